@@ -1,0 +1,25 @@
+# Third-party libraries, all from Debian packages.
+find_package(OGRE 1.12 REQUIRED CONFIG COMPONENTS Overlay Bites
+             PATHS /usr/lib/x86_64-linux-gnu/OGRE/cmake /usr/lib/OGRE/cmake)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(OIS REQUIRED IMPORTED_TARGET OIS)
+find_package(SQLite3 REQUIRED)
+find_package(CURL REQUIRED)
+find_package(Threads REQUIRED)
+find_package(Boost 1.74 REQUIRED COMPONENTS serialization program_options thread)
+find_package(X11 REQUIRED)
+
+find_path(TINYXML_INCLUDE_DIR tinyxml.h REQUIRED)
+find_library(TINYXML_LIBRARY tinyxml REQUIRED)
+add_library(tinyxml_stl INTERFACE)
+target_include_directories(tinyxml_stl SYSTEM INTERFACE ${TINYXML_INCLUDE_DIR})
+target_link_libraries(tinyxml_stl INTERFACE ${TINYXML_LIBRARY})
+target_compile_definitions(tinyxml_stl INTERFACE TIXML_USE_STL)
+
+# The folder with the engine's plug-ins, written into the generated plug-in file.
+get_target_property(_ogre_main_location OgreMain IMPORTED_LOCATION_NONE)
+if(NOT _ogre_main_location)
+  get_target_property(_ogre_main_location OgreMain LOCATION)
+endif()
+get_filename_component(_ogre_lib_dir ${_ogre_main_location} DIRECTORY)
+set(ORVALEN_OGRE_PLUGIN_DIR ${_ogre_lib_dir}/OGRE CACHE PATH "Folder of the OGRE plug-ins")

@@ -1,0 +1,204 @@
+#include "qor/QorLog.h"
+
+#include "qor/QorException.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cxxabi.h>
+#include <iostream>
+#include <mutex>
+#include <sstream>
+
+namespace QOR
+{
+
+uint32_t gLogMask = 255;
+bool gLogTimeStamps = true;
+
+namespace
+{
+const char* const kBannerTop =
+    "---------------------------------  Exception!  ---------------------------------";
+const std::string kBannerBottom(80, '-');
+
+/// Serialises whole lines from all threads, to the log and to the fallback.
+std::mutex& writeMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+/// Set while this thread is inside the logger, so a failure there cannot recurse.
+thread_local bool tInsideLog = false;
+
+void writeFallback(const std::string& line)
+{
+    std::lock_guard<std::mutex> lock(writeMutex());
+    std::fputs(line.c_str(), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+}
+
+TimeOfDay currentUtcTimeOfDay()
+{
+    using namespace std::chrono;
+    const auto sinceEpoch = system_clock::now().time_since_epoch();
+    const long long ms = duration_cast<milliseconds>(sinceEpoch).count() % (24LL * 3600 * 1000);
+    TimeOfDay time;
+    time.hours = static_cast<int>(ms / 3600000);
+    time.minutes = static_cast<int>(ms / 60000 % 60);
+    time.seconds = static_cast<int>(ms / 1000 % 60);
+    time.milliseconds = static_cast<int>(ms % 1000);
+    return time;
+}
+
+const char* logLevelName(uint32_t level)
+{
+    switch (level)
+    {
+    case LL_SYSTEM: return "system";
+    case LL_WARNING: return "warning";
+    case LL_REPORT: return "report";
+    case LL_TEST: return "test";
+    case LL_DEBUG: return "debug";
+    default: return "<UNKNOWN>";
+    }
+}
+
+std::string formatLogLine(const std::string& channel, const std::string& message, uint32_t level)
+{
+    return formatLogLine(channel, message, level, currentUtcTimeOfDay());
+}
+
+std::string formatLogLine(const std::string& channel, const std::string& message, uint32_t level,
+                          const TimeOfDay& time)
+{
+    std::string line;
+    line.reserve(channel.size() + message.size() + 32);
+    if (gLogTimeStamps)
+    {
+        line += '[';
+        line += std::to_string(time.hours) + ':' + std::to_string(time.minutes) + ':' +
+                std::to_string(time.seconds);
+        if (level == LL_DEBUG)
+            line += ':' + std::to_string(time.milliseconds);
+        line += "] ";
+    }
+    line += '[';
+    line += logLevelName(level);
+    line += "] ";
+    line += channel;
+    line += ": ";
+    line += message;
+    return line;
+}
+
+std::string classChannel(const std::type_info& type)
+{
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string name = (status == 0 && demangled) ? demangled : type.name();
+    std::free(demangled);
+    return "class " + name;
+}
+
+Log::Log(const char* path)
+{
+    if (path)
+    {
+        mpFile.reset(new std::ofstream(path, std::ios::out | std::ios::trunc));
+        if (!mpFile->is_open())
+            mpFile.reset();
+    }
+}
+
+Log::~Log()
+{
+    std::lock_guard<std::mutex> lock(writeMutex());
+    if (mpFile)
+        mpFile->close();
+    mpFile.reset();
+}
+
+void Log::print(const char* line)
+{
+    std::lock_guard<std::mutex> lock(writeMutex());
+    std::cout << line << '\n';
+    std::cout.flush();
+    if (mpFile)
+    {
+        *mpFile << line << '\n';
+        mpFile->flush();
+    }
+}
+
+void Log::print(float value)
+{
+    std::ostringstream text;
+    text << value;
+    print(text.str().c_str());
+}
+
+void Log::print(int value)
+{
+    print(std::to_string(value).c_str());
+}
+
+void Log::flush()
+{
+    std::lock_guard<std::mutex> lock(writeMutex());
+    std::cout.flush();
+    if (mpFile)
+        mpFile->flush();
+}
+
+void Log::printExceptionBanner(const Exception& exception)
+{
+    Log* log = singlePtr();
+    if (!log || tInsideLog)
+    {
+        writeFallback(kBannerTop);
+        writeFallback(exception.what());
+        writeFallback(kBannerBottom);
+        return;
+    }
+    tInsideLog = true;
+    log->print(kBannerTop);
+    log->print(exception.what());
+    log->print(kBannerBottom);
+    tInsideLog = false;
+}
+
+void logMessage(const std::string& channel, const std::string& message, uint32_t level)
+{
+    if ((level & gLogMask) == 0)
+        return;
+    const std::string line = formatLogLine(channel, message, level);
+    Log* log = Log::singlePtr();
+    if (!log || tInsideLog)
+    {
+        writeFallback(line);
+        return;
+    }
+    tInsideLog = true;
+    log->print(line);
+    tInsideLog = false;
+}
+
+void logMessage(const std::string& channel, const char* message, uint32_t level)
+{
+    logMessage(channel, std::string(message ? message : ""), level);
+}
+
+void logMessage(const std::string& message, uint32_t level)
+{
+    logMessage(std::string("Log"), message, level);
+}
+
+void logMessage(const char* message, uint32_t level)
+{
+    logMessage(std::string("Log"), std::string(message ? message : ""), level);
+}
+
+} // namespace QOR

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "qor/QorSingleton.h"
+
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <typeinfo>
+
+namespace QOR
+{
+
+class Exception;
+
+/// Log levels; each is one bit of the level mask.
+enum LogLevel : uint32_t
+{
+    LL_SYSTEM = 1,
+    LL_WARNING = 2,
+    LL_REPORT = 4,
+    LL_TEST = 8,
+    LL_DEBUG = 16,
+};
+
+/// Levels written; 255 until the application root sets 7.
+extern uint32_t gLogMask;
+/// Whether lines start with the time of day; always on.
+extern bool gLogTimeStamps;
+
+/// A time of day, as stamped on log lines.
+struct TimeOfDay
+{
+    int hours = 0;
+    int minutes = 0;
+    int seconds = 0;
+    int milliseconds = 0;
+};
+TimeOfDay currentUtcTimeOfDay();
+
+/// The name printed for a level; "<UNKNOWN>" for anything but a single known bit.
+const char* logLevelName(uint32_t level);
+
+/// One log line without its line break.
+std::string formatLogLine(const std::string& channel, const std::string& message, uint32_t level);
+std::string formatLogLine(const std::string& channel, const std::string& message, uint32_t level,
+                          const TimeOfDay& time);
+
+/// The channel a class logs under: "class " and its qualified name.
+std::string classChannel(const std::type_info& type);
+template <class T>
+std::string classChannel() { return classChannel(typeid(T)); }
+
+/** The program's one log: every line goes to standard output and, when a
+    file was given, to that file, flushed line by line. Created by the
+    application root on the user folder's Run.log. Lines from other threads
+    are written whole, one at a time. */
+class Log : public Singleton<Log>
+{
+public:
+    explicit Log(const char* path);
+    ~Log();
+
+    /// Raw writes: no prefix, no mask.
+    void print(const char* line);
+    void print(const std::string& line) { print(line.c_str()); }
+    void print(float value);
+    void print(int value);
+
+    void flush();
+
+    /// Writes the three banner lines of a new exception; to standard error
+    /// when no log exists.
+    static void printExceptionBanner(const Exception& exception);
+
+    bool hasFile() const { return mpFile != nullptr; }
+
+private:
+    std::unique_ptr<std::ofstream> mpFile; ///< Run.log, or null when writing to standard output only
+};
+
+/** The one way to log a line: written when the level shares a bit with the
+    mask. Without a log the line goes to standard error. */
+void logMessage(const std::string& channel, const std::string& message, uint32_t level);
+void logMessage(const std::string& channel, const char* message, uint32_t level);
+void logMessage(const std::string& message, uint32_t level); ///< channel "Log"
+void logMessage(const char* message, uint32_t level);        ///< channel "Log"
+
+} // namespace QOR

@@ -1,0 +1,240 @@
+#include "game/app/ListenerManager.h"
+#include "qor/QorException.h"
+#include "qor/QorLog.h"
+#include "tests/support/AssertCapture.h"
+#include "tests/support/OgreTestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace
+{
+
+std::vector<std::string> readLines(const std::string& path)
+{
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+/// A log on a fresh file, with the mask restored afterwards.
+class LogFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mPath = OrvalenTest::makeTempDir("log") + "/Run.log";
+        mSavedMask = QOR::gLogMask;
+        mpLog.reset(new QOR::Log(mPath.c_str()));
+    }
+    void TearDown() override
+    {
+        mpLog.reset();
+        QOR::gLogMask = mSavedMask;
+    }
+
+    std::string mPath;
+    uint32_t mSavedMask = 0;
+    std::unique_ptr<QOR::Log> mpLog;
+};
+
+/// Strips the "[h:m:s] " stamp.
+std::string withoutStamp(const std::string& line)
+{
+    return line.substr(line.find("] ") + 2);
+}
+
+} // namespace
+
+TEST(LogFormat, LineShapePerLevel)
+{
+    const QOR::TimeOfDay time{7, 5, 3, 42};
+    struct Case { uint32_t level; const char* expected; };
+    const Case cases[] = {
+        {1, "[7:5:3] [system] Main: hello"},
+        {2, "[7:5:3] [warning] Main: hello"},
+        {4, "[7:5:3] [report] Main: hello"},
+        {8, "[7:5:3] [test] Main: hello"},
+        {16, "[7:5:3:42] [debug] Main: hello"},
+        {3, "[7:5:3] [<UNKNOWN>] Main: hello"},
+        {0, "[7:5:3] [<UNKNOWN>] Main: hello"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QOR::formatLogLine("Main", "hello", c.level, time), c.expected) << c.level;
+}
+
+TEST(LogFormat, ChannelOfAClassIsItsQualifiedName)
+{
+    EXPECT_EQ(QOR::classChannel<QOR::Log>(), "class QOR::Log");
+    EXPECT_EQ(QOR::classChannel(typeid(QOR::Exception)), "class QOR::Exception");
+}
+
+TEST_F(LogFixture, MaskDecidesWhatIsWritten)
+{
+    QOR::gLogMask = 7;
+    QOR::logMessage("Main", "kept system", 1);
+    QOR::logMessage("Main", "kept two bits", 3);
+    QOR::logMessage("Main", "dropped debug", 16);
+    QOR::logMessage("Main", "dropped test", 8);
+    QOR::logMessage("no channel", 4);
+
+    const auto lines = readLines(mPath);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(withoutStamp(lines[0]), "[system] Main: kept system");
+    EXPECT_EQ(withoutStamp(lines[1]), "[<UNKNOWN>] Main: kept two bits");
+    EXPECT_EQ(withoutStamp(lines[2]), "[report] Log: no channel");
+}
+
+TEST_F(LogFixture, DebugLinesCarryMillisecondsWhenTheMaskAllows)
+{
+    QOR::gLogMask = 255;
+    QOR::logMessage("Main", "dbg", 16);
+    QOR::logMessage("Main", "sys", 1);
+    const auto lines = readLines(mPath);
+    ASSERT_EQ(lines.size(), 2u);
+    const std::string debugStamp = lines[0].substr(0, lines[0].find(']'));
+    const std::string systemStamp = lines[1].substr(0, lines[1].find(']'));
+    EXPECT_EQ(std::count(debugStamp.begin(), debugStamp.end(), ':'), 3);
+    EXPECT_EQ(std::count(systemStamp.begin(), systemStamp.end(), ':'), 2);
+}
+
+TEST_F(LogFixture, FileStartsEmptyAndRawWritesIgnoreTheMask)
+{
+    mpLog.reset();
+    { std::ofstream(mPath) << "old content\n"; }
+    mpLog.reset(new QOR::Log(mPath.c_str()));
+    QOR::gLogMask = 0;
+    mpLog->print("raw");
+    mpLog->print(12);
+    mpLog->print(0.5f);
+    EXPECT_EQ(readLines(mPath), (std::vector<std::string>{"raw", "12", "0.5"}));
+}
+
+TEST_F(LogFixture, ExceptionTextAndBannerEvenWhenCaught)
+{
+    try
+    {
+        throw QOR::Exception("Bad thing", "Loader.cpp", 58);
+    }
+    catch (const QOR::Exception& e)
+    {
+        EXPECT_STREQ(e.what(), "Bad thing\nThrown in Loader.cpp on line 58");
+        EXPECT_EQ(e.getFile(), "Loader.cpp");
+        EXPECT_EQ(e.getLine(), 58);
+    }
+    const auto lines = readLines(mPath);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "---------------------------------  Exception!  ---------------------------------");
+    EXPECT_EQ(lines[1], "Bad thing");
+    EXPECT_EQ(lines[2], "Thrown in Loader.cpp on line 58");
+    EXPECT_EQ(lines[3], std::string(80, '-'));
+}
+
+TEST_F(LogFixture, RethrownOutsideErrorIsNotLogged)
+{
+    QOR::Exception e("device lost");
+    EXPECT_STREQ(e.what(), "device lost");
+    EXPECT_TRUE(e.getFile().empty());
+    EXPECT_TRUE(readLines(mPath).empty());
+}
+
+TEST_F(LogFixture, SecondLogFailsTheSingletonAssertion)
+{
+    EXPECT_ASSERTION(QOR::Log second(nullptr), "mSingle == NULL");
+}
+
+TEST(LogWithoutInstance, FallsBackToStandardError)
+{
+    ASSERT_EQ(QOR::Log::singlePtr(), nullptr);
+    testing::internal::CaptureStderr();
+    QOR::logMessage("Main", "orphan line", 1);
+    QOR::Exception e("orphan", "X.cpp", 3);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("[system] Main: orphan line\n"), std::string::npos);
+    EXPECT_NE(err.find("Exception!"), std::string::npos);
+    EXPECT_NE(err.find("Thrown in X.cpp on line 3"), std::string::npos);
+}
+
+TEST(LogWithoutInstance, SingleAccessorAsserts)
+{
+    EXPECT_ASSERTION(QOR::Log::single(), "mSingle != NULL");
+}
+
+TEST(Assertions, TextWithAndWithoutMessage)
+{
+    EXPECT_EQ(QOR::formatAssertionMessage("a < b", "File.cpp", 12),
+              "Assertion Failed: a < b\nFile: File.cpp Line: 12");
+    EXPECT_EQ(QOR::formatAssertionMessage("x", "F.cpp", 1, "\"Run name not found\""),
+              "Assertion Failed: x\nFile: F.cpp Line: 1\nMessage: \"Run name not found\"");
+    const std::string longCondition(3000, 'c');
+    EXPECT_EQ(QOR::formatAssertionMessage(longCondition.c_str(), "F.cpp", 1).size(), 999u);
+}
+
+TEST(Assertions, MessageIsPrintedAsWritten)
+{
+    const int limit = 3;
+    try
+    {
+        QOR_ASSERT_MSG(limit > 5, "Run name not found");
+        FAIL() << "no assertion";
+    }
+    catch (const OrvalenTest::AssertionFailure& e)
+    {
+        const std::string text = e.what();
+        EXPECT_EQ(text.rfind("Assertion Failed: limit > 5\nFile: ", 0), 0u);
+        EXPECT_NE(text.find("\nMessage: \"Run name not found\""), std::string::npos);
+    }
+}
+
+namespace
+{
+struct Listener {};
+struct Source : ListenerManager<Listener>
+{
+};
+}
+
+TEST(ListenerManager, AddRemoveAndOrder)
+{
+    Source source;
+    Listener a, b, c;
+    EXPECT_TRUE(source.addListener(&a));
+    EXPECT_TRUE(source.addListener(&b));
+    EXPECT_FALSE(source.addListener(&a));
+    EXPECT_TRUE(source.addListener(&c));
+    EXPECT_EQ(source.getListeners(), (std::vector<Listener*>{&a, &b, &c}));
+    EXPECT_TRUE(source.removeListener(&b));
+    EXPECT_FALSE(source.removeListener(&b));
+    EXPECT_EQ(source.getListeners(), (std::vector<Listener*>{&a, &c}));
+    EXPECT_ASSERTION(source.addListener(nullptr), "pListenerTemplate");
+    EXPECT_ASSERTION(source.removeListener(nullptr), "pListenerTemplate");
+}
+
+namespace
+{
+struct Manager : QOR::Singleton<Manager>
+{
+    int value = 7;
+};
+struct Base { virtual ~Base() = default; int pad = 0; };
+/// The singleton base is not the first base: single() must still answer the whole object.
+struct Derived : Base, QOR::Singleton<Derived> { int value = 9; };
+}
+
+TEST(Singleton, LifetimeAndSecondInstance)
+{
+    EXPECT_ASSERTION(Manager::single(), "mSingle != NULL");
+    {
+        Manager first;
+        EXPECT_EQ(&Manager::single(), &first);
+        EXPECT_ASSERTION(Manager second, "mSingle == NULL");
+    }
+    EXPECT_EQ(Manager::singlePtr(), nullptr);
+    Derived d;
+    EXPECT_EQ(&Derived::single(), &d);
+    EXPECT_EQ(Derived::single().value, 9);
+}

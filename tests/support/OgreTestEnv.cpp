@@ -1,0 +1,88 @@
+#include "tests/support/OgreTestEnv.h"
+
+#include <Ogre.h>
+#include <OgreDefaultHardwareBufferManager.h>
+
+#include <cstdlib>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace OrvalenTest
+{
+
+namespace
+{
+Ogre::Root* gRoot = nullptr;
+Ogre::RenderWindow* gWindow = nullptr;
+Ogre::DefaultHardwareBufferManager* gBuffers = nullptr;
+
+Ogre::Root& makeRoot()
+{
+    if (!gRoot)
+    {
+        // A quiet engine log: nothing on the console, no Ogre.log file.
+        Ogre::LogManager* logs = new Ogre::LogManager();
+        logs->createLog("test.log", true, false, true);
+        gRoot = new Ogre::Root("", "", "");
+    }
+    return *gRoot;
+}
+}
+
+Ogre::Root& headlessOgre()
+{
+    Ogre::Root& root = makeRoot();
+    if (!gBuffers && !gWindow)
+    {
+        gBuffers = new Ogre::DefaultHardwareBufferManager();
+        Ogre::MaterialManager::getSingleton().initialise();
+    }
+    return root;
+}
+
+Ogre::RenderWindow& ogreWindow()
+{
+    if (gWindow)
+        return *gWindow;
+    if (gBuffers)
+        throw std::logic_error("the headless engine and a window cannot share a test process");
+    Ogre::Root& root = makeRoot();
+    root.loadPlugin(std::string(ORVALEN_OGRE_PLUGIN_DIR) + "/RenderSystem_GL");
+    Ogre::RenderSystem* system = root.getRenderSystemByName("OpenGL Rendering Subsystem");
+    if (!system)
+        throw std::runtime_error("no OpenGL render system");
+    root.setRenderSystem(system);
+    root.initialise(false);
+    gWindow = root.createRenderWindow("Orvalen test", 320, 240, false);
+    return *gWindow;
+}
+
+Ogre::SceneManager* createTestScene()
+{
+    return Ogre::Root::getSingleton().createSceneManager();
+}
+
+void clearScenes()
+{
+    Ogre::Root& root = Ogre::Root::getSingleton();
+    std::vector<Ogre::SceneManager*> scenes;
+    for (const auto& entry : root.getSceneManagers())
+        scenes.push_back(entry.second);
+    for (Ogre::SceneManager* scene : scenes)
+        root.destroySceneManager(scene);
+}
+
+std::string dataDir() { return ORVALEN_TEST_DATA_DIR; }
+std::string binDir() { return ORVALEN_TEST_BIN_DIR; }
+std::string sourceDir() { return ORVALEN_SOURCE_DIR; }
+
+std::string makeTempDir(const std::string& tag)
+{
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/orvalen-" + tag + "-XXXXXX";
+    if (!mkdtemp(&pattern[0]))
+        throw std::runtime_error("cannot create a temporary folder for " + tag);
+    return pattern;
+}
+
+} // namespace OrvalenTest

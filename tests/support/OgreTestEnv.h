@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+
+namespace Ogre
+{
+class Root;
+class RenderWindow;
+class SceneManager;
+}
+
+namespace OrvalenTest
+{
+
+/** The engine without a window: a root with software hardware buffers and
+    an initialised material manager, made once per test process. */
+Ogre::Root& headlessOgre();
+
+/** The engine with a real OpenGL window (needs a display; under Xvfb in
+    the test command). Made once per test process. */
+Ogre::RenderWindow& ogreWindow();
+
+/// A scene manager for a test; destroyed with clearScenes().
+Ogre::SceneManager* createTestScene();
+void clearScenes();
+
+/// Folders of the build's data folder and of the executable's folder.
+std::string dataDir();
+std::string binDir();
+std::string sourceDir();
+
+/// A fresh empty folder below the system's temporary folder.
+std::string makeTempDir(const std::string& tag);
+
+} // namespace OrvalenTest

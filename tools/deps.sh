@@ -1,0 +1,32 @@
+# Installs the Debian packages the project needs when any is missing.
+# Sourced by ./play and ./test.
+
+ORVALEN_BUILD_PACKAGES=(
+  build-essential cmake ninja-build pkg-config ccache
+  libogre-1.12-dev libois-dev libsqlite3-dev sqlite3 libtinyxml-dev
+  libboost-serialization-dev libboost-program-options-dev libboost-thread-dev
+  libboost-random-dev libcurl4-openssl-dev libx11-dev libopenal-dev
+)
+ORVALEN_TEST_PACKAGES=(
+  libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-utils
+)
+
+orvalen_install_packages() {
+  local missing=()
+  local pkg
+  for pkg in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$pkg")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+orvalen_jobs() {
+  nproc 2>/dev/null || echo 2
+}
