@@ -1,0 +1,130 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Game
+{
+
+/// Screen sizes as (width, height) in pixels, in the engine's order.
+typedef std::vector<std::pair<int, int> > VideoModeList;
+
+/** The program's settings: the user's choices, read from and written back
+    to the user folder's "appconfig.cfg"; the build settings of "build.cfg"
+    in the working folder; and a few fixed switches that no file sets.
+    The application root holds one by value and reads both files once at
+    start-up; everything else reads the values from there. */
+class AppConfig
+{
+public:
+    AppConfig();
+
+    /// Reads "build.cfg"; a missing file keeps the defaults. Errors of the
+    /// file reader (an unknown key, a bad line) propagate unchanged.
+    void loadBuildConfig(const std::string& path);
+
+    /// Remembers the path for save() and reads the user settings from it;
+    /// a missing file keeps the defaults, a bad one throws QOR::Exception.
+    void load(const std::string& path);
+
+    /// Writes the user settings to the remembered path; a failed write is
+    /// logged as a warning and otherwise ignored.
+    void save() const;
+
+    /// The engine's spelling of the configured video mode: "1280 x 720", and
+    /// " @ 32-bit colour" after it for the Direct3D 9 render system.
+    std::string getVideoModeString() const;
+
+    /// Reads one value of the engine's "Video Mode" option: "W x H" or
+    /// "W x H @ 32-bit colour". False for any other form.
+    static bool parseVideoMode(const std::string& value, int& width, int& height);
+
+    /// The mode whose width is nearest the given one: the first of equal
+    /// distances, and the first mode when none is nearer than 666 pixels.
+    /// The list must not be empty.
+    static std::pair<int, int> findNearestVideoMode(const VideoModeList& modes, int width);
+
+    const std::string& getUserConfigPath() const { return mUserConfigPath; }
+
+    bool isSoundOn() const { return mSoundOn; }
+    bool isEndOfYearWindowOn() const { return mEndOfYearWindowOn; }
+    bool isFarmBuilderOn() const { return mFarmBuilderOn; }
+    bool isFailureCheckOn() const { return mFailureCheckOn; }
+    bool isNetworkingOn() const { return mNetworkingOn; }
+    const std::string& getServiceHost() const { return mServiceHost; }
+    bool isAnimationFilesOn() const { return mAnimationFilesOn; }
+    bool isStatisticsOn() const { return mStatisticsOn; }
+    bool isDebugMode() const { return mDebugMode; }
+    void setDebugMode(bool on) { mDebugMode = on; }
+
+    const std::string& getRenderSystem() const { return mRenderSystem; }
+    void setRenderSystem(const std::string& name) { mRenderSystem = name; }
+    int getScreenWidth() const { return mScreenWidth; }
+    void setScreenWidth(int width) { mScreenWidth = width; }
+    int getScreenHeight() const { return mScreenHeight; }
+    void setScreenHeight(int height) { mScreenHeight = height; }
+    int getColourDepth() const { return mColourDepth; }
+    void setColourDepth(int bits) { mColourDepth = bits; }
+    int getFsaa() const { return mFsaa; }
+    void setFsaa(int level) { mFsaa = level; }
+    bool isFullscreen() const { return mFullscreen; }
+    void setFullscreen(bool on) { mFullscreen = on; }
+    int getMonitor() const { return mMonitor; }
+    void setMonitor(int index) { mMonitor = index; }
+    bool isUsePBuffers() const { return mUsePBuffers; }
+    void setUsePBuffers(bool on) { mUsePBuffers = on; }
+    int getFpsLimit() const { return mFpsLimit; }
+    void setFpsLimit(int fps) { mFpsLimit = fps; }
+    bool isVSync() const { return mVSync; }
+    void setVSync(bool on) { mVSync = on; }
+    const std::string& getLanguage() const { return mLanguage; }
+    void setLanguage(const std::string& code) { mLanguage = code; }
+    int getVolume() const { return mVolume; }
+    void setVolume(int percent) { mVolume = percent; }
+    int getScrolling() const { return mScrolling; }
+    void setScrolling(int speed) { mScrolling = speed; }
+    int getMouse() const { return mMouse; }
+    void setMouse(int step) { mMouse = step; }
+    bool isTutorial() const { return mTutorial; }
+    void setTutorial(bool on) { mTutorial = on; }
+
+    const std::string& getBuildOs() const { return mBuildOs; }
+    const std::string& getBuildPublisher() const { return mBuildPublisher; }
+
+private:
+    std::string mUserConfigPath; ///< file of the user settings, remembered by load() for save()
+
+    bool mSoundOn;           ///< off: no sound engine is created
+    bool mEndOfYearWindowOn; ///< off: the scenario skips its end-of-year window
+    bool mFarmBuilderOn;     ///< read by the farm builder
+    bool mFailureCheckOn;    ///< off: the scenario never tests the hunger failure
+    bool mNetworkingOn;      ///< off: the net manager opens no connection
+
+    std::string mServiceHost; ///< address of the online service and the report server
+
+    bool mAnimationFilesOn; ///< GUI animations from ".uia" files when on, ".rlan" when off
+    bool mStatisticsOn;     ///< frame-statistics overlay
+    bool mDebugMode;        ///< switched by the debug tool
+
+    std::string mRenderSystem; ///< ogre.render_system: engine render system by name
+    int mScreenWidth;          ///< ogre.screen_width
+    int mScreenHeight;         ///< ogre.screen_height
+    int mColourDepth;          ///< ogre.colour_depth, in bits
+    int mFsaa;                 ///< ogre.fsaa: anti-aliasing level
+    bool mFullscreen;          ///< ogre.fullscreen
+    int mMonitor;              ///< ogre.monitor: monitor index
+    bool mUsePBuffers;         ///< ogre.usepbuffers: render to texture with PBuffers, else FBOs
+    int mFpsLimit;             ///< user.fps_limit: frames per second at most
+    bool mVSync;               ///< ogre.vsync
+    std::string mLanguage;     ///< user.language: active language code
+    int mVolume;               ///< user.volume: master volume in percent
+    int mScrolling;            ///< user.scrolling: camera scrolling speed
+    int mMouse;                ///< user.mouse: mouse speed step, a quarter of the factor
+    bool mTutorial;            ///< user.tutorial: the tutorial runs
+
+    std::string mBuildOs;        ///< build.os: the platform the build is for
+    std::string mBuildPublisher; ///< build.publisher: publisher key
+};
+
+} // namespace Game
