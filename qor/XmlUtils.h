@@ -1,0 +1,76 @@
+#pragma once
+
+#include "qor/QorException.h"
+
+#include <OgrePrerequisites.h>
+#include <tinyxml.h>
+
+#include <string>
+
+/** Converts the text of an attribute or element to a value of type T; the
+    second argument only picks the form. Forms exist for bool (exactly
+    "true" or "false", anything else is an assertion), int and float (the
+    leading number, 0 when there is none) and std::string (a copy). */
+template <class T>
+T transform(const std::string& value, T);
+
+template <> bool transform<bool>(const std::string& value, bool);
+template <> int transform<int>(const std::string& value, int);
+template <> float transform<float>(const std::string& value, float);
+template <> std::string transform<std::string>(const std::string& value, std::string);
+
+/** Helpers that every reader of the game's XML files shares. They keep no
+    state; broken data is an assertion unless said otherwise. */
+namespace XmlUtils
+{
+
+/** Fills red, green, blue and alpha, in that order, from the element's
+    attributes in document order, whatever their names; the file holds
+    0-255 values. Components without an attribute keep their values. */
+void readColour(const TiXmlElement& element, Ogre::ColourValue& colour);
+/// Fills x, y and z from the element's attributes in document order.
+void readVector3(const TiXmlElement& element, Ogre::Vector3& vector);
+/// Fills x and y from the element's attributes in document order.
+void readVector2(const TiXmlElement& element, Ogre::Vector2& vector);
+
+/// Whether "true" stands anywhere in the text (case-sensitive); false for null.
+bool isTrue(const char* text);
+
+/** Reads the attribute `name` of the element into *pResult, converted with
+    transform. Answers false, leaving *pResult alone, when there is no
+    element or no such attribute; a null pResult throws QOR::Exception. */
+template <class T>
+bool readAttribute(const TiXmlElement* pElement, const std::string& name, T* pResult)
+{
+    if (!pResult)
+        QOR_THROW("pResult is NULL");
+    if (!pElement)
+        return false;
+    const std::string* text = pElement->Attribute(name);
+    if (!text)
+        return false;
+    *pResult = transform(*text, T());
+    return true;
+}
+
+/** Reads the element's text into *pResult when the element itself is named
+    `name`; answers false otherwise, also for no element. A null pResult
+    throws QOR::Exception. */
+template <class T>
+bool readElement(const TiXmlElement* pElement, const std::string& name, T* pResult)
+{
+    if (!pResult)
+        QOR_THROW("pResult is NULL");
+    if (!pElement || pElement->ValueStr() != name)
+        return false;
+    const char* text = pElement->GetText();
+    *pResult = transform(std::string(text ? text : ""), T());
+    return true;
+}
+
+/// The attribute's text; no element or no such attribute throws QOR::Exception.
+std::string getStringAttribute(const TiXmlElement* pElement, const std::string& name);
+/// The attribute converted to float; no element or attribute throws QOR::Exception.
+float getFloatAttribute(const TiXmlElement* pElement, const std::string& name);
+
+} // namespace XmlUtils

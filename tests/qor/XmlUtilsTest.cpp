@@ -1,0 +1,207 @@
+#include "qor/XmlUtils.h"
+#include "tests/support/AssertCapture.h"
+
+#include <gtest/gtest.h>
+#include <OgreColourValue.h>
+#include <OgreVector.h>
+
+#include <climits>
+#include <memory>
+#include <string>
+
+namespace
+{
+
+/// A parsed document that stays alive with its root element.
+struct Xml
+{
+    explicit Xml(const char* text)
+    {
+        doc.Parse(text);
+        EXPECT_FALSE(doc.Error()) << text;
+    }
+    const TiXmlElement& root() const { return *doc.RootElement(); }
+    const TiXmlElement* rootPtr() const { return doc.RootElement(); }
+
+    TiXmlDocument doc;
+};
+
+/// The colour component the files' 0-255 value stands for.
+float component(int value) { return static_cast<float>(value) / 255.0f; }
+
+} // namespace
+
+TEST(XmlUtils, ReadColourFillsComponentsInAttributeOrder)
+{
+    struct Case { const char* xml; Ogre::ColourValue expected; };
+    const Ogre::ColourValue start(0.1f, 0.2f, 0.3f, 0.4f);
+    const Case cases[] = {
+        {"<c r='255' g='128' b='0'/>", Ogre::ColourValue(1.0f, component(128), 0.0f, 0.4f)},
+        // Names play no part: b, g, r fill red, green, blue.
+        {"<c b='51' g='102' r='255'/>", Ogre::ColourValue(component(51), component(102), 1.0f, 0.4f)},
+        {"<c r='0' g='0' b='0' a='255'/>", Ogre::ColourValue(0.0f, 0.0f, 0.0f, 1.0f)},
+        {"<c x='255'/>", Ogre::ColourValue(1.0f, 0.2f, 0.3f, 0.4f)},
+        {"<c/>", start},
+    };
+    for (const Case& c : cases)
+    {
+        Xml xml(c.xml);
+        Ogre::ColourValue colour = start;
+        XmlUtils::readColour(xml.root(), colour);
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_FLOAT_EQ(colour[i], c.expected[i]) << c.xml << " component " << i;
+    }
+    Xml half("<c r='128'/>");
+    Ogre::ColourValue colour;
+    XmlUtils::readColour(half.root(), colour);
+    EXPECT_NEAR(colour.r, 0.50196f, 1e-5f);
+}
+
+TEST(XmlUtils, ReadVectorsFillComponentsInAttributeOrder)
+{
+    Xml three("<v z='3.5' y='-2' x='1e2'/>");
+    Ogre::Vector3 v3(9, 9, 9);
+    XmlUtils::readVector3(three.root(), v3);
+    EXPECT_EQ(v3, Ogre::Vector3(3.5f, -2.0f, 100.0f));
+
+    Xml partial("<v a='7'/>");
+    XmlUtils::readVector3(partial.root(), v3);
+    EXPECT_EQ(v3, Ogre::Vector3(7.0f, -2.0f, 100.0f));
+
+    Xml two("<v y='0.25' x='-4'/>");
+    Ogre::Vector2 v2(9, 9);
+    XmlUtils::readVector2(two.root(), v2);
+    EXPECT_EQ(v2, Ogre::Vector2(0.25f, -4.0f));
+
+    Xml none("<v/>");
+    XmlUtils::readVector2(none.root(), v2);
+    EXPECT_EQ(v2, Ogre::Vector2(0.25f, -4.0f));
+}
+
+TEST(XmlUtils, ReadersAssertOnTooManyOrNonNumericAttributes)
+{
+    Ogre::ColourValue colour;
+    Ogre::Vector3 v3;
+    Ogre::Vector2 v2;
+    Xml fiveColours("<c r='1' g='2' b='3' a='4' e='5'/>");
+    EXPECT_ASSERTION(XmlUtils::readColour(fiveColours.root(), colour), "i < 4");
+    Xml fourCoords("<v x='1' y='2' z='3' w='4'/>");
+    EXPECT_ASSERTION(XmlUtils::readVector3(fourCoords.root(), v3), "i < 3");
+    Xml threeCoords("<v x='1' y='2' z='3'/>");
+    EXPECT_ASSERTION(XmlUtils::readVector2(threeCoords.root(), v2), "i < 2");
+
+    Xml letters("<v x='1' y='abc'/>");
+    EXPECT_ASSERTION(XmlUtils::readColour(letters.root(), colour), "res == TIXML_SUCCESS");
+    EXPECT_ASSERTION(XmlUtils::readVector3(letters.root(), v3), "res == TIXML_SUCCESS");
+    EXPECT_ASSERTION(XmlUtils::readVector2(letters.root(), v2), "res == TIXML_SUCCESS");
+}
+
+TEST(XmlUtils, IsTrueIsACaseSensitiveSubstringTest)
+{
+    struct Case { const char* text; bool expected; };
+    const Case cases[] = {
+        {"true", true},   {"untrue", true}, {"it is true!", true}, {"false", false},
+        {"", false},      {"True", false},  {"TRUE", false},       {"tru e", false},
+        {nullptr, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(XmlUtils::isTrue(c.text), c.expected) << (c.text ? c.text : "(null)");
+}
+
+TEST(XmlUtils, TransformConvertsPerTargetType)
+{
+    EXPECT_TRUE(transform(std::string("true"), false));
+    EXPECT_FALSE(transform(std::string("false"), true));
+
+    struct IntCase { const char* text; int expected; };
+    const IntCase ints[] = {
+        {"12", 12}, {"12abc", 12}, {"abc", 0}, {"", 0}, {"-7", -7}, {"  42", 42}, {"3.9", 3},
+        {"99999999999", INT_MAX}, {"-99999999999", INT_MIN},
+    };
+    for (const IntCase& c : ints)
+        EXPECT_EQ(transform(std::string(c.text), 0), c.expected) << c.text;
+
+    struct FloatCase { const char* text; float expected; };
+    const FloatCase floats[] = {
+        {"2.5", 2.5f}, {"-0.125m", -0.125f}, {"1e3", 1000.0f}, {"abc", 0.0f}, {"", 0.0f},
+    };
+    for (const FloatCase& c : floats)
+        EXPECT_EQ(transform(std::string(c.text), 0.0f), c.expected) << c.text;
+
+    EXPECT_EQ(transform(std::string(" any text "), std::string()), " any text ");
+}
+
+TEST(XmlUtils, BoolTransformAssertsOnAnyOtherText)
+{
+    for (const char* text : {"1", "yes", "True", "TRUE", "", " true"})
+        EXPECT_ASSERTION(transform(std::string(text), true),
+                         "!\"bool transform(const std::string& value, bool)\"");
+}
+
+TEST(XmlUtils, ReadAttributeConvertsPresentAttributes)
+{
+    Xml xml("<animal name='cow' speed='1.5' count='3x' tame='true'/>");
+    std::string name;
+    float speed = 0.0f;
+    int count = 0;
+    bool tame = false;
+    EXPECT_TRUE(XmlUtils::readAttribute(xml.rootPtr(), "name", &name));
+    EXPECT_TRUE(XmlUtils::readAttribute(xml.rootPtr(), "speed", &speed));
+    EXPECT_TRUE(XmlUtils::readAttribute(xml.rootPtr(), "count", &count));
+    EXPECT_TRUE(XmlUtils::readAttribute(xml.rootPtr(), "tame", &tame));
+    EXPECT_EQ(name, "cow");
+    EXPECT_EQ(speed, 1.5f);
+    EXPECT_EQ(count, 3);
+    EXPECT_TRUE(tame);
+
+    // Missing attribute or element: false, and the result keeps its value.
+    int kept = 17;
+    EXPECT_FALSE(XmlUtils::readAttribute(xml.rootPtr(), "weight", &kept));
+    EXPECT_FALSE(XmlUtils::readAttribute<int>(nullptr, "count", &kept));
+    EXPECT_EQ(kept, 17);
+}
+
+TEST(XmlUtils, ReadElementConvertsTextOfTheNamedElementOnly)
+{
+    Xml xml("<speed>2.25</speed>");
+    float speed = 0.0f;
+    EXPECT_TRUE(XmlUtils::readElement(xml.rootPtr(), "speed", &speed));
+    EXPECT_EQ(speed, 2.25f);
+
+    float kept = 5.0f;
+    EXPECT_FALSE(XmlUtils::readElement(xml.rootPtr(), "weight", &kept));
+    EXPECT_FALSE(XmlUtils::readElement(xml.rootPtr(), "Speed", &kept));
+    EXPECT_FALSE(XmlUtils::readElement<float>(nullptr, "speed", &kept));
+    EXPECT_EQ(kept, 5.0f);
+
+    Xml empty("<name/>");
+    std::string name = "before";
+    EXPECT_TRUE(XmlUtils::readElement(empty.rootPtr(), "name", &name));
+    EXPECT_EQ(name, "");
+}
+
+TEST(XmlUtils, ReadTemplatesThrowWithoutResult)
+{
+    Xml xml("<speed value='1'>2</speed>");
+    EXPECT_QOR_EXCEPTION(XmlUtils::readAttribute<int>(xml.rootPtr(), "value", nullptr),
+                         "pResult is NULL");
+    EXPECT_QOR_EXCEPTION(XmlUtils::readElement<int>(xml.rootPtr(), "speed", nullptr),
+                         "pResult is NULL");
+    EXPECT_QOR_EXCEPTION(XmlUtils::readAttribute<int>(nullptr, "value", nullptr), "pResult is NULL");
+}
+
+TEST(XmlUtils, AttributeGettersReturnValueOrThrowNamingTheAttribute)
+{
+    Xml xml("<effect template='smoke' scale='0.75' />");
+    EXPECT_EQ(XmlUtils::getStringAttribute(xml.rootPtr(), "template"), "smoke");
+    EXPECT_EQ(XmlUtils::getFloatAttribute(xml.rootPtr(), "scale"), 0.75f);
+    EXPECT_EQ(XmlUtils::getFloatAttribute(xml.rootPtr(), "template"), 0.0f);
+
+    EXPECT_QOR_EXCEPTION(XmlUtils::getStringAttribute(xml.rootPtr(), "name"),
+                         "Can't get attribute: name");
+    EXPECT_QOR_EXCEPTION(XmlUtils::getFloatAttribute(xml.rootPtr(), "size"),
+                         "Can't get attribute: size");
+    EXPECT_QOR_EXCEPTION(XmlUtils::getStringAttribute(nullptr, "template"),
+                         "Can't get attribute: template");
+    EXPECT_QOR_EXCEPTION(XmlUtils::getFloatAttribute(nullptr, "scale"), "Can't get attribute: scale");
+}
