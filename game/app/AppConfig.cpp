@@ -140,6 +140,9 @@ void AppConfig::load(const std::string& path)
     }
     if (in.bad())
         QOR_THROW(path + ": the file could not be read");
+    // The frame time is 1 / limit: a limit of 0 would stall the main loop.
+    if (mFpsLimit <= 0)
+        QOR_THROW(path + ": the value of user.fps_limit must be above 0, is " + std::to_string(mFpsLimit));
 }
 
 void AppConfig::save() const

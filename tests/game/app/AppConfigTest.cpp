@@ -248,6 +248,8 @@ TEST_F(AppConfigFixture, BadFilesThrowNamingTheFileAndTheProblem)
         {"[ogre]\nfullscreen=maybe\n", "fullscreen"},      // not a boolean
         {"[user]\nlanguage\n", "language"},                // line without a value
         {"[user]\nvolume=10\nvolume=20\n", "volume"},      // the same key twice
+        {"[user]\nfps_limit=0\n", "user.fps_limit"},       // no frame time of 1 / 0
+        {"[user]\nfps_limit=-30\n", "user.fps_limit"},
     };
     for (const Case& c : cases)
     {
