@@ -1,0 +1,90 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+/** The desktop services the game asks of the system: its folders, folder
+    listings, the window icon, opening a document with the user's preferred
+    program, the mouse cursor, the warning box, ending the process and the
+    high-resolution clock. Plain functions without game state; the ones that
+    act on the game window take its X window id (the render window's
+    "WINDOW" attribute) and do nothing when there is no window or no
+    display. Paths use "/" and folder paths end with "/". */
+namespace Desktop
+{
+
+/// An X window id; 0 stands for no window.
+typedef unsigned long WindowHandle;
+
+/// The user folder kept beside the game, relative to the working folder.
+extern const char* const kLocalUserFolder;
+/// The window icon image, relative to the data folder.
+extern const char* const kWindowIconFile;
+
+/// The outcome of looking for the user folder.
+enum UserFolderStatus
+{
+    UFS_FOUND,       ///< the folder exists, found or just created
+    UFS_NOT_FOUND,   ///< the system names no per-user data folder
+    UFS_NOT_CREATED, ///< the folder is missing and cannot be created
+};
+
+/** The per-user data folder ($XDG_DATA_HOME, else $HOME/.local/share),
+    without a trailing "/"; not created when missing. False when neither
+    variable gives an absolute path. */
+bool getCommonAppDataFolder(std::string& path);
+
+/// getCommonAppDataFolder + "/Orvalen/"; false when that has no folder.
+bool getUserDataFolder(std::string& path);
+
+/// The data folder relative to the working folder: "../../".
+void getDataFolder(std::string& path);
+
+/** The folder for profiles, logs and settings: localFolder when it is an
+    existing folder, else getUserDataFolder, created (with any missing
+    parent) when missing. */
+UserFolderStatus findUserFolder(std::string& path, const std::string& localFolder = kLocalUserFolder);
+
+/// True when the path exists and is a folder (links are followed).
+bool isDirectory(const std::string& path);
+
+/// Creates one folder level; false on failure, also when it exists already.
+bool createDirectory(const std::string& path);
+
+/** Appends folder + "/" + name for every sub-folder of the folder except
+    ".", ".." and ".svn", in the order the system lists them. Files are
+    skipped; a folder that can't be read adds nothing. */
+void listSubdirectories(const std::string& folder, std::vector<std::string>& list);
+
+/** Gives the window the image file as its icon, in 48 x 48 and 16 x 16
+    pixels (_NET_WM_ICON). The image is an uncompressed 24- or 32-bit TGA
+    file; a file that can't be read is ignored. */
+void setWindowIcon(WindowHandle window, const std::string& imageFile);
+
+/** Opens a document or web address with the desktop's preferred program
+    (xdg-open), without waiting for it. The target is passed as a single
+    argument, never through a shell. Failures are ignored. */
+void shellOpen(const std::string& target);
+
+/// Shows or hides the mouse cursor over the window.
+void showCursor(WindowHandle window, bool show);
+
+/** Confines the mouse cursor to the window's client area, as it lies on
+    the screen now; a cursor outside is moved to the nearest point inside.
+    A later call replaces the earlier confinement. */
+void clipCursorToWindow(WindowHandle window);
+
+/** Moves the cursor to (x, y) from the top-left corner of the window's
+    outer frame (the decoration the window manager puts around it). */
+void setCursorPosInWindow(WindowHandle window, int x, int y);
+
+/// Shows a warning with the title "Exception!" (on standard error).
+void showErrorMessage(const std::string& text);
+
+/// Logs "Exitting from app" and ends the process with exit code 0.
+[[noreturn]] void exitApplication();
+
+/// Seconds of the high-resolution monotonic clock from an arbitrary start.
+double getPerformanceSeconds();
+
+} // namespace Desktop

@@ -1,0 +1,252 @@
+#include "platform/Desktop.h"
+#include "qor/QorLog.h"
+#include "tests/support/OgreTestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <thread>
+
+namespace
+{
+
+/// Sets or unsets an environment variable for the life of the guard.
+class EnvGuard
+{
+public:
+    EnvGuard(const char* name, const char* value) : mName(name)
+    {
+        const char* old = std::getenv(name);
+        mHadValue = old != nullptr;
+        if (old)
+            mOldValue = old;
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~EnvGuard()
+    {
+        if (mHadValue)
+            ::setenv(mName.c_str(), mOldValue.c_str(), 1);
+        else
+            ::unsetenv(mName.c_str());
+    }
+
+private:
+    std::string mName;
+    std::string mOldValue;
+    bool mHadValue = false;
+};
+
+void makeFolder(const std::string& path) { ::mkdir(path.c_str(), 0755); }
+void makeFile(const std::string& path) { std::ofstream(path) << "x\n"; }
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace
+
+TEST(DesktopFolders, IsDirectoryAndCreateDirectory)
+{
+    const std::string base = OrvalenTest::makeTempDir("desktop");
+    makeFile(base + "/file");
+
+    EXPECT_TRUE(Desktop::isDirectory(base));
+    EXPECT_TRUE(Desktop::isDirectory(base + "/"));
+    EXPECT_FALSE(Desktop::isDirectory(base + "/file"));
+    EXPECT_FALSE(Desktop::isDirectory(base + "/missing"));
+
+    EXPECT_TRUE(Desktop::createDirectory(base + "/new"));
+    EXPECT_TRUE(Desktop::isDirectory(base + "/new"));
+    EXPECT_FALSE(Desktop::createDirectory(base + "/new")) << "an existing folder is a failure";
+    EXPECT_FALSE(Desktop::createDirectory(base + "/a/b")) << "one level only";
+    EXPECT_FALSE(Desktop::createDirectory(base + "/file/sub"));
+}
+
+TEST(DesktopFolders, ListSubdirectoriesYieldsFoldersOnlyWithoutSvn)
+{
+    const std::string base = OrvalenTest::makeTempDir("desktop");
+    makeFile(base + "/file");
+    makeFolder(base + "/a");
+    makeFolder(base + "/.svn");
+    makeFolder(base + "/a/deeper");
+    ::symlink((base + "/a").c_str(), (base + "/link").c_str());
+
+    std::vector<std::string> list = {"kept"};
+    Desktop::listSubdirectories(base, list);
+    std::sort(list.begin() + 1, list.end());
+    EXPECT_EQ(list, (std::vector<std::string>{"kept", base + "/a", base + "/link"}));
+
+    std::vector<std::string> none;
+    Desktop::listSubdirectories(base + "/missing", none);
+    Desktop::listSubdirectories(base + "/file", none);
+    EXPECT_TRUE(none.empty());
+}
+
+TEST(DesktopFolders, UserDataFolderFollowsXdgThenHome)
+{
+    struct Case
+    {
+        const char* xdg;  // null: unset
+        const char* home; // null: unset
+        bool found;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/data/xdg", "/home/u", true, "/data/xdg/Orvalen/"},
+        {"/data/xdg/", "/home/u", true, "/data/xdg/Orvalen/"},
+        {nullptr, "/home/u", true, "/home/u/.local/share/Orvalen/"},
+        {"", "/home/u", true, "/home/u/.local/share/Orvalen/"},
+        {"relative/xdg", "/home/u", true, "/home/u/.local/share/Orvalen/"},
+        {nullptr, nullptr, false, ""},
+        {nullptr, "relative", false, ""},
+    };
+    for (const Case& c : cases)
+    {
+        EnvGuard xdg("XDG_DATA_HOME", c.xdg);
+        EnvGuard home("HOME", c.home);
+        std::string path = "unchanged";
+        EXPECT_EQ(Desktop::getUserDataFolder(path), c.found) << (c.xdg ? c.xdg : "-") << " " << (c.home ? c.home : "-");
+        if (c.found)
+        {
+            EXPECT_EQ(path, c.expected);
+        }
+    }
+    EXPECT_FALSE(Desktop::isDirectory("/data/xdg")) << "finding the folder creates nothing";
+
+    std::string data;
+    Desktop::getDataFolder(data);
+    EXPECT_EQ(data, "../../");
+}
+
+TEST(DesktopFolders, FindUserFolderPrefersTheLocalFolder)
+{
+    const std::string base = OrvalenTest::makeTempDir("userfolder");
+    makeFolder(base + "/user");
+    EnvGuard xdg("XDG_DATA_HOME", (base + "/xdg").c_str());
+
+    std::string path;
+    EXPECT_EQ(Desktop::findUserFolder(path, base + "/user/"), Desktop::UFS_FOUND);
+    EXPECT_EQ(path, base + "/user/");
+    EXPECT_FALSE(Desktop::isDirectory(base + "/xdg"));
+}
+
+TEST(DesktopFolders, FindUserFolderCreatesThePerUserFolder)
+{
+    const std::string base = OrvalenTest::makeTempDir("userfolder");
+    const std::string missingLocal = base + "/no-user/";
+
+    {
+        // A fresh account: not even ~/.local/share exists yet.
+        EnvGuard xdg("XDG_DATA_HOME", nullptr);
+        EnvGuard home("HOME", (base + "/home").c_str());
+        makeFolder(base + "/home");
+        std::string path;
+        EXPECT_EQ(Desktop::findUserFolder(path, missingLocal), Desktop::UFS_FOUND);
+        EXPECT_EQ(path, base + "/home/.local/share/Orvalen/");
+        EXPECT_TRUE(Desktop::isDirectory(path));
+        // Found again on the next start.
+        EXPECT_EQ(Desktop::findUserFolder(path, missingLocal), Desktop::UFS_FOUND);
+    }
+    {
+        EnvGuard xdg("XDG_DATA_HOME", (base + "/xdg").c_str());
+        makeFolder(base + "/xdg");
+        std::string path;
+        EXPECT_EQ(Desktop::findUserFolder(path, missingLocal), Desktop::UFS_FOUND);
+        EXPECT_EQ(path, base + "/xdg/Orvalen/");
+        EXPECT_TRUE(Desktop::isDirectory(path));
+    }
+}
+
+TEST(DesktopFolders, FindUserFolderFailures)
+{
+    const std::string base = OrvalenTest::makeTempDir("userfolder");
+    const std::string missingLocal = base + "/no-user/";
+    {
+        EnvGuard xdg("XDG_DATA_HOME", nullptr);
+        EnvGuard home("HOME", nullptr);
+        std::string path;
+        EXPECT_EQ(Desktop::findUserFolder(path, missingLocal), Desktop::UFS_NOT_FOUND);
+    }
+    {
+        // A file where the data folder should be: nothing can be created below it.
+        makeFile(base + "/blocked");
+        EnvGuard xdg("XDG_DATA_HOME", (base + "/blocked").c_str());
+        std::string path;
+        EXPECT_EQ(Desktop::findUserFolder(path, missingLocal), Desktop::UFS_NOT_CREATED);
+        EXPECT_EQ(path, base + "/blocked/Orvalen/");
+    }
+}
+
+TEST(DesktopShell, ShellOpenPassesTheTargetAsOneArgument)
+{
+    // A stand-in for xdg-open that records its arguments, one per line.
+    const std::string bin = OrvalenTest::makeTempDir("shellopen");
+    const std::string record = bin + "/record";
+    {
+        std::ofstream script(bin + "/xdg-open");
+        script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > " << record << ".tmp\n"
+               << "mv " << record << ".tmp " << record << "\n";
+    }
+    ::chmod((bin + "/xdg-open").c_str(), 0755);
+    const char* oldPath = std::getenv("PATH");
+    EnvGuard path("PATH", (bin + ":" + (oldPath ? oldPath : "/usr/bin:/bin")).c_str());
+
+    struct Case { std::string target; std::string received; };
+    const Case cases[] = {
+        {"docs/Manual_en.html", "docs/Manual_en.html\n"},
+        {"a file; touch " + bin + "/hacked $(id)", "a file; touch " + bin + "/hacked $(id)\n"},
+        {"--help", "./--help\n"},
+    };
+    for (const Case& c : cases)
+    {
+        ::unlink(record.c_str());
+        Desktop::shellOpen(c.target);
+        for (int i = 0; i < 500 && readFile(record).empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(readFile(record), c.received);
+    }
+    std::ifstream hacked(bin + "/hacked");
+    EXPECT_FALSE(hacked.good()) << "the target must never reach a shell";
+}
+
+TEST(DesktopMessages, ErrorMessageGoesToStandardError)
+{
+    ::testing::internal::CaptureStderr();
+    Desktop::showErrorMessage("Failed to find user directory!");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Exception!\nFailed to find user directory!\n");
+}
+
+TEST(DesktopMessages, ExitApplicationLogsAndEndsWithZero)
+{
+    EXPECT_EXIT(Desktop::exitApplication(), ::testing::ExitedWithCode(0), "\\[report\\] Log: Exitting from app");
+}
+
+TEST(DesktopWindow, WindowCallsWithoutAWindowDoNothing)
+{
+    // No window yet (before the render window exists): nothing happens, nothing fails.
+    Desktop::showCursor(0, false);
+    Desktop::showCursor(0, true);
+    Desktop::clipCursorToWindow(0);
+    Desktop::setCursorPosInWindow(0, 10, 10);
+    Desktop::setWindowIcon(0, OrvalenTest::dataDir() + "/" + Desktop::kWindowIconFile);
+}
+
+TEST(DesktopClock, PerformanceSecondsAdvanceInSeconds)
+{
+    const double start = Desktop::getPerformanceSeconds();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const double elapsed = Desktop::getPerformanceSeconds() - start;
+    EXPECT_GE(elapsed, 0.019);
+    EXPECT_LT(elapsed, 2.0);
+}

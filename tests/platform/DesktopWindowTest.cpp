@@ -1,0 +1,223 @@
+#include "platform/Desktop.h"
+#include "tests/support/OgreTestEnv.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+
+namespace
+{
+
+/** The test's own connection to the display, with windows placed where
+    the test says (no window manager runs under the test display). */
+class DesktopWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mpDisplay = XOpenDisplay(nullptr);
+        ASSERT_NE(mpDisplay, nullptr) << "needs a display";
+    }
+
+    void TearDown() override
+    {
+        for (Window window : mWindows)
+            XDestroyWindow(mpDisplay, window);
+        XCloseDisplay(mpDisplay);
+    }
+
+    Window makeWindow(Window parent, int x, int y, int width, int height)
+    {
+        XSetWindowAttributes attributes;
+        attributes.override_redirect = True;
+        const Window window = XCreateWindow(mpDisplay, parent, x, y, static_cast<unsigned>(width),
+                                            static_cast<unsigned>(height), 0, CopyFromParent, InputOutput,
+                                            CopyFromParent, CWOverrideRedirect, &attributes);
+        XMapWindow(mpDisplay, window);
+        XSync(mpDisplay, False);
+        if (parent == DefaultRootWindow(mpDisplay))
+            mWindows.push_back(window);
+        return window;
+    }
+
+    Window makeTopWindow(int x, int y, int width, int height)
+    {
+        return makeWindow(DefaultRootWindow(mpDisplay), x, y, width, height);
+    }
+
+    void warpTo(int x, int y)
+    {
+        XWarpPointer(mpDisplay, None, DefaultRootWindow(mpDisplay), 0, 0, 0, 0, x, y);
+        XSync(mpDisplay, False);
+    }
+
+    std::pair<int, int> pointer()
+    {
+        Window root = 0;
+        Window child = 0;
+        int x = 0;
+        int y = 0;
+        int wx = 0;
+        int wy = 0;
+        unsigned int buttons = 0;
+        XQueryPointer(mpDisplay, DefaultRootWindow(mpDisplay), &root, &child, &x, &y, &wx, &wy, &buttons);
+        return {x, y};
+    }
+
+    std::vector<unsigned long> iconProperty(Window window)
+    {
+        const Atom icon = XInternAtom(mpDisplay, "_NET_WM_ICON", False);
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long remaining = 0;
+        unsigned char* data = nullptr;
+        std::vector<unsigned long> values;
+        if (XGetWindowProperty(mpDisplay, window, icon, 0, 1 << 20, False, XA_CARDINAL, &type, &format, &count,
+                               &remaining, &data) == Success && data)
+        {
+            const unsigned long* longs = reinterpret_cast<const unsigned long*>(data);
+            values.assign(longs, longs + count);
+            XFree(data);
+        }
+        return values;
+    }
+
+    Display* mpDisplay = nullptr;
+    std::vector<Window> mWindows; ///< top-level windows to destroy
+};
+
+struct Argb
+{
+    int a, r, g, b;
+};
+Argb split(unsigned long pixel)
+{
+    return {static_cast<int>((pixel >> 24) & 0xff), static_cast<int>((pixel >> 16) & 0xff),
+            static_cast<int>((pixel >> 8) & 0xff), static_cast<int>(pixel & 0xff)};
+}
+
+} // namespace
+
+TEST_F(DesktopWindowTest, CursorPositionCountsFromTheOuterFrame)
+{
+    // A frame as a window manager makes it, with the game's window inside.
+    const Window frame = makeTopWindow(100, 50, 300, 200);
+    const Window client = makeWindow(frame, 10, 20, 280, 170);
+
+    Desktop::setCursorPosInWindow(client, 0, 0);
+    EXPECT_EQ(pointer(), std::make_pair(100, 50)) << "the frame's corner, not the client area's";
+    Desktop::setCursorPosInWindow(client, 25, 30);
+    EXPECT_EQ(pointer(), std::make_pair(125, 80));
+
+    const Window bare = makeTopWindow(400, 300, 100, 100);
+    Desktop::setCursorPosInWindow(bare, 5, 6);
+    EXPECT_EQ(pointer(), std::make_pair(405, 306));
+}
+
+TEST_F(DesktopWindowTest, ClipBringsTheCursorIntoTheClientArea)
+{
+    const Window frame = makeTopWindow(100, 50, 300, 200);
+    const Window client = makeWindow(frame, 10, 20, 280, 170); // on screen 110..389 x 70..239
+
+    struct Case { int fromX, fromY, toX, toY; };
+    const Case cases[] = {
+        {5, 5, 110, 70},        // above and left: the top-left corner
+        {600, 150, 389, 150},   // right: the right edge at the same height
+        {200, 600, 200, 239},   // below: the bottom edge
+        {150, 100, 150, 100},   // inside: unmoved
+    };
+    for (const Case& c : cases)
+    {
+        warpTo(c.fromX, c.fromY);
+        Desktop::clipCursorToWindow(client);
+        EXPECT_EQ(pointer(), std::make_pair(c.toX, c.toY)) << "from " << c.fromX << "," << c.fromY;
+    }
+}
+
+TEST_F(DesktopWindowTest, ClippedCursorStaysInsideWhileTheMouseMoves)
+{
+    if (std::system("xdotool version >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed";
+    const Window window = makeTopWindow(100, 100, 200, 200); // on screen 100..299 both ways
+    warpTo(150, 150);
+    Desktop::clipCursorToWindow(window);
+
+    struct Case { int dx, dy, x, y; };
+    const Case cases[] = {{10, 0, 299, 150}, {0, 10, 299, 299}, {-10, -10, 100, 100}};
+    for (const Case& c : cases)
+    {
+        // Mouse motion in small steps, as a real mouse reports it.
+        std::ostringstream steps;
+        for (int i = 0; i < 25; ++i)
+            steps << "xdotool mousemove_relative -- " << c.dx << " " << c.dy << ";";
+        ASSERT_EQ(std::system(steps.str().c_str()), 0);
+        EXPECT_EQ(pointer(), std::make_pair(c.x, c.y)) << "moving " << c.dx << "," << c.dy;
+    }
+
+    // A second clip replaces the first: the cursor is held by the new window only.
+    const Window other = makeTopWindow(400, 100, 100, 100);
+    warpTo(450, 150);
+    Desktop::clipCursorToWindow(other);
+    ASSERT_EQ(std::system("for i in 1 2 3 4 5 6 7 8 9 10; do xdotool mousemove_relative -- -10 0; done"), 0);
+    EXPECT_EQ(pointer(), std::make_pair(400, 150));
+}
+
+TEST_F(DesktopWindowTest, IconComesInTwoSizesTheRightWayUp)
+{
+    const Window window = makeTopWindow(0, 0, 64, 64);
+
+    Desktop::setWindowIcon(window, OrvalenTest::dataDir() + "/" + Desktop::kWindowIconFile);
+    XSync(mpDisplay, False);
+
+    const std::vector<unsigned long> icon = iconProperty(window);
+    const size_t big = 48 * 48;
+    const size_t small = 16 * 16;
+    ASSERT_EQ(icon.size(), 2 + big + 2 + small);
+    EXPECT_EQ(icon[0], 48u);
+    EXPECT_EQ(icon[1], 48u);
+    EXPECT_EQ(icon[2 + big], 16u);
+    EXPECT_EQ(icon[2 + big + 1], 16u);
+
+    // Sky above, field below, in both sizes.
+    for (const auto& image : {std::make_pair<size_t, size_t>(2, 48), std::make_pair<size_t, size_t>(2 + big + 2, 16)})
+    {
+        const size_t first = image.first;
+        const size_t size = image.second;
+        const Argb sky = split(icon[first]);
+        const Argb field = split(icon[first + (size - 1) * size]);
+        EXPECT_EQ(sky.a, 255);
+        EXPECT_GT(sky.b, sky.r) << size;
+        EXPECT_GT(sky.b, sky.g) << size;
+        EXPECT_GT(field.g, field.r) << size;
+        EXPECT_GT(field.g, field.b) << size;
+    }
+}
+
+TEST_F(DesktopWindowTest, UnreadableIconLeavesTheWindowAlone)
+{
+    const Window window = makeTopWindow(0, 0, 64, 64);
+    Desktop::setWindowIcon(window, OrvalenTest::dataDir() + "/no-such-icon.tga");
+    Desktop::setWindowIcon(window, OrvalenTest::dataDir() + "/bin/linux/Resources.cfg");
+    XSync(mpDisplay, False);
+    EXPECT_TRUE(iconProperty(window).empty());
+}
+
+TEST_F(DesktopWindowTest, StaleWindowIdsFailQuietly)
+{
+    const Window gone = makeTopWindow(0, 0, 10, 10);
+    XDestroyWindow(mpDisplay, gone);
+    mWindows.clear();
+    XSync(mpDisplay, False);
+
+    Desktop::showCursor(gone, false);
+    Desktop::showCursor(gone, true);
+    Desktop::clipCursorToWindow(gone);
+    Desktop::setCursorPosInWindow(gone, 1, 1);
+    Desktop::setWindowIcon(gone, OrvalenTest::dataDir() + "/" + Desktop::kWindowIconFile);
+    SUCCEED() << "still running";
+}
