@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+
+namespace Ogre
+{
+class ConfigFile;
+}
+
+/** Tells the engine's resource groups where the game's models, textures,
+    fonts and layouts lie, as listed in Resources.cfg. A short-lived object
+    of the start-up code, used once before the resource groups are
+    initialised. Locations in the file are relative to the base path. */
+class ResourceBuilder
+{
+public:
+    /// The file read by loadResourceLocations, in the working folder.
+    static const char* const kConfigFile;
+    /// The sub-folder section used when the run names none.
+    static const char* const kDefaultSubfolderSection;
+
+    /** Reads the file and adds its sections "System", "General", "Fonts"
+        and then the sub-folder section: runSection, or "OneLevelDepth"
+        when that is empty. The engine's reader throws when the file can't
+        be read. */
+    void loadResourceLocations(const std::string& basePath, const std::string& runSection,
+                               const std::string& configFile = kConfigFile);
+
+    /** Adds every location of the section to the group of the same name, in
+        the order of the file's settings (sorted by archive type, equal
+        types in file order). With sub-folders, each location must be a
+        folder ("FileSystem") and its immediate sub-folders go to "General".
+        A missing or empty section adds nothing. */
+    void addSection(const Ogre::ConfigFile& file, const std::string& section, bool withSubdirectories);
+
+    /// Adds the immediate sub-folders of the folder to the group, not recursively.
+    void addSubdirectories(const std::string& folder, const std::string& group);
+
+private:
+    std::string mBasePath; ///< put in front of every location of the file
+};
