@@ -1,0 +1,168 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace Game
+{
+
+class GameDesignData;
+
+/** One query of the design database: its SQL text and what each result
+    row becomes. ContentDbLoader::runQuery runs it and deletes it. */
+class DbQuery
+{
+public:
+    explicit DbQuery(const std::string& sql);
+    virtual ~DbQuery();
+
+    /// Called once, on the first result row, before that row is converted.
+    virtual void checkColumns(sqlite3_stmt* stmt);
+    /// Converts the current row into design data.
+    virtual void onRow(sqlite3_stmt* stmt) = 0;
+
+    const std::string& getSql() const { return mSql; }
+
+protected:
+    /// The column's text; "" for SQL NULL.
+    static std::string columnText(sqlite3_stmt* stmt, int column);
+
+private:
+    std::string mSql; ///< the statement as sent to the database
+};
+
+/// A query whose rows go into the design data.
+class DesignDataQuery : public DbQuery
+{
+protected:
+    DesignDataQuery(GameDesignData& data, const std::string& sql);
+
+    GameDesignData& mData; ///< receives the records
+};
+
+/// Contents, stored by name (a later row of the same name wins).
+class ContentsQuery : public DesignDataQuery
+{
+public:
+    explicit ContentsQuery(GameDesignData& data);
+    void onRow(sqlite3_stmt* stmt) override;
+};
+
+/// Animal sexes, stored by animal name.
+class AnimalsQuery : public DesignDataQuery
+{
+public:
+    explicit AnimalsQuery(GameDesignData& data);
+    void onRow(sqlite3_stmt* stmt) override;
+};
+
+/// Vegetable data, attached to contents that must already exist.
+class VegetablesQuery : public DesignDataQuery
+{
+public:
+    explicit VegetablesQuery(GameDesignData& data);
+    void onRow(sqlite3_stmt* stmt) override;
+};
+
+/// Flower-bed data, attached to contents that must already exist.
+class FlowerbedPropsQuery : public DesignDataQuery
+{
+public:
+    explicit FlowerbedPropsQuery(GameDesignData& data);
+    void onRow(sqlite3_stmt* stmt) override;
+};
+
+/// Yield parameters, attached to contents that must already exist.
+class YieldQuery : public DesignDataQuery
+{
+public:
+    explicit YieldQuery(GameDesignData& data);
+    void onRow(sqlite3_stmt* stmt) override;
+};
+
+/// Foods, stored by name; checks the shape of its result first.
+class FoodsQuery : public DesignDataQuery
+{
+public:
+    explicit FoodsQuery(GameDesignData& data);
+    void checkColumns(sqlite3_stmt* stmt) override;
+    void onRow(sqlite3_stmt* stmt) override;
+};
+
+/// Props, stored by name, with their action points.
+class PropsQuery : public DesignDataQuery
+{
+public:
+    explicit PropsQuery(GameDesignData& data);
+    void onRow(sqlite3_stmt* stmt) override;
+};
+
+/// The points of each rank, in rank order, into the rule tables.
+class RanksQuery : public DesignDataQuery
+{
+public:
+    explicit RanksQuery(GameDesignData& data);
+    void onRow(sqlite3_stmt* stmt) override;
+};
+
+/// Countries, in database order.
+class CountriesQuery : public DesignDataQuery
+{
+public:
+    explicit CountriesQuery(GameDesignData& data);
+    void onRow(sqlite3_stmt* stmt) override;
+};
+
+/// Scenarios, in database order.
+class ScenariosQuery : public DesignDataQuery
+{
+public:
+    explicit ScenariosQuery(GameDesignData& data);
+    void onRow(sqlite3_stmt* stmt) override;
+};
+
+/// Bodies or heads of grown-up characters, in database order.
+class BodyPartsQuery : public DesignDataQuery
+{
+public:
+    BodyPartsQuery(GameDesignData& data, bool heads);
+    void onRow(sqlite3_stmt* stmt) override;
+
+private:
+    bool mHeads; ///< fills the heads list instead of the bodies list
+};
+
+/** Reads the design database into the design data at start-up: opens the
+    file read-only, runs the queries in a fixed order and closes it again.
+    Lives only while GameDesignData::loadContentDb runs. Every failure
+    throws QOR::Exception naming the file and giving SQLite's message. */
+class ContentDbLoader
+{
+public:
+    explicit ContentDbLoader(GameDesignData& data);
+    ~ContentDbLoader();
+
+    ContentDbLoader(const ContentDbLoader&) = delete;
+    ContentDbLoader& operator=(const ContentDbLoader&) = delete;
+
+    /// Opens the file, runs every query of the design data in order, closes it.
+    void load(const std::string& path);
+
+    /// Opens the file read-only; a missing file fails instead of being created.
+    void open(const std::string& path);
+    /// Runs one query on the open database; the query is deleted afterwards.
+    void runQuery(std::unique_ptr<DbQuery> query);
+    void close();
+
+private:
+    [[noreturn]] void failWithDbError();
+
+    GameDesignData& mData;
+    sqlite3* mpDb = nullptr; ///< the connection while loading
+    std::string mPath;       ///< the file being read, for messages
+};
+
+} // namespace Game
