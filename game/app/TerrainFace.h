@@ -1,0 +1,21 @@
+#pragma once
+
+#include <OgrePlane.h>
+#include <OgreVector.h>
+
+namespace Game
+{
+
+/** One triangle of the farm's terrain mesh: its corners on the ground
+    (world x, z) for point-in-triangle tests, and the plane through its 3D
+    vertices for heights. A plain record owned by the terrain. */
+struct TerrainFace
+{
+    /// Sets the corners and the plane from the triangle's three vertices, in mesh order.
+    void set(const Ogre::Vector3& v0, const Ogre::Vector3& v1, const Ogre::Vector3& v2);
+
+    Ogre::Vector2 verts[3] = {Ogre::Vector2::ZERO, Ogre::Vector2::ZERO, Ogre::Vector2::ZERO}; ///< corners (x, z)
+    Ogre::Plane plane; ///< normal . p + d = 0 through the three vertices
+};
+
+} // namespace Game
