@@ -1,0 +1,537 @@
+#include "game/app/AppRoot.h"
+
+#include "game/app/MainLoop.h"
+#include "game/app/ResourceBuilder.h"
+#include "game/app/Run.h"
+#include "platform/Desktop.h"
+#include "qor/QorException.h"
+#include "qor/QorLog.h"
+#include "qor/QorRandom.h"
+
+#include <OgreCamera.h>
+#include <OgreFrameListener.h>
+#include <OgreGpuProgramManager.h>
+#include <OgreLogManager.h>
+#include <OgreRenderSystemCapabilities.h>
+#include <OgreRenderWindow.h>
+#include <OgreResourceGroupManager.h>
+#include <OgreRoot.h>
+#include <OgreSceneManager.h>
+#include <OgreStringConverter.h>
+#include <OgreViewport.h>
+#include <Overlay/OgreOverlaySystem.h>
+
+#include <tinyxml.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace Game
+{
+
+namespace
+{
+const std::size_t kMaxCmdLineChars = 199;
+const char* const kDefaultRunToken = "_default";
+const std::uint32_t kFixedSeed = 123456;
+const std::size_t kFixedSeedTokenCount = 3;
+const float kWideAspect = 16.0f / 9.0f;
+
+const char* const kWindowTitle = "Orvalen";
+const char* const kPluginFile = "OgrePlugins.cfg";
+const char* const kBuildConfigFile = "build.cfg";
+const char* const kOpenGL = "OpenGL Rendering Subsystem";
+const char* const kOpenGLES2 = "OpenGL ES 2.x Rendering Subsystem";
+const char* const kRenderDeviceFailed =
+    "Failed to initialize rendering device! Check if you meet the minimum system requirements.";
+const char* const kShaderModelMissing = "Your video card does not support Shader Model 2.0.";
+const char* const kUiFailed = "Failed to load user interface!";
+
+const float kNearClip = 1.0f;
+const float kFarClip = 500.0f;
+
+std::string rootChannel()
+{
+    return QOR::classChannel<AppRoot>();
+}
+}
+
+/// The main-loop pass carried out on the root's services.
+class AppRoot::LoopSteps : public MainLoopSteps
+{
+public:
+    explicit LoopSteps(AppRoot& root) : mRoot(root) {}
+
+    bool isQuitRequested() const override { return mRoot.mQuit; }
+    bool isDeviceLost() const override { return mRoot.mDeviceLost; }
+    bool takeClipCursorRequest() override
+    {
+        const bool requested = mRoot.mClipCursor;
+        mRoot.mClipCursor = false;
+        return requested;
+    }
+    void clipCursor() override { Desktop::clipCursorToWindow(mRoot.getWindowHandle()); }
+    void pumpMessages() override { OgreBites::WindowEventUtilities::messagePump(); }
+    void idle() override { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+    float waitForFrame() override
+    {
+        mRoot.mRunManager.waitForFrame();
+        return mRoot.mRunManager.getFrameTime();
+    }
+    void captureInput() override { mRoot.mInput.capture(); }
+    void updateRun(float dt) override { mRoot.mRunManager.update(dt); }
+    void updateAnimables(float dt) override { mRoot.mGameplayHub.updateAnimables(dt); }
+    void firePreFrame(float dt) override { mRoot.mGameplayHub.firePreFrame(dt); }
+    void renderFrame() override { mRoot.mpOgreRoot->renderOneFrame(); }
+    void firePostFrame(float dt) override { mRoot.mGameplayHub.firePostFrame(dt); }
+
+private:
+    AppRoot& mRoot;
+};
+
+AppRoot::AppRoot(const std::string& userPath, const std::string& dataPath)
+    : mUserPath(userPath)
+    , mDataPath(dataPath)
+{
+    // (The sound manager is made here, before the language texts.)
+    mpLog.reset(new QOR::Log(getUserPath("Run.log").c_str()));
+
+    // The engine writes its own log to "Ogre.log" only, not to the console.
+    mpOgreLogs.reset(new Ogre::LogManager());
+    mpOgreLogs->createLog(getUserPath("Ogre.log"), true, false, false);
+    mpOgreRoot.reset(new Ogre::Root(kPluginFile, getUserPath("OgreConfig.cfg"), getUserPath("Ogre.log")));
+    // Overlay scripts are read with the resources, so the overlays exist first.
+    mpOverlays.reset(new Ogre::OverlaySystem());
+
+    QOR::gLogMask = QOR::LL_SYSTEM | QOR::LL_WARNING | QOR::LL_REPORT;
+    // (The alpha and scale faders, the occlusion manager, the effect manager
+    // and the net manager are made here, in that order.)
+}
+
+AppRoot::~AppRoot()
+{
+    // The runs go first, while every service they may touch still exists.
+    mRunManager.destroyRuns();
+    // (The occlusion manager and the effect manager are released here.)
+
+    releaseWindow();
+    // A render system that can't instance is left to the process's end, as
+    // is a full-screen window on macOS: tearing those down is known to fail.
+    const bool keepEngine = mInstancingDisabled || (mConfig.getBuildOs() == "macosx" && mConfig.isFullscreen());
+    if (keepEngine)
+    {
+        mpDebugStats.release();
+        mpOverlays.release();
+        mpOgreRoot.release();
+        mpOgreLogs.release();
+    }
+    // (The design data, the replay manager, the net manager and the alpha
+    // and scale faders are released here. The other services go with the
+    // members: the input devices before the engine and its window, and the
+    // log last of all.)
+}
+
+void AppRoot::releaseWindow()
+{
+    if (!mOgreWin)
+        return;
+    OgreBites::WindowEventUtilities::removeWindowEventListener(mOgreWin, this);
+    OgreBites::WindowEventUtilities::_removeRenderWindow(mOgreWin);
+    if (Ogre::RenderSystem* system = mpOgreRoot->getRenderSystem())
+        system->removeListener(this);
+    if (mpDebugStats)
+        mpOgreRoot->removeFrameListener(mpDebugStats.get());
+}
+
+std::vector<std::string> AppRoot::splitCommandLine(const std::string& text)
+{
+    std::vector<std::string> tokens;
+    // Only blanks separate: tabs and line breaks belong to a token.
+    std::string current;
+    for (char c : text.substr(0, kMaxCmdLineChars))
+    {
+        if (c == ' ')
+        {
+            if (!current.empty())
+                tokens.push_back(current);
+            current.clear();
+        }
+        else
+            current += c;
+    }
+    if (!current.empty())
+        tokens.push_back(current);
+    if (tokens.empty())
+        tokens.push_back(kDefaultRunToken);
+    return tokens;
+}
+
+std::uint32_t AppRoot::chooseRandomSeed(std::size_t tokenCount, std::uint32_t clockSeed)
+{
+    return tokenCount >= kFixedSeedTokenCount ? kFixedSeed : clockSeed;
+}
+
+void AppRoot::getWindowSize(int& width, int& height, bool fullscreen)
+{
+    if (fullscreen || height <= 0)
+        return;
+    const float aspect = static_cast<float>(width) / static_cast<float>(height);
+    if (aspect < kWideAspect)
+        height = static_cast<int>(std::lround(static_cast<float>(width) / kWideAspect));
+}
+
+bool AppRoot::getLetterboxHeight(int width, int height, float& relativeHeight)
+{
+    if (height <= 0)
+        return false;
+    const float aspect = static_cast<float>(width) / static_cast<float>(height);
+    if (aspect > kWideAspect)
+        return false;
+    relativeHeight = (static_cast<float>(width) / kWideAspect) / static_cast<float>(height);
+    return true;
+}
+
+void AppRoot::init(const std::string& cmdLine)
+{
+    mUniqueNameCounter = 0;
+    mCmdLineArgs = splitCommandLine(cmdLine);
+    mRunManager.setActiveRun(mCmdLineArgs[0]);
+
+    try
+    {
+        mConfig.loadBuildConfig(kBuildConfigFile);
+    }
+    catch (const QOR::Exception&)
+    {
+        throw;
+    }
+    catch (const std::exception& e)
+    {
+        // The file reader's own text doesn't say which file it read.
+        QOR_THROW(std::string(kBuildConfigFile) + ": " + e.what());
+    }
+    mConfig.load(getUserPath("appconfig.cfg"));
+    QOR::logMessage("Build publisher: " + mConfig.getBuildPublisher(), QOR::LL_SYSTEM);
+
+    mLanguage.load(getDataPath("scripts/game/language.tmx"), "");
+    mLanguage.setLanguage(mConfig.getLanguage());
+
+    // (The design data is loaded here: the enumeration name tables, then
+    // activities.xml, content.db, parks.xml and rule_tables.xml. Then the
+    // net manager starts.)
+
+    if (!mRunManager.isActiveRunHeadless())
+    {
+        initOgre();
+        ResourceBuilder resources;
+        resources.loadResourceLocations(mDataPath, mRunManager.getResourceSection());
+        Ogre::ResourceGroupManager::getSingleton().initialiseAllResourceGroups();
+        mInput.initDevices(getWindowHandle(), mConfig.getMouse());
+        mInput.setWindowSize(static_cast<int>(mOgreWin->getWidth()), static_cast<int>(mOgreWin->getHeight()));
+        // (The sound engine starts here.)
+        loadUserInterface();
+        // (The screen fader is made and the effect templates are loaded here.)
+        createDebugStats();
+        // (The replay manager is made here.)
+    }
+
+    QOR::seedRandom(chooseRandomSeed(mCmdLineArgs.size(), QOR::clockSeed()));
+    mRunManager.setMinFrameTime(1.0f / static_cast<float>(mConfig.getFpsLimit()));
+    mRunManager.startActiveRun();
+}
+
+int AppRoot::run()
+{
+    LoopSteps steps(*this);
+    while (runMainLoopPass(steps))
+    {
+    }
+    return 0;
+}
+
+void AppRoot::setRenderOption(const std::string& name, const std::string& value)
+{
+    Ogre::RenderSystem* system = mpOgreRoot->getRenderSystem();
+    const Ogre::ConfigOptionMap& options = system->getConfigOptions();
+    const Ogre::ConfigOptionMap::const_iterator option = options.find(name);
+    if (option == options.end())
+        return; // this render system has no such option
+    const Ogre::StringVector& possible = option->second.possibleValues;
+    if (!possible.empty() && std::find(possible.begin(), possible.end(), value) == possible.end())
+    {
+        QOR::logMessage(rootChannel(), "Render option \"" + name + "\" can't be \"" + value + "\" here; it stays \"" +
+                                           option->second.currentValue + "\".",
+                        QOR::LL_REPORT);
+        return;
+    }
+    system->setConfigOption(name, value);
+}
+
+void AppRoot::initOgre()
+{
+    Ogre::RenderSystem* system = mpOgreRoot->getRenderSystemByName(mConfig.getRenderSystem());
+    if (!system && mConfig.getRenderSystem() != kOpenGL)
+    {
+        QOR::logMessage(rootChannel(), "Render system \"" + mConfig.getRenderSystem() +
+                                           "\" is not available. Trying " + kOpenGL + "...",
+                        QOR::LL_WARNING);
+        mConfig.setRenderSystem(kOpenGL); // in memory only
+        system = mpOgreRoot->getRenderSystemByName(kOpenGL);
+    }
+    if (!system)
+        QOR_THROW("Unknown render system!");
+    mpOgreRoot->setRenderSystem(system);
+
+    const std::string& name = system->getName();
+    setRenderOption("Video Mode", mConfig.getVideoModeString());
+    setRenderOption("Full Screen", mConfig.isFullscreen() ? "Yes" : "No");
+    setRenderOption("FSAA", Ogre::StringConverter::toString(mConfig.getFsaa()));
+    if (name == kOpenGL)
+        setRenderOption("RTT Preferred Mode", mConfig.isUsePBuffers() ? "PBuffer" : "FBO");
+    if (name == kOpenGLES2)
+    {
+        setRenderOption("Orientation", "Landscape Left");
+        setRenderOption("Content Scaling Factor", "1.0");
+    }
+    else
+        setRenderOption("VSync", mConfig.isVSync() ? "Yes" : "No");
+    if (mConfig.getBuildOs() == "windows")
+    {
+        setRenderOption("VSync Interval", "1");
+        if (name.find("OpenGL") != std::string::npos)
+            setRenderOption("Colour Depth", Ogre::StringConverter::toString(mConfig.getColourDepth()));
+        else
+            setRenderOption("Allow NVPerfHUD", "false");
+    }
+    if (mConfig.getBuildOs() == "macosx" && mConfig.isFullscreen())
+        setRenderOption("macAPI", "cocoa");
+
+    createRenderWindow();
+    checkCapabilities();
+
+    OgreBites::WindowEventUtilities::_addRenderWindow(mOgreWin);
+    OgreBites::WindowEventUtilities::addWindowEventListener(mOgreWin, this);
+    Desktop::setWindowIcon(getWindowHandle(), getDataPath(Desktop::kWindowIconFile));
+    system->addListener(this);
+}
+
+void AppRoot::createRenderWindow()
+{
+    mpOgreRoot->initialise(false, kWindowTitle);
+    const int kAttempts = 2;
+    for (int attempt = 1; attempt <= kAttempts; ++attempt)
+    {
+        int width = mConfig.getScreenWidth();
+        int height = mConfig.getScreenHeight();
+        getWindowSize(width, height, mConfig.isFullscreen());
+        Ogre::NameValuePairList params;
+        params["monitorIndex"] = Ogre::StringConverter::toString(mConfig.getMonitor());
+        params["border"] = "fixed";
+        try
+        {
+            mOgreWin = mpOgreRoot->createRenderWindow(kWindowTitle, static_cast<unsigned>(std::max(width, 1)),
+                                                      static_cast<unsigned>(std::max(height, 1)),
+                                                      mConfig.isFullscreen(), &params);
+            return;
+        }
+        catch (const Ogre::RenderingAPIException& e)
+        {
+            QOR::logMessage(rootChannel(), e.getFullDescription(), QOR::LL_SYSTEM);
+            if (attempt == kAttempts)
+                break;
+            // The configured mode may be one the screen can't show: take the
+            // nearest one it offers, remember it, and try again.
+            const std::pair<int, int> mode = AppConfig::findNearestVideoMode(getVideoModes(), mConfig.getScreenWidth());
+            mConfig.setScreenWidth(mode.first);
+            mConfig.setScreenHeight(mode.second);
+            mConfig.save();
+            setRenderOption("Video Mode", mConfig.getVideoModeString());
+        }
+        catch (const Ogre::Exception& e)
+        {
+            QOR::logMessage(rootChannel(), e.getFullDescription(), QOR::LL_SYSTEM);
+            break;
+        }
+    }
+    QOR_THROW(kRenderDeviceFailed);
+}
+
+void AppRoot::checkCapabilities()
+{
+    Ogre::RenderSystem* system = mpOgreRoot->getRenderSystem();
+    const std::string& name = system->getName();
+    const Ogre::RenderSystemCapabilities* caps = system->getCapabilities();
+    Ogre::GpuProgramManager& programs = Ogre::GpuProgramManager::getSingleton();
+    if (name == kOpenGL)
+    {
+        if (!caps->hasCapability(Ogre::RSC_VERTEX_PROGRAM))
+        {
+            if (!programs.isSyntaxSupported("arbfp1"))
+            {
+                QOR::logMessage(rootChannel(), kShaderModelMissing, QOR::LL_SYSTEM);
+                QOR_THROW(kShaderModelMissing);
+            }
+            QOR::logMessage(rootChannel(), "OpenGL without Vertex Processing.", QOR::LL_SYSTEM);
+            mInstancingDisabled = true;
+        }
+        else
+        {
+            if (!programs.isSyntaxSupported("arbvp1") || !programs.isSyntaxSupported("arbfp1"))
+            {
+                QOR::logMessage(rootChannel(), kShaderModelMissing, QOR::LL_SYSTEM);
+                QOR_THROW(kShaderModelMissing);
+            }
+            QOR::logMessage(rootChannel(), "OpenGL with Vertex Processing.", QOR::LL_SYSTEM);
+            if (!programs.isSyntaxSupported("glsl"))
+            {
+                mInstancingDisabled = true;
+                QOR::logMessage(rootChannel(), "...disabling instancing", QOR::LL_SYSTEM);
+            }
+        }
+    }
+    else if (name == kOpenGLES2)
+        mInstancingDisabled = true;
+}
+
+VideoModeList AppRoot::getVideoModes() const
+{
+    VideoModeList videoModes;
+    const Ogre::ConfigOptionMap& options = mpOgreRoot->getRenderSystem()->getConfigOptions();
+    const Ogre::ConfigOptionMap::const_iterator option = options.find("Video Mode");
+    if (option != options.end())
+    {
+        for (const std::string& value : option->second.possibleValues)
+        {
+            int width = 0;
+            int height = 0;
+            if (AppConfig::parseVideoMode(value, width, height))
+                videoModes.push_back(std::make_pair(width, height));
+        }
+    }
+    QOR_ASSERT(!videoModes.empty());
+    return videoModes;
+}
+
+void AppRoot::loadUserInterface()
+{
+    const std::string path = getDataPath("scripts/ui/ui.xml");
+    TiXmlDocument document(path);
+    if (!document.LoadFile())
+    {
+        const std::string error = path + ": " + document.ErrorDesc() + " (line " +
+                                  std::to_string(document.ErrorRow()) + ", column " +
+                                  std::to_string(document.ErrorCol()) + ")";
+        mpLog->print(error);
+        QOR_THROW(std::string(kUiFailed) + "\n" + error);
+    }
+    const TiXmlElement* root = document.RootElement();
+    const TiXmlElement* planColours = root ? root->FirstChildElement() : nullptr;
+    if (!planColours)
+        QOR_THROW(std::string(kUiFailed) + "\n" + path + ": the root element holds no plan-tool colours");
+    // (The plan tool's colour settings read planColours here.)
+}
+
+void AppRoot::createDebugStats()
+{
+    if (!mConfig.isStatisticsOn())
+        return;
+    // (The frame-statistics overlay is made here and added as a frame listener.)
+}
+
+void AppRoot::setupScene()
+{
+    QOR_ASSERT(mOgreSM == NULL);
+    QOR_ASSERT(mOgreWin != NULL);
+    mOgreSM = mpOgreRoot->createSceneManager(Ogre::DefaultSceneManagerFactory::FACTORY_TYPE_NAME, "sm");
+    mOgreSM->addRenderQueueListener(mpOverlays.get());
+    Ogre::Camera* camera = mOgreSM->createCamera("Camera");
+    camera->setAutoAspectRatio(true);
+    camera->setNearClipDistance(kNearClip);
+    camera->setFarClipDistance(kFarClip);
+    mpViewport = mOgreWin->addViewport(camera, 0);
+    mpViewport->setBackgroundColour(Ogre::ColourValue::Black);
+    if (mOgreWin->isFullScreen())
+        adjustViewportToWindow();
+}
+
+void AppRoot::adjustViewportToWindow()
+{
+    float height = 1.0f;
+    if (!getLetterboxHeight(static_cast<int>(mOgreWin->getWidth()), static_cast<int>(mOgreWin->getHeight()), height))
+    {
+        QOR::logMessage("adjustViewportToWindow", "Aspect ratio is more then 16:9.", QOR::LL_WARNING);
+        return;
+    }
+    mpViewport->setDimensions(0.0f, (1.0f - height) / 2.0f, 1.0f, height);
+}
+
+void AppRoot::destroyScene()
+{
+    // (The occlusion manager is cleared here.)
+    mGameplayHub.clearAnimables();
+    // (The application's alpha and scale faders are cleared here.)
+    mOgreWin->removeAllViewports();
+    mpViewport = nullptr;
+    mpOgreRoot->destroySceneManager(mOgreSM);
+    mOgreSM = nullptr;
+    setupScene();
+    mpOgreRoot->getRenderSystem()->_setViewport(mpViewport);
+}
+
+std::string AppRoot::getUniqueName()
+{
+    return std::to_string(mUniqueNameCounter++);
+}
+
+unsigned long AppRoot::getWindowHandle() const
+{
+    unsigned long handle = 0;
+    if (mOgreWin)
+        mOgreWin->getCustomAttribute("WINDOW", &handle);
+    return handle;
+}
+
+void AppRoot::windowMoved(Ogre::RenderWindow*)
+{
+    mClipCursor = true;
+}
+
+bool AppRoot::windowClosing(Ogre::RenderWindow*)
+{
+    // The window stays until the root goes: the input devices on it must be
+    // released before it is destroyed.
+    mQuit = true;
+    return false;
+}
+
+void AppRoot::windowClosed(Ogre::RenderWindow*)
+{
+    mQuit = true;
+}
+
+void AppRoot::windowFocusChange(Ogre::RenderWindow*)
+{
+}
+
+void AppRoot::eventOccurred(const Ogre::String& eventName, const Ogre::NameValuePairList*)
+{
+    if (eventName == "DeviceLost")
+    {
+        QOR::logMessage(rootChannel(), "Device Lost", QOR::LL_WARNING);
+        mDeviceLost = true;
+    }
+    else if (eventName == "DeviceRestored")
+    {
+        QOR::logMessage(rootChannel(), "Device Restored", QOR::LL_WARNING);
+        mDeviceLost = false;
+    }
+}
+
+} // namespace Game
+
+const std::string& translate(const std::string& key)
+{
+    return translate(Game::AppRoot::single().getLanguage(), key);
+}

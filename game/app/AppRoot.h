@@ -1,0 +1,168 @@
+#pragma once
+
+#include "game/app/AppConfig.h"
+#include "game/app/GameplayHub.h"
+#include "game/app/Input.h"
+#include "game/app/Language.h"
+#include "game/app/RunManager.h"
+#include "qor/QorSingleton.h"
+
+#include <OGRE/Bites/OgreWindowEventUtilities.h>
+#include <OgreRenderSystem.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Ogre
+{
+class FrameListener;
+class LogManager;
+class OverlaySystem;
+class Root;
+class Viewport;
+}
+
+namespace QOR
+{
+class Log;
+}
+
+namespace Game
+{
+
+/** The application root: owns every framework service of the process and
+    the engine with its window, scene manager and viewport. Made once by
+    main, initialised once, run once; everything else reaches the services
+    through AppRoot::single().
+
+    Services that come with later parts of the game slot in where the
+    constructor, init and the destructor say so. The log lives longest of
+    all, so that every service may still log while it goes; the engine and
+    its window outlive the services that work on the window.
+
+    Closing the window asks the main loop to end; the window itself stays
+    until the root goes. */
+class AppRoot : public OgreBites::WindowEventListener,
+                public Ogre::RenderSystem::Listener,
+                public QOR::Singleton<AppRoot>
+{
+public:
+    /// Both folders end with "/"; the log goes to userPath + "Run.log".
+    AppRoot(const std::string& userPath, const std::string& dataPath);
+    ~AppRoot() override;
+
+    AppRoot(const AppRoot&) = delete;
+    AppRoot& operator=(const AppRoot&) = delete;
+
+    /** Starts everything up for the command line: chooses the run, reads the
+        settings and the language texts, opens the window with its resources
+        and input, and starts the run. */
+    void init(const std::string& cmdLine);
+    /// The main loop; returns 0 once quitting was asked for.
+    int run();
+    /// Asks the main loop to end after its current pass.
+    void quit() { mQuit = true; }
+
+    /// A fresh scene manager "sm" with the camera "Camera" and a viewport over the window.
+    void setupScene();
+    /// Throws the scene away and sets up a fresh one.
+    void destroyScene();
+    /// Letterboxes the viewport to 16:9 on a window narrower than that.
+    void adjustViewportToWindow();
+    /// Every (width, height) the render system offers; never empty.
+    VideoModeList getVideoModes() const;
+
+    std::string getUserPath(const std::string& name) const { return mUserPath + name; }
+    std::string getDataPath(const std::string& name) const { return mDataPath + name; }
+    /// "0", "1", ...: a running number for engine object names.
+    std::string getUniqueName();
+
+    const std::string& getCmdLineArg(std::size_t index) const { return mCmdLineArgs.at(index); }
+    std::size_t getCmdLineArgCount() const { return mCmdLineArgs.size(); }
+    const std::vector<std::string>& getCmdLineArgs() const { return mCmdLineArgs; }
+
+    /// The X window id of the render window, or 0 without a window.
+    unsigned long getWindowHandle() const;
+    bool isInstancingDisabled() const { return mInstancingDisabled; }
+
+    RunManager& getRunManager() { return mRunManager; }
+    Input& getInput() { return mInput; }
+    GameplayHub& getGameplayHub() { return mGameplayHub; }
+    Language& getLanguage() { return mLanguage; }
+    const Language& getLanguage() const { return mLanguage; }
+    AppConfig& getConfig() { return mConfig; }
+    Ogre::Root* getOgreRoot() const { return mpOgreRoot.get(); }
+    Ogre::OverlaySystem* getOverlaySystem() const { return mpOverlays.get(); }
+    Ogre::RenderWindow* getRenderWindow() const { return mOgreWin; }
+    Ogre::SceneManager* getSceneManager() const { return mOgreSM; }
+    Ogre::Viewport* getViewport() const { return mpViewport; }
+
+    // Window and render-system events.
+    void windowMoved(Ogre::RenderWindow* rw) override;
+    bool windowClosing(Ogre::RenderWindow* rw) override;
+    void windowClosed(Ogre::RenderWindow* rw) override;
+    void windowFocusChange(Ogre::RenderWindow* rw) override;
+    void eventOccurred(const Ogre::String& eventName, const Ogre::NameValuePairList* parameters) override;
+
+    // The rules of start-up, apart from any window.
+
+    /** The command line's tokens: split at blanks, empty tokens dropped,
+        read from the first 199 characters. A line without tokens stands
+        for the default run, "_default". */
+    static std::vector<std::string> splitCommandLine(const std::string& text);
+    /// A fixed seed when the command line has three or more tokens, else the clock's.
+    static std::uint32_t chooseRandomSeed(std::size_t tokenCount, std::uint32_t clockSeed);
+    /// The window size for the configured one: a window narrower than 16:9 gets a 16:9 height.
+    static void getWindowSize(int& width, int& height, bool fullscreen);
+    /** The viewport's height relative to the window that letterboxes it to
+        16:9; false for a window wider than 16:9, which is left alone. */
+    static bool getLetterboxHeight(int width, int height, float& relativeHeight);
+
+private:
+    class LoopSteps;
+
+    void initOgre();
+    void setRenderOption(const std::string& name, const std::string& value);
+    void createRenderWindow();
+    void checkCapabilities();
+    void loadUserInterface();
+    void createDebugStats();
+    void releaseWindow();
+
+    std::unique_ptr<QOR::Log> mpLog; ///< Run.log; first member, so it is destroyed last
+    // The engine outlives the services below: the input devices live on its window.
+    std::unique_ptr<Ogre::LogManager> mpOgreLogs;      ///< the engine's log, kept off the console
+    std::unique_ptr<Ogre::Root> mpOgreRoot;            ///< the engine
+    std::unique_ptr<Ogre::OverlaySystem> mpOverlays;   ///< the engine's overlays, drawn over every scene
+    std::unique_ptr<Ogre::FrameListener> mpDebugStats; ///< frame statistics, when switched on
+
+    RunManager mRunManager;   ///< frame timer and the runs
+    Input mInput;             ///< keyboard and mouse of the window
+    // (the replay manager)
+    GameplayHub mGameplayHub; ///< Animables, frame listeners, gameplay events
+    // (the sound manager)
+    Language mLanguage;       ///< every player-visible text
+    // (the net manager)
+
+    Ogre::Viewport* mpViewport = nullptr;   ///< the window's viewport; engine-owned
+    Ogre::RenderWindow* mOgreWin = nullptr; ///< engine-owned
+    Ogre::SceneManager* mOgreSM = nullptr;  ///< engine-owned
+    // (the design data, the screen fader, the effect manager)
+
+    std::string mUserPath;                 ///< profiles, logs and settings; ends with "/"
+    std::string mDataPath;                 ///< the data folder; ends with "/"
+    std::vector<std::string> mCmdLineArgs; ///< the command line's tokens
+    AppConfig mConfig;                     ///< user and build settings
+    int mUniqueNameCounter = 0;            ///< next number of getUniqueName
+    // (the alpha and scale faders, the occlusion manager)
+
+    bool mInstancingDisabled = false; ///< the render system can't do instanced geometry
+    bool mDeviceLost = false;         ///< the render device is lost until restored
+    bool mQuit = false;               ///< the main loop ends on its next pass
+    bool mClipCursor = true;          ///< clip the cursor to the window on the next pass
+};
+
+} // namespace Game

@@ -1,0 +1,39 @@
+#pragma once
+
+namespace Game
+{
+
+/** The work of one main-loop pass, step by step. The application root
+    carries it out on the real services; keeping the pass apart from them
+    lets its order be checked without a window. */
+class MainLoopSteps
+{
+public:
+    virtual bool isQuitRequested() const = 0;
+    virtual bool isDeviceLost() const = 0;
+    /// Whether the cursor should be clipped to the window; clears the request.
+    virtual bool takeClipCursorRequest() = 0;
+    virtual void clipCursor() = 0;
+    /// Delivers the window system's messages to the window listeners.
+    virtual void pumpMessages() = 0;
+    /// Gives the processor away for about a millisecond.
+    virtual void idle() = 0;
+    /// Waits for the minimum frame time; returns the frame time of the pass.
+    virtual float waitForFrame() = 0;
+    virtual void captureInput() = 0;
+    virtual void updateRun(float dt) = 0;
+    virtual void updateAnimables(float dt) = 0;
+    virtual void firePreFrame(float dt) = 0;
+    virtual void renderFrame() = 0;
+    virtual void firePostFrame(float dt) = 0;
+
+protected:
+    ~MainLoopSteps() = default;
+};
+
+/** One pass of the main loop; false once quitting was requested, and then
+    nothing else is done. While the render device is lost the pass only
+    keeps the window's messages flowing and idles. */
+bool runMainLoopPass(MainLoopSteps& steps);
+
+} // namespace Game

@@ -1,0 +1,122 @@
+// The program's entry: finds the folders, makes the application root,
+// registers the runs, starts up and runs the main loop.
+
+#include "game/app/AppRoot.h"
+#include "game/app/Run.h"
+#include "platform/Desktop.h"
+#include "qor/QorAssert.h"
+#include "qor/QorException.h"
+#include "qor/QorLog.h"
+
+#include <OgreException.h>
+
+#include <memory>
+#include <string>
+
+#ifndef ORVALEN_REVISION
+#define ORVALEN_REVISION "0"
+#endif
+
+namespace
+{
+const int kExitFailure = 1;
+
+/// The text the program was started with, its arguments joined by blanks.
+std::string commandLineText(int argc, char** argv)
+{
+    std::string text;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (i > 1)
+            text += ' ';
+        text += argv[i];
+    }
+    return text;
+}
+
+/// A failed assertion has been logged; the player is told before the end.
+void showFailedAssertion(const std::string& text)
+{
+    Desktop::showErrorMessage(text);
+}
+
+/// An engine error told without its source file, which may lie in an engine
+/// plug-in that was already unloaded when its start-up failed.
+std::string engineErrorText(const Ogre::Exception& e)
+{
+    return e.getDescription() + " (in " + e.getSource() + ")";
+}
+
+/// The end of start-up or of the loop through an error.
+void reportFailure(const std::string& text, bool alreadyLogged)
+{
+    if (!alreadyLogged)
+        QOR::logMessage("Main", text, QOR::LL_SYSTEM);
+    if (QOR::Log* log = QOR::Log::singlePtr())
+        log->flush();
+    Desktop::showErrorMessage(text);
+}
+}
+
+int main(int argc, char** argv)
+{
+    std::string userPath;
+    switch (Desktop::findUserFolder(userPath))
+    {
+    case Desktop::UFS_NOT_FOUND:
+        Desktop::showErrorMessage("Failed to find user directory!");
+        return 0;
+    case Desktop::UFS_NOT_CREATED:
+        Desktop::showErrorMessage("Failed to create user directory!");
+        return 0;
+    case Desktop::UFS_FOUND:
+        break;
+    }
+    std::string dataPath;
+    Desktop::getDataFolder(dataPath);
+    QOR::setAssertReportHook(&showFailedAssertion);
+
+    // Made inside the try, so that a failing start-up is reported like any
+    // other error, and destroyed after the handlers, which still log.
+    std::unique_ptr<Game::AppRoot> root;
+    int exitCode = 0;
+    try
+    {
+        root.reset(new Game::AppRoot(userPath, dataPath));
+        QOR::Log::single().print(std::string("\"Orvalen\" build: ") + __DATE__ + " " + __TIME__ +
+                                 " revision: " + ORVALEN_REVISION);
+        QOR::logMessage("User path: " + userPath, QOR::LL_SYSTEM);
+        // (The crash reporter is installed here, writing its dumps to the user folder.)
+
+        Game::RunManager& runs = root->getRunManager();
+        runs.addRun(new Game::GameRun());
+        runs.addRun(new Game::QuickRun());
+        runs.setDefaultRunName("game");
+
+        root->init(commandLineText(argc, argv));
+        root->run();
+    }
+    catch (const Ogre::Exception& e)
+    {
+        // The engine wrote it to its own log only.
+        reportFailure(engineErrorText(e), false);
+        exitCode = kExitFailure;
+    }
+    catch (const QOR::Exception& e)
+    {
+        reportFailure(e.what(), !e.getFile().empty());
+        exitCode = kExitFailure;
+    }
+    catch (const std::exception& e)
+    {
+        reportFailure(e.what(), false);
+        exitCode = kExitFailure;
+    }
+    catch (...)
+    {
+        reportFailure("Unknown error.", false);
+        exitCode = kExitFailure;
+    }
+    root.reset();
+    return exitCode;
+}

@@ -1,0 +1,480 @@
+// Starts the built game as a player would, on a display, and checks how it
+// starts, runs and ends.
+
+#include "tests/support/OgreTestEnv.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <signal.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+const int kStartSeconds = 90; ///< a sanitised build on a software renderer starts slowly
+const int kEndSeconds = 60;
+const char* const kRunStartedLine = "running on an empty scene.";
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path.c_str());
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+/** A private game folder: links to the built data folder and executable,
+    so the test chooses whether "../../user/" exists and which data files
+    are missing, without touching the build's own folder. */
+class GameFolder
+{
+public:
+    explicit GameFolder(const std::string& tag, bool withUserFolder = true)
+        : mRoot(OrvalenTest::makeTempDir(tag))
+        , mData(mRoot + "/gamedata")
+    {
+        fs::create_directories(mData + "/bin/linux");
+        for (const fs::directory_entry& entry : fs::directory_iterator(OrvalenTest::dataDir()))
+        {
+            const std::string name = entry.path().filename().string();
+            if (name != "bin" && name != "user")
+                fs::create_symlink(entry.path(), mData + "/" + name);
+        }
+        for (const fs::directory_entry& entry : fs::directory_iterator(OrvalenTest::binDir()))
+            fs::create_symlink(entry.path(), binDir() + "/" + entry.path().filename().string());
+        if (withUserFolder)
+            fs::create_directory(userDir());
+        fs::create_directory(mRoot + "/home");
+        fs::create_directory(mRoot + "/xdg");
+    }
+    ~GameFolder()
+    {
+        std::error_code ignored;
+        fs::remove_all(mRoot, ignored); // links are removed, never followed
+    }
+
+    const std::string& root() const { return mRoot; }
+    std::string binDir() const { return mData + "/bin/linux"; }
+    std::string userDir() const { return mData + "/user"; }
+    std::string userFile(const std::string& name) const { return userDir() + "/" + name; }
+
+    void writeUserFile(const std::string& name, const std::string& text) const
+    {
+        std::ofstream(userFile(name).c_str()) << text;
+    }
+
+    /// Takes one file of the data folder away (its folders become real ones).
+    void hideDataFile(const std::string& relative) const
+    {
+        fs::path current = mData;
+        for (const fs::path& part : fs::path(relative))
+        {
+            current /= part;
+            if (fs::is_symlink(current) && fs::is_directory(current))
+            {
+                const fs::path target = fs::read_symlink(current);
+                fs::remove(current);
+                fs::create_directory(current);
+                for (const fs::directory_entry& entry : fs::directory_iterator(target))
+                    fs::create_symlink(entry.path(), current / entry.path().filename());
+            }
+        }
+        fs::remove(current);
+    }
+
+private:
+    std::string mRoot;
+    std::string mData;
+};
+
+/// One run of the game's executable with its output kept in files.
+class GameProcess
+{
+public:
+    GameProcess(const GameFolder& folder, const std::vector<std::string>& args,
+                const std::vector<std::string>& env = {})
+        : mOut(folder.root() + "/stdout.txt")
+        , mErr(folder.root() + "/stderr.txt")
+    {
+        std::vector<std::string> environment = childEnvironment(folder, env);
+        mPid = fork();
+        if (mPid == 0)
+        {
+            if (chdir(folder.binDir().c_str()) != 0)
+                _exit(126);
+            const int out = open(mOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int err = open(mErr.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(out, 1);
+            dup2(err, 2);
+            std::vector<char*> argv;
+            std::string exe = "./orvalen";
+            argv.push_back(&exe[0]);
+            std::vector<std::string> argCopy = args;
+            for (std::string& arg : argCopy)
+                argv.push_back(&arg[0]);
+            argv.push_back(nullptr);
+            std::vector<char*> envp;
+            for (std::string& entry : environment)
+                envp.push_back(&entry[0]);
+            envp.push_back(nullptr);
+            execve(exe.c_str(), argv.data(), envp.data());
+            _exit(127);
+        }
+    }
+    ~GameProcess()
+    {
+        if (mPid > 0 && !mEnded)
+        {
+            kill(mPid, SIGKILL);
+            waitpid(mPid, nullptr, 0);
+        }
+    }
+
+    pid_t pid() const { return mPid; }
+    bool running()
+    {
+        if (mEnded)
+            return false;
+        int status = 0;
+        if (waitpid(mPid, &status, WNOHANG) == mPid)
+            finish(status);
+        return !mEnded;
+    }
+    /// The exit code, or -1 when the game had to be killed after the time limit.
+    int waitForExit(int seconds)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (running())
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+            {
+                kill(mPid, SIGKILL);
+                int status = 0;
+                waitpid(mPid, &status, 0);
+                mEnded = true;
+                mExitCode = -1;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return mExitCode;
+    }
+    std::string out() const { return readFile(mOut); }
+    std::string err() const { return readFile(mErr); }
+
+private:
+    static std::vector<std::string> childEnvironment(const GameFolder& folder, const std::vector<std::string>& extra)
+    {
+        std::vector<std::string> env;
+        for (char** entry = environ; *entry; ++entry)
+        {
+            const std::string text = *entry;
+            const std::string name = text.substr(0, text.find('='));
+            if (name != "HOME" && name != "XDG_DATA_HOME" && name != "ASAN_OPTIONS" && name != "LSAN_OPTIONS" &&
+                name != "LD_PRELOAD")
+                env.push_back(text);
+        }
+        // Never the real home folder, even when "../../user/" is missing.
+        env.push_back("HOME=" + folder.root() + "/home");
+        env.push_back("XDG_DATA_HOME=" + folder.root() + "/xdg");
+#if defined(__SANITIZE_ADDRESS__)
+        // The engine's image codec frees with the wrong call, which is none of
+        // ours. The GL driver stays loaded to the end, so that what it keeps
+        // is not taken for our leaks once it is unloaded.
+        env.push_back("ASAN_OPTIONS=detect_leaks=1:alloc_dealloc_mismatch=0:verify_asan_link_order=0");
+        env.push_back("LSAN_OPTIONS=suppressions=" + OrvalenTest::sourceDir() + "/tests/lsan.supp");
+        env.push_back("LD_PRELOAD=libGL.so.1");
+#endif
+        for (const std::string& entry : extra)
+        {
+            const std::string name = entry.substr(0, entry.find('=') + 1);
+            for (auto it = env.begin(); it != env.end();)
+                it = it->compare(0, name.size(), name) == 0 ? env.erase(it) : it + 1;
+            env.push_back(entry);
+        }
+        return env;
+    }
+    void finish(int status)
+    {
+        mEnded = true;
+        mExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    std::string mOut;
+    std::string mErr;
+    pid_t mPid = -1;
+    bool mEnded = false;
+    int mExitCode = -1;
+};
+
+/** The test's own connection to the display: finds the game's window and
+    closes it as a window manager would. */
+class DisplayClient
+{
+public:
+    DisplayClient()
+        : mDisplay(XOpenDisplay(nullptr))
+    {
+        if (mDisplay)
+        {
+            // Made before the game starts, so the game finds the close
+            // request's name on a bare display without a window manager.
+            mDeleteWindow = XInternAtom(mDisplay, "WM_DELETE_WINDOW", False);
+            mProtocols = XInternAtom(mDisplay, "WM_PROTOCOLS", False);
+        }
+    }
+    ~DisplayClient()
+    {
+        if (mDisplay)
+            XCloseDisplay(mDisplay);
+    }
+    bool ok() const { return mDisplay != nullptr; }
+
+    /// The game's window once it is shown, or 0 when the game ended first
+    /// or took too long.
+    Window waitForGameWindow(GameProcess& game, const std::string& runLog)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kStartSeconds);
+        while (game.running() && std::chrono::steady_clock::now() < deadline)
+        {
+            const std::vector<Window> windows = gameWindows();
+            if (windows.size() > 1)
+                ADD_FAILURE() << "more than one game window on the display";
+            if (windows.size() == 1 && contains(readFile(runLog), kRunStartedLine))
+                return windows[0];
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return 0;
+    }
+
+    void size(Window window, int& width, int& height)
+    {
+        XWindowAttributes attributes;
+        XGetWindowAttributes(mDisplay, window, &attributes);
+        width = attributes.width;
+        height = attributes.height;
+    }
+
+    void close(Window window)
+    {
+        XEvent event;
+        std::memset(&event, 0, sizeof(event));
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = mProtocols;
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(mDeleteWindow);
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(mDisplay, window, False, NoEventMask, &event);
+        XFlush(mDisplay);
+    }
+
+private:
+    std::vector<Window> gameWindows()
+    {
+        std::vector<Window> found;
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(mDisplay, DefaultRootWindow(mDisplay), &root, &parent, &children, &count))
+            return found;
+        for (unsigned i = 0; i < count; ++i)
+        {
+            char* name = nullptr;
+            XWindowAttributes attributes;
+            if (XFetchName(mDisplay, children[i], &name) && name && std::strcmp(name, "Orvalen") == 0 &&
+                XGetWindowAttributes(mDisplay, children[i], &attributes) && attributes.map_state == IsViewable)
+                found.push_back(children[i]);
+            if (name)
+                XFree(name);
+        }
+        if (children)
+            XFree(children);
+        return found;
+    }
+
+    Display* mDisplay;
+    Atom mDeleteWindow = 0;
+    Atom mProtocols = 0;
+};
+
+std::string failureText(GameProcess& game, const std::string& runLog)
+{
+    return "stderr:\n" + game.err() + "\nRun.log:\n" + readFile(runLog);
+}
+
+// Every start that opens a window is in this one test, one after the other,
+// so that the test always knows which window is the game's.
+TEST(GameStart, OpensItsWindowAndEndsWhenClosedOrRefused)
+{
+    DisplayClient display;
+    ASSERT_TRUE(display.ok()) << "no display";
+
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> args;
+        const char* appConfig; ///< user settings file, or null for none
+        int width;
+        int height;
+        const char* logLine;
+    };
+    const Case cases[] = {
+        {"defaults", {}, nullptr, 1280, 720, "[warning] class Game::GameRun: Scenario play is not available yet"},
+        {"a 4:3 window", {"game"}, "[ogre]\nfullscreen=false\nscreen_width=1024\nscreen_height=768\n", 1024, 576,
+         "Active language: EN-UK"},
+        {"the quick run", {"quick"}, "[user]\nlanguage=DE\n", 1280, 720,
+         "Quick run on profile database \"profiles.db\""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        GameFolder folder("start");
+        if (c.appConfig)
+            folder.writeUserFile("appconfig.cfg", c.appConfig);
+        const std::string runLog = folder.userFile("Run.log");
+        GameProcess game(folder, c.args);
+
+        const Window window = display.waitForGameWindow(game, runLog);
+        ASSERT_NE(window, 0u) << failureText(game, runLog);
+        int width = 0;
+        int height = 0;
+        display.size(window, width, height);
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(height, c.height);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300)); // a few passes of the loop
+        display.close(window);
+        EXPECT_EQ(game.waitForExit(kEndSeconds), 0) << failureText(game, runLog);
+
+        const std::string log = readFile(runLog);
+        EXPECT_TRUE(std::regex_search(log, std::regex("^\"Orvalen\" build: [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{4} "
+                                                      "[0-9]{2}:[0-9]{2}:[0-9]{2} revision: [0-9]+\n")))
+            << log;
+        EXPECT_TRUE(contains(log, "] [system] Log: User path: ../../user/\n")) << log;
+        EXPECT_TRUE(contains(log, c.logLine)) << log;
+        EXPECT_TRUE(fs::exists(folder.userFile("Ogre.log")));
+        // Nothing is saved on the way out.
+        if (c.appConfig)
+        {
+            EXPECT_EQ(readFile(folder.userFile("appconfig.cfg")), c.appConfig);
+        }
+        else
+        {
+            EXPECT_FALSE(fs::exists(folder.userFile("appconfig.cfg")));
+        }
+    }
+
+    // Starts refused once the window exists end on their own.
+    struct Refusal
+    {
+        const char* what;
+        std::vector<std::string> args;
+        const char* hiddenFile; ///< data file taken away, or null
+        const char* message;    ///< told on standard error and in Run.log
+    };
+    const Refusal refusals[] = {
+        {"database outside the user folder", {"quick", "../../bin/linux/x.db"}, nullptr,
+         "Quick run: the profile database name must be a plain file name"},
+        {"fourth token not record", {"quick", "farm.db", "spring", "play"}, nullptr,
+         "Assertion Failed: AppRoot::single().getCmdLineArg(3) == \"record\""},
+        {"no user interface file", {}, "scripts/ui/ui.xml", "Failed to load user interface!\n../../scripts/ui/ui.xml: "},
+    };
+    for (const Refusal& c : refusals)
+    {
+        SCOPED_TRACE(c.what);
+        GameFolder folder("refused");
+        if (c.hiddenFile)
+            folder.hideDataFile(c.hiddenFile);
+        const std::string runLog = folder.userFile("Run.log");
+        GameProcess game(folder, c.args);
+        EXPECT_EQ(game.waitForExit(kStartSeconds), 1) << failureText(game, runLog);
+        EXPECT_TRUE(contains(game.err(), c.message)) << failureText(game, runLog);
+        EXPECT_TRUE(contains(readFile(runLog), c.message)) << failureText(game, runLog);
+    }
+}
+
+TEST(GameStart, BadStartUpEndsWithExitCodeOneAndSaysWhy)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> args;
+        const char* appConfig;   ///< user settings file, or null for none
+        const char* buildConfig; ///< build settings file in place of the bundled one, or null
+        const char* hiddenFile;  ///< data file taken away, or null
+        std::vector<std::string> env;
+        const char* message; ///< told on standard error
+        bool logged;         ///< also in Run.log; not when the log could not be made
+    };
+    const Case cases[] = {
+        {"malformed user settings", {}, "[ogre]\nscreen_width=wide\n", nullptr, nullptr, {},
+         "../../user/appconfig.cfg: ", true},
+        {"unknown user setting", {}, "ogre.antialias=2\n", nullptr, nullptr, {}, "../../user/appconfig.cfg: ", true},
+        {"unknown build setting", {}, nullptr, "build.colour=red\n", nullptr, {}, "build.cfg: ", true},
+        {"no language file", {}, nullptr, nullptr, "scripts/game/language.tmx", {},
+         "Failed to load: ../../scripts/game/language.tmx", true},
+        {"unknown run", {"nosuchrun"}, nullptr, nullptr, nullptr, {}, "Message: \"Run name not found\"", true},
+        {"no display", {}, nullptr, nullptr, nullptr, {"DISPLAY="}, "X display", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        GameFolder folder("bad");
+        if (c.appConfig)
+            folder.writeUserFile("appconfig.cfg", c.appConfig);
+        if (c.buildConfig)
+        {
+            folder.hideDataFile("bin/linux/build.cfg");
+            std::ofstream((folder.binDir() + "/build.cfg").c_str()) << c.buildConfig;
+        }
+        if (c.hiddenFile)
+            folder.hideDataFile(c.hiddenFile);
+        const std::string runLog = folder.userFile("Run.log");
+        GameProcess game(folder, c.args, c.env);
+        EXPECT_EQ(game.waitForExit(kStartSeconds), 1) << failureText(game, runLog);
+        EXPECT_TRUE(contains(game.err(), c.message)) << failureText(game, runLog);
+        if (c.logged)
+        {
+            EXPECT_TRUE(contains(readFile(runLog), c.message)) << failureText(game, runLog);
+        }
+    }
+}
+
+TEST(GameStart, WithoutALocalUserFolderUsesThePerUserDataFolder)
+{
+    GameFolder folder("xdg", false);
+    const std::string userDir = folder.root() + "/xdg/Orvalen/";
+    GameProcess game(folder, {"nosuchrun"});
+    EXPECT_EQ(game.waitForExit(kStartSeconds), 1);
+
+    EXPECT_FALSE(fs::exists(folder.userDir()));
+    const std::string log = readFile(userDir + "Run.log");
+    EXPECT_TRUE(contains(log, "] [system] Log: User path: " + userDir + "\n")) << log << game.err();
+    EXPECT_TRUE(fs::exists(userDir + "Ogre.log"));
+}
+
+} // namespace
