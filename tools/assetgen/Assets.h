@@ -2,6 +2,8 @@
 
 #include "tools/assetgen/Canvas.h"
 
+#include <string>
+
 /** The assets the generator can make. Each painter returns its picture;
     main.cpp maps asset names to painters and file writers. */
 namespace AssetGen
@@ -9,5 +11,12 @@ namespace AssetGen
 
 /// The game window's icon: a red barn on a furrowed field under a sunny sky.
 Canvas paintWindowIcon();
+
+/// The name of the developer aids' bitmap font in the engine.
+extern const char* const kDebugFontName;
+/// The glyph sheet of that font: white glyphs on a transparent ground.
+Canvas paintDebugFont();
+/// The engine's font definition of that font, drawing from the named texture file.
+std::string debugFontDefinition(const std::string& textureName);
 
 } // namespace AssetGen

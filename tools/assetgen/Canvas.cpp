@@ -16,6 +16,17 @@ const uint8_t kTgaAlphaBits = 8;
 const uint8_t kTgaTopLeftOrigin = 0x20;
 const size_t kTgaHeaderSize = 18;
 
+const uint32_t kDdsHeaderSize = 124;
+const uint32_t kDdsPixelFormatSize = 32;
+const uint32_t kDdsCaps = 0x1;
+const uint32_t kDdsHeight = 0x2;
+const uint32_t kDdsWidth = 0x4;
+const uint32_t kDdsPitch = 0x8;
+const uint32_t kDdsPixelFormat = 0x1000;
+const uint32_t kDdsAlphaPixels = 0x1;
+const uint32_t kDdsRgb = 0x40;
+const uint32_t kDdsTexture = 0x1000;
+
 uint8_t mix(uint8_t under, uint8_t over, double amount)
 {
     return static_cast<uint8_t>(std::lround(under + (over - under) * amount));
@@ -25,6 +36,33 @@ void putShort(std::vector<uint8_t>& bytes, size_t at, int value)
 {
     bytes[at] = static_cast<uint8_t>(value & 0xff);
     bytes[at + 1] = static_cast<uint8_t>((value >> 8) & 0xff);
+}
+
+void appendLong(std::vector<uint8_t>& bytes, uint32_t value)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes.push_back(static_cast<uint8_t>((value >> shift) & 0xff));
+}
+
+/// Appends the pixels as little-endian A8R8G8B8 (bytes B, G, R, A), top row first.
+void appendBgra(std::vector<uint8_t>& bytes, const Canvas& canvas)
+{
+    for (int y = 0; y < canvas.height(); ++y)
+    {
+        for (int x = 0; x < canvas.width(); ++x)
+        {
+            const Colour& c = canvas.at(x, y);
+            const uint8_t bgra[] = {c.b, c.g, c.r, c.a};
+            bytes.insert(bytes.end(), bgra, bgra + 4);
+        }
+    }
+}
+
+bool writeBytes(const std::vector<uint8_t>& bytes, const std::string& path)
+{
+    std::ofstream out(path.c_str(), std::ios::out | std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
 }
 } // namespace
 
@@ -82,18 +120,40 @@ bool writeTga(const Canvas& canvas, const std::string& path)
     putShort(bytes, 14, canvas.height());
     bytes[16] = kTgaBitsPerPixel;
     bytes[17] = kTgaAlphaBits | kTgaTopLeftOrigin;
-    for (int y = 0; y < canvas.height(); ++y)
-    {
-        for (int x = 0; x < canvas.width(); ++x)
-        {
-            const Colour& c = canvas.at(x, y);
-            const uint8_t bgra[] = {c.b, c.g, c.r, c.a};
-            bytes.insert(bytes.end(), bgra, bgra + 4);
-        }
-    }
-    std::ofstream out(path.c_str(), std::ios::out | std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
+    appendBgra(bytes, canvas);
+    return writeBytes(bytes, path);
+}
+
+bool writeDds(const Canvas& canvas, const std::string& path)
+{
+    std::vector<uint8_t> bytes = {'D', 'D', 'S', ' '};
+    appendLong(bytes, kDdsHeaderSize);
+    appendLong(bytes, kDdsCaps | kDdsHeight | kDdsWidth | kDdsPitch | kDdsPixelFormat);
+    appendLong(bytes, static_cast<uint32_t>(canvas.height()));
+    appendLong(bytes, static_cast<uint32_t>(canvas.width()));
+    appendLong(bytes, static_cast<uint32_t>(canvas.width()) * 4); // bytes per row
+    appendLong(bytes, 0);                                          // depth
+    appendLong(bytes, 0);                                          // mipmap levels
+    for (int i = 0; i < 11; ++i)
+        appendLong(bytes, 0);                                      // reserved
+    appendLong(bytes, kDdsPixelFormatSize);
+    appendLong(bytes, kDdsRgb | kDdsAlphaPixels);
+    appendLong(bytes, 0);                                          // no compression code
+    appendLong(bytes, 32);                                         // bits per pixel
+    appendLong(bytes, 0x00ff0000);                                 // red mask
+    appendLong(bytes, 0x0000ff00);                                 // green mask
+    appendLong(bytes, 0x000000ff);                                 // blue mask
+    appendLong(bytes, 0xff000000);                                 // alpha mask
+    appendLong(bytes, kDdsTexture);
+    for (int i = 0; i < 4; ++i)
+        appendLong(bytes, 0);                                      // more caps, reserved
+    appendBgra(bytes, canvas);
+    return writeBytes(bytes, path);
+}
+
+bool writeText(const std::string& text, const std::string& path)
+{
+    return writeBytes(std::vector<uint8_t>(text.begin(), text.end()), path);
 }
 
 } // namespace AssetGen

@@ -52,4 +52,11 @@ private:
     the top-left corner; false when the file can't be written. */
 bool writeTga(const Canvas& canvas, const std::string& path);
 
+/** Writes the canvas as an uncompressed 32-bit DDS texture (A8R8G8B8, one
+    level), which the engine reads without an image plug-in. */
+bool writeDds(const Canvas& canvas, const std::string& path);
+
+/// Writes the text as it stands; false when the file can't be written.
+bool writeText(const std::string& text, const std::string& path);
+
 } // namespace AssetGen

@@ -3,6 +3,8 @@
 # relative to the data folder.
 set(_assetgen_assets
   window-icon icons/orvalen.tga
+  debug-font-texture ui/fonts/debugfont.dds
+  debug-font-definition ui/fonts/debug.fontdef
 )
 
 file(GLOB _assetgen_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/assetgen/*.cpp)

@@ -17,13 +17,28 @@ struct Asset
     bool (*write)(const std::string& path);  ///< makes the file; false on failure
 };
 
+// The font definition names its texture file, which lies beside it.
+const char* const kDebugFontTexture = "debugfont.dds";
+
 bool writeWindowIcon(const std::string& path)
 {
     return AssetGen::writeTga(AssetGen::paintWindowIcon(), path);
 }
 
+bool writeDebugFontTexture(const std::string& path)
+{
+    return AssetGen::writeDds(AssetGen::paintDebugFont(), path);
+}
+
+bool writeDebugFontDefinition(const std::string& path)
+{
+    return AssetGen::writeText(AssetGen::debugFontDefinition(kDebugFontTexture), path);
+}
+
 const Asset kAssets[] = {
     {"window-icon", &writeWindowIcon},
+    {"debug-font-texture", &writeDebugFontTexture},
+    {"debug-font-definition", &writeDebugFontDefinition},
 };
 
 void printUsage()
