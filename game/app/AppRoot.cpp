@@ -1,5 +1,6 @@
 #include "game/app/AppRoot.h"
 
+#include "game/app/DebugStats.h"
 #include "game/app/MainLoop.h"
 #include "game/app/ResourceBuilder.h"
 #include "game/app/Run.h"
@@ -437,7 +438,8 @@ void AppRoot::createDebugStats()
 {
     if (!mConfig.isStatisticsOn())
         return;
-    // (The frame-statistics overlay is made here and added as a frame listener.)
+    mpDebugStats.reset(new DebugStats(mOgreWin));
+    mpOgreRoot->addFrameListener(mpDebugStats.get());
 }
 
 void AppRoot::setupScene()

@@ -1,6 +1,7 @@
 #include "game/app/RunManager.h"
 
 #include "game/app/Run.h"
+#include "platform/Desktop.h"
 #include "qor/QorAssert.h"
 
 #include <chrono>
@@ -30,8 +31,7 @@ FrameClock FrameClock::system()
 
 double RunManager::getTime()
 {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
+    return Desktop::getPerformanceSeconds();
 }
 
 RunManager::RunManager()

@@ -39,7 +39,7 @@ public:
     RunManager(const RunManager&) = delete;
     RunManager& operator=(const RunManager&) = delete;
 
-    /// The system clock in seconds.
+    /// The system's high-resolution monotonic clock in seconds.
     static double getTime();
 
     /// Returns once the minimum frame time has passed since the previous
