@@ -1,0 +1,253 @@
+#include "game/app/Language.h"
+#include "game/design/GameDesignData.h"
+#include "game/design/GameEnums.h"
+#include "game/design/GameRules.h"
+#include "game/design/RuleTables.h"
+#include "qor/QorRandom.h"
+#include "tests/support/OgreTestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+
+using namespace Game;
+
+namespace
+{
+
+/// The whole bundled design, loaded as the game loads it at start-up, and the bundled language texts.
+class BundledDesign : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        GameEnums::init();
+        const std::string dir = OrvalenTest::dataDir() + "/scripts/game/";
+        sData = new GameDesignData;
+        sData->loadActivities(dir + "activities.xml");
+        sData->loadContentDb(dir + "content.db");
+        sData->loadParks(dir + "parks.xml");
+        sData->loadRuleTables(dir + "rule_tables.xml");
+        sLanguage = new Language;
+        sLanguage->load(dir + "language.tmx", "");
+        sLanguage->setLanguage("EN-UK");
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete sLanguage;
+        sLanguage = nullptr;
+        delete sData;
+        sData = nullptr;
+    }
+
+    static std::vector<const ContentTypeInfo*> contents(bool (*wanted)(const ContentTypeInfo&))
+    {
+        std::vector<const ContentTypeInfo*> result;
+        for (const GameDesignData::ContentTypeMap::value_type& entry : sData->getContentTypes())
+        {
+            if (wanted(*entry.second))
+                result.push_back(entry.second.get());
+        }
+        return result;
+    }
+
+    static std::vector<std::string> languageCodes()
+    {
+        std::vector<std::string> codes;
+        sLanguage->getLanguageCodes(codes);
+        return codes;
+    }
+
+    static GameDesignData* sData;
+    static Language* sLanguage;
+};
+
+GameDesignData* BundledDesign::sData = nullptr;
+Language* BundledDesign::sLanguage = nullptr;
+
+bool isCrop(const ContentTypeInfo& content) { return content.getYieldInfo() != nullptr; }
+bool isCorralAnimal(const ContentTypeInfo& content) { return content.home == TC_CORRAL; }
+
+} // namespace
+
+TEST_F(BundledDesign, EveryFileContributesAndLaterFilesKeepEarlierData)
+{
+    EXPECT_FALSE(sData->getActivityTypes().empty());
+    EXPECT_FALSE(sData->getContentTypes().empty());
+    EXPECT_FALSE(sData->getParkTemplates().empty());
+    // The ranks come from the database, the rest of the tables from the
+    // spreadsheet read after it.
+    RuleTables& rules = sData->getRuleTables();
+    EXPECT_GE(rules.getMaxRank(), 30);
+    EXPECT_GT(rules.getRankPoints(rules.getMaxRank()), 0);
+    EXPECT_GT(rules.getWeatherEffect(W_SUNNY), 0.0f);
+
+    // A park item asks the design data for the template after its first "_".
+    for (const GameDesignData::ContentTypeMap::value_type& entry : sData->getContentTypes())
+    {
+        if (entry.second->home == TC_PARK)
+        {
+            const ParkTemplate* park = sData->getParkTemplate(entry.first.substr(entry.first.find('_') + 1));
+            EXPECT_FALSE(park->modelName.empty()) << entry.first;
+        }
+    }
+}
+
+TEST_F(BundledDesign, CropsYieldAndSellForEveryFitnessWeatherAndGrade)
+{
+    const std::vector<const ContentTypeInfo*> crops = contents(isCrop);
+    ASSERT_FALSE(crops.empty());
+    for (const ContentTypeInfo* crop : crops)
+    {
+        SCOPED_TRACE(crop->name);
+        const int tier = GameRules::getFitnessTier(crop);
+        EXPECT_GE(tier, 1);
+        EXPECT_LE(tier, 3);
+        for (int fitness = 0; fitness <= 6; ++fitness)
+            for (int weather = 0; weather <= W_DROUGHT; ++weather)
+                for (float work : {0.0f, 0.5f, 1.0f})
+                    for (int bonus = 0; bonus <= 2; ++bonus)
+                    {
+                        const float factor = GameRules::computeYieldFactor(crop, fitness, weather, work, bonus);
+                        EXPECT_GE(factor, 0.0f) << fitness << " " << weather << " " << work << " " << bonus;
+                        EXPECT_LE(factor, 1.25f + 1e-5f) << fitness << " " << weather << " " << work << " " << bonus;
+                    }
+
+        // The revenues of the good and bad years agree with those the design data derived.
+        EXPECT_EQ(GameRules::getProductRevenue(crop, 1), crop->getYieldInfo()->discountRevenue);
+        EXPECT_EQ(GameRules::getProductRevenue(crop, 3), crop->getYieldInfo()->bonusRevenue);
+        for (int grade : {0, 2, 4, 5})
+            EXPECT_EQ(GameRules::getProductRevenue(crop, grade), crop->revenue) << grade;
+    }
+
+    // A harvest of any quality the yield factor can give splits without loss.
+    for (float quality = 0.0f; quality <= 1.5f; quality += 0.05f)
+        for (int count = 0; count <= 25; ++count)
+        {
+            std::map<int, int> counts;
+            GameRules::distributeQuality(quality, count, counts);
+            int sum = 0;
+            for (const auto& level : counts)
+                sum += level.second;
+            EXPECT_EQ(sum, count) << quality;
+        }
+}
+
+TEST_F(BundledDesign, AnimalsArePricedForEveryAgeLevel)
+{
+    const std::vector<const ContentTypeInfo*> animals = contents(isCorralAnimal);
+    ASSERT_FALSE(animals.empty());
+    for (const ContentTypeInfo* animal : animals)
+    {
+        int previousPrice = 0;
+        for (int level = 0; level <= 6; ++level)
+        {
+            const int price = GameRules::getContentPrice(animal, level);
+            EXPECT_EQ(GameRules::roundNicely(price), price) << animal->name << " " << level;
+            EXPECT_GE(price, previousPrice) << animal->name << " grows dearer with age";
+            // Males are kept for breeding and earn nothing themselves.
+            EXPECT_EQ(GameRules::getCorralRevenue(animal, level) > 0, animal->revenue > 0)
+                << animal->name << " " << level;
+            previousPrice = price;
+        }
+    }
+    for (const char* priced : {"TC_FIELD", "TC_COOP", "TC_CORRAL"})
+        EXPECT_EQ(GameRules::getContentPrice(sData->getContentType(priced), 6), sData->getContentType(priced)->price);
+}
+
+TEST_F(BundledDesign, EveryFoodHasAnEffectTheRulesKnow)
+{
+    for (const GameDesignData::FoodTypeMap::value_type& entry : sData->getFoodTypes())
+    {
+        const FoodTypeInfo& food = *entry.second;
+        SCOPED_TRACE(food.name);
+        for (int mode = 0; mode <= 2; ++mode)
+        {
+            const FoodOutcome outcome = GameRules::decideFoodEffect(&food, mode, 300.0f);
+            if (outcome.kind == FoodOutcome::FO_MODIFIER)
+            {
+                EXPECT_GE(outcome.attribute, CA_STRENGTH);
+                EXPECT_LE(outcome.attribute, CA_MORALE);
+                EXPECT_GT(outcome.value, 0);
+            }
+        }
+        // The meal's morale hint is shown in every language.
+        const FoodOutcome morale = GameRules::decideFoodMorale(food.popularity);
+        if (morale.kind == FoodOutcome::FO_MODIFIER)
+        {
+            for (const std::string& code : languageCodes())
+                EXPECT_NE(sLanguage->getTranslation(code, morale.hint), "") << code << " " << morale.hint;
+        }
+    }
+    for (int popularity = 1; popularity <= 3; ++popularity)
+    {
+        const std::string hint = GameRules::decideFoodMorale(popularity).hint;
+        for (const std::string& code : languageCodes())
+            EXPECT_NE(sLanguage->getTranslation(code, hint), "") << code << " " << hint;
+    }
+}
+
+TEST_F(BundledDesign, NamesOfEitherSexInEveryLanguage)
+{
+    for (const std::string& code : languageCodes())
+        for (const char* sex : {"male", "female"})
+        {
+            SCOPED_TRACE(code + " " + sex);
+            const std::string key = std::string("name/") + sex + "/";
+            const int count = std::atoi(sLanguage->getTranslation(code, key + "count").c_str());
+            // Enough names that a family of six finds a free one.
+            EXPECT_GE(count, 8);
+            std::set<std::string> names;
+            for (int k = 1; k <= count; ++k)
+            {
+                const std::string name = sLanguage->getTranslation(code, key + std::to_string(k));
+                EXPECT_NE(name, "") << k;
+                names.insert(name);
+            }
+            EXPECT_EQ(names.size(), static_cast<size_t>(count)) << "names repeat";
+
+            sLanguage->setLanguage(code);
+            const bool male = std::string(sex) == "male";
+            std::vector<std::string> family;
+            for (uint32_t seed = 1; seed <= 6; ++seed)
+            {
+                QOR::seedRandom(seed);
+                EXPECT_EQ(names.count(GameRules::randomCharacterName(*sLanguage, male)), 1u);
+                const std::string child = GameRules::randomUnusedName(*sLanguage, male, family);
+                EXPECT_EQ(std::count(family.begin(), family.end(), child), 0) << child;
+                family.push_back(child);
+            }
+        }
+    sLanguage->setLanguage("EN-UK");
+}
+
+TEST_F(BundledDesign, GrownUpsGetEveryBodyAndHeadOfTheirSex)
+{
+    for (bool male : {true, false})
+    {
+        std::set<std::string> bodies;
+        std::set<std::string> heads;
+        for (const std::unique_ptr<BodyPartInfo>& body : sData->getBodies())
+            if (body->isMale == male)
+                bodies.insert(body->name);
+        for (const std::unique_ptr<BodyPartInfo>& head : sData->getHeads())
+            if (head->isMale == male)
+                heads.insert(head->name);
+
+        std::set<std::string> chosenBodies;
+        std::set<std::string> chosenHeads;
+        QOR::seedRandom(male ? 21 : 22);
+        for (int i = 0; i < 100; ++i)
+        {
+            const BodyChoice choice = GameRules::chooseRandomBody(male);
+            chosenBodies.insert(choice.body);
+            chosenHeads.insert(choice.head);
+            EXPECT_EQ(choice.hat, "hat0");
+        }
+        EXPECT_EQ(chosenBodies, bodies) << male;
+        EXPECT_EQ(chosenHeads, heads) << male;
+    }
+}
