@@ -282,7 +282,13 @@ void AppRoot::initOgre()
         system = mpOgreRoot->getRenderSystemByName(kOpenGL);
     }
     if (!system)
-        QOR_THROW("Unknown render system!");
+    {
+        std::string loaded;
+        for (const Ogre::RenderSystem* available : mpOgreRoot->getAvailableRenderers())
+            loaded += (loaded.empty() ? "" : ", ") + available->getName();
+        QOR_THROW(std::string("Unknown render system!\nRender systems loaded from ") + kPluginFile + ": " +
+                  (loaded.empty() ? std::string("none") : loaded));
+    }
     mpOgreRoot->setRenderSystem(system);
 
     const std::string& name = system->getName();

@@ -438,6 +438,8 @@ TEST(GameStart, BadStartUpEndsWithExitCodeOneAndSaysWhy)
         {"no language file", {}, nullptr, nullptr, "scripts/game/language.tmx", {},
          "Failed to load: ../../scripts/game/language.tmx", true},
         {"unknown run", {"nosuchrun"}, nullptr, nullptr, nullptr, {}, "Message: \"Run name not found\"", true},
+        {"no engine plug-in list", {}, nullptr, nullptr, "bin/linux/OgrePlugins.cfg", {},
+         "Unknown render system!\nRender systems loaded from OgrePlugins.cfg: none", true},
         {"no display", {}, nullptr, nullptr, nullptr, {"DISPLAY="}, "X display", false},
     };
     for (const Case& c : cases)
