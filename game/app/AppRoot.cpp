@@ -96,7 +96,6 @@ AppRoot::AppRoot(const std::string& userPath, const std::string& dataPath)
     : mUserPath(userPath)
     , mDataPath(dataPath)
 {
-    // (The sound manager is made here, before the language texts.)
     mpLog.reset(new QOR::Log(getUserPath("Run.log").c_str()));
 
     // The engine writes its own log to "Ogre.log" only, not to the console.
