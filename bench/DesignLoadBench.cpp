@@ -1,0 +1,31 @@
+// How long start-up spends reading the design: the activities, the design
+// database, the parks and the rule tables, all four as the game loads them.
+
+#include "game/design/GameDesignData.h"
+#include "game/design/GameEnums.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+namespace
+{
+
+void loadBundledDesign(benchmark::State& state)
+{
+    GameEnums::init();
+    const std::string dir = std::string(ORVALEN_DATA_DIR) + "/scripts/game/";
+    for (auto _ : state)
+    {
+        Game::GameDesignData data;
+        data.loadActivities(dir + "activities.xml");
+        data.loadContentDb(dir + "content.db");
+        data.loadParks(dir + "parks.xml");
+        data.loadRuleTables(dir + "rule_tables.xml");
+        benchmark::DoNotOptimize(data.getContentTypes().size());
+    }
+}
+
+} // namespace
+
+BENCHMARK(loadBundledDesign)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
