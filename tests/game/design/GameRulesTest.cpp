@@ -39,7 +39,8 @@ using Row = std::vector<std::string>;
 
 std::string workbookXml(const std::vector<Row>& rows)
 {
-    std::string xml = "<?xml version=\"1.0\"?>\n<ss:Workbook xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">\n"
+    std::string xml = "<?xml version=\"1.0\"?>\n"
+                      "<ss:Workbook xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">\n"
                       "<ss:Worksheet ss:Name=\"rules\"><ss:Table>\n";
     for (const Row& row : rows)
     {
@@ -582,14 +583,16 @@ TEST_F(GameRulesNames, CountThatCannotBeDrawnFromThrows)
     {
         mLanguage.setLanguage(code);
         SCOPED_TRACE(code);
-        EXPECT_QOR_EXCEPTION(GameRules::randomCharacterName(mLanguage, false), "No names to draw from: name/female/count");
-        EXPECT_QOR_EXCEPTION(GameRules::randomUnusedName(mLanguage, false, {}), "No names to draw from: name/female/count");
+        const char* const message = "No names to draw from: name/female/count";
+        EXPECT_QOR_EXCEPTION(GameRules::randomCharacterName(mLanguage, false), message);
+        EXPECT_QOR_EXCEPTION(GameRules::randomUnusedName(mLanguage, false, {}), message);
     }
 }
 
 TEST_F(GameRulesTest, BodyAndHeadOfTheSexInDatabaseOrder)
 {
-    for (const auto& part : {std::make_pair("man1", true), std::make_pair("woman1", false), std::make_pair("man2", true)})
+    for (const auto& part :
+         {std::make_pair("man1", true), std::make_pair("woman1", false), std::make_pair("man2", true)})
         mData.addBody(std::unique_ptr<BodyPartInfo>(new BodyPartInfo{part.first, part.second}));
     for (const auto& part : {std::make_pair("fhead1", false), std::make_pair("mhead1", true),
                              std::make_pair("mhead2", true), std::make_pair("mhead3", true)})
