@@ -18,10 +18,7 @@ void loadBundledDesign(benchmark::State& state)
     for (auto _ : state)
     {
         Game::GameDesignData data;
-        data.loadActivities(dir + "activities.xml");
-        data.loadContentDb(dir + "content.db");
-        data.loadParks(dir + "parks.xml");
-        data.loadRuleTables(dir + "rule_tables.xml");
+        data.loadDesign(dir);
         benchmark::DoNotOptimize(data.getContentTypes().size());
     }
 }

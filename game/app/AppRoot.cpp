@@ -4,6 +4,8 @@
 #include "game/app/MainLoop.h"
 #include "game/app/ResourceBuilder.h"
 #include "game/app/Run.h"
+#include "game/design/GameDesignData.h"
+#include "game/design/GameEnums.h"
 #include "platform/Desktop.h"
 #include "qor/QorException.h"
 #include "qor/QorLog.h"
@@ -127,7 +129,7 @@ AppRoot::~AppRoot()
         mpOgreRoot.release();
         mpOgreLogs.release();
     }
-    // (The design data, the replay manager, the net manager and the alpha
+    // (The replay manager, the net manager and the alpha
     // and scale faders are released here. The other services go with the
     // members: the input devices before the engine and its window, and the
     // log last of all.)
@@ -218,9 +220,10 @@ void AppRoot::init(const std::string& cmdLine)
     mLanguage.load(getDataPath("scripts/game/language.tmx"), "");
     mLanguage.setLanguage(mConfig.getLanguage());
 
-    // (The design data is loaded here: the enumeration name tables, then
-    // activities.xml, content.db, parks.xml and rule_tables.xml. Then the
-    // net manager starts.)
+    GameEnums::init();
+    mpDesignData.reset(new GameDesignData());
+    mpDesignData->loadDesign(getDataPath("scripts/game/"));
+    // (The net manager starts here.)
 
     if (!mRunManager.isActiveRunHeadless())
     {

@@ -33,6 +33,8 @@ class Log;
 namespace Game
 {
 
+class GameDesignData;
+
 /** The application root: owns every framework service of the process and
     the engine with its window, scene manager and viewport. Made once by
     main, initialised once, run once; everything else reaches the services
@@ -150,7 +152,8 @@ private:
     Ogre::Viewport* mpViewport = nullptr;   ///< the window's viewport; engine-owned
     Ogre::RenderWindow* mOgreWin = nullptr; ///< engine-owned
     Ogre::SceneManager* mOgreSM = nullptr;  ///< engine-owned
-    // (the design data, the screen fader, the effect manager)
+    std::unique_ptr<GameDesignData> mpDesignData; ///< the whole design, loaded in init
+    // (the screen fader, the effect manager)
 
     std::string mUserPath;                 ///< profiles, logs and settings; ends with "/"
     std::string mDataPath;                 ///< the data folder; ends with "/"

@@ -64,6 +64,14 @@ void GameDesignData::loadRuleTables(const std::string& path)
     mpRuleTables->load(path);
 }
 
+void GameDesignData::loadDesign(const std::string& folder)
+{
+    loadActivities(folder + "activities.xml");
+    loadContentDb(folder + "content.db");
+    loadParks(folder + "parks.xml");
+    loadRuleTables(folder + "rule_tables.xml");
+}
+
 const ActivityTypeInfo* GameDesignData::getActivityType(const std::string& name) const
 {
     const ActivityTypeInfo* activity = findRecord(mActivityTypes, name);

@@ -37,6 +37,10 @@ public:
     GameDesignData();
     virtual ~GameDesignData();
 
+    /// Loads the whole design from the folder holding the four design files
+    /// (a path ending with "/"), in start-up order.
+    void loadDesign(const std::string& folder);
+
     // Start-up, in this order.
     void loadActivities(const std::string& path);
     /// Reads the design database, then adds one recipe content per food and

@@ -26,10 +26,7 @@ protected:
         GameEnums::init();
         const std::string dir = OrvalenTest::dataDir() + "/scripts/game/";
         sData = new GameDesignData;
-        sData->loadActivities(dir + "activities.xml");
-        sData->loadContentDb(dir + "content.db");
-        sData->loadParks(dir + "parks.xml");
-        sData->loadRuleTables(dir + "rule_tables.xml");
+        sData->loadDesign(dir);
         sLanguage = new Language;
         sLanguage->load(dir + "language.tmx", "");
         sLanguage->setLanguage("EN-UK");
