@@ -9,17 +9,11 @@
 #include <fstream>
 #include <sstream>
 
+using OrvalenTest::readLines;
+
 namespace
 {
 
-std::vector<std::string> readLines(const std::string& path)
-{
-    std::ifstream in(path);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 /// A log on a fresh file, with the mask restored afterwards.
 class LogFixture : public ::testing::Test

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace OrvalenTest
 {
@@ -20,6 +22,13 @@ void installAssertionCapture();
 
 /// The condition part of an assertion text ("Assertion Failed: <cond>\nFile: ...").
 std::string assertedCondition(const std::string& text);
+
+/// The message of the QOR::Exception the call throws, without its origin
+/// line; a test failure and "" when it throws none.
+std::string qorMessage(const std::function<void()>& call);
+
+/// The lines of a text file, without their line breaks.
+std::vector<std::string> readLines(const std::string& path);
 
 } // namespace OrvalenTest
 

@@ -10,17 +10,11 @@
 #include <memory>
 #include <sys/stat.h>
 
+using OrvalenTest::readLines;
+
 namespace
 {
 
-std::vector<std::string> readLines(const std::string& path)
-{
-    std::ifstream in(path);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 void writeFile(const std::string& path, const std::string& text)
 {

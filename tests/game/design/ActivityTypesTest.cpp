@@ -3,6 +3,8 @@
 #include "tests/support/OgreTestEnv.h"
 
 #include <gmock/gmock.h>
+#include "tests/support/AssertCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <tinyxml.h>
@@ -14,6 +16,8 @@
 using ::testing::HasSubstr;
 using Game::ActivityProgressAnim;
 using Game::ActivityTypeInfo;
+
+using OrvalenTest::qorMessage;
 
 namespace
 {
@@ -44,21 +48,6 @@ Game::ActivityTypeMap loadActivities(const std::string& name, const std::string&
     return types;
 }
 
-/// The message of the QOR::Exception the call throws, without its origin line.
-std::string qorMessage(const std::function<void()>& call)
-{
-    try
-    {
-        call();
-    }
-    catch (const QOR::Exception& e)
-    {
-        const std::string text = e.what();
-        return text.substr(0, text.find("\nThrown in "));
-    }
-    ADD_FAILURE() << "expected a QOR::Exception";
-    return std::string();
-}
 
 const char* const kFullActivity =
     "<activity name=\"patch_pick_big\" walkDist=\"1.5\" timePlan=\"12\" extra=\"x\">\n"

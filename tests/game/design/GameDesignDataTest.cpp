@@ -18,21 +18,7 @@ class GameDesignDataTest : public DesignTest::DesignFilesFixture
 protected:
     void loadRows(const std::string& rows) { mData.loadContentDb(looseDb(rows)); }
 
-    /// The message of the QOR::Exception the call throws, without its origin line.
-    static std::string qorMessage(const std::function<void()>& call)
-    {
-        try
-        {
-            call();
-        }
-        catch (const QOR::Exception& e)
-        {
-            const std::string text = e.what();
-            return text.substr(0, text.find("\nThrown in "));
-        }
-        ADD_FAILURE() << "expected a QOR::Exception";
-        return std::string();
-    }
+    static std::string qorMessage(const std::function<void()>& call) { return OrvalenTest::qorMessage(call); }
 
     GameDesignData mData;
 };

@@ -3,6 +3,8 @@
 #include "tests/support/OgreTestEnv.h"
 
 #include <gmock/gmock.h>
+#include "tests/support/AssertCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <tinyxml.h>
@@ -11,6 +13,8 @@
 #include <functional>
 
 using ::testing::HasSubstr;
+
+using OrvalenTest::qorMessage;
 
 namespace
 {
@@ -29,20 +33,6 @@ std::string parksFile(const std::string& name, const std::string& parks)
     return path;
 }
 
-std::string qorMessage(const std::function<void()>& call)
-{
-    try
-    {
-        call();
-    }
-    catch (const QOR::Exception& e)
-    {
-        const std::string text = e.what();
-        return text.substr(0, text.find("\nThrown in "));
-    }
-    ADD_FAILURE() << "expected a QOR::Exception";
-    return std::string();
-}
 
 } // namespace
 

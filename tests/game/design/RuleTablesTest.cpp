@@ -15,6 +15,8 @@ using ::testing::HasSubstr;
 using ::testing::StartsWith;
 using Game::RuleTables;
 
+using OrvalenTest::qorMessage;
+
 namespace
 {
 
@@ -64,20 +66,6 @@ std::string workbookFile(const std::string& name, const std::vector<std::string>
     return writeFile(name, xml + "</ss:Workbook>\n");
 }
 
-std::string qorMessage(const std::function<void()>& call)
-{
-    try
-    {
-        call();
-    }
-    catch (const QOR::Exception& e)
-    {
-        const std::string text = e.what();
-        return text.substr(0, text.find("\nThrown in "));
-    }
-    ADD_FAILURE() << "expected a QOR::Exception";
-    return std::string();
-}
 
 class RuleTablesTest : public ::testing::Test
 {
