@@ -497,6 +497,46 @@ void clipCursorToWindow(WindowHandle window)
         barriers.confine(dpy, rect);
 }
 
+void releaseCursorClip()
+{
+    Display* dpy = display();
+    if (!dpy)
+        return;
+    XErrorTrap trap(dpy);
+    PointerBarriers::get().release(dpy);
+    XFlush(dpy);
+}
+
+bool hasInputFocus(WindowHandle window)
+{
+    Display* dpy = display();
+    if (!dpy || !window)
+        return false;
+    XErrorTrap trap(dpy);
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(dpy, &focus, &revert);
+    if (focus == None || focus == PointerRoot)
+        return false;
+    // A window manager may give the focus to the frame it put around the window.
+    const Window root = DefaultRootWindow(dpy);
+    for (Window w = window; w && w != root;)
+    {
+        if (w == focus)
+            return true;
+        Window parentRoot = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(dpy, w, &parentRoot, &parent, &children, &count))
+            return false;
+        if (children)
+            XFree(children);
+        w = parent;
+    }
+    return false;
+}
+
 void setCursorPosInWindow(WindowHandle window, int x, int y)
 {
     Display* dpy = display();

@@ -74,6 +74,12 @@ void showCursor(WindowHandle window, bool show);
     A later call replaces the earlier confinement. */
 void clipCursorToWindow(WindowHandle window);
 
+/// Lets the cursor leave the window again; nothing when it is not confined.
+void releaseCursorClip();
+
+/// Whether the window has the keyboard focus.
+bool hasInputFocus(WindowHandle window);
+
 /** Moves the cursor to (x, y) from the top-left corner of the window's
     outer frame (the decoration the window manager puts around it). */
 void setCursorPosInWindow(WindowHandle window, int x, int y);

@@ -139,6 +139,7 @@ void AppRoot::releaseWindow()
 {
     if (!mOgreWin)
         return;
+    Desktop::releaseCursorClip();
     OgreBites::WindowEventUtilities::removeWindowEventListener(mOgreWin, this);
     OgreBites::WindowEventUtilities::_removeRenderWindow(mOgreWin);
     if (Ogre::RenderSystem* system = mpOgreRoot->getRenderSystem())
@@ -523,6 +524,12 @@ void AppRoot::windowClosed(Ogre::RenderWindow*)
 
 void AppRoot::windowFocusChange(Ogre::RenderWindow*)
 {
+    // The cursor is free while another window has the focus, and held again
+    // from the next pass once the game has it back.
+    if (Desktop::hasInputFocus(getWindowHandle()))
+        mClipCursor = true;
+    else
+        Desktop::releaseCursorClip();
 }
 
 void AppRoot::eventOccurred(const Ogre::String& eventName, const Ogre::NameValuePairList*)

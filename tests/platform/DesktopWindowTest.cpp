@@ -165,6 +165,29 @@ TEST_F(DesktopWindowTest, ClippedCursorStaysInsideWhileTheMouseMoves)
     Desktop::clipCursorToWindow(other);
     ASSERT_EQ(std::system("for i in 1 2 3 4 5 6 7 8 9 10; do xdotool mousemove_relative -- -10 0; done"), 0);
     EXPECT_EQ(pointer(), std::make_pair(400, 150));
+
+    // Released, the cursor leaves the window freely.
+    Desktop::releaseCursorClip();
+    ASSERT_EQ(std::system("for i in 1 2 3 4 5 6 7 8 9 10; do xdotool mousemove_relative -- -10 0; done"), 0);
+    EXPECT_EQ(pointer(), std::make_pair(300, 150));
+    Desktop::releaseCursorClip(); // a second release does nothing
+}
+
+TEST_F(DesktopWindowTest, FocusIsTheWindowsOrItsFramesOnly)
+{
+    const Window window = makeTopWindow(0, 0, 64, 64);
+    const Window frame = makeTopWindow(100, 0, 64, 64);
+    const Window client = makeWindow(frame, 4, 4, 56, 56);
+    XSetInputFocus(mpDisplay, window, RevertToParent, CurrentTime);
+    XSync(mpDisplay, False);
+    EXPECT_TRUE(Desktop::hasInputFocus(window));
+    EXPECT_FALSE(Desktop::hasInputFocus(client));
+    EXPECT_FALSE(Desktop::hasInputFocus(0));
+
+    XSetInputFocus(mpDisplay, frame, RevertToParent, CurrentTime);
+    XSync(mpDisplay, False);
+    EXPECT_TRUE(Desktop::hasInputFocus(client)) << "focus on the frame around the window";
+    EXPECT_FALSE(Desktop::hasInputFocus(window));
 }
 
 TEST_F(DesktopWindowTest, IconComesInTwoSizesTheRightWayUp)
