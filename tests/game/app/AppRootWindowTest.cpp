@@ -201,10 +201,9 @@ private:
         env.push_back("HOME=" + folder.root() + "/home");
         env.push_back("XDG_DATA_HOME=" + folder.root() + "/xdg");
 #if defined(__SANITIZE_ADDRESS__)
-        // The engine's image codec frees with the wrong call, which is none of
-        // ours. The GL driver stays loaded to the end, so that what it keeps
-        // is not taken for our leaks once it is unloaded.
-        env.push_back("ASAN_OPTIONS=detect_leaks=1:alloc_dealloc_mismatch=0:verify_asan_link_order=0");
+        // The GL driver stays loaded to the end, so that what it keeps is not
+        // taken for our leaks once it is unloaded.
+        env.push_back("ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0");
         env.push_back("LSAN_OPTIONS=suppressions=" + OrvalenTest::sourceDir() + "/tests/lsan.supp");
         env.push_back("LD_PRELOAD=libGL.so.1");
 #endif
