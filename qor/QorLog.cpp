@@ -21,19 +21,24 @@ const char* const kBannerTop =
     "---------------------------------  Exception!  ---------------------------------";
 const std::string kBannerBottom(80, '-');
 
-/// Serialises whole lines from all threads, to the log and to the fallback.
-std::mutex& writeMutex()
+/** Serialises whole lines from all threads, to the log and to the fallback.
+    It also guards the log's coming and going: a line is written under it
+    from looking the log up to the end, so a log being destroyed is never
+    written to. Recursive, since the lookup holds it across Log::print. */
+std::recursive_mutex& writeMutex()
 {
-    static std::mutex mutex;
+    static std::recursive_mutex mutex;
     return mutex;
 }
+
+using WriteLock = std::lock_guard<std::recursive_mutex>;
 
 /// Set while this thread is inside the logger, so a failure there cannot recurse.
 thread_local bool tInsideLog = false;
 
 void writeFallback(const std::string& line)
 {
-    std::lock_guard<std::mutex> lock(writeMutex());
+    WriteLock lock(writeMutex());
     std::fputs(line.c_str(), stderr);
     std::fputc('\n', stderr);
     std::fflush(stderr);
@@ -115,7 +120,10 @@ Log::Log(const char* path)
 
 Log::~Log()
 {
-    std::lock_guard<std::mutex> lock(writeMutex());
+    WriteLock lock(writeMutex());
+    // Other threads look the log up under the same lock: from here on they
+    // find none.
+    mSingle = NULL;
     if (mpFile)
         mpFile->close();
     mpFile.reset();
@@ -123,7 +131,7 @@ Log::~Log()
 
 void Log::print(const char* line)
 {
-    std::lock_guard<std::mutex> lock(writeMutex());
+    WriteLock lock(writeMutex());
     std::cout << line << '\n';
     std::cout.flush();
     if (mpFile)
@@ -147,7 +155,7 @@ void Log::print(int value)
 
 void Log::flush()
 {
-    std::lock_guard<std::mutex> lock(writeMutex());
+    WriteLock lock(writeMutex());
     std::cout.flush();
     if (mpFile)
         mpFile->flush();
@@ -155,6 +163,7 @@ void Log::flush()
 
 void Log::printExceptionBanner(const Exception& exception)
 {
+    WriteLock lock(writeMutex());
     Log* log = singlePtr();
     if (!log || tInsideLog)
     {
@@ -175,6 +184,7 @@ void logMessage(const std::string& channel, const std::string& message, uint32_t
     if ((level & gLogMask) == 0)
         return;
     const std::string line = formatLogLine(channel, message, level);
+    WriteLock lock(writeMutex());
     Log* log = Log::singlePtr();
     if (!log || tInsideLog)
     {

@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
+#include <iostream>
 #include <sstream>
+#include <thread>
 
 using OrvalenTest::readLines;
 
@@ -231,4 +234,41 @@ TEST(Singleton, LifetimeAndSecondInstance)
     Derived d;
     EXPECT_EQ(&Derived::single(), &d);
     EXPECT_EQ(Derived::single().value, 9);
+}
+
+TEST(LogAcrossThreads, LinesFromAnotherThreadWhileTheLogComesAndGoes)
+{
+    // A thread that logs while the main thread makes and destroys the log
+    // must find either a whole log or none. Its lines go nowhere: the log's
+    // standard output is muted, and it only logs while a log is meant to
+    // exist, so at most a stray line per round reaches standard error.
+    const std::string path = OrvalenTest::makeTempDir("logthreads") + "/Run.log";
+    std::ostringstream muted;
+    std::streambuf* const savedOut = std::cout.rdbuf(muted.rdbuf());
+    std::atomic<bool> logExists(false);
+    std::atomic<bool> stop(false);
+    std::atomic<int> written(0);
+    std::thread worker([&] {
+        while (!stop)
+        {
+            if (!logExists)
+                continue;
+            QOR::logMessage("Worker", "line", QOR::LL_SYSTEM);
+            ++written;
+        }
+    });
+    for (int round = 0; round < 300; ++round)
+    {
+        std::unique_ptr<QOR::Log> log(new QOR::Log(path.c_str()));
+        logExists = true;
+        const int target = written + 3;
+        while (written < target)
+            std::this_thread::yield();
+        logExists = false;
+    }
+    stop = true;
+    worker.join();
+    std::cout.rdbuf(savedOut);
+    EXPECT_EQ(QOR::Log::singlePtr(), nullptr);
+    EXPECT_NE(muted.str().find("[system] Worker: line\n"), std::string::npos);
 }
