@@ -15,9 +15,11 @@ uint32_t timeSeed(int64_t seconds);
 
 /// A whole number uniformly drawn from [min, max], both included.
 int randInt(int min, int max);
-/// A number uniformly drawn from [min, max).
+/** A number uniformly drawn from [min, max). The draw is made in double
+    precision and rounded to float, so the very top draws give max itself:
+    clamp before using the result as an index. */
 float randFloat(float min, float max);
-/// randFloat(0, 1).
+/// randFloat(0, 1); may be 1 itself, as above.
 float rand01();
 
 /// The next raw 32-bit output of the generator.
