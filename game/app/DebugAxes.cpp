@@ -28,10 +28,12 @@ DebugAxes::DebugAxes(Ogre::SceneNode* node, int length, unsigned int axes)
     : mpLines(NULL), mpNode(node), mLength(length), mAttached(false), mAxes(axes)
 {
     QOR_ASSERT(node != NULL);
-    node->setListener(this);
 
     Ogre::SceneManager* scene = node->getCreator();
-    mpLines = scene->createManualObject(node->getName() + kNameSuffix);
+    // Lines on a node without a name are named by the scene, so that such
+    // nodes don't all ask for the same name.
+    mpLines = node->getName().empty() ? scene->createManualObject()
+                                      : scene->createManualObject(node->getName() + kNameSuffix);
     mpLines->setRenderQueueGroup(kRenderQueue);
 
     const AxisLine lines[] = {
@@ -54,6 +56,9 @@ DebugAxes::DebugAxes(Ogre::SceneNode* node, int length, unsigned int axes)
 
     node->attachObject(mpLines);
     mAttached = true;
+    // Only a whole marker listens: one that failed above must not be left
+    // behind as the node's listener.
+    node->setListener(this);
 }
 
 DebugAxes::~DebugAxes()

@@ -188,6 +188,26 @@ TEST_F(DebugAxesTest, NodeGoneBeforeItsMarker)
     // The marker's end must touch neither the node nor the lines it forgot.
 }
 
+TEST_F(DebugAxesTest, MarkersOnNodesWithoutNamesAndAMarkerThatFails)
+{
+    using Game::DebugAxes;
+    // Nodes made without a name: each still gets its own lines.
+    Ogre::SceneNode* first = mpScene->getRootSceneNode()->createChildSceneNode();
+    Ogre::SceneNode* second = mpScene->getRootSceneNode()->createChildSceneNode();
+    DebugAxes firstAxes(first, 1, DebugAxes::DA_X);
+    DebugAxes secondAxes(second, 1, DebugAxes::DA_Y);
+    EXPECT_EQ(first->numAttachedObjects(), 1u);
+    EXPECT_EQ(second->numAttachedObjects(), 1u);
+
+    // A second marker on the same named node can't name its lines; the
+    // failure must leave the node with the marker it had.
+    DebugAxes axes(mpNode, 1, DebugAxes::DA_X);
+    EXPECT_THROW(DebugAxes again(mpNode, 1, DebugAxes::DA_Y), Ogre::Exception);
+    EXPECT_EQ(mpNode->getListener(), &axes);
+    mpScene->destroySceneNode(mpNode); // would reach the failed marker otherwise
+    EXPECT_FALSE(axes.isAttached());
+}
+
 TEST(DebugDrawRegistry, EverySwitchStartsOff)
 {
     Game::DebugDrawRegistry& registry = Game::DebugDrawRegistry::single();
