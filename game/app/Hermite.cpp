@@ -126,10 +126,11 @@ float Hermite::getSegmentLength(int i, float s0, float s1) const
 #pragma GCC diagnostic ignored "-Wsign-compare"
     QOR_ASSERT(i >= 0 && i < mCount-1);
 #pragma GCC diagnostic pop
-    if (s0 >= s1)
-        return 0.0f;
     s0 = std::max(s0, 0.0f);
     s1 = std::min(s1, 1.0f);
+    // Tested after clamping, so that a range beyond either end has no length.
+    if (s0 >= s1)
+        return 0.0f;
 
     const float halfSpan = 0.5f * (s1 - s0);
     const float middle = 0.5f * (s0 + s1);

@@ -127,6 +127,9 @@ TEST(Hermite, ArcLengthsMatchTheCurvesPoints)
     EXPECT_FLOAT_EQ(curve.getSegmentLength(1, -2.0f, 5.0f), curve.getSegmentLength(1, 0.0f, 1.0f));
     EXPECT_EQ(curve.getSegmentLength(0, 0.6f, 0.6f), 0.0f);
     EXPECT_EQ(curve.getSegmentLength(0, 0.8f, 0.2f), 0.0f);
+    // A range wholly outside the segment has none either, not a negative one.
+    EXPECT_EQ(curve.getSegmentLength(0, 1.5f, 2.0f), 0.0f);
+    EXPECT_EQ(curve.getSegmentLength(0, -2.0f, -1.0f), 0.0f);
     EXPECT_EQ(curve.getLength(2.0f, 1.0f), 0.0f);
 }
 
