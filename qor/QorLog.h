@@ -73,8 +73,6 @@ public:
     /// when no log exists.
     static void printExceptionBanner(const Exception& exception);
 
-    bool hasFile() const { return mpFile != nullptr; }
-
 private:
     std::unique_ptr<std::ofstream> mpFile; ///< Run.log, or null when writing to standard output only
 };

@@ -55,8 +55,6 @@ public:
         }
     }
 
-    bool isWalking() const { return mWalkDepth > 0; }
-
 private:
     /// Counts the walk in and out, also when a call throws.
     class WalkGuard
