@@ -8,7 +8,7 @@
 // Run it from anywhere with DISPLAY set (Xvfb works).
 
 #include "game/app/AppRoot.h"
-#include "game/app/GameplayHub.h"
+#include "game/core/GameplayHub.h"
 #include "game/app/MainLoop.h"
 #include "game/app/Run.h"
 #include "game/app/RunManager.h"

@@ -1,8 +1,8 @@
 #include "game/app/AppRoot.h"
 
-#include "game/app/DebugStats.h"
+#include "game/core/DebugStats.h"
 #include "game/app/MainLoop.h"
-#include "game/app/ResourceBuilder.h"
+#include "game/core/ResourceBuilder.h"
 #include "game/app/Run.h"
 #include "game/design/GameDesignData.h"
 #include "game/design/GameEnums.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "game/app/AppConfig.h"
-#include "game/app/GameplayHub.h"
-#include "game/app/Input.h"
-#include "game/app/Language.h"
+#include "game/core/AppConfig.h"
+#include "game/core/GameplayHub.h"
+#include "game/core/Input.h"
+#include "game/core/Language.h"
 #include "game/app/RunManager.h"
 #include "qor/QorSingleton.h"
 

@@ -1,6 +1,6 @@
 #include "game/design/ContentDbLoader.h"
 
-#include "game/app/OgreUtils.h"
+#include "game/core/OgreUtils.h"
 #include "game/design/DesignRecords.h"
 #include "game/design/GameDesignData.h"
 #include "game/design/RuleTables.h"

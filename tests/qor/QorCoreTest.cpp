@@ -1,4 +1,4 @@
-#include "game/app/ListenerManager.h"
+#include "game/core/ListenerManager.h"
 #include "qor/QorException.h"
 #include "qor/QorLog.h"
 #include "tests/support/AssertCapture.h"

@@ -1,4 +1,4 @@
-#include "game/app/Language.h"
+#include "game/core/Language.h"
 #include "game/design/GameDesignData.h"
 #include "game/design/GameEnums.h"
 #include "game/design/GameRules.h"

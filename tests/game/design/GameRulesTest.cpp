@@ -1,6 +1,6 @@
 #include "game/design/GameRules.h"
 
-#include "game/app/Language.h"
+#include "game/core/Language.h"
 #include "game/design/DesignRecords.h"
 #include "game/design/GameDesignData.h"
 #include "game/design/GameEnums.h"

@@ -1,0 +1,225 @@
+#include "game/core/AppConfig.h"
+
+#include "qor/QorAssert.h"
+#include "qor/QorException.h"
+#include "qor/QorLog.h"
+
+#include <boost/program_options.hpp>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace po = boost::program_options;
+
+namespace Game
+{
+
+namespace
+{
+/// The online service that this build talks to; no file changes it.
+const char* const kServiceHost = "http://localhost:8080";
+/// The publisher whose logos a build without "build.cfg" shows.
+const char* const kDefaultPublisher = "velworks";
+/// The platform this build runs on.
+const char* const kPlatformOs = "linux";
+
+/// Nearest-mode search: a mode further from the wanted width than this
+/// never wins over the first mode of the list.
+const int kVideoModeMaxDistance = 666;
+
+const unsigned kOptionsLineLength = 80;
+
+/// Reads the keys of the description from a configuration file; keys not
+/// in the file keep the values of their fields.
+void readConfigFile(std::istream& in, const po::options_description& options)
+{
+    po::variables_map values;
+    po::store(po::parse_config_file(in, options), values);
+    po::notify(values);
+}
+
+/// A whole decimal token above zero, or false.
+bool parsePositive(const std::string& token, int& value)
+{
+    if (token.empty() || token[0] < '0' || token[0] > '9')
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const long number = std::strtol(token.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || number <= 0 || number > 1000000)
+        return false;
+    value = static_cast<int>(number);
+    return true;
+}
+}
+
+AppConfig::AppConfig()
+    : mSoundOn(true)
+    , mEndOfYearWindowOn(true)
+    , mFarmBuilderOn(true)
+    , mFailureCheckOn(true)
+    , mNetworkingOn(true)
+    , mServiceHost(kServiceHost)
+    , mAnimationFilesOn(true)
+    , mStatisticsOn(false)
+    , mDebugMode(false)
+    , mRenderSystem("OpenGL Rendering Subsystem")
+    , mScreenWidth(1280)
+    , mScreenHeight(720)
+    , mColourDepth(32)
+    , mFsaa(0)
+    , mFullscreen(true)
+    , mMonitor(0)
+    , mUsePBuffers(true)
+    , mFpsLimit(30)
+    , mVSync(true)
+    , mLanguage("EN-UK")
+    , mVolume(100)
+    , mScrolling(50)
+    , mMouse(4)
+    , mTutorial(true)
+    , mBuildOs(kPlatformOs)
+    , mBuildPublisher(kDefaultPublisher)
+{
+}
+
+void AppConfig::loadBuildConfig(const std::string& path)
+{
+    std::ifstream in(path.c_str());
+    if (!in.is_open())
+    {
+        QOR::logMessage(QOR::classChannel<AppConfig>(), "Build file not found. Using defaults.", QOR::LL_SYSTEM);
+        return;
+    }
+
+    po::options_description options("options", kOptionsLineLength);
+    options.add_options()
+        ("build.publisher", po::value<std::string>(&mBuildPublisher))
+        ("build.os", po::value<std::string>(&mBuildOs));
+    readConfigFile(in, options);
+}
+
+void AppConfig::load(const std::string& path)
+{
+    mUserConfigPath = path;
+    std::ifstream in(path.c_str());
+    if (!in.is_open())
+    {
+        QOR::logMessage(QOR::classChannel<AppConfig>(), "App config file not found. Using defaults.", QOR::LL_SYSTEM);
+        return;
+    }
+
+    po::options_description options("options", kOptionsLineLength);
+    options.add_options()
+        ("ogre.render_system", po::value<std::string>(&mRenderSystem))
+        ("ogre.screen_width", po::value<int>(&mScreenWidth))
+        ("ogre.screen_height", po::value<int>(&mScreenHeight))
+        ("ogre.colour_depth", po::value<int>(&mColourDepth))
+        ("ogre.fullscreen", po::value<bool>(&mFullscreen))
+        ("ogre.fsaa", po::value<int>(&mFsaa))
+        ("ogre.monitor", po::value<int>(&mMonitor))
+        ("ogre.usepbuffers", po::value<bool>(&mUsePBuffers))
+        ("ogre.vsync", po::value<bool>(&mVSync))
+        ("user.language", po::value<std::string>(&mLanguage))
+        ("user.volume", po::value<int>(&mVolume))
+        ("user.scrolling", po::value<int>(&mScrolling))
+        ("user.mouse", po::value<int>(&mMouse))
+        ("user.tutorial", po::value<bool>(&mTutorial))
+        ("user.fps_limit", po::value<int>(&mFpsLimit));
+
+    // The player must mend or delete a bad file, so the message names it.
+    try
+    {
+        readConfigFile(in, options);
+    }
+    catch (const po::error& e)
+    {
+        QOR_THROW(path + ": " + e.what());
+    }
+    if (in.bad())
+        QOR_THROW(path + ": the file could not be read");
+    // The frame time is 1 / limit: a limit of 0 would stall the main loop.
+    if (mFpsLimit <= 0)
+        QOR_THROW(path + ": the value of user.fps_limit must be above 0, is " + std::to_string(mFpsLimit));
+}
+
+void AppConfig::save() const
+{
+    std::ofstream out(mUserConfigPath.c_str(), std::ios::out | std::ios::trunc);
+    if (out.is_open())
+    {
+        out << std::boolalpha
+            << "[ogre]\n"
+            << "render_system=" << mRenderSystem << '\n'
+            << "screen_width=" << mScreenWidth << '\n'
+            << "screen_height=" << mScreenHeight << '\n'
+            << "colour_depth=" << mColourDepth << '\n'
+            << "fullscreen=" << mFullscreen << '\n'
+            << "fsaa=" << mFsaa << '\n'
+            << "monitor=" << mMonitor << '\n'
+            << "usepbuffers=" << mUsePBuffers << '\n'
+            << "vsync=" << mVSync << '\n'
+            << '\n'
+            << "[user]\n"
+            << "language=" << mLanguage << '\n'
+            << "volume=" << mVolume << '\n'
+            << "scrolling=" << mScrolling << '\n'
+            << "mouse=" << mMouse << '\n'
+            << "tutorial=" << mTutorial << '\n'
+            << "fps_limit=" << mFpsLimit << '\n';
+        out.close();
+        if (!out.fail())
+            return;
+    }
+    QOR::logMessage(QOR::classChannel<AppConfig>(), "Failed to write app config file: " + mUserConfigPath,
+                    QOR::LL_WARNING);
+}
+
+std::string AppConfig::getVideoModeString() const
+{
+    std::string mode = std::to_string(mScreenWidth) + " x " + std::to_string(mScreenHeight);
+    if (mRenderSystem.find("Direct3D9") != std::string::npos)
+        mode += " @ " + std::to_string(mColourDepth) + "-bit colour";
+    return mode;
+}
+
+bool AppConfig::parseVideoMode(const std::string& value, int& width, int& height)
+{
+    std::istringstream in(value);
+    std::vector<std::string> tokens;
+    for (std::string token; in >> token;)
+        tokens.push_back(token);
+
+    const bool plain = tokens.size() == 3;
+    const bool withDepth = tokens.size() >= 5 && tokens[4] == "32-bit";
+    if (!plain && !withDepth)
+        return false;
+    int w = 0;
+    int h = 0;
+    if (!parsePositive(tokens[0], w) || !parsePositive(tokens[2], h))
+        return false;
+    width = w;
+    height = h;
+    return true;
+}
+
+std::pair<int, int> AppConfig::findNearestVideoMode(const VideoModeList& modes, int width)
+{
+    QOR_ASSERT(!modes.empty());
+    size_t best = 0;
+    int bestDistance = kVideoModeMaxDistance;
+    for (size_t i = 0; i < modes.size(); ++i)
+    {
+        const int distance = std::abs(modes[i].first - width);
+        if (distance < bestDistance)
+        {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return modes[best];
+}
+
+} // namespace Game

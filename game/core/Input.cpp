@@ -1,0 +1,190 @@
+#include "game/core/Input.h"
+
+#include "qor/QorAssert.h"
+#include "qor/QorException.h"
+
+#include <ois/OISInputManager.h>
+
+#include <algorithm>
+#include <exception>
+#include <string>
+
+namespace Game
+{
+
+namespace
+{
+/// One step of the user's mouse setting in speed factor.
+const float kMouseSpeedPerStep = 0.25f;
+
+/// Positions run from 0 at the first pixel to 1 at the last one.
+float positionFraction(int position, int size)
+{
+    return static_cast<float>(position) / static_cast<float>(std::max(1, size - 1));
+}
+
+float motionFraction(int motion, int size)
+{
+    return static_cast<float>(motion) / static_cast<float>(std::max(1, size));
+}
+}
+
+Input::Input() {}
+
+Input::~Input()
+{
+    if (!mOISManager)
+        return;
+    if (mpMultiTouch)
+        mOISManager->destroyInputObject(mpMultiTouch);
+    if (mpKeyboard)
+        mOISManager->destroyInputObject(mpKeyboard);
+    if (mpMouse)
+        mOISManager->destroyInputObject(mpMouse);
+    OIS::InputManager::destroyInputSystem(mOISManager);
+}
+
+void Input::initDevices(std::size_t windowHandle, int mouseStep)
+{
+    QOR_ASSERT(mOISManager == NULL);
+
+    // Shared, non-grabbing access: the player keeps the pointer and the
+    // keyboard for the rest of the desktop.
+    OIS::ParamList params;
+    params.insert(std::make_pair(std::string("WINDOW"), std::to_string(windowHandle)));
+    params.insert(std::make_pair(std::string("x11_mouse_grab"), std::string("false")));
+    params.insert(std::make_pair(std::string("x11_mouse_hide"), std::string("false")));
+    params.insert(std::make_pair(std::string("x11_keyboard_grab"), std::string("false")));
+    try
+    {
+        mOISManager = OIS::InputManager::createInputSystem(params);
+    }
+    catch (const std::exception& e)
+    {
+        throw QOR::Exception(e.what());
+    }
+
+    mpKeyboard = static_cast<OIS::Keyboard*>(mOISManager->createInputObject(OIS::OISKeyboard, true));
+    mpKeyboard->setTextTranslation(OIS::Keyboard::Unicode);
+    mpMouse = static_cast<OIS::Mouse*>(mOISManager->createInputObject(OIS::OISMouse, true));
+    mpMouseState = &mpMouse->getMouseState();
+    applyCallbacks();
+
+    mMouseSpeed = static_cast<float>(mouseStep) * kMouseSpeedPerStep;
+}
+
+void Input::setWindowSize(int width, int height)
+{
+    if (mpMouseState)
+    {
+        mpMouseState->width = width;
+        mpMouseState->height = height;
+    }
+    mWindowWidth = width;
+    mWindowHeight = height;
+}
+
+void Input::capture()
+{
+    if (!mOISManager)
+        return;
+    if (mpMultiTouch)
+        mpMultiTouch->capture();
+    mpKeyboard->capture();
+    mpMouse->capture();
+}
+
+void Input::setEnabled(bool enabled)
+{
+    mEnabled = enabled;
+    applyCallbacks();
+}
+
+void Input::applyCallbacks()
+{
+    if (mpKeyboard)
+        mpKeyboard->setEventCallback(mEnabled ? this : nullptr);
+    if (mpMouse)
+        mpMouse->setEventCallback(mEnabled ? this : nullptr);
+    if (mpMultiTouch)
+        mpMultiTouch->setEventCallback(mEnabled ? this : nullptr);
+}
+
+void Input::addKeyListener(OIS::KeyListener* listener) { mKeyListeners.add(listener); }
+void Input::addMouseListener(OIS::MouseListener* listener) { mMouseListeners.add(listener); }
+void Input::addMultiTouchListener(OIS::MultiTouchListener* listener) { mTouchListeners.add(listener); }
+void Input::removeKeyListener(OIS::KeyListener* listener) { mKeyListeners.remove(listener); }
+void Input::removeMouseListener(OIS::MouseListener* listener) { mMouseListeners.remove(listener); }
+void Input::removeMultiTouchListener(OIS::MultiTouchListener* listener) { mTouchListeners.remove(listener); }
+
+bool Input::keyPressed(const OIS::KeyEvent& arg)
+{
+    mKeyListeners.forEach([&arg](OIS::KeyListener* l) { l->keyPressed(arg); });
+    return true;
+}
+
+bool Input::keyReleased(const OIS::KeyEvent& arg)
+{
+    mKeyListeners.forEach([&arg](OIS::KeyListener* l) { l->keyReleased(arg); });
+    return true;
+}
+
+bool Input::mouseMoved(const OIS::MouseEvent& arg)
+{
+    const int width = arg.state.width;
+    const int height = arg.state.height;
+    mRelative.x = mMouseSpeed * motionFraction(arg.state.X.rel, width);
+    mRelative.y = mMouseSpeed * motionFraction(arg.state.Y.rel, height);
+    mAbsolute.x = positionFraction(arg.state.X.abs, width);
+    mAbsolute.y = positionFraction(arg.state.Y.abs, height);
+    mMouseListeners.forEach([&arg](OIS::MouseListener* l) { l->mouseMoved(arg); });
+    return true;
+}
+
+bool Input::mousePressed(const OIS::MouseEvent& arg, OIS::MouseButtonID id)
+{
+    mMouseListeners.forEach([&arg, id](OIS::MouseListener* l) { l->mousePressed(arg, id); });
+    return true;
+}
+
+bool Input::mouseReleased(const OIS::MouseEvent& arg, OIS::MouseButtonID id)
+{
+    mMouseListeners.forEach([&arg, id](OIS::MouseListener* l) { l->mouseReleased(arg, id); });
+    return true;
+}
+
+Ogre::Vector2 Input::normaliseTouch(const OIS::MultiTouchEvent& arg) const
+{
+    return Ogre::Vector2(positionFraction(arg.state.X.abs, mWindowWidth),
+                         positionFraction(arg.state.Y.abs, mWindowHeight));
+}
+
+bool Input::touchMoved(const OIS::MultiTouchEvent& arg)
+{
+    const Ogre::Vector2 position = normaliseTouch(arg);
+    mRelative = position - mAbsolute;
+    mAbsolute = position;
+    mTouchListeners.forEach([&arg](OIS::MultiTouchListener* l) { l->touchMoved(arg); });
+    return true;
+}
+
+bool Input::touchPressed(const OIS::MultiTouchEvent& arg)
+{
+    mAbsolute = normaliseTouch(arg);
+    mTouchListeners.forEach([&arg](OIS::MultiTouchListener* l) { l->touchPressed(arg); });
+    return true;
+}
+
+bool Input::touchReleased(const OIS::MultiTouchEvent& arg)
+{
+    mTouchListeners.forEach([&arg](OIS::MultiTouchListener* l) { l->touchReleased(arg); });
+    return true;
+}
+
+bool Input::touchCancelled(const OIS::MultiTouchEvent& arg)
+{
+    mTouchListeners.forEach([&arg](OIS::MultiTouchListener* l) { l->touchCancelled(arg); });
+    return true;
+}
+
+} // namespace Game

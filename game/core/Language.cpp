@@ -1,0 +1,224 @@
+#include "game/core/Language.h"
+
+#include "qor/QorAssert.h"
+#include "qor/QorException.h"
+#include "qor/QorLog.h"
+
+#include <tinyxml.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace Game
+{
+
+namespace
+{
+/// The language every missing text falls back to.
+const char* const kFallbackLanguage = "EN-UK";
+/// Key of the empty text that a missing key resolves to.
+const char* const kBlankKey = "_blank";
+/// Stands for a line break inside a text of the language file.
+const char kLineBreakMark = '|';
+
+const std::string& emptyText()
+{
+    static const std::string empty;
+    return empty;
+}
+
+/// Writes a line to the log as it is, without channel or level.
+void printRaw(const std::string& line)
+{
+    if (QOR::Log* log = QOR::Log::singlePtr())
+        log->print(line);
+    else
+        std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+[[noreturn]] void failLoad(const std::string& path, const std::string& problem)
+{
+    QOR_THROW("Failed to load: " + path + " (" + problem + ")");
+}
+}
+
+Translation::Translation(const std::string& langCode)
+    : mLangCode(langCode)
+{
+}
+
+void Translation::add(const std::string& key, const std::string& text)
+{
+    mTexts.push_back(text);
+    mIndex[key] = mTexts.size() - 1;
+}
+
+const std::string& Translation::get(const std::string& key) const
+{
+    std::map<std::string, std::size_t>::const_iterator it = mIndex.find(key);
+    if (it == mIndex.end())
+    {
+        it = mIndex.find(kBlankKey);
+        if (it == mIndex.end())
+            return emptyText();
+    }
+    return mTexts[it->second];
+}
+
+Language::Language()
+    : mActiveTrans(NULL)
+{
+}
+
+Language::~Language() = default;
+
+void Language::load(const std::string& path, const std::string& langFilter)
+{
+    TiXmlDocument document;
+    if (!document.LoadFile(path, TIXML_ENCODING_UTF8))
+    {
+        printRaw(document.ErrorDesc());
+        failLoad(path, document.ErrorDesc());
+    }
+
+    // The root holds the header first and the body of translation units second.
+    const TiXmlElement* root = document.RootElement();
+    if (!root)
+        failLoad(path, "no root element");
+    const TiXmlElement* header = root->FirstChildElement();
+    const TiXmlElement* body = header ? header->NextSiblingElement() : NULL;
+    if (!body)
+        failLoad(path, "no body after the header");
+
+    if (!langFilter.empty())
+        addLanguage(langFilter);
+
+    // A unit's first attribute is its key, a variant's first attribute its
+    // language; the first unit with a key names every language of the file.
+    bool firstUnit = true;
+    for (const TiXmlElement* unit = body->FirstChildElement(); unit; unit = unit->NextSiblingElement())
+    {
+        const TiXmlAttribute* keyAttribute = unit->FirstAttribute();
+        if (!keyAttribute)
+            continue;
+        const std::string key = keyAttribute->Value();
+
+        for (const TiXmlElement* variant = unit->FirstChildElement(); variant;
+             variant = variant->NextSiblingElement())
+        {
+            const TiXmlAttribute* codeAttribute = variant->FirstAttribute();
+            if (!codeAttribute)
+                continue;
+            const std::string langCode = codeAttribute->Value();
+            if (!langFilter.empty() && langCode != langFilter)
+                continue;
+            if (firstUnit && langFilter.empty())
+            {
+                if (isAvailLang(langCode))
+                    failLoad(path, "language " + langCode + " listed twice in unit " + key);
+                addLanguage(langCode);
+            }
+
+            // A variant of a language that the first unit did not name is
+            // not part of the file's languages.
+            TranslationMap::iterator translation = mTranslations.find(langCode);
+            if (translation == mTranslations.end())
+                continue;
+
+            const TiXmlElement* segment = variant->FirstChildElement();
+            const TiXmlNode* content = segment ? segment->FirstChild() : NULL;
+            if (!content)
+                continue;
+            std::string text = content->Value();
+            std::replace(text.begin(), text.end(), kLineBreakMark, '\n');
+            translation->second.add(key, text);
+        }
+        firstUnit = false;
+    }
+
+    std::string loaded = "Translations loaded from " + path + ":";
+    for (TranslationMap::iterator it = mTranslations.begin(); it != mTranslations.end(); ++it)
+    {
+        it->second.add(kBlankKey, "");
+        loaded += " " + it->first;
+    }
+    QOR::logMessage("Language", loaded, QOR::LL_SYSTEM);
+}
+
+void Language::addLanguage(const std::string& langCode)
+{
+    QOR_ASSERT(!isAvailLang(langCode));
+    mTranslations.insert(TranslationMap::value_type(langCode, Translation(langCode)));
+}
+
+bool Language::isAvailLang(const std::string& langCode) const
+{
+    return mTranslations.find(langCode) != mTranslations.end();
+}
+
+void Language::setLanguage(const std::string& langCode)
+{
+    TranslationMap::iterator it = mTranslations.find(langCode);
+    if (it == mTranslations.end())
+        QOR_THROW("Unknown language code: " + langCode);
+    mActiveTrans = &it->second;
+    const std::string code = it->first;
+    QOR::logMessage("Language", "Active language: " + code, QOR::LL_SYSTEM);
+
+    // A listener may leave the list while it is told; one that has left is
+    // not told any more.
+    const std::vector<LanguageListener*> listeners = mListeners;
+    for (LanguageListener* listener : listeners)
+    {
+        if (std::find(mListeners.begin(), mListeners.end(), listener) != mListeners.end())
+            listener->onLanguageChanged(code);
+    }
+}
+
+const std::string& Language::get(const std::string& key) const
+{
+    QOR_ASSERT(mActiveTrans != NULL);
+    const std::string& text = mActiveTrans->get(key);
+    if (!text.empty())
+        return text;
+    QOR::logMessage(QOR::classChannel<Language>(),
+                    "Translation (" + mActiveTrans->getLangCode() + ") is missing entry for key: " + key,
+                    QOR::LL_WARNING);
+    return getTranslation(kFallbackLanguage, key);
+}
+
+const std::string& Language::getTranslation(const std::string& langCode, const std::string& key) const
+{
+    TranslationMap::const_iterator it = mTranslations.find(langCode);
+    if (it == mTranslations.end())
+        QOR_THROW("Missing language");
+    return it->second.get(key);
+}
+
+std::string Language::getActiveLanguageName() const
+{
+    return mActiveTrans ? mActiveTrans->getLangCode() : std::string("N/A");
+}
+
+void Language::getLanguageCodes(std::vector<std::string>& codes) const
+{
+    for (TranslationMap::const_iterator it = mTranslations.begin(); it != mTranslations.end(); ++it)
+        codes.push_back(it->first);
+}
+
+} // namespace Game
+
+const std::string& translate(const Game::Language& language, const std::string& key)
+{
+    try
+    {
+        return language.get(key);
+    }
+    catch (const QOR::Exception&)
+    {
+        QOR::logMessage(QOR::classChannel<Game::Language>(),
+                        std::string("Fallback language ") + Game::kFallbackLanguage +
+                            " is not loaded; no text for key: " + key, QOR::LL_WARNING);
+        return Game::emptyText();
+    }
+}

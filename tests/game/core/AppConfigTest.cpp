@@ -1,0 +1,371 @@
+#include "game/core/AppConfig.h"
+#include "qor/QorException.h"
+#include "qor/QorLog.h"
+#include "tests/support/AssertCapture.h"
+#include "tests/support/OgreTestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <sys/stat.h>
+
+using OrvalenTest::readLines;
+
+namespace
+{
+
+
+void writeFile(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+/// Log lines without their time stamp.
+std::vector<std::string> logLines(const std::string& path)
+{
+    std::vector<std::string> lines = readLines(path);
+    for (std::string& line : lines)
+        line = line.substr(line.find("] ") + 2);
+    return lines;
+}
+
+/// A fresh folder with a log on its own Run.log.
+class AppConfigFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mDir = OrvalenTest::makeTempDir("appconfig");
+        mLogPath = mDir + "/Run.log";
+        mpLog.reset(new QOR::Log(mLogPath.c_str()));
+    }
+    void TearDown() override { mpLog.reset(); }
+
+    /// Reads a user settings file of the given text into mConfig.
+    void loadText(const std::string& text)
+    {
+        writeFile(path(), text);
+        mConfig.load(path());
+    }
+    std::string path() const { return mDir + "/appconfig.cfg"; }
+
+    std::string mDir;
+    std::string mLogPath;
+    std::unique_ptr<QOR::Log> mpLog;
+    Game::AppConfig mConfig;
+};
+
+/// Every user setting, for comparing two configurations as a whole.
+std::string describeUserSettings(const Game::AppConfig& c)
+{
+    std::ostringstream text;
+    text << c.getRenderSystem() << '|' << c.getScreenWidth() << '|' << c.getScreenHeight() << '|'
+         << c.getColourDepth() << '|' << c.isFullscreen() << '|' << c.getFsaa() << '|' << c.getMonitor()
+         << '|' << c.isUsePBuffers() << '|' << c.isVSync() << '|' << c.getLanguage() << '|'
+         << c.getVolume() << '|' << c.getScrolling() << '|' << c.getMouse() << '|' << c.isTutorial()
+         << '|' << c.getFpsLimit();
+    return text.str();
+}
+
+const char* const kDefaultUserSettings =
+    "OpenGL Rendering Subsystem|1280|720|32|1|0|0|1|1|EN-UK|100|50|4|1|30";
+
+} // namespace
+
+TEST(AppConfig, DefaultsOfEveryField)
+{
+    const Game::AppConfig config;
+    EXPECT_EQ(describeUserSettings(config), kDefaultUserSettings);
+
+    EXPECT_TRUE(config.isSoundOn());
+    EXPECT_TRUE(config.isEndOfYearWindowOn());
+    EXPECT_TRUE(config.isFarmBuilderOn());
+    EXPECT_TRUE(config.isFailureCheckOn());
+    EXPECT_TRUE(config.isNetworkingOn());
+    EXPECT_TRUE(config.isAnimationFilesOn());
+    EXPECT_FALSE(config.isStatisticsOn());
+    EXPECT_FALSE(config.isDebugMode());
+    EXPECT_FALSE(config.getServiceHost().empty());
+
+    EXPECT_EQ(config.getBuildOs(), "linux");
+    EXPECT_EQ(config.getBuildPublisher(), "velworks");
+    EXPECT_EQ(config.getUserConfigPath(), "");
+}
+
+TEST(AppConfig, VideoModeStringFollowsTheRenderSystem)
+{
+    struct Case { const char* renderSystem; int width; int height; int depth; const char* expected; };
+    const Case cases[] = {
+        {"OpenGL Rendering Subsystem", 1280, 720, 32, "1280 x 720"},
+        {"Direct3D9 Rendering Subsystem", 1280, 720, 32, "1280 x 720 @ 32-bit colour"},
+        {"Direct3D9 Rendering Subsystem", 800, 600, 16, "800 x 600 @ 16-bit colour"},
+        {"Direct3D11 Rendering Subsystem", 1920, 1080, 32, "1920 x 1080"},
+    };
+    for (const Case& c : cases)
+    {
+        Game::AppConfig config;
+        config.setRenderSystem(c.renderSystem);
+        config.setScreenWidth(c.width);
+        config.setScreenHeight(c.height);
+        config.setColourDepth(c.depth);
+        EXPECT_EQ(config.getVideoModeString(), c.expected) << c.renderSystem;
+    }
+}
+
+TEST_F(AppConfigFixture, MissingFilesKeepTheDefaultsAndSaySo)
+{
+    mConfig.loadBuildConfig(mDir + "/build.cfg");
+    mConfig.load(path());
+
+    EXPECT_EQ(describeUserSettings(mConfig), kDefaultUserSettings);
+    EXPECT_EQ(mConfig.getBuildOs(), "linux");
+    EXPECT_EQ(mConfig.getBuildPublisher(), "velworks");
+    EXPECT_EQ(mConfig.getUserConfigPath(), path());
+    const std::vector<std::string> expected = {
+        "[system] class Game::AppConfig: Build file not found. Using defaults.",
+        "[system] class Game::AppConfig: App config file not found. Using defaults.",
+    };
+    EXPECT_EQ(logLines(mLogPath), expected);
+}
+
+TEST_F(AppConfigFixture, SavingTheDefaultsWritesTheEighteenLines)
+{
+    mConfig.load(path());
+    mConfig.save();
+
+    const std::vector<std::string> expected = {
+        "[ogre]",
+        "render_system=OpenGL Rendering Subsystem",
+        "screen_width=1280",
+        "screen_height=720",
+        "colour_depth=32",
+        "fullscreen=true",
+        "fsaa=0",
+        "monitor=0",
+        "usepbuffers=true",
+        "vsync=true",
+        "",
+        "[user]",
+        "language=EN-UK",
+        "volume=100",
+        "scrolling=50",
+        "mouse=4",
+        "tutorial=true",
+        "fps_limit=30",
+    };
+    EXPECT_EQ(readLines(path()), expected);
+
+    std::ifstream in(path(), std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(whole.back(), '\n');
+    EXPECT_EQ(whole.find('\r'), std::string::npos);
+}
+
+TEST_F(AppConfigFixture, SavedSettingsReadBackUnchanged)
+{
+    mConfig.load(path());
+    mConfig.setRenderSystem("Direct3D9 Rendering Subsystem");
+    mConfig.setScreenWidth(1440);
+    mConfig.setScreenHeight(900);
+    mConfig.setColourDepth(16);
+    mConfig.setFullscreen(false);
+    mConfig.setFsaa(4);
+    mConfig.setMonitor(1);
+    mConfig.setUsePBuffers(false);
+    mConfig.setVSync(false);
+    mConfig.setLanguage("DE");
+    mConfig.setVolume(35);
+    mConfig.setScrolling(80);
+    mConfig.setMouse(7);
+    mConfig.setTutorial(false);
+    mConfig.setFpsLimit(60);
+    mConfig.save();
+
+    Game::AppConfig reread;
+    reread.load(path());
+    EXPECT_EQ(describeUserSettings(reread), "Direct3D9 Rendering Subsystem|1440|900|16|0|4|1|0|0|DE|35|80|7|0|60");
+    EXPECT_EQ(describeUserSettings(reread), describeUserSettings(mConfig));
+}
+
+TEST_F(AppConfigFixture, KeysOutsideTheFileKeepTheirValues)
+{
+    loadText("[user]\nlanguage=DE\n");
+    EXPECT_EQ(describeUserSettings(mConfig),
+              "OpenGL Rendering Subsystem|1280|720|32|1|0|0|1|1|DE|100|50|4|1|30");
+}
+
+TEST_F(AppConfigFixture, FullKeysSectionsAndComments)
+{
+    loadText("# written by hand\n"
+             "ogre.screen_width=1024\n"
+             "user.volume = 20\n"
+             "[ogre]\n"
+             "screen_height=768  # trailing comment\n"
+             "render_system=Direct3D9 Rendering Subsystem\n"
+             "[user]\n"
+             "mouse=2\n");
+    EXPECT_EQ(mConfig.getScreenWidth(), 1024);
+    EXPECT_EQ(mConfig.getScreenHeight(), 768);
+    EXPECT_EQ(mConfig.getRenderSystem(), "Direct3D9 Rendering Subsystem");
+    EXPECT_EQ(mConfig.getVolume(), 20);
+    EXPECT_EQ(mConfig.getMouse(), 2);
+    EXPECT_EQ(mConfig.getVideoModeString(), "1024 x 768 @ 32-bit colour");
+}
+
+TEST_F(AppConfigFixture, BooleanSpellings)
+{
+    struct Case { const char* text; bool expected; };
+    const Case cases[] = {
+        {"true", true}, {"1", true}, {"yes", true}, {"on", true},
+        {"false", false}, {"0", false}, {"no", false}, {"off", false},
+    };
+    for (const Case& c : cases)
+    {
+        Game::AppConfig config;
+        // Start from the opposite, so that a value left unread shows.
+        config.setFullscreen(!c.expected);
+        writeFile(path(), std::string("[ogre]\nfullscreen=") + c.text + "\n");
+        config.load(path());
+        EXPECT_EQ(config.isFullscreen(), c.expected) << c.text;
+    }
+}
+
+TEST_F(AppConfigFixture, BadFilesThrowNamingTheFileAndTheProblem)
+{
+    struct Case { const char* text; const char* problem; };
+    const Case cases[] = {
+        {"ogre.antialias=4\n", "ogre.antialias"},           // unknown key
+        {"[ogre]\nantialias=4\n", "ogre.antialias"},        // unknown key inside a section
+        {"[ogre]\nscreen_width=wide\n", "screen_width"},   // not a number
+        {"[ogre]\nfullscreen=maybe\n", "fullscreen"},      // not a boolean
+        {"[user]\nlanguage\n", "language"},                // line without a value
+        {"[user]\nvolume=10\nvolume=20\n", "volume"},      // the same key twice
+        {"[user]\nfps_limit=0\n", "user.fps_limit"},       // no frame time of 1 / 0
+        {"[user]\nfps_limit=-30\n", "user.fps_limit"},
+    };
+    for (const Case& c : cases)
+    {
+        writeFile(path(), c.text);
+        Game::AppConfig config;
+        bool thrown = false;
+        try
+        {
+            config.load(path());
+        }
+        catch (const QOR::Exception& e)
+        {
+            thrown = true;
+            const std::string message = e.what();
+            EXPECT_EQ(message.find(path() + ": "), 0u) << message;
+            EXPECT_NE(message.find(c.problem), std::string::npos) << message;
+        }
+        EXPECT_TRUE(thrown) << c.text;
+    }
+}
+
+TEST_F(AppConfigFixture, UnreadableFileThrows)
+{
+    // A folder in place of the file opens but cannot be read.
+    ASSERT_EQ(mkdir(path().c_str(), 0700), 0);
+    EXPECT_THROW(mConfig.load(path()), QOR::Exception);
+}
+
+TEST_F(AppConfigFixture, FailedSaveIsLoggedAsAWarning)
+{
+    const std::string unwritable = mDir + "/missing/appconfig.cfg";
+    mConfig.load(unwritable);
+    EXPECT_NO_THROW(mConfig.save());
+    const std::vector<std::string> lines = logLines(mLogPath);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "[warning] class Game::AppConfig: Failed to write app config file: " + unwritable);
+
+    // Saving without a loaded path cannot write anywhere either.
+    Game::AppConfig fresh;
+    EXPECT_NO_THROW(fresh.save());
+    EXPECT_EQ(logLines(mLogPath).back(), "[warning] class Game::AppConfig: Failed to write app config file: ");
+}
+
+TEST_F(AppConfigFixture, BuildFileReadsItsTwoKeys)
+{
+    const std::string build = mDir + "/build.cfg";
+    writeFile(build, "build.publisher=pellucor\n[build]\nos=macosx\n");
+    mConfig.loadBuildConfig(build);
+    EXPECT_EQ(mConfig.getBuildPublisher(), "pellucor");
+    EXPECT_EQ(mConfig.getBuildOs(), "macosx");
+    EXPECT_EQ(describeUserSettings(mConfig), kDefaultUserSettings);
+
+    // Its errors are the file reader's own, not ours.
+    writeFile(build, "build.region=eu\n");
+    try
+    {
+        mConfig.loadBuildConfig(build);
+        ADD_FAILURE() << "an unknown build key was accepted";
+    }
+    catch (const QOR::Exception&)
+    {
+        ADD_FAILURE() << "the reader's error was wrapped";
+    }
+    catch (const std::exception& e)
+    {
+        EXPECT_NE(std::string(e.what()).find("build.region"), std::string::npos) << e.what();
+    }
+
+    // A user settings key has no place in the build file.
+    writeFile(build, "user.language=DE\n");
+    EXPECT_THROW(mConfig.loadBuildConfig(build), std::exception);
+}
+
+TEST(AppConfig, ShippedBuildFileNamesThisPlatform)
+{
+    Game::AppConfig config;
+    config.loadBuildConfig(OrvalenTest::binDir() + "/build.cfg");
+    EXPECT_EQ(config.getBuildOs(), "linux");
+    EXPECT_EQ(config.getBuildPublisher(), "velworks");
+}
+
+TEST(AppConfig, ParseVideoModeValues)
+{
+    struct Case { const char* value; bool ok; int width; int height; };
+    const Case cases[] = {
+        {"1280 x 720", true, 1280, 720},
+        {"1920 x 1080 @ 32-bit colour", true, 1920, 1080},
+        {"1920 x 1080 @ 32-bit", true, 1920, 1080},
+        {"800 x 600 @ 16-bit colour", false, 0, 0},
+        {"800 x 600 @ 60Hz", false, 0, 0},
+        {"1280 x", false, 0, 0},
+        {"", false, 0, 0},
+        {"wide x 720", false, 0, 0},
+        {"1280 x 720px", false, 0, 0},
+        {"-1280 x 720", false, 0, 0},
+        {"0 x 720", false, 0, 0},
+        {"99999999999 x 720", false, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        int width = 0;
+        int height = 0;
+        EXPECT_EQ(Game::AppConfig::parseVideoMode(c.value, width, height), c.ok) << c.value;
+        EXPECT_EQ(width, c.width) << c.value;
+        EXPECT_EQ(height, c.height) << c.value;
+    }
+}
+
+TEST(AppConfig, NearestVideoModeByWidth)
+{
+    typedef std::pair<int, int> Mode;
+    struct Case { Game::VideoModeList modes; int width; Mode expected; };
+    const Case cases[] = {
+        {{{1280, 720}, {1440, 900}}, 1366, {1440, 900}},                  // 74 against 86
+        {{{1280, 720}, {1280, 1024}, {1440, 900}}, 1280, {1280, 720}},    // first of the equal ones
+        {{{1024, 768}, {1536, 864}}, 1280, {1024, 768}},                  // equal distances
+        {{{640, 480}, {800, 600}}, 2560, {640, 480}},                     // none near: the first
+        {{{640, 480}, {1894, 1000}}, 2560, {640, 480}},                   // 666 away is not near
+        {{{640, 480}, {1895, 1000}}, 2560, {1895, 1000}},                 // 665 away is
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Game::AppConfig::findNearestVideoMode(c.modes, c.width), c.expected) << c.width;
+
+    EXPECT_ASSERTION(Game::AppConfig::findNearestVideoMode(Game::VideoModeList(), 1280), "!modes.empty()");
+}

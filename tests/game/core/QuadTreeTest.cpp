@@ -1,0 +1,246 @@
+#include "game/core/QuadTree.h"
+#include "game/core/TerrainFace.h"
+#include "qor/QorRandom.h"
+#include "tests/support/AssertCapture.h"
+
+#include <gtest/gtest.h>
+#include <OgreMath.h>
+
+#include <algorithm>
+#include <deque>
+#include <functional>
+#include <limits>
+
+using Game::Node;
+using Game::QuadTree;
+using Game::TerrainFace;
+using Ogre::Vector2;
+using Ogre::Vector3;
+
+namespace
+{
+
+/// Faces owned by the test, made from ground triangles (x, z) at height 0.
+class Faces
+{
+public:
+    TerrainFace* add(const Vector2& a, const Vector2& b, const Vector2& c)
+    {
+        mFaces.emplace_back();
+        mFaces.back().set(Vector3(a.x, 0.0f, a.y), Vector3(b.x, 0.0f, b.y), Vector3(c.x, 0.0f, c.y));
+        mPointers.push_back(&mFaces.back());
+        return mPointers.back();
+    }
+    /// A small triangle with its corner at (x, z).
+    TerrainFace* addSmall(float x, float z)
+    {
+        return add(Vector2(x, z), Vector2(x + 0.25f, z), Vector2(x, z + 0.25f));
+    }
+    const std::vector<TerrainFace*>& all() const { return mPointers; }
+
+private:
+    std::deque<TerrainFace> mFaces; ///< stable addresses
+    std::vector<TerrainFace*> mPointers;
+};
+
+/// The terrain box from (0, -1, 0) to (4, 5, 4): the ground rectangle (0, 0) to (4, 4).
+const Ogre::AxisAlignedBox kTerrainBox(0.0f, -1.0f, 0.0f, 4.0f, 5.0f, 4.0f);
+
+/// Visits every node with its depth.
+void walk(const Node* node, int depth, const std::function<void(const Node&, int)>& visit)
+{
+    visit(*node, depth);
+    for (const Node* son : node->sons)
+        if (son)
+            walk(son, depth + 1, visit);
+}
+
+} // namespace
+
+TEST(TerrainFace, SetKeepsGroundCornersAndThePlane)
+{
+    TerrainFace face;
+    const Vector3 v[3] = {Vector3(0.0f, 1.0f, 0.0f), Vector3(0.0f, 3.0f, 2.0f), Vector3(2.0f, 1.0f, 0.0f)};
+    face.set(v[0], v[1], v[2]);
+    EXPECT_EQ(face.verts[0], Vector2(0.0f, 0.0f));
+    EXPECT_EQ(face.verts[1], Vector2(0.0f, 2.0f));
+    EXPECT_EQ(face.verts[2], Vector2(2.0f, 0.0f));
+    for (const Vector3& vertex : v)
+        EXPECT_NEAR(face.plane.getDistance(vertex), 0.0f, 1e-6f);
+    EXPECT_NEAR(face.plane.normal.length(), 1.0f, 1e-6f);
+    // The slope rises one unit per unit of z: at (0.5, z 1) the plane is at height 2.
+    EXPECT_NEAR(face.plane.getDistance(Vector3(0.5f, 2.0f, 1.0f)), 0.0f, 1e-6f);
+}
+
+TEST(QuadTree, FewFacesStayInOneLeafRoot)
+{
+    Faces faces;
+    for (int k = 0; k < 4; ++k)
+        faces.addSmall(0.5f + k, 3.0f - k);
+    QuadTree tree;
+    EXPECT_EQ(tree.getRoot(), nullptr);
+    tree.build(kTerrainBox, faces.all());
+
+    const Node* root = tree.getRoot();
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(root->leaf);
+    EXPECT_EQ(root->faces, faces.all());
+    EXPECT_EQ(root->aabb.getMinimum(), Vector3(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(root->aabb.getMaximum(), Vector3(4.0f, 4.0f, 0.0f));
+    for (const Node* son : root->sons)
+        EXPECT_EQ(son, nullptr);
+
+    // The fifth face makes the root split.
+    faces.addSmall(3.5f, 3.5f);
+    QuadTree split;
+    split.build(kTerrainBox, faces.all());
+    EXPECT_FALSE(split.getRoot()->leaf);
+    EXPECT_TRUE(split.getRoot()->faces.empty());
+}
+
+TEST(QuadTree, SonsCoverTheirQuadrantsAndSkipEmptyOnes)
+{
+    Faces faces;
+    std::vector<TerrainFace*> lowLeft, lowRight;
+    for (int k = 0; k < 3; ++k)
+        lowLeft.push_back(faces.addSmall(0.25f + 0.5f * k, 0.5f));
+    for (int k = 0; k < 3; ++k)
+        lowRight.push_back(faces.addSmall(2.25f + 0.5f * k, 0.5f));
+    QuadTree tree;
+    tree.build(kTerrainBox, faces.all());
+
+    const Node* root = tree.getRoot();
+    ASSERT_FALSE(root->leaf);
+    ASSERT_NE(root->sons[0], nullptr);
+    ASSERT_NE(root->sons[1], nullptr);
+    EXPECT_EQ(root->sons[2], nullptr);
+    EXPECT_EQ(root->sons[3], nullptr);
+    EXPECT_EQ(root->sons[0]->faces, lowLeft);
+    EXPECT_EQ(root->sons[1]->faces, lowRight);
+    EXPECT_EQ(root->sons[1]->aabb.getMinimum(), Vector3(2.0f, 0.0f, 0.0f));
+    EXPECT_EQ(root->sons[1]->aabb.getMaximum(), Vector3(4.0f, 2.0f, 0.0f));
+
+    const std::vector<TerrainFace*> sentinel = {faces.all().back()};
+    struct Case { Vector2 point; std::vector<TerrainFace*> expected; const char* what; };
+    const Case cases[] = {
+        {Vector2(1.0f, 1.0f), lowLeft, "inside son 0"},
+        {Vector2(3.0f, 0.0f), lowRight, "inside son 1, on the root's edge"},
+        {Vector2(2.0f, 1.0f), lowLeft, "on the border of sons 0 and 1: son 0 first"},
+        {Vector2(3.0f, 3.0f), sentinel, "in a quadrant without faces"},
+        {Vector2(5.0f, 1.0f), sentinel, "outside the terrain"},
+        {Vector2(1.0f, -0.01f), sentinel, "just outside the terrain"},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<TerrainFace*> found = sentinel;
+        tree.getFacesAt(c.point, found);
+        EXPECT_EQ(found, c.expected) << c.what;
+    }
+}
+
+TEST(QuadTree, FaceOverTheCentreIsInEveryQuadrant)
+{
+    Faces faces;
+    TerrainFace* middle = faces.add(Vector2(1.5f, 1.5f), Vector2(2.5f, 1.5f), Vector2(2.0f, 2.5f));
+    faces.addSmall(0.1f, 0.1f);
+    faces.addSmall(3.5f, 0.1f);
+    faces.addSmall(0.1f, 3.5f);
+    faces.addSmall(3.5f, 3.5f);
+    // A face just touching the centre with a corner also counts (closed bounds).
+    TerrainFace* corner = faces.add(Vector2(2.0f, 2.0f), Vector2(3.0f, 2.0f), Vector2(3.0f, 3.0f));
+    QuadTree tree;
+    tree.build(kTerrainBox, faces.all());
+
+    const Node* root = tree.getRoot();
+    ASSERT_FALSE(root->leaf);
+    for (int q = 0; q < 4; ++q)
+    {
+        ASSERT_NE(root->sons[q], nullptr) << q;
+        ASSERT_TRUE(root->sons[q]->leaf) << q;
+        const std::vector<TerrainFace*>& list = root->sons[q]->faces;
+        EXPECT_EQ(list.size(), 3u) << q;
+        EXPECT_EQ(list.front(), middle) << q;
+        EXPECT_NE(std::find(list.begin(), list.end(), corner), list.end()) << q;
+    }
+}
+
+TEST(QuadTree, SplittingStopsAtTheDeepestLevel)
+{
+    Faces faces;
+    for (int k = 0; k < 10; ++k)
+        faces.addSmall(0.01f, 0.01f);
+    QuadTree tree;
+    tree.build(kTerrainBox, faces.all());
+
+    int deepest = 0;
+    const Node* deepestNode = nullptr;
+    walk(tree.getRoot(), 0, [&](const Node& node, int depth) {
+        if (depth >= deepest)
+        {
+            deepest = depth;
+            deepestNode = &node;
+        }
+    });
+    EXPECT_EQ(deepest, QuadTree::MAX_DEPTH);
+    ASSERT_NE(deepestNode, nullptr);
+    EXPECT_TRUE(deepestNode->leaf);
+    EXPECT_EQ(deepestNode->getNumber(), 10u);
+    EXPECT_FLOAT_EQ(deepestNode->aabb.getSize().x, 4.0f / 128.0f);
+
+    std::vector<TerrainFace*> found;
+    tree.getFacesAt(Vector2(0.02f, 0.02f), found);
+    EXPECT_EQ(found, faces.all());
+}
+
+TEST(QuadTree, GridTerrainFindsTheFaceUnderEveryPoint)
+{
+    // 12 x 12 squares of two triangles over (-6, -6) to (6, 6).
+    Faces faces;
+    for (int i = 0; i < 12; ++i)
+        for (int j = 0; j < 12; ++j)
+        {
+            const float x = -6.0f + i;
+            const float z = -6.0f + j;
+            faces.add(Vector2(x, z), Vector2(x + 1, z), Vector2(x, z + 1));
+            faces.add(Vector2(x + 1, z), Vector2(x + 1, z + 1), Vector2(x, z + 1));
+        }
+    QuadTree tree;
+    tree.build(Ogre::AxisAlignedBox(-6.0f, 0.0f, -6.0f, 6.0f, 2.0f, 6.0f), faces.all());
+
+    // Leaves hold few faces unless at the deepest level; inner nodes hold none.
+    walk(tree.getRoot(), 0, [](const Node& node, int depth) {
+        if (node.leaf)
+            EXPECT_TRUE(node.getNumber() <= QuadTree::MIN_FACES || depth == QuadTree::MAX_DEPTH) << depth;
+        else
+            EXPECT_TRUE(node.faces.empty()) << depth;
+    });
+
+    QOR::seedRandom(77);
+    for (int k = 0; k < 500; ++k)
+    {
+        const Vector2 point(QOR::randFloat(-6.0f, 6.0f), QOR::randFloat(-6.0f, 6.0f));
+        std::vector<TerrainFace*> found;
+        tree.getFacesAt(point, found);
+        const bool under = std::any_of(found.begin(), found.end(), [&](const TerrainFace* face) {
+            return Ogre::Math::pointInTri2D(point, face->verts[0], face->verts[1], face->verts[2]);
+        });
+        EXPECT_TRUE(under) << point.x << ", " << point.y;
+        EXPECT_LT(found.size(), 12u);
+    }
+}
+
+TEST(QuadTree, TerrainBoxMustBeFinite)
+{
+    Faces faces;
+    faces.addSmall(0.0f, 0.0f);
+    QuadTree tree;
+    EXPECT_ASSERTION(tree.build(Ogre::AxisAlignedBox::BOX_NULL, faces.all()),
+                     "terrainAABB.isFinite() && !terrainAABB.isNull()");
+    EXPECT_ASSERTION(tree.build(Ogre::AxisAlignedBox::BOX_INFINITE, faces.all()),
+                     "terrainAABB.isFinite() && !terrainAABB.isNull()");
+
+    // An unbuilt tree finds nothing and leaves the list alone.
+    std::vector<TerrainFace*> found = faces.all();
+    tree.getFacesAt(Vector2::ZERO, found);
+    EXPECT_EQ(found, faces.all());
+}

@@ -1,0 +1,1 @@
+#include "high/B.h"
