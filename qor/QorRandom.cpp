@@ -6,6 +6,7 @@
 #include <boost/random/uniform_01.hpp>
 #include <boost/random/uniform_int_distribution.hpp>
 
+#include <cmath>
 #include <ctime>
 
 namespace QOR
@@ -59,7 +60,10 @@ float randFloat(float min, float max)
     QOR_ASSERT(min <= max);
     // The raw output scaled by 2^-32: always below 1.
     const double u = static_cast<double>(generator()()) * (1.0 / 4294967296.0);
-    return static_cast<float>(static_cast<double>(min) + u * (static_cast<double>(max) - min));
+    const float value = static_cast<float>(static_cast<double>(min) + u * (static_cast<double>(max) - min));
+    if (value >= max && min < max)
+        return std::nextafter(max, min);
+    return value;
 }
 
 float rand01()

@@ -15,11 +15,11 @@ uint32_t timeSeed(int64_t seconds);
 
 /// A whole number uniformly drawn from [min, max], both included.
 int randInt(int min, int max);
-/** A number uniformly drawn from [min, max). The draw is made in double
-    precision and rounded to float, so the very top draws give max itself:
-    clamp before using the result as an index. */
+/** A number uniformly drawn from [min, max); min itself when both are
+    equal. The draw is made in double precision; the very top draws, which
+    would round to max as a float, give the float just below max. */
 float randFloat(float min, float max);
-/// randFloat(0, 1); may be 1 itself, as above.
+/// randFloat(0, 1): always below 1.
 float rand01();
 
 /// The next raw 32-bit output of the generator.

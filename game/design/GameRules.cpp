@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 
 namespace Game
@@ -55,6 +56,17 @@ const int kSureHands = 3;
 /// The morale bounds at which moraleFactor saturates.
 const int kMoraleBound = 6;
 
+/// randomPercent50To100 stays below this.
+const float kPercentTop = 100.0f;
+
+/// The largest multiple of ten an int holds: where roundNicely stops rounding up.
+const int kMaxNiceValue = std::numeric_limits<int>::max() - std::numeric_limits<int>::max() % 10;
+
+/// bonusSteps counts steps of this width above the threshold, up to the most steps.
+const float kBonusThreshold = 75.0f;
+const float kBonusStepWidth = 25.0f;
+const int kMaxBonusSteps = 6;
+
 Game::RuleTables& ruleTables()
 {
     return Game::GameDesignData::single().getRuleTables();
@@ -67,14 +79,16 @@ float yieldExponent(int weight, const Game::ContentTypeInfo& content)
     return kYieldExponents[weight];
 }
 
-/// The count of names under a key such as "name/male/"; missing or below 1 throws.
+/** The count of names under a key such as "name/male/"; missing, below 1
+    or beyond the int range throws. The text is read wide, so a huge count
+    is refused instead of wrapping into a small or negative one. */
 int nameCount(const Game::Language& language, const std::string& key)
 {
     const std::string countKey = key + "count";
     const std::string& text = translate(language, countKey);
     char* end = nullptr;
-    const long count = std::strtol(text.c_str(), &end, 10);
-    if (end == text.c_str() || count < 1)
+    const long long count = std::strtoll(text.c_str(), &end, 10);
+    if (end == text.c_str() || count < 1 || count > std::numeric_limits<int>::max())
         QOR_THROW("No names to draw from: " + countKey);
     return static_cast<int>(count);
 }
@@ -153,7 +167,10 @@ float animalSkillDivisor(int animalsLevel)
 
 float randomPercent50To100()
 {
-    return (QOR::rand01() + 1.0f) * 50.0f;
+    // The single-precision sum rounds the top draws up to 2, so 100 itself
+    // is held off here.
+    const float percent = (QOR::rand01() + 1.0f) * 50.0f;
+    return std::min(percent, std::nextafter(kPercentTop, 0.0f));
 }
 
 int roundNicely(int n)
@@ -164,15 +181,20 @@ int roundNicely(int n)
     const int remainder = n % step;
     if (remainder == 0)
         return n;
-    return remainder * 2 >= step ? n - remainder + step : n - remainder;
+    const long long down = static_cast<long long>(n) - remainder;
+    const long long rounded = remainder * 2 >= step ? down + step : down;
+    return static_cast<int>(std::min(rounded, static_cast<long long>(kMaxNiceValue)));
 }
 
 int bonusSteps(float x)
 {
-    const float above = x - 75.0f;
-    if (above <= 0.0f)
+    const float above = x - kBonusThreshold;
+    // Written so that NaN, which compares false, also lands here.
+    if (!(above > 0.0f))
         return 0;
-    return std::min(static_cast<int>(std::floor(above / 25.0f)), 6);
+    // Clamped while still a float: a huge or infinite value has no int.
+    const float steps = std::floor(above / kBonusStepWidth);
+    return steps >= static_cast<float>(kMaxBonusSteps) ? kMaxBonusSteps : static_cast<int>(steps);
 }
 
 float moraleFactor(int morale)

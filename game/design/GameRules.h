@@ -91,9 +91,11 @@ int animalSkillBonus(int animalsLevel);
 float animalSkillDivisor(int animalsLevel);
 /// A float in [50, 100), one draw.
 float randomPercent50To100();
-/// n below 10; below 100 to a multiple of 5; from 100 on to a multiple of 10.
+/** n below 10; below 100 to a multiple of 5; from 100 on to a multiple of
+    10. Values that would round up past the int range give the largest
+    multiple of 10 an int holds. */
 int roundNicely(int n);
-/// Steps of 25 above 75: 0 up to 100, at most 6.
+/// Steps of 25 above 75: 0 up to 100, at most 6 (also for infinity); 0 for NaN.
 int bonusSteps(float x);
 /// 0 for morale -6 and below, 1 for 6 and above, 0.5 between.
 float moraleFactor(int morale);
@@ -148,7 +150,8 @@ void updateCoopTimer(Game::CoopTimer& timer, bool active, const bool& secondFlag
 
 /** A first name drawn from the language's names for the sex ("name/male/"
     or "name/female/" followed by 1 to the count under "count"). A count
-    that is missing or below 1 throws QOR::Exception naming the key. */
+    that is missing, below 1 or beyond the int range throws QOR::Exception
+    naming the key. */
 std::string randomCharacterName(const Game::Language& language, bool male);
 /** As randomCharacterName, drawn again while the name is one of `taken`,
     at most kMaxNameDraws times; after that the last name drawn is kept

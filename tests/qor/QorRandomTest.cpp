@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 TEST(Random, PublishedFirstOutputAfterStandardSeed)
@@ -32,12 +33,40 @@ TEST(Random, RangesAndDegenerateRanges)
         EXPECT_EQ(QOR::randFloat(2.0f, 2.0f), 2.0f);
         const float u = QOR::rand01();
         EXPECT_GE(u, 0.0f);
-        EXPECT_LE(u, 1.0f);
+        EXPECT_LT(u, 1.0f);
         const int r = QOR::randInt(-3, 4);
         EXPECT_GE(r, -3);
         EXPECT_LE(r, 4);
     }
     EXPECT_EQ(seen, (std::set<int>{0, 1}));
+}
+
+TEST(Random, TopDrawStaysBelowTheTopOfTheRange)
+{
+    // The first output after this seed is 2^32 - 17, which scaled to [0, 1)
+    // lies closer to 1 than any float below 1.
+    const uint32_t topSeed = 14784396u;
+    QOR::seedRandom(topSeed);
+    ASSERT_EQ(QOR::randRaw(), 4294967279u);
+
+    struct Case
+    {
+        float min, max, expected;
+    };
+    const Case cases[] = {
+        {0.0f, 1.0f, std::nextafter(1.0f, 0.0f)},
+        {-3.0f, 7.0f, std::nextafter(7.0f, 0.0f)},
+        {50.0f, 100.0f, std::nextafter(100.0f, 0.0f)},
+        {1.0f, std::nextafter(1.0f, 2.0f), 1.0f}, // two neighbouring floats: only the lower one
+        {2.0f, 2.0f, 2.0f},
+    };
+    for (const Case& c : cases)
+    {
+        QOR::seedRandom(topSeed);
+        EXPECT_EQ(QOR::randFloat(c.min, c.max), c.expected) << c.min << " " << c.max;
+    }
+    QOR::seedRandom(topSeed);
+    EXPECT_LT(QOR::rand01(), 1.0f);
 }
 
 TEST(Random, ReversedRangeAsserts)

@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <set>
 #include <tuple>
@@ -128,12 +130,15 @@ protected:
         mLanguage.load(writeFile("language.tmx", R"xml(<?xml version="1.0" encoding="UTF-8"?>
 <tmx version="1.4"><header/><body>
   <tu tuid="_language"><tuv xml:lang="EN-UK"><seg>English</seg></tuv><tuv xml:lang="DE"><seg>Deutsch</seg></tuv>
-    <tuv xml:lang="FR"><seg>Francais</seg></tuv></tu>
+    <tuv xml:lang="FR"><seg>Francais</seg></tuv><tuv xml:lang="IT"><seg>Italiano</seg></tuv>
+    <tuv xml:lang="ES"><seg>Espanol</seg></tuv><tuv xml:lang="NL"><seg>Nederlands</seg></tuv></tu>
   <tu tuid="name/male/count"><tuv xml:lang="EN-UK"><seg>3</seg></tuv><tuv xml:lang="DE"><seg>2</seg></tuv></tu>
   <tu tuid="name/male/1"><tuv xml:lang="EN-UK"><seg>Tom</seg></tuv><tuv xml:lang="DE"><seg>Hans</seg></tuv></tu>
   <tu tuid="name/male/2"><tuv xml:lang="EN-UK"><seg>Will</seg></tuv><tuv xml:lang="DE"><seg>Karl</seg></tuv></tu>
   <tu tuid="name/male/3"><tuv xml:lang="EN-UK"><seg>Ned</seg></tuv></tu>
-  <tu tuid="name/female/count"><tuv xml:lang="DE"><seg>0</seg></tuv><tuv xml:lang="FR"><seg>none</seg></tuv></tu>
+  <tu tuid="name/female/count"><tuv xml:lang="DE"><seg>0</seg></tuv><tuv xml:lang="FR"><seg>none</seg></tuv>
+    <tuv xml:lang="IT"><seg>3000000000</seg></tuv><tuv xml:lang="ES"><seg>4294967297</seg></tuv>
+    <tuv xml:lang="NL"><seg>99999999999999999999</seg></tuv></tu>
 </body></tmx>
 )xml"),
                        "");
@@ -156,6 +161,9 @@ TEST(GameRulesCurves, RoundNicely)
     const std::pair<int, int> cases[] = {
         {9, 9},     {-7, -7},   {10, 10},   {12, 10},   {13, 15},   {15, 15},     {97, 95},
         {98, 100}, {99, 100},  {100, 100}, {104, 100}, {105, 110}, {1234, 1230}, {1235, 1240},
+        // At the top of the int range rounding up stops at the last multiple of ten.
+        {2147483634, 2147483630}, {2147483635, 2147483640}, {2147483644, 2147483640},
+        {2147483645, 2147483640}, {std::numeric_limits<int>::max(), 2147483640},
     };
     for (const auto& c : cases)
         EXPECT_EQ(GameRules::roundNicely(c.first), c.second) << c.first;
@@ -163,8 +171,12 @@ TEST(GameRulesCurves, RoundNicely)
 
 TEST(GameRulesCurves, BonusStepsAndMoraleFactor)
 {
-    const std::pair<float, int> steps[] = {{0.0f, 0}, {75.0f, 0}, {99.9f, 0}, {100.0f, 1},
-                                           {124.9f, 1}, {125.0f, 2}, {225.0f, 6}, {500.0f, 6}};
+    const float infinity = std::numeric_limits<float>::infinity();
+    const std::pair<float, int> steps[] = {
+        {0.0f, 0},   {75.0f, 0},   {99.9f, 0},    {100.0f, 1},    {124.9f, 1},       {125.0f, 2},
+        {225.0f, 6}, {500.0f, 6},  {1e12f, 6},    {infinity, 6},  {-infinity, 0},    {-1e12f, 0},
+        {std::nanf(""), 0}, // NaN is not above the threshold
+    };
     for (const auto& c : steps)
         EXPECT_EQ(GameRules::bonusSteps(c.first), c.second) << c.first;
 
@@ -251,6 +263,17 @@ TEST(GameRulesDraws, DiceDrawInAFixedNumberAndOrder)
     for (int i = 0; i < 50; ++i)
         answers.insert(GameRules::rollTwoDice(nullptr));
     EXPECT_EQ(answers.size(), 2u);
+}
+
+TEST(GameRulesDraws, PercentStaysBelowAHundredForTheTopDraw)
+{
+    // The first output after this seed lies 17 below 2^32, the top of the generator's range.
+    const uint32_t topSeed = 14784396u;
+    float percent = 0.0f;
+    EXPECT_EQ(nextRawAfter(topSeed, [&] { percent = GameRules::randomPercent50To100(); }),
+              nextRawAfter(topSeed, [] { EXPECT_GT(QOR::rand01(), 0.9999999f); }));
+    EXPECT_LT(percent, 100.0f);
+    EXPECT_EQ(percent, std::nextafter(100.0f, 0.0f));
 }
 
 TEST(GameRulesDraws, BrokenEggsTossOneCoinMoreThanTheKeepersDexterity)
@@ -578,8 +601,10 @@ TEST_F(GameRulesNames, UnusedNameDrawsAgainButGivesUpAtTheBound)
 
 TEST_F(GameRulesNames, CountThatCannotBeDrawnFromThrows)
 {
-    // English lacks the count, German says 0, French says "none".
-    for (const char* code : {"EN-UK", "DE", "FR"})
+    // English lacks the count, German says 0, French says "none"; the
+    // others say more than an int holds (Spanish 2^32 + 1, which an int
+    // would take for 1).
+    for (const char* code : {"EN-UK", "DE", "FR", "IT", "ES", "NL"})
     {
         mLanguage.setLanguage(code);
         SCOPED_TRACE(code);
