@@ -294,6 +294,28 @@ const TableKind kTableKinds[] = {
     {"environment", &makeFeeder<EnvironmentFeeder>, 2, 3},
 };
 
+/** Appends the text inside a node in document order. A spreadsheet program
+    writes formatted text as elements within the cell's data (a bold
+    heading is <B>Heading</B>, runs may nest), so the plain text is the
+    text of every node below the data, joined. */
+void appendPlainText(const TiXmlNode& node, std::string& text)
+{
+    for (const TiXmlNode* child = node.FirstChild(); child; child = child->NextSibling())
+    {
+        if (const TiXmlText* run = child->ToText())
+            text += run->ValueStr();
+        else if (child->ToElement())
+            appendPlainText(*child, text);
+    }
+}
+
+std::string plainText(const TiXmlElement& data)
+{
+    std::string text;
+    appendPlainText(data, text);
+    return text;
+}
+
 /** Walks one worksheet. The sheet's first child element is its table, the
     table's child elements its rows, a row's its cells and a cell's first
     child element the data; element names below the worksheet are not
@@ -330,19 +352,19 @@ void readWorksheet(RuleTables& tables, const TiXmlElement& sheet, const std::str
             const TiXmlElement* data = cell->FirstChildElement();
             if (!data)
                 continue;
-            const char* text = data->GetText();
+            const std::string text = plainText(*data);
             if (!inBlock)
             {
-                if (text && std::string(text) == "table:")
+                if (text == "table:")
                 {
                     inBlock = true;
                     rowIndex = 0;
                 }
                 continue;
             }
-            if (!text)
+            if (text.empty())
                 DesignXml::fail("Cell without text in table \"" + tableName + "\"", *data, path);
-            if (std::string(text) == "#")
+            if (text == "#")
             {
                 QOR_ASSERT(feeder != NULL);
                 feedRow(*row);

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 
 using ::testing::HasSubstr;
@@ -212,6 +214,8 @@ TEST_F(RuleTablesTest, BrokenBlocksNameTheFileTheTableAndTheRow)
          "table \"weather effect\", row 2, line 7 of "},
         {"notext.xml", {{"table:", "vitality"}, {"h"}, {"a", "", "#"}}, "Cell without text in table \"vitality\"",
          "<ss:Data> at line 7 of "},
+        {"emptyrun.xml", {{"table:", "vitality"}, {"h"}, {"a", "<B></B>", "#"}},
+         "Cell without text in table \"vitality\"", "<ss:Data> at line 7 of "},
     };
     for (const Case& c : cases)
     {
@@ -224,6 +228,137 @@ TEST_F(RuleTablesTest, BrokenBlocksNameTheFileTheTableAndTheRow)
 
     const std::string noTable = workbookFile("notable.xml", {"<ss:Worksheet ss:Name=\"empty\"/>\n"});
     EXPECT_THAT(qorMessage([&] { tables.load(noTable); }), HasSubstr("Worksheet without a table"));
+}
+
+TEST_F(RuleTablesTest, EveryTableKindRefusesARowShortOfItsCells)
+{
+    struct Case
+    {
+        const char* table;
+        int rowsToSkip;
+        Row fullRow; ///< exactly the cells the table needs
+    };
+    const Case cases[] = {
+        {"morale impact", 2, {"0", "100", "100"}},
+        {"skill impact", 2, {"novice", "100", "0", "100"}},
+        {"strength impact", 3, {"0", "1", "1", "1"}},
+        {"vitality", 2, {"0", "1"}},
+        {"fatigue rate", 2, {"0", "100"}},
+        {"hunger", 2, {"0", "1"}},
+        {"cooking", 2, {"0", "50"}},
+        {"skill levels", 2, {"0", "0"}},
+        {"exp gain", 2, {"0", "10"}},
+        {"aging", 2, {"0", "A_NEWBORN", "0"}},
+        {"job attributes", 2, {"W_COOK", "S_COOKING", "J_LIGHT", "CE_NONE", "1", "1", "false", "true", "1", "0"}},
+        {"livestock", 2, {"0", "100", "100"}},
+        {"orchard levels", 2, {"bare", "0", "0"}},
+        {"quality effects", 2, {"0", "1", "1", "1", "1"}},
+        {"weather effect", 2, {"W_SUNNY", "1"}},
+        {"grades", 2, {"A", "0.9", "0.8", "0.7"}},
+        {"house upgrades", 2, {"0", "1", "3"}},
+        {"environment", 2, {"0", "0", "0"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.table);
+        // The "table:" row, the headings, then the data row closed by "#".
+        const auto block = [&](size_t cells) {
+            std::vector<Row> rows = {{"table:", c.table}};
+            for (int heading = 1; heading < c.rowsToSkip; ++heading)
+                rows.push_back({"h"});
+            Row data(c.fullRow.begin(), c.fullRow.begin() + static_cast<std::ptrdiff_t>(cells));
+            data.push_back("#");
+            rows.push_back(data);
+            return workbookFile("cells.xml", {sheetXml(rows)});
+        };
+
+        RuleTables full;
+        EXPECT_NO_THROW(full.load(block(c.fullRow.size())));
+
+        RuleTables shortRow;
+        const std::string path = block(c.fullRow.size() - 1);
+        const std::string message = qorMessage([&] { shortRow.load(path); });
+        EXPECT_THAT(message, StartsWith("Corrupted table row!"));
+        EXPECT_THAT(message, HasSubstr("table \"" + std::string(c.table) + "\", row " + std::to_string(c.rowsToSkip)));
+    }
+    EXPECT_EQ(std::size(cases), 18u) << "one case per table kind";
+}
+
+// As a spreadsheet program saves it: namespaces, document properties,
+// styles, column and cell attributes, worksheet options, comments and
+// formatted text, whose runs are elements inside the cell's data.
+TEST_F(RuleTablesTest, FormattedCellsReadAsTheirPlainText)
+{
+    const std::string path = writeFile("saved.xml", R"xml(<?xml version="1.0"?>
+<?mso-application progid="Excel.Sheet"?>
+<ss:Workbook xmlns="urn:schemas-microsoft-com:office:spreadsheet"
+ xmlns:o="urn:schemas-microsoft-com:office:office"
+ xmlns:x="urn:schemas-microsoft-com:office:excel"
+ xmlns:ss="urn:schemas-microsoft-com:office:spreadsheet"
+ xmlns:html="http://www.w3.org/TR/REC-html40">
+ <o:DocumentProperties xmlns="urn:schemas-microsoft-com:office:office">
+  <o:Author>Balancing</o:Author>
+  <o:LastSaved>2026-11-02T09:14:55Z</o:LastSaved>
+  <o:Version>11.9999</o:Version>
+ </o:DocumentProperties>
+ <x:ExcelWorkbook xmlns="urn:schemas-microsoft-com:office:excel">
+  <x:WindowHeight>12585</x:WindowHeight>
+  <x:ProtectStructure>False</x:ProtectStructure>
+ </x:ExcelWorkbook>
+ <ss:Styles>
+  <ss:Style ss:ID="Default" ss:Name="Normal">
+   <ss:Alignment ss:Vertical="Bottom"/>
+   <ss:Font ss:FontName="Arial"/>
+  </ss:Style>
+  <ss:Style ss:ID="s21"><ss:Font ss:Bold="1"/></ss:Style>
+ </ss:Styles>
+ <ss:Worksheet ss:Name="People">
+  <ss:Table ss:ExpandedColumnCount="4" ss:ExpandedRowCount="6" x:FullColumns="1" x:FullRows="1">
+   <ss:Column ss:Width="90"/>
+   <ss:Column ss:Width="64" ss:Span="2"/>
+   <ss:Row ss:StyleID="s21">
+    <ss:Cell><ss:Data ss:Type="String" xmlns="http://www.w3.org/TR/REC-html40"><B>table:</B></ss:Data></ss:Cell>
+    <ss:Cell><ss:Data ss:Type="String">morale impact</ss:Data><ss:NamedCell ss:Name="Print_Titles"/></ss:Cell>
+   </ss:Row>
+   <ss:Row>
+    <ss:Cell><ss:Data ss:Type="String" xmlns="http://www.w3.org/TR/REC-html40"><B>Morale</B></ss:Data></ss:Cell>
+    <ss:Cell><ss:Data ss:Type="String" xmlns="http://www.w3.org/TR/REC-html40"><B><Font html:Color="#FF0000">Speed</Font></B><I>%</I></ss:Data></ss:Cell>
+    <ss:Cell><ss:Data ss:Type="String" xmlns="http://www.w3.org/TR/REC-html40">Efficiency <U>in</U><Sup>%</Sup></ss:Data><ss:Comment ss:Author="Balancing"><ss:Data xmlns="http://www.w3.org/TR/REC-html40"><B>Balancing:</B><Font html:Size="8">&#10;of the base rate</Font></ss:Data></ss:Comment></ss:Cell>
+   </ss:Row>
+   <ss:Row>
+    <ss:Cell><ss:Data ss:Type="Number">-1</ss:Data></ss:Cell>
+    <ss:Cell><ss:Data ss:Type="Number">90</ss:Data></ss:Cell>
+    <ss:Cell><ss:Data ss:Type="Number">94</ss:Data></ss:Cell>
+   </ss:Row>
+   <ss:Row>
+    <ss:Cell ss:StyleID="s21"><ss:Data ss:Type="Number">0</ss:Data></ss:Cell>
+    <ss:Cell ss:Index="2"><ss:Data ss:Type="String" xmlns="http://www.w3.org/TR/REC-html40"><I>1</I><B>05</B></ss:Data></ss:Cell>
+    <ss:Cell><ss:Data ss:Type="Number">110</ss:Data></ss:Cell>
+    <ss:Cell><ss:Data ss:Type="String" xmlns="http://www.w3.org/TR/REC-html40"><B>#</B></ss:Data></ss:Cell>
+   </ss:Row>
+  </ss:Table>
+  <x:WorksheetOptions xmlns="urn:schemas-microsoft-com:office:excel">
+   <x:Selected/>
+   <x:Panes><x:Pane><x:Number>3</x:Number><x:ActiveRow>4</x:ActiveRow></x:Pane></x:Panes>
+  </x:WorksheetOptions>
+ </ss:Worksheet>
+ <ss:Worksheet ss:Name="Health">
+  <ss:Table>
+   <ss:Row><ss:Cell><ss:Data ss:Type="String">table:</ss:Data></ss:Cell><ss:Cell><ss:Data ss:Type="String" xmlns="http://www.w3.org/TR/REC-html40"><B>vita</B><I>lity</I></ss:Data></ss:Cell></ss:Row>
+   <ss:Row><ss:Cell><ss:Data ss:Type="String" xmlns="http://www.w3.org/TR/REC-html40"><B>Vitality</B></ss:Data></ss:Cell><ss:Cell><ss:Data ss:Type="String" xmlns="http://www.w3.org/TR/REC-html40"><B>Rate</B></ss:Data></ss:Cell></ss:Row>
+   <ss:Row><ss:Cell><ss:Data ss:Type="Number">0</ss:Data></ss:Cell><ss:Cell><ss:Data ss:Type="Number">1.5</ss:Data></ss:Cell><ss:Cell><ss:Data ss:Type="String">#</ss:Data></ss:Cell></ss:Row>
+  </ss:Table>
+ </ss:Worksheet>
+</ss:Workbook>
+)xml");
+    tables.load(path);
+
+    EXPECT_FLOAT_EQ(tables.getMoraleImpact(-1).first, 0.9f);
+    EXPECT_FLOAT_EQ(tables.getMoraleImpact(-1).second, 0.94f);
+    EXPECT_FLOAT_EQ(tables.getMoraleImpact(0).first, 1.05f) << "the runs of one cell join into one number";
+    EXPECT_FLOAT_EQ(tables.getMoraleImpact(0).second, 1.1f);
+    EXPECT_FLOAT_EQ(tables.getVitality(0), 1.5f);
+    EXPECT_THAT(qorMessage([&] { tables.getVitality(1); }), HasSubstr("\"vitality\" has no row 1"));
 }
 
 TEST_F(RuleTablesTest, ABlockWithoutItsNameOrAForbiddenJobRowStopsTheProgram)
