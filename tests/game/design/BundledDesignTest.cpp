@@ -233,15 +233,17 @@ TEST_F(BundledDesign, AnimalsArePricedForEveryAgeLevel)
     ASSERT_FALSE(animals.empty());
     for (const ContentTypeInfo* animal : animals)
     {
+        // The corral's care work earns: every sheep is shorn and every horse
+        // groomed, but only cows that are not male are milked.
+        const bool isCow = animal->name.compare(0, 4, "cow_") == 0;
+        const bool earns = !isCow || !sData->getAnimalInfo(animal->name)->isMale;
         int previousPrice = 0;
         for (int level = 0; level <= 6; ++level)
         {
             const int price = GameRules::getContentPrice(animal, level);
             EXPECT_EQ(GameRules::roundNicely(price), price) << animal->name << " " << level;
             EXPECT_GE(price, previousPrice) << animal->name << " grows dearer with age";
-            // Males are kept for breeding and earn nothing themselves.
-            EXPECT_EQ(GameRules::getCorralRevenue(animal, level) > 0, animal->revenue > 0)
-                << animal->name << " " << level;
+            EXPECT_EQ(GameRules::getCorralRevenue(animal, level) > 0, earns) << animal->name << " " << level;
             previousPrice = price;
         }
     }
