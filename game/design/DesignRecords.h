@@ -3,6 +3,7 @@
 #include <OgreVector.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,22 @@ namespace Game
 
 /** The design records read from the design database. Each is a plain record
     owned by GameDesignData; every other object keeps plain pointers to them
-    and never deletes them. */
+    and never deletes them.
+
+    The windows and menus call some fields by other names:
+
+        level (of an item)      ContentTypeInfo::catalogRibbons
+        required rank           ContentTypeInfo::rank, ScenarioInfo::rank
+        fitness class           YieldInfo::fitnessWeight, 0 to 5
+        weather class           YieldInfo::weatherWeight, 0 to 5
+        work amount             YieldInfo::workWeight
+        discount, bonus factor  YieldInfo::discountPrice, YieldInfo::bonusPrice
+        picture number          ScenarioInfo::picture
+        target score            ScenarioInfo::targetScore
+
+    An item's icon is "interface_icon_" + its name: every content's catalog
+    picture is its own name, and a recipe's (used as it stands) is
+    "interface_icon_" + the food's name. */
 
 /// Kind-specific data of a content type (vegetables, flower-bed items).
 class SpecificContentTypeInfo
@@ -64,9 +80,9 @@ public:
     int price = 0;            ///< price of the content
     int revenue = 0;          ///< base revenue of its product
     int rank = 0;             ///< rank required to buy it
-    std::string catalogPicture;
+    std::string catalogPicture; ///< the item's own name (see above)
     int catalogCategory = 0;
-    int catalogRibbons = 0;   ///< also the level of a newborn animal of this content
+    int catalogRibbons = 0;   ///< the item's level; also that of a newborn animal of this content
     std::unique_ptr<SpecificContentTypeInfo> specificInfo; ///< vegetable or flower-bed data, or null
     std::unique_ptr<YieldInfo> yieldInfo;                  ///< yield parameters, or null
 };
@@ -119,6 +135,9 @@ struct ScenarioInfo
     bool available = false;
     int picture = 0;
     int progress = 0;      ///< written by the main menu from the active profile
+    /// The median score of the scenario's online players, written by the main
+    /// menu from the greeting's reply; none until one arrives.
+    std::optional<int> targetScore;
 };
 
 /// A country of the campaign; its scenarios point into the design data's scenario list.

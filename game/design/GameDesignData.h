@@ -22,7 +22,9 @@ class RuleTables;
     afterwards except for the scenarios' progress, which the main menu
     writes, and the empty entries the rule tables' keyed lookups add.
     Owned by the application root; every record belongs to it and others
-    keep plain pointers. Maps are walked in byte order of the names. */
+    keep plain pointers. Maps are walked in byte order of the names. The
+    records, and the other names the windows give their fields, are in
+    DesignRecords.h. */
 class GameDesignData : public QOR::Singleton<GameDesignData>
 {
 public:

@@ -505,6 +505,13 @@ const JobAttributes& RuleTables::getJobAttributes(WorkType workType)
     return mJobAttributes[workType];
 }
 
+int JobAttributes::maxWorkersFor(bool hasGroups, int openGroups, int unfinishedActivities) const
+{
+    if (hasGroups)
+        return jobLimit != 0 ? std::min(jobLimit, openGroups) : openGroups;
+    return jobLimit != 0 ? jobLimit : unfinishedActivities;
+}
+
 float RuleTables::getLivestockPriceFactor(int ageLevel) const
 {
     return rowAt(mLivestockPriceFactors, ageLevel, "livestock");

@@ -34,16 +34,26 @@ struct AgingRow
 /// without a row reads as all zeros.
 struct JobAttributes
 {
+    /** Most workers a job of this type takes at once. A job whose activities
+        are gathered in groups gives every worker a group of his own, so it
+        never takes more workers than it has open groups; `jobLimit` caps
+        that further when it is set, and a limit of 0 leaves the open groups
+        as the only cap (taking the smaller of 0 and the open groups would
+        leave such a job full before anyone came). A job without groups
+        takes `jobLimit` workers, or one per unfinished activity when the
+        limit is 0. The job asks this with its own counts. */
+    int maxWorkersFor(bool hasGroups, int openGroups, int unfinishedActivities) const;
+
     WorkType workType = W_NONE;
     SkillType skill = S_TILTH;              ///< the skill the work trains and depends on
     JobWeightType jobWeight = J_LIGHT;
     ContentEffectType contentEffect = CE_NONE; ///< what critical work does to the content
     int amountPerActivity = 0; ///< critical amount added per activity of a job
     int amountPerItem = 0;     ///< follow-up critical amount per activity once the first limit is reached
-    bool serializable = false; ///< jobs of this type are saved with the farm
+    bool serializable = false; ///< jobs of this type are saved with the farm and outlive the season end
     bool logged = false;       ///< jobs of this type appear in the job log
     int rankPoints = 0;        ///< points a finished job gives
-    int jobLimit = 0;          ///< most workers at a job of this type; 0: no fixed limit
+    int jobLimit = 0;          ///< most workers at a job of this type; 0: no fixed limit (see maxWorkersFor)
     bool isRest = false;       ///< the job weight is J_REST
 };
 

@@ -15,63 +15,69 @@ INSERT INTO ranks (id, points) VALUES
     (27, 5400), (28, 5750), (29, 6125), (30, 6500);
 
 INSERT INTO contents (name, id_home, id_product, price, revenue, id_rank, catalog_picture, catalog_category, catalog_ribbons) VALUES
+    -- Every catalog picture is named after its item, so the item's icon is
+    -- "interface_icon_" + its name however it is looked up.
     -- Price per tile of each plannable kind, looked up by the kind's name.
-    ('TC_FIELD',      0, 0,  40,   0, 0, '', 0, 0),
-    ('TC_PATCH',      0, 0,  25,   0, 0, '', 0, 0),
-    ('TC_ORCHARD',    0, 0,  60,   0, 0, '', 0, 0),
-    ('TC_CORRAL',     0, 0,  50,   0, 0, '', 0, 0),
-    ('TC_COOP',       0, 0, 300,   0, 0, '', 0, 0),
-    ('TC_PARK',       0, 0, 150,   0, 0, '', 0, 0),
+    ('TC_FIELD',      0, 0,  40,   0, 0, 'TC_FIELD', 0, 0),
+    ('TC_PATCH',      0, 0,  25,   0, 0, 'TC_PATCH', 0, 0),
+    ('TC_ORCHARD',    0, 0,  60,   0, 0, 'TC_ORCHARD', 0, 0),
+    ('TC_CORRAL',     0, 0,  50,   0, 0, 'TC_CORRAL', 0, 0),
+    ('TC_COOP',       0, 0, 300,   0, 0, 'TC_COOP', 0, 0),
+    ('TC_PARK',       0, 0, 150,   0, 0, 'TC_PARK', 0, 0),
     -- Field crops.
-    ('wheat',         1, 1,  30,  90, 1, 'catalog_wheat',  1, 1),
-    ('barley',        1, 1,  35, 100, 2, 'catalog_barley', 1, 1),
-    ('rye',           1, 1,  40, 120, 4, 'catalog_rye',    1, 2),
-    ('corn',          1, 1,  50, 150, 6, 'catalog_corn',   1, 3),
+    ('wheat',         1, 1,  30,  90, 1, 'wheat',  1, 1),
+    ('barley',        1, 1,  35, 100, 2, 'barley', 1, 1),
+    ('rye',           1, 1,  40, 120, 4, 'rye',    1, 2),
+    ('corn',          1, 1,  50, 150, 6, 'corn',   1, 3),
     -- Vegetables of the patches.
-    ('carrot',        3, 3,  10,  35, 1, 'catalog_carrot',  1, 1),
-    ('potato',        3, 3,  12,  40, 1, 'catalog_potato',  1, 1),
-    ('onion',         3, 3,  14,  45, 3, 'catalog_onion',   1, 2),
-    ('cabbage',       3, 3,  18,  60, 5, 'catalog_cabbage', 1, 2),
-    ('pumpkin',       3, 3,  25,  80, 8, 'catalog_pumpkin', 1, 3),
+    ('carrot',        3, 3,  10,  35, 1, 'carrot',  1, 1),
+    ('potato',        3, 3,  12,  40, 1, 'potato',  1, 1),
+    ('onion',         3, 3,  14,  45, 3, 'onion',   1, 2),
+    ('cabbage',       3, 3,  18,  60, 5, 'cabbage', 1, 2),
+    ('pumpkin',       3, 3,  25,  80, 8, 'pumpkin', 1, 3),
     -- Fruit trees; the kind of tree is the name up to its first "_".
-    ('apple_red',     4, 4,  80,  60, 2, 'catalog_apple_red',   1, 1),
-    ('apple_green',   4, 4,  85,  65, 4, 'catalog_apple_green', 1, 2),
-    ('pear',          4, 4,  90,  70, 5, 'catalog_pear',        1, 2),
-    ('plum',          4, 4,  95,  75, 7, 'catalog_plum',        1, 3),
-    ('cherry',        4, 4, 110,  85, 9, 'catalog_cherry',      1, 3),
+    ('apple_red',     4, 4,  80,  60, 2, 'apple_red',   1, 1),
+    ('apple_green',   4, 4,  85,  65, 4, 'apple_green', 1, 2),
+    ('pear',          4, 4,  90,  70, 5, 'pear',        1, 2),
+    ('plum',          4, 4,  95,  75, 7, 'plum',        1, 3),
+    ('cherry',        4, 4, 110,  85, 9, 'cherry',      1, 3),
     -- Coop flocks, species + "_" + variant; the revenue is that of one egg.
-    ('hen_white',     5, 2, 200,   6, 1, 'catalog_hen_white',     1, 1),
-    ('hen_brown',     5, 2, 220,   7, 3, 'catalog_hen_brown',     1, 2),
-    ('duck_white',    5, 2, 260,   9, 5, 'catalog_duck_white',    1, 2),
-    ('turkey_bronze', 5, 2, 320,  12, 8, 'catalog_turkey_bronze', 1, 3),
+    ('hen_white',     5, 2, 200,   6, 1, 'hen_white',     1, 1),
+    ('hen_brown',     5, 2, 220,   7, 3, 'hen_brown',     1, 2),
+    ('duck_white',    5, 2, 260,   9, 5, 'duck_white',    1, 2),
+    ('turkey_bronze', 5, 2, 320,  12, 8, 'turkey_bronze', 1, 3),
     -- Corral animals, species + "_" + variant; the ribbons are a newborn's level.
-    ('cow_brown',     2, 5, 300,  40, 2, 'catalog_cow_brown',      1, 1),
-    ('cow_spotted',   2, 5, 340,  46, 4, 'catalog_cow_spotted',    1, 2),
-    ('cow_bull',      2, 9, 400,   0, 2, 'catalog_cow_bull',       1, 1),
-    ('sheep_white',   2, 6, 150,  20, 3, 'catalog_sheep_white',    1, 1),
-    ('sheep_black',   2, 6, 170,  24, 6, 'catalog_sheep_black',    1, 2),
-    ('sheep_ram',     2, 9, 200,   0, 3, 'catalog_sheep_ram',      1, 1),
-    ('horse_bay',     2, 9, 500,  60, 7, 'catalog_horse_bay',      1, 2),
-    ('horse_grey',    2, 9, 540,  66, 9, 'catalog_horse_grey',     1, 3),
-    ('horse_stallion',2, 9, 650,   0, 7, 'catalog_horse_stallion', 1, 2),
+    -- Every sheep is shorn and every horse groomed, so rams and stallions
+    -- earn too; bulls are not milked.
+    ('cow_brown',     2, 5, 300,  40, 2, 'cow_brown',      1, 1),
+    ('cow_spotted',   2, 5, 340,  46, 4, 'cow_spotted',    1, 2),
+    ('cow_bull',      2, 9, 400,   0, 2, 'cow_bull',       1, 1),
+    ('sheep_white',   2, 6, 150,  20, 3, 'sheep_white',    1, 1),
+    ('sheep_black',   2, 6, 170,  24, 6, 'sheep_black',    1, 2),
+    ('sheep_ram',     2, 6, 200,  22, 3, 'sheep_ram',      1, 1),
+    ('horse_bay',     2, 9, 500,  60, 7, 'horse_bay',      1, 2),
+    ('horse_grey',    2, 9, 540,  66, 9, 'horse_grey',     1, 3),
+    ('horse_stallion',2, 9, 650,  70, 7, 'horse_stallion', 1, 2),
     -- What wild land, bushes and fishponds give.
-    ('wood',          6, 8,   0,  15, 0, '', 0, 0),
-    ('berry',         0, 4,   0,   4, 0, '', 0, 0),
-    ('fish',          0, 7,   0,  12, 0, '', 0, 0),
+    ('wood',          6, 8,   0,  15, 0, 'wood', 0, 0),
+    ('berry',         0, 4,   0,   4, 0, 'berry', 0, 0),
+    ('fish',          0, 7,   0,  12, 0, 'fish', 0, 0),
     -- Parks; the name after "park_" is their template in the parks file.
-    ('park_bench',    7, 0, 300,   0, 2, 'catalog_park_bench',    1, 1),
-    ('park_fountain', 7, 0, 700,   0, 5, 'catalog_park_fountain', 1, 2),
-    ('park_gazebo',   7, 0, 1000,  0, 8, 'catalog_park_gazebo',   1, 3),
-    -- Flowers and decorations of the flower beds.
-    ('rose_red',      8, 0,   8,   0, 1, 'catalog_rose_red',      1, 1),
-    ('rose_white',    8, 0,   8,   0, 2, 'catalog_rose_white',    1, 1),
-    ('tulip_yellow',  8, 0,   6,   0, 1, 'catalog_tulip_yellow',  1, 1),
-    ('tulip_red',     8, 0,   6,   0, 3, 'catalog_tulip_red',     1, 1),
-    ('daisy_white',   8, 0,   5,   0, 1, 'catalog_daisy_white',   1, 1),
-    ('gnome',         8, 0,  40,   0, 2, 'catalog_gnome',         2, 1),
-    ('garden_bench',  8, 0,  60,   0, 3, 'catalog_garden_bench',  2, 2),
-    ('birdbath',      8, 0,  90,   0, 5, 'catalog_birdbath',      2, 2),
-    ('lantern',       8, 0, 120,   0, 7, 'catalog_lantern',       2, 3);
+    ('park_bench',    7, 0, 300,   0, 2, 'park_bench',    1, 1),
+    ('park_fountain', 7, 0, 700,   0, 5, 'park_fountain', 1, 2),
+    ('park_gazebo',   7, 0, 1000,  0, 8, 'park_gazebo',   1, 3),
+    -- Flowers and decorations of the flower beds. A flower's price is that of
+    -- a pack of ten seeds; a seed sells for half a tenth of it, so no pack
+    -- costs less than 20.
+    ('rose_red',      8, 0,  30,   0, 1, 'rose_red',      1, 1),
+    ('rose_white',    8, 0,  30,   0, 2, 'rose_white',    1, 1),
+    ('tulip_yellow',  8, 0,  24,   0, 1, 'tulip_yellow',  1, 1),
+    ('tulip_red',     8, 0,  24,   0, 3, 'tulip_red',     1, 1),
+    ('daisy_white',   8, 0,  20,   0, 1, 'daisy_white',   1, 1),
+    ('gnome',         8, 0,  40,   0, 2, 'gnome',         2, 1),
+    ('garden_bench',  8, 0,  60,   0, 3, 'garden_bench',  2, 2),
+    ('birdbath',      8, 0,  90,   0, 5, 'birdbath',      2, 2),
+    ('lantern',       8, 0, 120,   0, 7, 'lantern',       2, 3);
 
 INSERT INTO yields (id_content, bonus_price, discount_price, fitness_weight, weather_weight, work_weight) VALUES
     ((SELECT id FROM contents WHERE name = 'wheat'),       1.4,  0.6,  2, 3, 0.1),
@@ -134,14 +140,14 @@ INSERT INTO animals (id_contents, is_male, animal_name) VALUES
 -- Effects: 0 none, 1 changes the attribute id_trait_modifier (1 strength,
 -- 2 dexterity, 3 vitality, 4 morale) by effect_param, 2 takes away fatigue.
 INSERT INTO foods (name, portion_costs, preparation_time, cooking_time, popularity, id_food_effect, id_trait_modifier, effect_param, id_rank, catalog_picture) VALUES
-    ('bread',          4, 1, 2, 0, 0, 0, 0, 1, 'recipe_bread'),
-    ('porridge',       3, 1, 1, 1, 0, 0, 0, 1, 'recipe_porridge'),
-    ('vegetable_soup', 6, 2, 2, 1, 1, 3, 1, 2, 'recipe_vegetable_soup'),
-    ('omelette',       7, 1, 1, 2, 1, 1, 1, 3, 'recipe_omelette'),
-    ('herb_tea',       5, 0, 1, 1, 2, 0, 1, 4, 'recipe_herb_tea'),
-    ('fish_stew',      9, 2, 3, 2, 1, 2, 1, 5, 'recipe_fish_stew'),
-    ('apple_pie',     10, 3, 3, 3, 1, 4, 2, 6, 'recipe_apple_pie'),
-    ('roast_chicken', 14, 3, 4, 3, 2, 0, 2, 8, 'recipe_roast_chicken');
+    ('bread',          4, 1, 2, 0, 0, 0, 0, 1, 'interface_icon_bread'),
+    ('porridge',       3, 1, 1, 1, 0, 0, 0, 1, 'interface_icon_porridge'),
+    ('vegetable_soup', 6, 2, 2, 1, 1, 3, 1, 2, 'interface_icon_vegetable_soup'),
+    ('omelette',       7, 1, 1, 2, 1, 1, 1, 3, 'interface_icon_omelette'),
+    ('herb_tea',       5, 0, 1, 1, 2, 0, 1, 4, 'interface_icon_herb_tea'),
+    ('fish_stew',      9, 2, 3, 2, 1, 2, 1, 5, 'interface_icon_fish_stew'),
+    ('apple_pie',     10, 3, 3, 3, 1, 4, 2, 6, 'interface_icon_apple_pie'),
+    ('roast_chicken', 14, 3, 4, 3, 2, 0, 2, 8, 'interface_icon_roast_chicken');
 
 INSERT INTO props (name, model, controller_class, has_active_entity, action_points) VALUES
     ('well',         'misc_well.mesh',             'PropWell',        1, ''),

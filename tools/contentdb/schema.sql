@@ -12,7 +12,7 @@ CREATE TABLE contents (
     price            INTEGER NOT NULL,
     revenue          INTEGER NOT NULL,
     id_rank          INTEGER NOT NULL REFERENCES ranks (id),
-    catalog_picture  TEXT    NOT NULL,
+    catalog_picture  TEXT    NOT NULL,  -- the item's own name
     catalog_category INTEGER NOT NULL,
     catalog_ribbons  INTEGER NOT NULL
 );
@@ -63,7 +63,7 @@ CREATE TABLE foods (
     id_trait_modifier INTEGER NOT NULL,  -- CA_, for FE_MODIFIER foods
     effect_param      INTEGER NOT NULL,
     id_rank           INTEGER NOT NULL REFERENCES ranks (id),
-    catalog_picture   TEXT    NOT NULL
+    catalog_picture   TEXT    NOT NULL   -- "interface_icon_" + the food's name
 );
 
 -- Action points: "x z" pairs in the prop's own frame, separated by ";".

@@ -160,6 +160,12 @@ TEST_F(BundledContentDb, FlowerBedsParksAndRecipes)
         EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(bed->material.back())));
         EXPECT_EQ(bed->isFlower, bed->growTime > 0);
         kinds.insert(bed->isFlower);
+        // A flower's price is that of a pack of ten seeds; one seed sells
+        // back for half a tenth of it, rounded down, and must earn something.
+        if (bed->isFlower)
+        {
+            EXPECT_GE(static_cast<int>((item->price / 10) * 0.5), 1);
+        }
     }
     EXPECT_EQ(kinds.size(), 2u) << "flowers and decorations";
 
@@ -198,6 +204,28 @@ TEST_F(BundledContentDb, FlowerBedsParksAndRecipes)
     EXPECT_EQ(contentsOf(TC_RECIPE).size(), mData.getFoodTypes().size());
 }
 
+TEST_F(BundledContentDb, EveryItemsIconIsNamedAfterTheItem)
+{
+    // The catalog finds an item's icon from its catalog picture, the info
+    // windows and the mover panel from its name; both must give the same
+    // picture.
+    for (const GameDesignData::ContentTypeMap::value_type& entry : mData.getContentTypes())
+    {
+        const ContentTypeInfo& item = *entry.second;
+        SCOPED_TRACE(item.name);
+        const std::string byName = "interface_icon_" + item.name;
+        if (item.home == TC_RECIPE)
+        {
+            // A recipe's picture is its icon as it stands.
+            EXPECT_EQ(item.catalogPicture, byName);
+        }
+        else
+        {
+            EXPECT_EQ("interface_icon_" + item.catalogPicture, byName);
+        }
+    }
+}
+
 TEST_F(BundledContentDb, NoFoodHidesAContent)
 {
     sqlite3* db = nullptr;
@@ -234,6 +262,7 @@ TEST_F(BundledContentDb, RanksCountriesScenariosAndFigures)
         EXPECT_EQ(mData.getScenario(scenario->id), scenario.get()) << "ids are unique";
         EXPECT_TRUE(names.insert(scenario->name).second) << scenario->name;
         EXPECT_LE(scenario->rank, rules.getMaxRank());
+        EXPECT_FALSE(scenario->targetScore.has_value()) << "only the online greeting brings a target score";
     }
 
     // Grown-ups of either sex get a body and a head from these lists.

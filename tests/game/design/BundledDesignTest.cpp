@@ -93,6 +93,100 @@ TEST_F(BundledDesign, EveryFileContributesAndLaterFilesKeepEarlierData)
     }
 }
 
+namespace
+{
+
+/// A job as its workplace's owner lays it out: its activities gathered in
+/// `groups` groups (0: no groups) and `activities` activities in all.
+struct PostedJob
+{
+    WorkType work;
+    int groups;
+    int activities;
+};
+
+/// Jobs whose work may run on into the next season and that are saved with
+/// the farm: building, clearing wild land and planting trees.
+bool outlivesTheSeason(WorkType work)
+{
+    switch (work)
+    {
+    case W_BUILD_HOUSE:
+    case W_BUILD_CORRAL:
+    case W_BUILD_COOP:
+    case W_BUILD_ORCHARD:
+    case W_BUILD_PATCH:
+    case W_BUILD_FIELD:
+    case W_CLEAR_TREES_WILD:
+    case W_CLEAR_STONES_WILD:
+    case W_PLANT_ORCHARD:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+TEST_F(BundledDesign, EveryJobOfASeasonCanTakeAWorker)
+{
+    // What a farm posts in each season of a year, in the smallest layout its
+    // owner makes: a field's three rows give two groups each, a patch's four
+    // slots a group or an activity each, a pruned tree one group per missing
+    // fitness point, a kitchen one group per cook place.
+    const std::vector<PostedJob> anySeason = {
+        {W_BUILD_HOUSE, 0, 1},      {W_BUILD_CORRAL, 0, 1},     {W_BUILD_COOP, 0, 6},
+        {W_BUILD_ORCHARD, 0, 1},    {W_BUILD_PATCH, 0, 4},      {W_BUILD_FIELD, 6, 48},
+        {W_CLEAR_TREES_WILD, 0, 1}, {W_CLEAR_STONES_WILD, 0, 1}, {W_MAINTAIN_CORRAL, 0, 1},
+        {W_MAINTAIN_COOP, 0, 1},    {W_HARVEST_FISH, 0, 3},     {W_COOK, 1, 1},
+        {W_CARE_BABY, 0, 1},        {W_REST, 0, 1},             {W_EAT, 0, 1},
+    };
+    std::vector<PostedJob> spring = {
+        {W_PLOUGH_FIELD, 6, 48}, {W_SOW_FIELD, 6, 48},  {W_SOW_FIELD_EXTRA, 6, 48},
+        {W_PLOUGH_PATCH, 0, 4},  {W_WEED_PATCH, 0, 4},  {W_PLANT_PATCH, 4, 4},
+        {W_WATER_PATCH, 0, 4},   {W_PLANT_ORCHARD, 0, 2}, {W_MAINTAIN_ORCHARD, 1, 1},
+    };
+    std::vector<PostedJob> summer = {
+        {W_HARVEST_FIELD, 6, 48}, {W_HARVEST_PATCH, 1, 1}, {W_WATER_PATCH, 0, 4},
+        {W_HARVEST_ORCHARD, 1, 1}, {W_HARVEST_BUSH, 0, 1},
+    };
+    spring.insert(spring.end(), anySeason.begin(), anySeason.end());
+    summer.insert(summer.end(), anySeason.begin(), anySeason.end());
+
+    RuleTables& rules = sData->getRuleTables();
+    std::set<int> posted;
+    for (const std::vector<PostedJob>* season : {&spring, &summer})
+    {
+        for (const PostedJob& job : *season)
+        {
+            const std::string name = GameEnums::workTypeName(job.work);
+            SCOPED_TRACE(name);
+            posted.insert(job.work);
+            const JobAttributes& attributes = rules.getJobAttributes(job.work);
+            ASSERT_EQ(attributes.workType, job.work) << "no row";
+            EXPECT_GT(attributes.jobLimit, 0) << "every work has a maximum a farm would use";
+
+            // Fresh, and with all but the last group or activity done.
+            const bool grouped = job.groups > 0;
+            EXPECT_GE(attributes.maxWorkersFor(grouped, job.groups, job.activities), 1);
+            EXPECT_GE(attributes.maxWorkersFor(grouped, grouped ? 1 : 0, 1), 1);
+
+            // A job cancelled at the season end is not saved, so that its
+            // owner hears of the cancel and posts the next season's job.
+            EXPECT_EQ(attributes.serializable, outlivesTheSeason(job.work));
+        }
+    }
+    for (const GameEnums::NameTable::value_type& work : GameEnums::gWorkTypes)
+        EXPECT_EQ(posted.count(work.second), 1u) << work.first << " is posted in no season";
+
+    // Every cook place of every house level takes a cook.
+    for (int level = 0; level <= 5; ++level)
+    {
+        const int cookPlaces = rules.getHouseUpgrade(level).first;
+        EXPECT_EQ(rules.getJobAttributes(W_COOK).maxWorkersFor(true, cookPlaces, cookPlaces), cookPlaces) << level;
+    }
+}
+
 TEST_F(BundledDesign, CropsYieldAndSellForEveryFitnessWeatherAndGrade)
 {
     const std::vector<const ContentTypeInfo*> crops = contents(isCrop);
@@ -139,15 +233,17 @@ TEST_F(BundledDesign, AnimalsArePricedForEveryAgeLevel)
     ASSERT_FALSE(animals.empty());
     for (const ContentTypeInfo* animal : animals)
     {
+        // The corral's care work earns: every sheep is shorn and every horse
+        // groomed, but only cows that are not male are milked.
+        const bool isCow = animal->name.compare(0, 4, "cow_") == 0;
+        const bool earns = !isCow || !sData->getAnimalInfo(animal->name)->isMale;
         int previousPrice = 0;
         for (int level = 0; level <= 6; ++level)
         {
             const int price = GameRules::getContentPrice(animal, level);
             EXPECT_EQ(GameRules::roundNicely(price), price) << animal->name << " " << level;
             EXPECT_GE(price, previousPrice) << animal->name << " grows dearer with age";
-            // Males are kept for breeding and earn nothing themselves.
-            EXPECT_EQ(GameRules::getCorralRevenue(animal, level) > 0, animal->revenue > 0)
-                << animal->name << " " << level;
+            EXPECT_EQ(GameRules::getCorralRevenue(animal, level) > 0, earns) << animal->name << " " << level;
             previousPrice = price;
         }
     }

@@ -194,6 +194,35 @@ TEST_F(RuleTablesTest, KeyedLookupsAnswerZeroForAMissingKey)
     EXPECT_FALSE(none.isRest);
 }
 
+TEST(JobAttributes, MaxWorkersComeFromTheLimitTheOpenGroupsOrTheOpenActivities)
+{
+    struct Case
+    {
+        int limit;
+        bool hasGroups;
+        int openGroups;
+        int unfinished;
+        int expected;
+        const char* why;
+    };
+    const Case cases[] = {
+        {0, true, 3, 12, 3, "no fixed limit: one worker per open group"},
+        {2, true, 3, 12, 2, "the limit caps the open groups"},
+        {6, true, 3, 12, 3, "never more workers than open groups"},
+        {4, true, 0, 5, 0, "every group done: nobody more"},
+        {0, true, 0, 5, 0, "every group done, no fixed limit"},
+        {0, false, 0, 5, 5, "no groups, no fixed limit: one per unfinished activity"},
+        {2, false, 0, 5, 2, "no groups: the limit"},
+        {1, false, 0, 0, 1, "no groups: the limit, even before the activities are made"},
+    };
+    for (const Case& c : cases)
+    {
+        Game::JobAttributes job;
+        job.jobLimit = c.limit;
+        EXPECT_EQ(job.maxWorkersFor(c.hasGroups, c.openGroups, c.unfinished), c.expected) << c.why;
+    }
+}
+
 TEST_F(RuleTablesTest, BrokenBlocksNameTheFileTheTableAndTheRow)
 {
     struct Case
@@ -596,9 +625,11 @@ TEST_F(RuleTablesTest, BundledTablesCoverEveryIndexTheGameAsksFor)
     for (int weather = Game::W_SUNNY; weather <= Game::W_DROUGHT; ++weather)
         EXPECT_GT(tables.getWeatherEffect(weather), 0.0f) << weather;
     int previousCapacity = 0;
-    for (int level = 0; level <= 4; ++level)
+    // Scenarios price the house levels 1 to 5; the cooking window has four slots.
+    for (int level = 0; level <= 5; ++level)
     {
         const std::pair<int, int>& house = tables.getHouseUpgrade(level);
+        EXPECT_LE(house.first, 4) << level;
         EXPECT_GE(house.first, 1) << level;
         EXPECT_GT(house.second, previousCapacity) << level;
         previousCapacity = house.second;
