@@ -300,6 +300,13 @@ TEST_F(NetManagerFixture, WithoutInitNothingIsSentAndTheRequestNeverFinishes)
     EXPECT_FALSE(server.waitForRequests(1, 300));
     EXPECT_FALSE(request.isFinished());
     EXPECT_FALSE(request.isFailed());
+
+    // One handed over is not kept for ever.
+    std::atomic<int> destroyed(0);
+    CountingRequest* handedOver = new CountingRequest(&destroyed);
+    handedOver->setDeleteWhenDone(true);
+    net.send("/live/score", {}, handedOver);
+    EXPECT_EQ(destroyed.load(), 1);
 }
 
 TEST_F(NetManagerFixture, DestroyingTheManagerEndsARunningTransferWithoutWaitingForTheServer)
