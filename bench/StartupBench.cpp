@@ -9,6 +9,8 @@
 
 #include "game/app/AppRoot.h"
 #include "game/core/GameplayHub.h"
+#include "game/core/Input.h"
+#include "game/core/ReplayManager.h"
 #include "game/app/MainLoop.h"
 #include "game/app/Run.h"
 #include "game/app/RunManager.h"
@@ -168,6 +170,7 @@ public:
         mRuns.waitForFrame();
         return mRuns.getFrameTime();
     }
+    float filterFrameTime(float dt) override { return mReplay.filterFrameTime(dt); }
     void captureInput() override {}
     void updateRun(float dt) override { benchmark::DoNotOptimize(dt); }
     void updateAnimables(float dt) override { mHub.updateAnimables(dt); }
@@ -178,6 +181,8 @@ public:
 private:
     Game::RunManager mRuns;
     Game::GameplayHub mHub;
+    Game::Input mInput;
+    Game::ReplayManager mReplay{mInput, ""};
 };
 
 void BM_MainLoopPassWithoutEngine(benchmark::State& state)

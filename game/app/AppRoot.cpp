@@ -1,6 +1,8 @@
 #include "game/app/AppRoot.h"
 
 #include "game/core/DebugStats.h"
+#include "game/core/NetManager.h"
+#include "game/core/ReplayManager.h"
 #include "game/app/MainLoop.h"
 #include "game/core/ResourceBuilder.h"
 #include "game/app/Run.h"
@@ -83,6 +85,10 @@ public:
         mRoot.mRunManager.waitForFrame();
         return mRoot.mRunManager.getFrameTime();
     }
+    float filterFrameTime(float dt) override
+    {
+        return mRoot.mpReplayManager ? mRoot.mpReplayManager->filterFrameTime(dt) : dt;
+    }
     void captureInput() override { mRoot.mInput.capture(); }
     void updateRun(float dt) override { mRoot.mRunManager.update(dt); }
     void updateAnimables(float dt) override { mRoot.mGameplayHub.updateAnimables(dt); }
@@ -108,8 +114,9 @@ AppRoot::AppRoot(const std::string& userPath, const std::string& dataPath)
     mpOverlays.reset(new Ogre::OverlaySystem());
 
     QOR::gLogMask = QOR::LL_SYSTEM | QOR::LL_WARNING | QOR::LL_REPORT;
-    // (The alpha and scale faders, the occlusion manager, the effect manager
-    // and the net manager are made here, in that order.)
+    // (The alpha and scale faders, the occlusion manager and the effect
+    // manager are made here, in that order.)
+    mpNetManager.reset(new NetManager());
 }
 
 AppRoot::~AppRoot()
@@ -129,10 +136,13 @@ AppRoot::~AppRoot()
         mpOgreRoot.release();
         mpOgreLogs.release();
     }
-    // (The replay manager, the net manager and the alpha
-    // and scale faders are released here. The other services go with the
-    // members: the input devices before the engine and its window, and the
-    // log last of all.)
+    // The replay manager leaves the input wrapper, and the net manager ends
+    // a transfer still running.
+    mpReplayManager.reset();
+    mpNetManager.reset();
+    // (The alpha and scale faders are released here. The other services go
+    // with the members: the input devices before the engine and its window,
+    // and the log last of all.)
 }
 
 void AppRoot::releaseWindow()
@@ -224,7 +234,7 @@ void AppRoot::init(const std::string& cmdLine)
     GameEnums::init();
     mpDesignData.reset(new GameDesignData());
     mpDesignData->loadDesign(getDataPath("scripts/game/"));
-    // (The net manager starts here.)
+    mpNetManager->init(mConfig);
 
     if (!mRunManager.isActiveRunHeadless())
     {
@@ -238,7 +248,7 @@ void AppRoot::init(const std::string& cmdLine)
         loadUserInterface();
         // (The screen fader is made and the effect templates are loaded here.)
         createDebugStats();
-        // (The replay manager is made here.)
+        mpReplayManager.reset(new ReplayManager(mInput, getUserPath("replays/")));
     }
 
     QOR::seedRandom(chooseRandomSeed(mCmdLineArgs.size(), QOR::clockSeed()));

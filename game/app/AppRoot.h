@@ -34,6 +34,8 @@ namespace Game
 {
 
 class GameDesignData;
+class NetManager;
+class ReplayManager;
 
 /** The application root: owns every framework service of the process and
     the engine with its window, scene manager and viewport. Made once by
@@ -96,6 +98,9 @@ public:
     Language& getLanguage() { return mLanguage; }
     const Language& getLanguage() const { return mLanguage; }
     AppConfig& getConfig() { return mConfig; }
+    /// Null until init has made it, and in a headless run.
+    ReplayManager* getReplayManager() const { return mpReplayManager.get(); }
+    NetManager& getNetManager() { return *mpNetManager; }
     Ogre::Root* getOgreRoot() const { return mpOgreRoot.get(); }
     Ogre::OverlaySystem* getOverlaySystem() const { return mpOverlays.get(); }
     Ogre::RenderWindow* getRenderWindow() const { return mOgreWin; }
@@ -143,11 +148,11 @@ private:
 
     RunManager mRunManager;   ///< frame timer and the runs
     Input mInput;             ///< keyboard and mouse of the window
-    // (the replay manager)
+    std::unique_ptr<ReplayManager> mpReplayManager; ///< records or plays input; made in init
     GameplayHub mGameplayHub; ///< Animables, frame listeners, gameplay events
     // (the sound manager)
     Language mLanguage;       ///< every player-visible text
-    // (the net manager)
+    std::unique_ptr<NetManager> mpNetManager; ///< the online service's transport
 
     Ogre::Viewport* mpViewport = nullptr;   ///< the window's viewport; engine-owned
     Ogre::RenderWindow* mOgreWin = nullptr; ///< engine-owned

@@ -18,9 +18,7 @@ bool runMainLoopPass(MainLoopSteps& steps)
     if (steps.takeClipCursorRequest())
         steps.clipCursor();
     steps.pumpMessages();
-    const float dt = steps.waitForFrame();
-    // The replay manager takes the frame time here: cut to whole steps of
-    // 10^-8 s while recording, the recorded one while a replay plays.
+    const float dt = steps.filterFrameTime(steps.waitForFrame());
     steps.captureInput();
     steps.updateRun(dt);
     // The sound manager, the application's alpha and scale faders and the

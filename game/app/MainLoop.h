@@ -20,6 +20,9 @@ public:
     virtual void idle() = 0;
     /// Waits for the minimum frame time; returns the frame time of the pass.
     virtual float waitForFrame() = 0;
+    /// The frame time the pass runs on: the replay's while one plays, else
+    /// the measured one cut to whole steps of 1e-8 s (and recorded).
+    virtual float filterFrameTime(float dt) = 0;
     virtual void captureInput() = 0;
     virtual void updateRun(float dt) = 0;
     virtual void updateAnimables(float dt) = 0;

@@ -108,6 +108,7 @@ void QuickRun::start()
     // recent, scenario 1 as its recent scenario, and the "play" state entered
     // with these parameters. Until then the run shows the empty scene.
     root.setupScene();
+    startReplay(params);
     std::string what = "Quick run on profile database \"" + params.mProfileDbName + "\"";
     if (!params.mReplayName.empty())
         what += std::string(params.mRecord ? ", recording" : ", playing") + " replay \"" + params.mReplayName + "\"";
@@ -117,6 +118,28 @@ void QuickRun::start()
 
 void QuickRun::update(float)
 {
+}
+
+void QuickRun::startReplay(const SessionPlayStateParams& params)
+{
+    ReplayManager* replay = AppRoot::single().getReplayManager();
+    if (params.mReplayName.empty() || !replay)
+        return;
+    if (params.mRecord)
+    {
+        replay->setRecordingName(params.mReplayName);
+        replay->startRecording();
+        return;
+    }
+    replay->loadReplay(params.mReplayName);
+    replay->startReplay();
+    replay->addListener(this);
+}
+
+void QuickRun::onReplayFinished()
+{
+    QOR::logMessage(QOR::classChannel<QuickRun>(), "Replay finished.", QOR::LL_REPORT);
+    AppRoot::single().quit();
 }
 
 } // namespace Game

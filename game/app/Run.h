@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/core/ReplayManager.h"
+
 #include <string>
 #include <vector>
 
@@ -65,20 +67,27 @@ public:
 
 /** "quick": a development run that goes straight into play, on a profile
     database, an optional replay and a record switch given on the command
-    line: quick [database [replay [record]]]. */
-class QuickRun : public Run
+    line: quick [database [replay [record]]]. A replay named there is
+    played from the user folder's "replays/" (the program ends when it has
+    finished), or recorded when "record" follows. */
+class QuickRun : public Run, public ReplayManager::Listener
 {
 public:
     QuickRun();
 
     void start() override;
     void update(float dt) override;
+    void onReplayFinished() override;
 
     /** The play parameters of a command line (token 0 is the run's name).
         Database and replay names must be plain file names: a name with a
         path separator or "..", or an empty one, throws QOR::Exception. The
         fourth token is not looked at; start() insists it is "record". */
     static SessionPlayStateParams readPlayParams(const std::vector<std::string>& tokens);
+
+private:
+    /// Plays or records the replay the parameters name, if any.
+    void startReplay(const SessionPlayStateParams& params);
 };
 
 } // namespace Game

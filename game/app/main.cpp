@@ -2,7 +2,9 @@
 // registers the runs, starts up and runs the main loop.
 
 #include "game/app/AppRoot.h"
+#include "game/app/ErrorReport.h"
 #include "game/app/Run.h"
+#include "platform/CrashReporter.h"
 #include "platform/Desktop.h"
 #include "qor/QorAssert.h"
 #include "qor/QorException.h"
@@ -34,12 +36,6 @@ std::string commandLineText(int argc, char** argv)
     return text;
 }
 
-/// A failed assertion has been logged; the player is told before the end.
-void showFailedAssertion(const std::string& text)
-{
-    Desktop::showErrorMessage(text);
-}
-
 /// An engine error told without its source file, which may lie in an engine
 /// plug-in that was already unloaded when its start-up failed.
 std::string engineErrorText(const Ogre::Exception& e)
@@ -54,6 +50,7 @@ void reportFailure(const std::string& text, bool alreadyLogged)
         QOR::logMessage("Main", text, QOR::LL_SYSTEM);
     if (QOR::Log* log = QOR::Log::singlePtr())
         log->flush();
+    Game::reportFailure();
     Desktop::showErrorMessage(text);
 }
 }
@@ -74,7 +71,7 @@ int main(int argc, char** argv)
     }
     std::string dataPath;
     Desktop::getDataFolder(dataPath);
-    QOR::setAssertReportHook(&showFailedAssertion);
+    Game::startErrorReports(userPath, ORVALEN_REVISION);
 
     // Made inside the try, so that a failing start-up is reported like any
     // other error, and destroyed after the handlers, which still log.
@@ -86,7 +83,7 @@ int main(int argc, char** argv)
         QOR::Log::single().print(std::string("\"Orvalen\" build: ") + __DATE__ + " " + __TIME__ +
                                  " revision: " + ORVALEN_REVISION);
         QOR::logMessage("User path: " + userPath, QOR::LL_SYSTEM);
-        // (The crash reporter is installed here, writing its dumps to the user folder.)
+        CrashReporter::install(userPath, &Game::onCrashDumpWritten);
 
         Game::RunManager& runs = root->getRunManager();
         runs.addRun(new Game::GameRun());

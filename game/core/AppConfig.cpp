@@ -18,8 +18,14 @@ namespace Game
 
 namespace
 {
-/// The online service that this build talks to; no file changes it.
+/// The online service and report server that this build talks to; no file
+/// changes it, the environment variable below does (for test servers).
 const char* const kServiceHost = "http://localhost:8080";
+const char* const kServiceHostVariable = "ORVALEN_SERVICE_HOST";
+/// The web site sent as the referer of the online requests.
+const char* const kReferer = "http://www.orvalen.example/";
+/// Where players may write about a failure that was reported.
+const char* const kSupportAddress = "support@orvalen.example";
 /// The publisher whose logos a build without "build.cfg" shows.
 const char* const kDefaultPublisher = "velworks";
 /// The platform this build runs on.
@@ -62,6 +68,8 @@ AppConfig::AppConfig()
     , mFailureCheckOn(true)
     , mNetworkingOn(true)
     , mServiceHost(kServiceHost)
+    , mReferer(kReferer)
+    , mSupportAddress(kSupportAddress)
     , mAnimationFilesOn(true)
     , mStatisticsOn(false)
     , mDebugMode(false)
@@ -83,6 +91,8 @@ AppConfig::AppConfig()
     , mBuildOs(kPlatformOs)
     , mBuildPublisher(kDefaultPublisher)
 {
+    if (const char* host = std::getenv(kServiceHostVariable))
+        mServiceHost = host;
 }
 
 void AppConfig::loadBuildConfig(const std::string& path)

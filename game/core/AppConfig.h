@@ -52,7 +52,12 @@ public:
     bool isFarmBuilderOn() const { return mFarmBuilderOn; }
     bool isFailureCheckOn() const { return mFailureCheckOn; }
     bool isNetworkingOn() const { return mNetworkingOn; }
+    /// The online service and report server, such as "http://host:port";
+    /// empty for none. $ORVALEN_SERVICE_HOST replaces the built-in one.
     const std::string& getServiceHost() const { return mServiceHost; }
+    void setServiceHost(const std::string& host) { mServiceHost = host; }
+    const std::string& getReferer() const { return mReferer; }
+    const std::string& getSupportAddress() const { return mSupportAddress; }
     bool isAnimationFilesOn() const { return mAnimationFilesOn; }
     bool isStatisticsOn() const { return mStatisticsOn; }
     bool isDebugMode() const { return mDebugMode; }
@@ -101,7 +106,9 @@ private:
     bool mFailureCheckOn;    ///< off: the scenario never tests the hunger failure
     bool mNetworkingOn;      ///< off: the net manager opens no connection
 
-    std::string mServiceHost; ///< address of the online service and the report server
+    std::string mServiceHost;    ///< address of the online service and the report server
+    std::string mReferer;        ///< the game's web site, sent with every online request
+    std::string mSupportAddress; ///< e-mail address shown after a reported failure
 
     bool mAnimationFilesOn; ///< GUI animations from ".uia" files when on, ".rlan" when off
     bool mStatisticsOn;     ///< frame-statistics overlay

@@ -49,6 +49,7 @@ public:
 
     /// Off, the devices' events are dropped at capture.
     void setEnabled(bool enabled);
+    bool isEnabled() const { return mEnabled; }
 
     void addKeyListener(OIS::KeyListener* listener);
     void addMouseListener(OIS::MouseListener* listener);

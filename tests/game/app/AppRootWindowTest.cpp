@@ -1,6 +1,7 @@
 // Starts the built game as a player would, on a display, and checks how it
 // starts, runs and ends.
 
+#include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/OgreTestEnv.h"
 
 #include <X11/Xlib.h>
@@ -194,12 +195,14 @@ private:
             const std::string text = *entry;
             const std::string name = text.substr(0, text.find('='));
             if (name != "HOME" && name != "XDG_DATA_HOME" && name != "ASAN_OPTIONS" && name != "LSAN_OPTIONS" &&
-                name != "LD_PRELOAD")
+                name != "LD_PRELOAD" && name != "ORVALEN_SERVICE_HOST")
                 env.push_back(text);
         }
         // Never the real home folder, even when "../../user/" is missing.
         env.push_back("HOME=" + folder.root() + "/home");
         env.push_back("XDG_DATA_HOME=" + folder.root() + "/xdg");
+        // Error reports stay on this machine unless a test serves them.
+        env.push_back("ORVALEN_SERVICE_HOST=");
 #if defined(__SANITIZE_ADDRESS__)
         // The GL driver stays loaded to the end, so that what it keeps is not
         // taken for our leaks once it is unloaded.
@@ -476,6 +479,82 @@ TEST(GameStart, WithoutALocalUserFolderUsesThePerUserDataFolder)
     const std::string log = readFile(userDir + "Run.log");
     EXPECT_TRUE(contains(log, "] [system] Log: User path: " + userDir + "\n")) << log << game.err();
     EXPECT_TRUE(fs::exists(userDir + "Ogre.log"));
+}
+
+TEST(GameStart, AnErrorThatEndsTheGameIsReportedWithTheLogs)
+{
+    OrvalenTest::LoopbackHttpServer server(
+        [](const OrvalenTest::HttpRequest&) { return OrvalenTest::LoopbackHttpServer::reply("ok"); });
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> args;
+        const char* appConfig;
+        const char* logged; ///< in the run log that was sent
+    };
+    const Case cases[] = {
+        {"an uncaught error", {}, "[ogre]\nscreen_width=wide\n", "../../user/appconfig.cfg: "},
+        {"a failed assertion", {"nosuchrun"}, nullptr, "Message: \"Run name not found\""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::size_t before = server.requests().size();
+        GameFolder folder("report");
+        if (c.appConfig)
+            folder.writeUserFile("appconfig.cfg", c.appConfig);
+        const std::string runLog = folder.userFile("Run.log");
+        GameProcess game(folder, c.args, {"ORVALEN_SERVICE_HOST=" + server.url()});
+        EXPECT_EQ(game.waitForExit(kStartSeconds), 1) << failureText(game, runLog);
+
+        ASSERT_EQ(server.requests().size(), before + 1) << failureText(game, runLog);
+        const OrvalenTest::HttpRequest request = server.requests().back();
+        EXPECT_EQ(request.path, "/devel/assertmsg");
+        const std::vector<OrvalenTest::FormPart> parts = OrvalenTest::parseMultipartForm(request);
+        ASSERT_EQ(parts.size(), 3u);
+        EXPECT_EQ(parts[0].name, "revision");
+        EXPECT_TRUE(std::regex_match(parts[0].content, std::regex("[0-9]+")));
+        EXPECT_EQ(parts[1].name, "runlog");
+        EXPECT_TRUE(contains(parts[1].content, c.logged)) << parts[1].content;
+        EXPECT_EQ(parts[2].name, "ogrelog");
+        // The engine's log as it stood when the report left; its shutdown follows.
+        EXPECT_TRUE(contains(parts[2].content, "*-*-* OGRE Initialising")) << parts[2].content;
+        EXPECT_EQ(readFile(folder.userFile("Ogre.log")).compare(0, parts[2].content.size(), parts[2].content), 0);
+        EXPECT_TRUE(contains(game.err(), "useful data has been sent to developers")) << game.err();
+    }
+}
+
+TEST(GameStart, TheQuickRunPlaysAReplayAndEndsWithIt)
+{
+    struct Case
+    {
+        const char* what;
+        const char* replay; ///< the file "replays/spring", or null for none
+        int exitCode;
+        const char* logLine;
+    };
+    const Case cases[] = {
+        // Two frames, a key pressed in the first.
+        {"a replay", "22 serialization::archive 18 0 0 -1 0 0 3 0 0 0 0 0.03 1 30 0 0.03\n", 0,
+         "[report] class Game::QuickRun: Replay finished."},
+        {"a replay without records", "22 serialization::archive 18 0 0 -1 0 0 0 0\n", 0,
+         "[report] class Game::QuickRun: Replay finished."},
+        {"no replay file", nullptr, 1, "Error occurred while loading replay: ../../user/replays/spring"},
+        {"a broken replay file", "22 serialization::archive 18 0 0 -1 0 0 3 0 0 0", 1,
+         "Error occurred while loading replay: ../../user/replays/spring"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        GameFolder folder("replay");
+        fs::create_directory(folder.userFile("replays"));
+        if (c.replay)
+            folder.writeUserFile("replays/spring", c.replay);
+        const std::string runLog = folder.userFile("Run.log");
+        GameProcess game(folder, {"quick", "farm.db", "spring"});
+        EXPECT_EQ(game.waitForExit(kStartSeconds), c.exitCode) << failureText(game, runLog);
+        EXPECT_TRUE(contains(readFile(runLog), c.logLine)) << failureText(game, runLog);
+    }
 }
 
 } // namespace

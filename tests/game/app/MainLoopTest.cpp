@@ -17,7 +17,8 @@ public:
     bool quit = false;
     bool deviceLost = false;
     bool clipRequest = false;
-    float frameTime = 0.04f;
+    float frameTime = 0.05f;     ///< what the wait measures
+    float filteredTime = 0.04f;  ///< what the replay manager makes of it
     std::function<void()> onCapture; ///< what a key listener does during the capture
     std::vector<std::string> journal;
 
@@ -36,6 +37,11 @@ public:
     {
         journal.push_back("wait");
         return frameTime;
+    }
+    float filterFrameTime(float dt) override
+    {
+        note("filter", dt);
+        return filteredTime;
     }
     void captureInput() override
     {
@@ -60,7 +66,8 @@ private:
 
 typedef std::vector<std::string> Journal;
 
-const Journal kFullPass = {"pump", "wait", "capture", "run 0.04", "animables 0.04", "preFrame 0.04", "render",
+// Every step after the replay manager runs on its frame time.
+const Journal kFullPass = {"pump", "wait", "filter 0.05", "capture", "run 0.04", "animables 0.04", "preFrame 0.04", "render",
                            "postFrame 0.04"};
 
 TEST(MainLoop, PassRunsEveryStepInOrderWithOneFrameTime)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sys/stat.h>
@@ -92,6 +93,35 @@ TEST(AppConfig, DefaultsOfEveryField)
     EXPECT_EQ(config.getBuildOs(), "linux");
     EXPECT_EQ(config.getBuildPublisher(), "velworks");
     EXPECT_EQ(config.getUserConfigPath(), "");
+}
+
+TEST(AppConfig, TheEnvironmentCanNameAnotherServiceHost)
+{
+    const char* const kVariable = "ORVALEN_SERVICE_HOST";
+    const char* old = std::getenv(kVariable);
+    const std::string saved = old ? old : "";
+    struct Case
+    {
+        const char* value; ///< null: not set
+        const char* host;
+    };
+    const Case cases[] = {
+        {nullptr, "http://localhost:8080"},
+        {"http://127.0.0.1:4711", "http://127.0.0.1:4711"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+    {
+        if (c.value)
+            ::setenv(kVariable, c.value, 1);
+        else
+            ::unsetenv(kVariable);
+        EXPECT_EQ(Game::AppConfig().getServiceHost(), c.host);
+    }
+    if (old)
+        ::setenv(kVariable, saved.c_str(), 1);
+    else
+        ::unsetenv(kVariable);
 }
 
 TEST(AppConfig, VideoModeStringFollowsTheRenderSystem)

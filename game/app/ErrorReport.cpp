@@ -1,0 +1,171 @@
+#include "game/app/ErrorReport.h"
+
+#include "game/app/AppRoot.h"
+#include "game/core/AppConfig.h"
+#include "game/core/NetManager.h"
+#include "platform/Desktop.h"
+#include "qor/QorAssert.h"
+#include "qor/QorLog.h"
+
+#include <curl/curl.h>
+
+#include <filesystem>
+#include <mutex>
+
+namespace Game
+{
+
+const char* const kReportAssert = "assertmsg";
+const char* const kReportDump = "dump";
+
+namespace
+{
+const long kConnectMilliseconds = 10000;
+const long kTotalMilliseconds = 60000;
+const long kFirstSuccessStatus = 200;
+const long kLastSuccessStatus = 299;
+
+std::mutex gSettingsMutex;
+ReportSettings gSettings;
+std::string gUserPath; ///< the user folder, with the logs sent with every report
+
+ReportSettings defaultSettings(const std::string& revision)
+{
+    const AppConfig config;
+    ReportSettings settings;
+    settings.host = config.getServiceHost();
+    settings.supportAddress = config.getSupportAddress();
+    settings.revision = revision;
+    return settings;
+}
+
+/// A file part; a file that is missing goes as an empty one of the same name,
+/// so that the rest of the report still arrives.
+void addFilePart(curl_mime* form, const char* name, const std::string& path)
+{
+    curl_mimepart* part = curl_mime_addpart(form);
+    curl_mime_name(part, name);
+    std::error_code error;
+    if (std::filesystem::is_regular_file(path, error))
+    {
+        curl_mime_filedata(part, path.c_str());
+        return;
+    }
+    curl_mime_data(part, "", 0);
+    curl_mime_filename(part, std::filesystem::path(path).filename().string().c_str());
+}
+
+/// The game window when there is one, for the cursor.
+Desktop::WindowHandle gameWindow()
+{
+    const AppRoot* root = AppRoot::singlePtr();
+    return root ? root->getWindowHandle() : 0;
+}
+
+/// The assertion report: the text was logged; the player is told, then the report goes out.
+void reportFailedAssertion(const std::string& text)
+{
+    Desktop::showErrorMessage(text);
+    reportFailure();
+}
+}
+
+void startErrorReports(const std::string& userPath, const std::string& revision)
+{
+    {
+        std::lock_guard<std::mutex> lock(gSettingsMutex);
+        gUserPath = userPath;
+    }
+    setReportSettings(defaultSettings(revision));
+    initCurlOnce();
+    QOR::setAssertReportHook(&reportFailedAssertion);
+}
+
+ReportSettings getReportSettings()
+{
+    std::lock_guard<std::mutex> lock(gSettingsMutex);
+    return gSettings;
+}
+
+void setReportSettings(const ReportSettings& settings)
+{
+    std::lock_guard<std::mutex> lock(gSettingsMutex);
+    gSettings = settings;
+}
+
+bool postReport(const ReportSettings& settings, const std::string& kind, const std::string& runLogPath,
+                const std::string& ogreLogPath, const std::string& dumpPath)
+{
+    if (settings.host.empty())
+        return false;
+    initCurlOnce();
+    CURL* handle = curl_easy_init();
+    if (!handle)
+        return false;
+    const std::string address = settings.host + "/devel/" + kind;
+    curl_easy_setopt(handle, CURLOPT_URL, address.c_str());
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, kConnectMilliseconds);
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, kTotalMilliseconds);
+
+    curl_mime* form = curl_mime_init(handle);
+    curl_mimepart* revision = curl_mime_addpart(form);
+    curl_mime_name(revision, "revision");
+    curl_mime_data(revision, settings.revision.c_str(), CURL_ZERO_TERMINATED);
+    addFilePart(form, "runlog", runLogPath);
+    addFilePart(form, "ogrelog", ogreLogPath);
+    if (!dumpPath.empty())
+        addFilePart(form, "dump", dumpPath);
+    curl_easy_setopt(handle, CURLOPT_MIMEPOST, form);
+
+    const CURLcode result = curl_easy_perform(handle);
+    long status = 0;
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    curl_mime_free(form);
+    curl_easy_cleanup(handle);
+    return result == CURLE_OK && status >= kFirstSuccessStatus && status <= kLastSuccessStatus;
+}
+
+std::string reportOutcomeText(bool sent, const std::string& supportAddress)
+{
+    if (!sent)
+        return "Ops! >:(, sorry! The game crashed, but it was not possible to send crash data to developers... "
+               "No connection? Firewall?";
+    return "Ops! >:( We are sorry - the game crashed - but useful data has been sent to developers... Send them "
+           "email with additional information about context of the crash to " +
+           supportAddress + " so they could prepare update soon!";
+}
+
+bool uploadReport(const std::string& kind, const std::string& runLogPath, const std::string& ogreLogPath,
+                  const std::string& dumpPath)
+{
+    const ReportSettings settings = getReportSettings();
+    const bool sent = postReport(settings, kind, runLogPath, ogreLogPath, dumpPath);
+    Desktop::showCursor(gameWindow(), true);
+    Desktop::showErrorMessage(reportOutcomeText(sent, settings.supportAddress));
+    return sent;
+}
+
+bool reportFailure()
+{
+    std::string userPath;
+    {
+        std::lock_guard<std::mutex> lock(gSettingsMutex);
+        userPath = gUserPath;
+    }
+    if (QOR::Log* log = QOR::Log::singlePtr())
+        log->flush();
+    return uploadReport(kReportAssert, userPath + "Run.log", userPath + "Ogre.log", "");
+}
+
+bool onCrashDumpWritten(const std::string& dumpFolder, const std::string& dumpId, bool succeeded)
+{
+    QOR::logMessage("System", "Crash! Dump generated...", QOR::LL_SYSTEM);
+    if (!succeeded)
+        return true;
+    uploadReport(kReportDump, dumpFolder + "Run.log", dumpFolder + "Ogre.log", dumpFolder + dumpId + ".dmp");
+    return true;
+}
+
+} // namespace Game

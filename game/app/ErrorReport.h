@@ -1,0 +1,55 @@
+#pragma once
+
+#include <string>
+
+namespace Game
+{
+
+/** Where error reports go and what they carry besides their files. The
+    host and the support address come from a freshly made AppConfig (so no
+    settings file can break the reporting of its own errors). */
+struct ReportSettings
+{
+    std::string host;           ///< the report server, "http://host:port"; empty: nothing is sent
+    std::string supportAddress; ///< the e-mail address players are asked to write to
+    std::string revision;       ///< the build's revision number
+};
+
+/// The kinds of report: a failed assertion or an uncaught error, and a crash.
+extern const char* const kReportAssert; ///< "assertmsg"
+extern const char* const kReportDump;   ///< "dump"
+
+/** Sets up error reporting for the process: the settings, the user folder
+    whose "Run.log" and "Ogre.log" go with every report, and the report of
+    failed assertions. Called once by main, as early as the user folder is
+    known. */
+void startErrorReports(const std::string& userPath, const std::string& revision);
+
+ReportSettings getReportSettings();
+void setReportSettings(const ReportSettings& settings);
+
+/** Posts one report as a multipart form to host + "/devel/" + kind: the
+    fields "revision", "runlog", "ogrelog" and, with a dump path, "dump", in
+    that order. Waits for the transfer (bounded by time-outs); true when
+    the server took it (any 2xx answer). Nothing is sent without a host. */
+bool postReport(const ReportSettings& settings, const std::string& kind, const std::string& runLogPath,
+                const std::string& ogreLogPath, const std::string& dumpPath);
+
+/// What the player is told after a report was sent, or could not be.
+std::string reportOutcomeText(bool sent, const std::string& supportAddress);
+
+/** Sends the report and tells the player how that went: shows the mouse
+    cursor and the warning box. Runs on the failing thread; the caller ends
+    the process afterwards. Answers whether the report was sent. */
+bool uploadReport(const std::string& kind, const std::string& runLogPath, const std::string& ogreLogPath,
+                  const std::string& dumpPath);
+
+/// The "assertmsg" report of an error that ended the program (assertion or uncaught).
+bool reportFailure();
+
+/** The crash reporter's callback: logs "Crash! Dump generated..." and
+    sends the "dump" report with the logs of the dump folder (the user
+    folder) and the dump file. */
+bool onCrashDumpWritten(const std::string& dumpFolder, const std::string& dumpId, bool succeeded);
+
+} // namespace Game

@@ -1,0 +1,292 @@
+#include "game/core/NetManager.h"
+
+#include "game/core/AppConfig.h"
+#include "qor/QorAssert.h"
+#include "qor/QorLog.h"
+
+#include <curl/curl.h>
+#include <tinyxml.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace Game
+{
+
+namespace
+{
+const char* const kReplyChannel = "NetManager";
+const long kDefaultConnectMilliseconds = 10000;
+const long kDefaultTotalMilliseconds = 30000;
+/// How long the destructor waits for a cancelled transfer to let go.
+const std::chrono::milliseconds kShutdownWait(2000);
+
+std::once_flag gCurlInit;
+}
+
+void initCurlOnce()
+{
+    std::call_once(gCurlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+NetRequest::~NetRequest() = default;
+
+void NetRequest::deliverReply(const TiXmlDocument& reply)
+{
+    onReply(reply);
+    mFinished.store(true, std::memory_order_release);
+}
+
+void NetRequest::deliverError()
+{
+    onError();
+    mFailed.store(true, std::memory_order_release);
+    mFinished.store(true, std::memory_order_release);
+}
+
+/** What the manager and its transfer thread share: the easy handle, reused
+    for every transfer, and the busy flag. Whoever lets go last releases
+    the handle, so a transfer that outlives the manager still ends safely. */
+struct NetManager::Connection
+{
+    CURL* mpHandle = nullptr;
+    std::mutex mMutex;
+    std::condition_variable mIdle;      ///< signalled when busy clears
+    bool mBusy = false;                 ///< guarded by mMutex
+    std::atomic<bool> mCancel{false};   ///< the manager goes: end the transfer now
+    long mConnectMilliseconds = kDefaultConnectMilliseconds;
+    long mTotalMilliseconds = kDefaultTotalMilliseconds;
+
+    ~Connection()
+    {
+        if (mpHandle)
+            curl_easy_cleanup(mpHandle);
+    }
+};
+
+namespace
+{
+
+/// Reply data of one transfer, gathered until the transfer ends.
+struct ReplyBuffer
+{
+    std::string mData;
+    bool mTooLong = false;
+};
+
+size_t receiveReply(char* data, size_t size, size_t count, void* userData)
+{
+    ReplyBuffer& buffer = *static_cast<ReplyBuffer*>(userData);
+    const size_t length = size * count;
+    if (buffer.mData.size() + length > NetManager::kMaxReplyBytes)
+    {
+        buffer.mTooLong = true;
+        return 0; // ends the transfer with an error
+    }
+    buffer.mData.append(data, length);
+    return length;
+}
+
+int checkCancel(void* userData, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    const std::atomic<bool>& cancel = *static_cast<const std::atomic<bool>*>(userData);
+    return cancel.load() ? 1 : 0;
+}
+
+void logReplyWarning(const std::string& message)
+{
+    QOR::logMessage(kReplyChannel, message, QOR::LL_WARNING);
+}
+
+/// Parses a whole reply and tells the request how it went.
+void deliver(const std::string& reply, NetRequest& request)
+{
+    TiXmlDocument document;
+    document.Parse(reply.c_str());
+    if (document.Error())
+    {
+        logReplyWarning(std::string("XML error: ") + document.ErrorDesc());
+        request.deliverError();
+        return;
+    }
+    const TiXmlElement* root = document.RootElement();
+    if (root && root->ValueStr() == "html")
+    {
+        logReplyWarning("Server error (output is html)");
+        document.Print();
+        request.deliverError();
+        return;
+    }
+    request.deliverReply(document);
+}
+
+void finishRequest(NetRequest* request)
+{
+    if (request && request->isDeleteWhenDone())
+        delete request;
+}
+
+}
+
+/** The transfer thread's work: performs the prepared post on the shared
+    handle, delivers the outcome once the transfer has ended, frees a
+    delete-when-done request, and clears busy last of all. */
+class SendRequest
+{
+public:
+    SendRequest(std::shared_ptr<NetManager::Connection> connection, NetRequest* request)
+        : mpConnection(std::move(connection))
+        , mpRequest(request)
+    {
+    }
+
+    void operator()()
+    {
+        ReplyBuffer buffer;
+        CURL* handle = mpConnection->mpHandle;
+        curl_easy_setopt(handle, CURLOPT_WRITEDATA, &buffer);
+        curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &mpConnection->mCancel);
+        const CURLcode result = curl_easy_perform(handle);
+        curl_easy_setopt(handle, CURLOPT_WRITEDATA, nullptr);
+        if (mpRequest && !mpConnection->mCancel.load())
+        {
+            if (result != CURLE_OK)
+                mpRequest->deliverError();
+            else
+                deliver(buffer.mData, *mpRequest);
+        }
+        finishRequest(mpRequest);
+        {
+            std::lock_guard<std::mutex> lock(mpConnection->mMutex);
+            mpConnection->mBusy = false;
+        }
+        mpConnection->mIdle.notify_all();
+    }
+
+private:
+    std::shared_ptr<NetManager::Connection> mpConnection;
+    NetRequest* mpRequest;
+};
+
+NetManager* NetManager::msItself = nullptr;
+
+NetManager::NetManager()
+{
+    QOR_ASSERT(msItself == NULL);
+    msItself = this;
+}
+
+NetManager::~NetManager()
+{
+    if (mpConnection)
+    {
+        mpConnection->mCancel.store(true);
+        std::unique_lock<std::mutex> lock(mpConnection->mMutex);
+        Connection& connection = *mpConnection;
+        connection.mIdle.wait_for(lock, kShutdownWait, [&connection] { return !connection.mBusy; });
+    }
+    // A transfer still running keeps the connection alive until it ends.
+    mpConnection.reset();
+    msItself = nullptr;
+}
+
+NetManager& NetManager::single()
+{
+    QOR_ASSERT(msItself != NULL);
+    return *msItself;
+}
+
+void NetManager::init(const AppConfig& config)
+{
+    mEnabled = config.isNetworkingOn();
+    if (!mEnabled)
+        return;
+    initCurlOnce();
+    CURL* handle = curl_easy_init();
+    if (!handle)
+    {
+        QOR::logMessage(QOR::classChannel<NetManager>(), "Networking could not start.", QOR::LL_WARNING);
+        return;
+    }
+    mpConnection = std::make_shared<Connection>();
+    mpConnection->mpHandle = handle;
+    mHost = config.getServiceHost();
+    const std::string agent = "Orvalen-" + config.getBuildOs();
+    curl_easy_setopt(handle, CURLOPT_USERAGENT, agent.c_str());
+    curl_easy_setopt(handle, CURLOPT_REFERER, config.getReferer().c_str());
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &receiveReply);
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &checkCancel);
+    // Transfers run on their own thread: no signals for time-outs.
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+}
+
+bool NetManager::isBusy() const
+{
+    if (!mpConnection)
+        return false;
+    std::lock_guard<std::mutex> lock(mpConnection->mMutex);
+    return mpConnection->mBusy;
+}
+
+void NetManager::setTimeouts(long connectMilliseconds, long totalMilliseconds)
+{
+    if (!mpConnection)
+        return;
+    std::lock_guard<std::mutex> lock(mpConnection->mMutex);
+    mpConnection->mConnectMilliseconds = connectMilliseconds;
+    mpConnection->mTotalMilliseconds = totalMilliseconds;
+}
+
+std::string NetManager::buildPostBody(const NetParams& params)
+{
+    std::string body;
+    for (const NetParams::value_type& field : params)
+    {
+        char* escaped = curl_easy_escape(nullptr, field.second.c_str(), static_cast<int>(field.second.size()));
+        body += field.first + "=" + (escaped ? escaped : "") + "&";
+        curl_free(escaped);
+    }
+    return body;
+}
+
+void NetManager::send(const std::string& path, const NetParams& params, NetRequest* request)
+{
+    if (!mEnabled || !mpConnection)
+    {
+        // Nobody will deliver anything: a request handed over is let go of.
+        finishRequest(request);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mpConnection->mMutex);
+        if (mpConnection->mBusy)
+        {
+            QOR::logMessage(QOR::classChannel<NetManager>(), "Pending request!", QOR::LL_WARNING);
+            if (request)
+            {
+                request->deliverError();
+                finishRequest(request);
+            }
+            return;
+        }
+        mpConnection->mBusy = true;
+    }
+
+    // Busy now: the handle is the main thread's until the thread starts.
+    CURL* handle = mpConnection->mpHandle;
+    const std::string address = mHost + path;
+    curl_easy_setopt(handle, CURLOPT_URL, address.c_str());
+    const std::string body = buildPostBody(params);
+    curl_easy_setopt(handle, CURLOPT_POST, 1L);
+    curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+    curl_easy_setopt(handle, CURLOPT_COPYPOSTFIELDS, body.c_str());
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, mpConnection->mConnectMilliseconds);
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, mpConnection->mTotalMilliseconds);
+    std::thread(SendRequest(mpConnection, request)).detach();
+}
+
+} // namespace Game
