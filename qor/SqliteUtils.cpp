@@ -5,12 +5,9 @@
 
 #include <sqlite3.h>
 
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <memory>
-#include <strings.h>
 
 namespace SqliteUtils
 {
@@ -54,52 +51,37 @@ StatementPtr prepare(sqlite3* db, const char* sql)
     return StatementPtr(statement);
 }
 
-/// Skips blanks and SQL comments.
-const char* skipBlanks(const char* text)
+/** Watches the connection's last insert row id over one run of a statement.
+    The id belongs to the connection and outlives the statement that set it,
+    so an id that is there after the run says nothing by itself: an upsert
+    that only updated, or a statement that inserted nothing, leaves an older
+    insert's id behind, perhaps of another table. The id is cleared for the
+    run, so what is there afterwards was set by it; when nothing was, the
+    connection gets its earlier id back. */
+class InsertWatch
 {
-    for (;;)
+public:
+    explicit InsertWatch(sqlite3* db)
+        : mpDb(db)
+        , mEarlierId(sqlite3_last_insert_rowid(db))
     {
-        while (std::isspace(static_cast<unsigned char>(*text)))
-            ++text;
-        if (text[0] == '-' && text[1] == '-')
-        {
-            while (*text && *text != '\n')
-                ++text;
-        }
-        else if (text[0] == '/' && text[1] == '*')
-        {
-            const char* end = std::strstr(text + 2, "*/");
-            if (!end)
-                return text + std::strlen(text);
-            text = end + 2;
-        }
-        else
-            return text;
+        sqlite3_set_last_insert_rowid(db, 0);
     }
-}
+    ~InsertWatch()
+    {
+        if (sqlite3_last_insert_rowid(mpDb) == 0)
+            sqlite3_set_last_insert_rowid(mpDb, mEarlierId);
+    }
+    InsertWatch(const InsertWatch&) = delete;
+    InsertWatch& operator=(const InsertWatch&) = delete;
 
-bool startsWithKeyword(const char* text, const char* keyword)
-{
-    const size_t length = std::strlen(keyword);
-    if (strncasecmp(text, keyword, length) != 0)
-        return false;
-    const unsigned char next = static_cast<unsigned char>(text[length]);
-    return !std::isalnum(next) && next != '_';
-}
+    /// The id of the row the run inserted, or 0 when it inserted none.
+    sqlite3_int64 insertedId() const { return sqlite3_last_insert_rowid(mpDb); }
 
-/** Whether the run that just finished inserted a row. The connection's last
-    insert row id outlives the statement that set it, so a non-zero id alone
-    says nothing: the statement must be one that writes, it must have
-    changed rows, and it must be an insert (by its first keyword, or, for an
-    insert behind a WITH clause, by the row id it left). */
-bool runInserted(sqlite3* db, sqlite3_stmt* statement, sqlite3_int64 rowIdBefore)
-{
-    if (sqlite3_stmt_readonly(statement) || sqlite3_changes(db) <= 0)
-        return false;
-    const char* sql = skipBlanks(sqlite3_sql(statement));
-    return startsWithKeyword(sql, "INSERT") || startsWithKeyword(sql, "REPLACE")
-        || sqlite3_last_insert_rowid(db) != rowIdBefore;
-}
+private:
+    sqlite3* mpDb;
+    sqlite3_int64 mEarlierId; ///< the connection's id before the run
+};
 
 /// Reads the whole file; throws when it cannot be opened or read.
 std::string readScript(const std::string& fileName)
@@ -133,29 +115,26 @@ void execute(sqlite3* db, Query& query)
     for (;;)
     {
         query.bind(stmt);
-        const sqlite3_int64 rowIdBefore = sqlite3_last_insert_rowid(db);
-        int stepRes = sqlite3_step(stmt);
-        if (stepRes == SQLITE_ROW)
+        sqlite3_int64 insertedId = 0;
+        int stepRes;
         {
-            do
+            const InsertWatch watch(db);
+            stepRes = sqlite3_step(stmt);
+            if (stepRes == SQLITE_ROW)
             {
-                query.onRow(stmt);
-                stepRes = sqlite3_step(stmt);
-            } while (stepRes == SQLITE_ROW);
-            if (stepRes != SQLITE_DONE)
-                throwConnectionError(db);
-        }
-        else if (stepRes == SQLITE_DONE)
-        {
-            if (runInserted(db, stmt, rowIdBefore))
-            {
-                const sqlite3_int64 rowId = sqlite3_last_insert_rowid(db);
-                if (rowId != 0)
-                    query.onInsert(static_cast<int>(static_cast<uint32_t>(rowId)));
+                do
+                {
+                    query.onRow(stmt);
+                    stepRes = sqlite3_step(stmt);
+                } while (stepRes == SQLITE_ROW);
             }
+            else
+                insertedId = watch.insertedId();
         }
-        else
+        if (stepRes != SQLITE_DONE)
             throwConnectionError(db);
+        if (insertedId != 0)
+            query.onInsert(static_cast<int>(static_cast<uint32_t>(insertedId)));
 
         if (!query.repeat())
             break;

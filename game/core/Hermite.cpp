@@ -75,6 +75,14 @@ void Hermite::findSegment(float t, size_t& segment, float& s) const
     s = (t - mTimes[segment]) / (mTimes[end] - mTimes[segment]);
 }
 
+float Hermite::segmentDuration(float t) const
+{
+    size_t segment;
+    float s;
+    findSegment(t, segment, s);
+    return mTimes[segment + 1] - mTimes[segment];
+}
+
 Ogre::Vector3 Hermite::segmentPoint(size_t i, float s) const
 {
     const Ogre::Vector3& p0 = mPoints[i];
@@ -178,7 +186,10 @@ float Hermite::advance(float t, float distance) const
 
     // Newton steps on the travelled length, falling back to bisection
     // whenever a step would leave the bracket or the slope is too flat.
-    float u = t + distance * (lastTime - mTimes.front()) / mLength;
+    // The first guess spreads the distance evenly over the whole curve, which
+    // overshoots the last key where the rest of the curve is slow; the
+    // bracket ends there.
+    float u = std::min(t + distance * (lastTime - mTimes.front()) / mLength, lastTime);
     float low = t;
     float high = lastTime;
     for (int round = 0; round < kAdvanceRounds; ++round)
@@ -190,7 +201,8 @@ float Hermite::advance(float t, float distance) const
             low = u;
         else
             high = u;
-        const float slope = getTangent(u).length();
+        // Length per unit of time: the tangent is per segment parameter.
+        const float slope = getTangent(u).length() / segmentDuration(u);
         if (((u - high) * slope - f) * ((u - low) * slope - f) > -kAdvanceTolerance)
             u = 0.5f * (low + high);
         else

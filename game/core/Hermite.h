@@ -52,8 +52,12 @@ public:
     void setDebugDrawing(Ogre::SceneNode* node, Ogre::MovableObject* first, Ogre::MovableObject* second);
 
 private:
-    /// Segment of time t and the parameter within it; t must lie before the last key time.
+    /** Segment of time t and the parameter within it: the segment ended by
+        the first key time after t; the last segment at or after the last key
+        time, the first before the first. */
     void findSegment(float t, size_t& segment, float& s) const;
+    /// Duration between the key times of the segment findSegment gives for t.
+    float segmentDuration(float t) const;
     Ogre::Vector3 segmentPoint(size_t i, float s) const;
     Ogre::Vector3 segmentTangent(size_t i, float s) const;
     void destroyDebugDrawing();

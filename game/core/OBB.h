@@ -17,6 +17,7 @@ public:
     static OBB* fromSceneNode(const Ogre::SceneNode* sceneNode);
     /// Separating-axis test; touching boxes overlap.
     static bool intersects(const OBB& first, const OBB& second);
+    /// The ray test of OgreUtils::rayHitsBox in the box's frame: the direction must be normalised.
     static bool intersectsRay(const Ogre::Vector3& origin, const Ogre::Vector3& direction, const OBB& box);
 
     const Ogre::Vector3& getCentre() const { return mCentre; }
@@ -47,7 +48,8 @@ struct OrientedRect
 };
 
 /** Whether the ray hits the node's box: a unit cube centred on the node and
-    turned and scaled with it (half sizes are half the node's scale). */
+    turned and scaled with it (half sizes are half the node's scale). The
+    direction must be normalised, as for OgreUtils::rayHitsBox. */
 bool rayHitsNodeBox(const Ogre::Vector3& origin, const Ogre::Vector3& direction,
                     const Ogre::SceneNode* sceneNode);
 /// Whether the ray hits the rectangle strictly inside its edges.

@@ -88,7 +88,11 @@ Ogre::Vector2 rotateRandomly(const Ogre::Vector2& v, float fraction);
 /** Turns the node about the y axis towards the direction by at most maxStep
     radians. Answers true once the node faces the direction (it then snaps
     to the exact heading). pTurnSign, when given, receives +1 for a turn to
-    +x from +z, -1 the other way and 0 when heading and direction are parallel. */
+    +x from +z, -1 the other way and 0 when heading and direction are parallel.
+    The direction must be flat (y = 0): the node's heading is measured flat,
+    so a direction that rises or falls stays at least its elevation angle
+    away; when that is more than maxStep the direction is never reached and
+    the node keeps turning back and forth. Callers flatten the direction first. */
 bool turnNodeTowards(Ogre::SceneNode* pSceneNode, const Ogre::Vector3& direction, float maxStep,
                      int* pTurnSign = nullptr);
 
@@ -122,7 +126,11 @@ bool isPointInPolygon(const Ogre::Vector2& point, const std::vector<Ogre::Vector
 
 // Rays and scene nodes.
 /** Slab test of a ray against an axis-aligned box; touching counts. The hit
-    point is where the ray enters the box, the origin when it starts inside. */
+    point is where the ray enters the box, the origin when it starts inside.
+    The direction must be normalised: a component below 0.00001 (an
+    absolute value) counts as parallel to that axis, so a very short
+    direction is parallel to every axis and misses the box unless the
+    origin lies inside it. */
 bool rayHitsBox(const Ogre::Vector3& origin, const Ogre::Vector3& direction,
                 const Ogre::AxisAlignedBox& box, Ogre::Vector3& hitPoint);
 bool rayHitsBox(const Ogre::Vector3& origin, const Ogre::Vector3& direction,

@@ -82,13 +82,16 @@ void QuadTree::split(Node* pNode, int depth)
     QOR_ASSERT(nodeExtent.isFinite());
     const Ogre::Vector3& low = nodeExtent.getMinimum();
     const Ogre::Vector3& high = nodeExtent.getMaximum();
-    const float hx = 0.5f * (high.x - low.x);
-    const float hz = 0.5f * (high.y - low.y);
+    // The upper quadrants start exactly where the lower ones end: computed
+    // from the other side (high - half) the start can round above the end
+    // and leave a strip of ground in no son.
+    const float midX = low.x + 0.5f * (high.x - low.x);
+    const float midZ = low.y + 0.5f * (high.y - low.y);
     const Ogre::AxisAlignedBox quadrants[4] = {
-        Ogre::AxisAlignedBox(low.x, low.y, 0.0f, low.x + hx, low.y + hz, 0.0f),
-        Ogre::AxisAlignedBox(high.x - hx, low.y, 0.0f, high.x, low.y + hz, 0.0f),
-        Ogre::AxisAlignedBox(low.x, high.y - hz, 0.0f, low.x + hx, high.y, 0.0f),
-        Ogre::AxisAlignedBox(high.x - hx, high.y - hz, 0.0f, high.x, high.y, 0.0f),
+        Ogre::AxisAlignedBox(low.x, low.y, 0.0f, midX, midZ, 0.0f),
+        Ogre::AxisAlignedBox(midX, low.y, 0.0f, high.x, midZ, 0.0f),
+        Ogre::AxisAlignedBox(low.x, midZ, 0.0f, midX, high.y, 0.0f),
+        Ogre::AxisAlignedBox(midX, midZ, 0.0f, high.x, high.y, 0.0f),
     };
 
     const std::vector<TerrainFace*> faces = pNode->faces;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <set>
+#include <vector>
 
 TEST(Random, PublishedFirstOutputAfterStandardSeed)
 {
@@ -85,4 +86,49 @@ TEST(Random, TimeSeedFoldsBytesLeastSignificantFirst)
     EXPECT_EQ(QOR::timeSeed(1), expected);
     // The highest byte is folded last, with no multiplication after it.
     EXPECT_EQ(QOR::timeSeed(int64_t(5) << 56), 5u);
+}
+
+// Each float draw is one raw output scaled by 2^-32 into [0, 1) and spread
+// over the range in double precision; a replay depends on that mapping to
+// the last bit. Drawn from the same seed, the raw outputs give the floats.
+TEST(Random, FloatDrawsScaleTheRawOutputs)
+{
+    struct Range { float min; float max; };
+    const Range ranges[] = {{0.0f, 1.0f}, {-3.0f, 7.0f}, {0.25f, 0.5f}, {-1e6f, 1e6f}, {2.0f, 2.0f}, {1e-3f, 3e-3f}};
+    const int draws = 1000;
+    for (const Range& range : ranges)
+    {
+        QOR::seedRandom(20261214u);
+        std::vector<uint32_t> raw(draws);
+        for (uint32_t& value : raw)
+            value = QOR::randRaw();
+        QOR::seedRandom(20261214u);
+        for (int k = 0; k < draws; ++k)
+        {
+            const double u = raw[k] / 4294967296.0;
+            const float expected = static_cast<float>(range.min + u * (double(range.max) - range.min));
+            ASSERT_EQ(QOR::randFloat(range.min, range.max), expected)
+                << "draw " << k << " of [" << range.min << ", " << range.max << ")";
+        }
+    }
+}
+
+TEST(Random, FloatDrawsSpreadEvenlyOverTheRange)
+{
+    QOR::seedRandom(5u);
+    const int draws = 20000;
+    const int bins = 10;
+    int counts[bins] = {};
+    double sum = 0.0;
+    for (int k = 0; k < draws; ++k)
+    {
+        const float u = QOR::rand01();
+        ASSERT_GE(u, 0.0f);
+        ASSERT_LE(u, 1.0f);
+        sum += u;
+        ++counts[std::min(bins - 1, static_cast<int>(u * bins))];
+    }
+    EXPECT_NEAR(sum / draws, 0.5, 0.01);
+    for (int bin = 0; bin < bins; ++bin)
+        EXPECT_NEAR(counts[bin], draws / bins, 200) << "bin " << bin;
 }

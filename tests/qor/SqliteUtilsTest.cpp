@@ -174,6 +174,39 @@ TEST_F(SqliteUtilsTest, InsertReportsItsIdEvenWhenEqualToThePreviousOne)
     EXPECT_EQ(replace.mInserts, std::vector<int>{1});
 }
 
+// An upsert that finds its row updates it and inserts nothing; the id the
+// connection kept from an insert into another table is not its own, and
+// stays the connection's.
+TEST_F(SqliteUtilsTest, UpsertReportsOnlyTheRowsItInserts)
+{
+    ASSERT_EQ(SqliteUtils::executeUpdate(mProxy, "CREATE TABLE other (id INTEGER PRIMARY KEY)"), 0);
+    ASSERT_EQ(SqliteUtils::executeUpdate(mProxy, "INSERT INTO other (id) VALUES (41)"), 1);
+    insertNames({"ann"});
+    ASSERT_EQ(SqliteUtils::executeUpdate(mProxy, "INSERT INTO other (id) VALUES (42)"), 1);
+
+    const char* upsert = "INSERT INTO items (name) VALUES (?) ON CONFLICT (name) DO UPDATE SET name = name || '+'";
+    RecordingQuery updates(upsert);
+    updates.mBinder = [](sqlite3_stmt* statement, int) { sqlite3_bind_text(statement, 1, "ann", -1, SQLITE_STATIC); };
+    SqliteUtils::execute(mProxy, updates);
+    EXPECT_TRUE(updates.mInserts.empty());
+    EXPECT_EQ(sqlite3_last_insert_rowid(mProxy.mpDb), 42);
+
+    // Runs that insert, update what the run before inserted, and insert again.
+    RecordingQuery mixed(upsert, 3);
+    mixed.mBinder = [](sqlite3_stmt* statement, int run) {
+        sqlite3_bind_text(statement, 1, run < 3 ? "bob" : "cid", -1, SQLITE_STATIC);
+    };
+    SqliteUtils::execute(mProxy, mixed);
+    EXPECT_EQ(mixed.mInserts, (std::vector<int>{2, 3}));
+    EXPECT_EQ(names(), (Names{"ann+", "bob+", "cid"}));
+
+    // A run that fails leaves the connection's id as it was.
+    RecordingQuery failing("INSERT INTO other (id) VALUES (41)");
+    EXPECT_THROW(SqliteUtils::execute(mProxy, failing), QOR::Exception);
+    EXPECT_TRUE(failing.mInserts.empty());
+    EXPECT_EQ(sqlite3_last_insert_rowid(mProxy.mpDb), 3);
+}
+
 TEST_F(SqliteUtilsTest, InsertedIdIsTheLowHalfAndZeroIsNotReported)
 {
     struct Case { const char* sql; std::vector<int> reported; };

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <Ogre.h>
 
+#include <cmath>
 #include <limits>
+#include <random>
+#include <vector>
 
 using Ogre::Vector3;
 
@@ -40,6 +43,86 @@ struct BentCurve
     const Vector3 endTangents[3] = {Vector3(1, 0, 2), Vector3(0, 2, 2), Vector3(0, 0, 2)};
     const float times[4] = {0.0f, 1.0f, 3.0f, 4.0f};
     Hermite curve;
+};
+
+
+/** The same curve in double precision, written from the Hermite basis, and
+    its length measure: each piece of a segment between two times
+    integrated by five-point Gauss-Legendre quadrature. The float curve's
+    travelled distances are held against it. */
+class ReferenceCurve
+{
+public:
+    ReferenceCurve(const std::vector<Vector3>& points, const std::vector<Vector3>& startTangents,
+                   const std::vector<Vector3>& endTangents, const std::vector<float>& times)
+        : mPoints(points), mStart(startTangents), mEnd(endTangents), mTimes(times)
+    {
+    }
+
+    /// Arc length between two times inside the key range.
+    double length(double t0, double t1) const
+    {
+        double sum = 0.0;
+        for (size_t i = 0; i + 1 < mTimes.size(); ++i)
+        {
+            const double from = std::max(t0, double(mTimes[i]));
+            const double to = std::min(t1, double(mTimes[i + 1]));
+            if (from < to)
+                sum += segmentLength(i, toParameter(i, from), toParameter(i, to));
+        }
+        return sum;
+    }
+
+    /// The time at which the arc length from t reaches the distance, by bisection.
+    double timeAfter(double t, double distance) const
+    {
+        double low = t;
+        double high = mTimes.back();
+        for (int k = 0; k < 60; ++k)
+        {
+            const double middle = 0.5 * (low + high);
+            (length(t, middle) < distance ? low : high) = middle;
+        }
+        return 0.5 * (low + high);
+    }
+
+private:
+    double toParameter(size_t i, double t) const
+    {
+        return (t - mTimes[i]) / (double(mTimes[i + 1]) - mTimes[i]);
+    }
+
+    /// Speed by the segment parameter: the derivative of the cubic Hermite basis.
+    double speed(size_t i, double s) const
+    {
+        const double h00 = 6 * s * s - 6 * s, h10 = 3 * s * s - 4 * s + 1;
+        const double h01 = -h00, h11 = 3 * s * s - 2 * s;
+        double squared = 0.0;
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            const double d = h00 * mPoints[i][axis] + h10 * mStart[i][axis] + h01 * mPoints[i + 1][axis] +
+                             h11 * mEnd[i][axis];
+            squared += d * d;
+        }
+        return std::sqrt(squared);
+    }
+
+    double segmentLength(size_t i, double s0, double s1) const
+    {
+        const double inner = std::sqrt(5.0 - 2.0 * std::sqrt(10.0 / 7.0)) / 3.0;
+        const double outer = std::sqrt(5.0 + 2.0 * std::sqrt(10.0 / 7.0)) / 3.0;
+        const double nodes[5] = {0.0, -inner, inner, -outer, outer};
+        const double innerWeight = (322.0 + 13.0 * std::sqrt(70.0)) / 900.0;
+        const double outerWeight = (322.0 - 13.0 * std::sqrt(70.0)) / 900.0;
+        const double weights[5] = {128.0 / 225.0, innerWeight, innerWeight, outerWeight, outerWeight};
+        double sum = 0.0;
+        for (int k = 0; k < 5; ++k)
+            sum += weights[k] * speed(i, 0.5 * (s0 + s1) + 0.5 * (s1 - s0) * nodes[k]);
+        return 0.5 * (s1 - s0) * sum;
+    }
+
+    std::vector<Vector3> mPoints, mStart, mEnd;
+    std::vector<float> mTimes;
 };
 
 } // namespace
@@ -153,6 +236,95 @@ TEST(Hermite, AdvanceTravelsTheArcLength)
     EXPECT_EQ(curve.advance(5.0f, 0.0f), 4.0f);
     EXPECT_EQ(curve.advance(0.5f, 0.0f), 0.5f);
     EXPECT_EQ(curve.advance(0.5f, -1.0f), 0.5f);
+}
+
+// A curve that is slow at its start and fast at its end: spreading the
+// distance evenly over the whole curve guesses a time beyond the last key.
+// Stretched over ten time units, the length grows ten times slower per unit
+// of time than per unit of segment parameter.
+TEST(Hermite, AdvanceReachesDistancesNearTheEndAndOverLongSegments)
+{
+    const Vector3 points[2] = {Vector3::ZERO, Vector3(10.0f, 0.0f, 0.0f)};
+    const Vector3 start = Vector3::UNIT_X;
+    const Vector3 end(25.0f, 0.0f, 0.0f);
+    struct Case { float duration; float t; float distance; float expected; const char* what; };
+    const Case cases[] = {
+        {1.0f, 0.5f, 7.9f, 0.9960f, "first guess beyond the last key"},
+        {1.0f, 0.9f, 2.2f, 0.9961f, "late start, guess beyond the last key"},
+        {10.0f, 0.0f, 5.0f, 7.52f, "over ten time units"},
+        {10.0f, 5.0f, 4.0f, 8.119f, "late start over ten time units"},
+    };
+    for (const Case& c : cases)
+    {
+        Hermite curve;
+        const float times[2] = {0.0f, c.duration};
+        ASSERT_TRUE(curve.setPoints(points, &start, &end, times, 2));
+        const float u = curve.advance(c.t, c.distance);
+        EXPECT_NEAR(u, c.expected, 0.0005f * c.duration) << c.what;
+        EXPECT_NEAR(curve.getLength(c.t, u), c.distance, 0.001f) << c.what;
+    }
+}
+
+// Random curves with keys far apart in time, advanced mostly from late
+// times and mostly over nearly all of the rest: every reachable distance is
+// reached, at the time the double-precision curve reaches it.
+TEST(Hermite, AdvanceAgreesWithTheDoublePrecisionCurve)
+{
+    std::mt19937 random(20261214u);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const auto uniform = [&](float low, float high) { return low + (high - low) * unit(random); };
+    const auto randomVector = [&](float size) {
+        return Vector3(uniform(-size, size), uniform(-size, size), uniform(-size, size));
+    };
+
+    int checked = 0;
+    for (int curveIndex = 0; curveIndex < 120; ++curveIndex)
+    {
+        const unsigned count = 2 + curveIndex % 4;
+        std::vector<Vector3> points(1, randomVector(5.0f));
+        std::vector<Vector3> startTangents, endTangents;
+        std::vector<float> times(1, uniform(-5.0f, 5.0f));
+        for (unsigned k = 1; k < count; ++k)
+        {
+            const Vector3 chord = randomVector(6.0f);
+            points.push_back(points.back() + chord);
+            // Tangents from a tenth to four times the chord, so that segments
+            // run slow at one end and fast at the other.
+            startTangents.push_back(chord * uniform(0.1f, 4.0f) + randomVector(1.0f));
+            endTangents.push_back(chord * uniform(0.1f, 4.0f) + randomVector(1.0f));
+            const bool longSegment = unit(random) < 0.5f;
+            times.push_back(times.back() + (longSegment ? uniform(2.0f, 20.0f) : uniform(0.1f, 2.0f)));
+        }
+        Hermite curve;
+        ASSERT_TRUE(curve.setPoints(points.data(), startTangents.data(), endTangents.data(), times.data(), count));
+        const ReferenceCurve reference(points, startTangents, endTangents, times);
+
+        const float first = times.front();
+        const float last = times.back();
+        for (int k = 0; k < 25; ++k)
+        {
+            // Late start times are the common case.
+            const float late = std::pow(unit(random), 3.0f);
+            const float t = last - late * (last - first);
+            const float rest = curve.getLength(t, last);
+            if (rest < 0.01f)
+                continue;
+            const float fraction = k % 2 ? uniform(0.9f, 0.9995f) : uniform(0.01f, 0.9f);
+            const float distance = fraction * rest;
+            const float u = curve.advance(t, distance);
+            ++checked;
+
+            ASSERT_NE(u, std::numeric_limits<float>::max())
+                << "curve " << curveIndex << ": advance(" << t << ", " << distance << ") of " << rest;
+            ASSERT_GT(u, t) << "curve " << curveIndex;
+            ASSERT_LE(u, last) << "curve " << curveIndex;
+            EXPECT_NEAR(curve.getLength(t, u), distance, 0.001f) << "curve " << curveIndex;
+            EXPECT_NEAR(reference.length(t, u), distance, 0.001 + 1e-5 * distance)
+                << "curve " << curveIndex << ": advance(" << t << ", " << distance << ") = " << u
+                << ", reference " << reference.timeAfter(t, distance);
+        }
+    }
+    EXPECT_GT(checked, 2500);
 }
 
 TEST(Hermite, SetPointsRefusesBadInputAndSecondCalls)

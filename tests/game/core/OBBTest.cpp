@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 #include <Ogre.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <memory>
+#include <random>
 
 using Ogre::Quaternion;
 using Ogre::Vector3;
@@ -28,6 +32,144 @@ Quaternion turn(float degrees, const Vector3& axis)
 {
     return Quaternion(Ogre::Degree(degrees), axis.normalisedCopy());
 }
+
+
+using Vec = std::array<double, 3>;
+
+double dot(const Vec& a, const Vec& b)
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+Vec cross(const Vec& a, const Vec& b)
+{
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+
+Vec toVec(const Vector3& v)
+{
+    return {v.x, v.y, v.z};
+}
+
+/// A box in double precision: its axes come from the normalised quaternion.
+struct ReferenceBox
+{
+    explicit ReferenceBox(const OBB& box)
+        : centre(toVec(box.getCentre()))
+        , half(toVec(box.getHalfSizes()))
+    {
+        const Quaternion& q = box.getOrientation();
+        const double n = std::sqrt(double(q.w) * q.w + double(q.x) * q.x + double(q.y) * q.y + double(q.z) * q.z);
+        const double w = q.w / n, x = q.x / n, y = q.y / n, z = q.z / n;
+        axes[0] = {1 - 2 * (y * y + z * z), 2 * (x * y + w * z), 2 * (x * z - w * y)};
+        axes[1] = {2 * (x * y - w * z), 1 - 2 * (x * x + z * z), 2 * (y * z + w * x)};
+        axes[2] = {2 * (x * z + w * y), 2 * (y * z - w * x), 1 - 2 * (x * x + y * y)};
+    }
+
+    /// Half the box's extent along the unit direction.
+    double radiusAlong(const Vec& direction) const
+    {
+        return half[0] * std::fabs(dot(axes[0], direction)) + half[1] * std::fabs(dot(axes[1], direction)) +
+               half[2] * std::fabs(dot(axes[2], direction));
+    }
+
+    Vec centre;
+    Vec half;
+    Vec axes[3];
+};
+
+/** The largest gap between the two boxes' shadows on a candidate axis: the
+    faces of either box and the cross products of their edges long enough
+    to be normalised (at least minCross). Above 0 the boxes are apart by
+    that much, below 0 they overlap by at least its size. */
+double largestGap(const ReferenceBox& a, const ReferenceBox& b, double minCross)
+{
+    const Vec offset = {b.centre[0] - a.centre[0], b.centre[1] - a.centre[1], b.centre[2] - a.centre[2]};
+    std::vector<Vec> candidates(a.axes, a.axes + 3);
+    candidates.insert(candidates.end(), b.axes, b.axes + 3);
+    for (const Vec& i : a.axes)
+        for (const Vec& j : b.axes)
+        {
+            const Vec c = cross(i, j);
+            const double length = std::sqrt(dot(c, c));
+            if (length >= minCross)
+                candidates.push_back({c[0] / length, c[1] / length, c[2] / length});
+        }
+    double gap = -1e300;
+    for (const Vec& axis : candidates)
+        gap = std::max(gap, std::fabs(dot(offset, axis)) - a.radiusAlong(axis) - b.radiusAlong(axis));
+    return gap;
+}
+
+/** Slab test in double precision of a ray against the box grown on every
+    side by margin (shrunk for a negative margin), without any allowance. */
+bool referenceRayHits(const Vector3& origin, const Vector3& direction, const ReferenceBox& box, double margin)
+{
+    const Vec relative = {origin.x - box.centre[0], origin.y - box.centre[1], origin.z - box.centre[2]};
+    double tMin = 0.0;
+    double tMax = 1e300;
+    for (int k = 0; k < 3; ++k)
+    {
+        const double o = dot(relative, box.axes[k]);
+        const double d = dot(toVec(direction), box.axes[k]);
+        const double h = box.half[k] + margin;
+        if (d == 0.0)
+        {
+            if (std::fabs(o) > h)
+                return false;
+            continue;
+        }
+        double t1 = (-h - o) / d;
+        double t2 = (h - o) / d;
+        if (t1 > t2)
+            std::swap(t1, t2);
+        tMin = std::max(tMin, t1);
+        tMax = std::min(tMax, t2);
+    }
+    return tMin <= tMax;
+}
+
+/// Random boxes for the property tests, from a seeded generator.
+class BoxMaker
+{
+public:
+    explicit BoxMaker(unsigned seed) : mRandom(seed) {}
+
+    float uniform(float low, float high) { return std::uniform_real_distribution<float>(low, high)(mRandom); }
+    Vector3 vector(float size) { return Vector3(uniform(-size, size), uniform(-size, size), uniform(-size, size)); }
+    Quaternion orientation()
+    {
+        Quaternion q;
+        do
+            q = Quaternion(uniform(-1, 1), uniform(-1, 1), uniform(-1, 1), uniform(-1, 1));
+        while (q.Norm() < 0.1f || q.Norm() > 1.0f);
+        q.normalise();
+        return q;
+    }
+    Vector3 halfSizes() { return Vector3(uniform(0.05f, 2.0f), uniform(0.05f, 2.0f), uniform(0.05f, 2.0f)); }
+    /** A second orientation of the given kind: 0 any, 1 the same, 2 turned
+        from it by a tiny angle, 3 turned from it by a right angle. */
+    Quaternion related(const Quaternion& first, int kind)
+    {
+        switch (kind)
+        {
+        case 1:
+            return first;
+        case 2:
+            return first * Quaternion(Ogre::Radian(uniform(1e-6f, 1e-3f)), vector(1).normalisedCopy());
+        case 3:
+        {
+            const Vector3 axes[3] = {Vector3::UNIT_X, Vector3::UNIT_Y, Vector3::UNIT_Z};
+            return first * Quaternion(Ogre::Degree(90), axes[mRandom() % 3]);
+        }
+        default:
+            return orientation();
+        }
+    }
+
+private:
+    std::mt19937 mRandom;
+};
 
 } // namespace
 
@@ -112,6 +254,81 @@ TEST(OBB, RayAgainstATurnedBox)
     EXPECT_FALSE(OBB::intersectsRay(Vector3(2.0f, 5.0f, 0.0f), down, box));
     EXPECT_FALSE(OBB::intersectsRay(Vector3(2.0f, 5.0f, 2.0f), Vector3::UNIT_Y, box));
     EXPECT_TRUE(OBB::intersectsRay(Vector3(-5.0f, 0.0f, -5.0f), Vector3(1.0f, 0.0f, 1.0f), box));
+}
+
+// Random pairs of boxes, half of them with parallel faces (turned alike or
+// by a right angle) and a quarter nearly so, where float rounding on the
+// edge-against-edge axes is at its worst: boxes that overlap in double
+// precision overlap, and boxes clearly apart are apart.
+TEST(OBB, OverlapAgreesWithTheDoublePrecisionTest)
+{
+    BoxMaker maker(20261214u);
+    int overlapping[4] = {0, 0, 0, 0};
+    int apart[4] = {0, 0, 0, 0};
+    for (int k = 0; k < 4000; ++k)
+    {
+        const int kind = k % 4;
+        const Quaternion firstTurn = maker.orientation();
+        const OBB first = makeBox(maker.vector(2.0f), firstTurn, maker.halfSizes());
+        const Vector3 secondHalf = maker.halfSizes();
+        const float reach = first.getHalfSizes().length() + secondHalf.length();
+        const OBB second = makeBox(first.getCentre() + maker.vector(0.6f * reach), maker.related(firstTurn, kind), secondHalf);
+
+        const ReferenceBox a(first), b(second);
+        const bool overlap = OBB::intersects(first, second);
+        EXPECT_EQ(OBB::intersects(second, first), overlap) << "case " << k;
+        if (largestGap(a, b, 1e-9) < -1e-3)
+        {
+            ++overlapping[kind];
+            EXPECT_TRUE(overlap) << "case " << k << " of kind " << kind << " overlaps";
+        }
+        else if (largestGap(a, b, 0.1) > 0.01)
+        {
+            ++apart[kind];
+            EXPECT_FALSE(overlap) << "case " << k << " of kind " << kind << " is apart";
+        }
+    }
+    for (int kind = 0; kind < 4; ++kind)
+    {
+        EXPECT_GT(overlapping[kind], 200) << kind;
+        EXPECT_GT(apart[kind], 200) << kind;
+    }
+}
+
+// Random unit-length rays aimed near random boxes: a ray through the box
+// shrunk by a millimetre hits, a ray past the box grown by one misses.
+TEST(OBB, RayAgreesWithTheDoublePrecisionSlabTest)
+{
+    BoxMaker maker(7u);
+    int hits = 0;
+    int misses = 0;
+    for (int k = 0; k < 4000; ++k)
+    {
+        const OBB box = makeBox(maker.vector(3.0f), maker.orientation(), maker.halfSizes());
+        const Vector3 origin = maker.vector(8.0f);
+        const Vector3 target = box.getCentre() + box.getOrientation() * (box.getHalfSizes() * maker.vector(1.5f));
+        Vector3 direction = (target - origin).normalisedCopy();
+        // Some rays run along a world axis or one of the box's own.
+        if (k % 8 == 1)
+            direction = Vector3::NEGATIVE_UNIT_Y;
+        else if (k % 8 == 2)
+            direction = box.getAxis(k % 3);
+
+        const ReferenceBox reference(box);
+        const bool hit = OBB::intersectsRay(origin, direction, box);
+        if (referenceRayHits(origin, direction, reference, -1e-3))
+        {
+            ++hits;
+            EXPECT_TRUE(hit) << "case " << k << " hits";
+        }
+        else if (!referenceRayHits(origin, direction, reference, 1e-3))
+        {
+            ++misses;
+            EXPECT_FALSE(hit) << "case " << k << " misses";
+        }
+    }
+    EXPECT_GT(hits, 1000);
+    EXPECT_GT(misses, 1000);
 }
 
 class OBBScene : public ::testing::Test

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,72 @@ protected:
     Ogre::SceneManager* mScene = nullptr;
     Ogre::SceneNode* mNode = nullptr;
 };
+
+
+/** Even-odd containment by the winding number, in double precision, of the
+    point moved a little to the left and a hair down. Moved so, a point on
+    the outline is inside exactly when the polygon lies to its left, or
+    below a horizontal edge: the convention of the crossing rule, counted
+    without crossings. */
+bool referenceInPolygon(const Vector2& point, const std::vector<Vector2>& polygon)
+{
+    const double x = point.x - 1e-3;
+    const double y = point.y - 1e-6;
+    double turned = 0.0;
+    for (size_t i = 0; i < polygon.size(); ++i)
+    {
+        const Vector2& a = polygon[i];
+        const Vector2& b = polygon[(i + 1) % polygon.size()];
+        const double ax = a.x - x, ay = a.y - y, bx = b.x - x, by = b.y - y;
+        turned += std::atan2(ax * by - ay * bx, ax * bx + ay * by);
+    }
+    const long winding = std::lround(turned / (2.0 * M_PI));
+    return winding % 2 != 0;
+}
+
+/// Whether the point lies inside (not at the ends of) an edge neither horizontal nor vertical.
+bool onSlantedEdge(const Vector2& point, const std::vector<Vector2>& polygon)
+{
+    for (size_t i = 0; i < polygon.size(); ++i)
+    {
+        const Vector2& a = polygon[i];
+        const Vector2& b = polygon[(i + 1) % polygon.size()];
+        if (a.x == b.x || a.y == b.y)
+            continue;
+        const double crossed = double(b.x - a.x) * (point.y - a.y) - double(b.y - a.y) * (point.x - a.x);
+        if (crossed == 0.0 && std::min(a.x, b.x) < point.x && point.x < std::max(a.x, b.x))
+            return true;
+    }
+    return false;
+}
+
+/** Entry parameter of a ray into the axis-aligned box grown on every side
+    by margin, in double precision without any allowance; negative for a
+    miss, 0 from inside. */
+double referenceRayEntry(const Vector3& origin, const Vector3& direction, const Ogre::AxisAlignedBox& box,
+                         double margin)
+{
+    double tMin = 0.0;
+    double tMax = 1e300;
+    for (int k = 0; k < 3; ++k)
+    {
+        const double low = box.getMinimum()[k] - margin;
+        const double high = box.getMaximum()[k] + margin;
+        if (direction[k] == 0.0f)
+        {
+            if (origin[k] < low || origin[k] > high)
+                return -1.0;
+            continue;
+        }
+        double t1 = (low - origin[k]) / direction[k];
+        double t2 = (high - origin[k]) / direction[k];
+        if (t1 > t2)
+            std::swap(t1, t2);
+        tMin = std::max(tMin, t1);
+        tMax = std::min(tMax, t2);
+    }
+    return tMin <= tMax ? tMin : -1.0;
+}
 
 } // namespace
 
@@ -439,6 +506,38 @@ TEST(OgreUtils, PointInPolygonByEvenOdd)
     EXPECT_FALSE(OgreUtils::isPointInPolygon(Vector2(2.0f, 1.5f), shapeC));
 }
 
+// Random polygons on a whole-number grid, many of them crossing themselves,
+// probed on a half-unit grid: vertices, points on horizontal and vertical
+// edges and points level with vertices are where the edge rule decides.
+// Points inside slanted edges are left out: float division can't place
+// them exactly.
+TEST(OgreUtils, PointInPolygonAgreesWithTheWindingNumber)
+{
+    std::mt19937 random(20261214u);
+    int probes = 0;
+    int inside = 0;
+    for (int polygonIndex = 0; polygonIndex < 24; ++polygonIndex)
+    {
+        std::vector<Vector2> polygon(3 + polygonIndex % 7);
+        for (Vector2& corner : polygon)
+            corner = Vector2(static_cast<float>(random() % 9), static_cast<float>(random() % 9));
+        for (int i = -1; i <= 17; ++i)
+            for (int j = -1; j <= 17; ++j)
+            {
+                const Vector2 point(0.5f * i, 0.5f * j);
+                if (onSlantedEdge(point, polygon))
+                    continue;
+                const bool expected = referenceInPolygon(point, polygon);
+                ASSERT_EQ(OgreUtils::isPointInPolygon(point, polygon), expected)
+                    << "polygon " << polygonIndex << " at (" << point.x << ", " << point.y << ")";
+                ++probes;
+                inside += expected;
+            }
+    }
+    EXPECT_GT(probes, 7000);
+    EXPECT_GT(inside, 700);
+}
+
 TEST(OgreUtils, RayHitsBoxBySlabs)
 {
     const Ogre::AxisAlignedBox box(Vector3(-1.0f, -1.0f, -1.0f), Vector3(1.0f, 1.0f, 1.0f));
@@ -464,6 +563,52 @@ TEST(OgreUtils, RayHitsBoxBySlabs)
         }
     }
     EXPECT_FALSE(OgreUtils::rayHitsBox(Vector3::ZERO, Vector3::UNIT_X, Ogre::AxisAlignedBox::BOX_NULL));
+}
+
+// Random unit-length rays, some along an axis or in an axis plane, against
+// random boxes: a ray through the box shrunk by a millimetre hits it where
+// the double-precision ray enters, a ray past the box grown by one misses.
+TEST(OgreUtils, RayHitsBoxAgreesWithTheDoublePrecisionSlabTest)
+{
+    std::mt19937 random(99u);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    const auto vector = [&](float size) { return Vector3(unit(random), unit(random), unit(random)) * size; };
+    int hits = 0;
+    int misses = 0;
+    for (int k = 0; k < 5000; ++k)
+    {
+        const Vector3 low = vector(3.0f);
+        const Ogre::AxisAlignedBox box(low, low + (vector(2.0f) + Vector3(2.05f, 2.05f, 2.05f)));
+        const Vector3 origin = vector(8.0f);
+        Vector3 direction = (box.getCenter() + box.getHalfSize() * vector(1.5f) - origin).normalisedCopy();
+        if (k % 6 == 1)
+        {
+            direction = Vector3::ZERO;
+            direction[random() % 3] = unit(random) < 0.0f ? -1.0f : 1.0f;
+        }
+        else if (k % 6 == 2)
+        {
+            direction[random() % 3] = 0.0f;
+            direction.normalise();
+        }
+
+        Vector3 hitPoint;
+        const bool hit = OgreUtils::rayHitsBox(origin, direction, box, hitPoint);
+        if (referenceRayEntry(origin, direction, box, -1e-3) >= 0.0)
+        {
+            ++hits;
+            ASSERT_TRUE(hit) << "case " << k;
+            const double entry = referenceRayEntry(origin, direction, box, 0.0);
+            EXPECT_TRUE(near3(hitPoint, origin + direction * static_cast<float>(entry), 1e-3f)) << "case " << k;
+        }
+        else if (referenceRayEntry(origin, direction, box, 1e-3) < 0.0)
+        {
+            ++misses;
+            ASSERT_FALSE(hit) << "case " << k;
+        }
+    }
+    EXPECT_GT(hits, 1000);
+    EXPECT_GT(misses, 1000);
 }
 
 TEST_F(OgreUtilsScene, TurnNodeTowardsStepsThenSnaps)

@@ -7,9 +7,11 @@
 #include <OgreMath.h>
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
 #include <functional>
 #include <limits>
+#include <random>
 
 using Game::Node;
 using Game::QuadTree;
@@ -53,6 +55,111 @@ void walk(const Node* node, int depth, const std::function<void(const Node&, int
     for (const Node* son : node->sons)
         if (son)
             walk(son, depth + 1, visit);
+}
+
+/** A terrain of nx x nz grid cells of two triangles each over the ground
+    rectangle (x0, z0) to (x1, z1), with the diagonal of each cell chosen by
+    the generator. The grid lines are spread in double precision and rounded,
+    as a terrain loaded from a mesh has them, and end exactly on the box. */
+struct GridTerrain
+{
+    GridTerrain(float x0, float z0, float x1, float z1, int nx, int nz, std::mt19937& random)
+        : box(x0, -2.0f, z0, x1, 3.0f, z1)
+    {
+        const auto line = [](float from, float to, int i, int n) {
+            return i == n ? to : static_cast<float>(from + (double(to) - from) * i / n);
+        };
+        for (int i = 0; i < nx; ++i)
+            for (int j = 0; j < nz; ++j)
+            {
+                const Vector2 a(line(x0, x1, i, nx), line(z0, z1, j, nz));
+                const Vector2 b(line(x0, x1, i + 1, nx), a.y);
+                const Vector2 c(a.x, line(z0, z1, j + 1, nz));
+                const Vector2 d(b.x, c.y);
+                if (random() % 2)
+                {
+                    faces.add(a, b, c);
+                    faces.add(b, d, c);
+                }
+                else
+                {
+                    faces.add(a, b, d);
+                    faces.add(a, d, c);
+                }
+            }
+    }
+
+    Ogre::AxisAlignedBox box;
+    Faces faces;
+};
+
+/** Ground points on and right beside the borders between the sons of every
+    inner node: each float from just below the lowest inner edge of a son
+    to just above the highest, in x and in z, so that any strip between a
+    son's end and the next son's start is probed. */
+std::vector<Vector2> pointsAtQuadrantBorders(const Node& root, std::mt19937& random)
+{
+    std::vector<Vector2> points;
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    walk(&root, 0, [&](const Node& node, int) {
+        if (node.leaf)
+            return;
+        const Vector3 low = node.aabb.getMinimum();
+        const Vector3 high = node.aabb.getMaximum();
+        for (int axis = 0; axis < 2; ++axis)
+        {
+            float first = high[axis];
+            float last = low[axis];
+            for (const Node* son : node.sons)
+                if (son)
+                    for (const float edge : {son->aabb.getMinimum()[axis], son->aabb.getMaximum()[axis]})
+                        if (low[axis] < edge && edge < high[axis])
+                        {
+                            first = std::min(first, edge);
+                            last = std::max(last, edge);
+                        }
+            if (first > last)
+                continue;
+            const float end = std::nextafter(last, high[axis]);
+            for (float at = std::nextafter(first, low[axis]); at <= end; at = std::nextafter(at, high[axis]))
+            {
+                const float across = low[1 - axis] + (high[1 - axis] - low[1 - axis]) * unit(random);
+                points.push_back(axis == 0 ? Vector2(at, across) : Vector2(across, at));
+            }
+        }
+    });
+    return points;
+}
+
+/// Whether the face's ground rectangle holds the point (closed bounds).
+bool rectangleHolds(const TerrainFace& face, const Vector2& point)
+{
+    const Vector2* v = face.verts;
+    return std::min({v[0].x, v[1].x, v[2].x}) <= point.x && point.x <= std::max({v[0].x, v[1].x, v[2].x}) &&
+           std::min({v[0].y, v[1].y, v[2].y}) <= point.y && point.y <= std::max({v[0].y, v[1].y, v[2].y});
+}
+
+/** Looks the point up and holds the answer against every face: a point of
+    the terrain's rectangle finds a leaf, and the leaf lists each face whose
+    rectangle holds the point. */
+::testing::AssertionResult findsEveryFaceAt(const QuadTree& tree, const std::vector<TerrainFace*>& all,
+                                            const Ogre::AxisAlignedBox& box, const Vector2& point)
+{
+    const bool onTerrain = box.getMinimum().x <= point.x && point.x <= box.getMaximum().x &&
+                           box.getMinimum().z <= point.y && point.y <= box.getMaximum().z;
+    const std::vector<TerrainFace*> sentinel(1, nullptr);
+    std::vector<TerrainFace*> found = sentinel;
+    tree.getFacesAt(point, found);
+    if (!onTerrain)
+        return found == sentinel ? ::testing::AssertionSuccess()
+                                 : ::testing::AssertionFailure() << "a leaf outside the terrain";
+    if (found == sentinel)
+        return ::testing::AssertionFailure() << "no leaf at (" << point.x << ", " << point.y << ")";
+    for (size_t i = 0; i < all.size(); ++i)
+        if (rectangleHolds(*all[i], point) && std::find(found.begin(), found.end(), all[i]) == found.end())
+            return ::testing::AssertionFailure() << "the leaf at (" << point.x << ", " << point.y
+                                                 << ") misses face " << i;
+    return ::testing::AssertionSuccess();
 }
 
 } // namespace
@@ -227,6 +334,66 @@ TEST(QuadTree, GridTerrainFindsTheFaceUnderEveryPoint)
         EXPECT_TRUE(under) << point.x << ", " << point.y;
         EXPECT_LT(found.size(), 12u);
     }
+}
+
+// The quadrants of a rectangle whose extent is not a round number share
+// their borders to the last bit, so the ground along a border lies in a
+// leaf: (1.9, 1) lies on the border of the two faces under it.
+TEST(QuadTree, NoGapBetweenQuadrantsOfAnUnevenTerrain)
+{
+    std::mt19937 random(1u);
+    GridTerrain terrain(-1.3f, -0.7f, 5.1f, 2.9f, 8, 6, random);
+    QuadTree tree;
+    tree.build(terrain.box, terrain.faces.all());
+    const Node* root = tree.getRoot();
+    ASSERT_FALSE(root->leaf);
+    for (int q = 0; q + 1 < 4; q += 2)
+        EXPECT_EQ(root->sons[q]->aabb.getMaximum().x, root->sons[q + 1]->aabb.getMinimum().x) << q;
+    EXPECT_EQ(root->sons[0]->aabb.getMaximum().y, root->sons[2]->aabb.getMinimum().y);
+
+    std::vector<TerrainFace*> found;
+    tree.getFacesAt(Vector2(1.9f, 1.0f), found);
+    const auto under = [](const TerrainFace* face) {
+        return Ogre::Math::pointInTri2D(Vector2(1.9f, 1.0f), face->verts[0], face->verts[1], face->verts[2]);
+    };
+    EXPECT_EQ(std::count_if(found.begin(), found.end(), under), 2);
+}
+
+// Random terrains with extents that are not round numbers, probed at random
+// and right beside every border between quadrants, against all faces.
+// Borders are rounded most on terrains around the origin, where the middle
+// of a node is small against its half size.
+TEST(QuadTree, EveryPointOfTheTerrainFindsTheFacesAroundIt)
+{
+    std::mt19937 random(20261214u);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const auto uniform = [&](float low, float high) { return low + (high - low) * unit(random); };
+    int probes = 0;
+    for (int terrainIndex = 0; terrainIndex < 60; ++terrainIndex)
+    {
+        const float width = uniform(0.3f, 400.0f);
+        const float depth = uniform(0.3f, 400.0f);
+        const float x0 = -width * uniform(0.3f, 0.7f);
+        const float z0 = -depth * uniform(0.3f, 0.7f);
+        const float x1 = x0 + width;
+        const float z1 = z0 + depth;
+        GridTerrain terrain(x0, z0, x1, z1, 2 + terrainIndex % 3, 2 + terrainIndex / 3 % 3, random);
+        QuadTree tree;
+        tree.build(terrain.box, terrain.faces.all());
+
+        std::vector<Vector2> points = pointsAtQuadrantBorders(*tree.getRoot(), random);
+        for (int k = 0; k < 10; ++k)
+            points.emplace_back(uniform(x0, x1), uniform(z0, z1));
+        for (const Vector2& corner : {Vector2(x0, z0), Vector2(x1, z1), Vector2(x1, z0), Vector2(x0, z1)})
+        {
+            points.push_back(corner);
+            points.emplace_back(std::nextafter(corner.x, x0 < corner.x ? 1e30f : -1e30f), corner.y);
+        }
+        for (const Vector2& point : points)
+            ASSERT_TRUE(findsEveryFaceAt(tree, terrain.faces.all(), terrain.box, point)) << "terrain " << terrainIndex;
+        probes += static_cast<int>(points.size());
+    }
+    EXPECT_GT(probes, 2000);
 }
 
 TEST(QuadTree, TerrainBoxMustBeFinite)
