@@ -1,6 +1,10 @@
 // Starts the built game as a player would, on a display, and checks how it
 // starts, runs and ends.
 
+#include "game/app/AppRoot.h"
+#include "game/app/Run.h"
+#include "game/core/Animable.h"
+#include "game/core/GameplayHub.h"
 #include "tests/support/OgreTestEnv.h"
 
 #include <X11/Xlib.h>
@@ -10,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -277,6 +282,13 @@ public:
         height = attributes.height;
     }
 
+    /// Destroys the window as another program could, without asking its owner.
+    void destroy(Window window)
+    {
+        XDestroyWindow(mDisplay, window);
+        XSync(mDisplay, False);
+    }
+
     void close(Window window)
     {
         XEvent event;
@@ -348,6 +360,8 @@ TEST(GameStart, OpensItsWindowAndEndsWhenClosedOrRefused)
          "Active language: EN-UK"},
         {"the quick run", {"quick"}, "[user]\nlanguage=DE\n", 1280, 720,
          "Quick run on profile database \"profiles.db\""},
+        {"a window of no width", {}, "[ogre]\nfullscreen=false\nscreen_width=0\n", 1280, 720,
+         "[warning] class Game::AppConfig: Screen size too small, using 1280 x 720: "},
     };
     for (const Case& c : cases)
     {
@@ -416,6 +430,24 @@ TEST(GameStart, OpensItsWindowAndEndsWhenClosedOrRefused)
     }
 }
 
+TEST(GameStart, WindowDestroyedByAnotherProgramEndsTheGameAsAClose)
+{
+    DisplayClient display;
+    ASSERT_TRUE(display.ok()) << "no display";
+    GameFolder folder("destroyed");
+    const std::string runLog = folder.userFile("Run.log");
+    GameProcess game(folder, {});
+    const Window window = display.waitForGameWindow(game, runLog);
+    ASSERT_NE(window, 0u) << failureText(game, runLog);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // a few passes of the loop
+
+    display.destroy(window);
+    EXPECT_EQ(game.waitForExit(kEndSeconds), 0) << failureText(game, runLog);
+    const std::string log = readFile(runLog);
+    EXPECT_TRUE(contains(log, "] [warning] Desktop: X error: Bad")) << log;
+    EXPECT_FALSE(contains(game.err(), "X Error of failed request")) << game.err();
+}
+
 TEST(GameStart, BadStartUpEndsWithExitCodeOneAndSaysWhy)
 {
     struct Case
@@ -476,6 +508,91 @@ TEST(GameStart, WithoutALocalUserFolderUsesThePerUserDataFolder)
     const std::string log = readFile(userDir + "Run.log");
     EXPECT_TRUE(contains(log, "] [system] Log: User path: " + userDir + "\n")) << log << game.err();
     EXPECT_TRUE(fs::exists(userDir + "Ogre.log"));
+}
+
+/** A run that notes what each pass of the loop does on the real services
+    and ends the game after a few passes. */
+class PassCountingRun : public Game::Run, public Game::PreFrameListener, public Game::PostFrameListener
+{
+public:
+    static constexpr std::size_t kPasses = 5;
+
+    PassCountingRun() : Run("counting", ""), mAnimable(*this) {}
+
+    void start() override
+    {
+        Game::AppRoot::single().setupScene();
+        Game::GameplayHub& hub = Game::AppRoot::single().getGameplayHub();
+        hub.addAnimable(&mAnimable);
+        hub.addPreFrameListener(this);
+        hub.addPostFrameListener(this);
+        hub.setTimeScale(3.0f);
+    }
+    void update(float dt) override
+    {
+        runDts.push_back(dt);
+        journal.push_back("run");
+        if (runDts.size() == kPasses)
+            Game::AppRoot::single().quit();
+    }
+    void onPreFrame(float) override { journal.push_back("pre"); }
+    void onPostFrame(float) override { journal.push_back("post"); }
+
+    std::vector<float> runDts;
+    std::vector<float> animableDts;
+    std::vector<std::string> journal;
+
+private:
+    struct Probe : Game::Animable
+    {
+        explicit Probe(PassCountingRun& run) : mRun(run) {}
+        void update(float dt) override
+        {
+            mRun.animableDts.push_back(dt);
+            mRun.journal.push_back("animable");
+        }
+        PassCountingRun& mRun;
+    };
+    Probe mAnimable;
+};
+
+TEST(GameLoop, InitSetsTheFrameLimitAndTheLoopRunsEachPassOnTheRealServices)
+{
+    // The GL driver stays loaded after the engine goes, so that what it
+    // keeps is not taken for leaks of ours.
+    ASSERT_NE(dlopen("libGL.so.1", RTLD_NOW | RTLD_NODELETE), nullptr);
+    GameFolder folder("loop");
+    folder.writeUserFile("appconfig.cfg", "[ogre]\nfullscreen=false\nvsync=false\n[user]\nfps_limit=20\n");
+    const fs::path workingFolder = fs::current_path();
+    fs::current_path(folder.binDir());
+    {
+        Game::AppRoot root(folder.userDir() + "/", "../../");
+        PassCountingRun* run = new PassCountingRun();
+        root.getRunManager().addRun(run);
+        root.init("counting");
+        EXPECT_FLOAT_EQ(root.getRunManager().getMinFrameTime(), 1.0f / 20.0f);
+
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(root.run(), 0);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+        // The first pass follows the long start-up at once; each later one waits out 1/20 s.
+        EXPECT_GE(seconds, static_cast<double>(PassCountingRun::kPasses - 1) * 0.05 - 0.002);
+        std::vector<std::string> expected;
+        for (std::size_t i = 0; i < PassCountingRun::kPasses; ++i)
+            expected.insert(expected.end(), {"run", "animable", "pre", "post"});
+        EXPECT_EQ(run->journal, expected);
+        ASSERT_EQ(run->animableDts.size(), run->runDts.size());
+        for (std::size_t i = 0; i < run->runDts.size(); ++i)
+        {
+            EXPECT_GT(run->runDts[i], 0.0f);
+            EXPECT_LE(run->runDts[i], 0.1f);
+            EXPECT_FLOAT_EQ(run->animableDts[i], run->runDts[i] * 3.0f);
+        }
+        EXPECT_FLOAT_EQ(run->runDts.back(), root.getRunManager().getFrameTime());
+        root.getGameplayHub().clearAll();
+    }
+    fs::current_path(workingFolder);
 }
 
 } // namespace
