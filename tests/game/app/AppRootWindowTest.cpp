@@ -282,6 +282,46 @@ public:
         height = attributes.height;
     }
 
+    /// A small window of the test's own, shown at (x, y), with the keyboard focus.
+    Window makeFocusedWindow(int x, int y)
+    {
+        XSetWindowAttributes attributes;
+        attributes.override_redirect = True;
+        const Window window = XCreateWindow(mDisplay, DefaultRootWindow(mDisplay), x, y, 50, 50, 0, CopyFromParent,
+                                            InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+        XMapWindow(mDisplay, window);
+        XSync(mDisplay, False);
+        focus(window);
+        return window;
+    }
+    void focus(Window window)
+    {
+        XSetInputFocus(mDisplay, window, RevertToPointerRoot, CurrentTime);
+        XSync(mDisplay, False);
+    }
+    void move(Window window, int x, int y)
+    {
+        XMoveWindow(mDisplay, window, x, y);
+        XSync(mDisplay, False);
+    }
+    void warpPointer(int x, int y)
+    {
+        XWarpPointer(mDisplay, None, DefaultRootWindow(mDisplay), 0, 0, 0, 0, x, y);
+        XSync(mDisplay, False);
+    }
+    std::pair<int, int> pointer()
+    {
+        Window root = 0;
+        Window child = 0;
+        int x = 0;
+        int y = 0;
+        int windowX = 0;
+        int windowY = 0;
+        unsigned int buttons = 0;
+        XQueryPointer(mDisplay, DefaultRootWindow(mDisplay), &root, &child, &x, &y, &windowX, &windowY, &buttons);
+        return {x, y};
+    }
+
     /// Destroys the window as another program could, without asking its owner.
     void destroy(Window window)
     {
@@ -446,6 +486,43 @@ TEST(GameStart, WindowDestroyedByAnotherProgramEndsTheGameAsAClose)
     const std::string log = readFile(runLog);
     EXPECT_TRUE(contains(log, "] [warning] Desktop: X error: Bad")) << log;
     EXPECT_FALSE(contains(game.err(), "X Error of failed request")) << game.err();
+}
+
+TEST(GameStart, CursorIsHeldOnlyWhileTheGameWindowHasTheFocus)
+{
+    DisplayClient display;
+    ASSERT_TRUE(display.ok()) << "no display";
+    const Window other = display.makeFocusedWindow(0, 950);
+    GameFolder folder("focus");
+    folder.writeUserFile("appconfig.cfg", "[ogre]\nfullscreen=false\n");
+    const std::string runLog = folder.userFile("Run.log");
+    GameProcess game(folder, {});
+    const Window window = display.waitForGameWindow(game, runLog);
+    ASSERT_NE(window, 0u) << failureText(game, runLog);
+    const auto someFrames = [] { std::this_thread::sleep_for(std::chrono::milliseconds(500)); };
+
+    // The input devices put the pointer into the window as they start; the
+    // player then takes it out while another window has the focus. Neither
+    // the frames nor moving the game window bring it back.
+    someFrames();
+    const std::pair<int, int> outside(640, 1000);
+    display.warpPointer(outside.first, outside.second);
+    someFrames();
+    EXPECT_EQ(display.pointer(), outside);
+    display.move(window, 0, 100);
+    someFrames();
+    EXPECT_EQ(display.pointer(), outside);
+
+    // With the focus the game holds the pointer in its window.
+    display.focus(window);
+    someFrames();
+    const std::pair<int, int> held = display.pointer();
+    EXPECT_GE(held.second, 100);
+    EXPECT_LT(held.second, 820);
+
+    display.focus(other);
+    display.close(window);
+    EXPECT_EQ(game.waitForExit(kEndSeconds), 0) << failureText(game, runLog);
 }
 
 TEST(GameStart, BadStartUpEndsWithExitCodeOneAndSaysWhy)
