@@ -104,13 +104,14 @@ int logDisplayError(Display* dpy, XErrorEvent* error)
     return 0;
 }
 
-/// Xlib ends the process when this returns; the log says why first.
-int logLostDisplay(Display*)
+/** Xlib ends the process with code 1 when this returns, and the connection
+    can't be used any more: another program killed it, and the window with
+    it. The game ends as when its window is closed, with code 0, only
+    without unwinding its objects. */
+int endOnLostDisplay(Display*)
 {
     QOR::logMessage("Desktop", "X error: the connection to the display was lost", QOR::LL_SYSTEM);
-    if (QOR::Log* log = QOR::Log::singlePtr())
-        log->flush();
-    return 0;
+    exitApplication();
 }
 
 /** Swallows X errors while it lives, so that a stale or foreign window id
@@ -578,7 +579,7 @@ void setCursorPosInWindow(WindowHandle window, int x, int y)
 void installDisplayErrorHandler()
 {
     XSetErrorHandler(&logDisplayError);
-    XSetIOErrorHandler(&logLostDisplay);
+    XSetIOErrorHandler(&endOnLostDisplay);
 }
 
 void watchWindow(WindowHandle window)

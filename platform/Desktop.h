@@ -90,8 +90,9 @@ void setCursorPosInWindow(WindowHandle window, int x, int y);
     error, as when another client destroys the game window; the game's logs
     each error as a warning ("X error: BadWindow (invalid Window
     parameter), request 4, resource 0x...") and goes on. A connection that
-    is lost altogether still ends the process, after a logged line. Once
-    for the process, before the first window; main thread only. */
+    is lost altogether (another program killed it) is logged and ends the
+    process with exitApplication, as no Xlib call may follow. Once for the
+    process, before the first window; main thread only. */
 void installDisplayErrorHandler();
 
 /// The window whose loss the error handler watches for (0 for none); the

@@ -322,6 +322,13 @@ public:
         return {x, y};
     }
 
+    /// Ends the connection of the program that made the window, as xkill does.
+    void kill(Window window)
+    {
+        XKillClient(mDisplay, window);
+        XSync(mDisplay, False);
+    }
+
     /// Destroys the window as another program could, without asking its owner.
     void destroy(Window window)
     {
@@ -474,18 +481,34 @@ TEST(GameStart, WindowDestroyedByAnotherProgramEndsTheGameAsAClose)
 {
     DisplayClient display;
     ASSERT_TRUE(display.ok()) << "no display";
-    GameFolder folder("destroyed");
-    const std::string runLog = folder.userFile("Run.log");
-    GameProcess game(folder, {});
-    const Window window = display.waitForGameWindow(game, runLog);
-    ASSERT_NE(window, 0u) << failureText(game, runLog);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // a few passes of the loop
+    struct Case
+    {
+        const char* what;
+        void (DisplayClient::*end)(Window);
+        const char* logLine;
+    };
+    const Case cases[] = {
+        {"the window destroyed", &DisplayClient::destroy, "] [warning] Desktop: X error: Bad"},
+        {"the window's connection killed", &DisplayClient::kill,
+         "] [system] Desktop: X error: the connection to the display was lost\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        GameFolder folder("destroyed");
+        const std::string runLog = folder.userFile("Run.log");
+        GameProcess game(folder, {});
+        const Window window = display.waitForGameWindow(game, runLog);
+        ASSERT_NE(window, 0u) << failureText(game, runLog);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300)); // a few passes of the loop
 
-    display.destroy(window);
-    EXPECT_EQ(game.waitForExit(kEndSeconds), 0) << failureText(game, runLog);
-    const std::string log = readFile(runLog);
-    EXPECT_TRUE(contains(log, "] [warning] Desktop: X error: Bad")) << log;
-    EXPECT_FALSE(contains(game.err(), "X Error of failed request")) << game.err();
+        (display.*c.end)(window);
+        EXPECT_EQ(game.waitForExit(kEndSeconds), 0) << failureText(game, runLog);
+        const std::string log = readFile(runLog);
+        EXPECT_TRUE(contains(log, c.logLine)) << log;
+        EXPECT_FALSE(contains(game.err(), "X Error of failed request")) << game.err();
+        EXPECT_FALSE(contains(game.err(), "X connection to")) << game.err();
+    }
 }
 
 TEST(GameStart, CursorIsHeldOnlyWhileTheGameWindowHasTheFocus)
