@@ -81,8 +81,9 @@ public:
     void fireCookingFinished(const FoodTypeInfo* food, int portions);
     void fireFoodEaten(CharacterTraits* eater, const FoodTypeInfo* food, std::uint8_t amount);
     /// The job's critical work reached its limit. The raiser hands in the
-    /// job with its own work type (Job::getWorkType), which is all the
-    /// listeners hear of it; the job must not be null.
+    /// job with the job's own work type, which is all the listeners hear of
+    /// it (the hub can't read it: jobs live further up); the job must not
+    /// be null.
     void fireJobCritical(Job* job, int workType, const Ogre::Vector2& iconPosition);
     void fireWorkerAssigned(int workplaceKind, TileContent* content, Worker* worker);
     void fireWindowOpened(const std::string& windowName);
