@@ -162,6 +162,7 @@ public:
     bool isQuitRequested() const override { return false; }
     bool isDeviceLost() const override { return false; }
     bool takeClipCursorRequest() override { return false; }
+    bool hasInputFocus() const override { return false; }
     void clipCursor() override {}
     void pumpMessages() override {}
     void idle() override {}

@@ -84,6 +84,36 @@ Display* display()
     return sDisplay;
 }
 
+/// The window the error handler watches, and whether an error said it is gone.
+Window sWatchedWindow = 0;
+bool sWatchedWindowLost = false;
+
+int logDisplayError(Display* dpy, XErrorEvent* error)
+{
+    char text[256] = "";
+    XGetErrorText(dpy, error->error_code, text, sizeof(text));
+    char resource[32] = "";
+    std::snprintf(resource, sizeof(resource), "0x%lx", static_cast<unsigned long>(error->resourceid));
+    QOR::logMessage("Desktop", std::string("X error: ") + text + ", request " +
+                                   std::to_string(static_cast<int>(error->request_code)) + "." +
+                                   std::to_string(static_cast<int>(error->minor_code)) + ", resource " + resource,
+                    QOR::LL_WARNING);
+    const bool noSuchWindow = error->error_code == BadWindow || error->error_code == BadDrawable;
+    if (noSuchWindow && sWatchedWindow != 0 && error->resourceid == sWatchedWindow)
+        sWatchedWindowLost = true;
+    return 0;
+}
+
+/** Xlib ends the process with code 1 when this returns, and the connection
+    can't be used any more: another program killed it, and the window with
+    it. The game ends as when its window is closed, with code 0, only
+    without unwinding its objects. */
+int endOnLostDisplay(Display*)
+{
+    QOR::logMessage("Desktop", "X error: the connection to the display was lost", QOR::LL_SYSTEM);
+    exitApplication();
+}
+
 /** Swallows X errors while it lives, so that a stale or foreign window id
     fails quietly instead of ending the process. */
 class XErrorTrap
@@ -544,6 +574,23 @@ void setCursorPosInWindow(WindowHandle window, int x, int y)
         return;
     XErrorTrap trap(dpy);
     XWarpPointer(dpy, None, outerFrame(dpy, window), 0, 0, 0, 0, x, y);
+}
+
+void installDisplayErrorHandler()
+{
+    XSetErrorHandler(&logDisplayError);
+    XSetIOErrorHandler(&endOnLostDisplay);
+}
+
+void watchWindow(WindowHandle window)
+{
+    sWatchedWindow = window;
+    sWatchedWindowLost = false;
+}
+
+bool isWatchedWindowLost()
+{
+    return sWatchedWindowLost;
 }
 
 void showErrorMessage(const std::string& text)

@@ -84,6 +84,25 @@ bool hasInputFocus(WindowHandle window);
     outer frame (the decoration the window manager puts around it). */
 void setCursorPosInWindow(WindowHandle window, int x, int y);
 
+/** Puts the game's handlers in place of Xlib's for every display
+    connection of the process (the engine's, the input devices', these
+    helpers'). Xlib's own handler ends the process on the first protocol
+    error, as when another client destroys the game window; the game's logs
+    each error as a warning ("X error: BadWindow (invalid Window
+    parameter), request 4, resource 0x...") and goes on. A connection that
+    is lost altogether (another program killed it) is logged and ends the
+    process with exitApplication, as no Xlib call may follow. Once for the
+    process, before the first window; main thread only. */
+void installDisplayErrorHandler();
+
+/// The window whose loss the error handler watches for (0 for none); the
+/// window counts as not lost until the next error names it.
+void watchWindow(WindowHandle window);
+
+/** True once an error said that the watched window no longer exists
+    (BadWindow or BadDrawable naming it): another client destroyed it. */
+bool isWatchedWindowLost();
+
 /// Shows a warning with the title "Exception!" (on standard error).
 void showErrorMessage(const std::string& text);
 

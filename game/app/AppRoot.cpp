@@ -49,6 +49,7 @@ const char* const kPluginFile = "OgrePlugins.cfg";
 const char* const kBuildConfigFile = "build.cfg";
 const char* const kOpenGL = "OpenGL Rendering Subsystem";
 const char* const kOpenGLES2 = "OpenGL ES 2.x Rendering Subsystem";
+const char* const kVideoModeOption = "Video Mode";
 const char* const kRenderDeviceFailed =
     "Failed to initialize rendering device! Check if you meet the minimum system requirements.";
 const char* const kShaderModelMissing = "Your video card does not support Shader Model 2.0.";
@@ -77,8 +78,13 @@ public:
         mRoot.mClipCursor = false;
         return requested;
     }
+    bool hasInputFocus() const override { return Desktop::hasInputFocus(mRoot.getWindowHandle()); }
     void clipCursor() override { Desktop::clipCursorToWindow(mRoot.getWindowHandle()); }
-    void pumpMessages() override { OgreBites::WindowEventUtilities::messagePump(); }
+    void pumpMessages() override
+    {
+        OgreBites::WindowEventUtilities::messagePump();
+        mRoot.checkWindowLost();
+    }
     void idle() override { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
     float waitForFrame() override
     {
@@ -105,6 +111,8 @@ AppRoot::AppRoot(const std::string& userPath, const std::string& dataPath)
     , mDataPath(dataPath)
 {
     mpLog.reset(new QOR::Log(getUserPath("Run.log").c_str()));
+    // Before the engine opens its display connections.
+    Desktop::installDisplayErrorHandler();
 
     // The engine writes its own log to "Ogre.log" only, not to the console.
     mpOgreLogs.reset(new Ogre::LogManager());
@@ -273,14 +281,20 @@ void AppRoot::setRenderOption(const std::string& name, const std::string& value)
     if (option == options.end())
         return; // this render system has no such option
     const Ogre::StringVector& possible = option->second.possibleValues;
-    if (!possible.empty() && std::find(possible.begin(), possible.end(), value) == possible.end())
+    std::string chosen = value;
+    // The engine pads its video modes ("1280 x  720"): those are the same
+    // mode when their numbers are.
+    const bool allowed = possible.empty() ||
+                         (name == kVideoModeOption ? AppConfig::findMatchingVideoMode(possible, value, chosen)
+                                                   : std::find(possible.begin(), possible.end(), value) != possible.end());
+    if (!allowed)
     {
         QOR::logMessage(rootChannel(), "Render option \"" + name + "\" can't be \"" + value + "\" here; it stays \"" +
                                            option->second.currentValue + "\".",
                         QOR::LL_REPORT);
         return;
     }
-    system->setConfigOption(name, value);
+    system->setConfigOption(name, chosen);
 }
 
 void AppRoot::initOgre()
@@ -305,7 +319,7 @@ void AppRoot::initOgre()
     mpOgreRoot->setRenderSystem(system);
 
     const std::string& name = system->getName();
-    setRenderOption("Video Mode", mConfig.getVideoModeString());
+    setRenderOption(kVideoModeOption, mConfig.getVideoModeString());
     setRenderOption("Full Screen", mConfig.isFullscreen() ? "Yes" : "No");
     setRenderOption("FSAA", Ogre::StringConverter::toString(mConfig.getFsaa()));
     if (name == kOpenGL)
@@ -333,6 +347,7 @@ void AppRoot::initOgre()
 
     OgreBites::WindowEventUtilities::_addRenderWindow(mOgreWin);
     OgreBites::WindowEventUtilities::addWindowEventListener(mOgreWin, this);
+    Desktop::watchWindow(getWindowHandle());
     Desktop::setWindowIcon(getWindowHandle(), getDataPath(Desktop::kWindowIconFile));
     system->addListener(this);
 }
@@ -367,7 +382,7 @@ void AppRoot::createRenderWindow()
             mConfig.setScreenWidth(mode.first);
             mConfig.setScreenHeight(mode.second);
             mConfig.save();
-            setRenderOption("Video Mode", mConfig.getVideoModeString());
+            setRenderOption(kVideoModeOption, mConfig.getVideoModeString());
         }
         catch (const Ogre::Exception& e)
         {
@@ -419,7 +434,7 @@ VideoModeList AppRoot::getVideoModes() const
 {
     VideoModeList videoModes;
     const Ogre::ConfigOptionMap& options = mpOgreRoot->getRenderSystem()->getConfigOptions();
-    const Ogre::ConfigOptionMap::const_iterator option = options.find("Video Mode");
+    const Ogre::ConfigOptionMap::const_iterator option = options.find(kVideoModeOption);
     if (option != options.end())
     {
         for (const std::string& value : option->second.possibleValues)
@@ -529,6 +544,15 @@ bool AppRoot::windowClosing(Ogre::RenderWindow*)
 
 void AppRoot::windowClosed(Ogre::RenderWindow*)
 {
+    mQuit = true;
+}
+
+void AppRoot::checkWindowLost()
+{
+    // Another client destroyed the window: the game ends as if it had been closed.
+    if (mQuit || !Desktop::isWatchedWindowLost())
+        return;
+    QOR::logMessage(rootChannel(), "The game window was destroyed from outside; quitting.", QOR::LL_WARNING);
     mQuit = true;
 }
 

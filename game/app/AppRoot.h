@@ -48,7 +48,8 @@ class ReplayManager;
     its window outlive the services that work on the window.
 
     Closing the window asks the main loop to end; the window itself stays
-    until the root goes. */
+    until the root goes. A window destroyed by another client ends the loop
+    the same way. */
 class AppRoot : public OgreBites::WindowEventListener,
                 public Ogre::RenderSystem::Listener,
                 public QOR::Singleton<AppRoot>
@@ -138,6 +139,8 @@ private:
     void loadUserInterface();
     void createDebugStats();
     void releaseWindow();
+    /// Quits when the display said that the window is gone.
+    void checkWindowLost();
 
     std::unique_ptr<QOR::Log> mpLog; ///< Run.log; first member, so it is destroyed last
     // The engine outlives the services below: the input devices live on its window.

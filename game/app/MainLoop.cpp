@@ -15,7 +15,7 @@ bool runMainLoopPass(MainLoopSteps& steps)
         steps.idle();
         return true;
     }
-    if (steps.takeClipCursorRequest())
+    if (steps.takeClipCursorRequest() && steps.hasInputFocus())
         steps.clipCursor();
     steps.pumpMessages();
     const float dt = steps.filterFrameTime(steps.waitForFrame());

@@ -13,6 +13,8 @@ public:
     virtual bool isDeviceLost() const = 0;
     /// Whether the cursor should be clipped to the window; clears the request.
     virtual bool takeClipCursorRequest() = 0;
+    /// Whether the game window has the keyboard focus now.
+    virtual bool hasInputFocus() const = 0;
     virtual void clipCursor() = 0;
     /// Delivers the window system's messages to the window listeners.
     virtual void pumpMessages() = 0;
@@ -36,7 +38,9 @@ protected:
 
 /** One pass of the main loop; false once quitting was requested, and then
     nothing else is done. While the render device is lost the pass only
-    keeps the window's messages flowing and idles. */
+    keeps the window's messages flowing and idles. A clip request is served
+    only while the game window has the focus: the cursor belongs to the
+    window the player works in, and regaining the focus asks again. */
 bool runMainLoopPass(MainLoopSteps& steps);
 
 } // namespace Game

@@ -2,6 +2,7 @@
 
 #include "qor/QorAssert.h"
 #include "qor/QorException.h"
+#include "qor/QorFile.h"
 #include "qor/QorLog.h"
 
 #include <boost/program_options.hpp>
@@ -153,38 +154,49 @@ void AppConfig::load(const std::string& path)
     // The frame time is 1 / limit: a limit of 0 would stall the main loop.
     if (mFpsLimit <= 0)
         QOR_THROW(path + ": the value of user.fps_limit must be above 0, is " + std::to_string(mFpsLimit));
+    // A window of no size shows nothing the player could mend it with.
+    if (mScreenWidth < kMinScreenWidth || mScreenHeight < kMinScreenHeight)
+    {
+        const AppConfig defaults;
+        QOR::logMessage(QOR::classChannel<AppConfig>(),
+                        "Screen size too small, using " + std::to_string(defaults.mScreenWidth) + " x " +
+                            std::to_string(defaults.mScreenHeight) + ": " + path + ": ogre.screen_width x " +
+                            "ogre.screen_height is " + std::to_string(mScreenWidth) + " x " +
+                            std::to_string(mScreenHeight) + ", below " + std::to_string(kMinScreenWidth) +
+                            " x " + std::to_string(kMinScreenHeight),
+                        QOR::LL_WARNING);
+        mScreenWidth = defaults.mScreenWidth;
+        mScreenHeight = defaults.mScreenHeight;
+    }
 }
 
 void AppConfig::save() const
 {
-    std::ofstream out(mUserConfigPath.c_str(), std::ios::out | std::ios::trunc);
-    if (out.is_open())
-    {
-        out << std::boolalpha
-            << "[ogre]\n"
-            << "render_system=" << mRenderSystem << '\n'
-            << "screen_width=" << mScreenWidth << '\n'
-            << "screen_height=" << mScreenHeight << '\n'
-            << "colour_depth=" << mColourDepth << '\n'
-            << "fullscreen=" << mFullscreen << '\n'
-            << "fsaa=" << mFsaa << '\n'
-            << "monitor=" << mMonitor << '\n'
-            << "usepbuffers=" << mUsePBuffers << '\n'
-            << "vsync=" << mVSync << '\n'
-            << '\n'
-            << "[user]\n"
-            << "language=" << mLanguage << '\n'
-            << "volume=" << mVolume << '\n'
-            << "scrolling=" << mScrolling << '\n'
-            << "mouse=" << mMouse << '\n'
-            << "tutorial=" << mTutorial << '\n'
-            << "fps_limit=" << mFpsLimit << '\n';
-        out.close();
-        if (!out.fail())
-            return;
-    }
-    QOR::logMessage(QOR::classChannel<AppConfig>(), "Failed to write app config file: " + mUserConfigPath,
-                    QOR::LL_WARNING);
+    std::ostringstream out;
+    out << std::boolalpha
+        << "[ogre]\n"
+        << "render_system=" << mRenderSystem << '\n'
+        << "screen_width=" << mScreenWidth << '\n'
+        << "screen_height=" << mScreenHeight << '\n'
+        << "colour_depth=" << mColourDepth << '\n'
+        << "fullscreen=" << mFullscreen << '\n'
+        << "fsaa=" << mFsaa << '\n'
+        << "monitor=" << mMonitor << '\n'
+        << "usepbuffers=" << mUsePBuffers << '\n'
+        << "vsync=" << mVSync << '\n'
+        << '\n'
+        << "[user]\n"
+        << "language=" << mLanguage << '\n'
+        << "volume=" << mVolume << '\n'
+        << "scrolling=" << mScrolling << '\n'
+        << "mouse=" << mMouse << '\n'
+        << "tutorial=" << mTutorial << '\n'
+        << "fps_limit=" << mFpsLimit << '\n';
+    // Written whole or not at all: a broken file would stop the next start.
+    std::string error;
+    if (!QOR::writeFileAtomically(mUserConfigPath, out.str(), error))
+        QOR::logMessage(QOR::classChannel<AppConfig>(),
+                        "Failed to write app config file: " + mUserConfigPath + " (" + error + ")", QOR::LL_WARNING);
 }
 
 std::string AppConfig::getVideoModeString() const
@@ -213,6 +225,28 @@ bool AppConfig::parseVideoMode(const std::string& value, int& width, int& height
     width = w;
     height = h;
     return true;
+}
+
+bool AppConfig::findMatchingVideoMode(const std::vector<std::string>& possible, const std::string& wanted,
+                                      std::string& match)
+{
+    int wantedWidth = 0;
+    int wantedHeight = 0;
+    const bool byNumbers = parseVideoMode(wanted, wantedWidth, wantedHeight);
+    for (const std::string& value : possible)
+    {
+        int width = 0;
+        int height = 0;
+        const bool same = byNumbers ? parseVideoMode(value, width, height) && width == wantedWidth &&
+                                          height == wantedHeight
+                                    : value == wanted;
+        if (same)
+        {
+            match = value;
+            return true;
+        }
+    }
+    return false;
 }
 
 std::pair<int, int> AppConfig::findNearestVideoMode(const VideoModeList& modes, int width)

@@ -18,6 +18,10 @@ typedef std::vector<std::pair<int, int> > VideoModeList;
 class AppConfig
 {
 public:
+    /// The smallest screen size the game's windows fit on.
+    static constexpr int kMinScreenWidth = 640;
+    static constexpr int kMinScreenHeight = 360;
+
     AppConfig();
 
     /// Reads "build.cfg"; a missing file keeps the defaults. Errors of the
@@ -26,10 +30,13 @@ public:
 
     /// Remembers the path for save() and reads the user settings from it;
     /// a missing file keeps the defaults, a bad one throws QOR::Exception.
+    /// A screen size below kMinScreenWidth x kMinScreenHeight is refused
+    /// with a warning and the default size is used (in memory only).
     void load(const std::string& path);
 
-    /// Writes the user settings to the remembered path; a failed write is
-    /// logged as a warning and otherwise ignored.
+    /// Replaces the file at the remembered path with the user settings, all
+    /// or nothing (QOR::writeFileAtomically); a failed write leaves the old
+    /// file as it was, is logged as a warning and is otherwise ignored.
     void save() const;
 
     /// The engine's spelling of the configured video mode: "1280 x 720", and
@@ -39,6 +46,13 @@ public:
     /// Reads one value of the engine's "Video Mode" option: "W x H" or
     /// "W x H @ 32-bit colour". False for any other form.
     static bool parseVideoMode(const std::string& value, int& width, int& height);
+
+    /** The engine's own spelling of a video mode among its possible values:
+        the value whose width and height are those of the wanted one, however
+        it is spaced ("1280 x  720" for "1280 x 720"). A wanted value that is
+        not a video mode must be spelt alike. False when none matches. */
+    static bool findMatchingVideoMode(const std::vector<std::string>& possible, const std::string& wanted,
+                                      std::string& match);
 
     /// The mode whose width is nearest the given one: the first of equal
     /// distances, and the first mode when none is nearer than 666 pixels.

@@ -1,6 +1,7 @@
 #include "game/core/GameplayHub.h"
 
 #include "game/core/Animable.h"
+#include "qor/QorAssert.h"
 
 namespace Game
 {
@@ -61,6 +62,8 @@ void GameplayHub::fireProduced(const ContentTypeInfo* product, int amount, const
 
 void GameplayHub::firePointsEarned(int points, const Ogre::Vector3& position)
 {
+    if (points == 0)
+        return;
     mGameplayListeners.forEach([&](GameplayListener* l) { l->onPointsEarned(points, position); });
 }
 
@@ -74,8 +77,9 @@ void GameplayHub::fireFoodEaten(CharacterTraits* eater, const FoodTypeInfo* food
     mGameplayListeners.forEach([&](GameplayListener* l) { l->onFoodEaten(eater, food, amount); });
 }
 
-void GameplayHub::fireJobCritical(int workType, const Ogre::Vector2& iconPosition)
+void GameplayHub::fireJobCritical(Job* job, int workType, const Ogre::Vector2& iconPosition)
 {
+    QOR_ASSERT(job != NULL);
     mGameplayListeners.forEach([&](GameplayListener* l) { l->onJobCritical(workType, iconPosition); });
 }
 
@@ -99,9 +103,9 @@ void GameplayHub::fireCorralPopulationChanged(Corral* corral)
     mGameplayListeners.forEach([&](GameplayListener* l) { l->onCorralPopulationChanged(corral); });
 }
 
-void GameplayHub::fireAnimalCritical(AnimalWork* animal)
+void GameplayHub::fireAnimalCritical(AnimalTraits* traits)
 {
-    mGameplayListeners.forEach([&](GameplayListener* l) { l->onAnimalCritical(animal); });
+    mGameplayListeners.forEach([&](GameplayListener* l) { l->onAnimalCritical(traits); });
 }
 
 void GameplayHub::fireContentCritical(TileContent* content)

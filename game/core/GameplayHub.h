@@ -76,15 +76,21 @@ public:
     void fireJobFinished(Job* job, int workType, const Ogre::Vector2& position);
     void fireJobPosted(int workType, const Ogre::Vector2& iconPosition);
     void fireProduced(const ContentTypeInfo* product, int amount, const Ogre::Vector3& position);
+    /// Nothing is broadcast for 0 points.
     void firePointsEarned(int points, const Ogre::Vector3& position);
     void fireCookingFinished(const FoodTypeInfo* food, int portions);
     void fireFoodEaten(CharacterTraits* eater, const FoodTypeInfo* food, std::uint8_t amount);
-    void fireJobCritical(int workType, const Ogre::Vector2& iconPosition);
+    /// The job's critical work reached its limit. The raiser hands in the
+    /// job with the job's own work type, which is all the listeners hear of
+    /// it (the hub can't read it: jobs live further up); the job must not
+    /// be null.
+    void fireJobCritical(Job* job, int workType, const Ogre::Vector2& iconPosition);
     void fireWorkerAssigned(int workplaceKind, TileContent* content, Worker* worker);
     void fireWindowOpened(const std::string& windowName);
     void fireContentPropertiesChanged(TileContent* content);
     void fireCorralPopulationChanged(Corral* corral);
-    void fireAnimalCritical(AnimalWork* animal);
+    /// An animal became critical; its traits carry the raised level.
+    void fireAnimalCritical(AnimalTraits* traits);
     void fireContentCritical(TileContent* content);
     void fireContentStateChanged(TileContent* content);
     void fireLabourerHired();

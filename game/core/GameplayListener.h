@@ -8,7 +8,7 @@
 namespace Game
 {
 
-class AnimalWork;
+class AnimalTraits;
 class CharacterTraits;
 class ContentTypeInfo;
 class Corral;
@@ -33,13 +33,13 @@ public:
     virtual void onJobPosted(int /*workType*/, const Ogre::Vector2& /*iconPosition*/) {}
     /// A product was harvested, gathered or sold for the given amount.
     virtual void onProduced(const ContentTypeInfo* /*product*/, int /*amount*/, const Ogre::Vector3& /*position*/) {}
-    /// Rank points were earned.
+    /// Rank points were earned; never 0.
     virtual void onPointsEarned(int /*points*/, const Ogre::Vector3& /*position*/) {}
     /// The kitchen finished cooking a meal.
     virtual void onCookingFinished(const FoodTypeInfo* /*food*/, int /*portions*/) {}
     /// A character ate from a salver.
     virtual void onFoodEaten(CharacterTraits* /*eater*/, const FoodTypeInfo* /*food*/, std::uint8_t /*amount*/) {}
-    /// A job's critical work reached its limit.
+    /// A job's critical work reached its limit; the work type is the job's.
     virtual void onJobCritical(int /*workType*/, const Ogre::Vector2& /*iconPosition*/) {}
     /// A worker was assigned to a workplace; content is null for workplaces that are no tile content.
     virtual void onWorkerAssigned(int /*workplaceKind*/, TileContent* /*content*/, Worker* /*worker*/) {}
@@ -47,7 +47,8 @@ public:
     virtual void onWindowOpened(const std::string& /*windowName*/) {}
     virtual void onContentPropertiesChanged(TileContent* /*content*/) {}
     virtual void onCorralPopulationChanged(Corral* /*corral*/) {}
-    virtual void onAnimalCritical(AnimalWork* /*animal*/) {}
+    /// An animal was neglected until critical: its traits, whose level was just raised.
+    virtual void onAnimalCritical(AnimalTraits* /*traits*/) {}
     virtual void onContentCritical(TileContent* /*content*/) {}
     virtual void onContentStateChanged(TileContent* /*content*/) {}
     /// A labourer was hired or sent away.

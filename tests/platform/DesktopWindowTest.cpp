@@ -1,4 +1,6 @@
 #include "platform/Desktop.h"
+#include "qor/QorLog.h"
+#include "tests/support/AssertCapture.h"
 #include "tests/support/OgreTestEnv.h"
 
 #include <X11/Xatom.h>
@@ -7,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <sstream>
 
 namespace
@@ -243,4 +246,45 @@ TEST_F(DesktopWindowTest, StaleWindowIdsFailQuietly)
     Desktop::setCursorPosInWindow(gone, 1, 1);
     Desktop::setWindowIcon(gone, OrvalenTest::dataDir() + "/" + Desktop::kWindowIconFile);
     SUCCEED() << "still running";
+}
+
+TEST_F(DesktopWindowTest, DisplayErrorsAreLoggedAndTheLossOfTheWatchedWindowIsNoticed)
+{
+    const std::string logPath = OrvalenTest::makeTempDir("xerror") + "/Run.log";
+    std::unique_ptr<QOR::Log> log(new QOR::Log(logPath.c_str()));
+    Desktop::installDisplayErrorHandler();
+    const Window watched = makeTopWindow(0, 0, 10, 10);
+    const Window other = makeTopWindow(20, 20, 10, 10);
+    mWindows.clear();
+    Desktop::watchWindow(watched);
+
+    // An error about another window is logged, and the process goes on.
+    XDestroyWindow(mpDisplay, other);
+    XMapWindow(mpDisplay, other);
+    XSync(mpDisplay, False);
+    EXPECT_FALSE(Desktop::isWatchedWindowLost());
+    std::ostringstream otherId;
+    otherId << "0x" << std::hex << other;
+    std::vector<std::string> lines = OrvalenTest::readLines(logPath);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("[warning] Desktop: X error: BadWindow (invalid Window parameter), request 8.0, "
+                            "resource " + otherId.str()),
+              std::string::npos)
+        << lines[0];
+
+    // Another client destroys the watched window; the next request on it says so.
+    Display* stranger = XOpenDisplay(nullptr);
+    ASSERT_NE(stranger, nullptr);
+    XDestroyWindow(stranger, watched);
+    XSync(stranger, False);
+    XCloseDisplay(stranger);
+    XMapWindow(mpDisplay, watched);
+    XSync(mpDisplay, False);
+    EXPECT_TRUE(Desktop::isWatchedWindowLost());
+    EXPECT_EQ(OrvalenTest::readLines(logPath).size(), 2u);
+
+    // Watching anew starts from a window that is there.
+    Desktop::watchWindow(makeTopWindow(0, 0, 10, 10));
+    EXPECT_FALSE(Desktop::isWatchedWindowLost());
+    Desktop::watchWindow(0);
 }

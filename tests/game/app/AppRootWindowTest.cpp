@@ -1,6 +1,10 @@
 // Starts the built game as a player would, on a display, and checks how it
 // starts, runs and ends.
 
+#include "game/app/AppRoot.h"
+#include "game/app/Run.h"
+#include "game/core/Animable.h"
+#include "game/core/GameplayHub.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/OgreTestEnv.h"
 
@@ -11,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -280,6 +285,60 @@ public:
         height = attributes.height;
     }
 
+    /// A small window of the test's own, shown at (x, y), with the keyboard focus.
+    Window makeFocusedWindow(int x, int y)
+    {
+        XSetWindowAttributes attributes;
+        attributes.override_redirect = True;
+        const Window window = XCreateWindow(mDisplay, DefaultRootWindow(mDisplay), x, y, 50, 50, 0, CopyFromParent,
+                                            InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+        XMapWindow(mDisplay, window);
+        XSync(mDisplay, False);
+        focus(window);
+        return window;
+    }
+    void focus(Window window)
+    {
+        XSetInputFocus(mDisplay, window, RevertToPointerRoot, CurrentTime);
+        XSync(mDisplay, False);
+    }
+    void move(Window window, int x, int y)
+    {
+        XMoveWindow(mDisplay, window, x, y);
+        XSync(mDisplay, False);
+    }
+    void warpPointer(int x, int y)
+    {
+        XWarpPointer(mDisplay, None, DefaultRootWindow(mDisplay), 0, 0, 0, 0, x, y);
+        XSync(mDisplay, False);
+    }
+    std::pair<int, int> pointer()
+    {
+        Window root = 0;
+        Window child = 0;
+        int x = 0;
+        int y = 0;
+        int windowX = 0;
+        int windowY = 0;
+        unsigned int buttons = 0;
+        XQueryPointer(mDisplay, DefaultRootWindow(mDisplay), &root, &child, &x, &y, &windowX, &windowY, &buttons);
+        return {x, y};
+    }
+
+    /// Ends the connection of the program that made the window, as xkill does.
+    void kill(Window window)
+    {
+        XKillClient(mDisplay, window);
+        XSync(mDisplay, False);
+    }
+
+    /// Destroys the window as another program could, without asking its owner.
+    void destroy(Window window)
+    {
+        XDestroyWindow(mDisplay, window);
+        XSync(mDisplay, False);
+    }
+
     void close(Window window)
     {
         XEvent event;
@@ -351,6 +410,8 @@ TEST(GameStart, OpensItsWindowAndEndsWhenClosedOrRefused)
          "Active language: EN-UK"},
         {"the quick run", {"quick"}, "[user]\nlanguage=DE\n", 1280, 720,
          "Quick run on profile database \"profiles.db\""},
+        {"a window of no width", {}, "[ogre]\nfullscreen=false\nscreen_width=0\n", 1280, 720,
+         "[warning] class Game::AppConfig: Screen size too small, using 1280 x 720: "},
     };
     for (const Case& c : cases)
     {
@@ -417,6 +478,77 @@ TEST(GameStart, OpensItsWindowAndEndsWhenClosedOrRefused)
         EXPECT_TRUE(contains(game.err(), c.message)) << failureText(game, runLog);
         EXPECT_TRUE(contains(readFile(runLog), c.message)) << failureText(game, runLog);
     }
+}
+
+TEST(GameStart, WindowDestroyedByAnotherProgramEndsTheGameAsAClose)
+{
+    DisplayClient display;
+    ASSERT_TRUE(display.ok()) << "no display";
+    struct Case
+    {
+        const char* what;
+        void (DisplayClient::*end)(Window);
+        const char* logLine;
+    };
+    const Case cases[] = {
+        {"the window destroyed", &DisplayClient::destroy, "] [warning] Desktop: X error: Bad"},
+        {"the window's connection killed", &DisplayClient::kill,
+         "] [system] Desktop: X error: the connection to the display was lost\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        GameFolder folder("destroyed");
+        const std::string runLog = folder.userFile("Run.log");
+        GameProcess game(folder, {});
+        const Window window = display.waitForGameWindow(game, runLog);
+        ASSERT_NE(window, 0u) << failureText(game, runLog);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300)); // a few passes of the loop
+
+        (display.*c.end)(window);
+        EXPECT_EQ(game.waitForExit(kEndSeconds), 0) << failureText(game, runLog);
+        const std::string log = readFile(runLog);
+        EXPECT_TRUE(contains(log, c.logLine)) << log;
+        EXPECT_FALSE(contains(game.err(), "X Error of failed request")) << game.err();
+        EXPECT_FALSE(contains(game.err(), "X connection to")) << game.err();
+    }
+}
+
+TEST(GameStart, CursorIsHeldOnlyWhileTheGameWindowHasTheFocus)
+{
+    DisplayClient display;
+    ASSERT_TRUE(display.ok()) << "no display";
+    const Window other = display.makeFocusedWindow(0, 950);
+    GameFolder folder("focus");
+    folder.writeUserFile("appconfig.cfg", "[ogre]\nfullscreen=false\n");
+    const std::string runLog = folder.userFile("Run.log");
+    GameProcess game(folder, {});
+    const Window window = display.waitForGameWindow(game, runLog);
+    ASSERT_NE(window, 0u) << failureText(game, runLog);
+    const auto someFrames = [] { std::this_thread::sleep_for(std::chrono::milliseconds(500)); };
+
+    // The input devices put the pointer into the window as they start; the
+    // player then takes it out while another window has the focus. Neither
+    // the frames nor moving the game window bring it back.
+    someFrames();
+    const std::pair<int, int> outside(640, 1000);
+    display.warpPointer(outside.first, outside.second);
+    someFrames();
+    EXPECT_EQ(display.pointer(), outside);
+    display.move(window, 0, 100);
+    someFrames();
+    EXPECT_EQ(display.pointer(), outside);
+
+    // With the focus the game holds the pointer in its window.
+    display.focus(window);
+    someFrames();
+    const std::pair<int, int> held = display.pointer();
+    EXPECT_GE(held.second, 100);
+    EXPECT_LT(held.second, 820);
+
+    display.focus(other);
+    display.close(window);
+    EXPECT_EQ(game.waitForExit(kEndSeconds), 0) << failureText(game, runLog);
 }
 
 TEST(GameStart, BadStartUpEndsWithExitCodeOneAndSaysWhy)
@@ -555,6 +687,91 @@ TEST(GameStart, TheQuickRunPlaysAReplayAndEndsWithIt)
         EXPECT_EQ(game.waitForExit(kStartSeconds), c.exitCode) << failureText(game, runLog);
         EXPECT_TRUE(contains(readFile(runLog), c.logLine)) << failureText(game, runLog);
     }
+}
+
+/** A run that notes what each pass of the loop does on the real services
+    and ends the game after a few passes. */
+class PassCountingRun : public Game::Run, public Game::PreFrameListener, public Game::PostFrameListener
+{
+public:
+    static constexpr std::size_t kPasses = 5;
+
+    PassCountingRun() : Run("counting", ""), mAnimable(*this) {}
+
+    void start() override
+    {
+        Game::AppRoot::single().setupScene();
+        Game::GameplayHub& hub = Game::AppRoot::single().getGameplayHub();
+        hub.addAnimable(&mAnimable);
+        hub.addPreFrameListener(this);
+        hub.addPostFrameListener(this);
+        hub.setTimeScale(3.0f);
+    }
+    void update(float dt) override
+    {
+        runDts.push_back(dt);
+        journal.push_back("run");
+        if (runDts.size() == kPasses)
+            Game::AppRoot::single().quit();
+    }
+    void onPreFrame(float) override { journal.push_back("pre"); }
+    void onPostFrame(float) override { journal.push_back("post"); }
+
+    std::vector<float> runDts;
+    std::vector<float> animableDts;
+    std::vector<std::string> journal;
+
+private:
+    struct Probe : Game::Animable
+    {
+        explicit Probe(PassCountingRun& run) : mRun(run) {}
+        void update(float dt) override
+        {
+            mRun.animableDts.push_back(dt);
+            mRun.journal.push_back("animable");
+        }
+        PassCountingRun& mRun;
+    };
+    Probe mAnimable;
+};
+
+TEST(GameLoop, InitSetsTheFrameLimitAndTheLoopRunsEachPassOnTheRealServices)
+{
+    // The GL driver stays loaded after the engine goes, so that what it
+    // keeps is not taken for leaks of ours.
+    ASSERT_NE(dlopen("libGL.so.1", RTLD_NOW | RTLD_NODELETE), nullptr);
+    GameFolder folder("loop");
+    folder.writeUserFile("appconfig.cfg", "[ogre]\nfullscreen=false\nvsync=false\n[user]\nfps_limit=20\n");
+    const fs::path workingFolder = fs::current_path();
+    fs::current_path(folder.binDir());
+    {
+        Game::AppRoot root(folder.userDir() + "/", "../../");
+        PassCountingRun* run = new PassCountingRun();
+        root.getRunManager().addRun(run);
+        root.init("counting");
+        EXPECT_FLOAT_EQ(root.getRunManager().getMinFrameTime(), 1.0f / 20.0f);
+
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(root.run(), 0);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+        // The first pass follows the long start-up at once; each later one waits out 1/20 s.
+        EXPECT_GE(seconds, static_cast<double>(PassCountingRun::kPasses - 1) * 0.05 - 0.002);
+        std::vector<std::string> expected;
+        for (std::size_t i = 0; i < PassCountingRun::kPasses; ++i)
+            expected.insert(expected.end(), {"run", "animable", "pre", "post"});
+        EXPECT_EQ(run->journal, expected);
+        ASSERT_EQ(run->animableDts.size(), run->runDts.size());
+        for (std::size_t i = 0; i < run->runDts.size(); ++i)
+        {
+            EXPECT_GT(run->runDts[i], 0.0f);
+            EXPECT_LE(run->runDts[i], 0.1f);
+            EXPECT_FLOAT_EQ(run->animableDts[i], run->runDts[i] * 3.0f);
+        }
+        EXPECT_FLOAT_EQ(run->runDts.back(), root.getRunManager().getFrameTime());
+        root.getGameplayHub().clearAll();
+    }
+    fs::current_path(workingFolder);
 }
 
 } // namespace

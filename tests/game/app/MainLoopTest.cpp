@@ -17,6 +17,7 @@ public:
     bool quit = false;
     bool deviceLost = false;
     bool clipRequest = false;
+    bool focused = true;
     float frameTime = 0.05f;     ///< what the wait measures
     float filteredTime = 0.04f;  ///< what the replay manager makes of it
     std::function<void()> onCapture; ///< what a key listener does during the capture
@@ -30,6 +31,7 @@ public:
         clipRequest = false;
         return requested;
     }
+    bool hasInputFocus() const override { return focused; }
     void clipCursor() override { journal.push_back("clip"); }
     void pumpMessages() override { journal.push_back("pump"); }
     void idle() override { journal.push_back("idle"); }
@@ -89,6 +91,29 @@ TEST(MainLoop, ClipRequestIsServedOnceBeforeTheMessages)
     steps.journal.clear();
     Game::runMainLoopPass(steps);
     EXPECT_EQ(steps.journal, kFullPass);
+}
+
+TEST(MainLoop, CursorIsClippedOnlyWhileTheWindowHasTheFocus)
+{
+    // A request made while another window has the focus (the window was
+    // moved, or the first frame came before the focus) is dropped; the
+    // focus coming back asks again.
+    JournalSteps steps;
+    steps.focused = false;
+    steps.clipRequest = true;
+    Game::runMainLoopPass(steps);
+    EXPECT_EQ(steps.journal, kFullPass);
+    EXPECT_FALSE(steps.clipRequest);
+
+    steps.focused = true;
+    steps.journal.clear();
+    Game::runMainLoopPass(steps);
+    EXPECT_EQ(steps.journal, kFullPass);
+
+    steps.clipRequest = true;
+    steps.journal.clear();
+    Game::runMainLoopPass(steps);
+    EXPECT_EQ(steps.journal.front(), "clip");
 }
 
 TEST(MainLoop, QuitStopsBeforeAnyWork)

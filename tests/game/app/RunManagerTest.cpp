@@ -95,6 +95,7 @@ TEST(RunManagerTimer, WaitsOutTheFrameLimitBySleepingThenSpinning)
     runs.setMinFrameTime(1.0f / 30.0f);
     runs.waitForFrame();
     const double previous = fake.time;
+    const float frameBefore = runs.getFrameTime();
     fake.sleeps = 0;
 
     fake.time += 0.005; // the frame's own work
@@ -105,6 +106,8 @@ TEST(RunManagerTimer, WaitsOutTheFrameLimitBySleepingThenSpinning)
     // 28.3 ms were left: slept while more than a millisecond remained.
     EXPECT_GE(fake.sleeps, 27);
     EXPECT_LE(fake.sleeps, 28);
+    // The frame counts from the last frame to the end of the wait, sleeps included.
+    EXPECT_NEAR(runs.getFrameTime(), frameBefore * 0.7 + waited * 0.3, 1e-6);
 
     // A frame slower than the limit is not held back at all.
     fake.sleeps = 0;

@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <csignal>
+#include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using OrvalenTest::readLines;
@@ -295,6 +298,40 @@ TEST_F(AppConfigFixture, BadFilesThrowNamingTheFileAndTheProblem)
     }
 }
 
+TEST_F(AppConfigFixture, ScreenTooSmallFallsBackToTheDefaultSizeWithAWarning)
+{
+    struct Case { const char* text; int width; int height; const char* sizeSaid; };
+    const Case cases[] = {
+        {"[ogre]\nscreen_width=0\nfullscreen=false\n", 1280, 720, "0 x 720"},
+        {"[ogre]\nscreen_height=0\nfullscreen=false\n", 1280, 720, "1280 x 0"},
+        {"[ogre]\nscreen_width=-800\nscreen_height=-600\n", 1280, 720, "-800 x -600"},
+        {"[ogre]\nscreen_width=639\nscreen_height=480\n", 1280, 720, "639 x 480"},
+        {"[ogre]\nscreen_width=1024\nscreen_height=359\n", 1280, 720, "1024 x 359"},
+        {"[ogre]\nscreen_width=640\nscreen_height=360\n", 640, 360, nullptr},
+        {"[ogre]\nscreen_width=800\nscreen_height=600\n", 800, 600, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        const std::size_t linesBefore = logLines(mLogPath).size();
+        Game::AppConfig config;
+        writeFile(path(), c.text);
+        config.load(path());
+        EXPECT_EQ(config.getScreenWidth(), c.width);
+        EXPECT_EQ(config.getScreenHeight(), c.height);
+        const std::vector<std::string> lines = logLines(mLogPath);
+        if (!c.sizeSaid)
+        {
+            EXPECT_EQ(lines.size(), linesBefore);
+            continue;
+        }
+        ASSERT_EQ(lines.size(), linesBefore + 1);
+        EXPECT_EQ(lines.back(), "[warning] class Game::AppConfig: Screen size too small, using 1280 x 720: " +
+                                    path() + ": ogre.screen_width x ogre.screen_height is " + c.sizeSaid +
+                                    ", below 640 x 360");
+    }
+}
+
 TEST_F(AppConfigFixture, UnreadableFileThrows)
 {
     // A folder in place of the file opens but cannot be read.
@@ -309,12 +346,45 @@ TEST_F(AppConfigFixture, FailedSaveIsLoggedAsAWarning)
     EXPECT_NO_THROW(mConfig.save());
     const std::vector<std::string> lines = logLines(mLogPath);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[1], "[warning] class Game::AppConfig: Failed to write app config file: " + unwritable);
+    EXPECT_EQ(lines[1].find("[warning] class Game::AppConfig: Failed to write app config file: " + unwritable +
+                            " (" + unwritable + "."),
+              0u)
+        << lines[1];
+    EXPECT_NE(lines[1].find("No such file or directory)"), std::string::npos) << lines[1];
 
     // Saving without a loaded path cannot write anywhere either.
     Game::AppConfig fresh;
     EXPECT_NO_THROW(fresh.save());
-    EXPECT_EQ(logLines(mLogPath).back(), "[warning] class Game::AppConfig: Failed to write app config file: ");
+    EXPECT_EQ(logLines(mLogPath).back(),
+              "[warning] class Game::AppConfig: Failed to write app config file:  (no file name given)");
+}
+
+TEST_F(AppConfigFixture, SaveCutShortLeavesTheOldSettingsReadable)
+{
+    const std::string oldText = "[user]\nlanguage=DE\n";
+    loadText(oldText);
+    mConfig.setLanguage("FR");
+    {
+        // As a full disk would: no file may grow beyond a few bytes, so the
+        // write stops part-way through the settings.
+        rlimit saved;
+        getrlimit(RLIMIT_FSIZE, &saved);
+        void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved;
+        limit.rlim_cur = 40;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        mConfig.save();
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+    }
+    std::ifstream in(path().c_str());
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), oldText);
+
+    Game::AppConfig reread;
+    reread.load(path());
+    EXPECT_EQ(reread.getLanguage(), "DE");
 }
 
 TEST_F(AppConfigFixture, BuildFileReadsItsTwoKeys)
@@ -349,8 +419,15 @@ TEST_F(AppConfigFixture, BuildFileReadsItsTwoKeys)
 
 TEST(AppConfig, ShippedBuildFileNamesThisPlatform)
 {
+    // Read through the log: a missing file would leave the same defaults.
+    const std::string logPath = OrvalenTest::makeTempDir("buildcfg") + "/Run.log";
+    std::unique_ptr<QOR::Log> log(new QOR::Log(logPath.c_str()));
+    const std::string build = OrvalenTest::binDir() + "/build.cfg";
+    ASSERT_TRUE(std::ifstream(build.c_str()).is_open()) << build << " is missing";
     Game::AppConfig config;
-    config.loadBuildConfig(OrvalenTest::binDir() + "/build.cfg");
+    config.loadBuildConfig(build);
+    log.reset();
+    EXPECT_EQ(logLines(logPath), std::vector<std::string>());
     EXPECT_EQ(config.getBuildOs(), "linux");
     EXPECT_EQ(config.getBuildPublisher(), "velworks");
 }
@@ -380,6 +457,33 @@ TEST(AppConfig, ParseVideoModeValues)
         EXPECT_EQ(width, c.width) << c.value;
         EXPECT_EQ(height, c.height) << c.value;
     }
+}
+
+TEST(AppConfig, VideoModesMatchByTheirNumbers)
+{
+    const std::vector<std::string> possible = {"800 x  600", "1280 x  720", "1280 x 1024",
+                                               "1920 x 1080 @ 32-bit colour"};
+    struct Case { const char* wanted; bool found; const char* match; };
+    const Case cases[] = {
+        {"1280 x 720", true, "1280 x  720"},
+        {"1280 x  720", true, "1280 x  720"},
+        {"1920 x 1080", true, "1920 x 1080 @ 32-bit colour"},
+        {"1280 x 1024 @ 32-bit colour", true, "1280 x 1024"},
+        {"720 x 1280", false, ""},
+        {"1024 x 768", false, ""},
+        {"800 x 600 @ 16-bit colour", false, ""}, // not a mode we read: only its own spelling would do
+    };
+    for (const Case& c : cases)
+    {
+        std::string match;
+        EXPECT_EQ(Game::AppConfig::findMatchingVideoMode(possible, c.wanted, match), c.found) << c.wanted;
+        EXPECT_EQ(match, c.match) << c.wanted;
+    }
+
+    std::string match;
+    EXPECT_TRUE(Game::AppConfig::findMatchingVideoMode({"800 x 600 @ 16-bit colour"}, "800 x 600 @ 16-bit colour",
+                                                       match));
+    EXPECT_EQ(match, "800 x 600 @ 16-bit colour");
 }
 
 TEST(AppConfig, NearestVideoModeByWidth)

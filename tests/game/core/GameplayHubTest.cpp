@@ -1,5 +1,6 @@
 #include "game/core/Animable.h"
 #include "game/core/GameplayHub.h"
+#include "tests/support/AssertCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -306,8 +307,8 @@ public:
     { note() << "onContentPropertiesChanged " << content; done(); }
     void onCorralPopulationChanged(Game::Corral* corral) override
     { note() << "onCorralPopulationChanged " << corral; done(); }
-    void onAnimalCritical(Game::AnimalWork* animal) override
-    { note() << "onAnimalCritical " << animal; done(); }
+    void onAnimalCritical(Game::AnimalTraits* traits) override
+    { note() << "onAnimalCritical " << traits; done(); }
     void onContentCritical(Game::TileContent* content) override
     { note() << "onContentCritical " << content; done(); }
     void onContentStateChanged(Game::TileContent* content) override
@@ -358,7 +359,7 @@ TEST_F(GameplayHubTest, EveryEventReachesEveryListenerInOrderWithItsArguments)
         {[](GameplayHub& h) { h.fireCookingFinished(fake<Game::FoodTypeInfo>(0x30), 2); }, "onCookingFinished 0x30 2"},
         {[](GameplayHub& h) { h.fireFoodEaten(fake<Game::CharacterTraits>(0x40), fake<Game::FoodTypeInfo>(0x30), 200); },
          "onFoodEaten 0x40 0x30 200"},
-        {[](GameplayHub& h) { h.fireJobCritical(18, Ogre::Vector2(5, 6)); }, "onJobCritical 18 5,6"},
+        {[](GameplayHub& h) { h.fireJobCritical(fake<Game::Job>(0x10), 18, Ogre::Vector2(5, 6)); }, "onJobCritical 18 5,6"},
         {[](GameplayHub& h) { h.fireWorkerAssigned(7, nullptr, fake<Game::Worker>(0x50)); },
          "onWorkerAssigned 7 0 0x50"},
         {[](GameplayHub& h) { h.fireWindowOpened("goals_window"); }, "onWindowOpened goals_window"},
@@ -366,7 +367,7 @@ TEST_F(GameplayHubTest, EveryEventReachesEveryListenerInOrderWithItsArguments)
          "onContentPropertiesChanged 0x60"},
         {[](GameplayHub& h) { h.fireCorralPopulationChanged(fake<Game::Corral>(0x70)); },
          "onCorralPopulationChanged 0x70"},
-        {[](GameplayHub& h) { h.fireAnimalCritical(fake<Game::AnimalWork>(0x80)); }, "onAnimalCritical 0x80"},
+        {[](GameplayHub& h) { h.fireAnimalCritical(fake<Game::AnimalTraits>(0x80)); }, "onAnimalCritical 0x80"},
         {[](GameplayHub& h) { h.fireContentCritical(fake<Game::TileContent>(0x60)); }, "onContentCritical 0x60"},
         {[](GameplayHub& h) { h.fireContentStateChanged(fake<Game::TileContent>(0x60)); },
          "onContentStateChanged 0x60"},
@@ -387,6 +388,28 @@ TEST_F(GameplayHubTest, EveryEventReachesEveryListenerInOrderWithItsArguments)
         e.fire(hub);
         EXPECT_EQ(journal, (Journal{"first " + e.heard, "second " + e.heard}));
     }
+}
+
+TEST_F(GameplayHubTest, NoPointsAreNoEventAndACriticalJobMustBeGiven)
+{
+    EventProbe listener("l", journal);
+    hub.addGameplayListener(&listener);
+    struct Case { int points; Journal heard; };
+    const Case cases[] = {
+        {0, {}},
+        {1, {"l onPointsEarned 1 1,2,3"}},
+        {-2, {"l onPointsEarned -2 1,2,3"}},
+    };
+    for (const Case& c : cases)
+    {
+        journal.clear();
+        hub.firePointsEarned(c.points, Ogre::Vector3(1, 2, 3));
+        EXPECT_EQ(journal, c.heard) << c.points;
+    }
+
+    journal.clear();
+    EXPECT_ASSERTION(hub.fireJobCritical(nullptr, 18, Ogre::Vector2::ZERO), "job != NULL");
+    EXPECT_EQ(journal, Journal());
 }
 
 /// A listener that hears only what it overrides.

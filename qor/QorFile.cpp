@@ -1,0 +1,113 @@
+#include "qor/QorFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace QOR
+{
+
+namespace
+{
+
+/// "<path>: <step> failed: <the system's reason>"; errno is read first.
+std::string failure(const std::string& path, const char* step)
+{
+    const int code = errno;
+    return path + ": " + step + " failed: " + std::strerror(code);
+}
+
+/// Writes every byte, going on after partial writes and interruptions.
+bool writeAll(int fd, const std::string& contents)
+{
+    const char* next = contents.data();
+    std::size_t left = contents.size();
+    while (left > 0)
+    {
+        const ssize_t written = ::write(fd, next, left);
+        if (written < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        next += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+/// The folder a path lies in, for flushing the rename to the disk.
+std::string folderOf(const std::string& path)
+{
+    const std::string::size_type slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+} // namespace
+
+bool writeFileAtomically(const std::string& path, const std::string& contents, std::string& error)
+{
+    if (path.empty())
+    {
+        error = "no file name given";
+        return false;
+    }
+    // One writer per process and file: the process id keeps two running
+    // games apart, O_EXCL keeps a link planted under that name from being
+    // followed.
+    const std::string temporary = path + "." + std::to_string(::getpid()) + ".tmp";
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST && ::unlink(temporary.c_str()) == 0)
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+    {
+        error = failure(temporary, "creating");
+        return false;
+    }
+
+    // The new file keeps the old one's permissions, which the player may have narrowed.
+    struct stat old;
+    const char* failedStep = nullptr;
+    if (::stat(path.c_str(), &old) == 0 && ::fchmod(fd, old.st_mode & 07777) != 0)
+        failedStep = "setting the permissions";
+    else if (!writeAll(fd, contents))
+        failedStep = "writing";
+    else if (::fsync(fd) != 0)
+        failedStep = "flushing";
+    if (failedStep)
+    {
+        error = failure(temporary, failedStep);
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    if (::close(fd) != 0)
+    {
+        error = failure(temporary, "closing");
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    if (::rename(temporary.c_str(), path.c_str()) != 0)
+    {
+        error = failure(path, "replacing");
+        ::unlink(temporary.c_str());
+        return false;
+    }
+
+    // The new name is on the disk only once its folder is; a failure here
+    // still leaves the old or the new file whole, so it is not reported.
+    const int folder = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0)
+    {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    return true;
+}
+
+} // namespace QOR

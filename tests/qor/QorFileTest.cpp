@@ -1,0 +1,147 @@
+#include "qor/QorFile.h"
+#include "tests/support/OgreTestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <algorithm>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path.c_str(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeFile(const std::string& path, const std::string& text)
+{
+    std::ofstream(path.c_str(), std::ios::binary | std::ios::trunc) << text;
+}
+
+/// The names in a folder, to see that no temporary file is left behind.
+std::vector<std::string> folderNames(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+/** Lets no file of this process grow beyond a size while it lives, as a
+    full disk would stop a write part-way; the writes fail instead of the
+    process being stopped by the signal. */
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &mSaved);
+        mPreviousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = mSaved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &mSaved);
+        std::signal(SIGXFSZ, mPreviousHandler);
+    }
+
+private:
+    rlimit mSaved;
+    void (*mPreviousHandler)(int);
+};
+
+TEST(QorFile, WritesANewFileAndReplacesAnOldOneKeepingItsPermissions)
+{
+    const std::string folder = OrvalenTest::makeTempDir("atomic");
+    const std::string path = folder + "/profile.db";
+    std::string error;
+
+    ASSERT_TRUE(QOR::writeFileAtomically(path, "first\n", error)) << error;
+    EXPECT_EQ(readFile(path), "first\n");
+
+    ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+    ASSERT_TRUE(QOR::writeFileAtomically(path, std::string("sec\0ond", 7), error)) << error;
+    EXPECT_EQ(readFile(path), std::string("sec\0ond", 7));
+    struct stat info;
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+
+    ASSERT_TRUE(QOR::writeFileAtomically(path, "", error)) << error;
+    EXPECT_EQ(readFile(path), "");
+    EXPECT_EQ(folderNames(folder), std::vector<std::string>{"profile.db"});
+}
+
+TEST(QorFile, FailedWriteLeavesTheOldFileWholeAndNoTemporaryFile)
+{
+    const std::string oldText = "[user]\nlanguage=DE\n";
+    struct Case
+    {
+        const char* what;
+        bool targetIsFolder; ///< a folder stands where the file should go
+        std::string contents;
+        bool limitFileSize;  ///< the write stops part-way, as on a full disk
+        const char* reason;  ///< in the error text
+    };
+    const Case cases[] = {
+        {"the disk fills up part-way", false, std::string(64 * 1024, 'x'), true, "writing failed: File too large"},
+        {"a folder of that name", true, "new", false, "replacing failed: "},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string folder = OrvalenTest::makeTempDir("atomicfail");
+        const std::string path = folder + "/settings.cfg";
+        if (c.targetIsFolder)
+            fs::create_directory(path);
+        else
+            writeFile(path, oldText);
+        const std::vector<std::string> before = folderNames(folder);
+
+        std::string error;
+        bool written = true;
+        {
+            std::unique_ptr<FileSizeLimit> limit;
+            if (c.limitFileSize)
+                limit.reset(new FileSizeLimit(4096));
+            written = QOR::writeFileAtomically(path, c.contents, error);
+        }
+        EXPECT_FALSE(written);
+        EXPECT_EQ(error.find(path), 0u) << error;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_EQ(fs::is_directory(path), c.targetIsFolder);
+        if (!c.targetIsFolder)
+        {
+            EXPECT_EQ(readFile(path), oldText);
+        }
+        EXPECT_EQ(folderNames(folder), before);
+    }
+}
+
+TEST(QorFile, UnwritablePlacesAreRefusedWithTheReason)
+{
+    const std::string folder = OrvalenTest::makeTempDir("atomicnowhere");
+    std::string error;
+    EXPECT_FALSE(QOR::writeFileAtomically(folder + "/missing/settings.cfg", "x", error));
+    EXPECT_EQ(error.find(folder + "/missing/settings.cfg."), 0u) << error;
+    EXPECT_NE(error.find("creating failed: No such file or directory"), std::string::npos) << error;
+
+    EXPECT_FALSE(QOR::writeFileAtomically("", "x", error));
+    EXPECT_EQ(error, "no file name given");
+}
+
+} // namespace
