@@ -1,9 +1,9 @@
-#include "game/core/Language.h"
 #include "game/design/GameDesignData.h"
 #include "game/design/GameEnums.h"
 #include "game/design/GameRules.h"
 #include "game/design/RuleTables.h"
 #include "qor/QorRandom.h"
+#include "tests/game/design/BundledDesignFixture.h"
 #include "tests/support/OgreTestEnv.h"
 
 #include <gtest/gtest.h>
@@ -17,27 +17,14 @@ using namespace Game;
 namespace
 {
 
-/// The whole bundled design, loaded as the game loads it at start-up, and the bundled language texts.
-class BundledDesign : public ::testing::Test
+/// The whole bundled design with the English texts.
+class BundledDesign : public OrvalenTest::BundledDesignFixture
 {
 protected:
     static void SetUpTestSuite()
     {
-        GameEnums::init();
-        const std::string dir = OrvalenTest::dataDir() + "/scripts/game/";
-        sData = new GameDesignData;
-        sData->loadDesign(dir);
-        sLanguage = new Language;
-        sLanguage->load(dir + "language.tmx", "");
+        BundledDesignFixture::SetUpTestSuite();
         sLanguage->setLanguage("EN-UK");
-    }
-
-    static void TearDownTestSuite()
-    {
-        delete sLanguage;
-        sLanguage = nullptr;
-        delete sData;
-        sData = nullptr;
     }
 
     static std::vector<const ContentTypeInfo*> contents(bool (*wanted)(const ContentTypeInfo&))
@@ -57,13 +44,7 @@ protected:
         sLanguage->getLanguageCodes(codes);
         return codes;
     }
-
-    static GameDesignData* sData;
-    static Language* sLanguage;
 };
-
-GameDesignData* BundledDesign::sData = nullptr;
-Language* BundledDesign::sLanguage = nullptr;
 
 bool isCrop(const ContentTypeInfo& content) { return content.getYieldInfo() != nullptr; }
 bool isCorralAnimal(const ContentTypeInfo& content) { return content.home == TC_CORRAL; }

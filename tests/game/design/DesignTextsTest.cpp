@@ -2,6 +2,7 @@
 #include "game/design/GameDesignData.h"
 #include "game/design/GameEnums.h"
 #include "game/design/RuleTables.h"
+#include "tests/game/design/BundledDesignFixture.h"
 #include "tests/support/OgreTestEnv.h"
 
 #include <gtest/gtest.h>
@@ -143,33 +144,7 @@ std::set<std::string> placeholders(const std::string& text)
     return found;
 }
 
-class DesignTexts : public ::testing::Test
-{
-protected:
-    static void SetUpTestSuite()
-    {
-        GameEnums::init();
-        const std::string dir = OrvalenTest::dataDir() + "/scripts/game/";
-        sData = new GameDesignData;
-        sData->loadDesign(dir);
-        sLanguage = new Language;
-        sLanguage->load(dir + "language.tmx", "");
-    }
-
-    static void TearDownTestSuite()
-    {
-        delete sLanguage;
-        sLanguage = nullptr;
-        delete sData;
-        sData = nullptr;
-    }
-
-    static GameDesignData* sData;
-    static Language* sLanguage;
-};
-
-GameDesignData* DesignTexts::sData = nullptr;
-Language* DesignTexts::sLanguage = nullptr;
+typedef OrvalenTest::BundledDesignFixture DesignTexts;
 
 } // namespace
 
