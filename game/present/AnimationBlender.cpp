@@ -244,7 +244,10 @@ void AnimationBlender::update(float dt)
         const float now = state->getTimePosition();
         if (now + step > length)
         {
-            mStartOffset = now + step - length;
+            // A cycle that ended just above is held at its length already
+            // and has its overrun; counting this step again would overstate it.
+            if (now < length)
+                mStartOffset = now + step - length;
             state->setTimePosition(length);
         }
         else
