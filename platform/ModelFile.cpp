@@ -55,6 +55,11 @@ public:
                 mpCallback->onAnimationStateCreated(entity, state.second);
         }
     }
+    void nodeAnimationCreated(Ogre::SceneNode* node, Ogre::AnimationState* state) override
+    {
+        if (mpCallback)
+            mpCallback->onNodeAnimationStateCreated(node, state);
+    }
     void lightCreated(Ogre::SceneNode* node, Ogre::Light* light) override
     {
         if (mpCallback)

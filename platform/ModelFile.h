@@ -25,6 +25,15 @@ public:
         (void)entity;
         (void)state;
     }
+    /** A node animation of the file was made, its state in the scene
+        manager under the instance name and the animation's name. Whoever
+        destroys the instance's nodes destroys the animation and its state
+        first (SceneManager::destroyAnimationState, destroyAnimation). */
+    virtual void onNodeAnimationStateCreated(Ogre::SceneNode* node, Ogre::AnimationState* state)
+    {
+        (void)node;
+        (void)state;
+    }
     virtual void onLightCreated(Ogre::SceneNode* node, Ogre::Light* light) { (void)node; (void)light; }
     virtual void onCameraCreated(Ogre::SceneNode* node, Ogre::Camera* camera) { (void)node; (void)camera; }
     /** A node of the instance names another model file. The model file does

@@ -3,7 +3,10 @@
 #include "platform/SceneDescription.h"
 #include "qor/QorException.h"
 
+#include <OgreAnimation.h>
+#include <OgreAnimationState.h>
 #include <OgreCamera.h>
+#include <OgreKeyFrame.h>
 #include <OgreEntity.h>
 #include <OgreLight.h>
 #include <OgreSceneManager.h>
@@ -26,6 +29,7 @@ struct NameCheck
     std::set<std::string> nodes;
     std::set<std::string> entities;
     std::set<std::string> others;
+    std::set<std::string> animations;
 
     void node(const std::string& name)
     {
@@ -61,6 +65,11 @@ struct NameCheck
             if (!camera.name.empty())
                 other(prefix + camera.name, scene->hasCamera(prefix + camera.name));
         }
+        for (const NodeAnimationDescription& animation : description.animations)
+        {
+            if (!animations.insert(prefix + animation.name).second || scene->hasAnimation(prefix + animation.name))
+                QOR_THROW("The scene file " + file + " would make a second animation " + prefix + animation.name);
+        }
         for (const NodeDescription& child : description.children)
             walk(child);
     }
@@ -75,7 +84,7 @@ SceneBuilder::SceneBuilder(Ogre::SceneManager* scene, const std::string& prefix,
 
 void SceneBuilder::checkNames(const SceneDescription& description, const std::string& extraNodeName) const
 {
-    NameCheck check{mpScene, mPrefix, description.fileName, {}, {}, {}};
+    NameCheck check{mpScene, mPrefix, description.fileName, {}, {}, {}, {}};
     if (!extraNodeName.empty())
         check.node(extraNodeName);
     for (const NodeDescription& node : description.nodes)
@@ -96,6 +105,7 @@ void SceneBuilder::build(const SceneDescription& description, Ogre::SceneNode* r
     }
     mNodes.clear();
     mObjects.clear();
+    mAnimations.clear();
 }
 
 void SceneBuilder::buildNode(const NodeDescription& description, Ogre::SceneNode* parent, SceneBuildListener& listener)
@@ -155,6 +165,26 @@ void SceneBuilder::buildNode(const NodeDescription& description, Ogre::SceneNode
         node->attachObject(camera);
         listener.cameraCreated(node, camera);
     }
+    if (!description.animations.empty())
+        node->setInitialState(); // the keys move the node from where the file places it
+    for (const NodeAnimationDescription& animationDescription : description.animations)
+    {
+        const std::string name = fullName(animationDescription.name);
+        Ogre::Animation* animation = mpScene->createAnimation(name, animationDescription.length);
+        mAnimations.push_back(name);
+        Ogre::NodeAnimationTrack* track = animation->createNodeTrack(0, node);
+        for (const NodeKeyFrame& key : animationDescription.keyFrames)
+        {
+            Ogre::TransformKeyFrame* frame = track->createNodeKeyFrame(key.time);
+            frame->setTranslate(key.translation);
+            frame->setRotation(key.rotation);
+            frame->setScale(key.scale);
+        }
+        Ogre::AnimationState* state = mpScene->createAnimationState(name);
+        state->setEnabled(animationDescription.enabled);
+        state->setLoop(animationDescription.loop);
+        listener.nodeAnimationCreated(node, state);
+    }
     for (const std::string& modelFile : description.modelFiles)
         listener.modelFileReferenced(node, modelFile);
     for (const NodeDescription& child : description.children)
@@ -163,6 +193,12 @@ void SceneBuilder::buildNode(const NodeDescription& description, Ogre::SceneNode
 
 void SceneBuilder::destroyCreated()
 {
+    for (const std::string& name : mAnimations)
+    {
+        mpScene->destroyAnimationState(name);
+        mpScene->destroyAnimation(name);
+    }
+    mAnimations.clear();
     for (auto it = mObjects.rbegin(); it != mObjects.rend(); ++it)
         mpScene->destroyMovableObject(*it);
     // Children first; a node that someone else hung below ours is only detached.

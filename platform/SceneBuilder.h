@@ -19,6 +19,8 @@ public:
     virtual void entityCreated(Ogre::SceneNode* node, Ogre::Entity* entity) = 0;
     virtual void lightCreated(Ogre::SceneNode* node, Ogre::Light* light) = 0;
     virtual void cameraCreated(Ogre::SceneNode* node, Ogre::Camera* camera) = 0;
+    /// An animation of the node was made, with its state in the scene manager.
+    virtual void nodeAnimationCreated(Ogre::SceneNode* node, Ogre::AnimationState* state) = 0;
     /// A node names a model file; the node and everything above it exist already.
     virtual void modelFileReferenced(Ogre::SceneNode* node, const std::string& fileName) = 0;
 
@@ -59,6 +61,7 @@ private:
     unsigned mCameraCount = 0;                  ///< for cameras without a name
     std::vector<Ogre::SceneNode*> mNodes;       ///< created so far, in creation order
     std::vector<Ogre::MovableObject*> mObjects; ///< entities, lights and cameras created so far
+    std::vector<std::string> mAnimations;       ///< node animations (and their states) created so far
 };
 
 } // namespace SceneFiles

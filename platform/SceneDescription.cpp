@@ -76,6 +76,30 @@ CameraDescription parseCamera(const TiXmlElement* element)
     return camera;
 }
 
+NodeAnimationDescription parseAnimation(const TiXmlElement* element, const std::string& file)
+{
+    NodeAnimationDescription animation;
+    animation.name = readString(element, "name");
+    if (animation.name.empty())
+        QOR_THROW("An animation has no name in the scene file " + where(file, element));
+    animation.length = readFloat(element, "length", 0.0f);
+    animation.loop = readBool(element, "loop", true);
+    animation.enabled = readBool(element, "enable", false);
+    for (const TiXmlElement* key = element->FirstChildElement("keyframe"); key; key = key->NextSiblingElement("keyframe"))
+    {
+        NodeKeyFrame frame;
+        frame.time = readFloat(key, "time", 0.0f);
+        if (const TiXmlElement* translation = key->FirstChildElement("translation"))
+            frame.translation = readPoint(translation);
+        if (const TiXmlElement* rotation = key->FirstChildElement("rotation"))
+            frame.rotation = readRotation(rotation);
+        if (const TiXmlElement* scale = key->FirstChildElement("scale"))
+            frame.scale = readPoint(scale, Ogre::Vector3::UNIT_SCALE);
+        animation.keyFrames.push_back(frame);
+    }
+    return animation;
+}
+
 NodeDescription parseNode(const TiXmlElement* element, const std::string& file)
 {
     NodeDescription node;
@@ -105,6 +129,12 @@ NodeDescription parseNode(const TiXmlElement* element, const std::string& file)
         }
         else if (tag == "node")
             node.children.push_back(parseNode(child, file));
+        else if (tag == "animations")
+        {
+            for (const TiXmlElement* animation = child->FirstChildElement("animation"); animation;
+                 animation = animation->NextSiblingElement("animation"))
+                node.animations.push_back(parseAnimation(animation, file));
+        }
         // Anything else (user data, notes of the exporter) is not ours to read.
     }
     return node;

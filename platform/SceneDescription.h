@@ -46,6 +46,25 @@ struct CameraDescription
     bool orthographic = false;
 };
 
+/// A key of a node animation: the node's offset from where the file places it.
+struct NodeKeyFrame
+{
+    float time = 0.0f;
+    Ogre::Vector3 translation = Ogre::Vector3::ZERO;
+    Ogre::Quaternion rotation = Ogre::Quaternion::IDENTITY;
+    Ogre::Vector3 scale = Ogre::Vector3::UNIT_SCALE;
+};
+
+/// An animation that moves one node (a cradle that rocks, a door that swings).
+struct NodeAnimationDescription
+{
+    std::string name;
+    float length = 0.0f; ///< seconds
+    bool loop = true;
+    bool enabled = false;
+    std::vector<NodeKeyFrame> keyFrames; ///< in time order
+};
+
 /// A scene node with what hangs on it and its child nodes, in file order.
 struct NodeDescription
 {
@@ -57,6 +76,7 @@ struct NodeDescription
     std::vector<EntityDescription> entities;
     std::vector<LightDescription> lights;
     std::vector<CameraDescription> cameras;
+    std::vector<NodeAnimationDescription> animations;
     std::vector<std::string> modelFiles; ///< model files to place at this node
     std::vector<NodeDescription> children;
 };

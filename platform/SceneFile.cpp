@@ -28,6 +28,10 @@ public:
     void nodeCreated(Ogre::SceneNode* node) override { onSceneNodeCreated(node); }
     void entityCreated(Ogre::SceneNode* node, Ogre::Entity* entity) override { onEntityCreated(node, entity); }
     void lightCreated(Ogre::SceneNode* node, Ogre::Light* light) override { onLightCreated(node, light); }
+    void nodeAnimationCreated(Ogre::SceneNode* node, Ogre::AnimationState* state) override
+    {
+        onNodeAnimationStateCreated(node, state);
+    }
     void cameraCreated(Ogre::SceneNode* node, Ogre::Camera* camera) override { onCameraCreated(node, camera); }
     void modelFileReferenced(Ogre::SceneNode* node, const std::string& fileName) override
     {
@@ -43,6 +47,11 @@ public:
     {
         if (mpCallback)
             mpCallback->onEntityCreated(entity);
+    }
+    void onNodeAnimationStateCreated(Ogre::SceneNode* node, Ogre::AnimationState* state) override
+    {
+        if (mpCallback)
+            mpCallback->onNodeAnimationStateCreated(node, state);
     }
     void onLightCreated(Ogre::SceneNode*, Ogre::Light* light) override
     {

@@ -18,6 +18,12 @@ public:
 
     virtual void onSceneNodeCreated(Ogre::SceneNode* node) { (void)node; }
     virtual void onEntityCreated(Ogre::Entity* entity) { (void)entity; }
+    /// A node animation of the scene; it stays in the scene manager with the scene.
+    virtual void onNodeAnimationStateCreated(Ogre::SceneNode* node, Ogre::AnimationState* state)
+    {
+        (void)node;
+        (void)state;
+    }
     virtual void onLightCreated(Ogre::Light* light) { (void)light; }
     virtual void onCameraCreated(Ogre::Camera* camera) { (void)camera; }
     /// Asked before a model file that the scene places is loaded; false skips it.

@@ -116,6 +116,7 @@ void Model::createInstance(Ogre::SceneManager* sceneManager)
 void Model::forgetFailedInstance()
 {
     mpAnimatedEntity = nullptr;
+    mNodeAnimationStates.clear();
     mEntities.clear();
     deleteModels(mChildModels);
 }
@@ -257,6 +258,17 @@ void Model::releaseOriginal()
 {
     mpAnimatedEntity = nullptr;
     deleteModels(mChildModels);
+    // The animations move our nodes: they go first.
+    for (Ogre::AnimationState* state : mNodeAnimationStates)
+    {
+        Ogre::SceneManager* scene = mpRootNode ? mpRootNode->getCreator() : nullptr;
+        if (!scene)
+            break;
+        const std::string name = state->getAnimationName();
+        scene->destroyAnimationState(name);
+        scene->destroyAnimation(name);
+    }
+    mNodeAnimationStates.clear();
     for (Ogre::Entity* entity : mEntities)
         entity->_getManager()->destroyEntity(entity);
     mEntities.clear();
@@ -271,6 +283,11 @@ void Model::releaseOriginal()
 void Model::onEntityCreated(Ogre::SceneNode*, Ogre::Entity* entity)
 {
     mEntities.push_back(entity);
+}
+
+void Model::onNodeAnimationStateCreated(Ogre::SceneNode*, Ogre::AnimationState* state)
+{
+    mNodeAnimationStates.push_back(state);
 }
 
 void Model::onModelFileReferenced(Ogre::SceneNode* node, const std::string& fileName)
@@ -318,6 +335,7 @@ MovableModel::MovableModel()
 MovableModel::~MovableModel()
 {
     delete mpModel;
+    mpModel = nullptr; // the engine detaches this object after us
 }
 
 void MovableModel::syncModel()

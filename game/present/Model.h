@@ -130,6 +130,9 @@ public:
     // Model file instance callbacks.
     void onEntityCreated(Ogre::SceneNode* node, Ogre::Entity* entity) override;
     void onModelFileReferenced(Ogre::SceneNode* node, const std::string& fileName) override;
+    /// The model destroys the node animations of its instance with its nodes.
+    void onNodeAnimationStateCreated(Ogre::SceneNode* node, Ogre::AnimationState* state) override;
+    const std::vector<Ogre::AnimationState*>& getNodeAnimationStates() const { return mNodeAnimationStates; }
 
 private:
     friend class ModelPrototype;
@@ -145,6 +148,7 @@ private:
     std::vector<Ogre::Entity*> mEntities;      ///< every entity of the model, in creation order
     Ogre::Entity* mpAnimatedEntity = nullptr;  ///< whose animation states the model gives
     std::vector<Model*> mChildModels;          ///< models of nested model files; owned
+    std::vector<Ogre::AnimationState*> mNodeAnimationStates; ///< of the instance's node animations; owned
     bool mLoaded = false;                      ///< a file is parsed, or a node is wrapped
     WalkList<ModelListener> mListeners;        ///< told of changes; not owned
     std::vector<InstancedModelObject*> mInstancedObjects; ///< draw the model while batched; not owned

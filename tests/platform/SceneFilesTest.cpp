@@ -24,6 +24,7 @@ public:
     std::vector<std::string> calls;
     std::string refuse;          ///< model file the scene callback declines
     int throwOnEntity = -1;      ///< throw when this many entities were heard
+    bool throwOnModel = false;   ///< throw when a model file is named
 
     void onSceneNodeCreated(Ogre::SceneNode* node) override { calls.push_back("node " + node->getName()); }
     void onEntityCreated(Ogre::SceneNode* node, Ogre::Entity* entity) override
@@ -37,6 +38,12 @@ public:
     void onModelFileReferenced(Ogre::SceneNode* node, const std::string& file) override
     {
         calls.push_back("model " + file + " at " + node->getName());
+        if (throwOnModel)
+            throw std::runtime_error("callback failed");
+    }
+    void onNodeAnimationStateCreated(Ogre::SceneNode* node, Ogre::AnimationState* state) override
+    {
+        calls.push_back("animation " + state->getAnimationName() + " of " + node->getName());
     }
 
     void onEntityCreated(Ogre::Entity* entity) override
@@ -99,6 +106,7 @@ const char* const kToolRack =
     "    <entity name=\"hoe\" meshFile=\"tool_hoe.mesh\" renderQueue=\"60\"/>"
     "    <node name=\"hook\"><rotation angle=\"90\" x=\"0\" y=\"1\" z=\"0\"/>"
     "      <entity name=\"spade\" meshFile=\"tool_spade.mesh\"/>"
+    "      <animations><animation name=\"swing\" length=\"1\"><keyframe time=\"0\"/></animation></animations>"
     "      <modelFile name=\"tool_more.model\"/>"
     "    </node>"
     "  </node>"
@@ -119,6 +127,7 @@ TEST_F(SceneFiles_, AnInstanceNamesEverythingAfterItselfAndTellsTheCallbackInOrd
                                   "entity Shed1_hoe on Shed1_rack",
                                   "node Shed1_hook",
                                   "entity Shed1_spade on Shed1_hook",
+                                  "animation Shed1_swing of Shed1_hook",
                                   "model tool_more.model at Shed1_hook",
                               }));
     Ogre::SceneNode* rack = mScene->getSceneNode("Shed1_rack");
@@ -167,6 +176,12 @@ TEST_F(SceneFiles_, AFailingCallbackLeavesNothingOfTheInstance)
     EXPECT_FALSE(mScene->hasSceneNode("Crack"));
     EXPECT_FALSE(mScene->hasEntity("Choe"));
     EXPECT_FALSE(mScene->hasEntity("Cspade"));
+    recorder.throwOnEntity = -1;
+    recorder.throwOnModel = true;
+    EXPECT_THROW(file.createInstance(mScene, "C", &recorder), std::runtime_error);
+    EXPECT_FALSE(mScene->hasAnimation("Cswing"));
+    EXPECT_FALSE(mScene->hasAnimationState("Cswing"));
+    EXPECT_FALSE(mScene->hasEntity("Choe"));
     // The names are free again.
     EXPECT_NO_THROW(file.createInstance(mScene, "C", nullptr));
 }

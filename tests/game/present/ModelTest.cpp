@@ -193,6 +193,33 @@ TEST_F(ModelTest, ANestedModelFileBecomesAChildModelOnItsNode)
     EXPECT_EQ(mScene->getRootSceneNode()->numChildren(), 0u);
 }
 
+TEST_F(ModelTest, NodeAnimationsMoveTheirNodeAndGoWithTheModel)
+{
+    mFolder->write("cradle.model",
+                   "<scene><nodes><node name=\"basket\"><position x=\"0\" y=\"1\" z=\"0\"/>"
+                   "<entity name=\"basket\" meshFile=\"tool_basket.mesh\"/>"
+                   "<animations><animation name=\"rock\" length=\"2\" loop=\"true\">"
+                   "<keyframe time=\"0\"><translation x=\"0\" y=\"0\" z=\"0\"/></keyframe>"
+                   "<keyframe time=\"2\"><translation x=\"4\" y=\"0\" z=\"0\"/></keyframe>"
+                   "</animation></animations></node></nodes></scene>");
+    std::unique_ptr<Model> cradle(Game::createModelFromFile(mScene, "cradle.model"));
+    ASSERT_EQ(cradle->getNodeAnimationStates().size(), 1u);
+    Ogre::AnimationState* rock = cradle->getNodeAnimationStates()[0];
+    EXPECT_EQ(rock->getAnimationName(), cradle->getName() + "rock");
+    EXPECT_FALSE(rock->getEnabled());
+
+    rock->setEnabled(true);
+    rock->addTime(1.0f);
+    mScene->_applySceneAnimations();
+    EXPECT_TRUE(cradle->getNode("basket", false, Model::NM_EXACT)->getPosition().positionEquals(Vector3(2, 1, 0)));
+
+    const std::string name = rock->getAnimationName();
+    cradle.reset();
+    EXPECT_FALSE(mScene->hasAnimation(name));
+    EXPECT_FALSE(mScene->hasAnimationState(name));
+    mScene->_applySceneAnimations(); // nothing left that moves a gone node
+}
+
 TEST_F(ModelTest, BrokenNestedFilesFailCleanly)
 {
     mFolder->write("loop.model", "<scene><nodes><node name=\"n\"><entity meshFile=\"tool_hoe.mesh\"/>"
