@@ -31,6 +31,7 @@ public:
         mLogs->createLog("assetgen.log", true, false, true);
         mRoot = new Ogre::Root("", "", "");
         mBuffers = new Ogre::DefaultHardwareBufferManager();
+        Ogre::MaterialManager::getSingleton().initialise();
     }
     ~HeadlessEngine()
     {
@@ -123,6 +124,10 @@ void fillSubMesh(Ogre::SubMesh* subMesh, const SubMeshSpec& spec, const Ogre::Sk
     const size_t vertexCount = vertices.size() / kFloatsPerVertex;
 
     subMesh->useSharedVertices = false;
+    // A sub-mesh keeps its material, not the name: the material must exist for the file to name it.
+    Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
+    if (!materials.resourceExists(spec.material, Ogre::RGN_DEFAULT))
+        materials.create(spec.material, Ogre::RGN_DEFAULT);
     subMesh->setMaterialName(spec.material);
     subMesh->vertexData = new Ogre::VertexData();
     subMesh->vertexData->vertexCount = vertexCount;

@@ -4,6 +4,8 @@
 
 #include <tinyxml.h>
 
+#include <fstream>
+#include <iterator>
 #include <set>
 
 namespace
@@ -58,7 +60,31 @@ ActivityNeeds readActivities()
 
 class BundledFigures : public PresentScene
 {
+protected:
+    /// Whether the generated file holds the text (a material or skeleton name it refers to).
+    static bool fileNames(const std::string& file, const std::string& text)
+    {
+        std::ifstream stream(OrvalenTest::dataDir() + "/models/" + file, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+        return !bytes.empty() && bytes.find(text) != std::string::npos;
+    }
 };
+
+TEST_F(BundledFigures, MeshesNameTheirMaterials)
+{
+    // The engine without a renderer does not read material scripts, so the
+    // names are looked for in the files themselves.
+    EXPECT_TRUE(fileNames("characters/character_man1.mesh", "character_man1"));
+    EXPECT_TRUE(fileNames("characters/character_woman3.mesh", "character_woman3"));
+    EXPECT_TRUE(fileNames("characters/character_mhead1.mesh", "character_mhead1"));
+    EXPECT_TRUE(fileNames("characters/character_mhead1.mesh", "character_eyes"));
+    EXPECT_TRUE(fileNames("characters/character_shadow1.mesh", "character_shadow"));
+    EXPECT_TRUE(fileNames("tools/tool_hoe.mesh", "tools_wood"));
+    EXPECT_TRUE(fileNames("tools/tool_hoe.mesh", "tools_metal"));
+    EXPECT_TRUE(fileNames("characters/characters.material", "material character_man1\n"));
+    EXPECT_TRUE(fileNames("characters/characters.material", "texture character_cloth.dds"));
+    EXPECT_TRUE(fileNames("tools/tools.material", "material tools_metal\n"));
+}
 
 TEST_F(BundledFigures, EveryBodyCarriesWhatTheFigureAndTheActivitiesNeed)
 {
