@@ -121,26 +121,35 @@ AnimationSpec figureAnimation(const std::string& name)
     return animation;
 }
 
-/// One limb of each side: the bone names differ in "L" and "R", the x positions in sign.
-void addSides(std::vector<BoneSpec>& bones, const std::string& parent, const std::string& part, const Vector3& left)
+const char* const kSides[] = {"L", "R"};
+
+/// The name for one side: "*" in the pattern stands for "L" or "R".
+std::string onSide(const std::string& pattern, const char* side)
 {
-    for (const char* side : {"L", "R"})
+    const size_t star = pattern.find('*');
+    return star == std::string::npos ? pattern : pattern.substr(0, star) + side + pattern.substr(star + 1);
+}
+
+/// The left and the right bone of a limb; the right one mirrors the left one's x.
+void addSides(std::vector<BoneSpec>& bones, const std::string& parentPattern, const std::string& part,
+              const Vector3& left)
+{
+    for (const char* side : kSides)
     {
-        const std::string sideParent =
-            parent.find('*') == std::string::npos ? parent : parent.substr(0, parent.find('*')) + side +
-                                                                 parent.substr(parent.find('*') + 1);
         const float sign = side[0] == 'L' ? 1.0f : -1.0f;
-        bones.push_back({std::string("Biped ") + side + " " + part, sideParent, Vector3(left.x * sign, left.y, left.z)});
+        bones.push_back({onSide("Biped * " + part, side), onSide(parentPattern, side),
+                         Vector3(left.x * sign, left.y, left.z)});
     }
 }
 
+/// The left and the right box of a limb, each moving with its side's bone.
 void addSideBoxes(std::vector<Box>& boxes, const std::string& part, const Vector3& leftCentre, const Vector3& halfSize)
 {
-    for (const char* side : {"L", "R"})
+    for (const char* side : kSides)
     {
         const float sign = side[0] == 'L' ? 1.0f : -1.0f;
         boxes.push_back({Vector3(leftCentre.x * sign, leftCentre.y, leftCentre.z), halfSize,
-                         std::string("Biped ") + side + " " + part});
+                         onSide("Biped * " + part, side)});
     }
 }
 
