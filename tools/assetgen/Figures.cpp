@@ -99,7 +99,7 @@ BoneTrack swing(const std::string& bone, const Vector3& axis, float degrees, flo
                             {length, axis, 0.0f, Vector3::ZERO}}};
 }
 
-AnimationSpec figureAnimation(const std::string& name)
+AnimationPlan figureAnimation(const std::string& name)
 {
     const bool idle = name.compare(0, 4, "idle") == 0;
     const bool walking = name.find("walk") != std::string::npos;
@@ -110,7 +110,7 @@ AnimationSpec figureAnimation(const std::string& name)
     const float leg = walking ? 30.0f : static_cast<float>((hash >> 16) % 20u);
     const float dip = static_cast<float>((hash >> 24) % 10u) / 100.0f;
 
-    AnimationSpec animation{name, length, {}};
+    AnimationPlan animation{name, length, {}};
     animation.tracks.push_back(swing("Biped R UpperArm", Vector3::UNIT_X, -arm, length));
     animation.tracks.push_back(swing("Biped L UpperArm", Vector3::UNIT_X, walking ? arm : -arm * 0.6f, length));
     animation.tracks.push_back(swing("Biped R Forearm", Vector3::UNIT_X, -arm * 0.5f, length));
@@ -131,7 +131,7 @@ std::string onSide(const std::string& pattern, const char* side)
 }
 
 /// The left and the right bone of a limb; the right one mirrors the left one's x.
-void addSides(std::vector<BoneSpec>& bones, const std::string& parentPattern, const std::string& part,
+void addSides(std::vector<BonePlan>& bones, const std::string& parentPattern, const std::string& part,
               const Vector3& left)
 {
     for (const char* side : kSides)
@@ -233,10 +233,10 @@ std::vector<std::string> readActivityAnimations(const std::string& activitiesFil
     return names;
 }
 
-SkeletonSpec adultSkeleton(const std::vector<std::string>& activityAnimations)
+SkeletonPlan adultSkeleton(const std::vector<std::string>& activityAnimations)
 {
-    SkeletonSpec skeleton;
-    std::vector<BoneSpec>& bones = skeleton.bones;
+    SkeletonPlan skeleton;
+    std::vector<BonePlan>& bones = skeleton.bones;
     bones.push_back({"Biped", "", Vector3::ZERO});
     bones.push_back({"Biped Pelvis", "Biped", Vector3(0.0f, 0.95f, 0.0f)});
     bones.push_back({"Biped Spine", "Biped Pelvis", Vector3(0.0f, 0.15f, 0.0f)});
@@ -260,9 +260,9 @@ SkeletonSpec adultSkeleton(const std::vector<std::string>& activityAnimations)
     return skeleton;
 }
 
-SkeletonSpec headSkeleton()
+SkeletonPlan headSkeleton()
 {
-    SkeletonSpec skeleton;
+    SkeletonPlan skeleton;
     skeleton.bones.push_back({"Head", "", Vector3::ZERO});
     skeleton.bones.push_back({"Brow", "Head", Vector3(0.0f, 0.19f, 0.1f)});
     skeleton.animations.push_back(
@@ -272,9 +272,9 @@ SkeletonSpec headSkeleton()
     return skeleton;
 }
 
-MeshSpec bodyMesh(const std::string& body)
+MeshPlan bodyMesh(const std::string& body)
 {
-    SubMeshSpec clothes{"character_" + body, {}};
+    SubMeshPlan clothes{"character_" + body, {}};
     std::vector<Box>& boxes = clothes.boxes;
     boxes.push_back({Vector3(0.0f, 0.98f, 0.0f), Vector3(0.16f, 0.1f, 0.1f), "Biped Pelvis"});
     boxes.push_back({Vector3(0.0f, 1.28f, 0.0f), Vector3(0.19f, 0.2f, 0.11f), "Biped Spine"});
@@ -285,33 +285,33 @@ MeshSpec bodyMesh(const std::string& body)
     addSideBoxes(boxes, "Thigh", Vector3(0.1f, 0.7f, 0.0f), Vector3(0.07f, 0.22f, 0.07f));
     addSideBoxes(boxes, "Calf", Vector3(0.1f, 0.27f, 0.0f), Vector3(0.06f, 0.21f, 0.06f));
     addSideBoxes(boxes, "Foot", Vector3(0.1f, 0.04f, 0.04f), Vector3(0.05f, 0.04f, 0.1f));
-    return MeshSpec{kAdultSkeleton, {clothes}};
+    return MeshPlan{kAdultSkeleton, {clothes}};
 }
 
-MeshSpec headMesh(const std::string& head)
+MeshPlan headMesh(const std::string& head)
 {
-    SubMeshSpec face{"character_" + head, {{Vector3(0.0f, 0.13f, 0.0f), Vector3(0.1f, 0.13f, 0.11f), "Head"}}};
-    SubMeshSpec eyes{"character_eyes", {}};
+    SubMeshPlan face{"character_" + head, {{Vector3(0.0f, 0.13f, 0.0f), Vector3(0.1f, 0.13f, 0.11f), "Head"}}};
+    SubMeshPlan eyes{"character_eyes", {}};
     for (float side : {1.0f, -1.0f})
     {
         eyes.boxes.push_back({Vector3(0.04f * side, 0.15f, 0.11f), Vector3(0.015f, 0.012f, 0.005f), "Head"});
         eyes.boxes.push_back({Vector3(0.04f * side, 0.19f, 0.11f), Vector3(0.025f, 0.006f, 0.006f), "Brow"});
     }
-    return MeshSpec{kHeadSkeleton, {face, eyes}};
+    return MeshPlan{kHeadSkeleton, {face, eyes}};
 }
 
-MeshSpec shadowMesh()
+MeshPlan shadowMesh()
 {
-    return MeshSpec{"", {{"character_shadow", {{Vector3(0.0f, 0.005f, 0.0f), Vector3(0.3f, 0.002f, 0.3f), ""}}}}};
+    return MeshPlan{"", {{"character_shadow", {{Vector3(0.0f, 0.005f, 0.0f), Vector3(0.3f, 0.002f, 0.3f), ""}}}}};
 }
 
-MeshSpec toolMesh(const std::string& tool)
+MeshPlan toolMesh(const std::string& tool)
 {
     const auto look = std::find_if(std::begin(kTools), std::end(kTools),
                                    [&tool](const ToolLook& candidate) { return tool == candidate.name; });
     if (look == std::end(kTools))
         throw std::runtime_error("no tool " + tool);
-    MeshSpec mesh;
+    MeshPlan mesh;
     if (look->handleLength > 0.0f)
     {
         const float half = look->handleLength * 0.5f;
@@ -364,9 +364,9 @@ std::string adultAttachmentFile()
     return text.str();
 }
 
-std::vector<MaterialSpec> figureMaterials(const std::string& clothTexture)
+std::vector<MaterialPlan> figureMaterials(const std::string& clothTexture)
 {
-    std::vector<MaterialSpec> materials;
+    std::vector<MaterialPlan> materials;
     for (const BodyLook& look : kBodies)
         materials.push_back({std::string("character_") + look.name, look.clothes, clothTexture});
     for (const HeadLook& look : kHeads)
@@ -376,7 +376,7 @@ std::vector<MaterialSpec> figureMaterials(const std::string& clothTexture)
     return materials;
 }
 
-std::vector<MaterialSpec> toolMaterials()
+std::vector<MaterialPlan> toolMaterials()
 {
     return {
         {"tools_wood", {150, 105, 60, 255}, ""},  {"tools_metal", {150, 155, 160, 255}, ""},

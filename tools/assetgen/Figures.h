@@ -28,13 +28,13 @@ const std::vector<std::string>& figureTools();
     Throws std::runtime_error when the file can't be read. */
 std::vector<std::string> readActivityAnimations(const std::string& activitiesFile);
 
-SkeletonSpec adultSkeleton(const std::vector<std::string>& activityAnimations);
-SkeletonSpec headSkeleton();
+SkeletonPlan adultSkeleton(const std::vector<std::string>& activityAnimations);
+SkeletonPlan headSkeleton();
 
-MeshSpec bodyMesh(const std::string& body);
-MeshSpec headMesh(const std::string& head);
-MeshSpec shadowMesh();
-MeshSpec toolMesh(const std::string& tool);
+MeshPlan bodyMesh(const std::string& body);
+MeshPlan headMesh(const std::string& head);
+MeshPlan shadowMesh();
+MeshPlan toolMesh(const std::string& tool);
 
 /// The model file of a body: one node "body" with the body's entity.
 std::string bodyModelFile(const std::string& body);
@@ -43,8 +43,8 @@ std::string bodyModelFile(const std::string& body);
 std::string adultAttachmentFile();
 
 /// Materials of the figures ("character_" + body or head, the shadow) and of the tools.
-std::vector<MaterialSpec> figureMaterials(const std::string& clothTexture);
-std::vector<MaterialSpec> toolMaterials();
+std::vector<MaterialPlan> figureMaterials(const std::string& clothTexture);
+std::vector<MaterialPlan> toolMaterials();
 
 /// The woven cloth of the clothes: light threads on white, tinted by the material.
 Canvas paintCloth();

@@ -48,25 +48,25 @@ private:
     Ogre::DefaultHardwareBufferManager* mBuffers = nullptr;
 };
 
-Ogre::SkeletonPtr buildSkeleton(const SkeletonSpec& spec, const std::string& name)
+Ogre::SkeletonPtr buildSkeleton(const SkeletonPlan& plan, const std::string& name)
 {
     Ogre::SkeletonPtr skeleton = Ogre::SkeletonManager::getSingleton().create(name, Ogre::RGN_DEFAULT, true);
-    for (const BoneSpec& boneSpec : spec.bones)
+    for (const BonePlan& bonePlan : plan.bones)
     {
-        Ogre::Bone* bone = skeleton->createBone(boneSpec.name);
-        if (!boneSpec.parent.empty())
-            skeleton->getBone(boneSpec.parent)->addChild(bone);
-        bone->setPosition(boneSpec.position);
+        Ogre::Bone* bone = skeleton->createBone(bonePlan.name);
+        if (!bonePlan.parent.empty())
+            skeleton->getBone(bonePlan.parent)->addChild(bone);
+        bone->setPosition(bonePlan.position);
     }
     skeleton->setBindingPose();
-    for (const AnimationSpec& animSpec : spec.animations)
+    for (const AnimationPlan& animPlan : plan.animations)
     {
-        Ogre::Animation* animation = skeleton->createAnimation(animSpec.name, animSpec.length);
-        for (const BoneTrack& trackSpec : animSpec.tracks)
+        Ogre::Animation* animation = skeleton->createAnimation(animPlan.name, animPlan.length);
+        for (const BoneTrack& trackPlan : animPlan.tracks)
         {
-            Ogre::Bone* bone = skeleton->getBone(trackSpec.bone);
+            Ogre::Bone* bone = skeleton->getBone(trackPlan.bone);
             Ogre::NodeAnimationTrack* track = animation->createNodeTrack(bone->getHandle(), bone);
-            for (const BoneKey& key : trackSpec.keys)
+            for (const BoneKey& key : trackPlan.keys)
             {
                 Ogre::TransformKeyFrame* frame = track->createNodeKeyFrame(key.time);
                 frame->setRotation(Ogre::Quaternion(Ogre::Degree(key.degrees), key.axis.normalisedCopy()));
@@ -114,21 +114,21 @@ void appendBox(const Box& box, std::vector<float>& vertices, std::vector<Ogre::u
     bounds.merge(box.centre + box.halfSize);
 }
 
-void fillSubMesh(Ogre::SubMesh* subMesh, const SubMeshSpec& spec, const Ogre::Skeleton* skeleton,
+void fillSubMesh(Ogre::SubMesh* subMesh, const SubMeshPlan& plan, const Ogre::Skeleton* skeleton,
                  Ogre::AxisAlignedBox& bounds)
 {
     std::vector<float> vertices;
     std::vector<Ogre::uint16> indices;
-    for (const Box& box : spec.boxes)
+    for (const Box& box : plan.boxes)
         appendBox(box, vertices, indices, bounds);
     const size_t vertexCount = vertices.size() / kFloatsPerVertex;
 
     subMesh->useSharedVertices = false;
     // A sub-mesh keeps its material, not the name: the material must exist for the file to name it.
     Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
-    if (!materials.resourceExists(spec.material, Ogre::RGN_DEFAULT))
-        materials.create(spec.material, Ogre::RGN_DEFAULT);
-    subMesh->setMaterialName(spec.material);
+    if (!materials.resourceExists(plan.material, Ogre::RGN_DEFAULT))
+        materials.create(plan.material, Ogre::RGN_DEFAULT);
+    subMesh->setMaterialName(plan.material);
     subMesh->vertexData = new Ogre::VertexData();
     subMesh->vertexData->vertexCount = vertexCount;
     Ogre::VertexDeclaration* declaration = subMesh->vertexData->vertexDeclaration;
@@ -150,7 +150,7 @@ void fillSubMesh(Ogre::SubMesh* subMesh, const SubMeshSpec& spec, const Ogre::Sk
     if (!skeleton)
         return;
     size_t vertex = 0;
-    for (const Box& box : spec.boxes)
+    for (const Box& box : plan.boxes)
     {
         const unsigned short handle = skeleton->getBone(box.bone)->getHandle();
         for (size_t i = 0; i < kVerticesPerBox; ++i, ++vertex)
@@ -171,23 +171,23 @@ void reportEngineError(const std::string& path, const Ogre::Exception& error)
 
 } // namespace
 
-bool writeMesh(const MeshSpec& spec, const SkeletonSpec* skeletonSpec, const std::string& path)
+bool writeMesh(const MeshPlan& plan, const SkeletonPlan* skeletonPlan, const std::string& path)
 {
     HeadlessEngine engine;
     try
     {
         Ogre::SkeletonPtr skeleton;
-        if (!spec.skeleton.empty() && skeletonSpec)
-            skeleton = buildSkeleton(*skeletonSpec, spec.skeleton);
+        if (!plan.skeleton.empty() && skeletonPlan)
+            skeleton = buildSkeleton(*skeletonPlan, plan.skeleton);
         Ogre::MeshPtr mesh = Ogre::MeshManager::getSingleton().createManual(fileName(path), Ogre::RGN_DEFAULT);
         Ogre::AxisAlignedBox bounds;
-        for (const SubMeshSpec& subSpec : spec.subMeshes)
-            fillSubMesh(mesh->createSubMesh(), subSpec, skeleton.get(), bounds);
+        for (const SubMeshPlan& subPlan : plan.subMeshes)
+            fillSubMesh(mesh->createSubMesh(), subPlan, skeleton.get(), bounds);
         bounds.setExtents(bounds.getMinimum() - kBoundsPadding, bounds.getMaximum() + kBoundsPadding);
         mesh->_setBounds(bounds);
         mesh->_setBoundingSphereRadius(bounds.getHalfSize().length() + bounds.getCenter().length());
-        if (!spec.skeleton.empty())
-            mesh->setSkeletonName(spec.skeleton);
+        if (!plan.skeleton.empty())
+            mesh->setSkeletonName(plan.skeleton);
         Ogre::MeshSerializer().exportMesh(mesh.get(), path);
     }
     catch (const Ogre::Exception& error)
@@ -198,12 +198,12 @@ bool writeMesh(const MeshSpec& spec, const SkeletonSpec* skeletonSpec, const std
     return true;
 }
 
-bool writeSkeleton(const SkeletonSpec& spec, const std::string& path)
+bool writeSkeleton(const SkeletonPlan& plan, const std::string& path)
 {
     HeadlessEngine engine;
     try
     {
-        Ogre::SkeletonPtr skeleton = buildSkeleton(spec, fileName(path));
+        Ogre::SkeletonPtr skeleton = buildSkeleton(plan, fileName(path));
         Ogre::SkeletonSerializer().exportSkeleton(skeleton.get(), path);
     }
     catch (const Ogre::Exception& error)
@@ -214,10 +214,10 @@ bool writeSkeleton(const SkeletonSpec& spec, const std::string& path)
     return true;
 }
 
-std::string materialScript(const std::vector<MaterialSpec>& materials)
+std::string materialScript(const std::vector<MaterialPlan>& materials)
 {
     std::ostringstream text;
-    for (const MaterialSpec& material : materials)
+    for (const MaterialPlan& material : materials)
     {
         const float r = material.diffuse.r / 255.0f;
         const float g = material.diffuse.g / 255.0f;

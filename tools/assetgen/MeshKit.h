@@ -24,21 +24,21 @@ struct Box
 };
 
 /// One sub-mesh: its material and its boxes. The engine keeps sub-meshes in this order.
-struct SubMeshSpec
+struct SubMeshPlan
 {
     std::string material;
     std::vector<Box> boxes;
 };
 
 /// A mesh: sub-meshes and, for an animated one, the skeleton file it names.
-struct MeshSpec
+struct MeshPlan
 {
     std::string skeleton; ///< skeleton file name, empty for none
-    std::vector<SubMeshSpec> subMeshes;
+    std::vector<SubMeshPlan> subMeshes;
 };
 
 /// A bone at its rest position, relative to its parent (the first bone is the root).
-struct BoneSpec
+struct BonePlan
 {
     std::string name;
     std::string parent; ///< empty for the root
@@ -61,21 +61,21 @@ struct BoneTrack
     std::vector<BoneKey> keys;
 };
 
-struct AnimationSpec
+struct AnimationPlan
 {
     std::string name;
     float length; ///< seconds
     std::vector<BoneTrack> tracks;
 };
 
-struct SkeletonSpec
+struct SkeletonPlan
 {
-    std::vector<BoneSpec> bones;
-    std::vector<AnimationSpec> animations;
+    std::vector<BonePlan> bones;
+    std::vector<AnimationPlan> animations;
 };
 
 /// A flat-coloured material, optionally drawing a texture file.
-struct MaterialSpec
+struct MaterialPlan
 {
     std::string name;
     Colour diffuse;
@@ -85,12 +85,12 @@ struct MaterialSpec
 /** Writes the mesh; its skeleton, when named, must be described by
     `skeleton` so that bone names resolve to the handles the file stores.
     False when the file can't be written. */
-bool writeMesh(const MeshSpec& mesh, const SkeletonSpec* skeleton, const std::string& path);
+bool writeMesh(const MeshPlan& mesh, const SkeletonPlan* skeleton, const std::string& path);
 
 /// Writes the skeleton with its animations; false when the file can't be written.
-bool writeSkeleton(const SkeletonSpec& skeleton, const std::string& path);
+bool writeSkeleton(const SkeletonPlan& skeleton, const std::string& path);
 
 /// The text of a material script holding every material of the list.
-std::string materialScript(const std::vector<MaterialSpec>& materials);
+std::string materialScript(const std::vector<MaterialPlan>& materials);
 
 } // namespace AssetGen

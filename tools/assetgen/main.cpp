@@ -30,23 +30,23 @@ Writer text(std::function<std::string()> make)
     return [make](const std::string& path, const Inputs&) { return AssetGen::writeText(make(), path); };
 }
 
-Writer mesh(std::function<AssetGen::MeshSpec()> make)
+Writer mesh(std::function<AssetGen::MeshPlan()> make)
 {
     return [make](const std::string& path, const Inputs&) { return AssetGen::writeMesh(make(), nullptr, path); };
 }
 
-Writer skinnedMesh(std::function<AssetGen::MeshSpec()> make, std::function<AssetGen::SkeletonSpec()> skeleton)
+Writer skinnedMesh(std::function<AssetGen::MeshPlan()> make, std::function<AssetGen::SkeletonPlan()> skeleton)
 {
     return [make, skeleton](const std::string& path, const Inputs&) {
-        const AssetGen::SkeletonSpec bones = skeleton();
+        const AssetGen::SkeletonPlan bones = skeleton();
         return AssetGen::writeMesh(make(), &bones, path);
     };
 }
 
 /// The adult skeleton's bones alone: enough to bind a body mesh.
-AssetGen::SkeletonSpec adultBones()
+AssetGen::SkeletonPlan adultBones()
 {
-    AssetGen::SkeletonSpec skeleton = AssetGen::adultSkeleton({});
+    AssetGen::SkeletonPlan skeleton = AssetGen::adultSkeleton({});
     skeleton.animations.clear();
     return skeleton;
 }
