@@ -1,28 +1,59 @@
-# Binary data files made at build time by the asset generator. Each entry
-# of the list pairs an asset name of the generator with the file it becomes,
-# relative to the data folder.
-set(_assetgen_assets
-  window-icon icons/orvalen.tga
-  debug-font-texture ui/fonts/debugfont.dds
-  debug-font-definition ui/fonts/debug.fontdef
-)
-
+# Binary data files made at build time by the asset generator. Each file's
+# name picks the asset (see the catalogue in main.cpp); its place is relative
+# to the data folder. An asset made from data files names them after INPUTS
+# (relative to the repository's data folder), so that it is made again when
+# they change.
 file(GLOB _assetgen_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/assetgen/*.cpp)
 add_executable(assetgen ${_assetgen_sources})
 target_include_directories(assetgen PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(assetgen PRIVATE ${ORVALEN_WARNINGS})
+target_link_libraries(assetgen PRIVATE OgreMain tinyxml_stl)
 
 set(_assetgen_outputs "")
-while(_assetgen_assets)
-  list(POP_FRONT _assetgen_assets _asset _file)
-  set(_output ${ORVALEN_DATA_DIR}/${_file})
+# orvalen_asset(FILE [INPUTS file ...])
+function(orvalen_asset file)
+  cmake_parse_arguments(ARG "" "" "INPUTS" ${ARGN})
+  set(_output ${ORVALEN_DATA_DIR}/${file})
+  set(_inputs "")
+  foreach(input ${ARG_INPUTS})
+    list(APPEND _inputs ${CMAKE_SOURCE_DIR}/data/${input})
+  endforeach()
   get_filename_component(_folder ${_output} DIRECTORY)
   add_custom_command(OUTPUT ${_output}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${_folder}
-    COMMAND assetgen ${_asset} ${_output}
-    DEPENDS assetgen
-    COMMENT "Generating ${_file}"
+    COMMAND ${CMAKE_COMMAND} -E env LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tools/assetgen/lsan.supp
+            $<TARGET_FILE:assetgen> ${_output} ${_inputs}
+    DEPENDS assetgen ${_inputs} ${CMAKE_SOURCE_DIR}/tools/assetgen/lsan.supp
+    COMMENT "Generating ${file}"
     VERBATIM)
-  list(APPEND _assetgen_outputs ${_output})
-endwhile()
+  set(_assetgen_outputs ${_assetgen_outputs} ${_output} PARENT_SCOPE)
+endfunction()
+
+orvalen_asset(icons/orvalen.tga)
+orvalen_asset(ui/fonts/debugfont.dds)
+orvalen_asset(ui/fonts/debug.fontdef)
+
+# The people of the farm (resource group "General" through models/).
+set(_characters models/characters)
+orvalen_asset(${_characters}/character_adult.skeleton INPUTS scripts/game/activities.xml)
+orvalen_asset(${_characters}/character_head.skeleton)
+foreach(body man1 man2 man3 woman1 woman2 woman3)
+  orvalen_asset(${_characters}/character_${body}.mesh)
+  orvalen_asset(${_characters}/character_${body}.model)
+  orvalen_asset(${_characters}/character_${body}.attachments)
+endforeach()
+foreach(head mhead1 mhead2 mhead3 mhead4 fhead1 fhead2 fhead3 fhead4)
+  orvalen_asset(${_characters}/character_${head}.mesh)
+endforeach()
+orvalen_asset(${_characters}/character_shadow1.mesh)
+orvalen_asset(${_characters}/characters.material)
+orvalen_asset(${_characters}/character_cloth.dds)
+
+# The tools in their hands.
+set(_tools models/tools)
+foreach(tool axe basket brush feedbag fertilizerbag hammer hoe mallet milkpail scythe seedbag shears spade spoon wateringcan)
+  orvalen_asset(${_tools}/tool_${tool}.mesh)
+endforeach()
+orvalen_asset(${_tools}/tools.material)
+
 orvalen_generated_data(${_assetgen_outputs})

@@ -1,73 +1,131 @@
 // Makes the game's binary data files at build time:
-//   assetgen <asset> <output file>
-// The build runs it once per generated file (see generate.cmake).
+//   assetgen <output file> [input file ...]
+// The output's file name picks the asset; the inputs are data files the asset
+// is made from. The build runs it once per generated file (see generate.cmake).
 
 #include "tools/assetgen/Assets.h"
+#include "tools/assetgen/Figures.h"
 
 #include <cstdio>
-#include <cstring>
+#include <exception>
+#include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace
 {
 
-struct Asset
-{
-    const char* name;                        ///< the name used on the command line
-    bool (*write)(const std::string& path);  ///< makes the file; false on failure
-};
+typedef std::vector<std::string> Inputs;
+/// Makes the file at the path from the inputs; false on failure.
+typedef std::function<bool(const std::string& path, const Inputs& inputs)> Writer;
 
 // The font definition names its texture file, which lies beside it.
 const char* const kDebugFontTexture = "debugfont.dds";
+// The clothes' texture, beside the figures' material script.
+const char* const kClothTexture = "character_cloth.dds";
 
-bool writeWindowIcon(const std::string& path)
+Writer text(std::function<std::string()> make)
 {
-    return AssetGen::writeTga(AssetGen::paintWindowIcon(), path);
+    return [make](const std::string& path, const Inputs&) { return AssetGen::writeText(make(), path); };
 }
 
-bool writeDebugFontTexture(const std::string& path)
+Writer mesh(std::function<AssetGen::MeshPlan()> make)
 {
-    return AssetGen::writeDds(AssetGen::paintDebugFont(), path);
+    return [make](const std::string& path, const Inputs&) { return AssetGen::writeMesh(make(), nullptr, path); };
 }
 
-bool writeDebugFontDefinition(const std::string& path)
+Writer skinnedMesh(std::function<AssetGen::MeshPlan()> make, std::function<AssetGen::SkeletonPlan()> skeleton)
 {
-    return AssetGen::writeText(AssetGen::debugFontDefinition(kDebugFontTexture), path);
+    return [make, skeleton](const std::string& path, const Inputs&) {
+        const AssetGen::SkeletonPlan bones = skeleton();
+        return AssetGen::writeMesh(make(), &bones, path);
+    };
 }
 
-const Asset kAssets[] = {
-    {"window-icon", &writeWindowIcon},
-    {"debug-font-texture", &writeDebugFontTexture},
-    {"debug-font-definition", &writeDebugFontDefinition},
-};
-
-void printUsage()
+/// The adult skeleton's bones alone: enough to bind a body mesh.
+AssetGen::SkeletonPlan adultBones()
 {
-    std::fprintf(stderr, "usage: assetgen <asset> <output file>\nassets:");
-    for (const Asset& asset : kAssets)
-        std::fprintf(stderr, " %s", asset.name);
-    std::fprintf(stderr, "\n");
+    AssetGen::SkeletonPlan skeleton = AssetGen::adultSkeleton({});
+    skeleton.animations.clear();
+    return skeleton;
+}
+
+/** Every asset by its file name. A new asset is one line here (or a row in
+    the table of its family) and one line in generate.cmake. */
+std::map<std::string, Writer> makeCatalogue()
+{
+    using namespace AssetGen;
+    std::map<std::string, Writer> assets;
+
+    assets["orvalen.tga"] = [](const std::string& path, const Inputs&) { return writeTga(paintWindowIcon(), path); };
+    assets["debugfont.dds"] = [](const std::string& path, const Inputs&) { return writeDds(paintDebugFont(), path); };
+    assets["debug.fontdef"] = text([] { return debugFontDefinition(kDebugFontTexture); });
+
+    // The people: skeletons, bodies with their model and attachment files, heads, shadow.
+    assets[kAdultSkeleton] = [](const std::string& path, const Inputs& inputs) {
+        std::vector<std::string> names;
+        for (const std::string& activities : inputs)
+        {
+            const std::vector<std::string> more = readActivityAnimations(activities);
+            names.insert(names.end(), more.begin(), more.end());
+        }
+        return writeSkeleton(adultSkeleton(names), path);
+    };
+    assets[kHeadSkeleton] = [](const std::string& path, const Inputs&) { return writeSkeleton(headSkeleton(), path); };
+    for (const std::string& body : figureBodies())
+    {
+        assets["character_" + body + ".mesh"] = skinnedMesh([body] { return bodyMesh(body); }, adultBones);
+        assets["character_" + body + ".model"] = text([body] { return bodyModelFile(body); });
+        assets["character_" + body + ".attachments"] = text(adultAttachmentFile);
+    }
+    for (const std::string& head : figureHeads())
+        assets["character_" + head + ".mesh"] = skinnedMesh([head] { return headMesh(head); }, headSkeleton);
+    assets["character_shadow1.mesh"] = mesh(shadowMesh);
+    assets["characters.material"] = text([] { return materialScript(figureMaterials(kClothTexture)); });
+    assets[kClothTexture] = [](const std::string& path, const Inputs&) { return writeDds(paintCloth(), path); };
+
+    // The tools in the workers' hands.
+    for (const std::string& tool : figureTools())
+        assets["tool_" + tool + ".mesh"] = mesh([tool] { return toolMesh(tool); });
+    assets["tools.material"] = text([] { return materialScript(toolMaterials()); });
+    return assets;
+}
+
+std::string fileName(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3)
+    if (argc < 2)
     {
-        printUsage();
+        std::fprintf(stderr, "usage: assetgen <output file> [input file ...]\n");
         return 2;
     }
-    for (const Asset& asset : kAssets)
+    const std::string path = argv[1];
+    const Inputs inputs(argv + 2, argv + argc);
+    const std::map<std::string, Writer> assets = makeCatalogue();
+    const auto asset = assets.find(fileName(path));
+    if (asset == assets.end())
     {
-        if (std::strcmp(asset.name, argv[1]) != 0)
-            continue;
-        if (asset.write(argv[2]))
+        std::fprintf(stderr, "assetgen: no asset is called %s\n", fileName(path).c_str());
+        return 2;
+    }
+    try
+    {
+        if (asset->second(path, inputs))
             return 0;
-        std::fprintf(stderr, "assetgen: cannot write %s\n", argv[2]);
+    }
+    catch (const std::exception& error)
+    {
+        std::fprintf(stderr, "assetgen: %s: %s\n", path.c_str(), error.what());
         return 1;
     }
-    std::fprintf(stderr, "assetgen: unknown asset %s\n", argv[1]);
-    printUsage();
-    return 2;
+    std::fprintf(stderr, "assetgen: cannot write %s\n", path.c_str());
+    return 1;
 }

@@ -1,0 +1,132 @@
+#include "game/present/AttachmentSet.h"
+#include "game/present/Model.h"
+#include "tests/game/present/PresentFixture.h"
+
+#include <tinyxml.h>
+
+#include <fstream>
+#include <iterator>
+#include <set>
+
+namespace
+{
+
+/// The animation and tool names the bundled activities file asks of a worker's figure.
+struct ActivityNeeds
+{
+    std::set<std::string> animations;
+    std::set<std::string> tools;
+};
+
+std::string ownText(const TiXmlElement* element)
+{
+    std::string text;
+    for (const TiXmlNode* child = element->FirstChild(); child; child = child->NextSibling())
+    {
+        if (child->ToText())
+            text += child->ValueStr();
+    }
+    text.erase(0, text.find_first_not_of(" \n\t"));
+    text.erase(text.find_last_not_of(" \n\t") + 1);
+    return text;
+}
+
+ActivityNeeds readActivities()
+{
+    ActivityNeeds needs;
+    TiXmlDocument document(OrvalenTest::dataDir() + "/scripts/game/activities.xml");
+    EXPECT_TRUE(document.LoadFile());
+    for (const TiXmlElement* activity = document.RootElement()->FirstChildElement("activity"); activity;
+         activity = activity->NextSiblingElement("activity"))
+    {
+        for (const TiXmlElement* child = activity->FirstChildElement(); child; child = child->NextSiblingElement())
+        {
+            if (child->ValueStr() == "inAnim" || child->ValueStr() == "outAnim")
+                needs.animations.insert(ownText(child));
+            else if (child->ValueStr() == "tool")
+                needs.tools.insert(ownText(child));
+            else if (child->ValueStr() == "staticTool")
+                needs.tools.insert(child->Attribute("name"));
+            else if (child->ValueStr() == "progressAnims")
+            {
+                for (const TiXmlElement* anim = child->FirstChildElement("anim"); anim;
+                     anim = anim->NextSiblingElement("anim"))
+                    needs.animations.insert(ownText(anim));
+            }
+        }
+    }
+    return needs;
+}
+
+class BundledFigures : public PresentScene
+{
+protected:
+    /// Whether the generated file holds the text (a material or skeleton name it refers to).
+    static bool fileNames(const std::string& file, const std::string& text)
+    {
+        std::ifstream stream(OrvalenTest::dataDir() + "/models/" + file, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+        return !bytes.empty() && bytes.find(text) != std::string::npos;
+    }
+};
+
+TEST_F(BundledFigures, MeshesNameTheirMaterials)
+{
+    // The engine without a renderer does not read material scripts, so the
+    // names are looked for in the files themselves.
+    EXPECT_TRUE(fileNames("characters/character_man1.mesh", "character_man1"));
+    EXPECT_TRUE(fileNames("characters/character_woman3.mesh", "character_woman3"));
+    EXPECT_TRUE(fileNames("characters/character_mhead1.mesh", "character_mhead1"));
+    EXPECT_TRUE(fileNames("characters/character_mhead1.mesh", "character_eyes"));
+    EXPECT_TRUE(fileNames("characters/character_shadow1.mesh", "character_shadow"));
+    EXPECT_TRUE(fileNames("tools/tool_hoe.mesh", "tools_wood"));
+    EXPECT_TRUE(fileNames("tools/tool_hoe.mesh", "tools_metal"));
+    EXPECT_TRUE(fileNames("characters/characters.material", "material character_man1\n"));
+    EXPECT_TRUE(fileNames("characters/characters.material", "texture character_cloth.dds"));
+    EXPECT_TRUE(fileNames("tools/tools.material", "material tools_metal\n"));
+}
+
+TEST_F(BundledFigures, EveryBodyCarriesWhatTheFigureAndTheActivitiesNeed)
+{
+    const ActivityNeeds needs = readActivities();
+    ASSERT_GT(needs.animations.size(), 50u);
+    const char* const figureAnimations[] = {"idle1", "pose"};
+    const char* const points[] = {"right_hand", "left_hand", "right_hand_baby", "left_hand_baby", "head", "shadow"};
+
+    for (const char* body : {"man1", "man2", "man3", "woman1", "woman2", "woman3"})
+    {
+        SCOPED_TRACE(body);
+        Game::ModelPrototype prototype(mScene, std::string("character_") + body + ".model");
+        std::unique_ptr<Game::Model> model(prototype.createModel());
+        Ogre::Entity* entity = model->getEntities().at(0);
+        ASSERT_TRUE(entity->hasSkeleton());
+        EXPECT_TRUE(entity->getSkeleton()->hasBone("Biped Head"));
+        for (const std::string& name : needs.animations)
+            EXPECT_TRUE(entity->hasAnimationState(name)) << name;
+        for (const char* name : figureAnimations)
+            EXPECT_TRUE(entity->hasAnimationState(name)) << name;
+
+        Game::AttachmentSet attachments(entity);
+        attachments.load(std::string("character_") + body + ".attachments");
+        for (const char* point : points)
+        {
+            Ogre::Entity* probe = mScene->createEntity("tool_hoe.mesh");
+            EXPECT_TRUE(attachments.attach(point, probe, true, Ogre::Quaternion::IDENTITY)) << point;
+        }
+    }
+}
+
+TEST_F(BundledFigures, HeadsShadowAndToolsExist)
+{
+    for (const char* head : {"mhead1", "mhead2", "mhead3", "mhead4", "fhead1", "fhead2", "fhead3", "fhead4"})
+    {
+        Ogre::Entity* entity = mScene->createEntity(std::string("character_") + head + ".mesh");
+        EXPECT_TRUE(entity->hasAnimationState("happy")) << head;
+        EXPECT_TRUE(entity->hasAnimationState("angry")) << head;
+    }
+    EXPECT_NO_THROW(mScene->createEntity("character_shadow1.mesh"));
+    for (const std::string& tool : readActivities().tools)
+        EXPECT_NO_THROW(mScene->createEntity("tool_" + tool + ".mesh")) << tool;
+}
+
+} // namespace

@@ -1,0 +1,402 @@
+#include "tools/assetgen/Figures.h"
+
+#include <tinyxml.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <sstream>
+#include <stdexcept>
+
+namespace AssetGen
+{
+
+const char* const kAdultSkeleton = "character_adult.skeleton";
+const char* const kHeadSkeleton = "character_head.skeleton";
+
+namespace
+{
+using Ogre::Vector3;
+
+/// Seconds of every figure animation but the idle ones.
+const float kAnimationSeconds = 1.0f;
+const float kIdleSeconds = 2.0f;
+
+/// The figure's own animations, beyond those of the activities.
+const char* const kFigureAnimations[] = {"idle1", "idle2", "idle3", "idle4", "idle5", "idle6", "idle7",
+                                         "walk", "pose"};
+
+struct BodyLook
+{
+    const char* name;
+    Colour clothes;
+};
+
+const BodyLook kBodies[] = {
+    {"man1", {70, 96, 150, 255}},   {"man2", {120, 90, 60, 255}},  {"man3", {80, 120, 70, 255}},
+    {"woman1", {170, 70, 80, 255}}, {"woman2", {200, 160, 70, 255}}, {"woman3", {110, 80, 140, 255}},
+};
+
+struct HeadLook
+{
+    const char* name;
+    Colour skin;
+};
+
+const HeadLook kHeads[] = {
+    {"mhead1", {232, 190, 160, 255}}, {"mhead2", {200, 150, 110, 255}}, {"mhead3", {150, 100, 70, 255}},
+    {"mhead4", {240, 205, 180, 255}}, {"fhead1", {236, 196, 168, 255}}, {"fhead2", {205, 155, 115, 255}},
+    {"fhead3", {160, 110, 80, 255}},  {"fhead4", {245, 212, 190, 255}},
+};
+
+/// A tool: the length of its handle and the size and colour of its working end.
+struct ToolLook
+{
+    const char* name;
+    float handleLength;
+    Vector3 headHalfSize;
+    const char* headMaterial;
+};
+
+const ToolLook kTools[] = {
+    {"axe", 0.7f, {0.02f, 0.06f, 0.08f}, "tools_metal"},
+    {"basket", 0.0f, {0.2f, 0.12f, 0.15f}, "tools_wicker"},
+    {"brush", 0.15f, {0.05f, 0.03f, 0.1f}, "tools_bristle"},
+    {"feedbag", 0.0f, {0.12f, 0.15f, 0.08f}, "tools_sack"},
+    {"fertilizerbag", 0.0f, {0.12f, 0.16f, 0.08f}, "tools_sack"},
+    {"hammer", 0.3f, {0.02f, 0.03f, 0.06f}, "tools_metal"},
+    {"hoe", 1.2f, {0.1f, 0.02f, 0.06f}, "tools_metal"},
+    {"mallet", 0.5f, {0.05f, 0.05f, 0.1f}, "tools_wood"},
+    {"milkpail", 0.0f, {0.12f, 0.14f, 0.12f}, "tools_metal"},
+    {"scythe", 1.3f, {0.3f, 0.01f, 0.04f}, "tools_metal"},
+    {"seedbag", 0.0f, {0.1f, 0.12f, 0.07f}, "tools_sack"},
+    {"shears", 0.15f, {0.03f, 0.01f, 0.09f}, "tools_metal"},
+    {"spade", 1.0f, {0.09f, 0.12f, 0.01f}, "tools_metal"},
+    {"spoon", 0.25f, {0.03f, 0.01f, 0.04f}, "tools_wood"},
+    {"wateringcan", 0.0f, {0.1f, 0.12f, 0.15f}, "tools_green"},
+};
+
+const float kToolHandleHalfWidth = 0.015f;
+
+/// 32-bit FNV-1a: the same name always moves the same way.
+uint32_t nameHash(const std::string& name)
+{
+    uint32_t hash = 2166136261u;
+    for (unsigned char c : name)
+    {
+        hash ^= c;
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
+/// A track that turns the bone about the axis and back: rest, the turn at half time, rest.
+BoneTrack swing(const std::string& bone, const Vector3& axis, float degrees, float length,
+                const Vector3& shift = Vector3::ZERO)
+{
+    return BoneTrack{bone, {{0.0f, axis, 0.0f, Vector3::ZERO},
+                            {length * 0.5f, axis, degrees, shift},
+                            {length, axis, 0.0f, Vector3::ZERO}}};
+}
+
+AnimationPlan figureAnimation(const std::string& name)
+{
+    const bool idle = name.compare(0, 4, "idle") == 0;
+    const bool walking = name.find("walk") != std::string::npos;
+    const float length = idle ? kIdleSeconds : kAnimationSeconds;
+    const uint32_t hash = nameHash(name);
+    const float arm = 15.0f + static_cast<float>(hash % 50u);
+    const float bend = static_cast<float>((hash >> 8) % 25u);
+    const float leg = walking ? 30.0f : static_cast<float>((hash >> 16) % 20u);
+    const float dip = static_cast<float>((hash >> 24) % 10u) / 100.0f;
+
+    AnimationPlan animation{name, length, {}};
+    animation.tracks.push_back(swing("Biped R UpperArm", Vector3::UNIT_X, -arm, length));
+    animation.tracks.push_back(swing("Biped L UpperArm", Vector3::UNIT_X, walking ? arm : -arm * 0.6f, length));
+    animation.tracks.push_back(swing("Biped R Forearm", Vector3::UNIT_X, -arm * 0.5f, length));
+    animation.tracks.push_back(swing("Biped Spine", Vector3::UNIT_X, bend, length));
+    animation.tracks.push_back(swing("Biped L Thigh", Vector3::UNIT_X, -leg, length));
+    animation.tracks.push_back(swing("Biped R Thigh", Vector3::UNIT_X, leg, length));
+    animation.tracks.push_back(swing("Biped Pelvis", Vector3::UNIT_Y, 0.0f, length, Vector3(0.0f, -dip, 0.0f)));
+    return animation;
+}
+
+const char* const kSides[] = {"L", "R"};
+
+/// The name for one side: "*" in the pattern stands for "L" or "R".
+std::string onSide(const std::string& pattern, const char* side)
+{
+    const size_t star = pattern.find('*');
+    return star == std::string::npos ? pattern : pattern.substr(0, star) + side + pattern.substr(star + 1);
+}
+
+/// The left and the right bone of a limb; the right one mirrors the left one's x.
+void addSides(std::vector<BonePlan>& bones, const std::string& parentPattern, const std::string& part,
+              const Vector3& left)
+{
+    for (const char* side : kSides)
+    {
+        const float sign = side[0] == 'L' ? 1.0f : -1.0f;
+        bones.push_back({onSide("Biped * " + part, side), onSide(parentPattern, side),
+                         Vector3(left.x * sign, left.y, left.z)});
+    }
+}
+
+/// The left and the right box of a limb, each moving with its side's bone.
+void addSideBoxes(std::vector<Box>& boxes, const std::string& part, const Vector3& leftCentre, const Vector3& halfSize)
+{
+    for (const char* side : kSides)
+    {
+        const float sign = side[0] == 'L' ? 1.0f : -1.0f;
+        boxes.push_back({Vector3(leftCentre.x * sign, leftCentre.y, leftCentre.z), halfSize,
+                         onSide("Biped * " + part, side)});
+    }
+}
+
+/// An engine (y-up) offset written in the modelling tool's z-up frame.
+std::string zUpPosition(const Vector3& engine)
+{
+    std::ostringstream text;
+    text << "<position x=\"" << engine.x << "\" y=\"" << -engine.z << "\" z=\"" << engine.y << "\"/>";
+    return text.str();
+}
+
+} // namespace
+
+const std::vector<std::string>& figureBodies()
+{
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> list;
+        for (const BodyLook& look : kBodies)
+            list.push_back(look.name);
+        return list;
+    }();
+    return names;
+}
+
+const std::vector<std::string>& figureHeads()
+{
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> list;
+        for (const HeadLook& look : kHeads)
+            list.push_back(look.name);
+        return list;
+    }();
+    return names;
+}
+
+const std::vector<std::string>& figureTools()
+{
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> list;
+        for (const ToolLook& look : kTools)
+            list.push_back(look.name);
+        return list;
+    }();
+    return names;
+}
+
+std::vector<std::string> readActivityAnimations(const std::string& activitiesFile)
+{
+    TiXmlDocument document(activitiesFile);
+    if (!document.LoadFile())
+        throw std::runtime_error("cannot read " + activitiesFile + ": " + document.ErrorDesc());
+    std::vector<std::string> names;
+    const auto addName = [&names](const TiXmlElement* element) {
+        std::string name;
+        for (const TiXmlNode* child = element->FirstChild(); child; child = child->NextSibling())
+        {
+            if (const TiXmlText* text = child->ToText())
+                name += text->ValueStr();
+        }
+        name.erase(0, name.find_first_not_of(" \t\r\n"));
+        name.erase(name.find_last_not_of(" \t\r\n") + 1);
+        if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(name);
+    };
+    const TiXmlElement* root = document.RootElement();
+    for (const TiXmlElement* activity = root ? root->FirstChildElement() : nullptr; activity;
+         activity = activity->NextSiblingElement())
+    {
+        for (const TiXmlElement* child = activity->FirstChildElement(); child; child = child->NextSiblingElement())
+        {
+            if (child->ValueStr() == "inAnim" || child->ValueStr() == "outAnim")
+                addName(child);
+            else if (child->ValueStr() == "progressAnims")
+            {
+                for (const TiXmlElement* anim = child->FirstChildElement("anim"); anim;
+                     anim = anim->NextSiblingElement("anim"))
+                    addName(anim);
+            }
+        }
+    }
+    return names;
+}
+
+SkeletonPlan adultSkeleton(const std::vector<std::string>& activityAnimations)
+{
+    SkeletonPlan skeleton;
+    std::vector<BonePlan>& bones = skeleton.bones;
+    bones.push_back({"Biped", "", Vector3::ZERO});
+    bones.push_back({"Biped Pelvis", "Biped", Vector3(0.0f, 0.95f, 0.0f)});
+    bones.push_back({"Biped Spine", "Biped Pelvis", Vector3(0.0f, 0.15f, 0.0f)});
+    bones.push_back({"Biped Neck", "Biped Spine", Vector3(0.0f, 0.38f, 0.0f)});
+    bones.push_back({"Biped Head", "Biped Neck", Vector3(0.0f, 0.08f, 0.0f)});
+    addSides(bones, "Biped Spine", "UpperArm", Vector3(0.2f, 0.33f, 0.0f));
+    addSides(bones, "Biped * UpperArm", "Forearm", Vector3(0.0f, -0.28f, 0.0f));
+    addSides(bones, "Biped * Forearm", "Hand", Vector3(0.0f, -0.26f, 0.0f));
+    addSides(bones, "Biped Pelvis", "Thigh", Vector3(0.1f, -0.02f, 0.0f));
+    addSides(bones, "Biped * Thigh", "Calf", Vector3(0.0f, -0.45f, 0.0f));
+    addSides(bones, "Biped * Calf", "Foot", Vector3(0.0f, -0.42f, 0.0f));
+
+    std::vector<std::string> names(std::begin(kFigureAnimations), std::end(kFigureAnimations));
+    for (const std::string& name : activityAnimations)
+    {
+        if (std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(name);
+    }
+    for (const std::string& name : names)
+        skeleton.animations.push_back(figureAnimation(name));
+    return skeleton;
+}
+
+SkeletonPlan headSkeleton()
+{
+    SkeletonPlan skeleton;
+    skeleton.bones.push_back({"Head", "", Vector3::ZERO});
+    skeleton.bones.push_back({"Brow", "Head", Vector3(0.0f, 0.19f, 0.1f)});
+    skeleton.animations.push_back(
+        {"happy", kAnimationSeconds, {swing("Brow", Vector3::UNIT_X, 0.0f, kAnimationSeconds, Vector3(0, 0.02f, 0))}});
+    skeleton.animations.push_back(
+        {"angry", kAnimationSeconds, {swing("Brow", Vector3::UNIT_X, 20.0f, kAnimationSeconds, Vector3(0, -0.015f, 0))}});
+    return skeleton;
+}
+
+MeshPlan bodyMesh(const std::string& body)
+{
+    SubMeshPlan clothes{"character_" + body, {}};
+    std::vector<Box>& boxes = clothes.boxes;
+    boxes.push_back({Vector3(0.0f, 0.98f, 0.0f), Vector3(0.16f, 0.1f, 0.1f), "Biped Pelvis"});
+    boxes.push_back({Vector3(0.0f, 1.28f, 0.0f), Vector3(0.19f, 0.2f, 0.11f), "Biped Spine"});
+    boxes.push_back({Vector3(0.0f, 1.5f, 0.0f), Vector3(0.05f, 0.04f, 0.05f), "Biped Neck"});
+    addSideBoxes(boxes, "UpperArm", Vector3(0.22f, 1.29f, 0.0f), Vector3(0.05f, 0.14f, 0.05f));
+    addSideBoxes(boxes, "Forearm", Vector3(0.22f, 1.02f, 0.0f), Vector3(0.045f, 0.13f, 0.045f));
+    addSideBoxes(boxes, "Hand", Vector3(0.22f, 0.84f, 0.0f), Vector3(0.04f, 0.05f, 0.03f));
+    addSideBoxes(boxes, "Thigh", Vector3(0.1f, 0.7f, 0.0f), Vector3(0.07f, 0.22f, 0.07f));
+    addSideBoxes(boxes, "Calf", Vector3(0.1f, 0.27f, 0.0f), Vector3(0.06f, 0.21f, 0.06f));
+    addSideBoxes(boxes, "Foot", Vector3(0.1f, 0.04f, 0.04f), Vector3(0.05f, 0.04f, 0.1f));
+    return MeshPlan{kAdultSkeleton, {clothes}};
+}
+
+MeshPlan headMesh(const std::string& head)
+{
+    SubMeshPlan face{"character_" + head, {{Vector3(0.0f, 0.13f, 0.0f), Vector3(0.1f, 0.13f, 0.11f), "Head"}}};
+    SubMeshPlan eyes{"character_eyes", {}};
+    for (float side : {1.0f, -1.0f})
+    {
+        eyes.boxes.push_back({Vector3(0.04f * side, 0.15f, 0.11f), Vector3(0.015f, 0.012f, 0.005f), "Head"});
+        eyes.boxes.push_back({Vector3(0.04f * side, 0.19f, 0.11f), Vector3(0.025f, 0.006f, 0.006f), "Brow"});
+    }
+    return MeshPlan{kHeadSkeleton, {face, eyes}};
+}
+
+MeshPlan shadowMesh()
+{
+    return MeshPlan{"", {{"character_shadow", {{Vector3(0.0f, 0.005f, 0.0f), Vector3(0.3f, 0.002f, 0.3f), ""}}}}};
+}
+
+MeshPlan toolMesh(const std::string& tool)
+{
+    const auto look = std::find_if(std::begin(kTools), std::end(kTools),
+                                   [&tool](const ToolLook& candidate) { return tool == candidate.name; });
+    if (look == std::end(kTools))
+        throw std::runtime_error("no tool " + tool);
+    MeshPlan mesh;
+    if (look->handleLength > 0.0f)
+    {
+        const float half = look->handleLength * 0.5f;
+        mesh.subMeshes.push_back(
+            {"tools_wood", {{Vector3(0.0f, half * 0.6f, 0.0f), Vector3(kToolHandleHalfWidth, half, kToolHandleHalfWidth), ""}}});
+    }
+    const float top = look->handleLength * 0.8f + look->headHalfSize.y;
+    mesh.subMeshes.push_back({look->headMaterial, {{Vector3(0.0f, top, look->headHalfSize.z * 0.5f), look->headHalfSize, ""}}});
+    return mesh;
+}
+
+std::string bodyModelFile(const std::string& body)
+{
+    return "<scene formatVersion=\"1.0\">\n"
+           "  <nodes>\n"
+           "    <node name=\"body\">\n"
+           "      <entity name=\"body\" meshFile=\"character_" + body + ".mesh\"/>\n"
+           "    </node>\n"
+           "  </nodes>\n"
+           "</scene>\n";
+}
+
+std::string adultAttachmentFile()
+{
+    struct Point
+    {
+        const char* name;
+        const char* bone;
+        Vector3 offset;   ///< in the engine's y-up frame
+        float turnDegrees; ///< about the vertical axis
+    };
+    const Point points[] = {
+        {"right_hand", "Biped R Hand", Vector3(0.0f, -0.05f, 0.03f), 0.0f},
+        {"left_hand", "Biped L Hand", Vector3(0.0f, -0.05f, 0.03f), 0.0f},
+        {"right_hand_baby", "Biped R Hand", Vector3(0.05f, -0.02f, 0.12f), 90.0f},
+        {"left_hand_baby", "Biped L Hand", Vector3(-0.05f, -0.02f, 0.12f), -90.0f},
+        {"head", "Biped Head", Vector3::ZERO, 0.0f},
+        {"shadow", "Biped", Vector3(0.0f, 0.01f, 0.0f), 0.0f},
+    };
+    std::ostringstream text;
+    text << "<attachments>\n";
+    for (const Point& point : points)
+    {
+        text << "  <attachment name=\"" << point.name << "\" bone=\"" << point.bone << "\">\n"
+             << "    " << zUpPosition(point.offset) << "\n"
+             << "    <rotation x=\"0\" y=\"0\" z=\"1\" angle=\"" << point.turnDegrees << "\"/>\n"
+             << "  </attachment>\n";
+    }
+    text << "</attachments>\n";
+    return text.str();
+}
+
+std::vector<MaterialPlan> figureMaterials(const std::string& clothTexture)
+{
+    std::vector<MaterialPlan> materials;
+    for (const BodyLook& look : kBodies)
+        materials.push_back({std::string("character_") + look.name, look.clothes, clothTexture});
+    for (const HeadLook& look : kHeads)
+        materials.push_back({std::string("character_") + look.name, look.skin, ""});
+    materials.push_back({"character_eyes", {40, 30, 25, 255}, ""});
+    materials.push_back({"character_shadow", {20, 20, 20, 255}, ""});
+    return materials;
+}
+
+std::vector<MaterialPlan> toolMaterials()
+{
+    return {
+        {"tools_wood", {150, 105, 60, 255}, ""},  {"tools_metal", {150, 155, 160, 255}, ""},
+        {"tools_wicker", {190, 150, 90, 255}, ""}, {"tools_bristle", {90, 70, 50, 255}, ""},
+        {"tools_sack", {205, 190, 150, 255}, ""},  {"tools_green", {70, 130, 80, 255}, ""},
+    };
+}
+
+Canvas paintCloth()
+{
+    const int kSize = 64;
+    const int kThread = 4;
+    Canvas canvas(kSize, kSize, Colour{255, 255, 255, 255});
+    canvas.paint([](double u, double v) {
+        const int x = static_cast<int>(u * kSize) / kThread;
+        const int y = static_cast<int>(v * kSize) / kThread;
+        const uint8_t shade = ((x + y) % 2 == 0) ? 255 : 225;
+        return Colour{shade, shade, shade, 255};
+    });
+    return canvas;
+}
+
+} // namespace AssetGen

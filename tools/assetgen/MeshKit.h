@@ -1,0 +1,96 @@
+#pragma once
+
+#include "tools/assetgen/Canvas.h"
+
+#include <OgreQuaternion.h>
+#include <OgreVector.h>
+
+#include <string>
+#include <vector>
+
+/** Low-poly meshes, skeletons and materials described as plain values and
+    written through the engine's own serializers. A generator fills a
+    description and hands it to one write function; the engine runs headless
+    (software buffers, no render system) only while a file is written. */
+namespace AssetGen
+{
+
+/// A box of a mesh: centre and half sizes in the mesh's frame, the bone it moves with.
+struct Box
+{
+    Ogre::Vector3 centre;
+    Ogre::Vector3 halfSize;
+    std::string bone; ///< empty for a mesh without skeleton
+};
+
+/// One sub-mesh: its material and its boxes. The engine keeps sub-meshes in this order.
+struct SubMeshPlan
+{
+    std::string material;
+    std::vector<Box> boxes;
+};
+
+/// A mesh: sub-meshes and, for an animated one, the skeleton file it names.
+struct MeshPlan
+{
+    std::string skeleton; ///< skeleton file name, empty for none
+    std::vector<SubMeshPlan> subMeshes;
+};
+
+/// A bone at its rest position, relative to its parent (the first bone is the root).
+struct BonePlan
+{
+    std::string name;
+    std::string parent; ///< empty for the root
+    Ogre::Vector3 position;
+};
+
+/// A key of a bone track: a turn about an axis and a shift, both from the rest pose.
+struct BoneKey
+{
+    float time;
+    Ogre::Vector3 axis;
+    float degrees;
+    Ogre::Vector3 shift;
+};
+
+/// The keys of one bone in one animation, in time order.
+struct BoneTrack
+{
+    std::string bone;
+    std::vector<BoneKey> keys;
+};
+
+struct AnimationPlan
+{
+    std::string name;
+    float length; ///< seconds
+    std::vector<BoneTrack> tracks;
+};
+
+struct SkeletonPlan
+{
+    std::vector<BonePlan> bones;
+    std::vector<AnimationPlan> animations;
+};
+
+/// A flat-coloured material, optionally drawing a texture file.
+struct MaterialPlan
+{
+    std::string name;
+    Colour diffuse;
+    std::string texture; ///< texture file name, empty for none
+};
+
+/** Writes the mesh; its skeleton, when named, must be described by
+    `skeleton` so that bone names resolve to the handles the file stores.
+    False when the file can't be written. */
+bool writeMesh(const MeshPlan& mesh, const SkeletonPlan* skeleton, const std::string& path);
+
+/// Writes the skeleton with its animations; false when the file can't be written.
+bool writeSkeleton(const SkeletonPlan& skeleton, const std::string& path);
+
+/// The text of a material script holding every material of the list.
+std::string materialScript(const std::vector<MaterialPlan>& materials);
+
+} // namespace AssetGen
