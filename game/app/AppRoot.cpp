@@ -85,6 +85,7 @@ public:
     }
     void captureInput() override { mRoot.mInput.capture(); }
     void updateRun(float dt) override { mRoot.mRunManager.update(dt); }
+    void updateSound(float dt) override { mRoot.mSoundManager.update(dt); }
     void updateAnimables(float dt) override { mRoot.mGameplayHub.updateAnimables(dt); }
     void firePreFrame(float dt) override { mRoot.mGameplayHub.firePreFrame(dt); }
     void renderFrame() override { mRoot.mpOgreRoot->renderOneFrame(); }
@@ -234,7 +235,7 @@ void AppRoot::init(const std::string& cmdLine)
         Ogre::ResourceGroupManager::getSingleton().initialiseAllResourceGroups();
         mInput.initDevices(getWindowHandle(), mConfig.getMouse());
         mInput.setWindowSize(static_cast<int>(mOgreWin->getWidth()), static_cast<int>(mOgreWin->getHeight()));
-        // (The sound engine starts here.)
+        mSoundManager.init(mConfig, mDataPath);
         loadUserInterface();
         // (The screen fader is made and the effect templates are loaded here.)
         createDebugStats();

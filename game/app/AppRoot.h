@@ -5,6 +5,7 @@
 #include "game/core/Input.h"
 #include "game/core/Language.h"
 #include "game/app/RunManager.h"
+#include "game/present/SoundManager.h"
 #include "qor/QorSingleton.h"
 
 #include <OGRE/Bites/OgreWindowEventUtilities.h>
@@ -93,6 +94,7 @@ public:
     RunManager& getRunManager() { return mRunManager; }
     Input& getInput() { return mInput; }
     GameplayHub& getGameplayHub() { return mGameplayHub; }
+    SoundManager& getSoundManager() { return mSoundManager; }
     Language& getLanguage() { return mLanguage; }
     const Language& getLanguage() const { return mLanguage; }
     AppConfig& getConfig() { return mConfig; }
@@ -145,7 +147,7 @@ private:
     Input mInput;             ///< keyboard and mouse of the window
     // (the replay manager)
     GameplayHub mGameplayHub; ///< Animables, frame listeners, gameplay events
-    // (the sound manager)
+    SoundManager mSoundManager; ///< every sound and the music
     Language mLanguage;       ///< every player-visible text
     // (the net manager)
 
