@@ -24,8 +24,8 @@ bool runMainLoopPass(MainLoopSteps& steps)
     steps.captureInput();
     steps.updateRun(dt);
     steps.updateSound(dt);
-    // The application's alpha and scale faders and the occlusion manager are
-    // updated here with dt, in that order.
+    steps.updateFaders(dt);
+    // The occlusion manager is updated here with dt.
     steps.updateAnimables(dt);
     steps.firePreFrame(dt);
     steps.renderFrame();
