@@ -119,6 +119,7 @@ public:
     }
     long getPlayLength() const override { return mLengthMs; }
     Vec3 getPosition() const override { return mPosition; }
+    void setPosition(const Vec3& position) override { mPosition = position; }
 
 private:
     double playedSeconds() const
@@ -272,7 +273,7 @@ class AlSound : public Sound
 {
 public:
     AlSound(std::shared_ptr<AlBuffer> buffer, bool looped, bool positional, const Vec3& position, float rolloff)
-        : mpBuffer(std::move(buffer)), mLooped(looped), mPosition(position)
+        : mpBuffer(std::move(buffer)), mLooped(looped), mPositional(positional), mPosition(position)
     {
         alGenSources(1, &mSource);
         alSourcei(mSource, AL_BUFFER, static_cast<ALint>(mpBuffer->id()));
@@ -337,6 +338,13 @@ public:
     }
     long getPlayLength() const override { return mpBuffer->lengthMs(); }
     Vec3 getPosition() const override { return mPosition; }
+    void setPosition(const Vec3& position) override
+    {
+        if (!mPositional)
+            return;
+        mPosition = position;
+        alSource3f(mSource, AL_POSITION, position.x, position.y, position.z);
+    }
 
 private:
     ALint state() const
@@ -349,6 +357,7 @@ private:
     std::shared_ptr<AlBuffer> mpBuffer; ///< first member: the buffer outlives the source
     ALuint mSource = 0;
     bool mLooped;
+    bool mPositional;
     float mVolume = 1.0f;
     bool mPaused = true; ///< a source plays only once unpaused
     bool mStopped = false;

@@ -48,6 +48,8 @@ public:
     /// Milliseconds, or -1 when unknown.
     virtual long getPlayLength() const = 0;
     virtual Vec3 getPosition() const = 0;
+    /// Moves a 3D sound; a 2D sound stays beside the listener.
+    virtual void setPosition(const Vec3& position) = 0;
 };
 
 typedef std::shared_ptr<Sound> SoundPtr;

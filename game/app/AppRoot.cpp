@@ -7,6 +7,7 @@
 #include "game/design/GameDesignData.h"
 #include "game/design/GameEnums.h"
 #include "game/present/AlphaFader.h"
+#include "game/present/EffectManager.h"
 #include "game/present/ScaleFader.h"
 #include "game/present/ScreenFader.h"
 #include "platform/Desktop.h"
@@ -119,15 +120,17 @@ AppRoot::AppRoot(const std::string& userPath, const std::string& dataPath)
     QOR::gLogMask = QOR::LL_SYSTEM | QOR::LL_WARNING | QOR::LL_REPORT;
     mpAlphaFader.reset(new AlphaFader(false));
     mpScaleFader.reset(new ScaleFader(false));
-    // (The occlusion manager, the effect manager and the net manager are
-    // made here, in that order.)
+    // (The occlusion manager is made here.)
+    mpEffectManager.reset(new EffectManager());
+    // (The net manager is made here.)
 }
 
 AppRoot::~AppRoot()
 {
     // The runs go first, while every service they may touch still exists.
     mRunManager.destroyRuns();
-    // (The occlusion manager and the effect manager are released here.)
+    // (The occlusion manager is released here.)
+    mpEffectManager.reset();
     mpScreenFader.reset();
     // The faders give back the materials they cloned while the engine is there.
     mpAlphaFader.reset();
@@ -251,7 +254,7 @@ void AppRoot::init(const std::string& cmdLine)
         mSoundManager.init(mConfig, mDataPath);
         loadUserInterface();
         mpScreenFader.reset(new ScreenFader(true));
-        // (The effect templates are loaded here.)
+        mpEffectManager->loadTemplates(getDataPath("scripts/game/effects.xml"));
         createDebugStats();
         // (The replay manager is made here.)
     }
@@ -496,8 +499,11 @@ void AppRoot::adjustViewportToWindow()
 void AppRoot::destroyScene()
 {
     // (The occlusion manager is cleared here.)
+    // Effects don't outlive the scene: their nodes go with the scene manager.
+    mpEffectManager->destroyAllEffects();
     mGameplayHub.clearAnimables();
     // The root's own registered services live on past the scene.
+    mGameplayHub.addAnimable(mpEffectManager.get());
     if (mpScreenFader)
         mGameplayHub.addAnimable(mpScreenFader.get());
     mpAlphaFader->clear();

@@ -36,6 +36,7 @@ namespace Game
 {
 
 class AlphaFader;
+class EffectManager;
 class GameDesignData;
 class ScaleFader;
 class ScreenFader;
@@ -170,7 +171,7 @@ private:
     Ogre::SceneManager* mOgreSM = nullptr;  ///< engine-owned
     std::unique_ptr<GameDesignData> mpDesignData; ///< the whole design, loaded in init
     std::unique_ptr<ScreenFader> mpScreenFader; ///< covers the window between scenes
-    // (the effect manager)
+    std::unique_ptr<EffectManager> mpEffectManager; ///< particle effects with their sounds
 
     std::string mUserPath;                 ///< profiles, logs and settings; ends with "/"
     std::string mDataPath;                 ///< the data folder; ends with "/"

@@ -251,6 +251,7 @@ public:
     long getPlayPosition() const override { return -1; }
     long getPlayLength() const override { return -1; }
     SoundEngine::Vec3 getPosition() const override { return SoundEngine::Vec3(); }
+    void setPosition(const SoundEngine::Vec3&) override {}
 
 private:
     bool mPaused = false;
