@@ -1,4 +1,5 @@
 #include "game/present/AlphaFader.h"
+#include "game/present/FadableMaterial.h"
 #include "game/present/ScaleFader.h"
 
 #include "tests/game/present/PresentTestHost.h"
@@ -244,6 +245,23 @@ TEST_F(AlphaFaderTest, RegisteredFadersRunWithTheHub)
         EXPECT_FALSE(mpEntity->isVisible());
     }
     mpHost->hub().updateAnimables(0.5f); // gone from the hub with the fader
+}
+
+TEST_F(AlphaFaderTest, FadableMaterialsAreSeparateClonesDrivenByTheirOwner)
+{
+    Game::FadableMaterial first(mpEntity);
+    EXPECT_EQ(mpEntity->getSubEntity(1)->getMaterial(), first.getMaterial()) << "worn by the whole entity";
+    first.setAlpha(0.5f);
+    EXPECT_FLOAT_EQ(alpha(1), 0.4f);
+    EXPECT_FLOAT_EQ(mMaterials[0]->getTechnique(0)->getPass(0)->getDiffuse().a, 0.8f);
+    Game::FadableMaterial second(mpEntity); // a second one on the same entity
+    EXPECT_NE(first.getMaterial()->getName(), second.getMaterial()->getName());
+    second.setAlpha(0.25f);
+    EXPECT_FLOAT_EQ(alpha(0), 0.1f) << "cloned from what the entity wore: the first clone at 0.4";
+    const std::string name = first.getMaterial()->getName();
+    first.destroy();
+    second.destroy();
+    EXPECT_FALSE(Ogre::MaterialManager::getSingleton().resourceExists(name, "General"));
 }
 
 // ---------------------------------------------------------------- ScaleFader
