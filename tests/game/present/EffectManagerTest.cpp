@@ -206,12 +206,18 @@ TEST_F(EffectManagerTest, MarkersStayHiddenInTheDebugView)
     EXPECT_TRUE(marker->getParticleSystem()->isEmitting());
 }
 
-TEST_F(EffectManagerTest, FadeStopLetsParticlesRunOutAndFadesTheSoundWithTheHub)
+TEST_F(EffectManagerTest, PauseResumeAndFadeStopWhichLetsParticlesRunOutAndFadesTheSound)
 {
     Effect* smoke = mpManager->createEffect("smoke", true);
     smoke->start();
     ASSERT_TRUE(smoke->getSound());
     SoundEngine::SoundPtr sound = smoke->getSound();
+    smoke->pause();
+    EXPECT_TRUE(sound->isPaused());
+    EXPECT_EQ(smoke->getParticleSystem()->getOgreSystem()->getSpeedFactor(), 0.0f);
+    smoke->resume();
+    EXPECT_FALSE(sound->isPaused());
+    EXPECT_EQ(smoke->getParticleSystem()->getOgreSystem()->getSpeedFactor(), 1.0f);
     smoke->stopFade(1.0f);
     EXPECT_FALSE(smoke->getParticleSystem()->isEmitting());
     EXPECT_TRUE(smoke->isFading());
