@@ -1,0 +1,334 @@
+#include "game/present/EffectManager.h"
+
+#include "game/core/AppConfig.h"
+#include "platform/ParticleSystems.h"
+#include "qor/QorException.h"
+#include "qor/QorRandom.h"
+#include "tests/game/present/PresentTestHost.h"
+#include "tests/support/AssertCapture.h"
+#include "tests/support/OgreTestEnv.h"
+#include "tests/support/SoundFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <Ogre.h>
+
+#include <fstream>
+#include <sys/stat.h>
+
+namespace
+{
+
+using Game::Effect;
+using Game::EffectManager;
+
+Ogre::ControllerManager* gControllers = nullptr; ///< made for the process, kept to its end
+
+/// Loads the particle plug-in and the bundled particle scripts once.
+void loadBundledParticles()
+{
+    static bool loaded = false;
+    if (loaded)
+        return;
+    Ogre::Root& root = OrvalenTest::headlessOgre();
+    root.loadPlugin(std::string(ORVALEN_OGRE_PLUGIN_DIR) + "/Plugin_ParticleFX");
+    // The billboard renderer and the frame-time controllers come with an
+    // initialised engine, which the headless one is not.
+    Ogre::ParticleSystemManager::getSingleton()._initialise();
+    if (!Ogre::ControllerManager::getSingletonPtr())
+        gControllers = new Ogre::ControllerManager();
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    groups.addResourceLocation(OrvalenTest::dataDir() + "/particles", "FileSystem", "Particles");
+    groups.initialiseResourceGroup("Particles");
+    loaded = true;
+}
+
+class Clearing : public Game::EffectManagerListener
+{
+public:
+    int cleared = 0;
+    void onEffectsCleared() override { ++cleared; }
+};
+
+/// A host over a headless scene, a data folder with effect sounds on a
+/// silent device, and an effect manager with templates written by the test.
+class EffectManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        loadBundledParticles();
+        mpScene = OrvalenTest::createTestScene();
+        mpHost.reset(new OrvalenTest::PresentTestHost(mpScene));
+        mDataPath = OrvalenTest::makeTempDir("effects") + "/";
+        mkdir((mDataPath + "sounds").c_str(), 0755);
+        mkdir((mDataPath + "sounds/fx").c_str(), 0755);
+        for (const char* name : {"smoke.wav", "man_2.wav", "bell.wav"})
+            OrvalenTest::writeSilentWav(mDataPath + "sounds/fx/" + name, 3000);
+        Game::AppConfig config;
+        mpHost->getSoundManager().init(config, mDataPath, SoundEngine::createSilent([this]() { return mNow; }));
+        mpManager.reset(new EffectManager());
+        writeTemplates(mDataPath + "effects.xml",
+                       "<effects>"
+                       "<e name='smoke'><p>Effects/HouseSmoke</p><s loop='true'>smoke.wav</s><o x='0' y='2' z='0'/></e>"
+                       "<e name='voice'><p/><s gender='true' variants='3'>$S_$N$N.wav</s><o x='1' y='0' z='0'/></e>"
+                       "<e name='bell'><p/><s>bell.wav</s><o x='0' y='0' z='1'/></e>"
+                       "<e name='empty'><p/><s/><o x='0' y='0' z='0'/></e>"
+                       "<e name='game_marker'><p>Effects/CriticalMarker</p><s/><o x='0' y='0' z='0'/></e>"
+                       "</effects>");
+        mpManager->loadTemplates(mDataPath + "effects.xml");
+    }
+
+    void TearDown() override
+    {
+        mpManager.reset();
+        mpHost.reset();
+        OrvalenTest::clearScenes();
+    }
+
+    static void writeTemplates(const std::string& path, const std::string& text)
+    {
+        std::ofstream out(path.c_str());
+        out << text;
+    }
+
+    double mNow = 0.0;
+    Ogre::SceneManager* mpScene = nullptr;
+    std::unique_ptr<OrvalenTest::PresentTestHost> mpHost;
+    std::string mDataPath;
+    std::unique_ptr<EffectManager> mpManager;
+};
+
+TEST_F(EffectManagerTest, NamesNodesAndSystemsFromOneCounterThatStartsAgainAfterAClear)
+{
+    Clearing clearing;
+    mpManager->addListener(&clearing);
+    Effect* smoke = mpManager->createEffect("smoke", true);
+    ASSERT_TRUE(smoke->getNode() && smoke->getParticleSystem());
+    EXPECT_EQ(smoke->getNode()->getName(), "effect_1");
+    EXPECT_EQ(smoke->getParticleSystem()->getOgreSystem()->getName(), "Effects/HouseSmoke_2");
+    EXPECT_EQ(smoke->getNode()->getParent(), mpScene->getRootSceneNode());
+    EXPECT_EQ(mpManager->createEffect("bell", true)->getNode(), nullptr) << "a sound alone needs no node";
+    Effect* empty = mpManager->createEffect("empty", true);
+    ASSERT_TRUE(empty->getNode()) << "nothing to play still gets a node";
+    EXPECT_EQ(empty->getNode()->getName(), "effect_4");
+
+    mpManager->destroyAllEffects();
+    EXPECT_EQ(clearing.cleared, 1);
+    EXPECT_EQ(mpManager->getEffectCount(), 0u);
+    EXPECT_FALSE(mpScene->hasSceneNode("effect_1"));
+    EXPECT_FALSE(mpScene->hasParticleSystem("Effects/HouseSmoke_2"));
+    EXPECT_EQ(mpManager->createEffect("smoke", true)->getNode()->getName(), "effect_1");
+    mpManager->removeListener(&clearing);
+}
+
+TEST_F(EffectManagerTest, ParticleTemplatesAreScaledToTheWorld)
+{
+    Effect* smoke = mpManager->createEffect("smoke", true);
+    const Ogre::ParticleSystem* system = smoke->getParticleSystem()->getOgreSystem();
+    EXPECT_FLOAT_EQ(system->getDefaultWidth(), 0.8f);
+    EXPECT_FLOAT_EQ(system->getEmitter(0)->getMinParticleVelocity(), 0.4f);
+}
+
+TEST_F(EffectManagerTest, AttachedEffectsSitAtTheOffsetInTheNodesFrameAndAreReusedPerOwner)
+{
+    Ogre::SceneNode* node = mpScene->getRootSceneNode()->createChildSceneNode(Ogre::Vector3(10, 0, 5));
+    node->yaw(Ogre::Degree(90));
+    int owner = 0;
+    Effect* smoke = mpManager->attachEffect("smoke", &owner, node, true);
+    EXPECT_TRUE(smoke->getNode()->getPosition().positionEquals(Ogre::Vector3(10, 2, 5), 1e-4f));
+    Effect* bell = mpManager->attachEffect("bell", &owner, node, true);
+    // Turned a quarter to the left, the node's +z points along world +x.
+    EXPECT_TRUE(bell->getPosition().positionEquals(Ogre::Vector3(11, 0, 5), 1e-4f)) << bell->getPosition();
+
+    node->setPosition(20, 0, 5);
+    EXPECT_EQ(mpManager->attachEffect("smoke", &owner, node, true), smoke);
+    EXPECT_TRUE(smoke->getNode()->getPosition().positionEquals(Ogre::Vector3(20, 2, 5), 1e-4f));
+    EXPECT_TRUE(smoke->getNode()->getOrientation().equals(node->getOrientation(), Ogre::Degree(0.1f)));
+    int other = 0;
+    EXPECT_NE(mpManager->attachEffect("smoke", &other, node, true), smoke);
+    EXPECT_EQ(mpManager->findEffect("smoke", &owner), smoke);
+
+    // A sound-only effect plays where it was placed, and moves its sound.
+    bell->start();
+    ASSERT_TRUE(bell->getSound());
+    EXPECT_FLOAT_EQ(bell->getSound()->getPosition().x, 11.0f);
+    bell->setPosition(Ogre::Vector3(-3, 7, 4));
+    EXPECT_FLOAT_EQ(bell->getSound()->getPosition().x, -3.0f);
+    EXPECT_FLOAT_EQ(bell->getSound()->getPosition().y, 0.0f);
+    EXPECT_FLOAT_EQ(bell->getSound()->getPosition().z, 4.0f);
+}
+
+TEST_F(EffectManagerTest, SoundFilesFillInTheVoiceAndOneDrawnVariant)
+{
+    const Game::EffectTemplate* voice = mpManager->findTemplate("voice");
+    ASSERT_TRUE(voice);
+    for (int i = 0; i < 20; ++i)
+    {
+        const std::string male = voice->getSoundFile(true);
+        ASSERT_EQ(male.size(), std::string("fx/man_1$N.wav").size()) << male;
+        EXPECT_EQ(male.substr(0, 7), "fx/man_");
+        EXPECT_GE(male[7], '1');
+        EXPECT_LE(male[7], '3');
+        EXPECT_EQ(male.substr(8), "$N.wav") << "only the first placeholder is filled";
+    }
+    EXPECT_EQ(voice->getSoundFile(false).substr(0, 9), "fx/woman_");
+    EXPECT_EQ(mpManager->findTemplate("bell")->getSoundFile(false), "fx/bell.wav");
+    EXPECT_EQ(mpManager->findTemplate("nothing"), nullptr);
+}
+
+TEST_F(EffectManagerTest, RestartsTurnTheTemplatesEmittersOnce)
+{
+    Effect* smoke = mpManager->createEffect("smoke", true);
+    ParticleSystems::System* system = smoke->getParticleSystem();
+    system->setEmitterPositions({Ogre::Vector3(100, 0, 0)});
+    smoke->getNode()->yaw(Ogre::Degree(90));
+    smoke->start();
+    EXPECT_TRUE(system->getEmitterPositions()[0].positionEquals(Ogre::Vector3(0, 0, -100), 1e-3f))
+        << system->getEmitterPositions()[0];
+    EXPECT_TRUE(system->getOgreSystem()->getEmitter(0)->getPosition().positionEquals(Ogre::Vector3(0, 0, -1), 1e-4f));
+    EXPECT_TRUE(system->isEmitting());
+    smoke->stop();
+    EXPECT_FALSE(system->isEmitting());
+    smoke->start();
+    EXPECT_TRUE(system->getEmitterPositions()[0].positionEquals(Ogre::Vector3(0, 0, -100), 1e-3f))
+        << "turned from the template's position again, not from the turned one";
+}
+
+TEST_F(EffectManagerTest, MarkersStayHiddenInTheDebugView)
+{
+    Effect* marker = mpManager->createEffect("game_marker", true);
+    mpHost->debugView = true;
+    marker->start();
+    EXPECT_FALSE(marker->getParticleSystem()->isEmitting());
+    mpHost->debugView = false;
+    marker->start();
+    EXPECT_TRUE(marker->getParticleSystem()->isEmitting());
+}
+
+TEST_F(EffectManagerTest, PauseResumeAndFadeStopWhichLetsParticlesRunOutAndFadesTheSound)
+{
+    Effect* smoke = mpManager->createEffect("smoke", true);
+    smoke->start();
+    ASSERT_TRUE(smoke->getSound());
+    SoundEngine::SoundPtr sound = smoke->getSound();
+    smoke->pause();
+    EXPECT_TRUE(sound->isPaused());
+    EXPECT_EQ(smoke->getParticleSystem()->getOgreSystem()->getSpeedFactor(), 0.0f);
+    smoke->resume();
+    EXPECT_FALSE(sound->isPaused());
+    EXPECT_EQ(smoke->getParticleSystem()->getOgreSystem()->getSpeedFactor(), 1.0f);
+    smoke->stopFade(1.0f);
+    EXPECT_FALSE(smoke->getParticleSystem()->isEmitting());
+    EXPECT_TRUE(smoke->isFading());
+    mpHost->hub().updateAnimables(0.25f);
+    EXPECT_FLOAT_EQ(sound->getVolume(), 0.75f);
+    mpHost->hub().updateAnimables(0.8f);
+    EXPECT_FALSE(smoke->isFading());
+    EXPECT_FALSE(smoke->getSound());
+    EXPECT_TRUE(sound->isFinished());
+
+    Effect* empty = mpManager->createEffect("empty", true);
+    empty->stopFade(1.0f);
+    EXPECT_FALSE(empty->isFading()) << "nothing to fade without a sound";
+}
+
+TEST_F(EffectManagerTest, ReleasedEffectsGoAtTheNextUpdateAndAreNeverUpdatedAgain)
+{
+    Effect* smoke = mpManager->createEffect("smoke", true);
+    smoke->start();
+    smoke->stopFade(5.0f); // now an Animable after the manager
+    smoke->release();
+    EXPECT_EQ(mpManager->getEffectCount(), 1u);
+    // The manager deletes it in the same walk in which it would be updated next.
+    mpHost->hub().updateAnimables(0.1f);
+    EXPECT_EQ(mpManager->getEffectCount(), 0u);
+    mpHost->hub().updateAnimables(0.1f);
+}
+
+TEST_F(EffectManagerTest, DestroyingAnEffectTwiceOrAfterAClearDoesNothing)
+{
+    Game::EffectInstanciator instanciator(*mpManager);
+    Game::EffectHandle* first = instanciator.createEffect("smoke");
+    Game::EffectHandle* second = instanciator.createEffect("bell");
+    first->setPosition(Ogre::Vector3(1, 2, 3));
+    EXPECT_EQ(first->getEffect()->getNode()->getPosition(), Ogre::Vector3(1, 2, 3));
+    EXPECT_EQ(instanciator.getEffectCount(), 2u);
+    instanciator.destroyEffect(first);
+    EXPECT_EQ(mpManager->getEffectCount(), 1u);
+
+    Effect* gone = second->getEffect();
+    mpManager->destroyEffect(gone);
+    mpManager->destroyEffect(gone);
+    EXPECT_EQ(mpManager->getEffectCount(), 0u);
+    mpManager->createEffect("empty", true);
+    mpManager->destroyAllEffects();
+    EXPECT_EQ(instanciator.getEffectCount(), 0u) << "told that everything went";
+    delete second;
+    EXPECT_ASSERTION(mpManager->destroyEffect(nullptr), "fx != NULL");
+}
+
+TEST_F(EffectManagerTest, BadRequestsAndBadTemplateFilesAreRefused)
+{
+    EXPECT_QOR_EXCEPTION(mpManager->createEffect("thunder", true), "Effect template not found: thunder");
+    EXPECT_QOR_EXCEPTION(ParticleSystems::create("x", "Effects/Nothing", mpScene),
+                         "Unknown particle template: Effects/Nothing");
+
+    struct Case
+    {
+        const char* text;
+        const char* reason; ///< after "<path>: "
+    };
+    const Case cases[] = {
+        {"<effects><e name='a'><p/><s/></e></effects>",
+         "element <e> at line 1: needs particles, sound and offset elements"},
+        {"<effects>\n<e><p/><s/><o x='0' y='0' z='0'/></e></effects>", "element <e> at line 2: no name attribute"},
+        {"<effects><fx name='a'><p/><s/><o x='0' y='zero' z='0'/></fx></effects>",
+         "element <fx> at line 1: the offset needs three numbers"},
+        {"<effects>\n<e name='a'><p/></x></e></effects>", "Error reading end tag. (line 2)"},
+    };
+    const std::string path = mDataPath + "bad.xml";
+    for (const Case& c : cases)
+    {
+        writeTemplates(path, c.text);
+        EffectManager* manager = mpManager.get();
+        EXPECT_QOR_EXCEPTION(manager->loadTemplates(path),
+                             std::string("Failed to load effect templates!\n") + path + ": " + c.reason);
+    }
+    EXPECT_QOR_EXCEPTION(mpManager->loadTemplates(mDataPath + "missing.xml"),
+                         "Failed to load effect templates!\n" + mDataPath +
+                             "missing.xml: Failed to open file (line 0)");
+}
+
+TEST(EffectManagerBundled, EveryTemplateMakesItsEffect)
+{
+    loadBundledParticles();
+    Ogre::SceneManager* scene = OrvalenTest::createTestScene();
+    {
+        OrvalenTest::PresentTestHost host(scene);
+        EffectManager manager;
+        manager.loadTemplates(OrvalenTest::dataDir() + "/scripts/game/effects.xml");
+        const char* const names[] = {"house_smoke_idle", "house_smoke_cooking", "food_platesmoke", "food_stack",
+                                     "food_eat", "baby_cry", "baby_care", "rain", "rain_ground",
+                                     "game_critical_animal", "game_critical_tile1", "game_critical_tile2",
+                                     "game_skillup", "game_fatigueup", "game_refreshment", "game_nop",
+                                     "assignment", "talk", "place_animal", "bigyield_field", "bigyield_fruit",
+                                     "bigyield_vegetable_big", "bigyield_vegetable_small"};
+        for (const char* name : names)
+        {
+            const Game::EffectTemplate* found = manager.findTemplate(name);
+            ASSERT_TRUE(found) << name;
+            Effect* fx = manager.createEffect(name, false);
+            fx->start();
+            if (!found->sound.empty())
+            {
+                struct stat info;
+                const std::string file = OrvalenTest::dataDir() + "/sounds/" + found->getSoundFile(false);
+                EXPECT_EQ(stat(file.c_str(), &info), 0) << name << ": " << file;
+            }
+        }
+    }
+    OrvalenTest::clearScenes();
+}
+
+} // namespace
