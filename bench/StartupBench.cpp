@@ -170,6 +170,8 @@ public:
     }
     void captureInput() override {}
     void updateRun(float dt) override { benchmark::DoNotOptimize(dt); }
+    void updateSound(float dt) override { benchmark::DoNotOptimize(dt); }
+    void updateFaders(float dt) override { benchmark::DoNotOptimize(dt); }
     void updateAnimables(float dt) override { mHub.updateAnimables(dt); }
     void firePreFrame(float dt) override { mHub.firePreFrame(dt); }
     void renderFrame() override {}

@@ -3,6 +3,8 @@ find_package(OGRE 1.12 REQUIRED CONFIG COMPONENTS Overlay Bites
              PATHS /usr/lib/x86_64-linux-gnu/OGRE/cmake /usr/lib/OGRE/cmake)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(OIS REQUIRED IMPORTED_TARGET OIS)
+pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+find_package(OpenAL REQUIRED)
 find_package(SQLite3 REQUIRED)
 find_package(CURL REQUIRED)
 find_package(Threads REQUIRED)

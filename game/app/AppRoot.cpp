@@ -6,6 +6,9 @@
 #include "game/app/Run.h"
 #include "game/design/GameDesignData.h"
 #include "game/design/GameEnums.h"
+#include "game/present/AlphaFader.h"
+#include "game/present/ScaleFader.h"
+#include "game/present/ScreenFader.h"
 #include "platform/Desktop.h"
 #include "qor/QorException.h"
 #include "qor/QorLog.h"
@@ -85,6 +88,12 @@ public:
     }
     void captureInput() override { mRoot.mInput.capture(); }
     void updateRun(float dt) override { mRoot.mRunManager.update(dt); }
+    void updateSound(float dt) override { mRoot.mSoundManager.update(dt); }
+    void updateFaders(float dt) override
+    {
+        mRoot.mpAlphaFader->update(dt);
+        mRoot.mpScaleFader->update(dt);
+    }
     void updateAnimables(float dt) override { mRoot.mGameplayHub.updateAnimables(dt); }
     void firePreFrame(float dt) override { mRoot.mGameplayHub.firePreFrame(dt); }
     void renderFrame() override { mRoot.mpOgreRoot->renderOneFrame(); }
@@ -108,8 +117,10 @@ AppRoot::AppRoot(const std::string& userPath, const std::string& dataPath)
     mpOverlays.reset(new Ogre::OverlaySystem());
 
     QOR::gLogMask = QOR::LL_SYSTEM | QOR::LL_WARNING | QOR::LL_REPORT;
-    // (The alpha and scale faders, the occlusion manager, the effect manager
-    // and the net manager are made here, in that order.)
+    mpAlphaFader.reset(new AlphaFader(false));
+    mpScaleFader.reset(new ScaleFader(false));
+    // (The occlusion manager, the effect manager and the net manager are
+    // made here, in that order.)
 }
 
 AppRoot::~AppRoot()
@@ -117,6 +128,10 @@ AppRoot::~AppRoot()
     // The runs go first, while every service they may touch still exists.
     mRunManager.destroyRuns();
     // (The occlusion manager and the effect manager are released here.)
+    mpScreenFader.reset();
+    // The faders give back the materials they cloned while the engine is there.
+    mpAlphaFader.reset();
+    mpScaleFader.reset();
 
     releaseWindow();
     // A render system that can't instance is left to the process's end, as
@@ -129,10 +144,9 @@ AppRoot::~AppRoot()
         mpOgreRoot.release();
         mpOgreLogs.release();
     }
-    // (The replay manager, the net manager and the alpha
-    // and scale faders are released here. The other services go with the
-    // members: the input devices before the engine and its window, and the
-    // log last of all.)
+    // (The replay manager and the net manager are released here.) The other
+    // services go with the members: the input devices before the engine and
+    // its window, and the log last of all.
 }
 
 void AppRoot::releaseWindow()
@@ -234,9 +248,10 @@ void AppRoot::init(const std::string& cmdLine)
         Ogre::ResourceGroupManager::getSingleton().initialiseAllResourceGroups();
         mInput.initDevices(getWindowHandle(), mConfig.getMouse());
         mInput.setWindowSize(static_cast<int>(mOgreWin->getWidth()), static_cast<int>(mOgreWin->getHeight()));
-        // (The sound engine starts here.)
+        mSoundManager.init(mConfig, mDataPath);
         loadUserInterface();
-        // (The screen fader is made and the effect templates are loaded here.)
+        mpScreenFader.reset(new ScreenFader(true));
+        // (The effect templates are loaded here.)
         createDebugStats();
         // (The replay manager is made here.)
     }
@@ -482,7 +497,11 @@ void AppRoot::destroyScene()
 {
     // (The occlusion manager is cleared here.)
     mGameplayHub.clearAnimables();
-    // (The application's alpha and scale faders are cleared here.)
+    // The root's own registered services live on past the scene.
+    if (mpScreenFader)
+        mGameplayHub.addAnimable(mpScreenFader.get());
+    mpAlphaFader->clear();
+    mpScaleFader->clear();
     mOgreWin->removeAllViewports();
     mpViewport = nullptr;
     mpOgreRoot->destroySceneManager(mOgreSM);

@@ -5,6 +5,8 @@
 #include "game/core/Input.h"
 #include "game/core/Language.h"
 #include "game/app/RunManager.h"
+#include "game/present/PresentationHost.h"
+#include "game/present/SoundManager.h"
 #include "qor/QorSingleton.h"
 
 #include <OGRE/Bites/OgreWindowEventUtilities.h>
@@ -33,7 +35,10 @@ class Log;
 namespace Game
 {
 
+class AlphaFader;
 class GameDesignData;
+class ScaleFader;
+class ScreenFader;
 
 /** The application root: owns every framework service of the process and
     the engine with its window, scene manager and viewport. Made once by
@@ -49,12 +54,17 @@ class GameDesignData;
     until the root goes. */
 class AppRoot : public OgreBites::WindowEventListener,
                 public Ogre::RenderSystem::Listener,
-                public QOR::Singleton<AppRoot>
+                public QOR::Singleton<AppRoot>,
+                public PresentationHost
 {
 public:
     /// Both folders end with "/"; the log goes to userPath + "Run.log".
     AppRoot(const std::string& userPath, const std::string& dataPath);
     ~AppRoot() override;
+
+    // The root is reached as itself, not as the host it also is.
+    using QOR::Singleton<AppRoot>::single;
+    using QOR::Singleton<AppRoot>::singlePtr;
 
     AppRoot(const AppRoot&) = delete;
     AppRoot& operator=(const AppRoot&) = delete;
@@ -80,7 +90,7 @@ public:
     std::string getUserPath(const std::string& name) const { return mUserPath + name; }
     std::string getDataPath(const std::string& name) const { return mDataPath + name; }
     /// "0", "1", ...: a running number for engine object names.
-    std::string getUniqueName();
+    std::string getUniqueName() override;
 
     const std::string& getCmdLineArg(std::size_t index) const { return mCmdLineArgs.at(index); }
     std::size_t getCmdLineArgCount() const { return mCmdLineArgs.size(); }
@@ -93,13 +103,19 @@ public:
     RunManager& getRunManager() { return mRunManager; }
     Input& getInput() { return mInput; }
     GameplayHub& getGameplayHub() { return mGameplayHub; }
+    SoundManager& getSoundManager() override { return mSoundManager; }
+    bool isDebugView() const override { return mConfig.isDebugMode(); }
+    AlphaFader& getAlphaFader() { return *mpAlphaFader; }
+    ScaleFader& getScaleFader() { return *mpScaleFader; }
+    /// The screen fader; null until the window is open.
+    ScreenFader* getScreenFader() const { return mpScreenFader.get(); }
     Language& getLanguage() { return mLanguage; }
     const Language& getLanguage() const { return mLanguage; }
     AppConfig& getConfig() { return mConfig; }
     Ogre::Root* getOgreRoot() const { return mpOgreRoot.get(); }
     Ogre::OverlaySystem* getOverlaySystem() const { return mpOverlays.get(); }
     Ogre::RenderWindow* getRenderWindow() const { return mOgreWin; }
-    Ogre::SceneManager* getSceneManager() const { return mOgreSM; }
+    Ogre::SceneManager* getSceneManager() const override { return mOgreSM; }
     Ogre::Viewport* getViewport() const { return mpViewport; }
 
     // Window and render-system events.
@@ -145,7 +161,7 @@ private:
     Input mInput;             ///< keyboard and mouse of the window
     // (the replay manager)
     GameplayHub mGameplayHub; ///< Animables, frame listeners, gameplay events
-    // (the sound manager)
+    SoundManager mSoundManager; ///< every sound and the music
     Language mLanguage;       ///< every player-visible text
     // (the net manager)
 
@@ -153,14 +169,17 @@ private:
     Ogre::RenderWindow* mOgreWin = nullptr; ///< engine-owned
     Ogre::SceneManager* mOgreSM = nullptr;  ///< engine-owned
     std::unique_ptr<GameDesignData> mpDesignData; ///< the whole design, loaded in init
-    // (the screen fader, the effect manager)
+    std::unique_ptr<ScreenFader> mpScreenFader; ///< covers the window between scenes
+    // (the effect manager)
 
     std::string mUserPath;                 ///< profiles, logs and settings; ends with "/"
     std::string mDataPath;                 ///< the data folder; ends with "/"
     std::vector<std::string> mCmdLineArgs; ///< the command line's tokens
     AppConfig mConfig;                     ///< user and build settings
     int mUniqueNameCounter = 0;            ///< next number of getUniqueName
-    // (the alpha and scale faders, the occlusion manager)
+    std::unique_ptr<AlphaFader> mpAlphaFader; ///< the application's, updated by the main loop
+    std::unique_ptr<ScaleFader> mpScaleFader; ///< the application's, updated by the main loop
+    // (the occlusion manager)
 
     bool mInstancingDisabled = false; ///< the render system can't do instanced geometry
     bool mDeviceLost = false;         ///< the render device is lost until restored

@@ -23,8 +23,9 @@ bool runMainLoopPass(MainLoopSteps& steps)
     // 10^-8 s while recording, the recorded one while a replay plays.
     steps.captureInput();
     steps.updateRun(dt);
-    // The sound manager, the application's alpha and scale faders and the
-    // occlusion manager are updated here with dt, in that order.
+    steps.updateSound(dt);
+    steps.updateFaders(dt);
+    // The occlusion manager is updated here with dt.
     steps.updateAnimables(dt);
     steps.firePreFrame(dt);
     steps.renderFrame();

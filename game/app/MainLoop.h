@@ -22,6 +22,9 @@ public:
     virtual float waitForFrame() = 0;
     virtual void captureInput() = 0;
     virtual void updateRun(float dt) = 0;
+    virtual void updateSound(float dt) = 0;
+    /// The application's own alpha and scale faders, in that order.
+    virtual void updateFaders(float dt) = 0;
     virtual void updateAnimables(float dt) = 0;
     virtual void firePreFrame(float dt) = 0;
     virtual void renderFrame() = 0;

@@ -194,9 +194,12 @@ private:
             const std::string text = *entry;
             const std::string name = text.substr(0, text.find('='));
             if (name != "HOME" && name != "XDG_DATA_HOME" && name != "ASAN_OPTIONS" && name != "LSAN_OPTIONS" &&
-                name != "LD_PRELOAD")
+                name != "LD_PRELOAD" && name != "ALSOFT_DRIVERS")
                 env.push_back(text);
         }
+        // Sound through OpenAL's null output: a real device on any machine,
+        // without the system's audio libraries probing for sound cards.
+        env.push_back("ALSOFT_DRIVERS=null");
         // Never the real home folder, even when "../../user/" is missing.
         env.push_back("HOME=" + folder.root() + "/home");
         env.push_back("XDG_DATA_HOME=" + folder.root() + "/xdg");

@@ -44,6 +44,8 @@ public:
             onCapture();
     }
     void updateRun(float dt) override { note("run", dt); }
+    void updateSound(float dt) override { note("sound", dt); }
+    void updateFaders(float dt) override { note("faders", dt); }
     void updateAnimables(float dt) override { note("animables", dt); }
     void firePreFrame(float dt) override { note("preFrame", dt); }
     void renderFrame() override { journal.push_back("render"); }
@@ -60,7 +62,7 @@ private:
 
 typedef std::vector<std::string> Journal;
 
-const Journal kFullPass = {"pump", "wait", "capture", "run 0.04", "animables 0.04", "preFrame 0.04", "render",
+const Journal kFullPass = {"pump", "wait", "capture", "run 0.04", "sound 0.04", "faders 0.04", "animables 0.04", "preFrame 0.04", "render",
                            "postFrame 0.04"};
 
 TEST(MainLoop, PassRunsEveryStepInOrderWithOneFrameTime)

@@ -1,0 +1,235 @@
+#include "game/present/AlphaFader.h"
+
+#include "game/core/GameplayHub.h"
+#include "game/present/PresentationHost.h"
+#include "qor/QorAssert.h"
+
+#include <OgreEntity.h>
+#include <OgreMaterialManager.h>
+#include <OgrePass.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+#include <OgreSubEntity.h>
+#include <OgreTechnique.h>
+
+#include <algorithm>
+
+namespace Game
+{
+
+AlphaFader::AlphaFader(bool registered) : mRegistered(registered)
+{
+    if (mRegistered)
+        GameplayHub::single().addAnimable(this);
+}
+
+AlphaFader::~AlphaFader()
+{
+    if (mRegistered)
+        GameplayHub::single().removeAnimable(this);
+    clear();
+}
+
+void AlphaFader::fadeOutEntity(Ogre::Entity* entity, float duration, bool transparent, bool cloneMode,
+                               std::uint8_t group)
+{
+    startEntityFade(entity, FD_OUT, duration, transparent, cloneMode, group);
+}
+
+void AlphaFader::fadeInEntity(Ogre::Entity* entity, float duration, bool transparent, bool cloneMode,
+                              std::uint8_t group)
+{
+    startEntityFade(entity, FD_IN, duration, transparent, cloneMode, group);
+}
+
+void AlphaFader::startEntityFade(Ogre::Entity* entity, int direction, float duration, bool transparent,
+                                 bool cloneMode, std::uint8_t group)
+{
+    QOR_ASSERT(entity != NULL);
+    FadeEntry entry;
+    if (cloneMode)
+    {
+        entity->setVisible(false);
+        entry.sourceEntity = entity;
+        Ogre::SceneManager* scene = entity->_getManager();
+        Ogre::SceneNode* parent = entity->getParentSceneNode();
+        Ogre::SceneNode* node = scene->getRootSceneNode()->createChildSceneNode(
+            parent ? parent->_getDerivedPosition() : Ogre::Vector3::ZERO,
+            parent ? parent->_getDerivedOrientation() : Ogre::Quaternion::IDENTITY);
+        if (parent)
+            node->setScale(parent->_getDerivedScale());
+        Ogre::Entity* clone = entity->clone("clone" + entity->getName() + PresentationHost::single().getUniqueName());
+        node->attachObject(clone);
+        entry.entity = clone;
+        entry.cloneNode = node;
+    }
+    else
+        entry.entity = entity;
+    startFade(entry, direction, duration, transparent, group);
+}
+
+void AlphaFader::startFade(FadeEntry& entry, int direction, float timeout, bool transparent, std::uint8_t group)
+{
+    entry.direction = direction;
+    entry.transparent = transparent;
+    entry.entity->setVisible(true);
+    if (direction == FD_OUT)
+    {
+        const std::vector<Listener*> listeners = mListeners;
+        for (Listener* listener : listeners)
+        {
+            if (std::find(mListeners.begin(), mListeners.end(), listener) != mListeners.end())
+                listener->onFadeOutStarted(entry.sourceEntity ? entry.sourceEntity : entry.entity);
+        }
+        if (transparent && entry.entity->getNumSubEntities() > 0)
+        {
+            const Ogre::MaterialPtr& material = entry.entity->getSubEntity(0)->getMaterial();
+            entry.startAlpha = material->getTechnique(0)->getPass(0)->getDiffuse().a;
+        }
+    }
+    if (transparent)
+    {
+        entry.savedGroup = entry.entity->getRenderQueueGroup();
+        entry.entity->setRenderQueueGroup(group);
+    }
+    // Every clone gets a name of its own: an entity may have several
+    // sub-entities and may be faded again before an earlier clone is gone.
+    PresentationHost& host = PresentationHost::single();
+    for (unsigned i = 0; i < entry.entity->getNumSubEntities(); ++i)
+    {
+        Ogre::SubEntity* sub = entry.entity->getSubEntity(i);
+        const Ogre::MaterialPtr current = sub->getMaterial();
+        Ogre::MaterialPtr clone =
+            current->clone(entry.entity->getName() + "_clonemat" + host.getUniqueName(), true, current->getGroup());
+        if (transparent)
+        {
+            Ogre::Pass* pass = clone->getBestTechnique() ? clone->getBestTechnique()->getPass(0)
+                                                         : clone->getTechnique(0)->getPass(0);
+            pass->setSceneBlending(Ogre::SBT_TRANSPARENT_ALPHA);
+            pass->setAlphaRejectValue(0);
+        }
+        entry.clonedMaterials.push_back(clone);
+        entry.savedMaterials.push_back(current);
+        sub->setMaterial(clone);
+    }
+    QOR_ASSERT(timeout > 0);
+    entry.total = timeout;
+    entry.remaining = timeout;
+    entry.serial = mNextSerial++;
+    applyAlpha(entry, 0.0f);
+    mFades.push_back(entry);
+}
+
+void AlphaFader::applyAlpha(const FadeEntry& entry, float progress)
+{
+    for (unsigned i = 0; i < entry.entity->getNumSubEntities(); ++i)
+    {
+        const Ogre::MaterialPtr& material = entry.entity->getSubEntity(i)->getMaterial();
+        Ogre::ColourValue colour = material->getTechnique(0)->getPass(0)->getDiffuse();
+        if (entry.direction == FD_IN)
+            colour.a = progress;
+        else if (entry.direction == FD_OUT)
+            colour.a = (1.0f - progress) * entry.startAlpha;
+        if (!entry.transparent)
+            colour.a = 1.0f - colour.a;
+        material->setDiffuse(colour);
+    }
+}
+
+void AlphaFader::release(FadeEntry& entry)
+{
+    for (unsigned i = 0; i < entry.entity->getNumSubEntities() && i < entry.savedMaterials.size(); ++i)
+        entry.entity->getSubEntity(i)->setMaterial(entry.savedMaterials[i]);
+    Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
+    for (const Ogre::MaterialPtr& clone : entry.clonedMaterials)
+        materials.remove(clone->getHandle());
+    entry.clonedMaterials.clear();
+    if (entry.cloneNode)
+    {
+        Ogre::SceneManager* scene = entry.cloneNode->getCreator();
+        scene->destroySceneNode(entry.cloneNode);
+        scene->destroyEntity(entry.entity);
+        entry.cloneNode = nullptr;
+        entry.entity = nullptr;
+    }
+}
+
+void AlphaFader::fireFinished(const FadeEntry& entry)
+{
+    // A released clone-mode entry has no entity left, only its source.
+    Ogre::Entity* told = entry.sourceEntity ? entry.sourceEntity : entry.entity;
+    const std::vector<Listener*> listeners = mListeners;
+    for (Listener* listener : listeners)
+    {
+        if (std::find(mListeners.begin(), mListeners.end(), listener) == mListeners.end())
+            continue;
+        if (entry.direction == FD_IN)
+            listener->onFadeInFinished(told);
+        else
+            listener->onFadeOutFinished(told);
+    }
+}
+
+void AlphaFader::addListener(Listener* listener)
+{
+    mListeners.push_back(listener);
+}
+
+void AlphaFader::removeListener(Listener* listener)
+{
+    std::vector<Listener*>::iterator it = std::find(mListeners.begin(), mListeners.end(), listener);
+    if (it != mListeners.end())
+        mListeners.erase(it);
+}
+
+void AlphaFader::clear()
+{
+    // Released one by one off the list, so a release never meets a half-cleared list.
+    std::vector<FadeEntry> fades;
+    fades.swap(mFades);
+    for (FadeEntry& entry : fades)
+        release(entry);
+}
+
+void AlphaFader::update(float dt)
+{
+    // Fades started by listeners during this walk begin with the next update;
+    // a listener that clears the fader ends the walk.
+    const unsigned walkEnd = mNextSerial;
+    std::size_t i = 0;
+    while (i < mFades.size())
+    {
+        FadeEntry& entry = mFades[i];
+        if (entry.serial >= walkEnd)
+        {
+            ++i;
+            continue;
+        }
+        entry.remaining -= dt;
+        if (entry.remaining > 0.0f)
+        {
+            applyAlpha(entry, 1.0f - entry.remaining / entry.total);
+            ++i;
+            continue;
+        }
+        applyAlpha(entry, 1.0f);
+        if (entry.direction == FD_IN)
+        {
+            entry.entity->setVisible(true);
+            if (entry.sourceEntity)
+                entry.sourceEntity->setVisible(true);
+        }
+        else
+            entry.entity->setVisible(false);
+        if (entry.transparent)
+            entry.entity->setRenderQueueGroup(entry.savedGroup);
+        // Done with and off the list before anybody hears of it, so that
+        // listeners may start, clear or change fades freely.
+        FadeEntry finished = entry;
+        mFades.erase(mFades.begin() + static_cast<std::ptrdiff_t>(i));
+        release(finished);
+        fireFinished(finished);
+    }
+}
+
+} // namespace Game

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "game/core/Animable.h"
+
+#include <OgreMaterial.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace Ogre
+{
+class Entity;
+class SceneNode;
+}
+
+namespace Game
+{
+
+/** Fades entities in or out instead of letting them pop: each sub-entity
+    wears a private clone of its material whose diffuse alpha the fader
+    drives over the fade's duration. At the end the entity is shown or
+    hidden, wears its own materials again and the listeners hear of it.
+
+    In clone mode a copy of the entity on a node of its own fades, and the
+    entity itself stays hidden for the time of the fade, its materials
+    untouched; a fade-in shows it at the end.
+
+    In transparent mode the clones blend by alpha and the entity moves to the
+    given render-queue group for the fade: the alpha runs 0 to 1 (fade-in) or
+    from the material's own alpha to 0 (fade-out). Without it the clones keep
+    the blending they copy and the alpha counts how far the entity has gone:
+    1 to 0 on a fade-in, 0 to 1 on a fade-out.
+
+    The application root owns one, updated by the main loop; objects that
+    own one of their own make it registered with the gameplay hub, or update
+    it themselves. Listeners may start fades, clear the fader and come or go
+    while they are told. Main thread only. */
+class AlphaFader : public Animable
+{
+public:
+    /// Hears the ends of fades; the entity is the caller's, never a clone.
+    class Listener
+    {
+    public:
+        virtual void onFadeInFinished(Ogre::Entity* entity) { (void)entity; }
+        virtual void onFadeOutFinished(Ogre::Entity* entity) { (void)entity; }
+        /// Before the fade-out's material clones exist.
+        virtual void onFadeOutStarted(Ogre::Entity* entity) { (void)entity; }
+
+    protected:
+        ~Listener() = default;
+    };
+
+    enum Direction
+    {
+        FD_IN = 0,
+        FD_OUT = 1,
+    };
+
+    explicit AlphaFader(bool registered);
+    ~AlphaFader() override;
+    AlphaFader(const AlphaFader&) = delete;
+    AlphaFader& operator=(const AlphaFader&) = delete;
+
+    void fadeOutEntity(Ogre::Entity* entity, float duration, bool transparent, bool cloneMode, std::uint8_t group);
+    void fadeInEntity(Ogre::Entity* entity, float duration, bool transparent, bool cloneMode, std::uint8_t group);
+
+    void addListener(Listener* listener);
+    /// Removes its first occurrence; nothing when absent.
+    void removeListener(Listener* listener);
+
+    /** Ends every fade where it stands, telling nobody: the entities wear
+        their own materials again and keep their visibility. */
+    void clear();
+    void update(float dt) override;
+
+    std::size_t getFadeCount() const { return mFades.size(); }
+
+private:
+    /// One running fade.
+    struct FadeEntry
+    {
+        Ogre::Entity* entity = nullptr;         ///< the faded entity: the caller's, or its clone
+        Ogre::Entity* sourceEntity = nullptr;   ///< clone mode: the caller's entity, hidden meanwhile
+        std::vector<Ogre::MaterialPtr> savedMaterials;  ///< per sub-entity, worn before the fade
+        std::vector<Ogre::MaterialPtr> clonedMaterials; ///< per sub-entity, driven by the fade
+        Ogre::SceneNode* cloneNode = nullptr;   ///< clone mode: the clone's node
+        float total = 0.0f;                     ///< seconds
+        float remaining = 0.0f;                 ///< seconds
+        float startAlpha = 1.0f;                ///< transparent fade-out: the material's alpha
+        int direction = FD_IN;
+        bool transparent = false;
+        std::uint8_t savedGroup = 0;            ///< transparent: the entity's render-queue group
+        unsigned serial = 0;                    ///< start order; a walk leaves later ones alone
+    };
+
+    void startEntityFade(Ogre::Entity* entity, int direction, float duration, bool transparent, bool cloneMode,
+                         std::uint8_t group);
+    void startFade(FadeEntry& entry, int direction, float duration, bool transparent, std::uint8_t group);
+    static void applyAlpha(const FadeEntry& entry, float progress);
+    static void release(FadeEntry& entry);
+    void fireFinished(const FadeEntry& entry);
+
+    std::vector<FadeEntry> mFades;      ///< running fades in start order
+    std::vector<Listener*> mListeners;  ///< not owned; duplicates possible
+    bool mRegistered;                   ///< in the gameplay hub's Animable list
+    unsigned mNextSerial = 0;           ///< serial of the next fade
+};
+
+} // namespace Game

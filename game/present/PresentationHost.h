@@ -1,0 +1,37 @@
+#pragma once
+
+#include "qor/QorSingleton.h"
+
+#include <string>
+
+namespace Ogre
+{
+class SceneManager;
+}
+
+namespace Game
+{
+
+class SoundManager;
+
+/** What the presentation services ask of the application that holds them:
+    the scene they work in, fresh names for engine objects, the sound
+    manager and the debug-view switch. The application root is the one
+    host of the game; tests set up hosts of their own. */
+class PresentationHost : public QOR::Singleton<PresentationHost>
+{
+public:
+    /// The application's scene manager, or null while there is no scene.
+    virtual Ogre::SceneManager* getSceneManager() const = 0;
+    /// "0", "1", ...: a running number for engine object names.
+    virtual std::string getUniqueName() = 0;
+    virtual SoundManager& getSoundManager() = 0;
+    /// On while the debug tool shows the game's inner workings.
+    virtual bool isDebugView() const = 0;
+
+protected:
+    PresentationHost() = default;
+    virtual ~PresentationHost() = default;
+};
+
+} // namespace Game

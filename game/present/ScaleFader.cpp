@@ -1,0 +1,180 @@
+#include "game/present/ScaleFader.h"
+
+#include "game/core/GameplayHub.h"
+#include "game/core/Hermite.h"
+
+#include <OgreSceneNode.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Game
+{
+
+namespace
+{
+const float kSwellHeightShare = 0.3f; ///< how much of the swell goes upwards
+
+std::unique_ptr<Hermite> makeCurve(const Ogre::Vector3& first, const Ogre::Vector3& second,
+                                   const Ogre::Vector3& startTangent, const Ogre::Vector3& endTangent)
+{
+    std::unique_ptr<Hermite> curve(new Hermite());
+    curve->setPoints(first, second, startTangent, endTangent);
+    return curve;
+}
+}
+
+ScaleFader::ScaleFader(bool registered)
+    : mpCurveA(makeCurve(Ogre::Vector3(0, 0, 0), Ogre::Vector3(1, 1, 0), Ogre::Vector3(0, 1, 0),
+                         Ogre::Vector3(1, -1, 0)))
+    , mpCurveB(makeCurve(Ogre::Vector3(0, 0, 0), Ogre::Vector3(1, 1, 0), Ogre::Vector3(0, 1, 0),
+                         Ogre::Vector3(5, -5, 0)))
+    , mpCurveC(makeCurve(Ogre::Vector3(1, 1, 0), Ogre::Vector3(1, 1, 0), Ogre::Vector3(0, 0.2f, 0),
+                         Ogre::Vector3(0, -0.5f, 0)))
+    , mRegistered(registered)
+{
+    if (mRegistered)
+        GameplayHub::single().addAnimable(this);
+}
+
+ScaleFader::~ScaleFader()
+{
+    if (mRegistered)
+        GameplayHub::single().removeAnimable(this);
+}
+
+void ScaleFader::scaleIn(Ogre::SceneNode* node, float duration, int curve)
+{
+    node->setScale(Ogre::Vector3::ZERO);
+    mScales.push_back(ScaleEntry{node, duration, duration, curve, 0});
+}
+
+void ScaleFader::scaleOut(Ogre::SceneNode* node, float duration, int curve)
+{
+    node->setScale(Ogre::Vector3::UNIT_SCALE);
+    mScales.push_back(ScaleEntry{node, duration, duration, curve, 1});
+}
+
+void ScaleFader::removeNode(Ogre::SceneNode* node)
+{
+    std::vector<ScaleEntry>::iterator it =
+        std::find_if(mScales.begin(), mScales.end(), [node](const ScaleEntry& e) { return e.node == node; });
+    if (it != mScales.end())
+        mScales.erase(it);
+}
+
+void ScaleFader::clear()
+{
+    mScales.clear();
+}
+
+bool ScaleFader::isScaling(const Ogre::SceneNode* node) const
+{
+    return std::any_of(mScales.begin(), mScales.end(), [node](const ScaleEntry& e) { return e.node == node; });
+}
+
+void ScaleFader::addListener(Listener* listener)
+{
+    if (mNotifying)
+        mPendingAdditions.push_back(listener);
+    else
+        mListeners.push_back(listener);
+}
+
+void ScaleFader::removeListener(Listener* listener)
+{
+    if (mNotifying)
+        mPendingRemovals.push_back(listener);
+    else
+        removeListenerNow(listener);
+}
+
+void ScaleFader::removeListenerNow(Listener* listener)
+{
+    std::vector<Listener*>::iterator it = std::find(mListeners.begin(), mListeners.end(), listener);
+    if (it != mListeners.end())
+        mListeners.erase(it);
+}
+
+float ScaleFader::getCurveValue(int curve, float t) const
+{
+    switch (curve)
+    {
+    case SC_LINEAR:
+        return t;
+    case SC_SQRT:
+        return std::sqrt(std::max(t, 0.0f));
+    case SC_OVERSHOOT:
+        return mpCurveA->getPoint(t).y;
+    case SC_BIG_OVERSHOOT:
+        return mpCurveB->getPoint(t).y;
+    case SC_SWELL:
+        return mpCurveC->getPoint(t).y;
+    default:
+        return t; // no other kinds are made; linear keeps a mistake harmless
+    }
+}
+
+void ScaleFader::setScale(Ogre::SceneNode* node, int curve, float t) const
+{
+    if (curve == SC_BIG_OVERSHOOT)
+        t *= t;
+    const float value = getCurveValue(curve, t);
+    if (curve == SC_SWELL)
+        node->setScale(value, kSwellHeightShare * value + (1.0f - kSwellHeightShare), value);
+    else
+        node->setScale(value, value, value);
+}
+
+void ScaleFader::update(float dt)
+{
+    std::vector<Ogre::SceneNode*> finishedIn;
+    std::vector<Ogre::SceneNode*> finishedOut;
+    std::size_t i = 0;
+    while (i < mScales.size())
+    {
+        ScaleEntry& entry = mScales[i];
+        entry.remaining -= dt;
+        if (entry.remaining > 0.0f)
+        {
+            float t = entry.remaining / entry.total;
+            if (entry.direction == 0)
+                t = 1.0f - t;
+            setScale(entry.node, entry.curve, t);
+            ++i;
+            continue;
+        }
+        if (entry.direction == 0)
+        {
+            entry.node->setScale(Ogre::Vector3::UNIT_SCALE);
+            finishedIn.push_back(entry.node);
+        }
+        else
+        {
+            entry.node->setScale(Ogre::Vector3::ZERO);
+            finishedOut.push_back(entry.node);
+        }
+        mScales.erase(mScales.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+
+    mNotifying = true;
+    for (Ogre::SceneNode* node : finishedIn)
+    {
+        for (Listener* listener : mListeners)
+            listener->onScaleInFinished(node);
+    }
+    for (Ogre::SceneNode* node : finishedOut)
+    {
+        for (Listener* listener : mListeners)
+            listener->onScaleOutFinished(node);
+    }
+    mNotifying = false;
+
+    for (Listener* listener : mPendingRemovals)
+        removeListenerNow(listener);
+    mPendingRemovals.clear();
+    mListeners.insert(mListeners.end(), mPendingAdditions.begin(), mPendingAdditions.end());
+    mPendingAdditions.clear();
+}
+
+} // namespace Game

@@ -1,0 +1,379 @@
+#include "game/present/AlphaFader.h"
+#include "game/present/ScaleFader.h"
+
+#include "tests/game/present/PresentTestHost.h"
+#include "tests/support/AssertCapture.h"
+#include "tests/support/OgreTestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <Ogre.h>
+
+#include <functional>
+
+namespace
+{
+
+using Game::AlphaFader;
+using Game::ScaleFader;
+
+/// Writes down what the alpha fader tells; may act inside the call.
+class AlphaJournal : public AlphaFader::Listener
+{
+public:
+    std::vector<std::string> events;
+    std::function<void()> onFinished;
+
+    void onFadeInFinished(Ogre::Entity* entity) override { note("in ", entity); }
+    void onFadeOutFinished(Ogre::Entity* entity) override { note("out ", entity); }
+    void onFadeOutStarted(Ogre::Entity* entity) override { events.push_back("started " + entity->getName()); }
+
+private:
+    void note(const char* what, Ogre::Entity* entity)
+    {
+        events.push_back(what + entity->getName());
+        if (onFinished)
+            onFinished();
+    }
+};
+
+/// A headless scene with an entity of two sub-entities whose materials have
+/// diffuse alphas 0.8 and 0.6, and a presentation host.
+class AlphaFaderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        OrvalenTest::headlessOgre();
+        mpScene = OrvalenTest::createTestScene();
+        mpHost.reset(new OrvalenTest::PresentTestHost(mpScene));
+        const std::string tag = std::to_string(sSerial++);
+        mMaterials[0] = makeMaterial("FaderTestA" + tag, 0.8f);
+        mMaterials[1] = makeMaterial("FaderTestB" + tag, 0.6f);
+        Ogre::ManualObject* shape = mpScene->createManualObject();
+        for (int i = 0; i < 2; ++i)
+        {
+            shape->begin(mMaterials[i]->getName());
+            shape->position(0, 0, 0);
+            shape->position(1, 0, float(i));
+            shape->position(0, 1, 0);
+            shape->triangle(0, 1, 2);
+            shape->end();
+        }
+        shape->convertToMesh("FaderTestMesh" + tag);
+        mpScene->destroyManualObject(shape);
+        mpEntity = mpScene->createEntity("barn" + tag, "FaderTestMesh" + tag);
+        mpNode = mpScene->getRootSceneNode()->createChildSceneNode(Ogre::Vector3(3, 0, 4));
+        mpNode->attachObject(mpEntity);
+        mpEntity->setRenderQueueGroup(50);
+    }
+
+    void TearDown() override
+    {
+        mpHost.reset();
+        OrvalenTest::clearScenes();
+    }
+
+    static Ogre::MaterialPtr makeMaterial(const std::string& name, float alpha)
+    {
+        Ogre::MaterialPtr material = Ogre::MaterialManager::getSingleton().create(name, "General");
+        material->getTechnique(0)->getPass(0)->setDiffuse(Ogre::ColourValue(0.5f, 0.4f, 0.3f, alpha));
+        return material;
+    }
+
+    float alpha(unsigned sub) const
+    {
+        return mpEntity->getSubEntity(sub)->getMaterial()->getTechnique(0)->getPass(0)->getDiffuse().a;
+    }
+
+    static std::size_t countClones()
+    {
+        std::size_t count = 0;
+        for (const auto& entry : Ogre::MaterialManager::getSingleton().getResourceIterator())
+        {
+            if (entry.second->getName().find("_clonemat") != std::string::npos)
+                ++count;
+        }
+        return count;
+    }
+
+    static int sSerial;
+    Ogre::SceneManager* mpScene = nullptr;
+    std::unique_ptr<OrvalenTest::PresentTestHost> mpHost;
+    Ogre::MaterialPtr mMaterials[2];
+    Ogre::Entity* mpEntity = nullptr;
+    Ogre::SceneNode* mpNode = nullptr;
+};
+
+int AlphaFaderTest::sSerial = 0;
+
+TEST_F(AlphaFaderTest, TransparentFadeOutOfTwoSubEntitiesTwice)
+{
+    AlphaFader fader(false);
+    AlphaJournal journal;
+    fader.addListener(&journal);
+    for (int round = 0; round < 2; ++round)
+    {
+        mpEntity->setVisible(true);
+        fader.fadeOutEntity(mpEntity, 2.0f, true, false, 90);
+        EXPECT_EQ(mpEntity->getRenderQueueGroup(), 90);
+        EXPECT_EQ(countClones(), 2u);
+        EXPECT_NE(mpEntity->getSubEntity(0)->getMaterial(), mMaterials[0]);
+        EXPECT_EQ(mpEntity->getSubEntity(0)->getMaterial()->getTechnique(0)->getPass(0)->getSourceBlendFactor(),
+                  Ogre::SBF_SOURCE_ALPHA);
+        // Both sub-entities follow the first one's alpha: 0.8 down to 0.
+        const float expected[] = {0.8f, 0.6f, 0.4f, 0.2f};
+        for (float value : expected)
+        {
+            EXPECT_NEAR(alpha(0), value, 1e-5f);
+            EXPECT_NEAR(alpha(1), value, 1e-5f);
+            fader.update(0.5f);
+        }
+        EXPECT_FALSE(mpEntity->isVisible());
+        EXPECT_EQ(mpEntity->getSubEntity(0)->getMaterial(), mMaterials[0]);
+        EXPECT_EQ(mpEntity->getSubEntity(1)->getMaterial(), mMaterials[1]);
+        EXPECT_FLOAT_EQ(alpha(0), 0.8f);
+        EXPECT_FLOAT_EQ(alpha(1), 0.6f);
+        EXPECT_EQ(mpEntity->getRenderQueueGroup(), 50);
+        EXPECT_EQ(countClones(), 0u);
+        EXPECT_EQ(fader.getFadeCount(), 0u);
+    }
+    const std::string name = mpEntity->getName();
+    EXPECT_EQ(journal.events, (std::vector<std::string>{"started " + name, "out " + name, "started " + name,
+                                                         "out " + name}));
+}
+
+TEST_F(AlphaFaderTest, OpaqueFadeInCountsHowFarTheEntityHasGone)
+{
+    AlphaFader fader(false);
+    mpEntity->setVisible(false);
+    fader.fadeInEntity(mpEntity, 1.0f, false, false, 90);
+    EXPECT_TRUE(mpEntity->isVisible());
+    EXPECT_EQ(mpEntity->getRenderQueueGroup(), 50) << "only a transparent fade moves the entity";
+    const float expected[] = {1.0f, 0.75f, 0.5f, 0.25f};
+    for (float value : expected)
+    {
+        EXPECT_NEAR(alpha(1), value, 1e-5f);
+        fader.update(0.25f);
+    }
+    EXPECT_TRUE(mpEntity->isVisible());
+    EXPECT_EQ(mpEntity->getSubEntity(1)->getMaterial(), mMaterials[1]);
+}
+
+TEST_F(AlphaFaderTest, CloneModeFadesACopyAndTellsOfTheCallersEntity)
+{
+    AlphaFader fader(false);
+    AlphaJournal journal;
+    fader.addListener(&journal);
+    const std::size_t nodes = mpScene->getRootSceneNode()->numChildren();
+    fader.fadeInEntity(mpEntity, 0.5f, true, true, 90);
+    EXPECT_FALSE(mpEntity->isVisible());
+    EXPECT_EQ(mpScene->getRootSceneNode()->numChildren(), nodes + 1);
+    EXPECT_EQ(mpEntity->getSubEntity(0)->getMaterial(), mMaterials[0]) << "the caller's entity is left alone";
+    fader.update(0.25f);
+    EXPECT_FALSE(mpEntity->isVisible());
+    fader.update(0.25f);
+    EXPECT_TRUE(mpEntity->isVisible());
+    EXPECT_EQ(mpScene->getRootSceneNode()->numChildren(), nodes);
+    EXPECT_EQ(countClones(), 0u);
+    EXPECT_EQ(journal.events, std::vector<std::string>{"in " + mpEntity->getName()});
+}
+
+TEST_F(AlphaFaderTest, ClearLeavesTheEntityVisibleInItsOwnMaterialsAndTellsNobody)
+{
+    AlphaFader fader(false);
+    AlphaJournal journal;
+    fader.addListener(&journal);
+    fader.fadeOutEntity(mpEntity, 1.0f, true, false, 90);
+    fader.update(0.5f);
+    journal.events.clear();
+    fader.clear();
+    EXPECT_TRUE(mpEntity->isVisible());
+    EXPECT_EQ(mpEntity->getSubEntity(0)->getMaterial(), mMaterials[0]);
+    EXPECT_EQ(countClones(), 0u);
+    fader.update(1.0f);
+    EXPECT_TRUE(journal.events.empty());
+}
+
+TEST_F(AlphaFaderTest, ListenersMayFadeAgainClearAndLeaveWhileTold)
+{
+    AlphaFader fader(false);
+    AlphaJournal first;
+    AlphaJournal second;
+    fader.addListener(&first);
+    fader.addListener(&second);
+    Ogre::Entity* other = mpScene->createEntity(mpEntity->getMesh());
+    mpNode->attachObject(other);
+    int calls = 0;
+    first.onFinished = [&]() {
+        if (++calls == 1)
+        {
+            fader.removeListener(&second);
+            fader.clear(); // the other fade ends where it stands
+            fader.fadeInEntity(mpEntity, 1.0f, true, false, 90);
+        }
+    };
+    fader.fadeOutEntity(mpEntity, 0.5f, true, false, 90);
+    fader.fadeOutEntity(other, 1.0f, true, false, 90);
+    fader.update(0.5f);
+    EXPECT_TRUE(second.events.size() == 2u) << "told of the start of both fade-outs only";
+    ASSERT_EQ(fader.getFadeCount(), 1u);
+    EXPECT_TRUE(other->isVisible());
+    EXPECT_EQ(other->getSubEntity(0)->getMaterial(), mMaterials[0]);
+    EXPECT_NEAR(alpha(0), 0.0f, 1e-5f) << "the new fade-in starts from nothing";
+    fader.update(1.0f);
+    EXPECT_TRUE(mpEntity->isVisible());
+    EXPECT_EQ(mpEntity->getSubEntity(0)->getMaterial(), mMaterials[0]);
+    EXPECT_EQ(countClones(), 0u);
+}
+
+TEST_F(AlphaFaderTest, ADurationOfNothingIsRefused)
+{
+    AlphaFader fader(false);
+    EXPECT_ASSERTION(fader.fadeInEntity(mpEntity, 0.0f, false, false, 90), "timeout > 0");
+    fader.clear();
+}
+
+TEST_F(AlphaFaderTest, RegisteredFadersRunWithTheHub)
+{
+    {
+        AlphaFader fader(true);
+        fader.fadeOutEntity(mpEntity, 1.0f, false, false, 90);
+        mpHost->hub().setTimeScale(2.0f);
+        mpHost->hub().updateAnimables(0.5f);
+        EXPECT_FALSE(mpEntity->isVisible());
+    }
+    mpHost->hub().updateAnimables(0.5f); // gone from the hub with the fader
+}
+
+// ---------------------------------------------------------------- ScaleFader
+
+/// Writes down what the scale fader tells; may act inside the call.
+class ScaleJournal : public ScaleFader::Listener
+{
+public:
+    std::vector<std::string> events;
+    std::function<void()> onFinished;
+
+    void onScaleInFinished(Ogre::SceneNode* node) override { note("in ", node); }
+    void onScaleOutFinished(Ogre::SceneNode* node) override { note("out ", node); }
+
+private:
+    void note(const char* what, Ogre::SceneNode* node)
+    {
+        events.push_back(what + node->getName());
+        if (onFinished)
+            onFinished();
+    }
+};
+
+class ScaleFaderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        OrvalenTest::headlessOgre();
+        mpScene = OrvalenTest::createTestScene();
+        mpA = mpScene->getRootSceneNode()->createChildSceneNode("a");
+        mpB = mpScene->getRootSceneNode()->createChildSceneNode("b");
+    }
+    void TearDown() override { OrvalenTest::clearScenes(); }
+
+    Ogre::SceneManager* mpScene = nullptr;
+    Ogre::SceneNode* mpA = nullptr;
+    Ogre::SceneNode* mpB = nullptr;
+    Game::GameplayHub mHub;
+};
+
+TEST_F(ScaleFaderTest, ScalesFollowTheirCurves)
+{
+    struct Case
+    {
+        int curve;
+        bool in;
+        float duration;
+        float dt;
+        std::vector<Ogre::Vector3> scales; ///< after each update, the last one ends the scale
+    };
+    const Case cases[] = {
+        {ScaleFader::SC_LINEAR, false, 1.0f, 0.25f,
+         {Ogre::Vector3(0.75f), Ogre::Vector3(0.5f), Ogre::Vector3(0.25f), Ogre::Vector3(0.0f)}},
+        {ScaleFader::SC_SQRT, true, 1.0f, 0.25f,
+         {Ogre::Vector3(0.5f), Ogre::Vector3(std::sqrt(0.5f)), Ogre::Vector3(std::sqrt(0.75f)), Ogre::Vector3(1.0f)}},
+        // Overshoots: about 1.067 at 86 % of a scale-in.
+        {ScaleFader::SC_OVERSHOOT, true, 1.0f, 0.86f, {Ogre::Vector3(1.0669f), Ogre::Vector3(1.0f)}},
+        // Read at t²: t = 0.86 gives s = 0.7396, about 1.594.
+        {ScaleFader::SC_BIG_OVERSHOOT, true, 1.0f, 0.86f, {Ogre::Vector3(1.5939f), Ogre::Vector3(1.0f)}},
+        // Nearly full size from the first update, swelling more sideways than upwards.
+        {ScaleFader::SC_SWELL, true, 1.0f, 0.6f,
+         {Ogre::Vector3(1.0912f, 0.3f * 1.0912f + 0.7f, 1.0912f), Ogre::Vector3(1.0f)}},
+    };
+    for (const Case& c : cases)
+    {
+        ScaleFader fader(false);
+        ScaleJournal journal;
+        fader.addListener(&journal);
+        if (c.in)
+            fader.scaleIn(mpA, c.duration, c.curve);
+        else
+            fader.scaleOut(mpA, c.duration, c.curve);
+        EXPECT_EQ(mpA->getScale(), c.in ? Ogre::Vector3::ZERO : Ogre::Vector3::UNIT_SCALE);
+        for (std::size_t i = 0; i < c.scales.size(); ++i)
+        {
+            EXPECT_TRUE(fader.isScaling(mpA));
+            fader.update(c.dt);
+            EXPECT_TRUE(mpA->getScale().positionEquals(c.scales[i], 1e-3f))
+                << "curve " << c.curve << " update " << i << ": " << mpA->getScale();
+        }
+        EXPECT_FALSE(fader.isScaling(mpA));
+        EXPECT_EQ(journal.events, std::vector<std::string>{std::string(c.in ? "in " : "out ") + "a"});
+    }
+}
+
+TEST_F(ScaleFaderTest, ScaleInsAreHeardFirstAndListenersChangeAfterTheTelling)
+{
+    ScaleFader fader(false);
+    ScaleJournal leaving;
+    ScaleJournal coming;
+    ScaleJournal returning;
+    fader.addListener(&leaving);
+    fader.addListener(&returning);
+    leaving.onFinished = [&]() {
+        fader.removeListener(&leaving);
+        fader.addListener(&coming);
+        fader.removeListener(&returning);
+        fader.addListener(&returning);
+    };
+    fader.scaleOut(mpA, 0.5f, ScaleFader::SC_LINEAR);
+    fader.scaleIn(mpB, 0.5f, ScaleFader::SC_LINEAR);
+    fader.update(0.5f);
+    EXPECT_EQ(leaving.events, (std::vector<std::string>{"in b", "out a"}));
+    EXPECT_EQ(returning.events, (std::vector<std::string>{"in b", "out a"}));
+    EXPECT_TRUE(coming.events.empty());
+
+    fader.scaleIn(mpA, 0.1f, ScaleFader::SC_LINEAR);
+    fader.update(0.5f);
+    EXPECT_EQ(leaving.events.size(), 2u);
+    EXPECT_EQ(coming.events, (std::vector<std::string>{"in a", "in a"})) << "added twice";
+    EXPECT_EQ(returning.events.size(), 4u) << "removed, then added again, once per notification";
+}
+
+TEST_F(ScaleFaderTest, RemovedAndClearedScalesLeaveTheNodesAsTheyStand)
+{
+    ScaleFader fader(true);
+    ScaleJournal journal;
+    fader.addListener(&journal);
+    fader.scaleIn(mpA, 1.0f, ScaleFader::SC_LINEAR);
+    fader.scaleIn(mpB, 1.0f, ScaleFader::SC_LINEAR);
+    mHub.updateAnimables(0.5f);
+    fader.removeNode(mpA);
+    fader.removeNode(mpA);
+    EXPECT_FALSE(fader.isScaling(mpA));
+    fader.clear();
+    mHub.updateAnimables(1.0f);
+    EXPECT_EQ(mpA->getScale(), Ogre::Vector3(0.5f));
+    EXPECT_EQ(mpB->getScale(), Ogre::Vector3(0.5f));
+    EXPECT_TRUE(journal.events.empty());
+}
+
+} // namespace
