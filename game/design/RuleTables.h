@@ -110,6 +110,8 @@ public:
     /// The value for a strength and a job weight; J_REST has no column.
     float getStrengthImpact(int strength, int jobWeight) const;
     float getVitality(int vitality) const;
+    /// Rows of the vitality table: vitalities 0 to the count - 1.
+    int getVitalityRowCount() const { return static_cast<int>(mVitality.size()); }
     float getFatigueRate(int fatigueLevel) const;
     float getExpGain(int dexterity) const;
     int getMaxSkillLevel() const;
