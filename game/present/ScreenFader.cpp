@@ -45,21 +45,20 @@ ScreenFader::~ScreenFader()
 
 void ScreenFader::fadeIn(float duration)
 {
-    mMode = FM_FADING_IN;
-    QOR_ASSERT(duration > 0);
-    mFromAlpha = 1.0f;
-    mToAlpha = 0.0f;
-    mElapsed = 0.0f;
-    mDuration = duration;
-    mpOverlay->show();
+    startFade(FM_FADING_IN, 1.0f, 0.0f, duration);
 }
 
 void ScreenFader::fadeOut(float duration)
 {
-    mMode = FM_FADING_OUT;
+    startFade(FM_FADING_OUT, 0.0f, 1.0f, duration);
+}
+
+void ScreenFader::startFade(Mode mode, float fromAlpha, float toAlpha, float duration)
+{
+    mMode = mode;
     QOR_ASSERT(duration > 0);
-    mFromAlpha = 0.0f;
-    mToAlpha = 1.0f;
+    mFromAlpha = fromAlpha;
+    mToAlpha = toAlpha;
     mElapsed = 0.0f;
     mDuration = duration;
     mpOverlay->show();

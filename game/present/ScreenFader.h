@@ -65,6 +65,7 @@ public:
     float getAlpha() const { return mAlpha; }
 
 private:
+    void startFade(Mode mode, float fromAlpha, float toAlpha, float duration);
     void setAlpha(float alpha);
     void fireFinished(int mode);
 
