@@ -5,6 +5,7 @@
 #include "game/design/RuleTables.h"
 #include "qor/QorAssert.h"
 #include "qor/QorException.h"
+#include "qor/QorFile.h"
 #include "qor/QorLog.h"
 
 #include <algorithm>
@@ -49,7 +50,7 @@ void GameDesignData::loadContentDb(const std::string& path)
 {
     ContentDbLoader loader(*this);
     loader.load(path);
-    addRecipeContents();
+    addRecipeContents(path);
     deriveYieldRevenues();
     buildCountryScenarioLists();
 }
@@ -196,8 +197,16 @@ void GameDesignData::storeReplacing(std::map<std::string, std::unique_ptr<Record
     slot = std::move(record);
 }
 
-void GameDesignData::addRecipeContents()
+void GameDesignData::addRecipeContents(const std::string& path)
 {
+    // A recipe is found by its food's name among the contents: a content of
+    // the same name would silently stand for the one or the other.
+    for (const FoodTypeMap::value_type& entry : mFoodTypes)
+    {
+        if (mContentTypes.count(entry.first))
+            QOR_THROW(path + ": food \"" + QOR::clipText(entry.first) +
+                      "\" has the name of a content; names must be unique across contents and foods");
+    }
     int counter = kRecipesPerCategory;
     for (const FoodTypeMap::value_type& entry : mFoodTypes)
     {
