@@ -136,6 +136,9 @@ void skipPast(const std::string& text, std::size_t& pos, const char* endMark, in
             ++line;
 }
 
+/// Zero bytes after the text handed to the parser; more than the longest UTF-8 sequence.
+const std::size_t kParsePadding = 8;
+
 bool startsAt(const std::string& text, std::size_t pos, const char* mark)
 {
     return text.compare(pos, std::strlen(mark), mark) == 0;
@@ -212,7 +215,21 @@ bool loadFile(TiXmlDocument& document, const std::string& path, std::string& pro
                   std::to_string(line);
         return false;
     }
-    if (document.LoadFile(path, encoding))
+    // Line ends as the parser's own file reader leaves them: "\r\n" and "\r" become "\n".
+    std::string normalised;
+    normalised.reserve(text.size() + kParsePadding);
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] != '\r')
+            normalised += text[i];
+        else if (i + 1 >= text.size() || text[i + 1] != '\n')
+            normalised += '\n';
+    }
+    // The parser steps over a multi-byte character by its lead byte alone,
+    // so a text ending inside one is read a few bytes past its end.
+    normalised.append(kParsePadding, '\0');
+    document.Parse(normalised.c_str(), nullptr, encoding);
+    if (!document.Error())
         return true;
     problem = document.ErrorDesc();
     if (document.ErrorRow() > 0)

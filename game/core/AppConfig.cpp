@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace po = boost::program_options;
@@ -46,12 +47,29 @@ const int kMaxPercent = 100;
 const int kMaxMouseStep = 20;
 const int kMaxFpsLimit = 1000;
 
+/// The parser's messages fill in names and values for "%...%" marks until none
+/// is left, so a value holding such a mark never ends: such a line is refused first.
+const char kParserMark = '%';
+
 /// Reads the keys of the description from a configuration file; keys not
 /// in the file keep the values of their fields.
-void readConfigFile(std::istream& in, const po::options_description& options)
+void readConfigFile(std::istream& in, const std::string& path, const po::options_description& options)
 {
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        QOR_THROW(path + ": the file could not be read");
+    std::istringstream lines(text);
+    int number = 0;
+    for (std::string line; std::getline(lines, line);)
+    {
+        ++number;
+        if (line.substr(0, line.find('#')).find(kParserMark) != std::string::npos)
+            QOR_THROW(path + ": line " + std::to_string(number) + " holds the character '" + kParserMark +
+                      "', which no setting uses: '" + QOR::clipText(line) + "'");
+    }
+    std::istringstream checked(text);
     po::variables_map values;
-    po::store(po::parse_config_file(in, options), values);
+    po::store(po::parse_config_file(checked, options), values);
     po::notify(values);
 }
 
@@ -113,7 +131,7 @@ void AppConfig::loadBuildConfig(const std::string& path)
     options.add_options()
         ("build.publisher", po::value<std::string>(&mBuildPublisher))
         ("build.os", po::value<std::string>(&mBuildOs));
-    readConfigFile(in, options);
+    readConfigFile(in, path, options);
     // Platform details of the start follow it, so a misspelt one must not pass unseen.
     if (std::find(std::begin(kKnownOs), std::end(kKnownOs), mBuildOs) == std::end(kKnownOs))
         QOR_THROW(path + ": build.os must be windows, macosx or linux, is \"" + QOR::clipText(mBuildOs) + "\"");
@@ -150,14 +168,12 @@ void AppConfig::load(const std::string& path)
     // The player must mend or delete a bad file, so the message names it.
     try
     {
-        readConfigFile(in, options);
+        readConfigFile(in, path, options);
     }
     catch (const po::error& e)
     {
         QOR_THROW(path + ": " + QOR::clipQuoted(e.what()));
     }
-    if (in.bad())
-        QOR_THROW(path + ": the file could not be read");
 
     // A value the game can't use falls back to its default: the player can
     // still start and set it again in the options. The frame time is

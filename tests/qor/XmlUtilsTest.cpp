@@ -255,6 +255,11 @@ TEST(XmlUtils, LoadFileRefusesWhatTheParserMustNotSee)
     std::ofstream(deepFile) << deep;
     const std::string broken = dir + "/broken.xml";
     std::ofstream(broken) << "<root>\n<child></root>";
+    const std::string crlf = dir + "/crlf.xml";
+    std::ofstream(crlf) << "<root>\r\n<child></root>";
+    // Ends inside a four-byte character: the parser read past the text.
+    const std::string leadBytes = dir + "/leadbytes.xml";
+    std::ofstream(leadBytes) << "<root><X" << std::string(100, '\xf4');
     const std::string folder = dir + "/folder.xml";
     ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
     struct Case
@@ -268,6 +273,8 @@ TEST(XmlUtils, LoadFileRefusesWhatTheParserMustNotSee)
         {dir + "/missing.xml", "not found"},
         {deepFile, "elements nested deeper than 256 levels at line 1"},
         {broken, "Error reading end tag. (line 2, column 8)"},
+        {crlf, "Error reading end tag. (line 2, column 8)"},
+        {leadBytes, "Failed to read Element name (line 1, column 8)"},
     };
     for (const Case& c : cases)
     {

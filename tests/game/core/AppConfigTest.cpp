@@ -318,6 +318,24 @@ TEST_F(AppConfigFixture, ValuesOutOfRangeFallBackToTheirDefaultsWithAWarning)
     EXPECT_EQ(config.getFpsLimit(), 1);
 }
 
+TEST_F(AppConfigFixture, AValueHoldingTheParsersMarkIsRefusedBeforeItsMessageHangs)
+{
+    // The parser's message put the value in place of "%value%" again and again.
+    for (const char* text : {"[ogre]\nscreen_width=-1280\ncolour_depth=-3argument ('%value%')2\n",
+                             "[ogre]\nscreen_width=1\nrender_system=%canonical_option%\n"})
+    {
+        writeFile(path(), text);
+        const std::string message = OrvalenTest::qorMessage([&] { mConfig.load(path()); });
+        EXPECT_EQ(message.rfind(path() + ": line 3 holds the character '%', which no setting uses: '", 0), 0u)
+            << message;
+        writeFile(mDir + "/build.cfg", text);
+        EXPECT_THROW(mConfig.loadBuildConfig(mDir + "/build.cfg"), QOR::Exception);
+    }
+    writeFile(path(), "# volume in %\n[user]\nvolume=80 # 80%\n");
+    mConfig.load(path());
+    EXPECT_EQ(mConfig.getVolume(), 80);
+}
+
 TEST_F(AppConfigFixture, ParserMessagesQuoteAtMostTwoHundredCharactersOfALine)
 {
     const std::string longLine = "[user]\nlanguage" + std::string(5000, 'x') + "\n";
