@@ -32,7 +32,7 @@ void loadDocument(TiXmlDocument& document, const std::string& path, const std::s
 
 std::string describeElement(const TiXmlElement& element)
 {
-    std::string text = "<" + element.ValueStr();
+    std::string text = "<" + QOR::clipText(element.ValueStr());
     if (const std::string* name = element.Attribute(std::string("name")))
         text += " name=\"" + QOR::clipText(*name) + "\"";
     return text + "> at line " + std::to_string(element.Row());

@@ -77,7 +77,7 @@ const ActivityTypeInfo* GameDesignData::getActivityType(const std::string& name)
 {
     const ActivityTypeInfo* activity = findRecord(mActivityTypes, name);
     if (!activity)
-        QOR_THROW("Can't find activity type: " + name);
+        QOR_THROW("Can't find activity type: " + QOR::clipText(name));
     return activity;
 }
 
@@ -85,7 +85,7 @@ const ContentTypeInfo* GameDesignData::getContentType(const std::string& name) c
 {
     const ContentTypeInfo* content = findRecord(mContentTypes, name);
     if (!content)
-        QOR_THROW("Can't find content: " + name);
+        QOR_THROW("Can't find content: " + QOR::clipText(name));
     return content;
 }
 
@@ -98,7 +98,7 @@ const AnimalInfo* GameDesignData::getAnimalInfo(const std::string& name) const
 {
     const AnimalInfo* animal = findRecord(mAnimalInfos, name);
     if (!animal)
-        QOR_THROW("Can't find animal info: " + name);
+        QOR_THROW("Can't find animal info: " + QOR::clipText(name));
     return animal;
 }
 
@@ -106,7 +106,7 @@ const PropTypeInfo* GameDesignData::getPropType(const std::string& name) const
 {
     const PropTypeInfo* prop = findRecord(mPropTypes, name);
     if (!prop)
-        QOR_THROW("Can't find prop type: " + name);
+        QOR_THROW("Can't find prop type: " + QOR::clipText(name));
     return prop;
 }
 
@@ -114,7 +114,7 @@ const FoodTypeInfo* GameDesignData::getFoodType(const std::string& name) const
 {
     const FoodTypeInfo* food = findRecord(mFoodTypes, name);
     if (!food)
-        QOR_THROW("Can't find food type: " + name);
+        QOR_THROW("Can't find food type: " + QOR::clipText(name));
     return food;
 }
 
@@ -163,7 +163,7 @@ ContentTypeInfo& GameDesignData::editContentType(const std::string& name)
 {
     ContentTypeInfo* content = findRecord(mContentTypes, name);
     if (!content)
-        QOR_THROW("Can't find content: " + name);
+        QOR_THROW("Can't find content: " + QOR::clipText(name));
     return *content;
 }
 

@@ -306,6 +306,13 @@ TEST_F(ContentDbLoaderTest, NumbersOutsideTheDesignAreRefusedNamingTableRowAndCo
         EXPECT_THAT(message, ::testing::StartsWith(path + ": table "));
         EXPECT_THAT(message, ::testing::HasSubstr(c.error));
     }
+    // A long name is quoted up to 200 characters.
+    const std::string longName(300, 'n');
+    const std::string path = looseDb(sound + "UPDATE foods SET popularity = 9, name = '" + longName +
+                                         "' WHERE name = 'bread';",
+                                     "longname.db");
+    EXPECT_THAT(OrvalenTest::qorMessage([&] { mData.loadContentDb(path); }),
+                ::testing::HasSubstr("row 1 (\"" + longName.substr(0, 200) + "...\"), column popularity"));
 }
 
 TEST_F(ContentDbLoaderTest, DamagedFileOrAFolderInItsPlaceIsRefused)
