@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fuzzes the game's readers of outside data with libFuzzer.
 #
-#   tools/fuzz/run.sh <target|all> <seconds> [jobs]
+#   tools/fuzz/run.sh <target[,target...]|all> <seconds> [jobs]
 #
 # Builds the fuzz targets with clang under AddressSanitizer and
 # UndefinedBehaviorSanitizer in build/fuzz (installing clang and its runtime
@@ -9,7 +9,8 @@
 # of its seed corpus (tests/fuzz/corpus/<target>/), at most `jobs` targets
 # at a time (default 3). New inputs land in build/fuzz/corpus/<target>/,
 # findings as crash-*, timeout-* or oom-* files in build/fuzz/findings/<target>/,
-# each run's log in build/fuzz/logs/<target>.log. Exits 1 when any target
+# each run's log in build/fuzz/logs/<target>.log (ORVALEN_FUZZ_BUILD names another
+# build folder, for runs side by side). Exits 1 when any target
 # found something. Copy a finding into the seed corpus once it is mended, so
 # that ./test replays it.
 set -euo pipefail
@@ -18,7 +19,7 @@ source "$here/tools/deps.sh"
 
 targets_all=(settings language activities parks rule_tables content_db)
 if [ $# -lt 2 ]; then
-  echo "usage: $0 <target|all> <seconds> [jobs]; targets: ${targets_all[*]}" >&2
+  echo "usage: $0 <target[,target...]|all> <seconds> [jobs]; targets: ${targets_all[*]}" >&2
   exit 2
 fi
 what="$1"
@@ -27,12 +28,12 @@ jobs="${3:-3}"
 if [ "$what" = all ]; then
   targets=("${targets_all[@]}")
 else
-  targets=("$what")
+  IFS=, read -ra targets <<<"$what"
 fi
 
 orvalen_install_packages "${ORVALEN_BUILD_PACKAGES[@]}" clang libclang-rt-dev
 
-build="$here/build/fuzz"
+build="${ORVALEN_FUZZ_BUILD:-$here/build/fuzz}"
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g -O1"
 CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=None \
   -DORVALEN_FUZZ=ON -DORVALEN_TESTS=OFF -DORVALEN_BENCH=OFF -DORVALEN_SANITIZE=OFF \
