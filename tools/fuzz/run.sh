@@ -39,7 +39,9 @@ CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=No
   -DORVALEN_FUZZ=ON -DORVALEN_TESTS=OFF -DORVALEN_BENCH=OFF -DORVALEN_SANITIZE=OFF \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
-cmake --build "$build" -j "$(orvalen_jobs)" --target "${targets[@]/#/fuzz_}"
+# Half the cores: the fuzzing runs and other builds share the machine.
+jobs_build=$(( $(orvalen_jobs) / 2 )); [ "$jobs_build" -ge 1 ] || jobs_build=1
+cmake --build "$build" -j "$jobs_build" --target "${targets[@]/#/fuzz_}"
 
 mkdir -p "$build/logs"
 run_one() {
