@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace QOR
@@ -17,5 +18,25 @@ namespace QOR
     on device"). The old file is untouched then, and no temporary file is
     left behind. Main thread only. */
 bool writeFileAtomically(const std::string& path, const std::string& contents, std::string& error);
+
+/// Most characters of an outside line or value that a message quotes.
+const std::size_t kMaxQuotedChars = 200;
+
+/** What keeps the file at `path` from being read as a data file: empty when
+    it is a regular file that can be opened for reading, else a short
+    problem text ("not found", "is a directory, not a file", ...). A
+    directory or a device in place of a file would hang or exhaust the
+    readers that expect a file of known length. */
+std::string findFileProblem(const std::string& path);
+
+/// The text itself when it is short, else its first kMaxQuotedChars characters and "...".
+std::string clipText(const std::string& text);
+
+/// The text with every part between single quotes clipped as clipText does.
+std::string clipQuoted(const std::string& text);
+
+/** Reads the whole regular file into `text`. Answers false, with the
+    problem in `problem`, when findFileProblem names one or reading fails. */
+bool readWholeFile(const std::string& path, std::string& text, std::string& problem);
 
 } // namespace QOR

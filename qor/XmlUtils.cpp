@@ -1,6 +1,7 @@
 #include "qor/XmlUtils.h"
 
 #include "qor/QorAssert.h"
+#include "qor/QorFile.h"
 
 #include <OgreColourValue.h>
 #include <OgreVector.h>
@@ -120,6 +121,121 @@ float getFloatAttribute(const TiXmlElement* pElement, const std::string& name)
     if (!readAttribute(pElement, name, &value))
         QOR_THROW("Can't get attribute: " + name);
     return value;
+}
+
+namespace
+{
+
+/// Moves `pos` past the end mark, counting the lines it passes; to the end of the text when missing.
+void skipPast(const std::string& text, std::size_t& pos, const char* endMark, int& line)
+{
+    std::size_t end = text.find(endMark, pos);
+    end = end == std::string::npos ? text.size() : end + std::strlen(endMark);
+    for (; pos < end; ++pos)
+        if (text[pos] == '\n')
+            ++line;
+}
+
+/// Zero bytes after the text handed to the parser; more than the longest UTF-8 sequence.
+const std::size_t kParsePadding = 8;
+
+bool startsAt(const std::string& text, std::size_t pos, const char* mark)
+{
+    return text.compare(pos, std::strlen(mark), mark) == 0;
+}
+
+} // namespace
+
+int findTooDeepLine(const std::string& text)
+{
+    int depth = 0;
+    int line = 1;
+    std::size_t pos = 0;
+    while (pos < text.size())
+    {
+        const char c = text[pos];
+        if (c == '\n')
+            ++line;
+        if (c != '<')
+        {
+            ++pos;
+            continue;
+        }
+        if (startsAt(text, pos, "<!--"))
+            skipPast(text, pos, "-->", line);
+        else if (startsAt(text, pos, "<![CDATA["))
+            skipPast(text, pos, "]]>", line);
+        else if (startsAt(text, pos, "<?"))
+            skipPast(text, pos, "?>", line);
+        else if (startsAt(text, pos, "<!"))
+            skipPast(text, pos, ">", line);
+        else if (startsAt(text, pos, "</"))
+        {
+            skipPast(text, pos, ">", line);
+            if (depth > 0)
+                --depth;
+        }
+        else
+        {
+            // An opening tag: up to its '>' outside quotes; "/>" closes it at once.
+            char quote = 0;
+            char previous = 0;
+            for (++pos; pos < text.size(); ++pos)
+            {
+                const char t = text[pos];
+                if (t == '\n')
+                    ++line;
+                if (quote)
+                {
+                    if (t == quote)
+                        quote = 0;
+                }
+                else if (t == '"' || t == '\'')
+                    quote = t;
+                else if (t == '>')
+                    break;
+                previous = t;
+            }
+            ++pos;
+            if (previous != '/' && ++depth > kMaxElementDepth)
+                return line;
+        }
+    }
+    return 0;
+}
+
+bool loadFile(TiXmlDocument& document, const std::string& path, std::string& problem, TiXmlEncoding encoding)
+{
+    std::string text;
+    if (!QOR::readWholeFile(path, text, problem))
+        return false;
+    if (const int line = findTooDeepLine(text))
+    {
+        problem = "elements nested deeper than " + std::to_string(kMaxElementDepth) + " levels at line " +
+                  std::to_string(line);
+        return false;
+    }
+    // Line ends as the parser's own file reader leaves them: "\r\n" and "\r" become "\n".
+    std::string normalised;
+    normalised.reserve(text.size() + kParsePadding);
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] != '\r')
+            normalised += text[i];
+        else if (i + 1 >= text.size() || text[i + 1] != '\n')
+            normalised += '\n';
+    }
+    // The parser steps over a multi-byte character by its lead byte alone,
+    // so a text ending inside one is read a few bytes past its end.
+    normalised.append(kParsePadding, '\0');
+    document.Parse(normalised.c_str(), nullptr, encoding);
+    if (!document.Error())
+        return true;
+    problem = document.ErrorDesc();
+    if (document.ErrorRow() > 0)
+        problem += " (line " + std::to_string(document.ErrorRow()) + ", column " +
+                   std::to_string(document.ErrorCol()) + ")";
+    return false;
 }
 
 } // namespace XmlUtils

@@ -73,4 +73,19 @@ std::string getStringAttribute(const TiXmlElement* pElement, const std::string& 
 /// The attribute converted to float; no element or attribute throws QOR::Exception.
 float getFloatAttribute(const TiXmlElement* pElement, const std::string& name);
 
+/// Deepest element nesting a data file may have; the parser recurses per level.
+const int kMaxElementDepth = 256;
+
+/** The element nesting of the text goes deeper than kMaxElementDepth: answers
+    the line where it does, else 0. Comments, CDATA sections, declarations
+    and quoted attribute values do not count. */
+int findTooDeepLine(const std::string& text);
+
+/** Loads a data file into the document, refusing first what the parser
+    must not see: a path that is not a readable regular file, and nesting
+    deeper than kMaxElementDepth. Answers false with `problem` saying what
+    is wrong (the parser's text with its line and column when it fails). */
+bool loadFile(TiXmlDocument& document, const std::string& path, std::string& problem,
+              TiXmlEncoding encoding = TIXML_DEFAULT_ENCODING);
+
 } // namespace XmlUtils

@@ -5,6 +5,7 @@
 #include "game/core/ReplayManager.h"
 #include "game/app/MainLoop.h"
 #include "game/core/ResourceBuilder.h"
+#include "game/core/ScriptErrorLog.h"
 #include "game/app/Run.h"
 #include "game/design/GameDesignData.h"
 #include "game/design/GameEnums.h"
@@ -14,8 +15,10 @@
 #include "game/present/ScreenFader.h"
 #include "platform/Desktop.h"
 #include "qor/QorException.h"
+#include "qor/QorFile.h"
 #include "qor/QorLog.h"
 #include "qor/QorRandom.h"
+#include "qor/XmlUtils.h"
 
 #include <OgreCamera.h>
 #include <OgreFrameListener.h>
@@ -51,6 +54,7 @@ const float kWideAspect = 16.0f / 9.0f;
 const char* const kWindowTitle = "Orvalen";
 const char* const kPluginFile = "OgrePlugins.cfg";
 const char* const kBuildConfigFile = "build.cfg";
+const char* const kUserConfigFile = "appconfig.cfg";
 const char* const kOpenGL = "OpenGL Rendering Subsystem";
 const char* const kOpenGLES2 = "OpenGL ES 2.x Rendering Subsystem";
 const char* const kVideoModeOption = "Video Mode";
@@ -127,7 +131,23 @@ AppRoot::AppRoot(const std::string& userPath, const std::string& dataPath)
     // The engine writes its own log to "Ogre.log" only, not to the console.
     mpOgreLogs.reset(new Ogre::LogManager());
     mpOgreLogs->createLog(getUserPath("Ogre.log"), true, false, false);
-    mpOgreRoot.reset(new Ogre::Root(kPluginFile, getUserPath("OgreConfig.cfg"), getUserPath("Ogre.log")));
+    // The engine's reader never ends on a folder in place of its file, and
+    // its errors about a plug-in don't say which list named it.
+    const std::string pluginProblem = QOR::findFileProblem(kPluginFile);
+    if (!pluginProblem.empty() && pluginProblem != "not found")
+        QOR_THROW(std::string(kPluginFile) + ": " + pluginProblem);
+    try
+    {
+        mpOgreRoot.reset(new Ogre::Root(kPluginFile, getUserPath("OgreConfig.cfg"), getUserPath("Ogre.log")));
+    }
+    catch (const Ogre::Exception& e)
+    {
+        // Only a plug-in that can't be loaded is the list's fault; a plug-in
+        // failing to start (no display) is told as it is.
+        if (e.getSource().find("DynLib") == std::string::npos)
+            throw;
+        QOR_THROW(std::string(kPluginFile) + ": " + e.getDescription());
+    }
     // Overlay scripts are read with the resources, so the overlays exist first.
     mpOverlays.reset(new Ogre::OverlaySystem());
 
@@ -246,12 +266,14 @@ void AppRoot::init(const std::string& cmdLine)
     catch (const std::exception& e)
     {
         // The file reader's own text doesn't say which file it read.
-        QOR_THROW(std::string(kBuildConfigFile) + ": " + e.what());
+        QOR_THROW(std::string(kBuildConfigFile) + ": " + QOR::clipQuoted(e.what()));
     }
-    mConfig.load(getUserPath("appconfig.cfg"));
+    mConfig.load(getUserPath(kUserConfigFile));
     QOR::logMessage("Build publisher: " + mConfig.getBuildPublisher(), QOR::LL_SYSTEM);
 
-    mLanguage.load(getDataPath("scripts/game/language.tmx"), "");
+    const std::string languagePath = getDataPath("scripts/game/language.tmx");
+    mLanguage.load(languagePath, "");
+    checkConfiguredLanguage(languagePath);
     mLanguage.setLanguage(mConfig.getLanguage());
 
     GameEnums::init();
@@ -264,6 +286,7 @@ void AppRoot::init(const std::string& cmdLine)
         initOgre();
         ResourceBuilder resources;
         resources.loadResourceLocations(mDataPath, mRunManager.getResourceSection());
+        mpScriptErrors.reset(new ScriptErrorLog());
         Ogre::ResourceGroupManager::getSingleton().initialiseAllResourceGroups();
         mInput.initDevices(getWindowHandle(), mConfig.getMouse());
         mInput.setWindowSize(static_cast<int>(mOgreWin->getWidth()), static_cast<int>(mOgreWin->getHeight()));
@@ -287,6 +310,25 @@ int AppRoot::run()
     {
     }
     return 0;
+}
+
+void AppRoot::checkConfiguredLanguage(const std::string& languagePath) const
+{
+    const std::string& code = mConfig.getLanguage();
+    if (mLanguage.isAvailLang(code))
+        return;
+    std::vector<std::string> codes;
+    mLanguage.getLanguageCodes(codes);
+    std::string loaded;
+    for (const std::string& available : codes)
+        loaded += " " + available;
+    // A code other than the default came from the player's settings; the
+    // default itself missing means the language file lacks it.
+    const std::string where = code != AppConfig().getLanguage()
+                                  ? "user.language of " + getUserPath(kUserConfigFile) + "; " + languagePath +
+                                        " holds:" + loaded
+                                  : "the default language is missing from " + languagePath;
+    QOR_THROW("Unknown language code: " + QOR::clipText(code) + " (" + where + ")");
 }
 
 void AppRoot::setRenderOption(const std::string& name, const std::string& value)
@@ -468,12 +510,11 @@ VideoModeList AppRoot::getVideoModes() const
 void AppRoot::loadUserInterface()
 {
     const std::string path = getDataPath("scripts/ui/ui.xml");
-    TiXmlDocument document(path);
-    if (!document.LoadFile())
+    TiXmlDocument document;
+    std::string problem;
+    if (!XmlUtils::loadFile(document, path, problem))
     {
-        const std::string error = path + ": " + document.ErrorDesc() + " (line " +
-                                  std::to_string(document.ErrorRow()) + ", column " +
-                                  std::to_string(document.ErrorCol()) + ")";
+        const std::string error = path + ": " + problem;
         mpLog->print(error);
         QOR_THROW(std::string(kUiFailed) + "\n" + error);
     }

@@ -42,6 +42,7 @@ class NetManager;
 class ReplayManager;
 class ScaleFader;
 class ScreenFader;
+class ScriptErrorLog;
 
 /** The application root: owns every framework service of the process and
     the engine with its window, scene manager and viewport. Made once by
@@ -154,6 +155,8 @@ private:
     void createRenderWindow();
     void checkCapabilities();
     void loadUserInterface();
+    /// Refuses a configured language that the language file lacks, naming the file that holds the code.
+    void checkConfiguredLanguage(const std::string& languagePath) const;
     void createDebugStats();
     void releaseWindow();
     /// Quits when the display said that the window is gone.
@@ -165,6 +168,7 @@ private:
     std::unique_ptr<Ogre::Root> mpOgreRoot;            ///< the engine
     std::unique_ptr<Ogre::OverlaySystem> mpOverlays;   ///< the engine's overlays, drawn over every scene
     std::unique_ptr<Ogre::FrameListener> mpDebugStats; ///< frame statistics, when switched on
+    std::unique_ptr<ScriptErrorLog> mpScriptErrors;    ///< tells Run.log of broken engine scripts
 
     RunManager mRunManager;   ///< frame timer and the runs
     Input mInput;             ///< keyboard and mouse of the window

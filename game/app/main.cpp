@@ -62,10 +62,10 @@ int main(int argc, char** argv)
     {
     case Desktop::UFS_NOT_FOUND:
         Desktop::showErrorMessage("Failed to find user directory!");
-        return 0;
+        return kExitFailure;
     case Desktop::UFS_NOT_CREATED:
         Desktop::showErrorMessage("Failed to create user directory!");
-        return 0;
+        return kExitFailure;
     case Desktop::UFS_FOUND:
         break;
     }

@@ -7,9 +7,11 @@
 
 #include <boost/program_options.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace po = boost::program_options;
@@ -38,12 +40,42 @@ const int kVideoModeMaxDistance = 666;
 
 const unsigned kOptionsLineLength = 80;
 
+/// The values of build.os.
+const char* const kKnownOs[] = {"windows", "macosx", "linux"};
+
+// What the game can use of the user settings; outside, the default applies.
+const int kMaxScreenSize = 16384;
+const int kMinColourDepth = 16;
+const int kMaxColourDepth = 32;
+const int kMaxFsaa = 16;
+const int kMaxMonitor = 63;
+const int kMaxPercent = 100;
+const int kMaxMouseStep = 20;
+const int kMaxFpsLimit = 1000;
+
+/// The parser's messages fill in names and values for "%...%" marks until none
+/// is left, so a value holding such a mark never ends: such a line is refused first.
+const char kParserMark = '%';
+
 /// Reads the keys of the description from a configuration file; keys not
 /// in the file keep the values of their fields.
-void readConfigFile(std::istream& in, const po::options_description& options)
+void readConfigFile(std::istream& in, const std::string& path, const po::options_description& options)
 {
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        QOR_THROW(path + ": the file could not be read");
+    std::istringstream lines(text);
+    int number = 0;
+    for (std::string line; std::getline(lines, line);)
+    {
+        ++number;
+        if (line.substr(0, line.find('#')).find(kParserMark) != std::string::npos)
+            QOR_THROW(path + ": line " + std::to_string(number) + " holds the character '" + kParserMark +
+                      "', which no setting uses: '" + QOR::clipText(line) + "'");
+    }
+    std::istringstream checked(text);
     po::variables_map values;
-    po::store(po::parse_config_file(in, options), values);
+    po::store(po::parse_config_file(checked, options), values);
     po::notify(values);
 }
 
@@ -98,8 +130,8 @@ AppConfig::AppConfig()
 
 void AppConfig::loadBuildConfig(const std::string& path)
 {
-    std::ifstream in(path.c_str());
-    if (!in.is_open())
+    std::ifstream in;
+    if (openSettingsFile(path, in) == SF_MISSING)
     {
         QOR::logMessage(QOR::classChannel<AppConfig>(), "Build file not found. Using defaults.", QOR::LL_SYSTEM);
         return;
@@ -109,14 +141,17 @@ void AppConfig::loadBuildConfig(const std::string& path)
     options.add_options()
         ("build.publisher", po::value<std::string>(&mBuildPublisher))
         ("build.os", po::value<std::string>(&mBuildOs));
-    readConfigFile(in, options);
+    readConfigFile(in, path, options);
+    // Platform details of the start follow it, so a misspelt one must not pass unseen.
+    if (std::find(std::begin(kKnownOs), std::end(kKnownOs), mBuildOs) == std::end(kKnownOs))
+        QOR_THROW(path + ": build.os must be windows, macosx or linux, is \"" + QOR::clipText(mBuildOs) + "\"");
 }
 
 void AppConfig::load(const std::string& path)
 {
     mUserConfigPath = path;
-    std::ifstream in(path.c_str());
-    if (!in.is_open())
+    std::ifstream in;
+    if (openSettingsFile(path, in) == SF_MISSING)
     {
         QOR::logMessage(QOR::classChannel<AppConfig>(), "App config file not found. Using defaults.", QOR::LL_SYSTEM);
         return;
@@ -143,21 +178,21 @@ void AppConfig::load(const std::string& path)
     // The player must mend or delete a bad file, so the message names it.
     try
     {
-        readConfigFile(in, options);
+        readConfigFile(in, path, options);
     }
     catch (const po::error& e)
     {
-        QOR_THROW(path + ": " + e.what());
+        QOR_THROW(path + ": " + QOR::clipQuoted(e.what()));
     }
-    if (in.bad())
-        QOR_THROW(path + ": the file could not be read");
-    // The frame time is 1 / limit: a limit of 0 would stall the main loop.
-    if (mFpsLimit <= 0)
-        QOR_THROW(path + ": the value of user.fps_limit must be above 0, is " + std::to_string(mFpsLimit));
-    // A window of no size shows nothing the player could mend it with.
+
+    // A value the game can't use falls back to its default: the player can
+    // still start and set it again in the options. The frame time is
+    // 1 / fps_limit, so 0 would stall the main loop.
+    const AppConfig defaults;
+    // A window too small to show anything the player could mend it with
+    // takes the default mode as a whole.
     if (mScreenWidth < kMinScreenWidth || mScreenHeight < kMinScreenHeight)
     {
-        const AppConfig defaults;
         QOR::logMessage(QOR::classChannel<AppConfig>(),
                         "Screen size too small, using " + std::to_string(defaults.mScreenWidth) + " x " +
                             std::to_string(defaults.mScreenHeight) + ": " + path + ": ogre.screen_width x " +
@@ -168,6 +203,40 @@ void AppConfig::load(const std::string& path)
         mScreenWidth = defaults.mScreenWidth;
         mScreenHeight = defaults.mScreenHeight;
     }
+    keepInRange(path, "ogre.screen_width", mScreenWidth, kMinScreenWidth, kMaxScreenSize, defaults.mScreenWidth);
+    keepInRange(path, "ogre.screen_height", mScreenHeight, kMinScreenHeight, kMaxScreenSize, defaults.mScreenHeight);
+    keepInRange(path, "ogre.colour_depth", mColourDepth, kMinColourDepth, kMaxColourDepth, defaults.mColourDepth);
+    keepInRange(path, "ogre.fsaa", mFsaa, 0, kMaxFsaa, defaults.mFsaa);
+    keepInRange(path, "ogre.monitor", mMonitor, 0, kMaxMonitor, defaults.mMonitor);
+    keepInRange(path, "user.volume", mVolume, 0, kMaxPercent, defaults.mVolume);
+    keepInRange(path, "user.scrolling", mScrolling, 0, kMaxPercent, defaults.mScrolling);
+    keepInRange(path, "user.mouse", mMouse, 1, kMaxMouseStep, defaults.mMouse);
+    keepInRange(path, "user.fps_limit", mFpsLimit, 1, kMaxFpsLimit, defaults.mFpsLimit);
+}
+
+AppConfig::SettingsFile AppConfig::openSettingsFile(const std::string& path, std::ifstream& in)
+{
+    const std::string problem = QOR::findFileProblem(path);
+    if (problem == "not found")
+        return SF_MISSING;
+    // A folder in place of the file opens and reads as empty: refuse it instead.
+    if (!problem.empty())
+        QOR_THROW(path + ": " + problem);
+    in.open(path.c_str());
+    if (!in.is_open())
+        QOR_THROW(path + ": the file could not be read");
+    return SF_OPEN;
+}
+
+void AppConfig::keepInRange(const std::string& path, const char* key, int& value, int min, int max, int fallback)
+{
+    if (value >= min && value <= max)
+        return;
+    QOR::logMessage(QOR::classChannel<AppConfig>(),
+                    path + ": " + key + " must be from " + std::to_string(min) + " to " + std::to_string(max) +
+                        ", is " + std::to_string(value) + "; using " + std::to_string(fallback),
+                    QOR::LL_WARNING);
+    value = fallback;
 }
 
 void AppConfig::save() const

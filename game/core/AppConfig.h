@@ -1,5 +1,6 @@
 #pragma once
 
+#include <iosfwd>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,13 +26,15 @@ public:
     AppConfig();
 
     /// Reads "build.cfg"; a missing file keeps the defaults. Errors of the
-    /// file reader (an unknown key, a bad line) propagate unchanged.
+    /// file reader (an unknown key, a bad line) propagate unchanged; a
+    /// folder in place of the file and an unknown build.os throw QOR::Exception.
     void loadBuildConfig(const std::string& path);
 
     /// Remembers the path for save() and reads the user settings from it;
     /// a missing file keeps the defaults, a bad one throws QOR::Exception.
-    /// A screen size below kMinScreenWidth x kMinScreenHeight is refused
-    /// with a warning and the default size is used (in memory only).
+    /// A number the game can't use takes its default, with a warning that
+    /// names the key; a screen size below kMinScreenWidth x kMinScreenHeight
+    /// takes the default size (in memory only).
     void load(const std::string& path);
 
     /// Replaces the file at the remembered path with the user settings, all
@@ -112,6 +115,16 @@ public:
     const std::string& getBuildPublisher() const { return mBuildPublisher; }
 
 private:
+    enum SettingsFile
+    {
+        SF_MISSING, ///< no file: the defaults stay
+        SF_OPEN,    ///< opened for reading
+    };
+    /// Opens a settings file; anything in its place but a readable file throws QOR::Exception.
+    static SettingsFile openSettingsFile(const std::string& path, std::ifstream& in);
+    /// Puts the default back, with a warning, when the value lies outside [min, max].
+    static void keepInRange(const std::string& path, const char* key, int& value, int min, int max, int fallback);
+
     std::string mUserConfigPath; ///< file of the user settings, remembered by load() for save()
 
     bool mSoundOn;           ///< off: no sound engine is created

@@ -2,7 +2,9 @@
 
 #include "qor/QorAssert.h"
 #include "qor/QorException.h"
+#include "qor/QorFile.h"
 #include "qor/QorLog.h"
+#include "qor/XmlUtils.h"
 
 #include <tinyxml.h>
 
@@ -75,10 +77,11 @@ Language::~Language() = default;
 void Language::load(const std::string& path, const std::string& langFilter)
 {
     TiXmlDocument document;
-    if (!document.LoadFile(path, TIXML_ENCODING_UTF8))
+    std::string problem;
+    if (!XmlUtils::loadFile(document, path, problem, TIXML_ENCODING_UTF8))
     {
-        printRaw(document.ErrorDesc());
-        failLoad(path, document.ErrorDesc());
+        printRaw(problem);
+        failLoad(path, problem);
     }
 
     // The root holds the header first and the body of translation units second.
@@ -115,7 +118,7 @@ void Language::load(const std::string& path, const std::string& langFilter)
             if (firstUnit && langFilter.empty())
             {
                 if (isAvailLang(langCode))
-                    failLoad(path, "language " + langCode + " listed twice in unit " + key);
+                    failLoad(path, "language " + QOR::clipText(langCode) + " listed twice in unit " + QOR::clipText(key));
                 addLanguage(langCode);
             }
 
@@ -160,7 +163,7 @@ void Language::setLanguage(const std::string& langCode)
 {
     TranslationMap::iterator it = mTranslations.find(langCode);
     if (it == mTranslations.end())
-        QOR_THROW("Unknown language code: " + langCode);
+        QOR_THROW("Unknown language code: " + QOR::clipText(langCode));
     mActiveTrans = &it->second;
     const std::string code = it->first;
     QOR::logMessage("Language", "Active language: " + code, QOR::LL_SYSTEM);

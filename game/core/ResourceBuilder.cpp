@@ -2,8 +2,10 @@
 
 #include "platform/Desktop.h"
 #include "qor/QorException.h"
+#include "qor/QorFile.h"
 
 #include <OgreConfigFile.h>
+#include <OgreException.h>
 #include <OgreResourceGroupManager.h>
 
 #include <vector>
@@ -22,11 +24,22 @@ void ResourceBuilder::loadResourceLocations(const std::string& basePath, const s
                                             const std::string& configFile)
 {
     mBasePath = basePath;
+    mConfigFile = configFile;
+    mLocationCount = 0;
+    // The engine's reader never ends on a folder in place of the file.
+    const std::string problem = QOR::findFileProblem(configFile);
+    if (!problem.empty())
+        QOR_THROW(configFile + ": " + problem);
     Ogre::ConfigFile file;
     file.load(configFile);
     for (const char* section : kPlainSections)
         addSection(file, section, false);
-    addSection(file, runSection.empty() ? std::string(kDefaultSubfolderSection) : runSection, true);
+    const std::string subfolderSection = runSection.empty() ? std::string(kDefaultSubfolderSection) : runSection;
+    addSection(file, subfolderSection, true);
+    // Without a single location no model, texture or font could load.
+    if (mLocationCount == 0)
+        QOR_THROW(configFile + ": no resource location in the sections System, General, Fonts or " +
+                  subfolderSection);
 }
 
 void ResourceBuilder::addSection(const Ogre::ConfigFile& file, const std::string& section, bool withSubdirectories)
@@ -44,14 +57,25 @@ void ResourceBuilder::addSection(const Ogre::ConfigFile& file, const std::string
         // The engine accepts a missing folder without a word; a wrong data
         // folder should stop the start instead of failing later, one
         // resource at a time.
+        const std::string where = " (" + mConfigFile + ", section " + section + ")";
         if (type == kFolderType && !Desktop::isDirectory(location))
-            QOR_THROW("Resource location not found: " + location);
-        groups.addResourceLocation(location, type, section, false);
+            QOR_THROW("Resource location not found: " + QOR::clipText(location) + where);
+        try
+        {
+            groups.addResourceLocation(location, type, section, false);
+        }
+        catch (const Ogre::Exception& e)
+        {
+            QOR_THROW("Can't add resource location " + QOR::clipText(location) + " of type " +
+                      QOR::clipText(type) + where + ": " + e.getDescription());
+        }
+        ++mLocationCount;
 
         if (!withSubdirectories)
             continue;
         if (type != kFolderType)
-            QOR_THROW("Resource type (when adding subdirectories) must be FileSystem, is: " + type);
+            QOR_THROW("Resource type (when adding subdirectories) must be FileSystem, is: " + QOR::clipText(type) +
+                      where);
         addSubdirectories(location, kSubfolderGroup);
     }
 }

@@ -21,8 +21,9 @@ public:
 
     /** Reads the file and adds its sections "System", "General", "Fonts"
         and then the sub-folder section: runSection, or "OneLevelDepth"
-        when that is empty. The engine's reader throws when the file can't
-        be read. */
+        when that is empty. Anything but a readable file, and a file that
+        names no location in those sections, throws QOR::Exception naming it;
+        so does a location the engine refuses. */
     void loadResourceLocations(const std::string& basePath, const std::string& runSection,
                                const std::string& configFile = kConfigFile);
 
@@ -37,5 +38,7 @@ public:
     void addSubdirectories(const std::string& folder, const std::string& group);
 
 private:
-    std::string mBasePath; ///< put in front of every location of the file
+    std::string mBasePath;   ///< put in front of every location of the file
+    std::string mConfigFile; ///< the file being read, for messages
+    int mLocationCount = 0;  ///< locations of the file added so far, sub-folders not counted
 };

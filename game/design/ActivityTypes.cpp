@@ -1,11 +1,9 @@
 #include "game/design/ActivityTypes.h"
 
 #include "game/design/DesignXml.h"
-#include "qor/XmlUtils.h"
+#include "qor/QorException.h"
 
 #include <tinyxml.h>
-
-#include <cstdlib>
 
 namespace Game
 {
@@ -13,7 +11,15 @@ namespace Game
 namespace
 {
 
-float toFloat(const char* text) { return static_cast<float>(std::atof(text)); }
+/// Times and distances of an activity: never negative.
+float readDuration(const TiXmlElement& element, const TiXmlAttribute& attribute, const std::string& path)
+{
+    return DesignXml::requireFloat(element, attribute.NameTStr(), attribute.ValueStr(), path, 0.0,
+                                   DesignXml::kMaxDesignNumber);
+}
+
+/// Most times an animation may play in one activity cycle.
+const int kMaxCycles = 1000;
 
 /// The child elements of an activity after its offset, in the order they may appear.
 enum ActivityPart
@@ -47,15 +53,14 @@ void ActivityProgressAnim::load(const TiXmlElement& element, const std::string& 
     for (const TiXmlAttribute* a = element.FirstAttribute(); a; a = a->Next())
     {
         const std::string& attribute = a->NameTStr();
-        const char* value = a->Value();
         if (attribute == "inTransitionTime")
-            inTransitionTime = toFloat(value);
+            inTransitionTime = readDuration(element, *a, path);
         else if (attribute == "outTransitionTime")
-            outTransitionTime = toFloat(value);
+            outTransitionTime = readDuration(element, *a, path);
         else if (attribute == "inFirstCycleOnly")
             inFirstCycleOnly = a->ValueStr() == "true";
         else if (attribute == "cycles")
-            cycles = std::atoi(value);
+            cycles = DesignXml::requireInt(element, attribute, a->ValueStr(), path, 1, kMaxCycles);
         else if (attribute == "type")
         {
             if (a->ValueStr() == "fatigue")
@@ -67,7 +72,10 @@ void ActivityProgressAnim::load(const TiXmlElement& element, const std::string& 
         }
         else if (attribute == "walkDistPerCycle")
         {
-            walkDistPerCycle = toFloat(value);
+            // The walking distance is divided by it to find the cycles.
+            walkDistPerCycle = readDuration(element, *a, path);
+            if (walkDistPerCycle <= 0.0f)
+                DesignXml::fail("Attribute \"walkDistPerCycle\" must be above 0", element, path);
             type = AT_WALKING;
         }
     }
@@ -81,7 +89,8 @@ void ActivityProgressAnim::load(const TiXmlElement& element, const std::string& 
         const TiXmlAttribute* time = argument ? argument->Next() : nullptr;
         if (!time)
             DesignXml::fail("Animation mark needs event, argument and time", markElement, path);
-        marks.push_back(ActivityAnimMark{event->ValueStr(), argument->ValueStr(), toFloat(time->Value())});
+        marks.push_back(ActivityAnimMark{event->ValueStr(), argument->ValueStr(),
+                                         readDuration(markElement, *time, path)});
     }
     if (!node || !node->ToText())
         DesignXml::fail("No animName in progress animation", element, path);
@@ -103,9 +112,9 @@ void ActivityTypeInfo::load(const TiXmlElement& element, const std::string& path
             named = true;
         }
         else if (attribute == "walkDist")
-            walkDist = toFloat(a->Value());
+            walkDist = readDuration(element, *a, path);
         else if (attribute == "timePlan")
-            timePlan = toFloat(a->Value());
+            timePlan = readDuration(element, *a, path);
     }
     if (!named)
         DesignXml::fail("Activity without a name", element, path);
@@ -113,7 +122,7 @@ void ActivityTypeInfo::load(const TiXmlElement& element, const std::string& path
     const TiXmlElement* child = element.FirstChildElement();
     if (!child)
         DesignXml::fail("Activity without its offset element", element, path);
-    XmlUtils::readVector3(*child, offset);
+    readOffset(*child, path);
 
     // Each optional part is recognised only at its place; the first element
     // out of place is the progress element, and it ends the activity.
@@ -152,6 +161,18 @@ void ActivityTypeInfo::load(const TiXmlElement& element, const std::string& path
     // Children ended before the progress element: no progress animations.
 }
 
+void ActivityTypeInfo::readOffset(const TiXmlElement& element, const std::string& path)
+{
+    // x, y and z in attribute order, whatever their names.
+    int component = 0;
+    for (const TiXmlAttribute* a = element.FirstAttribute(); a; a = a->Next(), ++component)
+    {
+        if (component == 3)
+            DesignXml::fail("An offset has at most three components", element, path);
+        offset[component] = DesignXml::requireFloat(element, a->NameTStr(), a->ValueStr(), path);
+    }
+}
+
 void ActivityTypeInfo::readTool(const TiXmlElement& element)
 {
     const char* text = element.GetText();
@@ -167,8 +188,8 @@ void ActivityTypeInfo::readTool(const TiXmlElement& element)
 void ActivityTypeInfo::readStaticTool(const TiXmlElement& element, const std::string& path)
 {
     staticToolName = DesignXml::requireAttribute(element, "name", path);
-    staticToolPos.x = toFloat(DesignXml::requireAttribute(element, "posX", path).c_str());
-    staticToolPos.y = toFloat(DesignXml::requireAttribute(element, "posY", path).c_str());
+    staticToolPos.x = DesignXml::requireFloat(element, "posX", DesignXml::requireAttribute(element, "posX", path), path);
+    staticToolPos.y = DesignXml::requireFloat(element, "posY", DesignXml::requireAttribute(element, "posY", path), path);
 }
 
 void ActivityTypeInfo::readProgress(const TiXmlElement& element, const std::string& path)
@@ -201,7 +222,9 @@ void loadActivityTypes(const std::string& path, ActivityTypeMap& types)
     TiXmlDocument document;
     DesignXml::loadDocument(document, path, "Failed to load activities!");
     const TiXmlElement* root = document.RootElement();
-    for (const TiXmlElement* e = root ? root->FirstChildElement() : nullptr; e; e = e->NextSiblingElement())
+    if (!root || !root->FirstChildElement())
+        QOR_THROW("Failed to load activities! (" + path + ": no activity in the file)");
+    for (const TiXmlElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement())
     {
         std::unique_ptr<ActivityTypeInfo> info(new ActivityTypeInfo);
         info->load(*e, path);

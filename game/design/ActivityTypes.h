@@ -88,6 +88,7 @@ public:
     float timePlan = 0.0f;      ///< planned duration, seconds
 
 private:
+    void readOffset(const TiXmlElement& element, const std::string& path);
     void readTool(const TiXmlElement& element);
     void readStaticTool(const TiXmlElement& element, const std::string& path);
     void readProgress(const TiXmlElement& element, const std::string& path);

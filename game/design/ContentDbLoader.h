@@ -25,13 +25,27 @@ public:
     virtual void onRow(sqlite3_stmt* stmt) = 0;
 
     const std::string& getSql() const { return mSql; }
+    /// The table the rows come from: the last one the statement names.
+    std::string getTableName() const;
+    /// Set by the runner before each onRow: the row's position in the result, from 1.
+    void setRowNumber(int row) { mRowNumber = row; }
 
 protected:
     /// The column's text; "" for SQL NULL.
     static std::string columnText(sqlite3_stmt* stmt, int column);
 
+    /** The column as a whole number in [min, max]; SQL NULL reads as 0.
+        Text, a fraction or a value out of range throws QOR::Exception
+        naming the table, the row and the column. */
+    int columnInt(sqlite3_stmt* stmt, int column, int min, int max) const;
+    /// The column as a finite number in [min, max]; otherwise as columnInt.
+    float columnFloat(sqlite3_stmt* stmt, int column, double min, double max) const;
+
 private:
-    std::string mSql; ///< the statement as sent to the database
+    [[noreturn]] void failColumn(sqlite3_stmt* stmt, int column, const std::string& problem) const;
+
+    std::string mSql;    ///< the statement as sent to the database
+    int mRowNumber = 0;  ///< the row being converted, for messages
 };
 
 /// A query whose rows go into the design data.
@@ -159,6 +173,8 @@ public:
 
 private:
     [[noreturn]] void failWithDbError();
+    /// Refuses a damaged file before any of it is read.
+    void checkIntegrity();
 
     GameDesignData& mData;
     sqlite3* mpDb = nullptr; ///< the connection while loading

@@ -28,5 +28,21 @@ std::string describeElement(const TiXmlElement& element);
 const std::string& requireAttribute(const TiXmlElement& element, const std::string& name,
                                     const std::string& path);
 
+/// Magnitude no number of the design files reaches; beyond it a value is damage.
+const double kMaxDesignNumber = 1.0e6;
+
+/** Reads a whole decimal number, blanks around it allowed: false for an
+    empty text, trailing characters, NaN or infinity. */
+bool parseNumber(const std::string& text, double& value);
+
+/** The number of the attribute `name`, which must lie in [min, max];
+    anything else fails naming the attribute, its text (clipped), the
+    element and the file. */
+float requireFloat(const TiXmlElement& element, const std::string& name, const std::string& text,
+                   const std::string& path, double min = -kMaxDesignNumber, double max = kMaxDesignNumber);
+/// As requireFloat, for a whole number.
+int requireInt(const TiXmlElement& element, const std::string& name, const std::string& text,
+               const std::string& path, int min, int max);
+
 } // namespace DesignXml
 } // namespace Game

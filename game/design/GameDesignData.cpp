@@ -5,6 +5,7 @@
 #include "game/design/RuleTables.h"
 #include "qor/QorAssert.h"
 #include "qor/QorException.h"
+#include "qor/QorFile.h"
 #include "qor/QorLog.h"
 
 #include <algorithm>
@@ -49,7 +50,7 @@ void GameDesignData::loadContentDb(const std::string& path)
 {
     ContentDbLoader loader(*this);
     loader.load(path);
-    addRecipeContents();
+    addRecipeContents(path);
     deriveYieldRevenues();
     buildCountryScenarioLists();
 }
@@ -76,7 +77,7 @@ const ActivityTypeInfo* GameDesignData::getActivityType(const std::string& name)
 {
     const ActivityTypeInfo* activity = findRecord(mActivityTypes, name);
     if (!activity)
-        QOR_THROW("Can't find activity type: " + name);
+        QOR_THROW("Can't find activity type: " + QOR::clipText(name));
     return activity;
 }
 
@@ -84,7 +85,7 @@ const ContentTypeInfo* GameDesignData::getContentType(const std::string& name) c
 {
     const ContentTypeInfo* content = findRecord(mContentTypes, name);
     if (!content)
-        QOR_THROW("Can't find content: " + name);
+        QOR_THROW("Can't find content: " + QOR::clipText(name));
     return content;
 }
 
@@ -97,7 +98,7 @@ const AnimalInfo* GameDesignData::getAnimalInfo(const std::string& name) const
 {
     const AnimalInfo* animal = findRecord(mAnimalInfos, name);
     if (!animal)
-        QOR_THROW("Can't find animal info: " + name);
+        QOR_THROW("Can't find animal info: " + QOR::clipText(name));
     return animal;
 }
 
@@ -105,7 +106,7 @@ const PropTypeInfo* GameDesignData::getPropType(const std::string& name) const
 {
     const PropTypeInfo* prop = findRecord(mPropTypes, name);
     if (!prop)
-        QOR_THROW("Can't find prop type: " + name);
+        QOR_THROW("Can't find prop type: " + QOR::clipText(name));
     return prop;
 }
 
@@ -113,7 +114,7 @@ const FoodTypeInfo* GameDesignData::getFoodType(const std::string& name) const
 {
     const FoodTypeInfo* food = findRecord(mFoodTypes, name);
     if (!food)
-        QOR_THROW("Can't find food type: " + name);
+        QOR_THROW("Can't find food type: " + QOR::clipText(name));
     return food;
 }
 
@@ -162,7 +163,7 @@ ContentTypeInfo& GameDesignData::editContentType(const std::string& name)
 {
     ContentTypeInfo* content = findRecord(mContentTypes, name);
     if (!content)
-        QOR_THROW("Can't find content: " + name);
+        QOR_THROW("Can't find content: " + QOR::clipText(name));
     return *content;
 }
 
@@ -196,8 +197,16 @@ void GameDesignData::storeReplacing(std::map<std::string, std::unique_ptr<Record
     slot = std::move(record);
 }
 
-void GameDesignData::addRecipeContents()
+void GameDesignData::addRecipeContents(const std::string& path)
 {
+    // A recipe is found by its food's name among the contents: a content of
+    // the same name would silently stand for the one or the other.
+    for (const FoodTypeMap::value_type& entry : mFoodTypes)
+    {
+        if (mContentTypes.count(entry.first))
+            QOR_THROW(path + ": food \"" + QOR::clipText(entry.first) +
+                      "\" has the name of a content; names must be unique across contents and foods");
+    }
     int counter = kRecipesPerCategory;
     for (const FoodTypeMap::value_type& entry : mFoodTypes)
     {

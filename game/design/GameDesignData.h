@@ -93,7 +93,8 @@ private:
     void storeReplacing(std::map<std::string, std::unique_ptr<Record>>& map, const std::string& name,
                         std::unique_ptr<Record> record);
 
-    void addRecipeContents();
+    /// Refuses a food named like a content of `path`, then adds the recipes.
+    void addRecipeContents(const std::string& path);
     void deriveYieldRevenues();
     void buildCountryScenarioLists();
 

@@ -2,6 +2,7 @@
 
 #include "qor/QorAssert.h"
 #include "qor/QorException.h"
+#include "qor/QorFile.h"
 
 static_assert(Game::TT_BABY_CRYING == 72, "tutorial triggers run from 3 to 72 without gaps");
 
@@ -222,7 +223,7 @@ int parseName(const NameTable& table, const std::string& name)
 {
     const NameTable::const_iterator it = table.find(name);
     if (it == table.end())
-        QOR_THROW("Unknown enum name: " + name);
+        QOR_THROW("Unknown enum name: " + QOR::clipText(name));
     return it->second;
 }
 

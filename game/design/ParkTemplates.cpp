@@ -1,10 +1,10 @@
 #include "game/design/ParkTemplates.h"
 
 #include "game/design/DesignXml.h"
+#include "qor/QorException.h"
 
 #include <tinyxml.h>
 
-#include <cstdlib>
 
 namespace Game
 {
@@ -28,8 +28,8 @@ void ParkTemplate::load(const TiXmlElement& element, const std::string& path)
             {
                 const std::string& x = DesignXml::requireAttribute(*point, "x", path);
                 const std::string& y = DesignXml::requireAttribute(*point, "y", path);
-                entryPoints.push_back(Ogre::Vector2(static_cast<float>(std::atof(x.c_str())),
-                                                    static_cast<float>(std::atof(y.c_str()))));
+                entryPoints.push_back(Ogre::Vector2(DesignXml::requireFloat(*point, "x", x, path),
+                                                    DesignXml::requireFloat(*point, "y", y, path)));
             }
         }
     }
@@ -40,7 +40,9 @@ void loadParkTemplates(const std::string& path, ParkTemplateMap& templates)
     TiXmlDocument document;
     DesignXml::loadDocument(document, path, "Failed to load park templates!");
     const TiXmlElement* root = document.RootElement();
-    for (const TiXmlElement* e = root ? root->FirstChildElement() : nullptr; e; e = e->NextSiblingElement())
+    if (!root || !root->FirstChildElement())
+        QOR_THROW("Failed to load park templates! (" + path + ": no park template in the file)");
+    for (const TiXmlElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement())
     {
         std::unique_ptr<ParkTemplate> park(new ParkTemplate);
         park->load(*e, path);

@@ -3,12 +3,13 @@
 #include "game/design/DesignXml.h"
 #include "qor/QorAssert.h"
 #include "qor/QorException.h"
+#include "qor/QorFile.h"
 #include "qor/XmlUtils.h"
 
 #include <tinyxml.h>
 
 #include <algorithm>
-#include <cstdlib>
+#include <cmath>
 
 namespace Game
 {
@@ -16,8 +17,17 @@ namespace Game
 namespace
 {
 
-int toInt(const std::string& text) { return std::atoi(text.c_str()); }
-float toFloat(const std::string& text) { return static_cast<float>(std::atof(text.c_str())); }
+/// A cell's number; anything but a whole finite number within the design's range is damage.
+double toNumber(const std::string& text)
+{
+    double value = 0.0;
+    if (!DesignXml::parseNumber(text, value) || std::fabs(value) > DesignXml::kMaxDesignNumber)
+        QOR_THROW("Not a number in range: \"" + QOR::clipText(text) + "\"");
+    return value;
+}
+/// Whole-number cells drop a fraction, as the spreadsheet's own integer cells do.
+int toInt(const std::string& text) { return static_cast<int>(toNumber(text)); }
+float toFloat(const std::string& text) { return static_cast<float>(toNumber(text)); }
 /// Cells hold percentages where the game wants fractions.
 float percent(float value) { return static_cast<float>(value * 0.01); }
 
@@ -179,8 +189,8 @@ public:
         job.isRest = job.jobWeight == J_REST;
         // Critical work changes the content, and a saved job cannot carry
         // that change back.
-        if (job.contentEffect != CE_NONE)
-            QOR_ASSERT(!job.serializable);
+        if (job.contentEffect != CE_NONE && job.serializable)
+            QOR_THROW("Work with a content effect can't be serializable: " + QOR::clipText(c[0]));
         owner.mJobAttributes[job.workType] = job;
     }
 };
@@ -321,8 +331,9 @@ std::string plainText(const TiXmlElement& data)
     child element the data; element names below the worksheet are not
     looked at. A block opens with a "table:" cell, names its table in the
     next cell and closes with a "#" cell after its last value. */
-void readWorksheet(RuleTables& tables, const TiXmlElement& sheet, const std::string& path)
+int readWorksheet(RuleTables& tables, const TiXmlElement& sheet, const std::string& path)
 {
+    int tablesRead = 0;
     const TiXmlElement* table = sheet.FirstChildElement();
     if (!table)
         DesignXml::fail("Worksheet without a table", sheet, path);
@@ -366,8 +377,10 @@ void readWorksheet(RuleTables& tables, const TiXmlElement& sheet, const std::str
                 DesignXml::fail("Cell without text in table \"" + tableName + "\"", *data, path);
             if (text == "#")
             {
-                QOR_ASSERT(feeder != NULL);
+                if (!feeder)
+                    DesignXml::fail("Table ends before its name", *row, path);
                 feedRow(*row);
+                ++tablesRead;
                 inBlock = false;
                 feeder.reset();
                 cells.clear();
@@ -389,13 +402,15 @@ void readWorksheet(RuleTables& tables, const TiXmlElement& sheet, const std::str
         }
         if (inBlock)
         {
-            QOR_ASSERT(feeder != NULL);
+            if (!feeder)
+                DesignXml::fail("Table row before the table's name", *row, path);
             feedRow(*row);
             ++rowIndex;
             cells.clear();
         }
     }
     // A block still open when the sheet ends is dropped.
+    return tablesRead;
 }
 
 } // namespace
@@ -410,12 +425,15 @@ void RuleTables::load(const std::string& path)
     TiXmlDocument document;
     DesignXml::loadDocument(document, path, "Failed to load rule tables!");
     const TiXmlElement* workbook = document.RootElement();
+    int tablesRead = 0;
     for (const TiXmlElement* sheet = workbook ? workbook->FirstChildElement() : nullptr; sheet;
          sheet = sheet->NextSiblingElement())
     {
         if (sheet->ValueStr() == "ss:Worksheet")
-            readWorksheet(*this, *sheet, path);
+            tablesRead += readWorksheet(*this, *sheet, path);
     }
+    if (tablesRead == 0)
+        QOR_THROW("Failed to load rule tables! (" + path + ": no table in the workbook)");
 }
 
 std::unique_ptr<RuleTableFeeder> RuleTables::createFeeder(const std::string& name)
@@ -423,7 +441,7 @@ std::unique_ptr<RuleTableFeeder> RuleTables::createFeeder(const std::string& nam
     for (const TableKind& kind : kTableKinds)
         if (name == kind.name)
             return kind.make(*this, kind.rowsToSkip, kind.minCells);
-    QOR_THROW("No feeder for table: " + name);
+    QOR_THROW("No feeder for table: " + QOR::clipText(name));
 }
 
 void RuleTables::addRankPoints(int points)

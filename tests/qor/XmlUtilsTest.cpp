@@ -1,11 +1,14 @@
 #include "qor/XmlUtils.h"
 #include "tests/support/AssertCapture.h"
+#include "tests/support/OgreTestEnv.h"
 
 #include <gtest/gtest.h>
 #include <OgreColourValue.h>
 #include <OgreVector.h>
 
 #include <climits>
+#include <fstream>
+#include <sys/stat.h>
 #include <memory>
 #include <string>
 
@@ -204,4 +207,79 @@ TEST(XmlUtils, AttributeGettersReturnValueOrThrowNamingTheAttribute)
     EXPECT_QOR_EXCEPTION(XmlUtils::getStringAttribute(nullptr, "template"),
                          "Can't get attribute: template");
     EXPECT_QOR_EXCEPTION(XmlUtils::getFloatAttribute(nullptr, "scale"), "Can't get attribute: scale");
+}
+
+TEST(XmlUtils, NestingDeeperThanTheLimitIsFoundBeforeParsing)
+{
+    auto nested = [](int levels, const std::string& open) {
+        std::string text;
+        for (int i = 0; i < levels; ++i)
+            text += open;
+        return text;
+    };
+    const int limit = XmlUtils::kMaxElementDepth;
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        int line; ///< where the limit is passed; 0: not passed
+    };
+    const Case cases[] = {
+        {"at the limit", nested(limit, "<a>"), 0},
+        {"one past it", nested(limit + 1, "<a>"), 1},
+        {"one past it on the third line", "<?xml version=\"1.0\"?>\n<!-- a\ncomment -->" + nested(limit + 1, "<a>"), 3},
+        {"closed elements", nested(limit * 4, "<a></a>"), 0},
+        {"empty elements", nested(limit * 4, "<a x='1'/>"), 0},
+        {"quoted brackets", nested(limit * 4, "<a x='>'/>"), 0},
+        {"comments and sections", nested(limit * 2, "<!-- <a> --><![CDATA[<a>]]><?pi <a>?><!DOCTYPE x>"), 0},
+        {"forty thousand levels", nested(40000, "<tu>"), 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(XmlUtils::findTooDeepLine(c.text), c.line) << c.what;
+}
+
+TEST(XmlUtils, LoadFileRefusesWhatTheParserMustNotSee)
+{
+    const std::string dir = OrvalenTest::makeTempDir("xmlload");
+    const std::string good = dir + "/good.xml";
+    std::ofstream(good) << "<root><child a='1'/></root>";
+    TiXmlDocument document;
+    std::string problem;
+    ASSERT_TRUE(XmlUtils::loadFile(document, good, problem)) << problem;
+    EXPECT_EQ(document.RootElement()->ValueStr(), "root");
+
+    std::string deep;
+    for (int i = 0; i < 40000; ++i)
+        deep += "<a>";
+    const std::string deepFile = dir + "/deep.xml";
+    std::ofstream(deepFile) << deep;
+    const std::string broken = dir + "/broken.xml";
+    std::ofstream(broken) << "<root>\n<child></root>";
+    const std::string crlf = dir + "/crlf.xml";
+    std::ofstream(crlf) << "<root>\r\n<child></root>";
+    // Ends inside a four-byte character: the parser read past the text.
+    const std::string leadBytes = dir + "/leadbytes.xml";
+    std::ofstream(leadBytes) << "<root><X" << std::string(100, '\xf4');
+    const std::string folder = dir + "/folder.xml";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    struct Case
+    {
+        std::string path;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {folder, "is a directory, not a file"},
+        {"/dev/zero", "is not a regular file"},
+        {dir + "/missing.xml", "not found"},
+        {deepFile, "elements nested deeper than 256 levels at line 1"},
+        {broken, "Error reading end tag. (line 2, column 8)"},
+        {crlf, "Error reading end tag. (line 2, column 8)"},
+        {leadBytes, "Failed to read Element name (line 1, column 8)"},
+    };
+    for (const Case& c : cases)
+    {
+        TiXmlDocument refused;
+        EXPECT_FALSE(XmlUtils::loadFile(refused, c.path, problem)) << c.path;
+        EXPECT_EQ(problem, c.problem) << c.path;
+    }
 }

@@ -603,6 +603,86 @@ TEST(GameStart, BadStartUpEndsWithExitCodeOneAndSaysWhy)
     }
 }
 
+TEST(GameStart, DamagedInstallIsRefusedNamingTheFile)
+{
+    struct Case
+    {
+        const char* what;
+        const char* file;     ///< file of the game folder replaced, relative to its data folder
+        const char* text;     ///< its new text, or null for a folder in its place
+        const char* appConfig; ///< user settings file, or null for none
+        const char* message;  ///< told on standard error and in Run.log
+    };
+    const Case cases[] = {
+        // The engine's reader never came back from a folder.
+        {"plug-in list a folder", "bin/linux/OgrePlugins.cfg", nullptr, nullptr,
+         "OgrePlugins.cfg: is a directory, not a file"},
+        {"plug-in list naming a missing library", "bin/linux/OgrePlugins.cfg",
+         "PluginFolder=/nonexistent\nPlugin=RenderSystem_GL\n", nullptr,
+         "OgrePlugins.cfg: Could not load dynamic library /nonexistent/RenderSystem_GL"},
+        {"build settings a folder", "bin/linux/build.cfg", nullptr, nullptr, "build.cfg: is a directory, not a file"},
+        {"unknown build system", "bin/linux/build.cfg", "build.os=beos\n", nullptr,
+         "build.cfg: build.os must be windows, macosx or linux, is \"beos\""},
+        {"language file a folder", "scripts/game/language.tmx", nullptr, nullptr,
+         "Failed to load: ../../scripts/game/language.tmx (is a directory, not a file)"},
+        {"language the file lacks", nullptr, nullptr, "[user]\nlanguage=XX\n",
+         "Unknown language code: XX (user.language of ../../user/appconfig.cfg; "
+         "../../scripts/game/language.tmx holds: DE EN-UK"},
+        {"activities a folder", "scripts/game/activities.xml", nullptr, nullptr,
+         "Failed to load activities! (../../scripts/game/activities.xml: is a directory, not a file)"},
+        {"activities without records", "scripts/game/activities.xml", "<activities/>", nullptr,
+         "Failed to load activities! (../../scripts/game/activities.xml: no activity in the file)"},
+        {"rule workbook nested too deep", "scripts/game/rule_tables.xml",
+         "<a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a>"
+         "<a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a>"
+         "<a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a>"
+         "<a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a>"
+         "<a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a>"
+         "<a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a>"
+         "<a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a>"
+         "<a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a>"
+         "<a>",
+         nullptr,
+         "Failed to load rule tables! (../../scripts/game/rule_tables.xml: elements nested deeper than 256 levels"},
+        {"empty resource list", "bin/linux/Resources.cfg", "", nullptr,
+         "Resources.cfg: no resource location in the sections System, General, Fonts or OneLevelDepth"},
+        {"user interface a folder", "scripts/ui/ui.xml", nullptr, nullptr,
+         "Failed to load user interface!\n../../scripts/ui/ui.xml: is a directory, not a file"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        GameFolder folder("damaged");
+        if (c.file)
+        {
+            folder.hideDataFile(c.file);
+            const std::string path = folder.root() + "/gamedata/" + c.file;
+            if (c.text)
+                std::ofstream(path.c_str()) << c.text;
+            else
+                fs::create_directory(path);
+        }
+        if (c.appConfig)
+            folder.writeUserFile("appconfig.cfg", c.appConfig);
+        const std::string runLog = folder.userFile("Run.log");
+        GameProcess game(folder, {});
+        EXPECT_EQ(game.waitForExit(kStartSeconds), 1) << failureText(game, runLog);
+        EXPECT_TRUE(contains(game.err(), c.message)) << failureText(game, runLog);
+        EXPECT_TRUE(contains(readFile(runLog), c.message)) << failureText(game, runLog);
+    }
+}
+
+TEST(GameStart, AUserFolderThatCannotBeMadeEndsWithExitCodeOne)
+{
+    GameFolder folder("nouser", false);
+    // A file where the per-user data folder's parent should be.
+    const std::string blocker = folder.root() + "/blocker";
+    std::ofstream(blocker.c_str()) << "not a folder\n";
+    GameProcess game(folder, {}, {"XDG_DATA_HOME=" + blocker});
+    EXPECT_EQ(game.waitForExit(kStartSeconds), 1) << game.err();
+    EXPECT_TRUE(contains(game.err(), "Failed to create user directory!")) << game.err();
+}
+
 TEST(GameStart, WithoutALocalUserFolderUsesThePerUserDataFolder)
 {
     GameFolder folder("xdg", false);

@@ -275,8 +275,7 @@ TEST_F(AppConfigFixture, BadFilesThrowNamingTheFileAndTheProblem)
         {"[ogre]\nfullscreen=maybe\n", "fullscreen"},      // not a boolean
         {"[user]\nlanguage\n", "language"},                // line without a value
         {"[user]\nvolume=10\nvolume=20\n", "volume"},      // the same key twice
-        {"[user]\nfps_limit=0\n", "user.fps_limit"},       // no frame time of 1 / 0
-        {"[user]\nfps_limit=-30\n", "user.fps_limit"},
+        {"[ogre]\nscreen_width=99999999999\n", "screen_width"}, // beyond int
     };
     for (const Case& c : cases)
     {
@@ -336,7 +335,82 @@ TEST_F(AppConfigFixture, UnreadableFileThrows)
 {
     // A folder in place of the file opens but cannot be read.
     ASSERT_EQ(mkdir(path().c_str(), 0700), 0);
-    EXPECT_THROW(mConfig.load(path()), QOR::Exception);
+    EXPECT_QOR_EXCEPTION(mConfig.load(path()), path() + ": is a directory, not a file");
+}
+
+TEST_F(AppConfigFixture, ValuesOutOfRangeFallBackToTheirDefaultsWithAWarning)
+{
+    struct Case
+    {
+        const char* text;
+        const char* key;
+        const char* range;
+        const char* value;
+        int (Game::AppConfig::*get)() const;
+        int expected;
+    };
+    const Case cases[] = {
+        {"[ogre]\nscreen_width=20000\n", "ogre.screen_width", "640 to 16384", "20000", &Game::AppConfig::getScreenWidth, 1280},
+        {"[ogre]\nscreen_height=16385\n", "ogre.screen_height", "360 to 16384", "16385", &Game::AppConfig::getScreenHeight, 720},
+        {"[ogre]\ncolour_depth=-32\n", "ogre.colour_depth", "16 to 32", "-32", &Game::AppConfig::getColourDepth, 32},
+        {"[ogre]\nfsaa=999\n", "ogre.fsaa", "0 to 16", "999", &Game::AppConfig::getFsaa, 0},
+        {"[ogre]\nmonitor=-1\n", "ogre.monitor", "0 to 63", "-1", &Game::AppConfig::getMonitor, 0},
+        {"[user]\nvolume=500\n", "user.volume", "0 to 100", "500", &Game::AppConfig::getVolume, 100},
+        {"[user]\nscrolling=-5\n", "user.scrolling", "0 to 100", "-5", &Game::AppConfig::getScrolling, 50},
+        {"[user]\nmouse=0\n", "user.mouse", "1 to 20", "0", &Game::AppConfig::getMouse, 4},
+        {"[user]\nmouse=2147483647\n", "user.mouse", "1 to 20", "2147483647", &Game::AppConfig::getMouse, 4},
+        // The frame time is 1 / fps_limit.
+        {"[user]\nfps_limit=0\n", "user.fps_limit", "1 to 1000", "0", &Game::AppConfig::getFpsLimit, 30},
+        {"[user]\nfps_limit=-30\n", "user.fps_limit", "1 to 1000", "-30", &Game::AppConfig::getFpsLimit, 30},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        writeFile(path(), c.text);
+        Game::AppConfig config;
+        config.load(path());
+        EXPECT_EQ((config.*c.get)(), c.expected);
+        EXPECT_EQ(logLines(mLogPath).back(), std::string("[warning] class Game::AppConfig: ") + path() + ": " +
+                                                 c.key + " must be from " + c.range + ", is " + c.value +
+                                                 "; using " + std::to_string(c.expected));
+    }
+    // The ends of the ranges are kept.
+    writeFile(path(), "[ogre]\nscreen_width=16384\nmonitor=63\n[user]\nvolume=0\nmouse=20\nfps_limit=1\n");
+    Game::AppConfig config;
+    config.load(path());
+    EXPECT_EQ(config.getScreenWidth(), 16384);
+    EXPECT_EQ(config.getMonitor(), 63);
+    EXPECT_EQ(config.getVolume(), 0);
+    EXPECT_EQ(config.getMouse(), 20);
+    EXPECT_EQ(config.getFpsLimit(), 1);
+}
+
+TEST_F(AppConfigFixture, AValueHoldingTheParsersMarkIsRefusedBeforeItsMessageHangs)
+{
+    // The parser's message put the value in place of "%value%" again and again.
+    for (const char* text : {"[ogre]\nscreen_width=-1280\ncolour_depth=-3argument ('%value%')2\n",
+                             "[ogre]\nscreen_width=1\nrender_system=%canonical_option%\n"})
+    {
+        writeFile(path(), text);
+        const std::string message = OrvalenTest::qorMessage([&] { mConfig.load(path()); });
+        EXPECT_EQ(message.rfind(path() + ": line 3 holds the character '%', which no setting uses: '", 0), 0u)
+            << message;
+        writeFile(mDir + "/build.cfg", text);
+        EXPECT_THROW(mConfig.loadBuildConfig(mDir + "/build.cfg"), QOR::Exception);
+    }
+    writeFile(path(), "# volume in %\n[user]\nvolume=80 # 80%\n");
+    mConfig.load(path());
+    EXPECT_EQ(mConfig.getVolume(), 80);
+}
+
+TEST_F(AppConfigFixture, ParserMessagesQuoteAtMostTwoHundredCharactersOfALine)
+{
+    const std::string longLine = "[user]\nlanguage" + std::string(5000, 'x') + "\n";
+    writeFile(path(), longLine);
+    const std::string message = OrvalenTest::qorMessage([&] { mConfig.load(path()); });
+    EXPECT_EQ(message.find(path() + ": "), 0u) << message;
+    EXPECT_NE(message.find("language" + std::string(192, 'x') + "...'"), std::string::npos) << message;
+    EXPECT_LT(message.size(), 400u) << message;
 }
 
 TEST_F(AppConfigFixture, FailedSaveIsLoggedAsAWarning)
@@ -415,6 +489,27 @@ TEST_F(AppConfigFixture, BuildFileReadsItsTwoKeys)
     // A user settings key has no place in the build file.
     writeFile(build, "user.language=DE\n");
     EXPECT_THROW(mConfig.loadBuildConfig(build), std::exception);
+}
+
+TEST_F(AppConfigFixture, BuildFileWithAnUnknownSystemOrAFolderInItsPlaceIsRefused)
+{
+    const std::string build = mDir + "/build.cfg";
+    for (const char* os : {"windows", "macosx", "linux"})
+    {
+        writeFile(build, std::string("build.os=") + os + "\n");
+        mConfig.loadBuildConfig(build);
+        EXPECT_EQ(mConfig.getBuildOs(), os);
+    }
+    for (const char* os : {"solaris", "Linux", ""})
+    {
+        writeFile(build, std::string("build.os=") + os + "\n");
+        EXPECT_QOR_EXCEPTION(mConfig.loadBuildConfig(build),
+                             build + ": build.os must be windows, macosx or linux, is \"" + os + "\"");
+    }
+    // Not read as an empty file that keeps the defaults.
+    ::remove(build.c_str());
+    ASSERT_EQ(mkdir(build.c_str(), 0700), 0);
+    EXPECT_QOR_EXCEPTION(mConfig.loadBuildConfig(build), build + ": is a directory, not a file");
 }
 
 TEST(AppConfig, ShippedBuildFileNamesThisPlatform)

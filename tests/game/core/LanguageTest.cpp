@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sys/stat.h>
 #include <memory>
 
 namespace
@@ -291,6 +292,13 @@ TEST_F(LanguageFixture, BadFilesThrowNamingTheFileAndTheProblem)
          languageFile("<tu tuid=\"_language\"><tuv xml:lang=\"DE\"><seg>a</seg></tuv>"
                       "<tuv xml:lang=\"DE\"><seg>b</seg></tuv></tu>"),
          "language DE listed twice in unit _language"},
+        // The parser recursed once per level until the stack ran out.
+        {"deep.tmx", "<tmx><header/><body>" + [] {
+             std::string nested;
+             for (int i = 0; i < 40000; ++i)
+                 nested += "<tu>";
+             return nested;
+         }(), "elements nested deeper than 256 levels at line 1"},
     };
     for (const Case& c : cases)
     {
@@ -313,6 +321,9 @@ TEST_F(LanguageFixture, BadFilesThrowNamingTheFileAndTheProblem)
 
     const std::string missing = mDir + "/missing.tmx";
     EXPECT_THROW(mLanguage.load(missing, ""), QOR::Exception);
+    const std::string folder = mDir + "/folder.tmx";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    EXPECT_QOR_EXCEPTION(mLanguage.load(folder, ""), "Failed to load: " + folder + " (is a directory, not a file)");
 }
 
 TEST(Language, ShippedFileHasEveryLanguageNamed)

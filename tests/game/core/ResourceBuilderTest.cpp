@@ -149,7 +149,8 @@ TEST_F(ResourceBuilderTest, SubfolderSectionAcceptsFoldersOnly)
     const std::string config = writeConfig("[OneLevelDepth]\nZFolder=models\n");
 
     EXPECT_QOR_EXCEPTION(ResourceBuilder().loadResourceLocations(mBase, "", config),
-                         "Resource type (when adding subdirectories) must be FileSystem, is: ZFolder");
+                         "Resource type (when adding subdirectories) must be FileSystem, is: ZFolder (" + config +
+                             ", section OneLevelDepth)");
     EXPECT_EQ(locations("OneLevelDepth"), std::vector<std::string>{mBase + "models"})
         << "the location itself is added before the check";
     EXPECT_FALSE(contains(locations("General"), mBase + "models/farms"));
@@ -166,22 +167,48 @@ TEST_F(ResourceBuilderTest, AddSubdirectoriesSkipsFilesAndSvnFolders)
 
 TEST_F(ResourceBuilderTest, MissingOrEmptySectionsAddNothing)
 {
-    const std::string config = writeConfig("[General]\n[Unrelated]\nFileSystem=sys\n");
+    const std::string config = writeConfig("[General]\n[Unrelated]\nFileSystem=sys\n[Fonts]\nFileSystem=fonts\n");
     ResourceBuilder().loadResourceLocations(mBase, "", config);
-    for (const char* group : {"System", "General", "Fonts", "OneLevelDepth"})
+    for (const char* group : {"System", "General", "OneLevelDepth"})
         EXPECT_TRUE(locations(group).empty()) << group;
+    EXPECT_EQ(locations("Fonts"), std::vector<std::string>{mBase + "fonts"});
 }
 
-TEST_F(ResourceBuilderTest, BadFilesAndLocationsStopTheStart)
+TEST_F(ResourceBuilderTest, BadFilesAndLocationsStopTheStartNamingTheFile)
 {
-    EXPECT_THROW(ResourceBuilder().loadResourceLocations(mBase, "", mBase + "missing.cfg"), Ogre::Exception);
-
-    const std::string missingFolder = writeConfig("[General]\nFileSystem=nowhere\n");
-    EXPECT_QOR_EXCEPTION(ResourceBuilder().loadResourceLocations(mBase, "", missingFolder),
-                         "Resource location not found: " + mBase + "nowhere");
-
-    const std::string unknownType = writeConfig("[System]\nNoSuchArchive=sys\n");
-    EXPECT_THROW(ResourceBuilder().loadResourceLocations(mBase, "", unknownType), Ogre::Exception);
+    const std::string config = mBase + "Resources.cfg";
+    struct Case
+    {
+        const char* what;
+        const char* text; ///< the file's text, or null for a folder in its place
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a folder in place of the file", nullptr, config + ": is a directory, not a file"},
+        {"an empty file", "", config + ": no resource location in the sections System, General, Fonts or OneLevelDepth"},
+        {"garbage", "\x01\x02 no separator here\n[[[\n\xff\xfe\n",
+         config + ": no resource location in the sections System, General, Fonts or OneLevelDepth"},
+        {"locations in other sections only", "[Other]\nFileSystem=sys\n",
+         config + ": no resource location in the sections System, General, Fonts or OneLevelDepth"},
+        {"a missing folder", "[General]\nFileSystem=nowhere\n",
+         "Resource location not found: " + mBase + "nowhere (" + config + ", section General)"},
+        {"an unknown archive type", "[System]\nNoSuchArchive=sys\n",
+         "Can't add resource location " + mBase + "sys of type NoSuchArchive (" + config + ", section System): "},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ::remove(config.c_str());
+        if (c.text)
+            writeConfig(c.text);
+        else
+            ASSERT_EQ(::mkdir(config.c_str(), 0755), 0);
+        const std::string message = OrvalenTest::qorMessage([&] { ResourceBuilder().loadResourceLocations(mBase, "", config); });
+        EXPECT_EQ(message.substr(0, c.message.size()), c.message) << message;
+        ::rmdir(config.c_str());
+    }
+    EXPECT_EQ(OrvalenTest::qorMessage([&] { ResourceBuilder().loadResourceLocations(mBase, "", mBase + "missing.cfg"); }),
+              mBase + "missing.cfg: not found");
 }
 
 TEST_F(ResourceBuilderTest, ShippedFileNamesExistingFolders)

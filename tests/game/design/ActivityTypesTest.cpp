@@ -9,7 +9,9 @@
 
 #include <tinyxml.h>
 
+#include <cstring>
 #include <fstream>
+#include <sys/stat.h>
 #include <functional>
 #include <set>
 
@@ -198,7 +200,7 @@ TEST(ActivityProgressAnim, AttributesApplyInDocumentOrder)
         {"type=\"fatigue\" type2=\"x\"", ActivityProgressAnim::AT_FATIGUE, 1, false},
         {"walkDistPerCycle=\"2\" type=\"sleepy\"", ActivityProgressAnim::AT_WALKING, 1, false},
         {"cycles=\"4\" inFirstCycleOnly=\"true\"", ActivityProgressAnim::AT_WORK, 4, true},
-        {"cycles=\"2x\" inFirstCycleOnly=\"TRUE\"", ActivityProgressAnim::AT_WORK, 2, false},
+        {"cycles=\"2\" inFirstCycleOnly=\"TRUE\"", ActivityProgressAnim::AT_WORK, 2, false},
     };
     for (const Case& c : cases)
     {
@@ -244,6 +246,26 @@ TEST(ActivityTypeInfo, BrokenDataNamesTheFileAndTheElement)
          "No animName in progress animation", "<inAnim> at line 3"},
         {"comment.xml", "<a name=\"c\"><o/><p i=\"x\"><anim><!-- none --></anim></p></a>\n",
          "No animName in progress animation", "<anim> at line 3"},
+        // Numbers that are none, or that no activity can have.
+        {"nanplan.xml", "<a name=\"t\" timePlan=\"nan\"><o/></a>\n",
+         "Attribute \"timePlan\" must be from 0 to 1e+06, is \"nan\"", "<a name=\"t\"> at line 3"},
+        {"infwalk.xml", "<a name=\"w\" walkDist=\"inf\"><o/></a>\n", "Attribute \"walkDist\" must be from 0 to 1e+06",
+         "<a name=\"w\"> at line 3"},
+        {"negative.xml", "<a name=\"n\" timePlan=\"-4\"><o/></a>\n", "is \"-4\"", "<a name=\"n\"> at line 3"},
+        {"huge.xml", "<a name=\"h\" timePlan=\"1e30\"><o/></a>\n", "is \"1e30\"", "<a name=\"h\"> at line 3"},
+        {"text.xml", "<a name=\"p\"><o/><staticTool name=\"crate\" posX=\"left\" posY=\"1\"/></a>\n",
+         "Attribute \"posX\" must be from -1e+06 to 1e+06, is \"left\"", "<staticTool name=\"crate\"> at line 3"},
+        {"offsettext.xml", "<a name=\"o\"><o x=\"1\" y=\"abc\"/></a>\n", "Attribute \"y\" must be", "<o> at line 3"},
+        {"offsetfour.xml", "<a name=\"o\"><o x=\"1\" y=\"2\" z=\"3\" w=\"4\"/></a>\n",
+         "An offset has at most three components", "<o> at line 3"},
+        {"cycles.xml", "<a name=\"c\"><o/><p i=\"x\"><anim cycles=\"2x\">go</anim></p></a>\n",
+         "Attribute \"cycles\" must be a whole number from 1 to 1000, is \"2x\"", "<anim> at line 3"},
+        {"nocycles.xml", "<a name=\"c\"><o/><p i=\"x\"><anim cycles=\"0\">go</anim></p></a>\n", "is \"0\"",
+         "<anim> at line 3"},
+        {"marktime.xml", "<a name=\"m\"><o/><p i=\"x\"><anim><mark e=\"a\" b=\"c\" t=\"-1\"/>go</anim></p></a>\n",
+         "Attribute \"t\" must be from 0", "<mark> at line 3"},
+        {"perCycle.xml", "<a name=\"w\"><o/><p i=\"x\"><anim walkDistPerCycle=\"0\">go</anim></p></a>\n",
+         "Attribute \"walkDistPerCycle\" must be above 0", "<anim> at line 3"},
     };
     for (const Case& c : cases)
     {
@@ -265,6 +287,37 @@ TEST(ActivityTypeInfo, AFileThatDoesNotParseFailsWithItsPath)
         Game::ActivityTypeMap types;
         const std::string message = qorMessage([&] { Game::loadActivityTypes(path, types); });
         EXPECT_EQ(message.rfind("Failed to load activities! (" + path, 0), 0u) << message;
+    }
+}
+
+TEST(ActivityTypeInfo, AFileWithoutActivitiesOrThatMustNotBeParsedIsRefused)
+{
+    std::string nested;
+    for (int i = 0; i < 40000; ++i)
+        nested += "<p>";
+    const std::string deep = writeFile("deep.xml", "<activities><a name=\"x\"><o/>" + nested);
+    const std::string folder = tempDir() + "/folder.xml";
+    ::mkdir(folder.c_str(), 0755);
+    struct Case
+    {
+        std::string path;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {writeFile("noroot.xml", "<?xml version=\"1.0\"?>\n<!-- nothing here -->\n"), ": "},
+        {writeFile("norecords.xml", "<activities>\n</activities>\n"), ": no activity in the file)"},
+        {folder, ": is a directory, not a file)"},
+        {deep, ": elements nested deeper than 256 levels at line 1)"},
+    };
+    for (const Case& c : cases)
+    {
+        Game::ActivityTypeMap types;
+        const std::string message = qorMessage([&] { Game::loadActivityTypes(c.path, types); });
+        EXPECT_EQ(message.rfind("Failed to load activities! (" + c.path + c.problem, 0), 0u) << message;
+        if (std::string(c.problem) != ": ")
+        {
+            EXPECT_EQ(message.substr(message.size() - std::strlen(c.problem)), c.problem);
+        }
     }
 }
 

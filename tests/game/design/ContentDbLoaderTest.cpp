@@ -6,10 +6,12 @@
 #include "tests/game/design/DesignDbFixture.h"
 #include "tests/support/AssertCapture.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <fstream>
+#include <sys/stat.h>
 
 using namespace Game;
 
@@ -258,6 +260,93 @@ TEST_F(ContentDbLoaderTest, BadDatabasesThrowNamingTheFile)
 
     const std::string text = writeFile("text.db", "this is not a database, not even close to one\n");
     EXPECT_QOR_EXCEPTION(mData.loadContentDb(text), text + ": file is not a database");
+}
+
+TEST_F(ContentDbLoaderTest, NumbersOutsideTheDesignAreRefusedNamingTableRowAndColumn)
+{
+    // One sound row per table that the cases below damage.
+    const std::string sound = R"sql(
+        INSERT INTO contents VALUES (1, 'wheat', 1, 1, 30, 90, 1, '', 1, 1);
+        INSERT INTO yields VALUES (1, 1.5, 0.5, 1, 1, 0.1);
+        INSERT INTO foods VALUES ('bread', 4, 1, 2, 0, 0, 0, 0, 1, ''), ('stew', 4, 1, 2, 3, 1, 4, -2, 1, '');
+        INSERT INTO ranks VALUES (1, 0), (2, 25);
+        INSERT INTO scenarios VALUES (3, 1, 1, 1, 'vale_1', 1, 1, 1);
+    )sql";
+    ASSERT_NO_THROW(mData.loadContentDb(looseDb(sound, "sound.db")));
+    struct Case
+    {
+        const char* change;
+        const char* error;
+    };
+    const Case cases[] = {
+        // 2 * popularity made the catalog ribbons overflow.
+        {"UPDATE foods SET popularity = 1073741824 WHERE name = 'stew'",
+         "table foods, row 2 (\"stew\"), column popularity: 1073741824 is out of range (allowed: 0 to 3)"},
+        {"UPDATE foods SET popularity = 4 WHERE name = 'bread'",
+         "table foods, row 1 (\"bread\"), column popularity: 4 is out of range (allowed: 0 to 3)"},
+        {"UPDATE contents SET price = -30", "table contents, row 1 (\"wheat\"), column price: -30 is out of range"},
+        {"UPDATE contents SET id_rank = -1", "table contents, row 1 (\"wheat\"), column id_rank: -1 is out of range"},
+        {"UPDATE contents SET id_home = 10", "column id_home: 10 is out of range (allowed: 0 to 9)"},
+        {"UPDATE contents SET revenue = 4294967396", "column revenue: 4294967396 is out of range"},
+        {"UPDATE contents SET revenue = 2.5", "column revenue: not a whole number in range: 2.5 (allowed: 0 to 1000000)"},
+        {"UPDATE foods SET cooking_time = 'slow'", "table foods, row 1 (\"bread\"), column cooking_time: not a number: \"slow\""},
+        {"UPDATE foods SET id_food_effect = 3", "column id_food_effect: 3 is out of range (allowed: 0 to 2)"},
+        {"UPDATE yields SET bonus_price = 9e999", "table yields, row 1 (\"wheat\"), column bonus_price: inf is out of range"},
+        {"UPDATE yields SET discount_price = -0.5", "column discount_price: -0.5 is out of range (allowed: 0 to 1000)"},
+        {"UPDATE yields SET weather_weight = 6", "column weather_weight: 6 is out of range (allowed: 0 to 5)"},
+        {"UPDATE ranks SET points = -25 WHERE id = 2", "table ranks, row 2, column points: -25 is out of range"},
+        {"UPDATE scenarios SET difficulty = -1", "table scenarios, row 1, column difficulty: -1 is out of range"},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.change);
+        const std::string path = looseDb(sound + c.change + ";", "range" + std::to_string(n++) + ".db");
+        const std::string message = OrvalenTest::qorMessage([&] { mData.loadContentDb(path); });
+        EXPECT_THAT(message, ::testing::StartsWith(path + ": table "));
+        EXPECT_THAT(message, ::testing::HasSubstr(c.error));
+    }
+    // A long name is quoted up to 200 characters.
+    const std::string longName(300, 'n');
+    const std::string path = looseDb(sound + "UPDATE foods SET popularity = 9, name = '" + longName +
+                                         "' WHERE name = 'bread';",
+                                     "longname.db");
+    EXPECT_THAT(OrvalenTest::qorMessage([&] { mData.loadContentDb(path); }),
+                ::testing::HasSubstr("row 1 (\"" + longName.substr(0, 200) + "...\"), column popularity"));
+}
+
+TEST_F(ContentDbLoaderTest, DamagedFileOrAFolderInItsPlaceIsRefused)
+{
+    // The contents table's own page gets a cell count far beyond its size;
+    // the file's header and schema stay readable.
+    const std::string path = looseDb("INSERT INTO contents VALUES (1, 'wheat', 1, 1, 30, 90, 1, '', 1, 1);",
+                                     "damaged.db");
+    int rootPage = 0;
+    int pageSize = 0;
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, "SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM sqlite_master "
+                               "WHERE name = 'contents'", -1, &stmt, nullptr);
+        ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+        rootPage = sqlite3_column_int(stmt, 0);
+        pageSize = sqlite3_column_int(stmt, 1);
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+    }
+    ASSERT_GT(rootPage, 1);
+    {
+        std::fstream file(path.c_str(), std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(static_cast<std::streamoff>(rootPage - 1) * pageSize + 3);
+        file.write("\xff\xff", 2);
+    }
+    const std::string message = OrvalenTest::qorMessage([&] { mData.loadContentDb(path); });
+    EXPECT_THAT(message, ::testing::StartsWith(path + ": the database is damaged: ")) << message;
+
+    const std::string folder = mDir + "/folder.db";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    EXPECT_QOR_EXCEPTION(mData.loadContentDb(folder), folder + ": is a directory, not a file");
 }
 
 TEST_F(ContentDbLoaderTest, ErrorInTheMiddleOfATableIsNotItsEnd)

@@ -110,7 +110,7 @@ TEST_F(GameDesignDataTest, BrokenDesignFilesStopLoading)
 TEST_F(GameDesignDataTest, EveryFoodBecomesARecipeContent)
 {
     loadRows(R"sql(
-        INSERT INTO contents VALUES (1, 'c', 1, 1, 30, 90, 1, 'field_c', 1, 1);
+        INSERT INTO contents VALUES (1, 'wheat', 1, 1, 30, 90, 1, 'field_wheat', 1, 1);
         INSERT INTO yields VALUES (1, 1.5, 0.5, 1, 1, 0.1);
         INSERT INTO foods VALUES ('e', 9, 0, 0, 3, 0, 0, 0, 6, 'pic_e'), ('b', 2, 0, 0, 1, 0, 0, 0, 2, 'pic_b'),
                                  ('a', 1, 0, 0, 0, 0, 0, 0, 1, 'pic_a'), ('d', 4, 0, 0, 2, 0, 0, 0, 4, 'pic_d'),
@@ -144,8 +144,18 @@ TEST_F(GameDesignDataTest, EveryFoodBecomesARecipeContent)
         EXPECT_EQ(recipe->specificInfo, nullptr);
         EXPECT_EQ(recipe->getYieldInfo(), nullptr);
     }
-    // The food "c" took the slot of the field content "c".
-    EXPECT_EQ(mData.getContentTypes().size(), 5u);
+    EXPECT_EQ(mData.getContentTypes().size(), 6u);
+}
+
+TEST_F(GameDesignDataTest, AFoodNamedLikeAContentIsRefused)
+{
+    // The recipe would take the content's slot, and the field would be gone.
+    const std::string path = looseDb(R"sql(
+        INSERT INTO contents VALUES (1, 'c', 1, 1, 30, 90, 1, 'field_c', 1, 1);
+        INSERT INTO foods VALUES ('b', 2, 0, 0, 1, 0, 0, 0, 2, 'pic_b'), ('c', 3, 0, 0, 2, 2, 0, 1, 3, 'pic_c');
+    )sql");
+    EXPECT_EQ(qorMessage([&] { mData.loadContentDb(path); }),
+              path + ": food \"c\" has the name of a content; names must be unique across contents and foods");
 }
 
 TEST_F(GameDesignDataTest, YieldRevenuesInSinglePrecision)

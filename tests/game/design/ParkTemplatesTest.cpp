@@ -11,6 +11,7 @@
 
 #include <fstream>
 #include <functional>
+#include <sys/stat.h>
 
 using ::testing::HasSubstr;
 
@@ -85,6 +86,12 @@ TEST(ParkTemplate, BrokenDataNamesTheFileAndTheElement)
         {"model.xml", "<park name=\"p\"><model file=\"m\"/></park>\n", "Missing attribute \"name\"", "<model> at line 3"},
         {"point.xml", "<park name=\"p\">\n<entryPoints><point x=\"1\"/></entryPoints></park>\n",
          "Missing attribute \"y\"", "<point> at line 4"},
+        {"nan.xml", "<park name=\"p\">\n<entryPoints><point x=\"nan\" y=\"1\"/></entryPoints></park>\n",
+         "Attribute \"x\" must be from -1e+06 to 1e+06, is \"nan\"", "<point> at line 4"},
+        {"huge.xml", "<park name=\"p\">\n<entryPoints><point x=\"1\" y=\"1e300\"/></entryPoints></park>\n",
+         "Attribute \"y\" must be from -1e+06 to 1e+06, is \"1e300\"", "<point> at line 4"},
+        {"text.xml", "<park name=\"p\">\n<entryPoints><point x=\"1\" y=\"north\"/></entryPoints></park>\n",
+         "is \"north\"", "<point> at line 4"},
     };
     for (const Case& c : cases)
     {
@@ -98,7 +105,10 @@ TEST(ParkTemplate, BrokenDataNamesTheFileAndTheElement)
 
     const std::string broken = tempDir() + "/broken.xml";
     std::ofstream(broken) << "<parks><park name=\"p\"></parks>";
-    for (const std::string& path : {broken, tempDir() + "/missing.xml"})
+    const std::string empty = parksFile("norecords.xml", "");
+    const std::string folder = tempDir() + "/folder.xml";
+    ::mkdir(folder.c_str(), 0755);
+    for (const std::string& path : {broken, tempDir() + "/missing.xml", empty, folder})
     {
         Game::ParkTemplateMap parks;
         const std::string message = qorMessage([&] { Game::loadParkTemplates(path, parks); });

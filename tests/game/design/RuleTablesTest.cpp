@@ -13,6 +13,7 @@
 #include <iterator>
 #include <sstream>
 
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 using Game::RuleTables;
@@ -390,13 +391,83 @@ TEST_F(RuleTablesTest, FormattedCellsReadAsTheirPlainText)
     EXPECT_THAT(qorMessage([&] { tables.getVitality(1); }), HasSubstr("\"vitality\" has no row 1"));
 }
 
-TEST_F(RuleTablesTest, ABlockWithoutItsNameOrAForbiddenJobRowStopsTheProgram)
+TEST_F(RuleTablesTest, ABlockWithoutItsNameOrAForbiddenJobRowIsRefusedNamingTheFile)
 {
-    EXPECT_ASSERTION(load("noname.xml", {{"table:"}, {"vitality"}}), "feeder != NULL");
-    EXPECT_ASSERTION(load("hashfirst.xml", {{"table:", "#"}}), "feeder != NULL");
-    EXPECT_ASSERTION(load("savedeffect.xml", {{"table:", "job attributes"}, {"h"},
-                         {"W_WEED_PATCH", "S_TILTH", "J_LIGHT", "CE_QUALITY_UP", "5", "3", "true", "true", "2", "0", "#"}}),
-                     "!job.serializable");
+    struct Case
+    {
+        const char* what;
+        std::vector<Row> rows;
+        const char* message; ///< what the message says before the line and file
+    };
+    const Case cases[] = {
+        {"a row before the name", {{"table:"}, {"vitality"}}, "Table row before the table's name (<ss:Row> at line "},
+        {"the end before the name", {{"table:", "#"}}, "Table ends before its name (<ss:Row> at line "},
+        {"critical work saved with a job",
+         {{"table:", "job attributes"},
+          {"h"},
+          {"W_WEED_PATCH", "S_TILTH", "J_LIGHT", "CE_QUALITY_UP", "5", "3", "true", "true", "2", "0", "#"}},
+         "Work with a content effect can't be serializable: W_WEED_PATCH (table \"job attributes\", row 2, line "},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RuleTables fresh;
+        const std::string path = workbookFile("refused.xml", {sheetXml(c.rows)});
+        const std::string message = qorMessage([&] { fresh.load(path); });
+        EXPECT_THAT(message, StartsWith(c.message));
+        EXPECT_THAT(message, EndsWith(" of " + path + ")"));
+    }
+}
+
+TEST_F(RuleTablesTest, NumbersThatAreNoneOrOutOfRangeAreRefused)
+{
+    struct Case
+    {
+        const char* table;
+        std::vector<std::string> row; ///< the one data row, ended with "#"
+        std::string message;
+    };
+    const std::string longText(300, '7');
+    const Case cases[] = {
+        {"vitality", {"a", "nan", "#"}, "Not a number in range: \"nan\""},
+        {"vitality", {"a", "inf", "#"}, "Not a number in range: \"inf\""},
+        {"vitality", {"a", "1e999", "#"}, "Not a number in range: \"1e999\""},
+        {"vitality", {"a", "-2e6", "#"}, "Not a number in range: \"-2e6\""},
+        {"hunger", {"a", "fast", "#"}, "Not a number in range: \"fast\""},
+        {"hunger", {"a", "12x", "#"}, "Not a number in range: \"12x\""},
+        {"aging", {"99999999999", "A_ADULT", "1", "#"}, "Not a number in range: \"99999999999\""},
+        // An offending text is quoted up to 200 characters.
+        {"hunger", {"a", longText, "#"}, "Not a number in range: \"" + longText.substr(0, 200) + "...\""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.row[1]);
+        Row row;
+        for (const std::string& cell : c.row)
+            row.push_back(cell.c_str());
+        RuleTables fresh;
+        const std::string path = workbookFile("numbers.xml", {sheetXml({{"table:", c.table}, {"heading"}, row})});
+        EXPECT_THAT(qorMessage([&] { fresh.load(path); }),
+                    StartsWith(c.message + " (table \"" + c.table + "\", row 2, line "));
+    }
+    // Blanks around a number and a fraction in a whole-number cell are fine.
+    load("fine.xml", {{"table:", "hunger"}, {"h"}, {"a", " 12 "}, {"b", "3.7", "#"}});
+}
+
+TEST_F(RuleTablesTest, AWorkbookWithoutTablesIsRefused)
+{
+    const std::string empty = writeFile("empty.xml", "<?xml version=\"1.0\"?>\n");
+    const std::string noSheet = writeFile("nosheet.xml", "<ss:Workbook><ss:Styles/></ss:Workbook>");
+    const std::string noTable = workbookFile("notable.xml", {sheetXml({{"just", "text"}})});
+    const std::string unended = workbookFile("unended.xml", {sheetXml({{"table:", "hunger"}, {"h"}, {"a", "1"}})});
+    for (const std::string& path : {noSheet, noTable, unended})
+    {
+        RuleTables fresh;
+        EXPECT_EQ(qorMessage([&] { fresh.load(path); }),
+                  "Failed to load rule tables! (" + path + ": no table in the workbook)");
+    }
+    RuleTables fresh;
+    EXPECT_THAT(qorMessage([&] { fresh.load(empty); }), StartsWith("Failed to load rule tables! (" + empty + ": "));
 }
 
 TEST_F(RuleTablesTest, AFileThatDoesNotLoadFailsWithItsPath)

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+/** What every fuzz target of the game's data readers shares. Each target
+    hands the fuzzer's bytes to one reader as the file it reads and checks
+    that the reader ends in one of two ways: it uses the data, or it throws
+    QOR::Exception. A crash, a hang, a failed assertion or any other
+    exception is a finding. */
+namespace FuzzSupport
+{
+
+/** Once per process: a log that writes nowhere, so that refusals cost no
+    output, and failed assertions that abort, so that both the fuzzer and
+    the corpus driver see them as crashes. */
+void init();
+
+/// Writes the bytes to this process's scratch file of the given name and answers its path.
+std::string writeScratchFile(const std::string& name, const std::uint8_t* data, std::size_t size);
+
+/// Runs the reader; a QOR::Exception is an accepted refusal, anything else escapes as a finding.
+template <class Reader>
+void expectUsedOrRefused(Reader&& reader);
+
+} // namespace FuzzSupport
+
+#include "qor/QorException.h"
+
+template <class Reader>
+void FuzzSupport::expectUsedOrRefused(Reader&& reader)
+{
+    try
+    {
+        reader();
+    }
+    catch (const QOR::Exception&)
+    {
+    }
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
