@@ -3,12 +3,17 @@
 #include "game/core/CircleArea.h"
 #include "game/core/QuadTree.h"
 #include "game/core/TerrainFace.h"
+#include "game/terrain/FieldSet.h"
 #include "platform/SceneXml.h"
 #include "qor/QorAssert.h"
 #include "qor/QorException.h"
 #include "qor/QorLog.h"
 
+#include <OgreEntity.h>
 #include <OgreMath.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+#include <OgreSubEntity.h>
 #include <OgrePlane.h>
 #include <OgreRay.h>
 #include <OgreResourceGroupManager.h>
@@ -19,18 +24,23 @@
 namespace Game
 {
 
-Terrain::Terrain() : mpQuadTree(nullptr), mpTerrainEntity(nullptr), mLastHeight(0.0f)
+Terrain::Terrain() : mpQuadTree(nullptr), mpTerrainEntity(nullptr), mpTerrainOverlay(nullptr), mLastHeight(0.0f)
 {
     mFaces.reserve(kReservedFaces);
+    mFieldSets.reserve(kReservedFieldSets);
 }
 
 Terrain::~Terrain()
 {
     for (TerrainFace* pFace : mFaces)
         delete pFace;
+    for (FieldSet* pFieldSet : mFieldSets)
+        delete pFieldSet;
     for (Coll::CircleArea* pArea : mCircleAreas)
         delete pArea;
     delete mpQuadTree;
+    if (mpTerrainOverlay)
+        mpTerrainOverlay->_getManager()->destroyEntity(mpTerrainOverlay);
 }
 
 TerrainFace* Terrain::findFace(const Ogre::Vector2& point) const
@@ -122,6 +132,108 @@ void Terrain::loadCameraLimits(const std::string& farmName)
 void Terrain::addCircleArea(Coll::CircleArea* pArea)
 {
     mCircleAreas.push_back(pArea);
+}
+
+int findNearestByNode(const std::vector<FieldSet*>& fieldSets, const Ogre::Vector3& point)
+{
+    int nearest = -1;
+    float nearestDistance = 0.0f;
+    for (size_t i = 0; i < fieldSets.size(); ++i)
+    {
+        const float d = fieldSets[i]->getNode()->_getDerivedPosition().squaredDistance(point);
+        if (nearest < 0 || d < nearestDistance)
+        {
+            nearest = static_cast<int>(i);
+            nearestDistance = d;
+        }
+    }
+    return nearest;
+}
+
+void Terrain::addFieldSet(FieldSet* pFieldSet)
+{
+    mFieldSets.push_back(pFieldSet);
+}
+
+FieldSet* Terrain::getFieldSet(int number) const
+{
+    for (FieldSet* pFieldSet : mFieldSets)
+    {
+        if (pFieldSet->getId() == number)
+            return pFieldSet;
+    }
+    return nullptr;
+}
+
+FieldSet* Terrain::getNearestFieldSet(const Ogre::Vector3& point) const
+{
+    const int index = findNearestByNode(mFieldSets, point);
+    return index < 0 ? nullptr : mFieldSets[static_cast<size_t>(index)];
+}
+
+Tile* Terrain::getTile(int fieldSetNumber, int x, int y) const
+{
+    const FieldSet* pFieldSet = getFieldSet(fieldSetNumber);
+    if (!pFieldSet)
+        return nullptr;
+    for (Tile* pTile : pFieldSet->getTiles())
+    {
+        if (pTile->getX() == x && pTile->getY() == y)
+            return pTile;
+    }
+    return nullptr;
+}
+
+void Terrain::collectTiles(std::vector<Tile*>& tiles) const
+{
+    for (const FieldSet* pFieldSet : mFieldSets)
+        tiles.insert(tiles.end(), pFieldSet->getTiles().begin(), pFieldSet->getTiles().end());
+}
+
+Tile* Terrain::pickTile(const Ogre::Ray& ray) const
+{
+    for (const FieldSet* pFieldSet : mFieldSets)
+    {
+        for (Tile* pTile : pFieldSet->getTiles())
+        {
+            if (pTile->intersects(ray))
+                return pTile;
+        }
+    }
+    return nullptr;
+}
+
+void Terrain::showRoadMarkers(bool show)
+{
+    for (FieldSet* pFieldSet : mFieldSets)
+        pFieldSet->showRoadMarkers(show);
+}
+
+void Terrain::refreshRoads()
+{
+    for (FieldSet* pFieldSet : mFieldSets)
+        pFieldSet->refreshRoads();
+}
+
+void Terrain::setRoadsLook(FieldSet* fset, bool clean)
+{
+    QOR_ASSERT(fset);
+    QOR_ASSERT(mpTerrainEntity);
+    Ogre::SubEntity* pRoads = mpTerrainEntity->getSubEntity("roads_" + fset->getNode()->getName());
+    pRoads->setMaterialName(mName + (clean ? "_terrain_roads" : "_terrain_grass_wild"));
+    fset->setClean(clean);
+}
+
+void Terrain::turnCameraSpots()
+{
+    for (FieldSet* pFieldSet : mFieldSets)
+        pFieldSet->turnCameraSpots();
+}
+
+void Terrain::setOverlayVisible(bool visible)
+{
+    QOR_ASSERT(mpTerrainOverlay);
+    mpTerrainOverlay->setVisible(visible);
 }
 
 } // namespace Game

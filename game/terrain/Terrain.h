@@ -23,8 +23,13 @@ class CircleArea;
 namespace Game
 {
 
+class FieldSet;
 class QuadTree;
+class Tile;
 struct TerrainFace;
+
+/// The position in the list of the field set whose node lies nearest the point; -1 for an empty list.
+int findNearestByNode(const std::vector<FieldSet*>& fieldSets, const Ogre::Vector3& point);
 
 /** The farm's ground: the triangles of the terrain mesh with a quad tree
     over them for heights, the navigation graph, the camera-limit polygon
@@ -36,8 +41,9 @@ struct TerrainFace;
 class Terrain : public QOR::Singleton<Terrain>
 {
 public:
-    /// Faces reserved at construction.
+    /// Faces and field sets reserved at construction.
     static constexpr size_t kReservedFaces = 750;
+    static constexpr size_t kReservedFieldSets = 10;
 
     Terrain();
     virtual ~Terrain();
@@ -75,6 +81,30 @@ public:
     void addCircleArea(Coll::CircleArea* pArea);
     const std::vector<Coll::CircleArea*>& getCircleAreas() const { return mCircleAreas; }
 
+    // Field sets, owned from addFieldSet on.
+    void addFieldSet(FieldSet* pFieldSet);
+    const std::vector<FieldSet*>& getFieldSets() const { return mFieldSets; }
+    /// The first field set with the number, or null.
+    FieldSet* getFieldSet(int number) const;
+    /// The field set whose node lies nearest the point, or null without field sets.
+    FieldSet* getNearestFieldSet(const Ogre::Vector3& point) const;
+    /// The tile, or null when the field set or the tile does not exist.
+    Tile* getTile(int fieldSetNumber, int x, int y) const;
+    /// Appends every tile, field sets in order.
+    void collectTiles(std::vector<Tile*>& tiles) const;
+    /// The first tile the ray hits, or null.
+    Tile* pickTile(const Ogre::Ray& ray) const;
+    void showRoadMarkers(bool show);
+    void refreshRoads();
+    /** Gives the field set's road sub-mesh the road or the wild-grass
+        material of the farm and switches the field set clean or wild. */
+    void setRoadsLook(FieldSet* fset, bool clean);
+    void turnCameraSpots();
+
+    /// Takes the overlay entity the builder made; destroyed with the terrain.
+    void setTerrainOverlay(Ogre::Entity* pOverlay) { mpTerrainOverlay = pOverlay; }
+    void setOverlayVisible(bool visible);
+
     void setName(const std::string& name) { mName = name; }
     const std::string& getName() const { return mName; }
     void setTerrainEntity(Ogre::Entity* pEntity) { mpTerrainEntity = pEntity; }
@@ -84,7 +114,9 @@ private:
     QuadTree* mpQuadTree;                      ///< owned; null until built or loaded
     std::vector<TerrainFace*> mFaces;          ///< owned triangles of the terrain mesh
     NavGraph mNavGraph;                        ///< the farm's walkable network
+    std::vector<FieldSet*> mFieldSets;         ///< owned field sets
     Ogre::Entity* mpTerrainEntity;             ///< the farm scene's terrain entity; borrowed
+    Ogre::Entity* mpTerrainOverlay;            ///< owned overlay entity of the planning tools, or null
     std::vector<Ogre::Vector2> mBoundaryPolygon; ///< the camera stays inside it
     std::string mName;                         ///< the farm the terrain was built for
     std::vector<Coll::CircleArea*> mCircleAreas; ///< owned areas of the farm scene
