@@ -19,12 +19,22 @@
 #include <OgreResourceGroupManager.h>
 #include <OgreStringConverter.h>
 
+#include <boost/archive/text_iarchive.hpp>
+#include <boost/archive/text_oarchive.hpp>
+
 #include <tinyxml.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <memory>
 
 namespace Game
 {
 
-Terrain::Terrain() : mpQuadTree(nullptr), mpTerrainEntity(nullptr), mpTerrainOverlay(nullptr), mLastHeight(0.0f)
+Terrain::Terrain()
+    : mpQuadTree(nullptr), mpTerrainEntity(nullptr), mpTerrainOverlay(nullptr), mLastHeight(0.0f),
+      mTreeMin(Ogre::Vector3::ZERO), mTreeMax(Ogre::Vector3::ZERO)
 {
     mFaces.reserve(kReservedFaces);
     mFieldSets.reserve(kReservedFieldSets);
@@ -100,6 +110,8 @@ void Terrain::addFace(TerrainFace* pFace)
 
 void Terrain::buildQuadTree(const Ogre::AxisAlignedBox& box)
 {
+    mTreeMin = box.getMinimum();
+    mTreeMax = box.getMaximum();
     delete mpQuadTree;
     mpQuadTree = new QuadTree;
     mpQuadTree->build(box, mFaces);
@@ -109,6 +121,119 @@ void Terrain::setQuadTree(QuadTree* pQuadTree)
 {
     delete mpQuadTree;
     mpQuadTree = pQuadTree;
+}
+
+// The cache holds plain values only: the quad tree is rebuilt from the faces
+// and its box, and graph links are written as node indices after all nodes,
+// so that neither writing nor reading recurses along the graph.
+bool Terrain::saveCache(const std::string& path) const
+{
+    const std::string temporary = path + ".part";
+    try
+    {
+        {
+            std::ofstream file(temporary, std::ios::trunc);
+            if (!file)
+                return false;
+            boost::archive::text_oarchive archive(file);
+            const std::vector<NavNode*>& nodes = mNavGraph.getNodes();
+            std::map<const NavNode*, size_t> index;
+            for (size_t i = 0; i < nodes.size(); ++i)
+                index[nodes[i]] = i;
+
+            archive << mTreeMin.x << mTreeMin.y << mTreeMin.z << mTreeMax.x << mTreeMax.y << mTreeMax.z;
+            archive << mFaces.size();
+            for (const TerrainFace* pFace : mFaces)
+            {
+                for (const Ogre::Vector2& corner : pFace->verts)
+                    archive << corner.x << corner.y;
+                archive << pFace->plane.normal.x << pFace->plane.normal.y << pFace->plane.normal.z << pFace->plane.d;
+            }
+            archive << nodes.size();
+            for (const NavNode* pNode : nodes)
+            {
+                const bool enabled = pNode->isEnabled();
+                archive << pNode->getPosition().x << pNode->getPosition().y << pNode->getKind() << enabled;
+            }
+            for (const NavNode* pNode : nodes)
+            {
+                const std::vector<NavNode*> links = pNode->getLinks();
+                archive << links.size();
+                for (const NavNode* pLinked : links)
+                {
+                    auto it = index.find(pLinked);
+                    QOR_ASSERT(it != index.end());
+                    archive << it->second;
+                }
+            }
+            file.flush();
+            if (!file)
+                return false;
+        }
+        return std::rename(temporary.c_str(), path.c_str()) == 0;
+    }
+    catch (const std::exception&)
+    {
+        std::remove(temporary.c_str());
+        return false;
+    }
+}
+
+void Terrain::loadCache(const std::string& path)
+{
+    QOR_ASSERT(mFaces.empty() && mNavGraph.getNodes().empty());
+    std::ifstream file(path);
+    if (!file)
+        QOR_THROW("Can't open the terrain cache " + path);
+
+    std::vector<std::unique_ptr<TerrainFace>> faces;
+    std::vector<std::unique_ptr<NavNode>> nodes;
+    Ogre::Vector3 treeMin;
+    Ogre::Vector3 treeMax;
+    {
+        boost::archive::text_iarchive archive(file);
+        archive >> treeMin.x >> treeMin.y >> treeMin.z >> treeMax.x >> treeMax.y >> treeMax.z;
+        size_t faceCount = 0;
+        archive >> faceCount;
+        for (size_t i = 0; i < faceCount; ++i)
+        {
+            auto pFace = std::make_unique<TerrainFace>();
+            for (Ogre::Vector2& corner : pFace->verts)
+                archive >> corner.x >> corner.y;
+            archive >> pFace->plane.normal.x >> pFace->plane.normal.y >> pFace->plane.normal.z >> pFace->plane.d;
+            faces.push_back(std::move(pFace));
+        }
+        size_t nodeCount = 0;
+        archive >> nodeCount;
+        for (size_t i = 0; i < nodeCount; ++i)
+        {
+            Ogre::Vector2 position;
+            int kind = 0;
+            bool enabled = true;
+            archive >> position.x >> position.y >> kind >> enabled;
+            nodes.push_back(std::make_unique<NavNode>(position, kind));
+            nodes.back()->setEnabled(enabled);
+        }
+        for (size_t i = 0; i < nodeCount; ++i)
+        {
+            size_t linkCount = 0;
+            archive >> linkCount;
+            for (size_t l = 0; l < linkCount; ++l)
+            {
+                size_t linked = 0;
+                archive >> linked;
+                if (linked >= nodeCount)
+                    QOR_THROW("The terrain cache " + path + " links to a node that does not exist");
+                nodes[i]->addLink(nodes[linked].get());
+            }
+        }
+    }
+
+    for (std::unique_ptr<TerrainFace>& pFace : faces)
+        mFaces.push_back(pFace.release());
+    for (std::unique_ptr<NavNode>& pNode : nodes)
+        mNavGraph.addNode(pNode.release());
+    buildQuadTree(Ogre::AxisAlignedBox(treeMin, treeMax));
 }
 
 void Terrain::loadCameraLimits(const std::string& farmName)

@@ -73,6 +73,13 @@ public:
     void addNavNode(NavNode* pNavNode) { mNavGraph.addNode(pNavNode); }
     void updateNavGraph() { mNavGraph.update(); }
 
+    /** Writes faces, quad-tree box and mesh graph to the cache file, through
+        a temporary file so that the file is complete or absent; false on failure. */
+    bool saveCache(const std::string& path) const;
+    /** Reads them back into an empty terrain; throws (leaving the terrain
+        unchanged) when the file is missing, cut short or inconsistent. */
+    void loadCache(const std::string& path);
+
     /// Reads "<farm>.cameralimits" from the default resource group into the boundary polygon.
     void loadCameraLimits(const std::string& farmName);
     const std::vector<Ogre::Vector2>& getBoundaryPolygon() const { return mBoundaryPolygon; }
@@ -121,6 +128,8 @@ private:
     std::string mName;                         ///< the farm the terrain was built for
     std::vector<Coll::CircleArea*> mCircleAreas; ///< owned areas of the farm scene
     float mLastHeight;                         ///< the height the last query found
+    Ogre::Vector3 mTreeMin;                    ///< corners of the box the quad tree was built over
+    Ogre::Vector3 mTreeMax;
 };
 
 } // namespace Game
