@@ -41,8 +41,10 @@ const float kSpacing = 4.0f; ///< 0 .. 24 on both axes
 class SmallFarm : public ::testing::Test
 {
 protected:
-    SmallFarm() : mLimits("terrain_builder_limits")
+    SmallFarm()
     {
+        OrvalenTest::headlessOgre();
+        mLimits = std::make_unique<OrvalenTest::ResourceFolder>("terrain_builder_limits");
         scene = OrvalenTest::createTestScene();
         std::vector<OrvalenTest::MeshVertex> vertices;
         for (int z = 0; z < kGrid; ++z)
@@ -72,7 +74,7 @@ protected:
         meshFile = dataPath + "models/farms/testfarm/testfarm_terrain.mesh";
         std::ofstream(meshFile) << "mesh";
         setMeshTime(1700000000);
-        mLimits.write("testfarm.cameralimits", "<l><p><a x=\"0\" y=\"0\"/><a x=\"24\" y=\"24\"/></p></l>");
+        mLimits->write("testfarm.cameralimits", "<l><p><a x=\"0\" y=\"0\"/><a x=\"24\" y=\"24\"/></p></l>");
 
         Ogre::SceneNode* root = scene->getRootSceneNode();
         auto add = [&](const std::string& name, const Vector3& position,
@@ -159,7 +161,7 @@ protected:
         return out;
     }
 
-    OrvalenTest::ResourceFolder mLimits;
+    std::unique_ptr<OrvalenTest::ResourceFolder> mLimits;
     Ogre::SceneManager* scene = nullptr;
     Ogre::MeshPtr mesh;
     Ogre::Entity* entity = nullptr;
