@@ -47,6 +47,8 @@ public:
     void unlinkAll();
     /// A copy of the links, safe to iterate while links change.
     std::vector<NavNode*> getLinks() const { return mLinks; }
+    /// The links themselves, for walks that change no link (the route search).
+    const std::vector<NavNode*>& viewLinks() const { return mLinks; }
     size_t numLinks() const { return mLinks.size(); }
 
     virtual void setEnabled(bool enabled) { mEnabled = enabled; }
@@ -55,12 +57,14 @@ public:
     int getKind() const { return mKind; }
 
 private:
-    friend class TerrainCache;
+    friend class RouteManager;
 
     Ogre::Vector2 mPosition;      ///< world x, world z
     int mKind;                    ///< one NavNodeKind value
     std::vector<NavNode*> mLinks; ///< linked nodes in the order they were added, each once
     bool mEnabled;                ///< disabled nodes are entered only as a route's goal
+    /// Number of the last route search that closed this node; a cheaper closed set than a hash.
+    mutable unsigned mClosedBySearch = 0;
 };
 
 /** The walkable network of a farm (or of an animal home). Owns the nodes of
@@ -109,8 +113,6 @@ public:
     const std::vector<NavNode*>& getEntryNodes() const { return mEntryNavNodes; }
 
 private:
-    friend class TerrainCache;
-
     std::vector<NavNode*> mNavNodes;      ///< owned, in the order added
     std::vector<NavNode*> mEntryNavNodes; ///< borrowed workplace entrances, each once
 };

@@ -11,9 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <limits>
-#include <unordered_set>
 
 namespace Game
 {
@@ -28,6 +26,30 @@ const float kShortLeg = 0.3f;         ///< a right-angle corner next to a leg th
 const float kShortLegPair = 1.5f;     ///< ... or between two legs together this short
 const float kCurveReach = 0.5f;       ///< a corner curve reaches at most this share of a leg
 const float kMinTangentFactor = 0.3f; ///< tangents of nearly straight corners keep this much
+const size_t kOpenReserve = 1024;     ///< room made at once in a search's open list
+
+/** The records of one search, taken one by one from blocks that grow with
+    the search and are released together when it returns. Addresses stay put. */
+class RecordPool
+{
+public:
+    RouteRecord* make(const RouteRecord& record)
+    {
+        if (mUsed == kBlockSize || mBlocks.empty())
+        {
+            mBlocks.push_back(std::make_unique<RouteRecord[]>(kBlockSize));
+            mUsed = 0;
+        }
+        RouteRecord* pRecord = &mBlocks.back()[mUsed++];
+        *pRecord = record;
+        return pRecord;
+    }
+
+private:
+    static constexpr size_t kBlockSize = 4096;
+    std::vector<std::unique_ptr<RouteRecord[]>> mBlocks; ///< filled blocks and the one being filled
+    size_t mUsed = 0;                                    ///< records taken from the last block
+};
 
 /// Orders the open list so that the record with the smallest f is on top.
 struct GreaterF
@@ -375,15 +397,16 @@ Route* RouteManager::searchAvoiding(const Ogre::Vector2& start, NavNode* pStart,
 Route* RouteManager::runSearch(const Ogre::Vector2& start, NavNode* pStart, NavNode* pGoal,
                                const std::vector<Dummy*>* pAvoid, const std::vector<Dummy*>* pAllowed)
 {
-    // Records live in a pool of the one search, released together when it returns;
-    // a deque keeps their addresses while it grows.
-    std::deque<RouteRecord> records;
+    RecordPool records;
     std::vector<RouteRecord*> open;
-    std::unordered_set<const NavNode*> closed;
+    open.reserve(kOpenReserve);
+    // Nodes closed by this search carry its number (main thread only, one search at a time).
+    static unsigned searchCount = 0;
+    const unsigned search = ++searchCount;
+    auto isClosed = [search](const NavNode* n) { return n->mClosedBySearch == search; };
     const float margin = (pAllowed && !pAllowed->empty()) ? pAllowed->front()->getClearanceRadius() : 0.0f;
 
-    records.push_back(RouteRecord{nullptr, pStart, 0.0f, routeDistance(pStart, pGoal)});
-    open.push_back(&records.back());
+    open.push_back(records.make(RouteRecord{nullptr, pStart, 0.0f, routeDistance(pStart, pGoal)}));
 
     while (!open.empty())
     {
@@ -396,10 +419,11 @@ Route* RouteManager::runSearch(const Ogre::Vector2& start, NavNode* pStart, NavN
         }
         std::pop_heap(open.begin(), open.end(), GreaterF());
         open.pop_back();
-        if (!closed.insert(pTop->node).second)
+        if (isClosed(pTop->node))
             continue;
+        pTop->node->mClosedBySearch = search;
 
-        for (NavNode* n : pTop->node->getLinks())
+        for (NavNode* n : pTop->node->viewLinks())
         {
             if (pAvoid)
             {
@@ -420,11 +444,10 @@ Route* RouteManager::runSearch(const Ogre::Vector2& start, NavNode* pStart, NavN
                 continue;
             if (n->getKind() == NNK_ENTRANCE && n != pGoal)
                 continue;
-            if (closed.count(n))
+            if (isClosed(n))
                 continue;
             const float g = pTop->g + routeDistance(pTop->node, n);
-            records.push_back(RouteRecord{pTop, n, g, g + routeDistance(n, pGoal)});
-            open.push_back(&records.back());
+            open.push_back(records.make(RouteRecord{pTop, n, g, g + routeDistance(n, pGoal)}));
             std::push_heap(open.begin(), open.end(), GreaterF());
         }
     }
