@@ -1,0 +1,147 @@
+#pragma once
+
+#include <OgrePrerequisites.h>
+
+#include <map>
+#include <vector>
+
+namespace Game
+{
+
+class FieldSet;
+class NavNode;
+class TileContentPlan;
+class TilePlanIcon;
+
+/// Identifies a tile in a saved farm.
+struct TileKey
+{
+    int x;          ///< tile x in its field set
+    int y;          ///< tile y in its field set
+    int fieldSetId; ///< the field set's number
+};
+
+/** One 6 x 6 square of plannable land, authored as a scene node centred on
+    the square. Made by the terrain builder, owned by its field set.
+    Neighbours by direction: 0 at x + 1, 1 at y + 1, 2 at x - 1, 3 at y - 1. */
+class Tile
+{
+public:
+    /// Half the side of a tile's square.
+    static constexpr float kHalfSize = 3.0f;
+
+    Tile(Ogre::SceneNode* sn, int x, int y);
+
+    /// World position of corner 0 to 3; any other index throws.
+    Ogre::Vector3 getCorner(int index) const;
+    Tile* getNeighbour(int direction) const;
+    void setNeighbour(Tile* t, int idx);
+    /// How many tiles follow one another from this one in the direction, itself not counted.
+    int countInDirection(int direction) const;
+    /// Whether the ray hits the tile's square.
+    bool intersects(const Ogre::Ray& ray) const;
+
+    /** The plan on the tile (not owned; null when free). The plan icon that
+        shows it belongs to the tile contents and is not handled here yet. */
+    void setPlan(TileContentPlan* pPlan) { mpPlan = pPlan; }
+    void clearPlan() { mpPlan = nullptr; }
+    TileContentPlan* getPlan() const { return mpPlan; }
+
+    int getX() const { return mX; }
+    int getY() const { return mY; }
+    Ogre::SceneNode* getNode() const { return mpNode; }
+    FieldSet* getFieldSet() const { return mpFieldSet; }
+    void setFieldSet(FieldSet* pFieldSet) { mpFieldSet = pFieldSet; }
+    int getFieldSetId() const;
+    TileKey getKey() const;
+
+private:
+    FieldSet* mpFieldSet;       ///< the field set holding the tile
+    Ogre::SceneNode* mpNode;    ///< the tile's node at the square's centre
+    int mX;                     ///< x in the field set
+    int mY;                     ///< y in the field set
+    Tile* mpNeighbours[4];      ///< neighbours by direction, or null
+    TileContentPlan* mpPlan;    ///< the planned content, or null
+};
+
+/** A road marker between two tiles with its navigation node: open (shown
+    and walkable) or closed. Made by the terrain builder, owned by its field
+    set; the node belongs to the terrain's graph. */
+class FieldRoad
+{
+public:
+    explicit FieldRoad(Ogre::SceneNode* sn);
+
+    /// Shows or hides the marker and enables or disables the node.
+    void setOpen(bool open);
+    bool isOpen() const { return mOpen; }
+
+    Ogre::SceneNode* getNode() const { return mpNode; }
+    Tile* getTileBehind() const { return mpTileBehind; }
+    Tile* getTileInFront() const { return mpTileInFront; }
+    void setTileBehind(Tile* pTile) { mpTileBehind = pTile; }
+    void setTileInFront(Tile* pTile) { mpTileInFront = pTile; }
+    NavNode* getNavNode() const { return mpNavNode; }
+    void setNavNode(NavNode* pNavNode) { mpNavNode = pNavNode; }
+
+private:
+    bool mOpen;              ///< shown and walkable
+    Ogre::SceneNode* mpNode; ///< the marker
+    Tile* mpTileBehind;      ///< tile behind the marker, or null
+    Tile* mpTileInFront;     ///< tile in front of the marker, or null
+    NavNode* mpNavNode;      ///< the road's node in the terrain's graph
+};
+
+/** A group of tiles with the roads between them, authored as a scene node
+    named "fieldset<N>". Clean when its farm area is unlocked, wild (the
+    state it starts in) when locked. Made by the terrain builder, owned by
+    the terrain; owns its tiles and roads, not the navigation nodes. */
+class FieldSet
+{
+public:
+    FieldSet(Ogre::SceneNode* sn, int number);
+    virtual ~FieldSet();
+    FieldSet(const FieldSet&) = delete;
+    FieldSet& operator=(const FieldSet&) = delete;
+
+    int getId() const { return mNumber; }
+    Ogre::SceneNode* getNode() const { return mpNode; }
+    /// The tile at x, y; throws when there is none.
+    Tile* getTile(int x, int y) const;
+    const std::vector<Tile*>& getTiles() const { return mTiles; }
+    const std::vector<FieldRoad*>& getRoads() const { return mRoads; }
+    const std::vector<NavNode*>& getNavNodes() const { return mNavNodes; }
+
+    void addTile(Tile* pTile);
+    void addRoad(FieldRoad* pRoad);
+    void addNavNode(NavNode* pNavNode);
+
+    /// Stores the node under the key unless the key is taken.
+    void addCameraSpot(Ogre::SceneNode* pNode, int key);
+    Ogre::SceneNode* getCameraSpot(int key) const;
+    void setPlanCamera(Ogre::SceneNode* pNode) { mpPlanCamera = pNode; }
+    Ogre::SceneNode* getPlanCamera() const { return mpPlanCamera; }
+    /// Pitches every camera spot and the plan camera by -90 degrees.
+    void turnCameraSpots();
+
+    void showRoadMarkers(bool show);
+    /// Opens the roads where plans differ or a side is free, closes the others.
+    void refreshRoads();
+    /// A tile-block node is enabled while one of its links is.
+    void updateNavNodes();
+    /// Shows the clean or the wild scene part and switches the road nodes.
+    void setClean(bool clean);
+    bool isClean() const { return mClean; }
+
+private:
+    Ogre::SceneNode* mpNode;                         ///< the field set's node
+    int mNumber;                                     ///< the number after "fieldset"
+    std::vector<Tile*> mTiles;                       ///< owned, in scene order
+    std::vector<FieldRoad*> mRoads;                  ///< owned, in scene order
+    std::vector<NavNode*> mNavNodes;                 ///< tile-block nodes; the graph owns them
+    bool mClean;                                     ///< the farm area is unlocked
+    std::map<int, Ogre::SceneNode*> mCameraSpots;    ///< flower cameras by key
+    Ogre::SceneNode* mpPlanCamera;                   ///< the plan camera, or null
+};
+
+} // namespace Game

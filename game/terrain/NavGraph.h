@@ -1,0 +1,120 @@
+#pragma once
+
+#include <OgreVector.h>
+
+#include <vector>
+
+namespace Ogre
+{
+class Mesh;
+}
+
+namespace Game
+{
+
+/// Kinds of navigation nodes; bits, so that a connection mask names several.
+enum NavNodeKind
+{
+    NNK_PATH = 2,      ///< path vertices of the terrain, a route's own ends, animal-home grids
+    NNK_ROAD = 4,      ///< road vertices of the terrain and the field sets' road nodes
+    NNK_TILE = 8,      ///< the centre of a 2 x 2 block of field-set tiles
+    NNK_ENTRANCE = 32, ///< a workplace entrance; entered by a route only as its goal
+};
+
+/// The path class of a terrain vertex from its path value: 2 path, 4 road, 1 or 0 nothing walkable.
+int getPathClass(float value);
+
+/** A point of the walkable network on the ground plane (x is world x, y is
+    world z). Made with new by whoever adds it; a graph owns the nodes of its
+    node list, workplaces own their entrance nodes. Links are kept symmetric
+    by every operation that joins two nodes, except a route's start link. */
+class NavNode
+{
+public:
+    /// An empty node for the terrain cache to fill.
+    NavNode();
+    NavNode(const Ogre::Vector3& position, int kind);
+    NavNode(const Ogre::Vector2& position, int kind);
+    virtual ~NavNode();
+    NavNode(const NavNode&) = delete;
+    NavNode& operator=(const NavNode&) = delete;
+
+    /// Appends the node to the links unless it is there already (one way).
+    void addLink(NavNode* pNavNode);
+    /// Removes every occurrence of the node from the links (one way).
+    void removeLink(NavNode* pNavNode);
+    /// Unlinks this node from every linked node and empties its links.
+    void unlinkAll();
+    /// A copy of the links, safe to iterate while links change.
+    std::vector<NavNode*> getLinks() const { return mLinks; }
+    /// The links themselves, for walks that change no link (the route search).
+    const std::vector<NavNode*>& viewLinks() const { return mLinks; }
+    size_t numLinks() const { return mLinks.size(); }
+
+    virtual void setEnabled(bool enabled) { mEnabled = enabled; }
+    bool isEnabled() const { return mEnabled; }
+    const Ogre::Vector2& getPosition() const { return mPosition; }
+    int getKind() const { return mKind; }
+
+private:
+    friend class RouteManager;
+
+    Ogre::Vector2 mPosition;      ///< world x, world z
+    int mKind;                    ///< one NavNodeKind value
+    std::vector<NavNode*> mLinks; ///< linked nodes in the order they were added, each once
+    bool mEnabled;                ///< disabled nodes are entered only as a route's goal
+    /// Number of the last route search that closed this node; a cheaper closed set than a hash.
+    mutable unsigned mClosedBySearch = 0;
+};
+
+/** The walkable network of a farm (or of an animal home). Owns the nodes of
+    mNavNodes: the terrain-mesh nodes first, then those added by addNode.
+    Entrance nodes of workplaces are listed in mEntryNavNodes but belong to
+    their workplaces, which remove, unlink and delete them.
+    Main thread only. */
+class NavGraph
+{
+public:
+    /// Vertex positions and path values of one vertex set of the terrain mesh.
+    struct VertexSet
+    {
+        std::vector<Ogre::Vector3> pos; ///< vertex positions
+        std::vector<float> path;        ///< path value per vertex
+    };
+
+    NavGraph();
+    virtual ~NavGraph();
+    NavGraph(const NavGraph&) = delete;
+    NavGraph& operator=(const NavGraph&) = delete;
+
+    /** Adds a node for every path or road vertex of the mesh, linked along the
+        mesh edges. The path value is the float pathIndex floats after the first
+        texture coordinate of a vertex. The vertex sets go to the list when one
+        is given (the caller then owns them). */
+    void build(Ogre::Mesh* pMesh, size_t pathIndex, std::vector<VertexSet*>* pVertexSets = nullptr);
+
+    /// Takes ownership of the node; nothing is linked.
+    void addNode(NavNode* pNavNode);
+    void addEntryNode(NavNode* pNavNode);
+    void removeEntryNode(NavNode* pNavNode);
+    /** Links the node both ways with every other node of mNavNodes whose kind
+        shares a bit with the mask and that lies nearer than maxDistance;
+        returns how many there were. */
+    int connectNode(NavNode* pNavNode, int kindMask, float maxDistance);
+    /** The node of mNavNodes, then mEntryNavNodes, nearest the point; the
+        earliest of equally near ones. Null when every node was skipped. */
+    NavNode* findNearestNode(const Ogre::Vector2& point, bool enabledOnly) const;
+    /// The first node of mNavNodes exactly at the point, or null.
+    NavNode* findNodeAt(const Ogre::Vector2& point) const;
+    /// Called after workplaces added their entrances; nothing to do yet.
+    void update() {}
+
+    const std::vector<NavNode*>& getNodes() const { return mNavNodes; }
+    const std::vector<NavNode*>& getEntryNodes() const { return mEntryNavNodes; }
+
+private:
+    std::vector<NavNode*> mNavNodes;      ///< owned, in the order added
+    std::vector<NavNode*> mEntryNavNodes; ///< borrowed workplace entrances, each once
+};
+
+} // namespace Game

@@ -1,0 +1,184 @@
+#include "game/terrain/NavGraph.h"
+#include "tests/game/terrain/TerrainMesh.h"
+#include "tests/support/AssertCapture.h"
+#include "tests/support/OgreTestEnv.h"
+
+#include <gtest/gtest.h>
+#include <OgreMesh.h>
+#include <OgreMeshManager.h>
+
+#include <memory>
+#include <vector>
+
+using Game::NavGraph;
+using Game::NavNode;
+using OrvalenTest::MeshVertex;
+using OrvalenTest::makeMesh;
+using Ogre::Vector2;
+using Ogre::Vector3;
+
+namespace
+{
+
+bool linked(const NavNode* a, const NavNode* b)
+{
+    const std::vector<NavNode*> links = a->getLinks();
+    return std::find(links.begin(), links.end(), b) != links.end();
+}
+
+} // namespace
+
+TEST(NavGraph, PathClassThresholdsAreStrictAndComparedAsDouble)
+{
+    struct Case { float value; int pathClass; };
+    const Case cases[] = {
+        {1.0f, 2}, {0.99f, 2}, {0.9899f, 4}, {0.8f, 4}, {0.74f, 4}, {0.7399f, 1},
+        {0.5f, 1}, {0.2401f, 1}, {0.24f, 0}, {0.0f, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Game::getPathClass(c.value), c.pathClass) << c.value;
+}
+
+TEST(NavGraph, MeshBuildMakesNodesOfPathAndRoadVerticesLinkedAlongEdges)
+{
+    // Two triangles sharing the edge 1-2; vertex 4 repeats vertex 1's position
+    // in a second triangle pair so that nodes are shared by position.
+    //   0 (0,0) path 0.99 -> kind 2     1 (1,0) road 0.74 -> kind 4
+    //   2 (0,1) path 1.0  -> kind 2     3 (1,1) 0.24 -> no node
+    const std::vector<MeshVertex> vertices = {
+        {Vector3(0, 0, 0), 0.99f}, {Vector3(1, 0, 0), 0.74f}, {Vector3(0, 0, 1), 1.0f}, {Vector3(1, 0, 1), 0.24f},
+    };
+    Ogre::MeshPtr mesh = makeMesh("navgraph_square.mesh", vertices, {0, 2, 1, 1, 2, 3});
+    NavGraph graph;
+    std::vector<NavGraph::VertexSet*> sets;
+    graph.build(mesh.get(), 4, &sets);
+
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(sets[0]->pos.size(), 4u);
+    EXPECT_FLOAT_EQ(sets[0]->path[1], 0.74f);
+    for (NavGraph::VertexSet* set : sets)
+        delete set;
+
+    ASSERT_EQ(graph.getNodes().size(), 3u);
+    NavNode* n0 = graph.findNodeAt(Vector2(0, 0));
+    NavNode* n1 = graph.findNodeAt(Vector2(1, 0));
+    NavNode* n2 = graph.findNodeAt(Vector2(0, 1));
+    ASSERT_TRUE(n0 && n1 && n2);
+    EXPECT_EQ(n0->getKind(), Game::NNK_PATH);
+    EXPECT_EQ(n1->getKind(), Game::NNK_ROAD);
+    EXPECT_EQ(n2->getKind(), Game::NNK_PATH);
+    EXPECT_EQ(graph.findNodeAt(Vector2(1, 1)), nullptr);
+    // The shared edge 1-2 appears in both triangles but links once each way.
+    EXPECT_EQ(n1->numLinks(), 2u);
+    EXPECT_EQ(n2->numLinks(), 2u);
+    EXPECT_TRUE(linked(n0, n1) && linked(n1, n0));
+    EXPECT_TRUE(linked(n1, n2) && linked(n2, n1));
+    EXPECT_TRUE(linked(n0, n2) && linked(n2, n0));
+    Ogre::MeshManager::getSingleton().remove(mesh);
+}
+
+TEST(NavGraph, EdgeFromPathToNonPathVertexMakesAnUnlinkedNode)
+{
+    // Only vertex 0 is walkable: it gets its node, nothing is linked, and
+    // vertices sharing a position share that node.
+    const std::vector<MeshVertex> vertices = {
+        {Vector3(0, 0, 0), 1.0f}, {Vector3(1, 0, 0), 0.0f}, {Vector3(0, 0, 1), 0.5f},
+        {Vector3(0, 0, 0), 1.0f}, {Vector3(-1, 0, 0), 0.1f}, {Vector3(0, 0, -1), 0.3f},
+    };
+    Ogre::MeshPtr mesh = makeMesh("navgraph_single.mesh", vertices, {0, 2, 1, 3, 5, 4});
+    NavGraph graph;
+    graph.build(mesh.get(), 4);
+    ASSERT_EQ(graph.getNodes().size(), 1u);
+    EXPECT_EQ(graph.getNodes()[0]->numLinks(), 0u);
+    Ogre::MeshManager::getSingleton().remove(mesh);
+}
+
+TEST(NavGraph, ConnectNodeLinksBothWaysByMaskAndStrictDistance)
+{
+    NavGraph graph;
+    NavNode* path = new NavNode(Vector2(1, 0), Game::NNK_PATH);
+    NavNode* road = new NavNode(Vector2(0, 1), Game::NNK_ROAD);
+    NavNode* tile = new NavNode(Vector2(-1, 0), Game::NNK_TILE);
+    NavNode* far = new NavNode(Vector2(2, 0), Game::NNK_PATH); // exactly at the distance: not linked
+    for (NavNode* n : {path, road, tile, far})
+        graph.addNode(n);
+
+    struct Case { int mask; int expected; std::vector<NavNode*> linkedTo; };
+    const Case cases[] = {
+        {6, 2, {path, road}},
+        {14, 3, {path, road, tile}},
+        {8, 1, {tile}},
+        {32, 0, {}},
+    };
+    for (const Case& c : cases)
+    {
+        NavNode entrance(Vector2(0, 0), Game::NNK_ENTRANCE);
+        EXPECT_EQ(graph.connectNode(&entrance, c.mask, 2.0f), c.expected) << c.mask;
+        EXPECT_EQ(entrance.getLinks(), c.linkedTo) << c.mask;
+        for (NavNode* n : c.linkedTo)
+            EXPECT_TRUE(linked(n, &entrance));
+        entrance.unlinkAll();
+        for (NavNode* n : graph.getNodes())
+            EXPECT_FALSE(linked(n, &entrance));
+    }
+
+    // A node of the graph is never linked to itself; a repeated connection still counts.
+    EXPECT_EQ(graph.connectNode(path, Game::NNK_PATH, 1.5f), 1);
+    EXPECT_EQ(graph.connectNode(path, Game::NNK_PATH, 1.5f), 1);
+    EXPECT_EQ(path->getLinks(), std::vector<NavNode*>{far});
+    EXPECT_EQ(far->getLinks(), std::vector<NavNode*>{path});
+}
+
+TEST(NavGraph, RemoveLinkRemovesEveryOccurrence)
+{
+    // addLink refuses doubles, so a double link can only come from elsewhere:
+    // linking both ways and back again must still leave nothing behind.
+    NavNode a(Vector2(0, 0), Game::NNK_PATH);
+    NavNode b(Vector2(1, 0), Game::NNK_PATH);
+    NavNode c(Vector2(2, 0), Game::NNK_PATH);
+    a.addLink(&b);
+    a.addLink(&c);
+    a.addLink(&b);
+    EXPECT_EQ(a.numLinks(), 2u);
+    a.removeLink(&b);
+    EXPECT_EQ(a.getLinks(), std::vector<NavNode*>{&c});
+}
+
+TEST(NavGraph, NearestNodePrefersGraphNodesOnTiesAndSkipsDisabled)
+{
+    NavGraph graph;
+    EXPECT_ASSERTION(graph.findNearestNode(Vector2(0, 0), false), "!mNavNodes.empty()");
+
+    NavNode* a = new NavNode(Vector2(1, 0), Game::NNK_PATH);
+    NavNode* b = new NavNode(Vector2(-1, 0), Game::NNK_PATH);
+    graph.addNode(a);
+    graph.addNode(b);
+    NavNode entrance(Vector2(0, 1), Game::NNK_ENTRANCE);
+    graph.addEntryNode(&entrance);
+    EXPECT_ASSERTION(graph.addEntryNode(&entrance), "!CONTAIN(mEntryNavNodes, pNavNode)");
+
+    EXPECT_EQ(graph.findNearestNode(Vector2(0, 0), true), a); // all three equally near: the first graph node
+    a->setEnabled(false);
+    EXPECT_EQ(graph.findNearestNode(Vector2(0, 0), true), b);
+    EXPECT_EQ(graph.findNearestNode(Vector2(0, 0), false), a);
+    b->setEnabled(false);
+    EXPECT_EQ(graph.findNearestNode(Vector2(0, 0), true), &entrance);
+    entrance.setEnabled(false);
+    EXPECT_EQ(graph.findNearestNode(Vector2(0, 0), true), nullptr);
+
+    graph.removeEntryNode(&entrance);
+    EXPECT_TRUE(graph.getEntryNodes().empty());
+    EXPECT_ASSERTION(graph.removeEntryNode(&entrance), "it != mEntryNavNodes.end()");
+}
+
+TEST(NavGraph, DestroyingTheGraphLeavesEntranceNodesToTheirOwners)
+{
+    auto entrance = std::make_unique<NavNode>(Vector2(0, 0), Game::NNK_ENTRANCE);
+    {
+        NavGraph graph;
+        graph.addNode(new NavNode(Vector2(1, 0), Game::NNK_PATH));
+        graph.addEntryNode(entrance.get());
+    }
+    // Still ours: the sanitizer reports a double free had the graph deleted it.
+    EXPECT_EQ(entrance->getKind(), Game::NNK_ENTRANCE);
+}

@@ -1,0 +1,390 @@
+#include "game/core/Hermite.h"
+#include "game/core/QuadTree.h"
+#include "game/core/TerrainFace.h"
+#include "game/terrain/Dummy.h"
+#include "game/terrain/NavGraph.h"
+#include "game/terrain/Route.h"
+#include "game/terrain/Terrain.h"
+#include "tests/support/AssertCapture.h"
+
+#include <gtest/gtest.h>
+#include <OgreAxisAlignedBox.h>
+#include <OgreMath.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+using Game::Dummy;
+using Game::NavGraph;
+using Game::NavNode;
+using Game::Route;
+using Game::RouteManager;
+using Game::RouteRecord;
+using Ogre::Vector2;
+using Ogre::Vector3;
+
+namespace
+{
+
+/// A flat terrain at height 0 over (-100, -100) .. (100, 100), for the corner curves.
+class FlatGround
+{
+public:
+    FlatGround()
+    {
+        auto* a = new Game::TerrainFace;
+        a->set(Vector3(-100, 0, -100), Vector3(100, 0, -100), Vector3(100, 0, 100));
+        auto* b = new Game::TerrainFace;
+        b->set(Vector3(-100, 0, -100), Vector3(100, 0, 100), Vector3(-100, 0, 100));
+        mTerrain.addFace(a);
+        mTerrain.addFace(b);
+        mTerrain.buildQuadTree(Ogre::AxisAlignedBox(-100, -1, -100, 100, 1, 100));
+    }
+
+private:
+    Game::Terrain mTerrain;
+};
+
+/** A hand-made graph with named nodes (B of the given kind):
+
+        D(0,10) --- E(10,10) --- F(20,10)
+          |                        |
+        A(0,0) ---- B(10,0) ---- C(20,0)                            */
+class SmallGraph
+{
+public:
+    explicit SmallGraph(int kindOfB = Game::NNK_PATH)
+    {
+        const std::vector<std::pair<char, Vector2>> named = {
+            {'A', Vector2(0, 0)}, {'B', Vector2(10, 0)}, {'C', Vector2(20, 0)},
+            {'D', Vector2(0, 10)}, {'E', Vector2(10, 10)}, {'F', Vector2(20, 10)}};
+        for (const auto& entry : named)
+        {
+            NavNode* n = new NavNode(entry.second, entry.first == 'B' ? kindOfB : int(Game::NNK_PATH));
+            graph.addNode(n);
+            mNodes[entry.first] = n;
+            mNames[n] = entry.first;
+        }
+        for (const char* pair : {"AB", "BC", "AD", "DE", "EF", "FC"})
+        {
+            node(pair[0])->addLink(node(pair[1]));
+            node(pair[1])->addLink(node(pair[0]));
+        }
+        manager.setNavGraph(&graph);
+    }
+
+    NavNode* node(char name) { return mNodes.at(name); }
+
+    /// The graph nodes a route passes, by name, in order.
+    std::string visited(const Route& route) const
+    {
+        std::string names;
+        for (const Game::RoutePoint& point : route.getPoints())
+        {
+            if (mNames.count(point.pNode))
+                names += mNames.at(point.pNode);
+        }
+        return names;
+    }
+
+    NavGraph graph;
+    RouteManager manager;
+
+private:
+    std::map<char, NavNode*> mNodes;
+    std::map<const NavNode*, char> mNames;
+};
+
+/** Route points exactly as given: the first is the exact start, the others
+    come from test-owned nodes as the search hands them over. */
+class HandRoute
+{
+public:
+    explicit HandRoute(const std::vector<Vector2>& points) : mRoute(new Route)
+    {
+        std::vector<RouteRecord> records;
+        records.reserve(points.size());
+        for (size_t i = 1; i < points.size(); ++i)
+        {
+            mNodes.push_back(std::make_unique<NavNode>(points[i], Game::NNK_PATH));
+            records.push_back(RouteRecord{records.empty() ? nullptr : &records.back(), mNodes.back().get(), 0, 0});
+        }
+        mRoute->buildFromSearch(&records.back(), points[0]);
+    }
+    Route* operator->() { return mRoute.get(); }
+    const Route& operator*() const { return *mRoute; }
+
+private:
+    std::vector<std::unique_ptr<NavNode>> mNodes;
+    std::unique_ptr<Route> mRoute;
+};
+
+void expectNear(const Vector2& actual, const Vector2& expected)
+{
+    EXPECT_NEAR(actual.x, expected.x, 1e-4f) << "x of " << expected;
+    EXPECT_NEAR(actual.y, expected.y, 1e-4f) << "y of " << expected;
+}
+
+} // namespace
+
+TEST(RouteManager, SearchTakesTheShortestWayOverEnabledNodesAndNoForeignEntrance)
+{
+    FlatGround ground;
+    struct Case { int kindOfB; bool disableB; const char* visited; };
+    const Case cases[] = {
+        {Game::NNK_PATH, false, "B"},       // A-B-C; A dropped (the start lies on its leg), C replaced by the goal
+        {Game::NNK_PATH, true, "DEF"},      // a disabled node is not entered
+        {Game::NNK_ENTRANCE, false, "DEF"}, // nor an entrance that is not the goal
+    };
+    for (const Case& c : cases)
+    {
+        SmallGraph g(c.kindOfB);
+        g.node('B')->setEnabled(!c.disableB);
+        std::unique_ptr<Route> route(g.manager.findRoute(Vector2(0, 0), Vector2(20, 0), true));
+        ASSERT_TRUE(route) << c.visited;
+        EXPECT_EQ(g.visited(*route), c.visited);
+        expectNear(route->getPoints().front().position, Vector2(0, 0));
+        expectNear(route->getPoints().back().position, Vector2(20, 0));
+    }
+}
+
+TEST(RouteManager, DisabledOrEntranceGoalIsStillReached)
+{
+    FlatGround ground;
+    {
+        SmallGraph g(Game::NNK_ENTRANCE);
+        std::unique_ptr<Route> route(g.manager.findRoute(Vector2(0, 0), Vector2(10, 0.5f), true));
+        ASSERT_TRUE(route);
+        EXPECT_EQ(route->getPoints().size(), 2u); // the start and the exact goal in place of B
+    }
+    {
+        SmallGraph g;
+        g.node('C')->setEnabled(false);
+        // The avoiding search takes the nearest node, enabled or not: C.
+        std::unique_ptr<Route> route(g.manager.findRouteAvoiding(Vector2(0, 0), Vector2(20, 0), false, {}, {}));
+        ASSERT_TRUE(route);
+        EXPECT_EQ(g.visited(*route), "B");
+        expectNear(route->getPoints().back().position, Vector2(20, 0));
+        // The plain search's goal is the nearest enabled node: B, the first of B and F.
+        std::unique_ptr<Route> plain(g.manager.findRoute(Vector2(0, 0), Vector2(20, 0), true));
+        ASSERT_TRUE(plain);
+        EXPECT_EQ(g.visited(*plain), "");
+        EXPECT_EQ(plain->getPoints().size(), 2u);
+    }
+}
+
+TEST(RouteManager, UnreachableGoalGivesNoRoute)
+{
+    FlatGround ground;
+    SmallGraph g;
+    g.node('B')->setEnabled(false);
+    g.node('E')->setEnabled(false);
+    std::unique_ptr<Route> route(g.manager.findRoute(Vector2(0, 0), Vector2(20, 0), true));
+    EXPECT_FALSE(route);
+    route.reset(g.manager.findRouteAvoiding(Vector2(0, 0), Vector2(20, 0), true, {}, {}));
+    EXPECT_FALSE(route);
+
+    RouteManager unset;
+    EXPECT_ASSERTION(unset.findRoute(Vector2(0, 0), Vector2(1, 0), true), "pNavGraph");
+}
+
+TEST(RouteManager, AvoidingSearchKeepsClearOfForeignDummiesOnly)
+{
+    FlatGround ground;
+    SmallGraph g;
+    Dummy own(0.3f); // clearance 0.45: the margin
+    own.setPosition(Vector2(10, 0.5f));
+    Dummy stranger(0.5f);
+    stranger.setPosition(Vector2(10, 0.9f)); // 0.9 from B: within 0.5 + 0.45, clear of 0.5 alone
+
+    struct Case { std::vector<Dummy*> avoid; std::vector<Dummy*> allowed; const char* visited; };
+    const Case cases[] = {
+        {{&stranger, &own}, {&own}, "DEF"},          // the stranger blocks B
+        {{&stranger, &own}, {&own, &stranger}, "B"}, // allowed dummies are ignored
+        {{&own}, {&own}, "B"},                       // near the walker's own dummy is fine
+        {{&stranger}, {}, "B"},                      // no own dummy: no margin
+    };
+    for (const Case& c : cases)
+    {
+        std::unique_ptr<Route> route(
+            g.manager.findRouteAvoiding(Vector2(0, 0), Vector2(20, 0), true, c.avoid, c.allowed));
+        ASSERT_TRUE(route) << c.visited;
+        EXPECT_EQ(g.visited(*route), c.visited);
+    }
+}
+
+TEST(RouteManager, LongChainsSearchWithoutRunningOutOfRecords)
+{
+    FlatGround ground;
+    NavGraph graph;
+    NavNode* previous = nullptr;
+    const int kNodes = 5000;
+    for (int i = 0; i < kNodes; ++i)
+    {
+        NavNode* n = new NavNode(Vector2(-90.0f + static_cast<float>(i % 2) * 0.5f, -90.0f + static_cast<float>(i) * 0.03f),
+                                 Game::NNK_PATH);
+        graph.addNode(n);
+        if (previous)
+        {
+            previous->addLink(n);
+            n->addLink(previous);
+        }
+        previous = n;
+    }
+    RouteManager manager;
+    manager.setNavGraph(&graph);
+    std::unique_ptr<Route> route(manager.findRoute(graph.getNodes().front()->getPosition(),
+                                                   graph.getNodes().back()->getPosition(), true));
+    ASSERT_TRUE(route);
+    expectNear(route->getPoints().back().position, graph.getNodes().back()->getPosition());
+}
+
+TEST(Route, StartPointIsDroppedOnlyWhenTheStartLiesNearTheSecondLeg)
+{
+    struct Case { Vector2 start; size_t points; };
+    const Case cases[] = {{Vector2(5, 0.99f), 3}, {Vector2(5, 1.0f), 4}, {Vector2(-3, 0), 4}, {Vector2(-0.5f, 0), 3}};
+    for (const Case& c : cases)
+    {
+        HandRoute route({c.start, Vector2(0, 0), Vector2(10, 0), Vector2(20, 0)});
+        route->dropStartPoint();
+        EXPECT_EQ(route->getPoints().size(), c.points) << c.start;
+        expectNear(route->getPoints().front().position, c.start);
+    }
+}
+
+TEST(Route, AppendGoalEndsAtTheGoalOrNearestPointOfTheGoalNodesNeighbourhood)
+{
+    FlatGround ground;
+    SmallGraph g;
+    // Start and goal nearest the same node A: the route is the start and A, then the goal.
+    std::unique_ptr<Route> direct(g.manager.findRoute(Vector2(0.2f, 0.1f), Vector2(0.5f, 0.3f), true));
+    ASSERT_TRUE(direct);
+    ASSERT_EQ(direct->getPoints().size(), 2u);
+    expectNear(direct->getPoints()[1].position, Vector2(0.5f, 0.3f));
+
+    // Not direct: the nearest point of A's legs towards B and D.
+    std::unique_ptr<Route> near(g.manager.findRoute(Vector2(0.2f, 0.1f), Vector2(3, -2), false));
+    ASSERT_TRUE(near);
+    ASSERT_EQ(near->getPoints().size(), 2u);
+    expectNear(near->getPoints()[1].position, Vector2(3, 0));
+
+    Route empty;
+    EXPECT_ASSERTION(empty.appendGoal(Vector2(0, 0), true), "mNodes.size() > 1");
+    EXPECT_ASSERTION(empty.restart(), "!mNodes.empty()");
+}
+
+TEST(Route, OffsetKeepsWalkersToTheRightOfInnerPoints)
+{
+    HandRoute route({Vector2(0, 0), Vector2(10, 0), Vector2(10, 10)});
+    route->offsetSideways();
+    route->offsetSideways(); // applied once only
+    const float s = 0.25f / std::sqrt(2.0f);
+    expectNear(route->getPoints()[0].position, Vector2(0, 0));
+    expectNear(route->getPoints()[1].position, Vector2(10 - s, s)); // perpendiculars (0, 1) and (-1, 0)
+    expectNear(route->getPoints()[2].position, Vector2(10, 10));
+}
+
+TEST(Route, CornersAreRemovedOrRoundedByTheirTurn)
+{
+    FlatGround ground;
+    struct Case { float turnDegrees; float legs; bool removed; bool curved; };
+    const Case cases[] = {
+        {135, 5, true, false},
+        {100, 5, false, true},
+        {100, 0.2f, true, false},
+        {100, 0.7f, true, false}, // the legs together are shorter than 1.5
+        {60, 5, false, true},
+        {60, 0.2f, false, true},
+        {15, 5, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        const float a = Ogre::Degree(c.turnDegrees).valueRadians();
+        const Vector2 corner(c.legs, 0);
+        HandRoute route({Vector2(0, 0), corner, corner + Vector2(std::cos(a), std::sin(a)) * c.legs});
+        route->smooth(true);
+        const auto& points = route->getPoints();
+        EXPECT_EQ(points.size(), c.removed ? 2u : 3u) << c.turnDegrees << " " << c.legs;
+        if (!c.removed)
+        {
+            EXPECT_EQ(points[1].curve != nullptr, c.curved) << c.turnDegrees;
+        }
+    }
+}
+
+TEST(Route, CornerCurveRunsBetweenTheLegsWithTheOutgoingFactorOnBothTangents)
+{
+    FlatGround ground;
+    HandRoute route({Vector2(0, 0), Vector2(0.6f, 0), Vector2(0.6f, 10)});
+    route->smooth(true);
+    ASSERT_TRUE(route->getPoints()[1].curve);
+    const Hermite& curve = *route->getPoints()[1].curve;
+    // s1 = 0.3 on the short leg, s2 = 0.5 on the long one; k = 1 at a right angle.
+    EXPECT_NEAR(curve.getFirstPoint().x, 0.6f - 0.6f * 0.3f, 1e-5f);
+    EXPECT_NEAR(curve.getSecondPoint().z, 5.0f, 1e-5f);
+    EXPECT_NEAR(curve.getTangent(0.0f).x, 0.6f * 0.5f * 4.0f, 1e-4f);
+    EXPECT_NEAR(curve.getTangent(1.0f).z, 10.0f * 0.5f * 4.0f, 1e-3f);
+}
+
+TEST(Route, AdvanceCarriesSurplusOverLegsAndStopsAtTheEndOfACurve)
+{
+    FlatGround ground;
+    HandRoute route({Vector2(0, 0), Vector2(10, 0), Vector2(10, 10), Vector2(10, 20)});
+    route->restart();
+    route->advance(1.0f, 3.0f); // standing on point 0: only moves on to point 1
+    expectNear(route->getPosition(), Vector2(0, 0));
+    EXPECT_EQ(route->getCurrentIndex(), 1);
+    route->advance(2.0f, 6.0f); // 12: past (10, 0) by 2
+    expectNear(route->getPosition(), Vector2(10, 2));
+    expectNear(route->getDirection(), Vector2(0, 1));
+    route->advance(0.0f, 5.0f);
+    route->advance(1.0f, 0.0f);
+    expectNear(route->getPosition(), Vector2(10, 2));
+    route->advance(1.0f, 100.0f);
+    EXPECT_TRUE(route->isFinished());
+    expectNear(route->getPosition(), Vector2(10, 20));
+    route->advance(1.0f, 1.0f);
+    expectNear(route->getPosition(), Vector2(10, 20));
+
+    HandRoute curved({Vector2(0, 0), Vector2(10, 0), Vector2(10, 10)});
+    curved->smooth(true);
+    ASSERT_TRUE(curved->getPoints()[1].curve);
+    curved->restart();
+    curved->advance(1.0f, 1.0f);
+    curved->advance(1.0f, 7.0f); // reaches the curve's start at (5, 0) and runs 2 along it
+    EXPECT_TRUE(curved->isOnCurve());
+    EXPECT_GT(curved->getPosition().x, 5.0f);
+    curved->advance(1.0f, 100.0f); // past the curve's end: stops there
+    EXPECT_FALSE(curved->isOnCurve());
+    EXPECT_FALSE(curved->isFinished());
+    expectNear(curved->getPosition(), Vector2(10, 5));
+}
+
+TEST(Route, AdvanceEndsOnAZeroLengthLastLeg)
+{
+    HandRoute route({Vector2(0, 0), Vector2(10, 0), Vector2(10, 0)});
+    route->restart();
+    route->advance(1.0f, 1.0f);
+    route->advance(1.0f, 50.0f);
+    EXPECT_TRUE(route->isFinished());
+    expectNear(route->getPosition(), Vector2(10, 0));
+}
+
+TEST(Route, NearestPointNamesTheNearerEndOfTheNearestLeg)
+{
+    HandRoute route({Vector2(0, 0), Vector2(10, 0), Vector2(10, 10)});
+    struct Case { Vector2 position; float distance; int index; };
+    const Case cases[] = {
+        {Vector2(2, 1), 1, 0}, {Vector2(7, -2), 2, 1}, {Vector2(12, 6), 2, 2}, {Vector2(10, 0), 0, 1},
+    };
+    for (const Case& c : cases)
+    {
+        int index = -1;
+        EXPECT_NEAR(route->findNearestPoint(c.position, &index), c.distance, 1e-5f) << c.position;
+        EXPECT_EQ(index, c.index) << c.position;
+    }
+    Route empty;
+    EXPECT_ASSERTION(empty.findNearestPoint(Vector2(0, 0)), "mNodes.size() > 1");
+}
