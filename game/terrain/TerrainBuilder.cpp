@@ -224,8 +224,9 @@ void TerrainBuilder::linkTiles()
         for (FieldRoad* pRoad : pFieldSet->getRoads())
         {
             NavNode* pNavNode = new NavNode(pRoad->getNode()->_getDerivedPosition(), NNK_ROAD);
-            connectNavNode(pNavNode, NNK_ROAD, kRoadToRoad);
-            connectNavNode(pNavNode, NNK_TILE, kRoadToTileBlock);
+            // Each kind is a single bit, so the mask takes exactly that kind.
+            mpTerrain->getNavGraph().connectNode(pNavNode, NNK_ROAD, kRoadToRoad);
+            mpTerrain->getNavGraph().connectNode(pNavNode, NNK_TILE, kRoadToTileBlock);
             pRoad->setNavNode(pNavNode);
             mpTerrain->addNavNode(pNavNode);
             pRoad->setOpen(false);
@@ -288,23 +289,6 @@ void TerrainBuilder::createTileNavNodes(FieldSet* pFieldSet)
         mpTerrain->addNavNode(pNavNode);
         pFieldSet->addNavNode(pNavNode);
     }
-}
-
-int TerrainBuilder::connectNavNode(NavNode* pNavNode, int kind, float maxDistance)
-{
-    int linked = 0;
-    for (NavNode* n : mpTerrain->getNavGraph().getNodes())
-    {
-        if (n == pNavNode || n->getKind() != kind)
-            continue;
-        if (n->getPosition().distance(pNavNode->getPosition()) < maxDistance)
-        {
-            pNavNode->addLink(n);
-            n->addLink(pNavNode);
-            ++linked;
-        }
-    }
-    return linked;
 }
 
 void TerrainBuilder::createTerrainOverlay(const std::string& materialName)

@@ -39,10 +39,6 @@ public:
     void finish(Ogre::Entity* ent, const std::string& farmName);
     /// Creates the planning tools' overlay entity of the terrain mesh.
     void createTerrainOverlay(const std::string& materialName);
-    /** Links the node both ways with every graph node of exactly the kind
-        nearer than maxDistance; returns how many there were. */
-    int connectNavNode(NavNode* pNavNode, int kind, float maxDistance);
-
     /// The cache files of a terrain mesh: mesh name + ".cache" and + ".lastCache".
     std::string getCachePath() const;
     std::string getStampPath() const;
