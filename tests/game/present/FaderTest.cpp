@@ -400,6 +400,36 @@ TEST_F(ModelFadeTest, ACloneStandsWhereTheModelStandsInTheGivenGroup)
     EXPECT_EQ(journal.events, std::vector<std::string>{"in " + mpLid->getName()});
 }
 
+/// Draws a batched model somewhere else than its own nodes.
+class PlacedInstance : public Game::InstancedModelObject
+{
+public:
+    Ogre::Vector3 getPosition() const override { return Ogre::Vector3(-5, 0, 7); }
+    Ogre::Quaternion getOrientation() const override { return Ogre::Quaternion::IDENTITY; }
+    Ogre::Vector3 getScale() const override { return Ogre::Vector3(0.5f); }
+    void setPosition(const Ogre::Vector3&) override {}
+    void setOrientation(const Ogre::Quaternion&) override {}
+    void setScale(const Ogre::Vector3&) override {}
+    void yaw(const Ogre::Radian&) override {}
+    Ogre::AnimationState* getAnimationState(const std::string&) const override { return nullptr; }
+};
+
+TEST_F(ModelFadeTest, ABatchedModelsCloneStandsWhereTheBatchDrawsIt)
+{
+    PlacedInstance instance;
+    mpModel->addInstancedObject(&instance);
+    mpModel->setInstanced(false);
+    AlphaFader fader(false);
+    fader.fadeOutModel(mpModel.get(), 1.0f, true, true, 90);
+    const std::vector<Ogre::Entity*> copies = clones();
+    ASSERT_EQ(copies.size(), 1u);
+    const Ogre::SceneNode* node = copies[0]->getParentSceneNode();
+    EXPECT_EQ(node->getPosition(), Ogre::Vector3(-5, 0, 7));
+    EXPECT_EQ(node->getScale(), Ogre::Vector3(0.5f));
+    fader.clear();
+    mpModel->clearInstancedObjects();
+}
+
 TEST_F(ModelFadeTest, RepeatedCloneFadesOfOneModelRunSideBySide)
 {
     AlphaFader fader(false);
