@@ -1,6 +1,7 @@
 #include "game/present/AlphaFader.h"
 
 #include "game/core/GameplayHub.h"
+#include "game/present/Model.h"
 #include "game/present/PresentationHost.h"
 #include "qor/QorAssert.h"
 
@@ -42,6 +43,16 @@ void AlphaFader::fadeInEntity(Ogre::Entity* entity, float duration, bool transpa
     startEntityFade(entity, FD_IN, duration, transparent, cloneMode, group);
 }
 
+void AlphaFader::fadeOutModel(Model* model, float duration, bool transparent, bool cloneMode, std::uint8_t group)
+{
+    startModelFade(model, FD_OUT, duration, transparent, cloneMode, group);
+}
+
+void AlphaFader::fadeInModel(Model* model, float duration, bool transparent, bool cloneMode, std::uint8_t group)
+{
+    startModelFade(model, FD_IN, duration, transparent, cloneMode, group);
+}
+
 void AlphaFader::startEntityFade(Ogre::Entity* entity, int direction, float duration, bool transparent,
                                  bool cloneMode, std::uint8_t group)
 {
@@ -49,23 +60,44 @@ void AlphaFader::startEntityFade(Ogre::Entity* entity, int direction, float dura
     FadeEntry entry;
     if (cloneMode)
     {
-        entity->setVisible(false);
-        entry.sourceEntity = entity;
-        Ogre::SceneManager* scene = entity->_getManager();
-        Ogre::SceneNode* parent = entity->getParentSceneNode();
-        Ogre::SceneNode* node = scene->getRootSceneNode()->createChildSceneNode(
-            parent ? parent->_getDerivedPosition() : Ogre::Vector3::ZERO,
-            parent ? parent->_getDerivedOrientation() : Ogre::Quaternion::IDENTITY);
-        if (parent)
-            node->setScale(parent->_getDerivedScale());
-        Ogre::Entity* clone = entity->clone("clone" + entity->getName() + PresentationHost::single().getUniqueName());
-        node->attachObject(clone);
-        entry.entity = clone;
-        entry.cloneNode = node;
+        const Ogre::SceneNode* parent = entity->getParentSceneNode();
+        startClone(entry, entity, parent ? parent->_getDerivedPosition() : Ogre::Vector3::ZERO,
+                   parent ? parent->_getDerivedOrientation() : Ogre::Quaternion::IDENTITY,
+                   parent ? parent->_getDerivedScale() : Ogre::Vector3::UNIT_SCALE, nullptr);
     }
     else
         entry.entity = entity;
     startFade(entry, direction, duration, transparent, group);
+}
+
+void AlphaFader::startModelFade(Model* model, int direction, float duration, bool transparent, bool cloneMode,
+                                std::uint8_t group)
+{
+    QOR_ASSERT(model != NULL);
+    QOR_ASSERT_MSG(!model->getEntities().empty(), "a faded model needs an entity");
+    Ogre::Entity* entity = model->getEntities().front();
+    FadeEntry entry;
+    if (cloneMode)
+        startClone(entry, entity, model->getPosition(), model->getOrientation(), model->getScale(), &group);
+    else
+        entry.entity = entity;
+    startFade(entry, direction, duration, transparent, group);
+}
+
+void AlphaFader::startClone(FadeEntry& entry, Ogre::Entity* entity, const Ogre::Vector3& position,
+                            const Ogre::Quaternion& orientation, const Ogre::Vector3& scale,
+                            const std::uint8_t* group)
+{
+    entity->setVisible(false);
+    entry.sourceEntity = entity;
+    Ogre::SceneNode* node = entity->_getManager()->getRootSceneNode()->createChildSceneNode(position, orientation);
+    node->setScale(scale);
+    Ogre::Entity* clone = entity->clone("clone" + entity->getName() + PresentationHost::single().getUniqueName());
+    if (group)
+        clone->setRenderQueueGroup(*group);
+    node->attachObject(clone);
+    entry.entity = clone;
+    entry.cloneNode = node;
 }
 
 void AlphaFader::startFade(FadeEntry& entry, int direction, float timeout, bool transparent, std::uint8_t group)

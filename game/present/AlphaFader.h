@@ -16,6 +16,8 @@ class SceneNode;
 namespace Game
 {
 
+class Model;
+
 /** Fades entities in or out instead of letting them pop: each sub-entity
     wears a private clone of its material whose diffuse alpha the fader
     drives over the fade's duration. At the end the entity is shown or
@@ -24,6 +26,10 @@ namespace Game
     In clone mode a copy of the entity on a node of its own fades, and the
     entity itself stays hidden for the time of the fade, its materials
     untouched; a fade-in shows it at the end.
+
+    A model fades through the first of its entities; in clone mode the copy
+    stands where the model stands (which is where its instanced objects
+    draw it while it is batched) and takes the given render-queue group.
 
     In transparent mode the clones blend by alpha and the entity moves to the
     given render-queue group for the fade: the alpha runs 0 to 1 (fade-in) or
@@ -65,6 +71,10 @@ public:
     void fadeOutEntity(Ogre::Entity* entity, float duration, bool transparent, bool cloneMode, std::uint8_t group);
     void fadeInEntity(Ogre::Entity* entity, float duration, bool transparent, bool cloneMode, std::uint8_t group);
 
+    /// The model must have an entity; its first one fades.
+    void fadeOutModel(Model* model, float duration, bool transparent, bool cloneMode, std::uint8_t group);
+    void fadeInModel(Model* model, float duration, bool transparent, bool cloneMode, std::uint8_t group);
+
     void addListener(Listener* listener);
     /// Removes its first occurrence; nothing when absent.
     void removeListener(Listener* listener);
@@ -96,6 +106,13 @@ private:
 
     void startEntityFade(Ogre::Entity* entity, int direction, float duration, bool transparent, bool cloneMode,
                          std::uint8_t group);
+    void startModelFade(Model* model, int direction, float duration, bool transparent, bool cloneMode,
+                        std::uint8_t group);
+    /** Hides the entity and makes the entry fade a copy of it on a new node
+        below the scene's root; the copy takes the group when one is given. */
+    static void startClone(FadeEntry& entry, Ogre::Entity* entity, const Ogre::Vector3& position,
+                           const Ogre::Quaternion& orientation, const Ogre::Vector3& scale,
+                           const std::uint8_t* group);
     void startFade(FadeEntry& entry, int direction, float duration, bool transparent, std::uint8_t group);
     static void applyAlpha(const FadeEntry& entry, float progress);
     static void release(FadeEntry& entry);

@@ -1,7 +1,9 @@
 #include "game/present/AlphaFader.h"
 #include "game/present/FadableMaterial.h"
+#include "game/present/Model.h"
 #include "game/present/ScaleFader.h"
 
+#include "tests/game/present/PresentFixture.h"
 #include "tests/game/present/PresentTestHost.h"
 #include "tests/support/AssertCapture.h"
 #include "tests/support/OgreTestEnv.h"
@@ -262,6 +264,192 @@ TEST_F(AlphaFaderTest, FadableMaterialsAreSeparateClonesDrivenByTheirOwner)
     first.destroy();
     second.destroy();
     EXPECT_FALSE(Ogre::MaterialManager::getSingleton().resourceExists(name, "General"));
+}
+
+// ------------------------------------------------------------- model fades
+
+/** A crate model of two entities, its lid (first, in a material of diffuse
+    alpha 0.8, on a node raised above the model's root) and its box, below a
+    moved, turned and scaled parent; and a presentation host. */
+class ModelFadeTest : public PresentScene
+{
+protected:
+    void SetUp() override
+    {
+        PresentScene::SetUp();
+        mpHost.reset(new OrvalenTest::PresentTestHost(mScene));
+        Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
+        if (!materials.resourceExists(kLidMaterial, "General"))
+            materials.create(kLidMaterial, "General")->getTechnique(0)->getPass(0)->setDiffuse(
+                Ogre::ColourValue(0.2f, 0.4f, 0.6f, 0.8f));
+        mFolder->write("crate.model",
+                       "<scene><nodes>"
+                       "<node name=\"lid\"><position x=\"0\" y=\"1\" z=\"0\"/>"
+                       "<entity name=\"lid\" meshFile=\"tool_basket.mesh\" renderQueue=\"50\">"
+                       "<subentities><subentity index=\"0\" materialName=\"ModelFadeLid\"/></subentities>"
+                       "</entity></node>"
+                       "<node name=\"box\"><entity name=\"box\" meshFile=\"tool_mallet.mesh\"/></node>"
+                       "</nodes></scene>");
+        mpModel.reset(Game::createModelFromFile(mScene, "crate.model"));
+        mpParent = mScene->getRootSceneNode()->createChildSceneNode(Ogre::Vector3(10, 0, 0));
+        mpParent->setScale(3, 3, 3);
+        mpModel->detach();
+        mpParent->addChild(mpModel->getRootNode());
+        mpModel->setPosition(Ogre::Vector3(1, 0, 0));
+        mpModel->setOrientation(Ogre::Quaternion(Ogre::Degree(90), Ogre::Vector3::UNIT_Y));
+        mpModel->setScale(Ogre::Vector3(2, 2, 2));
+        ASSERT_EQ(mpModel->getEntities().size(), 2u);
+        mpLid = mpModel->getEntities()[0];
+        mpBox = mpModel->getEntities()[1];
+        mBoxMaterial = mpBox->getSubEntity(0)->getMaterial();
+    }
+
+    void TearDown() override
+    {
+        mpModel.reset();
+        mpHost.reset();
+        PresentScene::TearDown();
+    }
+
+    /// The entities of the scene whose names start with "clone".
+    std::vector<Ogre::Entity*> clones() const
+    {
+        std::vector<Ogre::Entity*> found;
+        for (const auto& entry : mScene->getMovableObjects("Entity"))
+        {
+            if (entry.first.compare(0, 5, "clone") == 0)
+                found.push_back(static_cast<Ogre::Entity*>(entry.second));
+        }
+        return found;
+    }
+
+    float lidAlpha() const
+    {
+        return mpLid->getSubEntity(0)->getMaterial()->getTechnique(0)->getPass(0)->getDiffuse().a;
+    }
+
+    static const char* const kLidMaterial;
+    std::unique_ptr<OrvalenTest::PresentTestHost> mpHost;
+    std::unique_ptr<Game::Model> mpModel;
+    Ogre::SceneNode* mpParent = nullptr;
+    Ogre::Entity* mpLid = nullptr;
+    Ogre::Entity* mpBox = nullptr;
+    Ogre::MaterialPtr mBoxMaterial;
+};
+
+const char* const ModelFadeTest::kLidMaterial = "ModelFadeLid";
+
+TEST_F(ModelFadeTest, AModelFadesThroughItsFirstEntityOnly)
+{
+    AlphaFader fader(false);
+    AlphaJournal journal;
+    fader.addListener(&journal);
+    fader.fadeOutModel(mpModel.get(), 1.0f, true, false, 90);
+    EXPECT_NE(mpLid->getSubEntity(0)->getMaterialName(), kLidMaterial);
+    EXPECT_EQ(mpLid->getRenderQueueGroup(), 90);
+    EXPECT_NEAR(lidAlpha(), 0.8f, 1e-5f);
+    EXPECT_EQ(mpBox->getSubEntity(0)->getMaterial(), mBoxMaterial) << "the second entity is left alone";
+    EXPECT_TRUE(clones().empty());
+    fader.update(0.5f);
+    EXPECT_NEAR(lidAlpha(), 0.4f, 1e-5f);
+    fader.update(0.5f);
+    EXPECT_FALSE(mpLid->isVisible());
+    EXPECT_TRUE(mpBox->isVisible());
+    EXPECT_EQ(mpLid->getSubEntity(0)->getMaterialName(), kLidMaterial);
+    EXPECT_NEAR(lidAlpha(), 0.8f, 1e-5f);
+    EXPECT_EQ(mpLid->getRenderQueueGroup(), 50);
+    EXPECT_EQ(journal.events, (std::vector<std::string>{"started " + mpLid->getName(), "out " + mpLid->getName()}));
+}
+
+TEST_F(ModelFadeTest, ACloneStandsWhereTheModelStandsInTheGivenGroup)
+{
+    AlphaFader fader(false);
+    AlphaJournal journal;
+    fader.addListener(&journal);
+    const std::size_t nodes = mScene->getRootSceneNode()->numChildren();
+    // Not transparent: only the model's copy goes to the group, the lid stays in its own.
+    fader.fadeInModel(mpModel.get(), 0.5f, false, true, 70);
+    EXPECT_FALSE(mpLid->isVisible());
+    EXPECT_EQ(mpLid->getRenderQueueGroup(), 50);
+    EXPECT_EQ(mpLid->getSubEntity(0)->getMaterialName(), kLidMaterial) << "the model's entity is left alone";
+    const std::vector<Ogre::Entity*> copies = clones();
+    ASSERT_EQ(copies.size(), 1u);
+    Ogre::Entity* copy = copies[0];
+    EXPECT_EQ(copy->getName().compare(0, 5 + mpLid->getName().size(), "clone" + mpLid->getName()), 0);
+    EXPECT_EQ(copy->getMesh(), mpLid->getMesh());
+    EXPECT_TRUE(copy->isVisible());
+    EXPECT_EQ(copy->getRenderQueueGroup(), 70);
+    EXPECT_NEAR(copy->getSubEntity(0)->getMaterial()->getTechnique(0)->getPass(0)->getDiffuse().a, 1.0f, 1e-5f);
+
+    // The model's world position and orientation, its own scale; not the lid's node.
+    Ogre::SceneNode* node = copy->getParentSceneNode();
+    ASSERT_TRUE(node);
+    EXPECT_EQ(node->getParentSceneNode(), mScene->getRootSceneNode());
+    EXPECT_TRUE(node->getPosition().positionEquals(Ogre::Vector3(13, 0, 0), 1e-4f)) << node->getPosition();
+    EXPECT_TRUE(node->getOrientation().equals(Ogre::Quaternion(Ogre::Degree(90), Ogre::Vector3::UNIT_Y),
+                                              Ogre::Degree(0.1f)));
+    EXPECT_EQ(node->getScale(), Ogre::Vector3(2, 2, 2));
+    EXPECT_EQ(mScene->getRootSceneNode()->numChildren(), nodes + 1);
+
+    fader.update(0.25f);
+    EXPECT_FALSE(mpLid->isVisible());
+    fader.update(0.25f);
+    EXPECT_TRUE(mpLid->isVisible());
+    EXPECT_TRUE(clones().empty());
+    EXPECT_EQ(mScene->getRootSceneNode()->numChildren(), nodes);
+    EXPECT_EQ(journal.events, std::vector<std::string>{"in " + mpLid->getName()});
+}
+
+/// Draws a batched model somewhere else than its own nodes.
+class PlacedInstance : public Game::InstancedModelObject
+{
+public:
+    Ogre::Vector3 getPosition() const override { return Ogre::Vector3(-5, 0, 7); }
+    Ogre::Quaternion getOrientation() const override { return Ogre::Quaternion::IDENTITY; }
+    Ogre::Vector3 getScale() const override { return Ogre::Vector3(0.5f); }
+    void setPosition(const Ogre::Vector3&) override {}
+    void setOrientation(const Ogre::Quaternion&) override {}
+    void setScale(const Ogre::Vector3&) override {}
+    void yaw(const Ogre::Radian&) override {}
+    Ogre::AnimationState* getAnimationState(const std::string&) const override { return nullptr; }
+};
+
+TEST_F(ModelFadeTest, ABatchedModelsCloneStandsWhereTheBatchDrawsIt)
+{
+    PlacedInstance instance;
+    mpModel->addInstancedObject(&instance);
+    mpModel->setInstanced(false);
+    AlphaFader fader(false);
+    fader.fadeOutModel(mpModel.get(), 1.0f, true, true, 90);
+    const std::vector<Ogre::Entity*> copies = clones();
+    ASSERT_EQ(copies.size(), 1u);
+    const Ogre::SceneNode* node = copies[0]->getParentSceneNode();
+    EXPECT_EQ(node->getPosition(), Ogre::Vector3(-5, 0, 7));
+    EXPECT_EQ(node->getScale(), Ogre::Vector3(0.5f));
+    fader.clear();
+    mpModel->clearInstancedObjects();
+}
+
+TEST_F(ModelFadeTest, RepeatedCloneFadesOfOneModelRunSideBySide)
+{
+    AlphaFader fader(false);
+    fader.fadeOutModel(mpModel.get(), 1.0f, true, true, 90);
+    fader.fadeOutModel(mpModel.get(), 0.5f, true, true, 90);
+    EXPECT_EQ(clones().size(), 2u);
+    fader.update(0.5f);
+    EXPECT_EQ(clones().size(), 1u);
+    fader.clear();
+    EXPECT_TRUE(clones().empty());
+    EXPECT_FALSE(mpLid->isVisible()) << "a cleared clone fade leaves the model's entity hidden";
+}
+
+TEST_F(ModelFadeTest, AModelWithoutAnEntityIsRefused)
+{
+    AlphaFader fader(false);
+    mpModel->setInstanced(true); // batched, its own entities released
+    ASSERT_TRUE(mpModel->getEntities().empty());
+    EXPECT_ASSERTION(fader.fadeInModel(mpModel.get(), 1.0f, false, false, 90), "!model->getEntities().empty()");
+    EXPECT_EQ(fader.getFadeCount(), 0u);
 }
 
 // ---------------------------------------------------------------- ScaleFader
