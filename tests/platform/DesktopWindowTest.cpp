@@ -2,6 +2,7 @@
 #include "qor/QorLog.h"
 #include "tests/support/AssertCapture.h"
 #include "tests/support/OgreTestEnv.h"
+#include "tests/support/XDisplayTools.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -35,13 +36,7 @@ protected:
 
     Window makeWindow(Window parent, int x, int y, int width, int height)
     {
-        XSetWindowAttributes attributes;
-        attributes.override_redirect = True;
-        const Window window = XCreateWindow(mpDisplay, parent, x, y, static_cast<unsigned>(width),
-                                            static_cast<unsigned>(height), 0, CopyFromParent, InputOutput,
-                                            CopyFromParent, CWOverrideRedirect, &attributes);
-        XMapWindow(mpDisplay, window);
-        XSync(mpDisplay, False);
+        const Window window = OrvalenTest::makePlainWindow(mpDisplay, parent, x, y, width, height);
         if (parent == DefaultRootWindow(mpDisplay))
             mWindows.push_back(window);
         return window;
@@ -52,24 +47,8 @@ protected:
         return makeWindow(DefaultRootWindow(mpDisplay), x, y, width, height);
     }
 
-    void warpTo(int x, int y)
-    {
-        XWarpPointer(mpDisplay, None, DefaultRootWindow(mpDisplay), 0, 0, 0, 0, x, y);
-        XSync(mpDisplay, False);
-    }
-
-    std::pair<int, int> pointer()
-    {
-        Window root = 0;
-        Window child = 0;
-        int x = 0;
-        int y = 0;
-        int wx = 0;
-        int wy = 0;
-        unsigned int buttons = 0;
-        XQueryPointer(mpDisplay, DefaultRootWindow(mpDisplay), &root, &child, &x, &y, &wx, &wy, &buttons);
-        return {x, y};
-    }
+    void warpTo(int x, int y) { OrvalenTest::warpPointer(mpDisplay, x, y); }
+    std::pair<int, int> pointer() { return OrvalenTest::pointerPosition(mpDisplay); }
 
     std::vector<unsigned long> iconProperty(Window window)
     {

@@ -7,6 +7,7 @@
 #include "game/core/GameplayHub.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/OgreTestEnv.h"
+#include "tests/support/XDisplayTools.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -291,12 +292,7 @@ public:
     /// A small window of the test's own, shown at (x, y), with the keyboard focus.
     Window makeFocusedWindow(int x, int y)
     {
-        XSetWindowAttributes attributes;
-        attributes.override_redirect = True;
-        const Window window = XCreateWindow(mDisplay, DefaultRootWindow(mDisplay), x, y, 50, 50, 0, CopyFromParent,
-                                            InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
-        XMapWindow(mDisplay, window);
-        XSync(mDisplay, False);
+        const Window window = OrvalenTest::makePlainWindow(mDisplay, DefaultRootWindow(mDisplay), x, y, 50, 50);
         focus(window);
         return window;
     }
@@ -310,23 +306,8 @@ public:
         XMoveWindow(mDisplay, window, x, y);
         XSync(mDisplay, False);
     }
-    void warpPointer(int x, int y)
-    {
-        XWarpPointer(mDisplay, None, DefaultRootWindow(mDisplay), 0, 0, 0, 0, x, y);
-        XSync(mDisplay, False);
-    }
-    std::pair<int, int> pointer()
-    {
-        Window root = 0;
-        Window child = 0;
-        int x = 0;
-        int y = 0;
-        int windowX = 0;
-        int windowY = 0;
-        unsigned int buttons = 0;
-        XQueryPointer(mDisplay, DefaultRootWindow(mDisplay), &root, &child, &x, &y, &windowX, &windowY, &buttons);
-        return {x, y};
-    }
+    void warpPointer(int x, int y) { OrvalenTest::warpPointer(mDisplay, x, y); }
+    std::pair<int, int> pointer() { return OrvalenTest::pointerPosition(mDisplay); }
 
     /// Ends the connection of the program that made the window, as xkill does.
     void kill(Window window)
