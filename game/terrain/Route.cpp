@@ -406,6 +406,14 @@ Route* RouteManager::runSearch(const Ogre::Vector2& start, NavNode* pStart, NavN
     auto isClosed = [search](const NavNode* n) { return n->mClosedBySearch == search; };
     const float margin = (pAllowed && !pAllowed->empty()) ? pAllowed->front()->getClearanceRadius() : 0.0f;
 
+    // A node already reached at no greater cost gets no second record: with
+    // straight distances as the estimate that record could never come first.
+    auto reachedCheaper = [search](const NavNode* n, float g) {
+        return n->mReachedBySearch == search && n->mReachedCost <= g;
+    };
+
+    pStart->mReachedBySearch = search;
+    pStart->mReachedCost = 0.0f;
     open.push_back(records.make(RouteRecord{nullptr, pStart, 0.0f, routeDistance(pStart, pGoal)}));
 
     while (!open.empty())
@@ -447,6 +455,10 @@ Route* RouteManager::runSearch(const Ogre::Vector2& start, NavNode* pStart, NavN
             if (isClosed(n))
                 continue;
             const float g = pTop->g + routeDistance(pTop->node, n);
+            if (reachedCheaper(n, g))
+                continue;
+            n->mReachedBySearch = search;
+            n->mReachedCost = g;
             open.push_back(records.make(RouteRecord{pTop, n, g, g + routeDistance(n, pGoal)}));
             std::push_heap(open.begin(), open.end(), GreaterF());
         }
