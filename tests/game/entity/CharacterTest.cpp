@@ -152,6 +152,24 @@ TEST_F(CharacterTest, HairWithoutAHatHasNoHatPart)
     EXPECT_TRUE(chr->getHairSubEntity());
 }
 
+TEST_F(CharacterTest, HairWithoutItsColourSlotKeepsItsMaterials)
+{
+    // A bare hat: one part, in the hat's material, and no part for the hair colour.
+    const std::string meshName = "character_mhead1_hair2_hat7.mesh";
+    if (!Ogre::MeshManager::getSingleton().resourceExists(meshName))
+    {
+        Ogre::MeshPtr mesh = Ogre::MeshManager::getSingleton().createPlane(
+            meshName, Ogre::RGN_DEFAULT, Ogre::Plane(Ogre::Vector3::UNIT_Z, 0.0f), 0.3f, 0.3f);
+        mesh->getSubMesh(0)->setMaterialName("character_mhat3");
+    }
+    std::unique_ptr<CharacterTraits> traits = labourer();
+    traits->setHat("hat7");
+    Character* chr = mpManager->createCharacter(traits.get());
+    EXPECT_FALSE(chr->getHairSubEntity());
+    ASSERT_TRUE(chr->getHatSubEntity());
+    EXPECT_EQ("character_mhat3", chr->getHatSubEntity()->getMaterialName());
+}
+
 TEST_F(CharacterTest, DestroyingAFigureLeavesNoClonesNodesOrEntities)
 {
     Character* chr = createLabourer();
