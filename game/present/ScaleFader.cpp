@@ -3,7 +3,7 @@
 #include "game/core/GameplayHub.h"
 #include "game/core/Hermite.h"
 
-#include <OgreSceneNode.h>
+#include <OgreNode.h>
 
 #include <algorithm>
 #include <cmath>
@@ -43,19 +43,19 @@ ScaleFader::~ScaleFader()
         GameplayHub::single().removeAnimable(this);
 }
 
-void ScaleFader::scaleIn(Ogre::SceneNode* node, float duration, int curve)
+void ScaleFader::scaleIn(Ogre::Node* node, float duration, int curve)
 {
     node->setScale(Ogre::Vector3::ZERO);
     mScales.push_back(ScaleEntry{node, duration, duration, curve, 0});
 }
 
-void ScaleFader::scaleOut(Ogre::SceneNode* node, float duration, int curve)
+void ScaleFader::scaleOut(Ogre::Node* node, float duration, int curve)
 {
     node->setScale(Ogre::Vector3::UNIT_SCALE);
     mScales.push_back(ScaleEntry{node, duration, duration, curve, 1});
 }
 
-void ScaleFader::removeNode(Ogre::SceneNode* node)
+void ScaleFader::removeNode(Ogre::Node* node)
 {
     std::vector<ScaleEntry>::iterator it =
         std::find_if(mScales.begin(), mScales.end(), [node](const ScaleEntry& e) { return e.node == node; });
@@ -68,7 +68,7 @@ void ScaleFader::clear()
     mScales.clear();
 }
 
-bool ScaleFader::isScaling(const Ogre::SceneNode* node) const
+bool ScaleFader::isScaling(const Ogre::Node* node) const
 {
     return std::any_of(mScales.begin(), mScales.end(), [node](const ScaleEntry& e) { return e.node == node; });
 }
@@ -115,7 +115,7 @@ float ScaleFader::getCurveValue(int curve, float t) const
     }
 }
 
-void ScaleFader::setScale(Ogre::SceneNode* node, int curve, float t) const
+void ScaleFader::setScale(Ogre::Node* node, int curve, float t) const
 {
     if (curve == SC_BIG_OVERSHOOT)
         t *= t;
@@ -128,8 +128,8 @@ void ScaleFader::setScale(Ogre::SceneNode* node, int curve, float t) const
 
 void ScaleFader::update(float dt)
 {
-    std::vector<Ogre::SceneNode*> finishedIn;
-    std::vector<Ogre::SceneNode*> finishedOut;
+    std::vector<Ogre::Node*> finishedIn;
+    std::vector<Ogre::Node*> finishedOut;
     std::size_t i = 0;
     while (i < mScales.size())
     {
@@ -158,12 +158,12 @@ void ScaleFader::update(float dt)
     }
 
     mNotifying = true;
-    for (Ogre::SceneNode* node : finishedIn)
+    for (Ogre::Node* node : finishedIn)
     {
         for (Listener* listener : mListeners)
             listener->onScaleInFinished(node);
     }
-    for (Ogre::SceneNode* node : finishedOut)
+    for (Ogre::Node* node : finishedOut)
     {
         for (Listener* listener : mListeners)
             listener->onScaleOutFinished(node);

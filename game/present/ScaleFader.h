@@ -9,15 +9,15 @@ class Hermite;
 
 namespace Ogre
 {
-class SceneNode;
+class Node;
 }
 
 namespace Game
 {
 
-/** Grows scene nodes from nothing to full size (scale-in) or shrinks them
-    to nothing (scale-out) along one of five curves, and tells its listeners
-    when a scale ends:
+/** Grows nodes (scene nodes, or the tag points that tools hang on) from
+    nothing to full size (scale-in) or shrinks them to nothing (scale-out)
+    along one of five curves, and tells its listeners when a scale ends:
 
     - 0 linear, 1 square root,
     - 2 a small overshoot (about 1.067 at 86 %), 3 a large one read at t²
@@ -38,8 +38,8 @@ public:
     class Listener
     {
     public:
-        virtual void onScaleInFinished(Ogre::SceneNode* node) { (void)node; }
-        virtual void onScaleOutFinished(Ogre::SceneNode* node) { (void)node; }
+        virtual void onScaleInFinished(Ogre::Node* node) { (void)node; }
+        virtual void onScaleOutFinished(Ogre::Node* node) { (void)node; }
 
     protected:
         ~Listener() = default;
@@ -60,14 +60,14 @@ public:
     ScaleFader& operator=(const ScaleFader&) = delete;
 
     /// Sets the node's scale to 0 at once and grows it over duration seconds.
-    void scaleIn(Ogre::SceneNode* node, float duration, int curve);
+    void scaleIn(Ogre::Node* node, float duration, int curve);
     /// Sets the node's scale to 1 at once and shrinks it over duration seconds.
-    void scaleOut(Ogre::SceneNode* node, float duration, int curve);
+    void scaleOut(Ogre::Node* node, float duration, int curve);
     /// Drops the node's first scale; the node keeps its scale, nobody is told.
-    void removeNode(Ogre::SceneNode* node);
+    void removeNode(Ogre::Node* node);
     /// Drops every scale; no scale is set, nobody is told.
     void clear();
-    bool isScaling(const Ogre::SceneNode* node) const;
+    bool isScaling(const Ogre::Node* node) const;
 
     void addListener(Listener* listener);
     void removeListener(Listener* listener);
@@ -80,14 +80,14 @@ public:
 private:
     struct ScaleEntry
     {
-        Ogre::SceneNode* node;
+        Ogre::Node* node;
         float remaining; ///< seconds
         float total;     ///< seconds
         int curve;
         int direction;   ///< 0 scale-in, 1 scale-out
     };
 
-    void setScale(Ogre::SceneNode* node, int curve, float t) const;
+    void setScale(Ogre::Node* node, int curve, float t) const;
     void removeListenerNow(Listener* listener);
 
     std::vector<ScaleEntry> mScales;        ///< running scales in start order

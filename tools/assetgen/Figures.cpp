@@ -3,6 +3,8 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <iterator>
 #include <cmath>
 #include <cstdint>
 #include <sstream>
@@ -13,6 +15,7 @@ namespace AssetGen
 
 const char* const kAdultSkeleton = "character_adult.skeleton";
 const char* const kHeadSkeleton = "character_head.skeleton";
+const char* const kChildSkeleton = "character_child.skeleton";
 
 namespace
 {
@@ -30,12 +33,35 @@ struct BodyLook
 {
     const char* name;
     Colour clothes;
+    bool child;
 };
 
 const BodyLook kBodies[] = {
-    {"man1", {70, 96, 150, 255}},   {"man2", {120, 90, 60, 255}},  {"man3", {80, 120, 70, 255}},
-    {"woman1", {170, 70, 80, 255}}, {"woman2", {200, 160, 70, 255}}, {"woman3", {110, 80, 140, 255}},
+    {"man1", {70, 96, 150, 255}, false},     {"man2", {120, 90, 60, 255}, false},
+    {"man3", {80, 120, 70, 255}, false},     {"woman1", {170, 70, 80, 255}, false},
+    {"woman2", {200, 160, 70, 255}, false},  {"woman3", {110, 80, 140, 255}, false},
+    {"mlaborer0", {140, 130, 110, 255}, false}, {"mlaborer1", {100, 110, 90, 255}, false},
+    {"mlaborer2", {90, 100, 130, 255}, false},  {"mlaborer3", {130, 80, 60, 255}, false},
+    {"boy1", {60, 130, 170, 255}, true},     {"boy2", {170, 120, 60, 255}, true},
+    {"boy3", {90, 150, 90, 255}, true},      {"girl1", {200, 100, 130, 255}, true},
+    {"girl2", {220, 190, 90, 255}, true},    {"girl3", {150, 110, 180, 255}, true},
 };
+
+/// Children are the grown-ups' shape at this size.
+const float kChildScale = 0.65f;
+
+/// The clothes variants of the labourers' bodies: the material "character_" + body + "_" + clothes.
+const char* const kLabourerClothes[] = {"clothes1", "clothes2", "clothes3"};
+const Colour kLabourerClothesColours[] = {{150, 60, 50, 255}, {60, 90, 60, 255}, {70, 70, 80, 255}};
+
+/// Hair styles and hair colours there are meshes and materials for ("hair1", "color1", ...).
+const int kHairStyles = 4;
+const Colour kHairColours[] = {{40, 30, 20, 255}, {110, 70, 35, 255}, {210, 180, 110, 255}, {150, 60, 30, 255}};
+/// Hats: "hat0" is none, men wear "hat1" to "hat5", women "hat1" to "hat4".
+const int kMaleHats = 5;
+const int kFemaleHats = 4;
+const Colour kHatColours[] = {{150, 120, 70, 255}, {90, 60, 40, 255}, {60, 70, 90, 255}, {200, 190, 150, 255},
+                              {120, 40, 40, 255}};
 
 struct HeadLook
 {
@@ -44,10 +70,32 @@ struct HeadLook
 };
 
 const HeadLook kHeads[] = {
-    {"mhead1", {232, 190, 160, 255}}, {"mhead2", {200, 150, 110, 255}}, {"mhead3", {150, 100, 70, 255}},
-    {"mhead4", {240, 205, 180, 255}}, {"fhead1", {236, 196, 168, 255}}, {"fhead2", {205, 155, 115, 255}},
-    {"fhead3", {160, 110, 80, 255}},  {"fhead4", {245, 212, 190, 255}},
+    {"mhead1", {232, 190, 160, 255}},   {"mhead2", {200, 150, 110, 255}},   {"mhead3", {150, 100, 70, 255}},
+    {"mhead4", {240, 205, 180, 255}},   {"fhead1", {236, 196, 168, 255}},   {"fhead2", {205, 155, 115, 255}},
+    {"fhead3", {160, 110, 80, 255}},    {"fhead4", {245, 212, 190, 255}},   {"boyhead1", {234, 192, 162, 255}},
+    {"boyhead2", {198, 148, 108, 255}}, {"boyhead3", {152, 102, 72, 255}},  {"girlhead1", {238, 198, 170, 255}},
+    {"girlhead2", {207, 157, 117, 255}}, {"girlhead3", {162, 112, 82, 255}},
 };
+
+bool isChildHead(const std::string& head)
+{
+    return head.compare(0, 3, "boy") == 0 || head.compare(0, 4, "girl") == 0;
+}
+
+/// "m" or "f": whom the head belongs to, as the hair and hat materials are named.
+std::string headSex(const std::string& head)
+{
+    return (head[0] == 'm' || head.compare(0, 3, "boy") == 0) ? "m" : "f";
+}
+
+const BodyLook& findBody(const std::string& body)
+{
+    const auto look = std::find_if(std::begin(kBodies), std::end(kBodies),
+                                   [&body](const BodyLook& candidate) { return body == candidate.name; });
+    if (look == std::end(kBodies))
+        throw std::runtime_error("no body " + body);
+    return *look;
+}
 
 /// A tool: the length of its handle and the size and colour of its working end.
 struct ToolLook
@@ -260,6 +308,27 @@ SkeletonPlan adultSkeleton(const std::vector<std::string>& activityAnimations)
     return skeleton;
 }
 
+SkeletonPlan childSkeleton(const std::vector<std::string>& activityAnimations)
+{
+    SkeletonPlan skeleton = adultSkeleton(activityAnimations);
+    for (BonePlan& bone : skeleton.bones)
+        bone.position *= kChildScale;
+    for (AnimationPlan& animation : skeleton.animations)
+    {
+        for (BoneTrack& track : animation.tracks)
+        {
+            for (BoneKey& key : track.keys)
+                key.shift *= kChildScale;
+        }
+    }
+    return skeleton;
+}
+
+bool isChildBody(const std::string& body)
+{
+    return findBody(body).child;
+}
+
 SkeletonPlan headSkeleton()
 {
     SkeletonPlan skeleton;
@@ -285,7 +354,14 @@ MeshPlan bodyMesh(const std::string& body)
     addSideBoxes(boxes, "Thigh", Vector3(0.1f, 0.7f, 0.0f), Vector3(0.07f, 0.22f, 0.07f));
     addSideBoxes(boxes, "Calf", Vector3(0.1f, 0.27f, 0.0f), Vector3(0.06f, 0.21f, 0.06f));
     addSideBoxes(boxes, "Foot", Vector3(0.1f, 0.04f, 0.04f), Vector3(0.05f, 0.04f, 0.1f));
-    return MeshPlan{kAdultSkeleton, {clothes}};
+    if (!findBody(body).child)
+        return MeshPlan{kAdultSkeleton, {clothes}};
+    for (Box& box : boxes)
+    {
+        box.centre *= kChildScale;
+        box.halfSize *= kChildScale;
+    }
+    return MeshPlan{kChildSkeleton, {clothes}};
 }
 
 MeshPlan headMesh(const std::string& head)
@@ -298,6 +374,60 @@ MeshPlan headMesh(const std::string& head)
         eyes.boxes.push_back({Vector3(0.04f * side, 0.19f, 0.11f), Vector3(0.025f, 0.006f, 0.006f), "Brow"});
     }
     return MeshPlan{kHeadSkeleton, {face, eyes}};
+}
+
+std::vector<std::string> figureHairMeshes()
+{
+    std::vector<std::string> names;
+    for (const HeadLook& look : kHeads)
+    {
+        const std::string head = look.name;
+        const int hats = headSex(head) == "m" ? kMaleHats : kFemaleHats;
+        for (int hair = 1; hair <= kHairStyles; ++hair)
+        {
+            const std::string base = "character_" + head + "_hair" + std::to_string(hair);
+            if (isChildHead(head))
+            {
+                names.push_back(base + ".mesh");
+                continue;
+            }
+            for (int hat = 0; hat <= hats; ++hat)
+                names.push_back(base + "_hat" + std::to_string(hat) + ".mesh");
+        }
+    }
+    return names;
+}
+
+MeshPlan hairMesh(const std::string& fileName)
+{
+    // "character_<head>_hair<k>[_hat<n>].mesh"
+    const size_t headStart = std::string("character_").size();
+    const size_t hairStart = fileName.find("_hair", headStart);
+    const size_t hatStart = fileName.find("_hat", headStart);
+    const size_t end = fileName.rfind(".mesh");
+    if (hairStart == std::string::npos || end == std::string::npos)
+        throw std::runtime_error("not a hair mesh: " + fileName);
+    const std::string head = fileName.substr(headStart, hairStart - headStart);
+    const int style = std::atoi(fileName.c_str() + hairStart + 5);
+    const int hat = hatStart == std::string::npos ? 0 : std::atoi(fileName.c_str() + hatStart + 4);
+    const float scale = isChildHead(head) ? kChildScale / 0.8f : 1.0f;
+
+    // The hair's colour comes from the wearer: its part carries "BaseWhite" until then.
+    const float height = 0.03f + 0.015f * static_cast<float>(style);
+    const float length = style % 2 == 0 ? 0.1f : 0.04f;
+    SubMeshPlan hair{"BaseWhite",
+                     {{Vector3(0.0f, 0.25f, -0.01f) * scale, Vector3(0.11f, height * 0.5f, 0.12f) * scale, ""},
+                      {Vector3(0.0f, 0.2f - length * 0.5f, -0.1f) * scale, Vector3(0.1f, length, 0.02f) * scale, ""}}};
+    MeshPlan mesh{"", {hair}};
+    if (hat > 0)
+    {
+        const float brim = 0.13f + 0.01f * static_cast<float>(hat);
+        SubMeshPlan cover{"character_" + headSex(head) + "hat" + std::to_string(hat),
+                          {{Vector3(0.0f, 0.28f, 0.0f) * scale, Vector3(brim, 0.01f, brim) * scale, ""},
+                           {Vector3(0.0f, 0.32f, 0.0f) * scale, Vector3(0.1f, 0.04f, 0.1f) * scale, ""}}};
+        mesh.subMeshes.push_back(cover);
+    }
+    return mesh;
 }
 
 MeshPlan shadowMesh()
@@ -368,12 +498,63 @@ std::vector<MaterialPlan> figureMaterials(const std::string& clothTexture)
 {
     std::vector<MaterialPlan> materials;
     for (const BodyLook& look : kBodies)
+    {
         materials.push_back({std::string("character_") + look.name, look.clothes, clothTexture});
+        if (std::string(look.name).compare(0, 8, "mlaborer") != 0)
+            continue;
+        for (size_t i = 0; i < std::size(kLabourerClothes); ++i)
+            materials.push_back({std::string("character_") + look.name + "_" + kLabourerClothes[i],
+                                 kLabourerClothesColours[i], clothTexture});
+    }
+    for (const char* sex : {"m", "f"})
+    {
+        for (int style = 1; style <= kHairStyles; ++style)
+        {
+            for (size_t colour = 0; colour < std::size(kHairColours); ++colour)
+                materials.push_back({std::string("character_") + sex + "hair" + std::to_string(style) + "_color" +
+                                         std::to_string(colour + 1),
+                                     kHairColours[colour], ""});
+        }
+        const int hats = sex[0] == 'm' ? kMaleHats : kFemaleHats;
+        for (int hat = 1; hat <= hats; ++hat)
+            materials.push_back({std::string("character_") + sex + "hat" + std::to_string(hat), kHatColours[hat - 1], ""});
+    }
     for (const HeadLook& look : kHeads)
         materials.push_back({std::string("character_") + look.name, look.skin, ""});
     materials.push_back({"character_eyes", {40, 30, 25, 255}, ""});
     materials.push_back({"character_shadow", {20, 20, 20, 255}, ""});
     return materials;
+}
+
+MainPassPrograms figurePrograms()
+{
+    return {"Figure/MainVP", "Figure/MainFP", "Figure/MainTexturedFP"};
+}
+
+std::string figureProgramScript()
+{
+    return "// The figures' main pass: flat colours, textured where the material has a texture.\n"
+           "vertex_program Figure/MainVP glsl\n{\n    source figure_main.vert\n    default_params\n    {\n"
+           "        param_named_auto worldViewProj worldviewproj_matrix\n    }\n}\n\n"
+           "fragment_program Figure/MainFP glsl\n{\n    source figure_main.frag\n    default_params\n    {\n"
+           "        param_named_auto colour surface_diffuse_colour\n    }\n}\n\n"
+           "fragment_program Figure/MainTexturedFP glsl\n{\n    source figure_main_textured.frag\n"
+           "    default_params\n    {\n        param_named_auto colour surface_diffuse_colour\n"
+           "        param_named diffuseMap int 0\n    }\n}\n";
+}
+
+std::string figureVertexShader()
+{
+    return "#version 120\n\nuniform mat4 worldViewProj;\n\nvarying vec2 uv;\n\nvoid main()\n{\n"
+           "    uv = gl_MultiTexCoord0.xy;\n    gl_Position = worldViewProj * gl_Vertex;\n}\n";
+}
+
+std::string figureFragmentShader(bool textured)
+{
+    if (!textured)
+        return "#version 120\n\nuniform vec4 colour;\n\nvoid main()\n{\n    gl_FragColor = colour;\n}\n";
+    return "#version 120\n\nuniform sampler2D diffuseMap;\nuniform vec4 colour;\n\nvarying vec2 uv;\n\n"
+           "void main()\n{\n    gl_FragColor = colour * texture2D(diffuseMap, uv);\n}\n";
 }
 
 std::vector<MaterialPlan> toolMaterials()

@@ -17,6 +17,7 @@ namespace AssetGen
 
 extern const char* const kAdultSkeleton; ///< "character_adult.skeleton"
 extern const char* const kHeadSkeleton;  ///< "character_head.skeleton"
+extern const char* const kChildSkeleton; ///< "character_child.skeleton": the adult one at a child's size
 
 /// The bodies, heads and tools there are assets for.
 const std::vector<std::string>& figureBodies();
@@ -29,7 +30,16 @@ const std::vector<std::string>& figureTools();
 std::vector<std::string> readActivityAnimations(const std::string& activitiesFile);
 
 SkeletonPlan adultSkeleton(const std::vector<std::string>& activityAnimations);
+SkeletonPlan childSkeleton(const std::vector<std::string>& activityAnimations);
 SkeletonPlan headSkeleton();
+bool isChildBody(const std::string& body);
+
+/** The hair meshes: "character_" + head + "_hair" + k for children's heads,
+    and "character_" + head + "_hair" + k + "_hat" + n for the others. The
+    hair's part carries "BaseWhite", a hat's part "character_m" or
+    "character_f" + "hat" + n. */
+std::vector<std::string> figureHairMeshes();
+MeshPlan hairMesh(const std::string& fileName);
 
 MeshPlan bodyMesh(const std::string& body);
 MeshPlan headMesh(const std::string& head);
@@ -42,9 +52,17 @@ std::string bodyModelFile(const std::string& body);
     frame: "right_hand", "left_hand", their "_baby" forms, "head", "shadow". */
 std::string adultAttachmentFile();
 
-/// Materials of the figures ("character_" + body or head, the shadow) and of the tools.
+/** Materials of the figures ("character_" + body or head, the labourers'
+    clothes, hair colours "character_" + m/f + "hair" + k + "_color" + c,
+    hats, the shadow) and of the tools. */
 std::vector<MaterialPlan> figureMaterials(const std::string& clothTexture);
 std::vector<MaterialPlan> toolMaterials();
+
+/// The programs of the figures' "main" pass: the program script and its GLSL sources.
+MainPassPrograms figurePrograms();
+std::string figureProgramScript();
+std::string figureVertexShader();
+std::string figureFragmentShader(bool textured);
 
 /// The woven cloth of the clothes: light threads on white, tinted by the material.
 Canvas paintCloth();

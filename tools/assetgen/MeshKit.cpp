@@ -214,7 +214,10 @@ bool writeSkeleton(const SkeletonPlan& plan, const std::string& path)
     return true;
 }
 
-std::string materialScript(const std::vector<MaterialPlan>& materials)
+namespace
+{
+
+std::string writeMaterials(const std::vector<MaterialPlan>& materials, const MainPassPrograms* programs)
 {
     std::ostringstream text;
     for (const MaterialPlan& material : materials)
@@ -222,15 +225,34 @@ std::string materialScript(const std::vector<MaterialPlan>& materials)
         const float r = material.diffuse.r / 255.0f;
         const float g = material.diffuse.g / 255.0f;
         const float b = material.diffuse.b / 255.0f;
-        text << "material " << material.name << "\n{\n    technique\n    {\n        pass\n        {\n"
+        text << "material " << material.name << "\n{\n    technique\n    {\n        pass"
+             << (programs ? " main" : "") << "\n        {\n"
              << "            ambient " << r << ' ' << g << ' ' << b << "\n"
              << "            diffuse " << r << ' ' << g << ' ' << b << "\n";
+        if (programs)
+        {
+            const std::string& fragment = material.texture.empty() ? programs->fragment : programs->texturedFragment;
+            text << "            vertex_program_ref " << programs->vertex << "\n            {\n            }\n"
+                 << "            fragment_program_ref " << fragment << "\n            {\n            }\n";
+        }
         if (!material.texture.empty())
             text << "            texture_unit\n            {\n                texture " << material.texture
                  << "\n            }\n";
         text << "        }\n    }\n}\n\n";
     }
     return text.str();
+}
+
+} // namespace
+
+std::string materialScript(const std::vector<MaterialPlan>& materials)
+{
+    return writeMaterials(materials, nullptr);
+}
+
+std::string materialScript(const std::vector<MaterialPlan>& materials, const MainPassPrograms& programs)
+{
+    return writeMaterials(materials, &programs);
 }
 
 } // namespace AssetGen

@@ -90,7 +90,19 @@ bool writeMesh(const MeshPlan& mesh, const SkeletonPlan* skeleton, const std::st
 /// Writes the skeleton with its animations; false when the file can't be written.
 bool writeSkeleton(const SkeletonPlan& skeleton, const std::string& path);
 
+/** The programs a material's pass named "main" draws with: the vertex
+    program and the fragment programs for plain and textured materials. */
+struct MainPassPrograms
+{
+    std::string vertex;
+    std::string fragment;
+    std::string texturedFragment;
+};
+
 /// The text of a material script holding every material of the list.
 std::string materialScript(const std::vector<MaterialPlan>& materials);
+/** The same with each material's first pass named "main" and drawn by the
+    programs, so that pickable figures can take a highlight pass. */
+std::string materialScript(const std::vector<MaterialPlan>& materials, const MainPassPrograms& programs);
 
 } // namespace AssetGen

@@ -51,6 +51,27 @@ AssetGen::SkeletonPlan adultBones()
     return skeleton;
 }
 
+AssetGen::SkeletonPlan childBones()
+{
+    AssetGen::SkeletonPlan skeleton = AssetGen::childSkeleton({});
+    skeleton.animations.clear();
+    return skeleton;
+}
+
+/// A body's skeleton with the animations of the figure and of every activity file given.
+Writer bodySkeleton(std::function<AssetGen::SkeletonPlan(const std::vector<std::string>&)> make)
+{
+    return [make](const std::string& path, const Inputs& inputs) {
+        std::vector<std::string> names;
+        for (const std::string& activities : inputs)
+        {
+            const std::vector<std::string> more = AssetGen::readActivityAnimations(activities);
+            names.insert(names.end(), more.begin(), more.end());
+        }
+        return AssetGen::writeSkeleton(make(names), path);
+    };
+}
+
 /** Every asset by its file name. A new asset is one line here (or a row in
     the table of its family) and one line in generate.cmake. */
 std::map<std::string, Writer> makeCatalogue()
@@ -62,27 +83,29 @@ std::map<std::string, Writer> makeCatalogue()
     assets["debugfont.dds"] = [](const std::string& path, const Inputs&) { return writeDds(paintDebugFont(), path); };
     assets["debug.fontdef"] = text([] { return debugFontDefinition(kDebugFontTexture); });
 
-    // The people: skeletons, bodies with their model and attachment files, heads, shadow.
-    assets[kAdultSkeleton] = [](const std::string& path, const Inputs& inputs) {
-        std::vector<std::string> names;
-        for (const std::string& activities : inputs)
-        {
-            const std::vector<std::string> more = readActivityAnimations(activities);
-            names.insert(names.end(), more.begin(), more.end());
-        }
-        return writeSkeleton(adultSkeleton(names), path);
-    };
+    // The people: skeletons, bodies with their model and attachment files,
+    // heads, hair and hats, shadow, and the programs their materials draw with.
+    assets[kAdultSkeleton] = bodySkeleton(adultSkeleton);
+    assets[kChildSkeleton] = bodySkeleton(childSkeleton);
     assets[kHeadSkeleton] = [](const std::string& path, const Inputs&) { return writeSkeleton(headSkeleton(), path); };
     for (const std::string& body : figureBodies())
     {
-        assets["character_" + body + ".mesh"] = skinnedMesh([body] { return bodyMesh(body); }, adultBones);
+        assets["character_" + body + ".mesh"] =
+            skinnedMesh([body] { return bodyMesh(body); }, isChildBody(body) ? childBones : adultBones);
         assets["character_" + body + ".model"] = text([body] { return bodyModelFile(body); });
         assets["character_" + body + ".attachments"] = text(adultAttachmentFile);
     }
     for (const std::string& head : figureHeads())
         assets["character_" + head + ".mesh"] = skinnedMesh([head] { return headMesh(head); }, headSkeleton);
+    for (const std::string& hair : figureHairMeshes())
+        assets[hair] = mesh([hair] { return hairMesh(hair); });
     assets["character_shadow1.mesh"] = mesh(shadowMesh);
-    assets["characters.material"] = text([] { return materialScript(figureMaterials(kClothTexture)); });
+    assets["characters.material"] =
+        text([] { return materialScript(figureMaterials(kClothTexture), figurePrograms()); });
+    assets["characters.program"] = text(figureProgramScript);
+    assets["figure_main.vert"] = text(figureVertexShader);
+    assets["figure_main.frag"] = text([] { return figureFragmentShader(false); });
+    assets["figure_main_textured.frag"] = text([] { return figureFragmentShader(true); });
     assets[kClothTexture] = [](const std::string& path, const Inputs&) { return writeDds(paintCloth(), path); };
 
     // The tools in the workers' hands.

@@ -84,6 +84,15 @@ TEST_F(BundledFigures, MeshesNameTheirMaterials)
     EXPECT_TRUE(fileNames("characters/characters.material", "material character_man1\n"));
     EXPECT_TRUE(fileNames("characters/characters.material", "texture character_cloth.dds"));
     EXPECT_TRUE(fileNames("tools/tools.material", "material tools_metal\n"));
+    // Hair carries the slot of its colour; a hat its wearer's prefix.
+    EXPECT_TRUE(fileNames("characters/character_mhead2_hair1_hat5.mesh", "BaseWhite"));
+    EXPECT_TRUE(fileNames("characters/character_mhead2_hair1_hat5.mesh", "character_mhat5"));
+    EXPECT_FALSE(fileNames("characters/character_fhead3_hair4_hat0.mesh", "character_f"));
+    EXPECT_TRUE(fileNames("characters/character_boyhead2_hair3.mesh", "BaseWhite"));
+    EXPECT_TRUE(fileNames("characters/characters.material", "material character_fhair2_color4\n"));
+    EXPECT_TRUE(fileNames("characters/characters.material", "material character_mlaborer3_clothes1\n"));
+    EXPECT_TRUE(fileNames("characters/characters.material", "pass main\n"));
+    EXPECT_TRUE(fileNames("characters/characters.program", "fragment_program Figure/MainTexturedFP glsl"));
 }
 
 TEST_F(BundledFigures, EveryBodyCarriesWhatTheFigureAndTheActivitiesNeed)
@@ -93,7 +102,8 @@ TEST_F(BundledFigures, EveryBodyCarriesWhatTheFigureAndTheActivitiesNeed)
     const char* const figureAnimations[] = {"idle1", "pose"};
     const char* const points[] = {"right_hand", "left_hand", "right_hand_baby", "left_hand_baby", "head", "shadow"};
 
-    for (const char* body : {"man1", "man2", "man3", "woman1", "woman2", "woman3"})
+    for (const char* body : {"man1", "man2", "man3", "woman1", "woman2", "woman3", "mlaborer0", "mlaborer1",
+                             "mlaborer2", "mlaborer3", "boy1", "boy2", "boy3", "girl1", "girl2", "girl3"})
     {
         SCOPED_TRACE(body);
         Game::ModelPrototype prototype(mScene, std::string("character_") + body + ".model");
@@ -118,7 +128,8 @@ TEST_F(BundledFigures, EveryBodyCarriesWhatTheFigureAndTheActivitiesNeed)
 
 TEST_F(BundledFigures, HeadsShadowAndToolsExist)
 {
-    for (const char* head : {"mhead1", "mhead2", "mhead3", "mhead4", "fhead1", "fhead2", "fhead3", "fhead4"})
+    for (const char* head : {"mhead1", "mhead2", "mhead3", "mhead4", "fhead1", "fhead2", "fhead3", "fhead4",
+                             "boyhead1", "boyhead2", "boyhead3", "girlhead1", "girlhead2", "girlhead3"})
     {
         Ogre::Entity* entity = mScene->createEntity(std::string("character_") + head + ".mesh");
         EXPECT_TRUE(entity->hasAnimationState("happy")) << head;

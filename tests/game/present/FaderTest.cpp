@@ -461,11 +461,11 @@ public:
     std::vector<std::string> events;
     std::function<void()> onFinished;
 
-    void onScaleInFinished(Ogre::SceneNode* node) override { note("in ", node); }
-    void onScaleOutFinished(Ogre::SceneNode* node) override { note("out ", node); }
+    void onScaleInFinished(Ogre::Node* node) override { note("in ", node); }
+    void onScaleOutFinished(Ogre::Node* node) override { note("out ", node); }
 
 private:
-    void note(const char* what, Ogre::SceneNode* node)
+    void note(const char* what, Ogre::Node* node)
     {
         events.push_back(what + node->getName());
         if (onFinished)
