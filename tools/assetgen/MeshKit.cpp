@@ -198,6 +198,26 @@ bool writeMesh(const MeshPlan& plan, const SkeletonPlan* skeletonPlan, const std
     return true;
 }
 
+bool writeCustomMesh(const std::function<void(Ogre::Mesh&)>& fill, const std::string& path)
+{
+    HeadlessEngine engine;
+    try
+    {
+        Ogre::MeshPtr mesh = Ogre::MeshManager::getSingleton().createManual(fileName(path), Ogre::RGN_DEFAULT);
+        fill(*mesh);
+        Ogre::MeshSerializer().exportMesh(mesh.get(), path);
+        // A mesh that was never loaded leaves its shared vertices to whoever made them.
+        delete mesh->sharedVertexData;
+        mesh->sharedVertexData = nullptr;
+    }
+    catch (const Ogre::Exception& error)
+    {
+        reportEngineError(path, error);
+        return false;
+    }
+    return true;
+}
+
 bool writeSkeleton(const SkeletonPlan& plan, const std::string& path)
 {
     HeadlessEngine engine;

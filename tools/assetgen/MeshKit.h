@@ -5,8 +5,14 @@
 #include <OgreQuaternion.h>
 #include <OgreVector.h>
 
+#include <functional>
 #include <string>
 #include <vector>
+
+namespace Ogre
+{
+class Mesh;
+}
 
 /** Low-poly meshes, skeletons and materials described as plain values and
     written through the engine's own serializers. A generator fills a
@@ -86,6 +92,10 @@ struct MaterialPlan
     `skeleton` so that bone names resolve to the handles the file stores.
     False when the file can't be written. */
 bool writeMesh(const MeshPlan& mesh, const SkeletonPlan* skeleton, const std::string& path);
+
+/** Writes a mesh that `fill` builds by hand in a headless engine (for
+    layouts the box plans cannot describe); false when it can't be written. */
+bool writeCustomMesh(const std::function<void(Ogre::Mesh&)>& fill, const std::string& path);
 
 /// Writes the skeleton with its animations; false when the file can't be written.
 bool writeSkeleton(const SkeletonPlan& skeleton, const std::string& path);

@@ -79,4 +79,11 @@ foreach(tool axe basket brush feedbag fertilizerbag hammer hoe mallet milkpail s
 endforeach()
 orvalen_asset(${_tools}/tools.material)
 
+# The farm that comes with the game.
+set(_farm models/farms/meadow)
+foreach(file meadow_terrain.mesh meadow.scene meadow.cameralimits meadow.material
+             meadow_roadmarker.mesh meadow_fencepost.mesh meadow_bush.mesh)
+  orvalen_asset(${_farm}/${file})
+endforeach()
+
 orvalen_generated_data(${_assetgen_outputs})

@@ -4,6 +4,7 @@
 // is made from. The build runs it once per generated file (see generate.cmake).
 
 #include "tools/assetgen/Assets.h"
+#include "tools/assetgen/Farm.h"
 #include "tools/assetgen/Figures.h"
 
 #include <cstdio>
@@ -112,6 +113,16 @@ std::map<std::string, Writer> makeCatalogue()
     for (const std::string& tool : figureTools())
         assets["tool_" + tool + ".mesh"] = mesh([tool] { return toolMesh(tool); });
     assets["tools.material"] = text([] { return materialScript(toolMaterials()); });
+
+    // The farm that comes with the game: terrain, scene, camera limits and the small meshes it places.
+    const std::string farm = kFarmName;
+    assets[farm + "_terrain.mesh"] = [](const std::string& path, const Inputs&) { return writeFarmTerrain(path); };
+    assets[farm + ".scene"] = text(farmScene);
+    assets[farm + ".cameralimits"] = text(farmCameraLimits);
+    assets[farm + ".material"] = text([] { return materialScript(farmMaterials()); });
+    assets[farm + "_roadmarker.mesh"] = mesh(farmRoadMarkerMesh);
+    assets[farm + "_fencepost.mesh"] = mesh(farmFencePostMesh);
+    assets[farm + "_bush.mesh"] = mesh(farmBushMesh);
     return assets;
 }
 

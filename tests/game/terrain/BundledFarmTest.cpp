@@ -1,0 +1,364 @@
+#include "game/terrain/FieldSet.h"
+#include "game/terrain/NavGraph.h"
+#include "game/terrain/Route.h"
+#include "game/terrain/Terrain.h"
+#include "game/terrain/TerrainBuilder.h"
+#include "platform/SceneFile.h"
+#include "qor/QorLog.h"
+#include "tests/support/AssertCapture.h"
+#include "tests/support/OgreTestEnv.h"
+#include "tests/support/ResourceFolder.h"
+
+#include <gtest/gtest.h>
+#include <OgreEntity.h>
+#include <OgreMaterialManager.h>
+#include <OgreMesh.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+#include <OgreSubEntity.h>
+
+#include <utime.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+// The tile contents' plans are compared by identity only here.
+namespace Game
+{
+class TileContentPlan
+{
+};
+}
+
+using Game::FieldRoad;
+using Game::FieldSet;
+using Game::NavNode;
+using Game::Terrain;
+using Game::Tile;
+using Ogre::Vector2;
+using Ogre::Vector3;
+
+namespace
+{
+
+const char* const kFarm = "meadow";
+const Vector2 kWestEntrance(0, 50);
+const Vector2 kEastEntrance(96, 50);
+const Vector2 kNorthEntrance(20, 96);
+const Vector2 kFarmhouse(20, 72);
+
+/// Hands the farm scene's nodes to the builder and keeps the terrain entity.
+class FarmLoader : public SceneFiles::SceneCallback
+{
+public:
+    explicit FarmLoader(Game::TerrainBuilder& builder) : mBuilder(builder) {}
+    void onSceneNodeCreated(Ogre::SceneNode* node) override { mBuilder.onNodeCreated(node); }
+    void onEntityCreated(Ogre::Entity* entity) override
+    {
+        if (entity->getMesh()->getName() == std::string(kFarm) + "_terrain.mesh")
+            terrain = entity;
+    }
+    Ogre::Entity* terrain = nullptr;
+
+private:
+    Game::TerrainBuilder& mBuilder;
+};
+
+/** The farm that comes with the game, loaded from its generated scene as the
+    game loads it, with a data folder of its own (for the mesh file's time)
+    and a user folder for the terrain cache. */
+class BundledFarm : public ::testing::Test
+{
+protected:
+    BundledFarm()
+    {
+        OrvalenTest::headlessOgre();
+        OrvalenTest::useGeneratedModels();
+        dataPath = OrvalenTest::makeTempDir("bundled_farm_data") + "/";
+        userPath = OrvalenTest::makeTempDir("bundled_farm_user") + "/";
+        std::filesystem::create_directories(dataPath + "models/farms/meadow");
+        meshFile = dataPath + "models/farms/meadow/meadow_terrain.mesh";
+        std::filesystem::copy_file(OrvalenTest::dataDir() + "/models/farms/meadow/meadow_terrain.mesh", meshFile);
+        setMeshTime(1700000000);
+        // The farm's materials, for the looks the field sets switch between.
+        Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
+        if (!materials.resourceExists("meadow_terrain_roads", Ogre::RGN_DEFAULT))
+        {
+            Ogre::DataStreamPtr script = Ogre::ResourceGroupManager::getSingleton().openResource("meadow.material");
+            materials.parseScript(script, Ogre::RGN_DEFAULT);
+        }
+    }
+
+    ~BundledFarm() override
+    {
+        terrain.reset();
+        OrvalenTest::clearScenes();
+    }
+
+    void setMeshTime(long seconds)
+    {
+        utimbuf times{seconds, seconds};
+        ASSERT_EQ(utime(meshFile.c_str(), &times), 0);
+    }
+
+    /// One start of the farm: the scene loaded anew into a fresh terrain; returns the log lines.
+    std::vector<std::string> start()
+    {
+        terrain.reset();
+        OrvalenTest::clearScenes();
+        scene = OrvalenTest::createTestScene();
+        terrain = std::make_unique<Terrain>();
+        const std::string logPath = OrvalenTest::makeTempDir("bundled_farm_log") + "/Run.log";
+        {
+            QOR::Log log(logPath.c_str());
+            Game::TerrainBuilder builder(terrain.get(), scene, dataPath, userPath);
+            FarmLoader loader(builder);
+            SceneFiles::loadScene(std::string(kFarm) + ".scene", scene, nullptr, &loader);
+            EXPECT_NE(loader.terrain, nullptr);
+            builder.finish(loader.terrain, kFarm);
+        }
+        return OrvalenTest::readLines(logPath);
+    }
+
+    static bool contains(const std::vector<std::string>& lines, const std::string& text)
+    {
+        for (const std::string& line : lines)
+            if (line.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    std::unique_ptr<Game::Route> route(const Vector2& from, const Vector2& to)
+    {
+        Game::RouteManager routes;
+        routes.setNavGraph(&terrain->getNavGraph());
+        return std::unique_ptr<Game::Route>(routes.findRoute(from, to, true));
+    }
+
+    /// What a start leaves to compare: heights, the graph and routes.
+    std::vector<float> fingerprint()
+    {
+        std::vector<float> out;
+        for (float x = 0.5f; x < 96; x += 3.7f)
+            for (float z = 0.5f; z < 96; z += 2.9f)
+                out.push_back(terrain->getHeight(Vector2(x, z)));
+        for (const NavNode* n : terrain->getNavGraph().getNodes())
+            out.insert(out.end(), {n->getPosition().x, n->getPosition().y, float(n->getKind()), float(n->numLinks()),
+                                   float(n->isEnabled())});
+        for (const Vector2& goal : {kFarmhouse, kEastEntrance, kNorthEntrance})
+        {
+            std::unique_ptr<Game::Route> r = route(kWestEntrance, goal);
+            out.push_back(r ? 1.0f : -1.0f);
+            if (r)
+                for (const Game::RoutePoint& p : r->getPoints())
+                    out.insert(out.end(), {p.position.x, p.position.y});
+        }
+        return out;
+    }
+
+    std::string cachePath() const { return userPath + "meadow_terrain.mesh.cache"; }
+    std::string stampPath() const { return userPath + "meadow_terrain.mesh.lastCache"; }
+
+    static Vector3 centre(const Tile* t) { return t->getNode()->_getDerivedPosition(); }
+    static Ogre::Ray downAt(const Vector3& point) { return Ogre::Ray(point + Vector3(0, 20, 0), Vector3::NEGATIVE_UNIT_Y); }
+
+    Ogre::SceneManager* scene = nullptr;
+    std::string dataPath;
+    std::string userPath;
+    std::string meshFile;
+    std::unique_ptr<Terrain> terrain;
+};
+
+} // namespace
+
+TEST_F(BundledFarm, HasFieldSetsRoadsCamerasAndLimits)
+{
+    start();
+    ASSERT_EQ(terrain->getFieldSets().size(), 2u);
+    const FieldSet* large = terrain->getFieldSet(1);
+    const FieldSet* small = terrain->getFieldSet(2);
+    ASSERT_TRUE(large && small);
+    EXPECT_EQ(large->getTiles().size(), 9u);
+    EXPECT_EQ(small->getTiles().size(), 4u);
+    EXPECT_EQ(large->getRoads().size(), 15u); // 12 between tiles, 3 along the road
+    EXPECT_EQ(small->getRoads().size(), 6u);
+    EXPECT_NE(large->getPlanCamera(), nullptr);
+    EXPECT_EQ(terrain->getName(), "meadow");
+    EXPECT_EQ(terrain->getBoundaryPolygon().size(), 4u);
+
+    // Each field set's ground is a sub-mesh of its own whose look follows the field set's.
+    Ogre::Entity* ground = terrain->getTerrainEntity();
+    ASSERT_NE(ground, nullptr);
+    for (FieldSet* set : terrain->getFieldSets())
+    {
+        const std::string roads = "roads_" + set->getNode()->getName();
+        terrain->setRoadsLook(set, true);
+        EXPECT_EQ(ground->getSubEntity(roads)->getMaterialName(), "meadow_terrain_roads");
+        terrain->setRoadsLook(set, false);
+        EXPECT_EQ(ground->getSubEntity(roads)->getMaterialName(), "meadow_terrain_grass_wild");
+    }
+
+    int paths = 0, roads = 0;
+    for (const NavNode* n : terrain->getNavGraph().getNodes())
+    {
+        paths += n->getKind() == Game::NNK_PATH;
+        roads += n->getKind() == Game::NNK_ROAD;
+    }
+    EXPECT_GT(paths, 40);
+    EXPECT_GT(roads, 49);
+}
+
+TEST_F(BundledFarm, PathsJoinTheEntrancesTheFarmhouseAndTheFieldSets)
+{
+    start();
+    std::vector<Vector2> places = {kEastEntrance, kNorthEntrance, kFarmhouse};
+    for (FieldSet* set : terrain->getFieldSets())
+        terrain->setRoadsLook(set, false); // wild: every road between the tiles is walkable
+    for (FieldSet* set : terrain->getFieldSets())
+        for (const NavNode* block : set->getNavNodes())
+            places.push_back(block->getPosition());
+    for (const Vector2& place : places)
+    {
+        std::unique_ptr<Game::Route> r = route(kWestEntrance, place);
+        ASSERT_TRUE(r) << place;
+        EXPECT_LT(r->getPoints().back().position.distance(place), 0.01f) << place;
+    }
+}
+
+TEST_F(BundledFarm, HeightsOnAndOffTheTerrain)
+{
+    start();
+    // The field sets lie on the ground's plane slope, so each tile's centre is on the ground.
+    std::vector<Tile*> tiles;
+    terrain->collectTiles(tiles);
+    ASSERT_EQ(tiles.size(), 13u);
+    for (const Tile* t : tiles)
+        EXPECT_NEAR(terrain->getHeight(Vector2(centre(t).x, centre(t).z)), centre(t).y, 1e-3f) << t->getNode()->getName();
+
+    // Between field sets the ground has hills: not the plane slope.
+    const float hill = terrain->getHeight(Vector2(13, 27));
+    EXPECT_GT(std::fabs(hill - (0.03f * 13 + 0.015f * 27)), 0.3f);
+    // Off the terrain the last height found stands.
+    for (const Vector2& off : {Vector2(-5, 40), Vector2(40, 101), Vector2(200, -200)})
+        EXPECT_FLOAT_EQ(terrain->getHeight(off), hill) << off;
+    // A ray meets the ground where the height says.
+    const Vector3 hit = terrain->rayToTerrain(Ogre::Ray(Vector3(30, 40, 80), Vector3(0.2f, -1, 0.1f).normalisedCopy()));
+    EXPECT_NEAR(hit.y, terrain->getHeight(Vector2(hit.x, hit.z)), 0.05f);
+}
+
+TEST_F(BundledFarm, RaysPickTilesUpToTheirEdges)
+{
+    start();
+    std::vector<Tile*> tiles;
+    terrain->collectTiles(tiles);
+    const Vector3 directions[] = {Vector3::UNIT_X, Vector3::NEGATIVE_UNIT_X, Vector3::UNIT_Z, Vector3::NEGATIVE_UNIT_Z};
+    for (Tile* t : tiles)
+    {
+        EXPECT_EQ(terrain->pickTile(downAt(centre(t))), t);
+        EXPECT_EQ(terrain->pickTile(downAt(centre(t) + Vector3(2.99f, 0, -2.99f))), t);
+        for (const Vector3& d : directions)
+        {
+            EXPECT_EQ(terrain->pickTile(downAt(centre(t) + d * 2.99f)), t) << t->getNode()->getName() << d;
+            // On the edge: neither this tile nor its neighbour.
+            EXPECT_EQ(terrain->pickTile(downAt(centre(t) + d * 3.0f)), nullptr) << t->getNode()->getName() << d;
+        }
+    }
+    EXPECT_EQ(terrain->pickTile(downAt(Vector3(20, 0, 72))), nullptr); // the farmhouse yard
+}
+
+TEST_F(BundledFarm, CleanFieldSetOpensRoadsWherePlansDifferOrASideIsFree)
+{
+    start();
+    FieldSet* set = terrain->getFieldSet(1);
+    Game::TileContentPlan field;
+    terrain->getTile(1, 0, 0)->setPlan(&field);
+    terrain->getTile(1, 1, 0)->setPlan(&field);
+    terrain->setRoadsLook(set, true);
+    terrain->refreshRoads();
+
+    struct Case
+    {
+        const char* road;
+        const char* behind; ///< tile names, "" for none
+        const char* front;
+        bool open;
+    };
+    const Case cases[] = {
+        {"fs1_road0", "fs1_field00", "fs1_field10", false}, // the same field on both sides
+        {"fs1_road1", "fs1_field10", "fs1_field20", true},  // field and free tile
+        {"fs1_road2", "fs1_field01", "fs1_field11", false}, // two free tiles
+        {"fs1_road6", "fs1_field00", "fs1_field01", true},
+        {"fs1_road7", "fs1_field10", "fs1_field11", true},
+        {"fs1_road8", "fs1_field20", "fs1_field21", false},
+        {"fs1_road11", "fs1_field21", "fs1_field22", false},
+        {"fs1_road12", "", "fs1_field00", true}, // the side along the road is free
+        {"fs1_road14", "", "fs1_field20", true},
+    };
+    auto name = [](const Tile* t) { return t ? t->getNode()->getName() : std::string(); };
+    for (const Case& k : cases)
+    {
+        const FieldRoad* found = nullptr;
+        for (const FieldRoad* r : set->getRoads())
+            if (r->getNode()->getName() == k.road)
+                found = r;
+        ASSERT_NE(found, nullptr) << k.road;
+        EXPECT_EQ(name(found->getTileBehind()), k.behind) << k.road;
+        EXPECT_EQ(name(found->getTileInFront()), k.front) << k.road;
+        EXPECT_EQ(found->isOpen(), k.open) << k.road;
+        EXPECT_EQ(found->getNavNode()->isEnabled(), k.open) << k.road;
+    }
+    // Through the open roads the planted field is reached from the entrance.
+    EXPECT_TRUE(route(kWestEntrance, Vector2(49, 56)));
+}
+
+TEST_F(BundledFarm, TileBlocksOfTheLargeFieldSetLinkToTheRoadsAroundThem)
+{
+    start();
+    const FieldSet* set = terrain->getFieldSet(1);
+    std::vector<Vector2> blocks;
+    for (const NavNode* n : set->getNavNodes())
+    {
+        EXPECT_EQ(n->getKind(), Game::NNK_TILE);
+        blocks.push_back(n->getPosition());
+        // The four road markers half a tile away, one on each side.
+        ASSERT_EQ(n->numLinks(), 4) << n->getPosition();
+        for (const NavNode* linked : n->getLinks())
+        {
+            EXPECT_EQ(linked->getKind(), Game::NNK_ROAD);
+            EXPECT_NEAR(linked->getPosition().distance(n->getPosition()), 3.0f, 1e-3f);
+        }
+    }
+    const std::vector<Vector2> corners = {Vector2(46, 56), Vector2(52, 56), Vector2(46, 62), Vector2(52, 62)};
+    EXPECT_EQ(blocks, corners);
+    EXPECT_EQ(terrain->getFieldSet(2)->getNavNodes().size(), 1u);
+}
+
+TEST_F(BundledFarm, FirstStartWritesTheCacheAndTheNextLoadsIt)
+{
+    EXPECT_TRUE(contains(start(), "Creating nav graph"));
+    ASSERT_TRUE(std::filesystem::exists(cachePath()));
+    std::ifstream stamp(stampPath());
+    long stored = 0;
+    stamp >> stored;
+    EXPECT_EQ(stored, 1700000000);
+    const std::vector<float> built = fingerprint();
+
+    EXPECT_FALSE(contains(start(), "Creating nav graph"));
+    EXPECT_EQ(fingerprint(), built);
+
+    // A newer mesh is built again.
+    setMeshTime(1700000100);
+    EXPECT_TRUE(contains(start(), "Creating nav graph"));
+    EXPECT_EQ(fingerprint(), built);
+    EXPECT_FALSE(contains(start(), "Creating nav graph"));
+
+    // A cache cut short is logged and rebuilt, and the start after loads the new one.
+    std::filesystem::resize_file(cachePath(), std::filesystem::file_size(cachePath()) / 2);
+    const std::vector<std::string> lines = start();
+    EXPECT_TRUE(contains(lines, "could not be read, rebuilding it"));
+    EXPECT_TRUE(contains(lines, "Creating nav graph"));
+    EXPECT_EQ(fingerprint(), built);
+    EXPECT_FALSE(contains(start(), "Creating nav graph"));
+    EXPECT_EQ(fingerprint(), built);
+}

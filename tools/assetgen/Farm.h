@@ -1,0 +1,30 @@
+#pragma once
+
+#include "tools/assetgen/MeshKit.h"
+
+#include <string>
+#include <vector>
+
+/** The farm that comes with the game: a terrain of gentle hills with a road
+    from the west to the east entrance, footpaths from the farmhouse yard to
+    the north entrance and round the large field set, and two field sets of
+    6 m tiles beside the road (3 x 3 north of it, 2 x 2 south of it). */
+namespace AssetGen
+{
+
+/// The farm's name: its files are "<name>_terrain.mesh", "<name>.scene", ...
+extern const char* const kFarmName;
+
+/// Writes the terrain mesh with its path values and the field sets' road sub-meshes.
+bool writeFarmTerrain(const std::string& path);
+/// The farm scene: terrain, farmhouse, entrances, field sets with tiles, roads, cameras and looks.
+std::string farmScene();
+/// The polygon the camera stays inside.
+std::string farmCameraLimits();
+std::vector<MaterialPlan> farmMaterials();
+/// The small meshes the scene places: road marker, fence post, bush.
+MeshPlan farmRoadMarkerMesh();
+MeshPlan farmFencePostMesh();
+MeshPlan farmBushMesh();
+
+} // namespace AssetGen
