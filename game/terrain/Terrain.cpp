@@ -20,8 +20,8 @@
 #include <OgreResourceGroupManager.h>
 #include <OgreStringConverter.h>
 
-#include <boost/archive/text_iarchive.hpp>
-#include <boost/archive/text_oarchive.hpp>
+#include <boost/archive/binary_iarchive.hpp>
+#include <boost/archive/binary_oarchive.hpp>
 
 #include <tinyxml.h>
 
@@ -130,11 +130,11 @@ void Terrain::setQuadTree(QuadTree* pQuadTree)
 // so that neither writing nor reading recurses along the graph.
 bool Terrain::saveCache(const std::string& path) const
 {
-    std::ostringstream text;
+    std::ostringstream text(std::ios::out | std::ios::binary);
     try
     {
         {
-            boost::archive::text_oarchive archive(text);
+            boost::archive::binary_oarchive archive(text);
             const std::vector<NavNode*>& nodes = mNavGraph.getNodes();
             std::map<const NavNode*, size_t> index;
             for (size_t i = 0; i < nodes.size(); ++i)
@@ -178,7 +178,7 @@ bool Terrain::saveCache(const std::string& path) const
 void Terrain::loadCache(const std::string& path)
 {
     QOR_ASSERT(mFaces.empty() && mNavGraph.getNodes().empty());
-    std::ifstream file(path);
+    std::ifstream file(path, std::ios::binary);
     if (!file)
         QOR_THROW("Can't open the terrain cache " + path);
 
@@ -187,7 +187,7 @@ void Terrain::loadCache(const std::string& path)
     Ogre::Vector3 treeMin;
     Ogre::Vector3 treeMax;
     {
-        boost::archive::text_iarchive archive(file);
+        boost::archive::binary_iarchive archive(file);
         archive >> treeMin.x >> treeMin.y >> treeMin.z >> treeMax.x >> treeMax.y >> treeMax.z;
         size_t faceCount = 0;
         archive >> faceCount;
