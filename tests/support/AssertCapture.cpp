@@ -52,4 +52,12 @@ std::vector<std::string> readLines(const std::string& path)
     return lines;
 }
 
+bool anyLineContains(const std::vector<std::string>& lines, const std::string& text)
+{
+    for (const std::string& line : lines)
+        if (line.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
 } // namespace OrvalenTest

@@ -30,6 +30,9 @@ std::string qorMessage(const std::function<void()>& call);
 /// The lines of a text file, without their line breaks.
 std::vector<std::string> readLines(const std::string& path);
 
+/// True when some line holds the text.
+bool anyLineContains(const std::vector<std::string>& lines, const std::string& text);
+
 } // namespace OrvalenTest
 
 /// Expects the statement to fail the assertion whose condition text is `cond`.

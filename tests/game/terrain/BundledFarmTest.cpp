@@ -121,14 +121,6 @@ protected:
         return OrvalenTest::readLines(logPath);
     }
 
-    static bool contains(const std::vector<std::string>& lines, const std::string& text)
-    {
-        for (const std::string& line : lines)
-            if (line.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
-
     std::unique_ptr<Game::Route> route(const Vector2& from, const Vector2& to)
     {
         Game::RouteManager routes;
@@ -336,7 +328,7 @@ TEST_F(BundledFarm, TileBlocksOfTheLargeFieldSetLinkToTheRoadsAroundThem)
 
 TEST_F(BundledFarm, FirstStartWritesTheCacheAndTheNextLoadsIt)
 {
-    EXPECT_TRUE(contains(start(), "Creating nav graph"));
+    EXPECT_TRUE(OrvalenTest::anyLineContains(start(), "Creating nav graph"));
     ASSERT_TRUE(std::filesystem::exists(cachePath()));
     std::ifstream stamp(stampPath());
     long stored = 0;
@@ -344,21 +336,21 @@ TEST_F(BundledFarm, FirstStartWritesTheCacheAndTheNextLoadsIt)
     EXPECT_EQ(stored, 1700000000);
     const std::vector<float> built = fingerprint();
 
-    EXPECT_FALSE(contains(start(), "Creating nav graph"));
+    EXPECT_FALSE(OrvalenTest::anyLineContains(start(), "Creating nav graph"));
     EXPECT_EQ(fingerprint(), built);
 
     // A newer mesh is built again.
     setMeshTime(1700000100);
-    EXPECT_TRUE(contains(start(), "Creating nav graph"));
+    EXPECT_TRUE(OrvalenTest::anyLineContains(start(), "Creating nav graph"));
     EXPECT_EQ(fingerprint(), built);
-    EXPECT_FALSE(contains(start(), "Creating nav graph"));
+    EXPECT_FALSE(OrvalenTest::anyLineContains(start(), "Creating nav graph"));
 
     // A cache cut short is logged and rebuilt, and the start after loads the new one.
     std::filesystem::resize_file(cachePath(), std::filesystem::file_size(cachePath()) / 2);
     const std::vector<std::string> lines = start();
-    EXPECT_TRUE(contains(lines, "could not be read, rebuilding it"));
-    EXPECT_TRUE(contains(lines, "Creating nav graph"));
+    EXPECT_TRUE(OrvalenTest::anyLineContains(lines, "could not be read, rebuilding it"));
+    EXPECT_TRUE(OrvalenTest::anyLineContains(lines, "Creating nav graph"));
     EXPECT_EQ(fingerprint(), built);
-    EXPECT_FALSE(contains(start(), "Creating nav graph"));
+    EXPECT_FALSE(OrvalenTest::anyLineContains(start(), "Creating nav graph"));
     EXPECT_EQ(fingerprint(), built);
 }

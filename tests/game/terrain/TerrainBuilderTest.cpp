@@ -124,14 +124,6 @@ protected:
         return OrvalenTest::readLines(logPath);
     }
 
-    static bool contains(const std::vector<std::string>& lines, const std::string& text)
-    {
-        for (const std::string& line : lines)
-            if (line.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
-
     std::string cachePath() const { return userPath + "testfarm_terrain.mesh.cache"; }
     std::string stampPath() const { return userPath + "testfarm_terrain.mesh.lastCache"; }
     std::string stamp() const
@@ -177,7 +169,7 @@ protected:
 TEST_F(SmallFarm, FirstStartBuildsFromTheMeshAndLinksTheFieldSets)
 {
     const std::vector<std::string> lines = start();
-    EXPECT_TRUE(contains(lines, "Creating nav graph"));
+    EXPECT_TRUE(OrvalenTest::anyLineContains(lines, "Creating nav graph"));
     EXPECT_EQ(stamp(), "1700000000");
     EXPECT_TRUE(std::filesystem::exists(cachePath()));
 
@@ -236,7 +228,7 @@ TEST_F(SmallFarm, SecondStartLoadsTheCacheWithTheSameHeightsAndRoutes)
     start();
     const std::vector<float> built = fingerprint();
     const std::vector<std::string> lines = start();
-    EXPECT_FALSE(contains(lines, "Creating nav graph"));
+    EXPECT_FALSE(OrvalenTest::anyLineContains(lines, "Creating nav graph"));
     EXPECT_EQ(fingerprint(), built);
     EXPECT_GT(built.size(), 100u);
 }
@@ -245,22 +237,22 @@ TEST_F(SmallFarm, ANewMeshTimeOrABrokenCacheRebuilds)
 {
     start();
     setMeshTime(1700000100);
-    EXPECT_TRUE(contains(start(), "Creating nav graph"));
+    EXPECT_TRUE(OrvalenTest::anyLineContains(start(), "Creating nav graph"));
     EXPECT_EQ(stamp(), "1700000100");
     const std::vector<float> built = fingerprint();
 
     // A cache cut short is logged and rebuilt, and the next start loads the new one.
     std::filesystem::resize_file(cachePath(), std::filesystem::file_size(cachePath()) / 2);
     std::vector<std::string> lines = start();
-    EXPECT_TRUE(contains(lines, "[warning] class Game::TerrainBuilder: The terrain cache "));
-    EXPECT_TRUE(contains(lines, "Creating nav graph"));
+    EXPECT_TRUE(OrvalenTest::anyLineContains(lines, "[warning] class Game::TerrainBuilder: The terrain cache "));
+    EXPECT_TRUE(OrvalenTest::anyLineContains(lines, "Creating nav graph"));
     EXPECT_EQ(fingerprint(), built);
-    EXPECT_FALSE(contains(start(), "Creating nav graph"));
+    EXPECT_FALSE(OrvalenTest::anyLineContains(start(), "Creating nav graph"));
     EXPECT_EQ(fingerprint(), built);
 
     // A missing cache with a matching stamp as well.
     std::filesystem::remove(cachePath());
-    EXPECT_TRUE(contains(start(), "Creating nav graph"));
+    EXPECT_TRUE(OrvalenTest::anyLineContains(start(), "Creating nav graph"));
     EXPECT_EQ(fingerprint(), built);
 }
 
