@@ -237,7 +237,9 @@ Ogre::Vector3 Character::getDirection() const
 
 bool Character::intersects(const Ogre::Ray& ray) const
 {
-    return OBB::intersectsRay(ray.getOrigin(), ray.getDirection(), *mPickBox);
+    // The box test takes a direction below a fixed size for parallel to a
+    // face: it needs the direction at unit length.
+    return OBB::intersectsRay(ray.getOrigin(), ray.getDirection().normalisedCopy(), *mPickBox);
 }
 
 void Character::updatePickBox()

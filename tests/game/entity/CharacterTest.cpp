@@ -227,6 +227,9 @@ TEST_F(CharacterTest, RaysHitThePickBoxOverTheFigure)
     EXPECT_TRUE(chr->intersects(Ogre::Ray(Ogre::Vector3(10.0f, 1.7f, 5.0f), Ogre::Vector3::NEGATIVE_UNIT_Z)));
     EXPECT_FALSE(chr->intersects(Ogre::Ray(Ogre::Vector3(10.0f, 1.9f, 5.0f), Ogre::Vector3::NEGATIVE_UNIT_Z)));
     EXPECT_FALSE(chr->intersects(Ogre::Ray(Ogre::Vector3(0.0f, 1.0f, 5.0f), Ogre::Vector3::NEGATIVE_UNIT_Z)));
+    // A direction of any length picks alike.
+    EXPECT_TRUE(chr->intersects(Ogre::Ray(Ogre::Vector3(10.0f, 1.7f, 5.0f), Ogre::Vector3(0.0f, 0.0f, -1e-6f))));
+    EXPECT_FALSE(chr->intersects(Ogre::Ray(Ogre::Vector3(10.0f, 1.9f, 5.0f), Ogre::Vector3(0.0f, 0.0f, -1e-6f))));
 }
 
 TEST_F(CharacterTest, ToolsHangOnTheHandOfTheirType)
