@@ -3,6 +3,7 @@
 // a looping block of two walk and work animations, its face fader running
 // and a tool in each hand scaling in and out.
 
+#include "bench/BenchEngine.h"
 #include "game/design/GameDesignData.h"
 #include "game/design/GameEnums.h"
 #include "game/entity/Character.h"
@@ -12,7 +13,6 @@
 #include "game/present/SoundManager.h"
 
 #include <Ogre.h>
-#include <OgreDefaultHardwareBufferManager.h>
 
 #include <benchmark/benchmark.h>
 
@@ -44,18 +44,7 @@ private:
 /// The engine without a window, with the generated people in the default group; made once.
 void headlessEngine()
 {
-    static bool sMade = false;
-    if (sMade)
-        return;
-    Ogre::LogManager* logs = new Ogre::LogManager();
-    logs->createLog("bench.log", true, false, true);
-    new Ogre::Root("", "", "");
-    new Ogre::DefaultHardwareBufferManager();
-    Ogre::MaterialManager::getSingleton().initialise();
-    for (const char* folder : {"/models/characters", "/models/tools"})
-        Ogre::ResourceGroupManager::getSingleton().addResourceLocation(std::string(ORVALEN_DATA_DIR) + folder,
-                                                                       "FileSystem", Ogre::RGN_DEFAULT);
-    sMade = true;
+    OrvalenBench::headlessEngine({"/models/characters", "/models/tools"});
 }
 
 void BM_UpdateCharacters(benchmark::State& state)

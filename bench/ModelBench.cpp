@@ -4,11 +4,11 @@
 //    game time at 60 frames a second, each cross-fading between counted
 //    activity animations with marks, as a worker's figure does.
 
+#include "bench/BenchEngine.h"
 #include "game/present/AnimationBlender.h"
 #include "game/present/Model.h"
 
 #include <Ogre.h>
-#include <OgreDefaultHardwareBufferManager.h>
 
 #include <benchmark/benchmark.h>
 
@@ -25,17 +25,7 @@ const int kFramesPerSecond = 60;
 /// The engine without a window, with the generated people in the default group; made once.
 void headlessEngine()
 {
-    static bool sMade = false;
-    if (sMade)
-        return;
-    Ogre::LogManager* logs = new Ogre::LogManager();
-    logs->createLog("bench.log", true, false, true);
-    new Ogre::Root("", "", "");
-    new Ogre::DefaultHardwareBufferManager();
-    Ogre::MaterialManager::getSingleton().initialise();
-    Ogre::ResourceGroupManager::getSingleton().addResourceLocation(
-        std::string(ORVALEN_DATA_DIR) + "/models/characters", "FileSystem", Ogre::RGN_DEFAULT);
-    sMade = true;
+    OrvalenBench::headlessEngine({"/models/characters"});
 }
 
 void BM_InstanceModelsFromOnePrototype(benchmark::State& state)
