@@ -1,6 +1,7 @@
 #include "game/terrain/FieldSet.h"
 
 #include "game/terrain/NavGraph.h"
+#include "game/terrain/TilePlanIcon.h"
 #include "qor/QorAssert.h"
 #include "qor/QorException.h"
 
@@ -25,6 +26,8 @@ Tile::Tile(Ogre::SceneNode* sn, int x, int y)
 {
     QOR_ASSERT(sn != NULL);
 }
+
+Tile::~Tile() = default;
 
 Ogre::Vector3 Tile::getCorner(int index) const
 {
@@ -77,6 +80,55 @@ int Tile::getFieldSetId() const
 TileKey Tile::getKey() const
 {
     return TileKey{mX, mY, getFieldSetId()};
+}
+
+void Tile::setPlan(TileContentPlan* pPlan)
+{
+    QOR_ASSERT(mpTilePlanIcon);
+    mpPlan = pPlan;
+    mpTilePlanIcon->setPlan(pPlan);
+}
+
+void Tile::clearPlan()
+{
+    mpPlan = nullptr;
+    if (mpTilePlanIcon)
+        mpTilePlanIcon->setPlan(nullptr);
+}
+
+TileContentType Tile::getContentType() const
+{
+    return mpPlan ? TileContentServices::single().getContentType(*mpPlan) : TC_CLEAR;
+}
+
+void Tile::createPlanIcon()
+{
+    TileContentServices& services = TileContentServices::single();
+    mpTilePlanIcon = services.createPlanIcon(*this, TC_CLEAR);
+    mpTilePlanIcon->setIcon(services.createConstructionEntity(TC_CLEAR), TC_CLEAR);
+    mpTilePlanIcon->getNode()->setVisible(false);
+}
+
+void Tile::updatePlanIcon(Tile* pTile)
+{
+    QOR_ASSERT(pTile);
+    pTile->refreshPlanIcon();
+}
+
+void Tile::refreshPlanIcon()
+{
+    QOR_ASSERT(mpTilePlanIcon);
+    const TileContentType type = getContentType();
+    // Wild land keeps whatever icon the tile showed: it has no construction entity.
+    if (type != TC_WILD && type != mpTilePlanIcon->getKind())
+        mpTilePlanIcon->setIcon(TileContentServices::single().createConstructionEntity(type), type);
+    mpTilePlanIcon->setMode(0);
+}
+
+TilePlanIcon* Tile::getPlanIcon() const
+{
+    QOR_ASSERT(mpTilePlanIcon);
+    return mpTilePlanIcon.get();
 }
 
 // ---------------------------------------------------------------------------

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "game/design/GameEnums.h"
+
 #include <OgrePrerequisites.h>
 
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace Game
@@ -22,8 +25,9 @@ struct TileKey
 };
 
 /** One 6 x 6 square of plannable land, authored as a scene node centred on
-    the square. Made by the terrain builder, owned by its field set.
-    Neighbours by direction: 0 at x + 1, 1 at y + 1, 2 at x - 1, 3 at y - 1. */
+    the square. Made by the terrain builder, owned by its field set; owns
+    its plan icon once made. Neighbours by direction: 0 at x + 1, 1 at
+    y + 1, 2 at x - 1, 3 at y - 1. */
 class Tile
 {
 public:
@@ -31,6 +35,9 @@ public:
     static constexpr float kHalfSize = 3.0f;
 
     Tile(Ogre::SceneNode* sn, int x, int y);
+    ~Tile();
+    Tile(const Tile&) = delete;
+    Tile& operator=(const Tile&) = delete;
 
     /// World position of corner 0 to 3; any other index throws.
     Ogre::Vector3 getCorner(int index) const;
@@ -41,11 +48,23 @@ public:
     /// Whether the ray hits the tile's square.
     bool intersects(const Ogre::Ray& ray) const;
 
-    /** The plan on the tile (not owned; null when free). The plan icon that
-        shows it belongs to the tile contents and is not handled here yet. */
-    void setPlan(TileContentPlan* pPlan) { mpPlan = pPlan; }
-    void clearPlan() { mpPlan = nullptr; }
+    /** Puts the plan (not owned; null for none) on the tile and hands it to
+        the plan icon, which must exist. */
+    void setPlan(TileContentPlan* pPlan);
+    /// Forgets the plan, and so does the icon: the plan may be deleted next.
+    void clearPlan();
     TileContentPlan* getPlan() const { return mpPlan; }
+    /// The plan's tile-content type; TC_CLEAR without a plan.
+    TileContentType getContentType() const;
+
+    /** Makes the tile's plan icon, showing the construction entity of
+        TC_CLEAR, with its node hidden. Needs the tile contents' services. */
+    void createPlanIcon();
+    /** Gives the tile's icon the entity of its plan's type, unless the tile is
+        wild land or the icon shows that type already, and its normal look. */
+    static void updatePlanIcon(Tile* pTile);
+    /// The icon; asserts that it was made.
+    TilePlanIcon* getPlanIcon() const;
 
     int getX() const { return mX; }
     int getY() const { return mY; }
@@ -56,12 +75,15 @@ public:
     TileKey getKey() const;
 
 private:
+    void refreshPlanIcon();
+
     FieldSet* mpFieldSet;       ///< the field set holding the tile
     Ogre::SceneNode* mpNode;    ///< the tile's node at the square's centre
     int mX;                     ///< x in the field set
     int mY;                     ///< y in the field set
     Tile* mpNeighbours[4];      ///< neighbours by direction, or null
     TileContentPlan* mpPlan;    ///< the planned content, or null
+    std::unique_ptr<TilePlanIcon> mpTilePlanIcon; ///< the plan icon, once made
 };
 
 /** A road marker between two tiles with its navigation node: open (shown

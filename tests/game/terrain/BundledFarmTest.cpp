@@ -5,6 +5,7 @@
 #include "game/terrain/TerrainBuilder.h"
 #include "platform/SceneFile.h"
 #include "qor/QorLog.h"
+#include "tests/game/terrain/PlanIconDouble.h"
 #include "tests/support/AssertCapture.h"
 #include "tests/support/OgreTestEnv.h"
 #include "tests/support/ResourceFolder.h"
@@ -22,14 +23,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-
-// The tile contents' plans are compared by identity only here.
-namespace Game
-{
-class TileContentPlan
-{
-};
-}
 
 using Game::FieldRoad;
 using Game::FieldSet;
@@ -262,6 +255,11 @@ TEST_F(BundledFarm, RaysPickTilesUpToTheirEdges)
 TEST_F(BundledFarm, CleanFieldSetOpensRoadsWherePlansDifferOrASideIsFree)
 {
     start();
+    TerrainTest::ContentServicesDouble services(scene);
+    std::vector<Tile*> tiles;
+    terrain->collectTiles(tiles);
+    for (Tile* t : tiles)
+        t->createPlanIcon();
     FieldSet* set = terrain->getFieldSet(1);
     Game::TileContentPlan field;
     terrain->getTile(1, 0, 0)->setPlan(&field);

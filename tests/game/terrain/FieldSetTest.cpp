@@ -2,6 +2,7 @@
 #include "game/terrain/NavGraph.h"
 #include "game/terrain/Terrain.h"
 #include "qor/QorException.h"
+#include "tests/game/terrain/PlanIconDouble.h"
 #include "tests/support/AssertCapture.h"
 #include "tests/support/OgreTestEnv.h"
 
@@ -13,19 +14,13 @@
 
 #include <memory>
 
-// The tile contents' plans are compared by identity only here.
-namespace Game
-{
-class TileContentPlan
-{
-};
-}
-
 using Game::FieldRoad;
 using Game::FieldSet;
 using Game::NavNode;
 using Game::Tile;
+using Game::TileContentPlan;
 using Ogre::Vector3;
+using TerrainTest::ContentServicesDouble;
 
 namespace
 {
@@ -37,8 +32,13 @@ protected:
     {
         OrvalenTest::headlessOgre();
         scene = OrvalenTest::createTestScene();
+        services = std::make_unique<ContentServicesDouble>(scene);
     }
-    ~FieldSetScene() override { OrvalenTest::clearScenes(); }
+    ~FieldSetScene() override
+    {
+        services.reset();
+        OrvalenTest::clearScenes();
+    }
 
     Ogre::SceneNode* node(const std::string& name, const Vector3& position,
                           const Ogre::Quaternion& orientation = Ogre::Quaternion::IDENTITY,
@@ -65,7 +65,16 @@ protected:
         return r;
     }
 
+    /// A tile with its plan icon, as the farm makes every tile.
+    Tile* plannableTile(const std::string& name, const Vector3& position, int x, int y)
+    {
+        auto* t = new Tile(node(name, position), x, y);
+        t->createPlanIcon();
+        return t;
+    }
+
     Ogre::SceneManager* scene = nullptr;
+    std::unique_ptr<ContentServicesDouble> services;
     Game::NavGraph graph;
 };
 
@@ -133,10 +142,10 @@ TEST_F(FieldSetScene, NeighboursCountAlongADirection)
 TEST_F(FieldSetScene, CleanFieldSetOpensRoadsBetweenDifferentPlansOnly)
 {
     FieldSet set(node("fieldset2", Vector3::ZERO), 2);
-    Tile* a = new Tile(node("fs2_field00", Vector3(0, 0, 0)), 0, 0);
-    Tile* b = new Tile(node("fs2_field10", Vector3(6, 0, 0)), 1, 0);
-    Tile* c = new Tile(node("fs2_field01", Vector3(0, 0, 6)), 0, 1);
-    Tile* d = new Tile(node("fs2_field11", Vector3(6, 0, 6)), 1, 1);
+    Tile* a = plannableTile("fs2_field00", Vector3(0, 0, 0), 0, 0);
+    Tile* b = plannableTile("fs2_field10", Vector3(6, 0, 0), 1, 0);
+    Tile* c = plannableTile("fs2_field01", Vector3(0, 0, 6), 0, 1);
+    Tile* d = plannableTile("fs2_field11", Vector3(6, 0, 6), 1, 1);
     for (Tile* t : {a, b, c, d})
         set.addTile(t);
     Game::TileContentPlan field;
@@ -261,4 +270,101 @@ TEST_F(FieldSetScene, TerrainFindsFieldSetsAndTilesAndPicksTiles)
     EXPECT_EQ(tiles.size(), 3u);
     EXPECT_EQ(terrain.pickTile(Ogre::Ray(Vector3(55, 10, 1), Vector3::NEGATIVE_UNIT_Y)), two->getTiles()[1]);
     EXPECT_EQ(terrain.pickTile(Ogre::Ray(Vector3(30, 10, 1), Vector3::NEGATIVE_UNIT_Y)), nullptr);
+}
+
+TEST_F(FieldSetScene, PlanIconIsMadeHiddenWithTheEmptyIcon)
+{
+    Tile tile(node("fs6_field00", Vector3::ZERO), 0, 0);
+    EXPECT_ASSERTION(tile.getPlanIcon(), "mpTilePlanIcon");
+    tile.createPlanIcon();
+    const TerrainTest::RecordingPlanIcon& icon = ContentServicesDouble::iconOf(tile);
+    EXPECT_EQ(services->iconKinds, std::vector<Game::TileContentType>{Game::TC_CLEAR});
+    EXPECT_EQ(services->entityKinds, std::vector<Game::TileContentType>{Game::TC_CLEAR});
+    EXPECT_EQ(icon.getKind(), Game::TC_CLEAR);
+    ASSERT_TRUE(icon.getEntity());
+    EXPECT_FALSE(icon.getEntity()->getVisible()); // the icon showed it; the tile hides it
+    EXPECT_EQ(icon.getPlan(), nullptr);
+}
+
+TEST_F(FieldSetScene, TilesHandTheirPlanToTheIconAndTakeItBack)
+{
+    TileContentPlan patch(Game::TC_PATCH);
+    Tile bare(node("fs6_field10", Vector3::ZERO), 1, 0);
+    EXPECT_ASSERTION(bare.setPlan(&patch), "mpTilePlanIcon");
+    bare.clearPlan(); // no icon to tell
+
+    std::unique_ptr<Tile> tile(plannableTile("fs6_field20", Vector3::ZERO, 2, 0));
+    const Game::TilePlanIcon* icon = tile->getPlanIcon();
+    EXPECT_EQ(tile->getContentType(), Game::TC_CLEAR);
+    tile->setPlan(&patch);
+    EXPECT_EQ(tile->getPlan(), &patch);
+    EXPECT_EQ(icon->getPlan(), &patch);
+    EXPECT_EQ(tile->getContentType(), Game::TC_PATCH);
+
+    // A plan that leaves the tile and is deleted is not left behind on the icon.
+    {
+        TileContentPlan coop(Game::TC_COOP);
+        tile->setPlan(&coop);
+        EXPECT_EQ(tile->getContentType(), Game::TC_COOP);
+        tile->clearPlan();
+    }
+    EXPECT_EQ(tile->getPlan(), nullptr);
+    EXPECT_EQ(icon->getPlan(), nullptr);
+    EXPECT_EQ(tile->getContentType(), Game::TC_CLEAR);
+
+    tile->setPlan(&patch);
+    tile->setPlan(nullptr); // a plan giving the tile up
+    EXPECT_EQ(icon->getPlan(), nullptr);
+}
+
+TEST_F(FieldSetScene, UpdatingAnIconShowsThePlansTypeExceptOnWildLand)
+{
+    using namespace Game;
+    struct Case
+    {
+        const char* what;
+        TileContentType shown;  ///< the icon's kind before
+        bool planned;
+        TileContentType plan;   ///< the plan's type, when planned
+        TileContentType after;  ///< the icon's kind after
+        bool fresh;             ///< a new entity replaced the old one
+    };
+    const Case cases[] = {
+        {"free tile, empty icon", TC_CLEAR, false, TC_CLEAR, TC_CLEAR, false},
+        {"field on an empty icon", TC_CLEAR, true, TC_FIELD, TC_FIELD, true},
+        {"field on a field icon", TC_FIELD, true, TC_FIELD, TC_FIELD, false},
+        {"corral on a field icon", TC_FIELD, true, TC_CORRAL, TC_CORRAL, true},
+        {"free tile, field icon", TC_FIELD, false, TC_CLEAR, TC_CLEAR, true},
+        {"wild land on an empty icon", TC_CLEAR, true, TC_WILD, TC_CLEAR, false},
+        {"wild land on a park icon", TC_PARK, true, TC_WILD, TC_PARK, false},
+    };
+    int number = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TileContentPlan plan(c.plan);
+        std::unique_ptr<Tile> tile(plannableTile("fs7_field" + std::to_string(number++) + "0", Vector3::ZERO, 0, 0));
+        TerrainTest::RecordingPlanIcon& icon = ContentServicesDouble::iconOf(*tile);
+        if (c.shown != TC_CLEAR)
+            icon.setIcon(services->createConstructionEntity(c.shown), c.shown);
+        icon.setMode(4);
+        if (c.planned)
+            tile->setPlan(&plan);
+        const std::string before = icon.getEntity()->getName();
+        const size_t made = services->entityKinds.size();
+
+        Tile::updatePlanIcon(tile.get());
+        EXPECT_EQ(icon.getKind(), c.after);
+        EXPECT_EQ(icon.getEntity()->getName() != before, c.fresh);
+        ASSERT_EQ(services->entityKinds.size(), made + (c.fresh ? 1 : 0));
+        if (c.fresh)
+        {
+            EXPECT_EQ(services->entityKinds.back(), c.after);
+        }
+        EXPECT_EQ(icon.mode, 0);
+        tile->clearPlan();
+    }
+    EXPECT_ASSERTION(Tile::updatePlanIcon(nullptr), "pTile");
+    Tile bare(node("fs7_field99", Vector3::ZERO), 9, 9);
+    EXPECT_ASSERTION(Tile::updatePlanIcon(&bare), "mpTilePlanIcon");
 }
