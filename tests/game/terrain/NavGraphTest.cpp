@@ -48,6 +48,7 @@ TEST(NavGraph, MeshBuildMakesNodesOfPathAndRoadVerticesLinkedAlongEdges)
     const std::vector<MeshVertex> vertices = {
         {Vector3(0, 0, 0), 0.99f}, {Vector3(1, 0, 0), 0.74f}, {Vector3(0, 0, 1), 1.0f}, {Vector3(1, 0, 1), 0.24f},
     };
+    OrvalenTest::headlessOgre();
     Ogre::MeshPtr mesh = makeMesh("navgraph_square.mesh", vertices, {0, 2, 1, 1, 2, 3});
     NavGraph graph;
     std::vector<NavGraph::VertexSet*> sets;
@@ -85,6 +86,7 @@ TEST(NavGraph, EdgeFromPathToNonPathVertexMakesAnUnlinkedNode)
         {Vector3(0, 0, 0), 1.0f}, {Vector3(1, 0, 0), 0.0f}, {Vector3(0, 0, 1), 0.5f},
         {Vector3(0, 0, 0), 1.0f}, {Vector3(-1, 0, 0), 0.1f}, {Vector3(0, 0, -1), 0.3f},
     };
+    OrvalenTest::headlessOgre();
     Ogre::MeshPtr mesh = makeMesh("navgraph_single.mesh", vertices, {0, 2, 1, 3, 5, 4});
     NavGraph graph;
     graph.build(mesh.get(), 4);

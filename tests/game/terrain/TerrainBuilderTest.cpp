@@ -35,6 +35,30 @@ namespace
 const int kGrid = 7;        ///< vertices per side of the test terrain
 const float kSpacing = 4.0f; ///< 0 .. 24 on both axes
 
+/** Fills the terrain as a start of the farm does: the builder is given the
+    scene's nodes and finished on the terrain entity. Returns the log lines. */
+std::vector<std::string> startFarm(Terrain& terrain, Ogre::SceneManager* scene, const std::string& dataPath,
+                                   const std::string& userPath, const std::vector<Ogre::SceneNode*>& nodes,
+                                   Ogre::Entity* entity, const std::string& farmName)
+{
+    const std::string logPath = OrvalenTest::makeTempDir("terrain_builder_log") + "/Run.log";
+    {
+        QOR::Log log(logPath.c_str());
+        TerrainBuilder builder(&terrain, scene, dataPath, userPath);
+        for (Ogre::SceneNode* n : nodes)
+            builder.onNodeCreated(n);
+        builder.finish(entity, farmName);
+    }
+    return OrvalenTest::readLines(logPath);
+}
+
+/** Sets a file's modification time. */
+void setFileTime(const std::string& path, long seconds)
+{
+    utimbuf times{seconds, seconds};
+    ASSERT_EQ(utime(path.c_str(), &times), 0);
+}
+
 /** A small farm: a 7 x 7 vertex terrain rising along x, a path along z = 0
     and a road along x = 0; a 3 x 3 field set with two roads and a flower
     camera, and a field set of one tile. */
@@ -55,14 +79,13 @@ protected:
                 vertices.push_back({Vector3(x * kSpacing, 0.1f * x * kSpacing, z * kSpacing), path});
             }
         }
-        std::vector<uint16_t> indices;
+        std::vector<uint32_t> indices;
         for (int z = 0; z + 1 < kGrid; ++z)
         {
             for (int x = 0; x + 1 < kGrid; ++x)
             {
-                const uint16_t i = static_cast<uint16_t>(z * kGrid + x);
-                indices.insert(indices.end(), {i, uint16_t(i + kGrid), uint16_t(i + 1),
-                                               uint16_t(i + 1), uint16_t(i + kGrid), uint16_t(i + kGrid + 1)});
+                const uint32_t i = static_cast<uint32_t>(z * kGrid + x);
+                indices.insert(indices.end(), {i, i + kGrid, i + 1, i + 1, i + kGrid, i + kGrid + 1});
             }
         }
         mesh = OrvalenTest::makeMesh("testfarm_terrain.mesh", vertices, indices);
@@ -102,26 +125,14 @@ protected:
         Ogre::MeshManager::getSingleton().remove(mesh);
     }
 
-    void setMeshTime(long seconds)
-    {
-        utimbuf times{seconds, seconds};
-        ASSERT_EQ(utime(meshFile.c_str(), &times), 0);
-    }
+    void setMeshTime(long seconds) { setFileTime(meshFile, seconds); }
 
     /// One start of the farm: a fresh terrain filled by a builder; returns the log lines.
     std::vector<std::string> start()
     {
         terrain.reset();
         terrain = std::make_unique<Terrain>();
-        const std::string logPath = OrvalenTest::makeTempDir("terrain_builder_log") + "/Run.log";
-        {
-            QOR::Log log(logPath.c_str());
-            TerrainBuilder builder(terrain.get(), scene, dataPath, userPath);
-            for (Ogre::SceneNode* n : nodes)
-                builder.onNodeCreated(n);
-            builder.finish(entity, "testfarm");
-        }
-        return OrvalenTest::readLines(logPath);
+        return startFarm(*terrain, scene, dataPath, userPath, nodes, entity, "testfarm");
     }
 
     std::string cachePath() const { return userPath + "testfarm_terrain.mesh.cache"; }
@@ -160,6 +171,85 @@ protected:
     std::string dataPath;
     std::string userPath;
     std::string meshFile;
+    std::vector<Ogre::SceneNode*> nodes;
+    std::unique_ptr<Terrain> terrain;
+};
+
+/** A farm on a large hilly terrain (tens of thousands of faces, thousands of
+    path nodes in long chains) with a field set of one tile, started as the
+    game starts a farm. */
+class LargeFarm : public ::testing::Test
+{
+protected:
+    static constexpr int kSide = 150; ///< vertices per side: 0 .. 149 on both axes
+
+    LargeFarm()
+    {
+        OrvalenTest::headlessOgre();
+        mLimits = std::make_unique<OrvalenTest::ResourceFolder>("large_farm_limits");
+        mLimits->write("largefarm.cameralimits", "<l><p><a x=\"0\" y=\"0\"/><a x=\"149\" y=\"149\"/></p></l>");
+        scene = OrvalenTest::createTestScene();
+        mesh = OrvalenTest::makeHillyTerrain("largefarm_terrain.mesh", kSide);
+        entity = scene->createEntity("terrain", mesh);
+        dataPath = OrvalenTest::makeTempDir("large_farm_data") + "/";
+        userPath = OrvalenTest::makeTempDir("large_farm_user") + "/";
+        std::filesystem::create_directories(dataPath + "models/farms/largefarm");
+        const std::string meshFile = dataPath + "models/farms/largefarm/largefarm_terrain.mesh";
+        std::ofstream(meshFile) << "mesh";
+        setFileTime(meshFile, 1700000000);
+        for (const char* name : {"fieldset1", "fs1_field00"})
+            nodes.push_back(scene->getRootSceneNode()->createChildSceneNode(name, Vector3(15, 0, 15)));
+    }
+
+    ~LargeFarm() override
+    {
+        terrain.reset();
+        OrvalenTest::clearScenes();
+        Ogre::MeshManager::getSingleton().remove(mesh);
+    }
+
+    std::vector<std::string> start()
+    {
+        terrain.reset();
+        terrain = std::make_unique<Terrain>();
+        return startFarm(*terrain, scene, dataPath, userPath, nodes, entity, "largefarm");
+    }
+
+    /// Heights over the whole terrain, every node of the graph and routes across it.
+    std::vector<float> fingerprint()
+    {
+        std::vector<float> out;
+        for (float x = 0.3f; x < kSide; x += 4.7f)
+            for (float z = 0.6f; z < kSide; z += 3.1f)
+                out.push_back(terrain->getHeight(Vector2(x, z)));
+        for (const NavNode* n : terrain->getNavGraph().getNodes())
+            out.insert(out.end(), {n->getPosition().x, n->getPosition().y, float(n->getKind()), float(n->numLinks()),
+                                   float(n->isEnabled())});
+        Game::RouteManager routes;
+        routes.setNavGraph(&terrain->getNavGraph());
+        const Vector2 pairs[][2] = {
+            {Vector2(0, 0), Vector2(140, 140)}, {Vector2(140, 0), Vector2(0, 140)},
+            {Vector2(3, 70), Vector2(146, 75)}, {Vector2(72, 2), Vector2(68, 147)},
+        };
+        for (const auto& pair : pairs)
+        {
+            std::unique_ptr<Game::Route> route(routes.findRoute(pair[0], pair[1], true));
+            EXPECT_TRUE(route) << pair[0] << " to " << pair[1];
+            if (!route)
+                continue;
+            EXPECT_GT(route->getPoints().size(), 10u);
+            for (const Game::RoutePoint& p : route->getPoints())
+                out.insert(out.end(), {p.position.x, p.position.y});
+        }
+        return out;
+    }
+
+    std::unique_ptr<OrvalenTest::ResourceFolder> mLimits;
+    Ogre::SceneManager* scene = nullptr;
+    Ogre::MeshPtr mesh;
+    Ogre::Entity* entity = nullptr;
+    std::string dataPath;
+    std::string userPath;
     std::vector<Ogre::SceneNode*> nodes;
     std::unique_ptr<Terrain> terrain;
 };
@@ -320,4 +410,16 @@ TEST(TerrainCache, LongGraphsAndManyFacesRoundTrip)
     EXPECT_EQ(nodes.back()->numLinks(), 1u);
     EXPECT_EQ(loaded.getFaces().size(), 20000u);
     EXPECT_NEAR(loaded.getHeight(Vector2(10.25f, 5.25f)), 0.25f, 1e-4f);
+}
+
+TEST_F(LargeFarm, CacheOfALargeTerrainGivesTheSameHeightsAndRoutes)
+{
+    EXPECT_TRUE(OrvalenTest::anyLineContains(start(), "Creating nav graph"));
+    EXPECT_EQ(terrain->getFaces().size(), size_t(2 * (kSide - 1) * (kSide - 1)));
+    EXPECT_GT(terrain->getNavGraph().getNodes().size(), 4000u);
+    const std::vector<float> built = fingerprint();
+
+    EXPECT_FALSE(OrvalenTest::anyLineContains(start(), "Creating nav graph"));
+    EXPECT_EQ(terrain->getFaces().size(), size_t(2 * (kSide - 1) * (kSide - 1)));
+    EXPECT_EQ(fingerprint(), built);
 }

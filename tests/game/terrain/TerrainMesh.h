@@ -1,6 +1,8 @@
 #pragma once
 
-#include "tests/support/OgreTestEnv.h"
+// Terrain meshes for the terrain tests and the benchmarks. They need the
+// engine running (the tests' headlessOgre, the benchmarks' headlessEngine)
+// and nothing else of the test support.
 
 #include <OgreAxisAlignedBox.h>
 #include <OgreHardwareBufferManager.h>
@@ -9,6 +11,7 @@
 #include <OgreSubMesh.h>
 #include <OgreVector.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,9 +29,8 @@ struct MeshVertex
 /** A terrain-like mesh of one sub-mesh with three two-float texture
     coordinate sets, as the terrain builder reads it. */
 inline Ogre::MeshPtr makeMesh(const std::string& name, const std::vector<MeshVertex>& vertices,
-                       const std::vector<uint16_t>& indices)
+                              const std::vector<uint32_t>& indices)
 {
-    OrvalenTest::headlessOgre();
     Ogre::MeshPtr mesh = Ogre::MeshManager::getSingleton().createManual(name, Ogre::RGN_DEFAULT);
     Ogre::SubMesh* sub = mesh->createSubMesh();
     sub->useSharedVertices = false;
@@ -40,6 +42,7 @@ inline Ogre::MeshPtr makeMesh(const std::string& name, const std::vector<MeshVer
     for (unsigned short set = 0; set < 3; ++set)
         offset += decl->addElement(0, offset, Ogre::VET_FLOAT2, Ogre::VES_TEXTURE_COORDINATES, set).getSize();
     std::vector<float> data;
+    data.reserve(vertices.size() * 9);
     for (const MeshVertex& v : vertices)
         data.insert(data.end(), {v.position.x, v.position.y, v.position.z, 0.0f, 0.0f, 0.0f, 0.0f, v.path, 0.0f});
     Ogre::HardwareVertexBufferSharedPtr vbuf = Ogre::HardwareBufferManager::getSingleton().createVertexBuffer(
@@ -47,7 +50,7 @@ inline Ogre::MeshPtr makeMesh(const std::string& name, const std::vector<MeshVer
     vbuf->writeData(0, vbuf->getSizeInBytes(), data.data());
     sub->vertexData->vertexBufferBinding->setBinding(0, vbuf);
     Ogre::HardwareIndexBufferSharedPtr ibuf = Ogre::HardwareBufferManager::getSingleton().createIndexBuffer(
-        Ogre::HardwareIndexBuffer::IT_16BIT, indices.size(), Ogre::HardwareBuffer::HBU_STATIC);
+        Ogre::HardwareIndexBuffer::IT_32BIT, indices.size(), Ogre::HardwareBuffer::HBU_STATIC);
     ibuf->writeData(0, ibuf->getSizeInBytes(), indices.data());
     sub->indexData->indexBuffer = ibuf;
     sub->indexData->indexCount = indices.size();
@@ -57,6 +60,29 @@ inline Ogre::MeshPtr makeMesh(const std::string& name, const std::vector<MeshVer
     mesh->_setBounds(bounds);
     mesh->load();
     return mesh;
+}
+
+/** A large hilly terrain of side x side vertices one unit apart, from (0, 0)
+    to (side - 1, side - 1), with footpaths along every tenth row and column:
+    2 (side - 1)^2 faces, and a long, well-linked graph of path nodes. */
+inline Ogre::MeshPtr makeHillyTerrain(const std::string& name, int side)
+{
+    std::vector<MeshVertex> vertices;
+    vertices.reserve(size_t(side) * size_t(side));
+    for (int z = 0; z < side; ++z)
+        for (int x = 0; x < side; ++x)
+            vertices.push_back({Ogre::Vector3(float(x), std::sin(x * 0.1f) * std::cos(z * 0.13f), float(z)),
+                                (z % 10 == 0 || x % 10 == 0) ? 1.0f : 0.0f});
+    std::vector<uint32_t> indices;
+    indices.reserve(size_t(side - 1) * size_t(side - 1) * 6);
+    const uint32_t row = uint32_t(side);
+    for (int z = 0; z + 1 < side; ++z)
+        for (int x = 0; x + 1 < side; ++x)
+        {
+            const uint32_t i = uint32_t(z) * row + uint32_t(x);
+            indices.insert(indices.end(), {i, i + row, i + 1, i + 1, i + row, i + row + 1});
+        }
+    return makeMesh(name, vertices, indices);
 }
 
 } // namespace OrvalenTest
