@@ -79,6 +79,12 @@ foreach(tool axe basket brush feedbag fertilizerbag hammer hoe mallet milkpail s
 endforeach()
 orvalen_asset(${_tools}/tools.material)
 
+# The buildings' parts.
+set(_buildings models/buildings)
+foreach(file farmhouse_door.mesh farmhouse_door.model buildings.material)
+  orvalen_asset(${_buildings}/${file})
+endforeach()
+
 # The farm that comes with the game.
 set(_farm models/farms/meadow)
 foreach(file meadow_terrain.mesh meadow.scene meadow.cameralimits meadow.material

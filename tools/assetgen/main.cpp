@@ -4,6 +4,7 @@
 // is made from. The build runs it once per generated file (see generate.cmake).
 
 #include "tools/assetgen/Assets.h"
+#include "tools/assetgen/Buildings.h"
 #include "tools/assetgen/Farm.h"
 #include "tools/assetgen/Figures.h"
 
@@ -113,6 +114,11 @@ std::map<std::string, Writer> makeCatalogue()
     for (const std::string& tool : figureTools())
         assets["tool_" + tool + ".mesh"] = mesh([tool] { return toolMesh(tool); });
     assets["tools.material"] = text([] { return materialScript(toolMaterials()); });
+
+    // The buildings' parts: the farmhouse door swings on its hinge node.
+    assets["farmhouse_door.mesh"] = mesh(farmhouseDoorMesh);
+    assets["farmhouse_door.model"] = text(farmhouseDoorModel);
+    assets["buildings.material"] = text([] { return materialScript(buildingMaterials()); });
 
     // The farm that comes with the game: terrain, scene, camera limits and the small meshes it places.
     const std::string farm = kFarmName;
