@@ -115,6 +115,8 @@ void JobIcon::onEntityCreated(Ogre::SceneNode* node, Ogre::Entity* entity)
         mpIconNode = node;
         mIconMaterial = copyMaterial(entity, mpRootNode->getName() + kIconMaterialSuffix);
     }
+    // The model comes after the icon: what it makes starts as the icon is drawn.
+    entity->setVisible(mDrawn);
     mOccludeeEntities.clear();
     mOccludeeRenderQueueGroups.clear();
 }
