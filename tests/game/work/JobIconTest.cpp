@@ -1,5 +1,6 @@
 #include "game/core/OBB.h"
 #include "game/design/GameEnums.h"
+#include "qor/QorException.h"
 #include "tests/game/work/WorkFixture.h"
 
 namespace
@@ -271,6 +272,53 @@ TEST_F(JobIconTest, TheWorkersMarkCountsFreePlacesUpToFour)
         }
         EXPECT_EQ(Ogre::Vector3(c.iconScale), icon.getIconNode()->getScale()) << c.current << " of " << c.maximum;
     }
+}
+
+TEST_F(JobIconTest, TheEnlargementWhileNobodyWorksOutlivesANewPicture)
+{
+    JobIcon& icon = makeIcon("Icon_1");
+    icon.setWorkType(Game::W_PLOUGH_FIELD);
+    icon.setWorkerCount(0, 2);
+    icon.show();
+    EXPECT_EQ(Ogre::Vector3(JobIcon::kIdleIconScale), icon.getIconNode()->getScale());
+    run(kPastGrowth);
+
+    icon.hide(false);
+    icon.setWorkType(Game::W_REST);
+    icon.setWorkerCount(1, 3);
+    icon.show();
+    run(kPastShrink + kPastGrowth);
+    EXPECT_TRUE(icon.isShown());
+    EXPECT_EQ(Ogre::Vector3::UNIT_SCALE, icon.getIconNode()->getScale());
+}
+
+TEST_F(JobIconTest, AModelWhosePictureCannotShowFramesIsRefusedByName)
+{
+    OrvalenTest::ResourceFolder folder("jobicon");
+    folder.write("plain_jobicon.model",
+                 "<scene formatVersion=\"1.0\"><nodes>"
+                 "<node name=\"workers\"><entity name=\"jobicon_workers\" meshFile=\"misc_jobicon_workers.mesh\"/></node>"
+                 "<node name=\"kind\"><entity name=\"jobicon_icon\" meshFile=\"misc_jobicon_kind.mesh\">"
+                 "<subentities><subentity index=\"0\" materialName=\"BaseWhite\"/></subentities>"
+                 "</entity></node></nodes></scene>");
+    SceneFiles::ModelFile model;
+    model.load("plain_jobicon.model");
+    Ogre::SceneNode* node = mScene->getRootSceneNode()->createChildSceneNode("Icon_1");
+    std::unique_ptr<JobIcon> icon(new JobIcon(node));
+    try
+    {
+        model.createInstance(mScene, "Icon_1", icon.get(), nullptr, Ogre::RGN_DEFAULT, node);
+        FAIL() << "no error";
+    }
+    catch (const QOR::Exception& error)
+    {
+        EXPECT_NE(std::string::npos, std::string(error.what()).find("BaseWhite")) << error.what();
+        EXPECT_NE(std::string::npos, std::string(error.what()).find("\"icon\" pass")) << error.what();
+    }
+    EXPECT_EQ(nullptr, icon->getIconEntity());
+    // The failed instance took the workers mark with it; the icon goes without touching it.
+    icon.reset();
+    EXPECT_FALSE(Ogre::MaterialManager::getSingleton().resourceExists("Icon_1num", Ogre::RGN_DEFAULT));
 }
 
 TEST_F(JobIconTest, NotAllowedToShowAnIconKeepsItsStateAndReappears)
