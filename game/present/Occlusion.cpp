@@ -298,10 +298,11 @@ void OcclusionManager::update(float dt, bool force)
 bool OcclusionManager::isHidden(const OBB& box, const Ogre::Vector3& cameraPosition,
                                 const Ogre::Vector3& viewDirection) const
 {
+    const Ogre::Ray line = lineToCamera(box, cameraPosition);
     for (Occluder* occluder : mOccluders)
     {
         const OBB* occluderBox = occluder->getOcclusionBox();
-        if (occluderBox && hides(*occluderBox, box, cameraPosition, viewDirection))
+        if (occluderBox && hidesAlong(*occluderBox, box, line, viewDirection))
             return true;
     }
     return false;
@@ -310,7 +311,17 @@ bool OcclusionManager::isHidden(const OBB& box, const Ogre::Vector3& cameraPosit
 bool OcclusionManager::hides(const OBB& occluder, const OBB& occludee, const Ogre::Vector3& cameraPosition,
                              const Ogre::Vector3& horizontalViewDirection)
 {
-    const Ogre::Ray line(occludee.getCentre(), (cameraPosition - occludee.getCentre()).normalisedCopy());
+    return hidesAlong(occluder, occludee, lineToCamera(occludee, cameraPosition), horizontalViewDirection);
+}
+
+Ogre::Ray OcclusionManager::lineToCamera(const OBB& occludee, const Ogre::Vector3& cameraPosition)
+{
+    return Ogre::Ray(occludee.getCentre(), (cameraPosition - occludee.getCentre()).normalisedCopy());
+}
+
+bool OcclusionManager::hidesAlong(const OBB& occluder, const OBB& occludee, const Ogre::Ray& line,
+                                  const Ogre::Vector3& horizontalViewDirection)
+{
     const Ogre::Plane plane(horizontalViewDirection, occluder.getCentre());
     const std::pair<bool, Ogre::Real> crossing = line.intersects(plane);
     if (!crossing.first)

@@ -17,6 +17,7 @@ namespace Ogre
 {
 class Camera;
 class Entity;
+class Ray;
 class SceneNode;
 class SubEntity;
 }
@@ -195,6 +196,10 @@ private:
     };
 
     bool isHidden(const OBB& box, const Ogre::Vector3& cameraPosition, const Ogre::Vector3& viewDirection) const;
+    /// From the occludee's centre towards the camera.
+    static Ogre::Ray lineToCamera(const OBB& occludee, const Ogre::Vector3& cameraPosition);
+    static bool hidesAlong(const OBB& occluder, const OBB& occludee, const Ogre::Ray& line,
+                           const Ogre::Vector3& horizontalViewDirection);
     void showOccluded(const Entry& entry);
     void showNormal(const Entry& entry);
 
