@@ -176,6 +176,7 @@ public:
     void updateRun(float dt) override { benchmark::DoNotOptimize(dt); }
     void updateSound(float dt) override { benchmark::DoNotOptimize(dt); }
     void updateFaders(float dt) override { benchmark::DoNotOptimize(dt); }
+    void updateOcclusion(float dt) override { benchmark::DoNotOptimize(dt); }
     void updateAnimables(float dt) override { mHub.updateAnimables(dt); }
     void firePreFrame(float dt) override { mHub.firePreFrame(dt); }
     void renderFrame() override {}

@@ -11,6 +11,7 @@
 #include "game/design/GameEnums.h"
 #include "game/present/AlphaFader.h"
 #include "game/present/EffectManager.h"
+#include "game/present/Occlusion.h"
 #include "game/present/ScaleFader.h"
 #include "game/present/ScreenFader.h"
 #include "platform/Desktop.h"
@@ -111,6 +112,7 @@ public:
         mRoot.mpAlphaFader->update(dt);
         mRoot.mpScaleFader->update(dt);
     }
+    void updateOcclusion(float dt) override { mRoot.mpOcclusionManager->update(dt, false); }
     void updateAnimables(float dt) override { mRoot.mGameplayHub.updateAnimables(dt); }
     void firePreFrame(float dt) override { mRoot.mGameplayHub.firePreFrame(dt); }
     void renderFrame() override { mRoot.mpOgreRoot->renderOneFrame(); }
@@ -154,7 +156,7 @@ AppRoot::AppRoot(const std::string& userPath, const std::string& dataPath)
     QOR::gLogMask = QOR::LL_SYSTEM | QOR::LL_WARNING | QOR::LL_REPORT;
     mpAlphaFader.reset(new AlphaFader(false));
     mpScaleFader.reset(new ScaleFader(false));
-    // (The occlusion manager is made here.)
+    mpOcclusionManager.reset(new OcclusionManager());
     mpEffectManager.reset(new EffectManager());
     mpNetManager.reset(new NetManager());
 }
@@ -163,7 +165,7 @@ AppRoot::~AppRoot()
 {
     // The runs go first, while every service they may touch still exists.
     mRunManager.destroyRuns();
-    // (The occlusion manager is released here.)
+    mpOcclusionManager.reset();
     mpEffectManager.reset();
     mpScreenFader.reset();
     // The faders give back the materials they cloned while the engine is there.
@@ -562,7 +564,8 @@ void AppRoot::adjustViewportToWindow()
 
 void AppRoot::destroyScene()
 {
-    // (The occlusion manager is cleared here.)
+    // Occluders, occludees and the camera all go with the scene.
+    mpOcclusionManager->clear();
     // Effects don't outlive the scene: their nodes go with the scene manager.
     mpEffectManager->destroyAllEffects();
     mGameplayHub.clearAnimables();

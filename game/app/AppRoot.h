@@ -39,6 +39,7 @@ class AlphaFader;
 class EffectManager;
 class GameDesignData;
 class NetManager;
+class OcclusionManager;
 class ReplayManager;
 class ScaleFader;
 class ScreenFader;
@@ -112,6 +113,7 @@ public:
     bool isDebugView() const override { return mConfig.isDebugMode(); }
     AlphaFader& getAlphaFader() { return *mpAlphaFader; }
     ScaleFader& getScaleFader() { return *mpScaleFader; }
+    OcclusionManager& getOcclusionManager() { return *mpOcclusionManager; }
     /// The screen fader; null until the window is open.
     ScreenFader* getScreenFader() const { return mpScreenFader.get(); }
     Language& getLanguage() { return mLanguage; }
@@ -192,7 +194,7 @@ private:
     int mUniqueNameCounter = 0;            ///< next number of getUniqueName
     std::unique_ptr<AlphaFader> mpAlphaFader; ///< the application's, updated by the main loop
     std::unique_ptr<ScaleFader> mpScaleFader; ///< the application's, updated by the main loop
-    // (the occlusion manager)
+    std::unique_ptr<OcclusionManager> mpOcclusionManager; ///< see-through looks of hidden figures, updated by the main loop
 
     bool mInstancingDisabled = false; ///< the render system can't do instanced geometry
     bool mDeviceLost = false;         ///< the render device is lost until restored

@@ -23,7 +23,7 @@ bool runMainLoopPass(MainLoopSteps& steps)
     steps.updateRun(dt);
     steps.updateSound(dt);
     steps.updateFaders(dt);
-    // The occlusion manager is updated here with dt.
+    steps.updateOcclusion(dt);
     steps.updateAnimables(dt);
     steps.firePreFrame(dt);
     steps.renderFrame();

@@ -30,6 +30,7 @@ public:
     virtual void updateSound(float dt) = 0;
     /// The application's own alpha and scale faders, in that order.
     virtual void updateFaders(float dt) = 0;
+    virtual void updateOcclusion(float dt) = 0;
     virtual void updateAnimables(float dt) = 0;
     virtual void firePreFrame(float dt) = 0;
     virtual void renderFrame() = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/core/Animable.h"
+#include "game/present/OccludeeOwner.h"
 
 #include <OgreMaterial.h>
 
@@ -56,7 +57,7 @@ enum ActiveBinding
 
     The owner registers the engine entities that make up its object with
     addEntity and destroys them itself. Main thread only. */
-class ActiveEntity : public Animable
+class ActiveEntity : public Animable, public OccludeeOwner
 {
 public:
     ActiveEntity() = default;
@@ -85,14 +86,14 @@ public:
     /// Switches the highlight off and forgets every sub-entity.
     void clearEntities();
     /// Shows or hides the highlight; unless forced, only when highlightable and not locked.
-    void setHighlighted(bool on, bool force);
+    void setHighlighted(bool on, bool force) override;
 
     bool isHighlighted() const { return mHighlighted; }
     bool isHighlightLocked() const { return mHighlightLocked; }
     /// Set by the occlusion drawing while it draws the entity as occluded.
-    void setHighlightLocked(bool locked) { mHighlightLocked = locked; }
+    void setHighlightLocked(bool locked) override { mHighlightLocked = locked; }
     /// The state last asked for while requests were refused.
-    bool isHighlightWanted() const { return mHighlightWanted; }
+    bool isHighlightWanted() const override { return mHighlightWanted; }
     float getPulseTime() const { return mPulseTime; }
     const std::vector<Ogre::Pass*>& getHighlightPasses() const { return mHighlightPasses; }
     const std::vector<Ogre::MaterialPtr>& getHighlightMaterials() const { return mHighlightMaterials; }

@@ -5,10 +5,12 @@
 #include "game/app/Run.h"
 #include "game/core/Animable.h"
 #include "game/core/GameplayHub.h"
+#include "game/present/Occlusion.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/OgreTestEnv.h"
 #include "tests/support/XDisplayTools.h"
 
+#include <OgreViewport.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <gtest/gtest.h>
@@ -833,6 +835,28 @@ TEST(GameLoop, InitSetsTheFrameLimitAndTheLoopRunsEachPassOnTheRealServices)
             EXPECT_FLOAT_EQ(run->animableDts[i], run->runDts[i] * 3.0f);
         }
         EXPECT_FLOAT_EQ(run->runDts.back(), root.getRunManager().getFrameTime());
+        root.getGameplayHub().clearAll();
+    }
+    fs::current_path(workingFolder);
+}
+
+TEST(GameLoop, TearingTheSceneDownForgetsTheOcclusionCamera)
+{
+    ASSERT_NE(dlopen("libGL.so.1", RTLD_NOW | RTLD_NODELETE), nullptr);
+    GameFolder folder("scene");
+    folder.writeUserFile("appconfig.cfg", "[ogre]\nfullscreen=false\nvsync=false\n");
+    const fs::path workingFolder = fs::current_path();
+    fs::current_path(folder.binDir());
+    {
+        Game::AppRoot root(folder.userDir() + "/", "../../");
+        root.getRunManager().addRun(new PassCountingRun());
+        root.init("counting");
+        Game::OcclusionManager& occlusion = root.getOcclusionManager();
+        occlusion.setCamera(root.getViewport()->getCamera());
+        root.destroyScene();
+        EXPECT_EQ(occlusion.getCamera(), nullptr);
+        // Every pass updates the occlusion manager, which must not reach the old camera.
+        EXPECT_EQ(root.run(), 0);
         root.getGameplayHub().clearAll();
     }
     fs::current_path(workingFolder);

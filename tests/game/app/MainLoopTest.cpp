@@ -54,6 +54,7 @@ public:
     void updateRun(float dt) override { note("run", dt); }
     void updateSound(float dt) override { note("sound", dt); }
     void updateFaders(float dt) override { note("faders", dt); }
+    void updateOcclusion(float dt) override { note("occlusion", dt); }
     void updateAnimables(float dt) override { note("animables", dt); }
     void firePreFrame(float dt) override { note("preFrame", dt); }
     void renderFrame() override { journal.push_back("render"); }
@@ -71,7 +72,7 @@ private:
 typedef std::vector<std::string> Journal;
 
 // Every step after the replay manager runs on its frame time.
-const Journal kFullPass = {"pump", "wait", "filter 0.05", "capture", "run 0.04", "sound 0.04", "faders 0.04", "animables 0.04", "preFrame 0.04", "render",
+const Journal kFullPass = {"pump", "wait", "filter 0.05", "capture", "run 0.04", "sound 0.04", "faders 0.04", "occlusion 0.04", "animables 0.04", "preFrame 0.04", "render",
                            "postFrame 0.04"};
 
 TEST(MainLoop, PassRunsEveryStepInOrderWithOneFrameTime)

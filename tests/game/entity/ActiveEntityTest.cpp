@@ -2,6 +2,7 @@
 
 #include "qor/QorLog.h"
 #include "tests/game/entity/ActiveEntityFixture.h"
+#include "tests/game/present/OcclusionFixture.h"
 #include "tests/support/AssertCapture.h"
 #include "tests/support/OgreTestEnv.h"
 
@@ -129,6 +130,47 @@ TEST_F(ActiveEntityTest, ShadowKeepsItsMaterialAndIsNotCloned)
         EXPECT_EQ(planes->getSubEntity(i)->getMaterialName(), "SimpleShadow");
     entity.setHighlighted(false, false);
     EXPECT_EQ(planes->getSubEntity(0)->getMaterialName(), "SimpleShadow");
+}
+
+TEST_F(ActiveEntityTest, OcclusionHoldsTheHighlightBackUntilTheFirstRequestAfterIt)
+{
+    Ogre::MaterialManager::getSingleton().create("SimpleShadow",
+                                                 Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME);
+    Ogre::Entity* planes = EntityTest::makePlanes(mScene, "hidden");
+    planes->setMaterialName("SimpleShadow");
+    Ogre::Camera* camera = mScene->createCamera("eye");
+    Ogre::SceneNode* eye = mScene->getRootSceneNode()->createChildSceneNode(Ogre::Vector3(0, 10, 30));
+    eye->attachObject(camera);
+    eye->lookAt(Ogre::Vector3(0, 1, 0), Ogre::Node::TS_WORLD);
+    OcclusionTest::BoxOccluder wall(Ogre::Vector3(0, 1, 10), Ogre::Vector3(2, 3, 1));
+    OcclusionTest::TestOccludee occludee;
+    occludee.entities.push_back(planes);
+    occludee.standAt(Ogre::Vector3(0, 1, 0));
+    TestEntity entity;
+    entity.addEntity(planes);
+    entity.setHighlighted(true, false);
+    ASSERT_TRUE(entity.isHighlighted());
+
+    Game::OcclusionManager manager;
+    manager.setCamera(camera);
+    manager.addOccluder(&wall);
+    manager.addOccludee(&occludee, Game::Occludee::OK_RIM, &entity);
+    manager.update(0.0f, true);
+    ASSERT_TRUE(occludee.isOccluded());
+    EXPECT_FALSE(entity.isHighlighted());
+    EXPECT_TRUE(entity.isHighlightLocked());
+    // The pointer comes to rest on the hidden entity: only the wish is kept.
+    entity.setHighlighted(true, false);
+    EXPECT_FALSE(entity.isHighlighted());
+    EXPECT_TRUE(entity.isHighlightWanted());
+
+    manager.removeOccluder(&wall);
+    manager.update(0.0f, true);
+    EXPECT_FALSE(occludee.isOccluded());
+    EXPECT_FALSE(entity.isHighlightLocked());
+    EXPECT_FALSE(entity.isHighlighted());
+    entity.setHighlighted(true, false);
+    EXPECT_TRUE(entity.isHighlighted());
 }
 
 TEST_F(ActiveEntityTest, MaterialWithoutMainPassAbandonsTheSwitchQuietly)
