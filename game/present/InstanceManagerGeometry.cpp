@@ -3,9 +3,11 @@
 #include "qor/QorLog.h"
 
 #include <Ogre.h>
-#include <OgreInstanceManager.h>
 #include <OgreInstanceBatch.h>
+#include <OgreInstanceManager.h>
 #include <OgreInstancedEntity.h>
+
+#include <algorithm>
 
 namespace Game
 {
@@ -42,6 +44,40 @@ private:
     std::vector<Ogre::InstancedEntity*> mParts; ///< one per sub-mesh; the first shares its skeleton
 };
 
+namespace
+{
+
+/** How many copies of a mesh with the given number of bones the material's
+    first pass can place: the length of its vertex program's array of world
+    matrices (three rows each) per bone; 0 when it has none. The engine
+    throws, and leaks its batch, on a material without one. */
+size_t copiesPlaceable(const std::string& materialName, size_t bones)
+{
+    const Ogre::MaterialPtr material = Ogre::MaterialManager::getSingleton().getByName(materialName);
+    if (!material)
+        return 0;
+    material->load();
+    const Ogre::Technique* technique = material->getBestTechnique();
+    if (!technique || technique->getNumPasses() == 0 || !technique->getPass(0)->hasVertexProgram())
+        return 0;
+    const Ogre::GpuProgramParametersSharedPtr params = technique->getPass(0)->getVertexProgramParameters();
+    for (const auto& entry : params->getConstantDefinitions().map)
+    {
+        const Ogre::GpuConstantDefinition& constant = entry.second;
+        if (!constant.isFloat())
+            continue;
+        const Ogre::GpuProgramParameters::AutoConstantEntry* automatic =
+            params->_findRawAutoConstantEntryFloat(constant.physicalIndex);
+        if (!automatic || automatic->paramType != Ogre::GpuProgramParameters::ACT_WORLD_MATRIX_ARRAY_3x4)
+            continue;
+        const size_t matrices = constant.constType == Ogre::GCT_FLOAT4 ? constant.arraySize / 3 : constant.arraySize;
+        return matrices / std::max<size_t>(1, bones);
+    }
+    return 0;
+}
+
+}
+
 InstanceManagerGeometry::InstanceManagerGeometry(Ogre::SceneManager* sceneManager, const std::string& name)
     : mpSceneManager(sceneManager), mName(name)
 {
@@ -71,14 +107,16 @@ InstancedCopy* InstanceManagerGeometry::addEntity(Ogre::Entity* entity)
     std::vector<Ogre::InstancedEntity*> parts;
     for (unsigned short i = 0; i < entity->getNumSubEntities(); ++i)
     {
-        Ogre::InstancedEntity* part = managerFor(mesh, i)->createInstancedEntity(
-            entity->getSubEntity(i)->getMaterialName());
+        const std::string& material = entity->getSubEntity(i)->getMaterialName();
+        const Ogre::SubMesh* subMesh = mesh->getSubMesh(i);
+        const size_t bones = subMesh->blendIndexToBoneIndexMap.empty() ? mesh->sharedBlendIndexToBoneIndexMap.size()
+                                                                        : subMesh->blendIndexToBoneIndexMap.size();
+        Ogre::InstancedEntity* part =
+            copiesPlaceable(material, bones) > 0 ? managerFor(mesh, i)->createInstancedEntity(material) : nullptr;
         if (!part)
         {
-            // The material's programs do not fit the technique: the entity stays as it is.
-            QOR::logMessage(kLogChannel,
-                            "Cannot draw " + mesh->getName() + " with " + entity->getSubEntity(i)->getMaterialName() +
-                                " instanced",
+            // The material's programs do not place copies: the entity stays as it is.
+            QOR::logMessage(kLogChannel, "Cannot draw " + mesh->getName() + " instanced with " + material,
                             QOR::LL_WARNING);
             for (Ogre::InstancedEntity* made : parts)
                 mpSceneManager->destroyInstancedEntity(made);

@@ -245,8 +245,9 @@ std::string InstancedGeometryBuilder::createInstancedMaterial(const std::string&
             for (Ogre::Pass* pass : technique->getPasses())
             {
                 const std::string instancing = pass->getVertexProgramName() + kInstancingSuffix;
-                const Ogre::GpuProgramParametersSharedPtr kept =
-                    pass->hasVertexProgram() ? pass->getVertexProgramParameters() : Ogre::GpuProgramParametersSharedPtr();
+                Ogre::GpuProgramParametersSharedPtr kept;
+                if (pass->hasVertexProgram())
+                    kept = pass->getVertexProgramParameters();
                 pass->setVertexProgram(programs->getByName(instancing) ? instancing : std::string(kInstancingName));
                 if (kept)
                     pass->getVertexProgramParameters()->copyMatchingNamedConstantsFrom(*kept);
@@ -344,6 +345,8 @@ void InstancedGeometryGroup::detachModels()
 
 void InstancedGeometryGroup::clear()
 {
+    if (instancingDisabled())
+        return;
     for (InstancedGeometryBuilder* builder : mBuilders)
         builder->restoreModels();
     mMaterialModels.clear();

@@ -95,7 +95,7 @@ private:
 
     std::unique_ptr<InstancedGeometry> mpGeometry;          ///< the batch
     std::vector<Ogre::MaterialPtr> mCreatedMaterials;        ///< "/Instanced" clones made here
-    std::vector<Ogre::SceneNode*> mParents;                  ///< per model, its root's parent at the last build (or null)
+    std::vector<Ogre::SceneNode*> mParents;                  ///< per model, its root's parent at the last build
     std::vector<std::unique_ptr<InstancedObject>> mObjects;  ///< per model, what draws it; null when left out
 };
 

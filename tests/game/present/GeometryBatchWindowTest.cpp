@@ -152,6 +152,43 @@ TEST_F(GeometryBatchWindow, FiveHundredInstancedCopiesAreDrawnAndMoveWithTheirMo
     EXPECT_EQ(mModels[0]->getEntities()[0]->getSubEntity(0)->getMaterialName(), "BatchWindowRed");
 }
 
+TEST_F(GeometryBatchWindow, AModelWhoseProgramCannotPlaceCopiesStaysAsItIs)
+{
+    // An instanced variant of the program without the copies' world matrices.
+    Ogre::HighLevelGpuProgramManager& programs = Ogre::HighLevelGpuProgramManager::getSingleton();
+    for (const char* name : {"BatchUnplaced", "BatchUnplaced/Instancing"})
+    {
+        if (programs.resourceExists(name))
+            continue;
+        Ogre::HighLevelGpuProgramPtr program =
+            programs.createProgram(name, Ogre::RGN_DEFAULT, "glsl", Ogre::GPT_VERTEX_PROGRAM);
+        program->setSource("#version 120\nvoid main()\n{\n    gl_Position = ftransform();\n}\n");
+        program->load();
+    }
+    Ogre::MaterialPtr material = Ogre::MaterialManager::getSingleton().create("BatchUnplacedRed", Ogre::RGN_DEFAULT);
+    material->getTechnique(0)->getPass(0)->setVertexProgram("BatchUnplaced");
+
+    Game::InstancedGeometryBuilder builder;
+    std::vector<Game::Model*> models;
+    for (const char* materialName : {"BatchWindowRed", "BatchUnplacedRed"})
+    {
+        Ogre::SceneNode* node = mpScene->getRootSceneNode()->createChildSceneNode();
+        Ogre::Entity* entity = mpScene->createEntity("batchwindow_square");
+        entity->setMaterialName(materialName);
+        node->attachObject(entity);
+        mModels.emplace_back(new Game::Model(node, entity, false));
+        models.push_back(mModels.back().get());
+        builder.addModel(models.back());
+    }
+    ASSERT_TRUE(builder.build(true));
+    builder.detachModels();
+    EXPECT_TRUE(models[0]->isInstanced());
+    EXPECT_FALSE(models[1]->isInstanced());
+    EXPECT_TRUE(models[1]->getRootNode()->isInSceneGraph());
+    EXPECT_EQ(models[1]->getEntities()[0]->getSubEntity(0)->getMaterialName(), "BatchUnplacedRed");
+    builder.restoreModels();
+}
+
 TEST_F(GeometryBatchWindow, InstancedVariantsDrawWithTheInstancedVariantOfTheirProgram)
 {
     Ogre::HighLevelGpuProgramManager& programs = Ogre::HighLevelGpuProgramManager::getSingleton();
