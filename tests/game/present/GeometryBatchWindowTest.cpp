@@ -4,12 +4,14 @@
 
 #include "tests/game/present/PresentTestHost.h"
 #include "tests/support/OgreTestEnv.h"
+#include "tests/support/ResourceFolder.h"
 
 #include <Ogre.h>
 #include <OgreInstanceBatch.h>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,6 +83,12 @@ protected:
     /// The share of the picture's pixels that are mostly red, after one frame.
     float redShare()
     {
+        return share([](const Ogre::ColourValue& pixel) { return pixel.r > 0.5f && pixel.b < 0.5f; });
+    }
+
+    /// The share of the picture's pixels that pass the test, after one frame.
+    float share(const std::function<bool(const Ogre::ColourValue&)>& test)
+    {
         Ogre::Root::getSingleton().renderOneFrame();
         Ogre::Image image(Ogre::PF_BYTE_RGB, mpWindow->getWidth(), mpWindow->getHeight());
         mpWindow->copyContentsToMemory(image.getPixelBox(), image.getPixelBox());
@@ -89,8 +97,7 @@ protected:
         {
             for (size_t x = 0; x < image.getWidth(); ++x)
             {
-                const Ogre::ColourValue pixel = image.getColourAt(x, y, 0);
-                red += pixel.r > 0.5f && pixel.b < 0.5f ? 1 : 0;
+                red += test(image.getColourAt(x, y, 0)) ? 1 : 0;
             }
         }
         return float(red) / float(image.getWidth() * image.getHeight());
@@ -187,6 +194,43 @@ TEST_F(GeometryBatchWindow, AModelWhoseProgramCannotPlaceCopiesStaysAsItIs)
     EXPECT_TRUE(models[1]->getRootNode()->isInSceneGraph());
     EXPECT_EQ(models[1]->getEntities()[0]->getSubEntity(0)->getMaterialName(), "BatchUnplacedRed");
     builder.restoreModels();
+}
+
+TEST_F(GeometryBatchWindow, EachFigureBatchedForGoodKeepsAnimationStatesOfItsOwn)
+{
+    OrvalenTest::useGeneratedModels();
+    Ogre::ResourceGroupManager::getSingleton().initialiseResourceGroup(Ogre::RGN_DEFAULT);
+    Game::InstancedGeometryBuilder builder;
+    std::vector<Game::Model*> models;
+    for (int i = 0; i < 2; ++i)
+    {
+        Ogre::SceneNode* node = mpScene->getRootSceneNode()->createChildSceneNode(Ogre::Vector3(float(i), -1, 0));
+        Ogre::Entity* entity = mpScene->createEntity("character_man1.mesh");
+        node->attachObject(entity);
+        mModels.emplace_back(new Game::Model(node, entity, false));
+        models.push_back(mModels.back().get());
+        builder.addModel(models.back());
+    }
+    ASSERT_TRUE(builder.build(false));
+    for (const Game::Model* model : models)
+    {
+        EXPECT_TRUE(model->isInstanced());
+        EXPECT_TRUE(model->getEntities().empty()) << "its own entity is released";
+    }
+    Ogre::AnimationState* first = models[0]->getAnimationState("walk");
+    Ogre::AnimationState* second = models[1]->getAnimationState("walk");
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first, second);
+    first->setEnabled(true);
+    first->setTimePosition(0.5f);
+    EXPECT_EQ(second->getTimePosition(), 0.0f);
+    EXPECT_FALSE(second->getEnabled());
+    models[1]->setPosition(Ogre::Vector3(-2, -1, 0));
+    EXPECT_EQ(models[1]->getPosition(), Ogre::Vector3(-2, -1, 0));
+    const auto notSky = [](const Ogre::ColourValue& pixel) { return pixel.b < 0.9f || pixel.r > 0.1f; };
+    EXPECT_EQ(share(notSky), 0.0f) << "the built batch waits for the detach";
+    builder.detachModels();
+    EXPECT_GT(share(notSky), 0.001f) << "the copies are drawn";
 }
 
 TEST_F(GeometryBatchWindow, InstancedVariantsDrawWithTheInstancedVariantOfTheirProgram)
