@@ -1,10 +1,16 @@
 #pragma once
 
-// The engine without a window for the benchmarks, made once per process.
+// The engine for the benchmarks, made once per process: without a window,
+// or with one when a benchmark draws; and the presentation host over a scene.
+
+#include "game/present/InstanceManagerGeometry.h"
+#include "game/present/PresentationHost.h"
+#include "game/present/SoundManager.h"
 
 #include <Ogre.h>
 #include <OgreDefaultHardwareBufferManager.h>
 
+#include <cstdlib>
 #include <initializer_list>
 #include <string>
 
@@ -28,5 +34,51 @@ inline void headlessEngine(std::initializer_list<const char*> folders)
                                                                        "FileSystem", Ogre::RGN_DEFAULT);
     sMade = true;
 }
+
+/** Starts the engine with an OpenGL window of the given size on the first
+    call and adds the given folders of the data folder to the default
+    resource group, which it then initialises. Null, and nothing started,
+    when there is no display to open the window on. */
+inline Ogre::RenderWindow* windowEngine(unsigned width, unsigned height, std::initializer_list<const char*> folders)
+{
+    static Ogre::RenderWindow* sWindow = nullptr;
+    if (sWindow || !std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
+        return sWindow;
+    Ogre::LogManager* logs = new Ogre::LogManager();
+    logs->createLog("bench.log", true, false, true);
+    Ogre::Root* root = new Ogre::Root("", "", "");
+    root->loadPlugin(std::string(ORVALEN_OGRE_PLUGIN_DIR) + "/RenderSystem_GL");
+    root->setRenderSystem(root->getRenderSystemByName("OpenGL Rendering Subsystem"));
+    root->initialise(false);
+    Ogre::NameValuePairList options;
+    options["vsync"] = "false";
+    sWindow = root->createRenderWindow("Orvalen bench", width, height, false, &options);
+    for (const char* folder : folders)
+        Ogre::ResourceGroupManager::getSingleton().addResourceLocation(std::string(ORVALEN_DATA_DIR) + folder,
+                                                                       "FileSystem", Ogre::RGN_DEFAULT);
+    Ogre::ResourceGroupManager::getSingleton().initialiseResourceGroup(Ogre::RGN_DEFAULT);
+    return sWindow;
+}
+
+/// The presentation services' host over a scene, its sound off.
+class BenchHost : public Game::PresentationHost
+{
+public:
+    explicit BenchHost(Ogre::SceneManager* scene) : mpScene(scene) {}
+    Ogre::SceneManager* getSceneManager() const override { return mpScene; }
+    std::string getUniqueName() override { return std::to_string(mCounter++); }
+    Game::SoundManager& getSoundManager() override { return mSound; }
+    bool isDebugView() const override { return false; }
+    bool isInstancingDisabled() const override { return false; }
+    Game::InstancedGeometry* createInstancedGeometry(const std::string& name) override
+    {
+        return new Game::InstanceManagerGeometry(mpScene, name);
+    }
+
+private:
+    Ogre::SceneManager* mpScene;
+    int mCounter = 0;
+    Game::SoundManager mSound;
+};
 
 } // namespace OrvalenBench

@@ -9,8 +9,6 @@
 #include "game/entity/Character.h"
 #include "game/entity/CharacterManager.h"
 #include "game/entity/CharacterTraits.h"
-#include "game/present/PresentationHost.h"
-#include "game/present/SoundManager.h"
 
 #include <Ogre.h>
 
@@ -26,21 +24,6 @@ namespace
 const int kCharacters = 300;
 const float kFrameSeconds = 1.0f / 60.0f;
 
-class BenchHost : public Game::PresentationHost
-{
-public:
-    explicit BenchHost(Ogre::SceneManager* scene) : mpScene(scene) {}
-    Ogre::SceneManager* getSceneManager() const override { return mpScene; }
-    std::string getUniqueName() override { return std::to_string(mCounter++); }
-    Game::SoundManager& getSoundManager() override { return mSound; }
-    bool isDebugView() const override { return false; }
-
-private:
-    Ogre::SceneManager* mpScene;
-    int mCounter = 0;
-    Game::SoundManager mSound;
-};
-
 /// The engine without a window, with the generated people in the default group; made once.
 void headlessEngine()
 {
@@ -55,7 +38,7 @@ void BM_UpdateCharacters(benchmark::State& state)
     data.loadDesign(std::string(ORVALEN_DATA_DIR) + "/scripts/game/");
     Ogre::SceneManager* scene = Ogre::Root::getSingleton().createSceneManager();
     {
-        BenchHost host(scene);
+        OrvalenBench::BenchHost host(scene);
         Game::CharacterManager manager;
         Game::CharacterTraits traits;
         traits.setMale(true);

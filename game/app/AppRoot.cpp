@@ -11,6 +11,7 @@
 #include "game/design/GameEnums.h"
 #include "game/present/AlphaFader.h"
 #include "game/present/EffectManager.h"
+#include "game/present/InstanceManagerGeometry.h"
 #include "game/present/Occlusion.h"
 #include "game/present/ScaleFader.h"
 #include "game/present/ScreenFader.h"
@@ -586,6 +587,11 @@ void AppRoot::destroyScene()
 std::string AppRoot::getUniqueName()
 {
     return std::to_string(mUniqueNameCounter++);
+}
+
+InstancedGeometry* AppRoot::createInstancedGeometry(const std::string& name)
+{
+    return new InstanceManagerGeometry(mOgreSM, name);
 }
 
 unsigned long AppRoot::getWindowHandle() const

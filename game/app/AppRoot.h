@@ -104,7 +104,9 @@ public:
 
     /// The X window id of the render window, or 0 without a window.
     unsigned long getWindowHandle() const;
-    bool isInstancingDisabled() const { return mInstancingDisabled; }
+    bool isInstancingDisabled() const override { return mInstancingDisabled; }
+    /// Instanced geometry over the engine's instance managers in the scene.
+    InstancedGeometry* createInstancedGeometry(const std::string& name) override;
 
     RunManager& getRunManager() { return mRunManager; }
     Input& getInput() { return mInput; }

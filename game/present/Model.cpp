@@ -280,6 +280,14 @@ void Model::releaseOriginal()
     }
 }
 
+void Model::forgetOriginal()
+{
+    QOR_ASSERT_MSG(mChildModels.empty() && mNodeAnimationStates.empty(), "only a wrapping model forgets its content");
+    mpAnimatedEntity = nullptr;
+    mEntities.clear();
+    mpRootNode = nullptr;
+}
+
 void Model::onEntityCreated(Ogre::SceneNode*, Ogre::Entity* entity)
 {
     mEntities.push_back(entity);

@@ -123,6 +123,10 @@ public:
     void restoreFromInstanced();
     /// Destroys the child models, the entities and (unless borrowed) the nodes.
     void releaseOriginal();
+    /** Lets go of the root node and the entities without destroying them, for
+        a model that only wraps what its caller keeps; deleting it afterwards
+        leaves them in the scene. */
+    void forgetOriginal();
 
     void addListener(ModelListener* listener) { mListeners.add(listener); }
     void removeListener(ModelListener* listener) { mListeners.remove(listener); }

@@ -12,11 +12,12 @@ class SceneManager;
 namespace Game
 {
 
+class InstancedGeometry;
 class SoundManager;
 
 /** What the presentation services ask of the application that holds them:
     the scene they work in, fresh names for engine objects, the sound
-    manager and the debug-view switch. The application root is the one
+    manager, the debug-view switch and instanced geometry. The application root is the one
     host of the game; tests set up hosts of their own. */
 class PresentationHost : public QOR::Singleton<PresentationHost>
 {
@@ -28,6 +29,12 @@ public:
     virtual SoundManager& getSoundManager() = 0;
     /// On while the debug tool shows the game's inner workings.
     virtual bool isDebugView() const = 0;
+    /** On when the render system lacks what instanced geometry needs; the
+        geometry builders then leave every model as it is. */
+    virtual bool isInstancingDisabled() const = 0;
+    /** A new, empty instanced geometry named name in the scene, drawn the
+        way the render system supports; the caller owns it. */
+    virtual InstancedGeometry* createInstancedGeometry(const std::string& name) = 0;
 
 protected:
     PresentationHost() = default;

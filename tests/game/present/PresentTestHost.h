@@ -1,9 +1,11 @@
 #pragma once
 
 #include "game/core/GameplayHub.h"
+#include "game/present/InstanceManagerGeometry.h"
 #include "game/present/PresentationHost.h"
 #include "game/present/SoundManager.h"
 
+#include <functional>
 #include <string>
 
 namespace OrvalenTest
@@ -19,10 +21,18 @@ public:
     std::string getUniqueName() override { return std::to_string(mCounter++); }
     Game::SoundManager& getSoundManager() override { return mSound; }
     bool isDebugView() const override { return debugView; }
+    bool isInstancingDisabled() const override { return instancingDisabled; }
+    Game::InstancedGeometry* createInstancedGeometry(const std::string& name) override
+    {
+        return makeInstancedGeometry ? makeInstancedGeometry(name) : new Game::InstanceManagerGeometry(mpScene, name);
+    }
 
     Game::GameplayHub& hub() { return mHub; }
 
     bool debugView = false;
+    bool instancingDisabled = false;
+    /// Makes the instanced geometries; unset, the engine's own (which need a window).
+    std::function<Game::InstancedGeometry*(const std::string&)> makeInstancedGeometry;
 
 private:
     Ogre::SceneManager* mpScene;
