@@ -2,6 +2,7 @@
 
 #include "game/design/ActivityTypes.h"
 #include "game/design/GameDesignData.h"
+#include "game/present/AnimationBlock.h"
 #include "game/work/Job.h"
 #include "game/work/Worker.h"
 #include "qor/QorAssert.h"
@@ -187,6 +188,14 @@ float Activity::getProgress() const
     default:
         return 0.0f;
     }
+}
+
+float Activity::getCycleDuration(const Worker* worker, const ActivityProgressAnim& anim, AnimationStep& step,
+                                  AnimationBlock& block) const
+{
+    worker->makeAnimationStep(anim, step);
+    block.addStep(step);
+    return worker->getAnimationLength(anim.animName) * static_cast<float>(anim.cycles);
 }
 
 float Activity::getNonFatigueDuration(const Worker* worker) const

@@ -14,6 +14,9 @@ class Node;
 namespace Game
 {
 class ActivityGroup;
+class ActivityProgressAnim;
+class AnimationBlock;
+struct AnimationStep;
 class ActivityTypeInfo;
 class Job;
 class Worker;
@@ -107,6 +110,11 @@ public:
     /// 0 to 1: the share of the planned time worked while in progress, 1 when finished, else 0.
     float getProgress() const;
 
+    /** Fills the step from the progress animation as the worker plays it,
+        appends it to the block and returns its seconds: the animation's
+        length for the worker times its cycles. */
+    float getCycleDuration(const Worker* worker, const ActivityProgressAnim& anim, AnimationStep& step,
+                           AnimationBlock& block) const;
     /// Seconds of the type's progress animations other than fatigue, as the worker plays them.
     float getNonFatigueDuration(const Worker* worker) const;
     /** The non-fatigue duration repeated for every cycle the walk over

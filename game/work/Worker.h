@@ -6,6 +6,8 @@
 
 namespace Game
 {
+class ActivityProgressAnim;
+struct AnimationStep;
 
 /** A member of the farm's workforce: a figure with its traits, a queue of
     assignments and a current state, created, updated and removed by the
@@ -25,6 +27,10 @@ public:
     virtual Ogre::Vector2 getDirection2D() const = 0;
     /// Seconds of the figure's animation of that name.
     virtual float getAnimationLength(const std::string& name) const = 0;
+    /** Fills the step from an activity's progress animation: its name,
+        transitions, walk distance per cycle, cycles as the play count, no
+        loop, and its marks. */
+    virtual void makeAnimationStep(const ActivityProgressAnim& anim, AnimationStep& step) const = 0;
     /// Aborts the current assignment, when there is one; a silent abort says no refusal.
     virtual void cancelAssignment(bool silent) = 0;
 };

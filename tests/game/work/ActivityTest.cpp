@@ -199,6 +199,14 @@ TEST(Activity, WalkingLastsTheWorkForEveryStartedCycleOfTheWalk)
     EXPECT_FLOAT_EQ(a.getWalkingDuration(&worker, 5.0f), 15.0f); // three cycles of 2 units
     EXPECT_FLOAT_EQ(a.getWalkingDuration(&worker, 4.0f), 10.0f);
 
+    // One cycle of the work animation, planned into a block.
+    Game::AnimationStep step;
+    Game::AnimationBlock block;
+    EXPECT_FLOAT_EQ(a.getCycleDuration(&worker, *walking.info.progressAnims[0], step, block), 3.0f);
+    EXPECT_EQ(step.name, "dig");
+    ASSERT_EQ(block.getSteps().size(), 1u);
+    EXPECT_EQ(block.getSteps()[0].cycleCount, 2);
+
     HandMadeType still(0.0f);
     Activity b(&still.info);
     EXPECT_EQ(OrvalenTest::qorMessage([&] { b.getWalkingDuration(&worker, 4.0f); }),

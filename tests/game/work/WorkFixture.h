@@ -6,6 +6,7 @@
 #include "game/design/GameDesignData.h"
 #include "game/design/GameEnums.h"
 #include "game/entity/WorkplaceListener.h"
+#include "game/present/AnimationBlock.h"
 #include "game/work/Activity.h"
 #include "game/work/Job.h"
 #include "game/work/JobIcon.h"
@@ -40,6 +41,12 @@ public:
     Ogre::Vector2 getPosition2D() const override { return position; }
     Ogre::Vector2 getDirection2D() const override { return direction; }
     float getAnimationLength(const std::string& name) const override { return animLengths.at(name); }
+    /// Only what the tests read: the name and the play count.
+    void makeAnimationStep(const Game::ActivityProgressAnim& anim, Game::AnimationStep& step) const override
+    {
+        step.name = anim.animName;
+        step.cycleCount = static_cast<uint16_t>(anim.cycles);
+    }
     void cancelAssignment(bool silent) override { cancels.push_back(silent); }
 
     Ogre::Vector2 position;
