@@ -17,6 +17,7 @@
 #include <OgreTextureUnitState.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace Game
 {
@@ -64,10 +65,14 @@ JobIcon::~JobIcon()
     GameplayHub::single().removeAnimable(this);
     mFader.removeListener(this);
     mFader.clear();
-    for (Ogre::Entity* entity : {mpWorkersEntity, mpIconEntity})
+    // A model whose instance failed has taken its entities with it already.
+    Ogre::SceneManager* scene = mpRootNode->getCreator();
+    const std::pair<Ogre::Entity*, std::string> entities[] = {{mpWorkersEntity, mWorkersEntityName},
+                                                              {mpIconEntity, mIconEntityName}};
+    for (const auto& entity : entities)
     {
-        if (entity)
-            entity->_getManager()->destroyEntity(entity);
+        if (entity.first && scene->hasEntity(entity.second) && scene->getEntity(entity.second) == entity.first)
+            scene->destroyEntity(entity.first);
     }
     for (const std::string& name : {mWorkersMaterial, mIconMaterial})
     {
@@ -95,7 +100,7 @@ std::string JobIcon::copyMaterial(Ogre::Entity* entity, const std::string& name)
     Ogre::Pass* pass = technique ? technique->getPass(kPicturePass) : nullptr;
     if (!pass || pass->getNumTextureUnitStates() == 0)
         QOR_THROW("Job icon material without a textured \"" + std::string(kPicturePass) + "\" pass: " +
-                  original->getName() + " (" + original->getOrigin() + ")");
+                  original->getName() + (original->getOrigin().empty() ? "" : " in " + original->getOrigin()));
     Ogre::MaterialPtr copy = original->clone(name);
     sub->setMaterial(copy);
     return name;
@@ -103,18 +108,23 @@ std::string JobIcon::copyMaterial(Ogre::Entity* entity, const std::string& name)
 
 void JobIcon::onEntityCreated(Ogre::SceneNode* node, Ogre::Entity* entity)
 {
+    // The copy comes first: a material that can't draw the icon leaves the icon without the entity.
     const std::string& name = entity->getName();
     if (endsWith(name, kWorkersEntitySuffix))
     {
-        mpWorkersEntity = entity;
         mWorkersMaterial = copyMaterial(entity, mpRootNode->getName() + kWorkersMaterialSuffix);
+        mpWorkersEntity = entity;
+        mWorkersEntityName = name;
     }
     else if (endsWith(name, kPictureEntitySuffix))
     {
-        mpIconEntity = entity;
-        mpIconNode = node;
         mIconMaterial = copyMaterial(entity, mpRootNode->getName() + kIconMaterialSuffix);
+        mpIconEntity = entity;
+        mIconEntityName = name;
+        mpIconNode = node;
     }
+    // The model comes after the icon: what it makes starts as the icon is drawn.
+    entity->setVisible(mDrawn);
     mOccludeeEntities.clear();
     mOccludeeRenderQueueGroups.clear();
 }
@@ -144,8 +154,9 @@ void JobIcon::setWorkerCount(int current, int maximum)
         if (freePlaces > 0)
             setFrame(mpWorkersEntity, freePlaces - 1);
     }
+    mIconScale = current < 1 ? kIdleIconScale : 1.0f;
     if (mpIconNode)
-        mpIconNode->setScale(Ogre::Vector3(current < 1 ? kIdleIconScale : 1.0f));
+        mpIconNode->setScale(Ogre::Vector3(mIconScale));
 }
 
 void JobIcon::updatePicture()
@@ -159,8 +170,9 @@ void JobIcon::updatePicture()
         setFrame(mpIconEntity, frame);
     if (mpIconNode)
     {
+        // The enlargement while nobody works outlives the new picture.
         mpIconNode->setOrientation(Ogre::Quaternion::IDENTITY);
-        mpIconNode->setScale(Ogre::Vector3::UNIT_SCALE);
+        mpIconNode->setScale(Ogre::Vector3(mIconScale));
     }
     mWorkTypePending = false;
 }

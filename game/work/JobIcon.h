@@ -141,7 +141,7 @@ public:
     static bool isDebugToolActive() { return sDebugToolActive; }
 
 private:
-    /// The picture of the work type, unturned and at unit scale.
+    /// The picture of the work type, unturned and at the scale of the worker count.
     void updatePicture();
     /// Draws the root node and its children exactly when the visibility rule says so.
     void applyVisibility();
@@ -161,6 +161,9 @@ private:
     Ogre::SceneNode* mpIconNode = nullptr;     ///< the kind picture's node
     Ogre::Entity* mpWorkersEntity = nullptr;   ///< shows the free places
     Ogre::Entity* mpIconEntity = nullptr;      ///< shows the kind
+    std::string mWorkersEntityName;    ///< to tell whether the entity still exists
+    std::string mIconEntityName;       ///< to tell whether the entity still exists
+    float mIconScale = 1.0f;           ///< the kind picture's scale for the last worker count
     std::string mWorkersMaterial;      ///< name of the workers mark's own material
     std::string mIconMaterial;         ///< name of the kind picture's own material
     ScaleFader mFader;                 ///< the icon's own, updated by the icon

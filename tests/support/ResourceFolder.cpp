@@ -45,7 +45,7 @@ void useGeneratedModels()
     if (sAdded)
         return;
     Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
-    for (const char* folder : {"models/characters", "models/tools", "models/farms/meadow"})
+    for (const char* folder : {"models/characters", "models/tools", "models/farms/meadow", "models/misc"})
         groups.addResourceLocation(dataDir() + "/" + folder, "FileSystem", Ogre::RGN_DEFAULT);
     sAdded = true;
 }

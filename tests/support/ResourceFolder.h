@@ -27,7 +27,8 @@ private:
 };
 
 /** Adds the generated model folders of the build's data folder (people,
-    tools, the bundled farm) to the default resource group, once per test process. */
+    tools, the bundled farm, the work icons) to the default resource group,
+    once per test process. */
 void useGeneratedModels();
 
 } // namespace OrvalenTest

@@ -86,4 +86,15 @@ foreach(file meadow_terrain.mesh meadow.scene meadow.cameralimits meadow.materia
   orvalen_asset(${_farm}/${file})
 endforeach()
 
+# The icons over workplaces (resource group "General" through models/).
+set(_misc models/misc)
+foreach(file misc_jobicon.model misc_jobicon_workers.mesh misc_jobicon_kind.mesh misc_emptyplanicon.mesh
+             misc_icons.material)
+  orvalen_asset(${_misc}/${file})
+endforeach()
+foreach(frame 0 1 2 3)
+  orvalen_asset(${_misc}/misc_jobicon_workers_${frame}.dds)
+  orvalen_asset(${_misc}/misc_jobicon_kind_${frame}.dds)
+endforeach()
+
 orvalen_generated_data(${_assetgen_outputs})

@@ -6,6 +6,7 @@
 #include "tools/assetgen/Assets.h"
 #include "tools/assetgen/Farm.h"
 #include "tools/assetgen/Figures.h"
+#include "tools/assetgen/WorkIcons.h"
 
 #include <cstdio>
 #include <exception>
@@ -123,6 +124,21 @@ std::map<std::string, Writer> makeCatalogue()
     assets[farm + "_roadmarker.mesh"] = mesh(farmRoadMarkerMesh);
     assets[farm + "_fencepost.mesh"] = mesh(farmFencePostMesh);
     assets[farm + "_bush.mesh"] = mesh(farmBushMesh);
+
+    // The icons over workplaces: the job icon with its frames and the query icon.
+    assets["misc_jobicon.model"] = text(jobIconModelFile);
+    assets["misc_jobicon_workers.mesh"] = mesh(jobIconWorkersMesh);
+    assets["misc_jobicon_kind.mesh"] = mesh(jobIconKindMesh);
+    assets["misc_emptyplanicon.mesh"] = mesh(emptyPlanIconMesh);
+    assets["misc_icons.material"] = text(workIconMaterials);
+    for (int frame = 0; frame < kJobIconWorkerFrames; ++frame)
+        assets[jobIconWorkersFrame(frame)] = [frame](const std::string& path, const Inputs&) {
+            return writeDds(paintJobIconWorkers(frame), path);
+        };
+    for (int frame = 0; frame < kJobIconKindFrames; ++frame)
+        assets[jobIconKindFrame(frame)] = [frame](const std::string& path, const Inputs&) {
+            return writeDds(paintJobIconKind(frame), path);
+        };
     return assets;
 }
 

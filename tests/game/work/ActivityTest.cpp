@@ -1,6 +1,6 @@
 #include "game/work/Activity.h"
 #include "qor/QorException.h"
-#include "tests/game/work/WorkFixture.h"
+#include "tests/game/work/JobFixture.h"
 #include "tests/support/AssertCapture.h"
 #include "tests/support/OgreTestEnv.h"
 

@@ -3,7 +3,7 @@
 #include "game/work/Job.h"
 #include "game/work/Workplace.h"
 #include "qor/QorException.h"
-#include "tests/game/work/WorkFixture.h"
+#include "tests/game/work/JobFixture.h"
 #include "tests/support/AssertCapture.h"
 
 #include <boost/archive/text_iarchive.hpp>

@@ -6,7 +6,7 @@
 #include "game/work/Workplace.h"
 #include "qor/QorException.h"
 #include "qor/QorRandom.h"
-#include "tests/game/work/WorkFixture.h"
+#include "tests/game/work/JobFixture.h"
 #include "tests/support/AssertCapture.h"
 
 #include <boost/archive/text_iarchive.hpp>
