@@ -41,6 +41,12 @@ public:
             mItems.clear();
     }
 
+    /// Live entries: those not removed during a walk still in progress.
+    std::size_t size() const
+    {
+        return static_cast<std::size_t>(std::count_if(mItems.begin(), mItems.end(), [](T* item) { return item != nullptr; }));
+    }
+
     /// Calls fn(item) for every live entry, first to last; walks may nest.
     template <class Fn>
     void forEach(Fn fn)

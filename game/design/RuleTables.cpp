@@ -523,6 +523,15 @@ const JobAttributes& RuleTables::getJobAttributes(WorkType workType)
     return mJobAttributes[workType];
 }
 
+const JobAttributes* RuleTables::findJobAttributes(WorkType workType) const
+{
+    const auto it = mJobAttributes.find(workType);
+    // An empty record left by getJobAttributes for a missing row is no row.
+    if (it == mJobAttributes.end() || it->second.workType != workType)
+        return nullptr;
+    return &it->second;
+}
+
 int JobAttributes::maxWorkersFor(bool hasGroups, int openGroups, int unfinishedActivities) const
 {
     if (hasGroups)

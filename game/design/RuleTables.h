@@ -125,6 +125,8 @@ public:
     int getAgeStart(AgeType ageType) const;
     /// The attributes of a work type; an all-zero record for one without a row.
     const JobAttributes& getJobAttributes(WorkType workType);
+    /// The row of a work type, or null when the table has none; adds nothing.
+    const JobAttributes* findJobAttributes(WorkType workType) const;
     float getLivestockPriceFactor(int ageLevel) const;
     float getLivestockRevenueFactor(int ageLevel) const;
     /// Good seasons needed to reach an orchard stage, and the fruit of a tree at it.

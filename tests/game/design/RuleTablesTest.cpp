@@ -162,6 +162,7 @@ TEST_F(RuleTablesTest, EveryTableKindReadsItsCells)
 
     const Game::JobAttributes& plough = tables.getJobAttributes(Game::W_PLOUGH_FIELD);
     EXPECT_EQ(plough.workType, Game::W_PLOUGH_FIELD);
+    EXPECT_EQ(tables.findJobAttributes(Game::W_PLOUGH_FIELD), &plough);
     EXPECT_EQ(plough.skill, Game::S_TILTH);
     EXPECT_EQ(plough.jobWeight, Game::J_HARD);
     EXPECT_EQ(plough.contentEffect, Game::CE_FITNESS_UP);
@@ -187,7 +188,10 @@ TEST_F(RuleTablesTest, KeyedLookupsAnswerZeroForAMissingKey)
 {
     EXPECT_EQ(tables.getMoraleImpact(4), std::make_pair(0.0f, 0.0f));
     EXPECT_FLOAT_EQ(tables.getWeatherEffect(Game::W_DROUGHT), 0.0f);
+    EXPECT_EQ(tables.findJobAttributes(Game::W_COOK), nullptr);
     const Game::JobAttributes& none = tables.getJobAttributes(Game::W_COOK);
+    // The empty record the keyed lookup leaves behind is still no row.
+    EXPECT_EQ(tables.findJobAttributes(Game::W_COOK), nullptr);
     EXPECT_EQ(none.workType, Game::W_NONE);
     EXPECT_EQ(none.skill, 0);
     EXPECT_EQ(none.amountPerActivity, 0);

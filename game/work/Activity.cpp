@@ -1,0 +1,317 @@
+#include "game/work/Activity.h"
+
+#include "game/design/ActivityTypes.h"
+#include "game/design/GameDesignData.h"
+#include "game/present/AnimationBlock.h"
+#include "game/work/Job.h"
+#include "game/work/Worker.h"
+#include "qor/QorAssert.h"
+#include "qor/QorException.h"
+#include "qor/QorLog.h"
+
+#include <OgreNode.h>
+
+#include <boost/archive/binary_iarchive.hpp>
+#include <boost/archive/binary_oarchive.hpp>
+#include <boost/archive/text_iarchive.hpp>
+#include <boost/archive/text_oarchive.hpp>
+#include <boost/archive/xml_iarchive.hpp>
+#include <boost/archive/xml_oarchive.hpp>
+#include <boost/serialization/nvp.hpp>
+#include <boost/serialization/string.hpp>
+#include <boost/serialization/vector.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <sstream>
+
+namespace Game
+{
+
+namespace
+{
+/// A stable name of an object for the log: its address.
+std::string addressText(const void* object)
+{
+    std::ostringstream text;
+    text << object;
+    return text.str();
+}
+} // namespace
+
+ActivitySpot::ActivitySpot(const Ogre::Vector2& position, const Ogre::Vector2& direction)
+    : mPosition(position), mDirection(direction)
+{
+}
+
+template <class Archive>
+void ActivitySpot::serialize(Archive& archive, unsigned int /*version*/)
+{
+    using boost::serialization::make_nvp;
+    archive& make_nvp("pos_x", mPosition.x) & make_nvp("pos_y", mPosition.y) & make_nvp("dir_x", mDirection.x) &
+        make_nvp("dir_y", mDirection.y);
+}
+
+Activity::Activity() = default;
+
+Activity::Activity(const ActivityTypeInfo* info) : mpInfo(info)
+{
+    QOR_ASSERT(info != NULL);
+    mWalkDist = info->walkDist;
+    mTimePlan = info->timePlan;
+}
+
+Activity::~Activity()
+{
+    for (ActivitySpot* spot : mSpots)
+        delete spot;
+}
+
+void Activity::addSpot(ActivitySpot* spot)
+{
+    mSpots.push_back(spot);
+}
+
+void Activity::addPrerequisite(Activity* activity)
+{
+    if (!activity)
+        return;
+    mTriggers.push_back(activity);
+    mState = AS_WAITING;
+}
+
+void Activity::clearPrerequisites()
+{
+    mTriggers.clear();
+    if (mState == AS_WAITING)
+        mState = AS_READY;
+}
+
+void Activity::checkPrerequisites()
+{
+    if (mState != AS_WAITING)
+        return;
+    const bool allFinished =
+        std::all_of(mTriggers.begin(), mTriggers.end(), [](const Activity* trigger) { return trigger->isFinished(); });
+    if (allFinished)
+        mState = AS_READY;
+}
+
+void Activity::setStartSpot(const ActivitySpot& spot)
+{
+    mStartSpot = spot;
+    mHasStartSpot = true;
+}
+
+void Activity::setTime(float t)
+{
+    mUnfTime = t;
+    mTime = t;
+}
+
+bool Activity::tryStart()
+{
+    if (mState != AS_READY)
+        return false;
+    mState = AS_PROGRESS;
+    return true;
+}
+
+ActivitySpot* Activity::takeSpot(const Ogre::Vector2& workerPos)
+{
+    if (mState != AS_READY || mSpots.empty())
+        return nullptr;
+    ActivitySpot* best = mSpots.front();
+    if (mSpots.size() > 1)
+    {
+        float bestDistance = std::numeric_limits<float>::infinity();
+        for (ActivitySpot* spot : mSpots)
+        {
+            const float distance = spot->getPosition().distance(workerPos);
+            if (distance < bestDistance)
+            {
+                bestDistance = distance;
+                best = spot;
+            }
+        }
+    }
+    mState = AS_PROGRESS;
+    return best;
+}
+
+void Activity::update(float dt)
+{
+    if (mState != AS_PROGRESS)
+        return;
+    mUnfTime = std::max(0.0f, mUnfTime - dt);
+    if (mpOwner)
+        mpOwner->onActivityProgress(this);
+    if (mUnfTime == 0.0f)
+        finish();
+}
+
+void Activity::finish()
+{
+    if (mpInfo)
+        QOR::logMessage(mpInfo->name,
+                        "finished " + mpInfo->name + " " + addressText(this) + " job: " + addressText(mpOwner),
+                        QOR::LL_REPORT);
+    mState = AS_FINISHED;
+    mUnfTime = 0.0f;
+}
+
+void Activity::abort()
+{
+    QOR_ASSERT(mState == AS_PROGRESS);
+    mState = AS_READY;
+}
+
+void Activity::reset()
+{
+    if (mState != AS_PROGRESS)
+        return;
+    mState = AS_READY;
+    mUnfTime = 0.0f;
+    mTime = 0.0f;
+}
+
+float Activity::getProgress() const
+{
+    switch (mState)
+    {
+    case AS_PROGRESS:
+        // An activity put into progress before its time was planned has done nothing yet.
+        return mTime > 0.0f ? 1.0f - mUnfTime / mTime : 0.0f;
+    case AS_FINISHED:
+        return 1.0f;
+    default:
+        return 0.0f;
+    }
+}
+
+float Activity::getCycleDuration(const Worker* worker, const ActivityProgressAnim& anim, AnimationStep& step,
+                                  AnimationBlock& block) const
+{
+    worker->makeAnimationStep(anim, step);
+    block.addStep(step);
+    return worker->getAnimationLength(anim.animName) * static_cast<float>(anim.cycles);
+}
+
+float Activity::getNonFatigueDuration(const Worker* worker) const
+{
+    QOR_ASSERT(mpInfo != NULL);
+    float seconds = 0.0f;
+    for (const auto& anim : mpInfo->progressAnims)
+    {
+        if (anim->type != ActivityProgressAnim::AT_FATIGUE)
+            seconds += worker->getAnimationLength(anim->animName) * static_cast<float>(anim->cycles);
+    }
+    return seconds;
+}
+
+float Activity::getWalkingDuration(const Worker* worker, float distance) const
+{
+    QOR_ASSERT(mpInfo != NULL);
+    float perCycle = 0.0f;
+    for (const auto& anim : mpInfo->progressAnims)
+    {
+        if (anim->walkDistPerCycle != 0.0f)
+        {
+            perCycle = anim->walkDistPerCycle;
+            break;
+        }
+    }
+    if (perCycle == 0.0f)
+        QOR_THROW("Activity type without a walking animation: " + mpInfo->name);
+    return getNonFatigueDuration(worker) * std::ceil(distance / perCycle);
+}
+
+template <class Archive>
+void Activity::serialize(Archive& archive, unsigned int /*version*/)
+{
+    using boost::serialization::make_nvp;
+    std::string type = mpInfo ? mpInfo->name : std::string();
+    int state = mState;
+    archive& make_nvp("type", type) & make_nvp("state", state);
+    if (Archive::is_loading::value)
+    {
+        mpInfo = GameDesignData::single().getActivityType(type);
+        mState = static_cast<ActivityState>(state);
+    }
+    archive& make_nvp("triggers", mTriggers) & make_nvp("owner", mpOwner) & make_nvp("isTask", mIsTask) &
+        make_nvp("unfTime", mUnfTime) & make_nvp("time", mTime) & make_nvp("walkDist", mWalkDist) &
+        make_nvp("timePlan", mTimePlan) & make_nvp("tag", mTag) & make_nvp("finEvt", mFinEvt) &
+        make_nvp("spots", mSpots) & make_nvp("group", mpGroup);
+}
+
+void ActivityGroup::addActivity(Activity* activity)
+{
+    mActivities.push_back(activity);
+    activity->setGroup(this);
+}
+
+void ActivityGroup::addEntryActivity(Activity* activity)
+{
+    mEntryActivities.push_back(activity);
+}
+
+void ActivityGroup::forgetActivities()
+{
+    mActivities.clear();
+    mEntryActivities.clear();
+}
+
+bool ActivityGroup::isFinished() const
+{
+    return !mActivities.empty() &&
+           std::all_of(mActivities.begin(), mActivities.end(), [](const Activity* a) { return a->isFinished(); });
+}
+
+bool ActivityGroup::isUntouched() const
+{
+    return !mEntryActivities.empty() && std::none_of(mEntryActivities.begin(), mEntryActivities.end(),
+                                                     [](const Activity* a) { return a->isFinished(); });
+}
+
+Activity* ActivityGroup::getActivityByTag(int tag) const
+{
+    for (Activity* activity : mActivities)
+        if (activity->getTag() == tag)
+            return activity;
+    return nullptr;
+}
+
+template <class Archive>
+void ActivityGroup::serialize(Archive& archive, unsigned int /*version*/)
+{
+    using boost::serialization::make_nvp;
+    archive& make_nvp("grp", mActivities) & make_nvp("tag", mTag);
+}
+
+void makeSpotPosition(const Ogre::Node* node, const Ogre::Vector2& localXZ, ActivitySpot& spot)
+{
+    const Ogre::Vector4 world = node->_getFullTransform() * Ogre::Vector4(localXZ.x, 0.0f, localXZ.y, 1.0f);
+    spot.setPosition(Ogre::Vector2(world.x, world.z));
+}
+
+void makeSpotDirection(const Ogre::Node* node, const Ogre::Vector2& localDir, ActivitySpot& spot)
+{
+    const Ogre::Vector4 world = node->_getFullTransform() * Ogre::Vector4(localDir.x, 0.0f, localDir.y, 0.0f);
+    spot.setDirection(Ogre::Vector2(world.x, world.z));
+}
+
+// The archives the farm is saved in.
+#define ORVALEN_WORK_ARCHIVES(Class)                                                   \
+    template void Class::serialize(boost::archive::text_oarchive&, unsigned int);      \
+    template void Class::serialize(boost::archive::text_iarchive&, unsigned int);      \
+    template void Class::serialize(boost::archive::binary_oarchive&, unsigned int);    \
+    template void Class::serialize(boost::archive::binary_iarchive&, unsigned int);    \
+    template void Class::serialize(boost::archive::xml_oarchive&, unsigned int);       \
+    template void Class::serialize(boost::archive::xml_iarchive&, unsigned int);
+ORVALEN_WORK_ARCHIVES(ActivitySpot)
+ORVALEN_WORK_ARCHIVES(Activity)
+ORVALEN_WORK_ARCHIVES(ActivityGroup)
+#undef ORVALEN_WORK_ARCHIVES
+
+} // namespace Game
