@@ -5,8 +5,6 @@
 #include "bench/BenchEngine.h"
 #include "game/core/OBB.h"
 #include "game/present/Occlusion.h"
-#include "game/present/PresentationHost.h"
-#include "game/present/SoundManager.h"
 
 #include <Ogre.h>
 
@@ -23,21 +21,6 @@ namespace
 const int kFigures = 300;
 const int kTrees = 500;
 const float kFarmSize = 400.0f;
-
-class BenchHost : public Game::PresentationHost
-{
-public:
-    explicit BenchHost(Ogre::SceneManager* scene) : mpScene(scene) {}
-    Ogre::SceneManager* getSceneManager() const override { return mpScene; }
-    std::string getUniqueName() override { return std::to_string(mCounter++); }
-    Game::SoundManager& getSoundManager() override { return mSound; }
-    bool isDebugView() const override { return false; }
-
-private:
-    Ogre::SceneManager* mpScene;
-    int mCounter = 0;
-    Game::SoundManager mSound;
-};
 
 class Tree : public Game::Occluder
 {
@@ -85,7 +68,7 @@ void BM_OcclusionTest(benchmark::State& state)
     OrvalenBench::headlessEngine({});
     Ogre::SceneManager* scene = Ogre::Root::getSingleton().createSceneManager();
     {
-        BenchHost host(scene);
+        OrvalenBench::BenchHost host(scene);
         if (!Ogre::MaterialManager::getSingleton().resourceExists("OcclusionBenchCloth", Ogre::RGN_DEFAULT))
             Ogre::MaterialManager::getSingleton().create("OcclusionBenchCloth", Ogre::RGN_DEFAULT);
         Ogre::ManualObject* shape = scene->createManualObject();

@@ -57,11 +57,12 @@ JobIcon::JobIcon(Ogre::SceneNode* rootNode)
     mFader.addListener(this);
     GameplayHub::single().addAnimable(this);
     applyVisibility();
+    joinOcclusion(mShownAllowed);
 }
 
 JobIcon::~JobIcon()
 {
-    // The occlusion drawing lets go of the icon here once it takes part in it.
+    joinOcclusion(false);
     GameplayHub::single().removeAnimable(this);
     mFader.removeListener(this);
     mFader.clear();
@@ -231,9 +232,22 @@ void JobIcon::onScaleOutFinished(Ogre::Node* node)
 
 void JobIcon::setShown(bool allowed)
 {
-    // The icon joins the occlusion drawing here while it is allowed to show.
+    if (allowed != mShownAllowed)
+        joinOcclusion(allowed);
     mShownAllowed = allowed;
     applyVisibility();
+}
+
+void JobIcon::joinOcclusion(bool join)
+{
+    OcclusionManager* occlusion = OcclusionManager::singlePtr();
+    if (join == mInOcclusion || occlusion == nullptr)
+        return;
+    if (join)
+        occlusion->addOccludee(this, Occludee::OK_TRANSLUCENT, this);
+    else
+        occlusion->removeOccludee(this);
+    mInOcclusion = join;
 }
 
 bool JobIcon::isDrawn() const

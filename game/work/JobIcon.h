@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/entity/ActiveEntity.h"
+#include "game/present/Occlusion.h"
 #include "game/present/ScaleFader.h"
 #include "platform/ModelFile.h"
 
@@ -38,7 +39,8 @@ class Workplace;
     update unless a hide came after it. Main thread only. */
 class JobIcon : public ActiveEntity,
                 public SceneFiles::ModelInstanceCallback,
-                public ScaleFader::Listener
+                public ScaleFader::Listener,
+                public Occludee
 {
 public:
     /// The icon's display states.
@@ -129,11 +131,18 @@ public:
     Ogre::Entity* getWorkersEntity() const { return mpWorkersEntity; }
     Ogre::Entity* getIconEntity() const { return mpIconEntity; }
     /// The box the occlusion drawing tests; its centre follows setPosition.
-    OBB* getOcclusionBox() const { return mpBox.get(); }
+    const OBB& getOcclusionBox() override { return *mpBox; }
     /// The entities the occlusion drawing makes see-through (built on first request).
+    const std::vector<Ogre::Entity*>& getEntities() override { return getOccludeeEntities(); }
     const std::vector<Ogre::Entity*>& getOccludeeEntities();
-    /// One render-queue group per occludee entity, as the entity reports it.
+    /// See-through, the icon stays in the render-queue groups its entities report.
+    const std::vector<std::uint8_t>* getOccludedRenderQueueGroups() override
+    {
+        return &getOccludeeRenderQueueGroups();
+    }
     const std::vector<Ogre::uint8>& getOccludeeRenderQueueGroups();
+    /// Whether the icon takes part in the occlusion drawing now.
+    bool isInOcclusion() const { return mInOcclusion; }
 
     /** Set while the debug tool is active: no job icon is drawn then. The
         tool sets it; every icon applies it on its next update. */
@@ -147,12 +156,15 @@ private:
     void applyVisibility();
     bool isDrawn() const;
     void startShrink();
+    /// Joins or leaves the occlusion drawing, when there is one.
+    void joinOcclusion(bool join);
     /// The frame shown by texture unit 0 of the "icon" pass of the entity's material.
     void setFrame(Ogre::Entity* entity, int frame);
     /// Gives the entity's first sub-entity a copy of its material under the name; returns the copy's name.
     std::string copyMaterial(Ogre::Entity* entity, const std::string& name);
 
     bool mShownAllowed = true;         ///< the work manager lets job icons be drawn
+    bool mInOcclusion = false;         ///< listed with the occlusion manager
     int mWorkType = 0;                 ///< W_* type of the job
     bool mWorkTypePending = false;     ///< the picture must be updated when the icon next grows in
     bool mShowWanted = false;          ///< the last request was to show (a show or a new work type)
@@ -183,7 +195,7 @@ private:
     scene root with "misc_emptyplanicon.mesh" attached; the icon owns the
     node and what is attached to it from then on. A disabled icon keeps its
     node hidden when it becomes visible. Main thread only. */
-class QueryIcon : public ScaleFader::Listener
+class QueryIcon final : public ScaleFader::Listener
 {
 public:
     static const float kGrowSeconds;   ///< length of the growth when made visible

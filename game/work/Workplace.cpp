@@ -48,14 +48,6 @@ NavGraph& terrainGraph()
     return Terrain::single().getNavGraph();
 }
 
-/// The query icon has no virtual destructor; what a workplace holds is always exactly a QueryIcon.
-void deleteQueryIcon(QueryIcon* icon)
-{
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdelete-non-virtual-dtor"
-    delete icon;
-#pragma GCC diagnostic pop
-}
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -190,7 +182,7 @@ Workplace::~Workplace()
         deleteEntries(); // the graph is gone with the terrain: nothing left to unlink from
     delete mpJob;
     delete mpJobIcon;
-    deleteQueryIcon(mpQueryIcon);
+    delete mpQueryIcon;
 }
 
 void Workplace::setJob(Job* job)

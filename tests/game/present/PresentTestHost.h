@@ -6,16 +6,21 @@
 #include "game/present/SoundManager.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace OrvalenTest
 {
 
-/// A presentation host over a test scene, with its own hub and a sound manager that stays off.
+/// A presentation host over a test scene, with a sound manager that stays off and a hub of its own unless the test has one.
 class PresentTestHost : public Game::PresentationHost
 {
 public:
-    explicit PresentTestHost(Ogre::SceneManager* scene) : mpScene(scene) {}
+    explicit PresentTestHost(Ogre::SceneManager* scene) : mpScene(scene)
+    {
+        if (Game::GameplayHub::singlePtr() == nullptr)
+            mpHub.reset(new Game::GameplayHub());
+    }
 
     Ogre::SceneManager* getSceneManager() const override { return mpScene; }
     std::string getUniqueName() override { return std::to_string(mCounter++); }
@@ -27,7 +32,7 @@ public:
         return makeInstancedGeometry ? makeInstancedGeometry(name) : new Game::InstanceManagerGeometry(mpScene, name);
     }
 
-    Game::GameplayHub& hub() { return mHub; }
+    Game::GameplayHub& hub() { return Game::GameplayHub::single(); }
 
     bool debugView = false;
     bool instancingDisabled = false;
@@ -37,7 +42,7 @@ public:
 private:
     Ogre::SceneManager* mpScene;
     int mCounter = 0;
-    Game::GameplayHub mHub;
+    std::unique_ptr<Game::GameplayHub> mpHub;
     Game::SoundManager mSound;
 };
 

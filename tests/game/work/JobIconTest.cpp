@@ -1,6 +1,7 @@
 #include "game/core/OBB.h"
 #include "game/design/GameEnums.h"
 #include "qor/QorException.h"
+#include "tests/game/present/PresentTestHost.h"
 #include "tests/game/work/WorkFixture.h"
 
 namespace
@@ -423,7 +424,7 @@ TEST_F(JobIconTest, PlacingMovesTheNodeAndTheBoxAndPicksAlongIt)
     icon.setPosition(place);
     icon.setOrientation(Ogre::Quaternion(Ogre::Degree(45), Ogre::Vector3::UNIT_Y));
     EXPECT_EQ(place, icon.getPosition());
-    EXPECT_EQ(place, icon.getOcclusionBox()->getCentre());
+    EXPECT_EQ(place, icon.getOcclusionBox().getCentre());
     EXPECT_TRUE(Ogre::Quaternion(Ogre::Degree(45), Ogre::Vector3::UNIT_Y).equals(icon.getOrientation(),
                                                                                   Ogre::Degree(0.01f)));
     mScene->getRootSceneNode()->_update(true, false);
@@ -433,3 +434,59 @@ TEST_F(JobIconTest, PlacingMovesTheNodeAndTheBoxAndPicksAlongIt)
 }
 
 } // namespace
+
+namespace
+{
+
+/// A wall between the camera and the icons.
+class Wall : public Game::Occluder
+{
+public:
+    Wall()
+    {
+        box.setCentre(Ogre::Vector3(0, 1, 10));
+        box.setHalfSizes(Ogre::Vector3(3, 3, 1));
+    }
+    const OBB* getOcclusionBox() override { return &box; }
+    OBB box;
+};
+
+} // namespace
+
+TEST_F(JobIconTest, TakesPartInTheOcclusionDrawingWhileAllowedToShow)
+{
+    OrvalenTest::PresentTestHost host(mScene);
+    Game::OcclusionManager occlusion;
+    Ogre::Camera* camera = mScene->createCamera("OcclusionCamera");
+    Ogre::SceneNode* eye = mScene->getRootSceneNode()->createChildSceneNode(Ogre::Vector3(0, 10, 30));
+    eye->attachObject(camera);
+    eye->lookAt(Ogre::Vector3(0, 1, 0), Ogre::Node::TS_WORLD);
+    occlusion.setCamera(camera);
+    Wall wall;
+    occlusion.addOccluder(&wall);
+
+    JobIcon& icon = shownIcon("Icon_1");
+    icon.setPosition(Ogre::Vector3(0, 1, 0));
+    EXPECT_TRUE(icon.isInOcclusion());
+    occlusion.update(0.0f, true);
+    EXPECT_TRUE(icon.isOccluded());
+    EXPECT_EQ(2u, icon.getClonedMaterials().size());
+
+    // Not allowed to show: the icon leaves the drawing and no later test touches it.
+    icon.setShown(false);
+    EXPECT_FALSE(icon.isInOcclusion());
+    icon.setPosition(Ogre::Vector3(40, 1, 0));
+    occlusion.update(0.0f, true);
+    EXPECT_TRUE(icon.isOccluded());
+
+    icon.setShown(true);
+    EXPECT_TRUE(icon.isInOcclusion());
+    occlusion.update(0.0f, true);
+    EXPECT_FALSE(icon.isOccluded());
+    EXPECT_TRUE(icon.getClonedMaterials().empty());
+
+    // An icon destroyed while listed leaves the manager: the next test must not reach it.
+    icon.setPosition(Ogre::Vector3(0, 1, 0));
+    mIcons.clear();
+    occlusion.update(0.0f, true);
+}
