@@ -23,8 +23,8 @@ const std::string kBannerBottom(80, '-');
 
 /** Serialises whole lines from all threads, to the log and to the fallback.
     It also guards the log's coming and going: a line is written under it
-    from looking the log up to the end, so a log being destroyed is never
-    written to. Recursive, since the lookup holds it across Log::print. */
+    from looking the log up to the end, so a log being built or destroyed is
+    never written to. Recursive, since the lookup holds it across Log::print. */
 std::recursive_mutex& writeMutex()
 {
     static std::recursive_mutex mutex;
@@ -32,6 +32,12 @@ std::recursive_mutex& writeMutex()
 }
 
 using WriteLock = std::lock_guard<std::recursive_mutex>;
+
+/** The log that lines go to, under writeMutex(). The singleton pointer is
+    not enough for that: the singleton base registers the log before the log
+    itself is built, and clears it without the lock. This one is set only
+    once the log is whole and cleared first thing when it goes away. */
+Log* gpLiveLog = nullptr;
 
 /// Set while this thread is inside the logger, so a failure there cannot recurse.
 thread_local bool tInsideLog = false;
@@ -110,12 +116,18 @@ std::string classChannel(const std::type_info& type)
 
 Log::Log(const char* path)
 {
+    // Opened without the lock, since opening may take its time and lines
+    // from other threads go to the fallback meanwhile.
+    std::unique_ptr<std::ofstream> file;
     if (path)
     {
-        mpFile.reset(new std::ofstream(path, std::ios::out | std::ios::trunc));
-        if (!mpFile->is_open())
-            mpFile.reset();
+        file.reset(new std::ofstream(path, std::ios::out | std::ios::trunc));
+        if (!file->is_open())
+            file.reset();
     }
+    WriteLock lock(writeMutex());
+    mpFile = std::move(file);
+    gpLiveLog = this;
 }
 
 Log::~Log()
@@ -123,6 +135,7 @@ Log::~Log()
     WriteLock lock(writeMutex());
     // Other threads look the log up under the same lock: from here on they
     // find none.
+    gpLiveLog = nullptr;
     mSingle = NULL;
     if (mpFile)
         mpFile->close();
@@ -164,7 +177,7 @@ void Log::flush()
 void Log::printExceptionBanner(const Exception& exception)
 {
     WriteLock lock(writeMutex());
-    Log* log = singlePtr();
+    Log* log = gpLiveLog;
     if (!log || tInsideLog)
     {
         writeFallback(kBannerTop);
@@ -185,7 +198,7 @@ void logMessage(const std::string& channel, const std::string& message, uint32_t
         return;
     const std::string line = formatLogLine(channel, message, level);
     WriteLock lock(writeMutex());
-    Log* log = Log::singlePtr();
+    Log* log = gpLiveLog;
     if (!log || tInsideLog)
     {
         writeFallback(line);

@@ -54,7 +54,8 @@ std::string classChannel() { return classChannel(typeid(T)); }
 /** The program's one log: every line goes to standard output and, when a
     file was given, to that file, flushed line by line. Created by the
     application root on the user folder's Run.log. Lines from other threads
-    are written whole, one at a time. */
+    are written whole, one at a time; while the log is being built or
+    destroyed they go where they go without a log (standard error). */
 class Log : public Singleton<Log>
 {
 public:

@@ -7,10 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using OrvalenTest::readLines;
 
@@ -271,4 +276,52 @@ TEST(LogAcrossThreads, LinesFromAnotherThreadWhileTheLogComesAndGoes)
     std::cout.rdbuf(savedOut);
     EXPECT_EQ(QOR::Log::singlePtr(), nullptr);
     EXPECT_NE(muted.str().find("[system] Worker: line\n"), std::string::npos);
+}
+
+TEST(LogAcrossThreads, NothingGoesThroughALogStillBeingBuilt)
+{
+    // The log's file is a pipe, so building the log stops in opening it
+    // until the test opens the other end: the log is registered as the
+    // singleton but not whole yet. Lines from another thread in that window
+    // must take the path for "no log" (standard error); once the log is
+    // built they reach its output and its file whole.
+    const std::string path = OrvalenTest::makeTempDir("logpipe") + "/Run.log";
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    std::ostringstream muted;
+    std::streambuf* const savedOut = std::cout.rdbuf(muted.rdbuf());
+
+    std::unique_ptr<QOR::Log> log;
+    std::thread builder([&] { log.reset(new QOR::Log(path.c_str())); });
+    while (!QOR::Log::singlePtr())
+        std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20)); // now blocked in opening the pipe
+
+    testing::internal::CaptureStderr();
+    QOR::logMessage("Worker", "early", QOR::LL_SYSTEM);
+    QOR::Exception early("early exception", "Early.cpp", 1);
+    const std::string earlyErr = testing::internal::GetCapturedStderr();
+
+    const int reader = open(path.c_str(), O_RDONLY); // lets the builder open its end
+    builder.join();
+    QOR::logMessage("Worker", "late", QOR::LL_SYSTEM);
+    log.reset();
+    std::string fileText;
+    char buffer[4096];
+    for (ssize_t got; reader >= 0 && (got = read(reader, buffer, sizeof(buffer))) > 0;)
+        fileText.append(buffer, static_cast<size_t>(got));
+    if (reader >= 0)
+        close(reader);
+    std::cout.rdbuf(savedOut);
+
+    EXPECT_NE(earlyErr.find("[system] Worker: early\n"), std::string::npos);
+    EXPECT_NE(earlyErr.find("early exception\nThrown in Early.cpp on line 1\n"), std::string::npos);
+    ASSERT_GE(reader, 0);
+    const std::string lateLine = "[system] Worker: late\n";
+    for (const std::string& written : {muted.str(), fileText})
+    {
+        EXPECT_EQ(written.find("early"), std::string::npos) << written;
+        ASSERT_GE(written.size(), lateLine.size()) << written;
+        EXPECT_EQ(written.substr(written.size() - lateLine.size()), lateLine);
+        EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 1) << written;
+    }
 }
