@@ -5,9 +5,12 @@ if(ORVALEN_WERROR)
   list(APPEND ORVALEN_WARNINGS -Werror)
 endif()
 
+# A float converted to an integer that cannot hold it is undefined behaviour
+# that -fsanitize=undefined does not look for: it is added by name.
 if(ORVALEN_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+  add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
+    -fno-sanitize-recover=undefined,float-cast-overflow)
+  add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 endif()
 
 # One precompiled header for every target: the heavy engine and standard headers.
