@@ -35,8 +35,7 @@ void setAssertReportHook(AssertReportHook hook) { gReportHook = hook; }
 void assertFailed(const std::string& text)
 {
     logMessage("Main", text, LL_SYSTEM);
-    if (Log* log = Log::singlePtr())
-        log->flush();
+    Log::flushLive();
     if (gAssertHook)
         gAssertHook(text);
     if (gReportHook)

@@ -174,6 +174,22 @@ void Log::flush()
         mpFile->flush();
 }
 
+void Log::printLine(const std::string& line)
+{
+    WriteLock lock(writeMutex());
+    if (gpLiveLog && !tInsideLog)
+        gpLiveLog->print(line);
+    else
+        writeFallback(line);
+}
+
+void Log::flushLive()
+{
+    WriteLock lock(writeMutex());
+    if (gpLiveLog)
+        gpLiveLog->flush();
+}
+
 void Log::printExceptionBanner(const Exception& exception)
 {
     WriteLock lock(writeMutex());

@@ -73,6 +73,10 @@ public:
     /// Writes the three banner lines of a new exception; to standard error
     /// when no log exists.
     static void printExceptionBanner(const Exception& exception);
+    /// A raw line to the live log, from any thread; to standard error when no log exists.
+    static void printLine(const std::string& line);
+    /// Flushes the live log, when there is one; safe from any thread.
+    static void flushLive();
 
 private:
     std::unique_ptr<std::ofstream> mpFile; ///< Run.log, or null when writing to standard output only

@@ -154,8 +154,7 @@ bool reportFailure()
         std::lock_guard<std::mutex> lock(gSettingsMutex);
         userPath = gUserPath;
     }
-    if (QOR::Log* log = QOR::Log::singlePtr())
-        log->flush();
+    QOR::Log::flushLive();
     return uploadReport(kReportAssert, userPath + "Run.log", userPath + "Ogre.log", "");
 }
 

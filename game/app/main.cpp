@@ -48,8 +48,7 @@ void reportFailure(const std::string& text, bool alreadyLogged)
 {
     if (!alreadyLogged)
         QOR::logMessage("Main", text, QOR::LL_SYSTEM);
-    if (QOR::Log* log = QOR::Log::singlePtr())
-        log->flush();
+    QOR::Log::flushLive();
     Game::reportFailure();
     Desktop::showErrorMessage(text);
 }

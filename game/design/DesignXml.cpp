@@ -9,7 +9,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <iostream>
 #include <sstream>
 
 namespace Game
@@ -23,10 +22,7 @@ void loadDocument(TiXmlDocument& document, const std::string& path, const std::s
     if (XmlUtils::loadFile(document, path, problem))
         return;
     // The parser's text goes to the log unadorned, as it reads best there.
-    if (QOR::Log* log = QOR::Log::singlePtr())
-        log->print(problem);
-    else
-        std::cerr << problem << '\n';
+    QOR::Log::printLine(problem);
     QOR_THROW(failureText + " (" + path + ": " + problem + ")");
 }
 

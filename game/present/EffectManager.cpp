@@ -219,8 +219,7 @@ void EffectManager::readTemplates(const std::string& path)
     if (!document.LoadFile())
     {
         const std::string where = std::string(document.ErrorDesc()) + " (line " + std::to_string(document.ErrorRow()) + ")";
-        if (QOR::Log* log = QOR::Log::singlePtr())
-            log->print(path + ": " + where);
+        QOR::Log::printLine(path + ": " + where);
         QOR_THROW(std::string(kLoadFailed) + "\n" + path + ": " + where);
     }
     const TiXmlElement* root = document.RootElement();

@@ -113,7 +113,8 @@ TEST_F(LogFixture, FileStartsEmptyAndRawWritesIgnoreTheMask)
     mpLog->print("raw");
     mpLog->print(12);
     mpLog->print(0.5f);
-    EXPECT_EQ(readLines(mPath), (std::vector<std::string>{"raw", "12", "0.5"}));
+    QOR::Log::printLine("raw through the live log");
+    EXPECT_EQ(readLines(mPath), (std::vector<std::string>{"raw", "12", "0.5", "raw through the live log"}));
 }
 
 TEST_F(LogFixture, ExceptionTextAndBannerEvenWhenCaught)
@@ -299,6 +300,8 @@ TEST(LogAcrossThreads, NothingGoesThroughALogStillBeingBuilt)
     testing::internal::CaptureStderr();
     QOR::logMessage("Worker", "early", QOR::LL_SYSTEM);
     QOR::Exception early("early exception", "Early.cpp", 1);
+    QOR::Log::printLine("early raw line");
+    QOR::Log::flushLive();
     const std::string earlyErr = testing::internal::GetCapturedStderr();
 
     const int reader = open(path.c_str(), O_RDONLY); // lets the builder open its end
@@ -315,6 +318,7 @@ TEST(LogAcrossThreads, NothingGoesThroughALogStillBeingBuilt)
 
     EXPECT_NE(earlyErr.find("[system] Worker: early\n"), std::string::npos);
     EXPECT_NE(earlyErr.find("early exception\nThrown in Early.cpp on line 1\n"), std::string::npos);
+    EXPECT_NE(earlyErr.find("early raw line\n"), std::string::npos);
     ASSERT_GE(reader, 0);
     const std::string lateLine = "[system] Worker: late\n";
     for (const std::string& written : {muted.str(), fileText})
