@@ -47,6 +47,14 @@ Door::Door(Ogre::SceneNode* pDoorNode, bool left)
 
 void Door::setOpening(float time)
 {
+    // No time to stay open: a closed door stays shut and an open one closes
+    // now, rather than standing open with no time left to count down.
+    if (time <= 0.0f)
+    {
+        if (mOpenTime > 0.0f)
+            startSwing(false);
+        return;
+    }
     if (mOpenTime > 0.0f)
     {
         mOpenTime = time;

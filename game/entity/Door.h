@@ -31,7 +31,8 @@ public:
     Door(Ogre::SceneNode* pDoorNode, bool left);
 
     /** The door shall stay open for the time from now: an open or opening
-        door only takes the new time, any other starts to open. */
+        door only takes the new time, any other starts to open. With no time
+        (0 or less) a closed door stays shut and an open one closes now. */
     void setOpening(float time);
     /// Advances the swing, then the open time; every frame.
     void update(float dt);

@@ -238,3 +238,27 @@ TEST_F(DoorScene, BundledFarmhouseDoorSwingsItsLeafOnTheHinge)
     EXPECT_LT(open.distance(Vector3(-0.5f, 1, 0.5f)), 0.05f) << open;
     EXPECT_NEAR(door.getPosition().x, -0.5f, 1e-5f);
 }
+
+TEST_F(DoorScene, NoTimeToStayOpenNeverLeavesTheDoorStandingOpen)
+{
+    for (float time : {0.0f, -1.0f})
+    {
+        SCOPED_TRACE(time);
+        Ogre::SceneNode* node = hinge(30.0f);
+        Door door(node, false);
+        door.setOpening(time);
+        EXPECT_FALSE(door.isSwinging());
+        run(door, kWholeSwing);
+        EXPECT_HEADING(node, 30.0f);
+
+        // An open door told so closes at once.
+        door.setOpening(5.0f);
+        run(door, kWholeSwing);
+        EXPECT_HEADING(node, 120.0f);
+        door.setOpening(time);
+        EXPECT_TRUE(door.isSwinging());
+        EXPECT_EQ(door.getOpenTimeLeft(), 0.0f);
+        run(door, kWholeSwing);
+        EXPECT_HEADING(node, 30.0f);
+    }
+}
