@@ -5,6 +5,7 @@
 #include "game/terrain/TerrainBuilder.h"
 #include "platform/SceneFile.h"
 #include "qor/QorLog.h"
+#include "tests/game/terrain/BundledFarmScene.h"
 #include "tests/game/terrain/PlanIconDouble.h"
 #include "tests/support/AssertCapture.h"
 #include "tests/support/OgreTestEnv.h"
@@ -35,28 +36,7 @@ using Ogre::Vector3;
 namespace
 {
 
-const char* const kFarm = "meadow";
-const Vector2 kWestEntrance(0, 50);
-const Vector2 kEastEntrance(96, 50);
-const Vector2 kNorthEntrance(20, 96);
-const Vector2 kFarmhouse(20, 72);
-
-/// Hands the farm scene's nodes to the builder and keeps the terrain entity.
-class FarmLoader : public SceneFiles::SceneCallback
-{
-public:
-    explicit FarmLoader(Game::TerrainBuilder& builder) : mBuilder(builder) {}
-    void onSceneNodeCreated(Ogre::SceneNode* node) override { mBuilder.onNodeCreated(node); }
-    void onEntityCreated(Ogre::Entity* entity) override
-    {
-        if (entity->getMesh()->getName() == std::string(kFarm) + "_terrain.mesh")
-            terrain = entity;
-    }
-    Ogre::Entity* terrain = nullptr;
-
-private:
-    Game::TerrainBuilder& mBuilder;
-};
+using namespace BundledFarmScene;
 
 /** The farm that comes with the game, loaded from its generated scene as the
     game loads it, with a data folder of its own (for the mesh file's time)
@@ -74,13 +54,7 @@ protected:
         meshFile = dataPath + "models/farms/meadow/meadow_terrain.mesh";
         std::filesystem::copy_file(OrvalenTest::dataDir() + "/models/farms/meadow/meadow_terrain.mesh", meshFile);
         setMeshTime(1700000000);
-        // The farm's materials, for the looks the field sets switch between.
-        Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
-        if (!materials.resourceExists("meadow_terrain_roads", Ogre::RGN_DEFAULT))
-        {
-            Ogre::DataStreamPtr script = Ogre::ResourceGroupManager::getSingleton().openResource("meadow.material");
-            materials.parseScript(script, Ogre::RGN_DEFAULT);
-        }
+        readFarmMaterials();
     }
 
     ~BundledFarm() override
@@ -105,20 +79,14 @@ protected:
         const std::string logPath = OrvalenTest::makeTempDir("bundled_farm_log") + "/Run.log";
         {
             QOR::Log log(logPath.c_str());
-            Game::TerrainBuilder builder(terrain.get(), scene, dataPath, userPath);
-            FarmLoader loader(builder);
-            SceneFiles::loadScene(std::string(kFarm) + ".scene", scene, nullptr, &loader);
-            EXPECT_NE(loader.terrain, nullptr);
-            builder.finish(loader.terrain, kFarm);
+            EXPECT_TRUE(loadFarm(terrain.get(), scene, dataPath, userPath));
         }
         return OrvalenTest::readLines(logPath);
     }
 
     std::unique_ptr<Game::Route> route(const Vector2& from, const Vector2& to)
     {
-        Game::RouteManager routes;
-        routes.setNavGraph(&terrain->getNavGraph());
-        return std::unique_ptr<Game::Route>(routes.findRoute(from, to, true));
+        return findRoute(terrain->getNavGraph(), from, to);
     }
 
     /// What a start leaves to compare: heights, the graph and routes.

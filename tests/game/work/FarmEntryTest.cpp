@@ -4,6 +4,7 @@
 #include "game/terrain/TerrainBuilder.h"
 #include "game/work/Workplace.h"
 #include "platform/SceneFile.h"
+#include "tests/game/terrain/BundledFarmScene.h"
 #include "tests/support/OgreTestEnv.h"
 #include "tests/support/ResourceFolder.h"
 
@@ -26,26 +27,7 @@ using Ogre::Vector2;
 namespace
 {
 
-const char* const kFarm = "meadow";
-const Vector2 kWestEntrance(0, 50);
-const Vector2 kFarmhouse(20, 72);
-
-/// Hands the farm scene's nodes to the builder and keeps the terrain entity.
-class FarmLoader : public SceneFiles::SceneCallback
-{
-public:
-    explicit FarmLoader(Game::TerrainBuilder& builder) : mBuilder(builder) {}
-    void onSceneNodeCreated(Ogre::SceneNode* node) override { mBuilder.onNodeCreated(node); }
-    void onEntityCreated(Ogre::Entity* entity) override
-    {
-        if (entity->getMesh()->getName() == std::string(kFarm) + "_terrain.mesh")
-            terrain = entity;
-    }
-    Ogre::Entity* terrain = nullptr;
-
-private:
-    Game::TerrainBuilder& mBuilder;
-};
+using namespace BundledFarmScene;
 
 /** The farm that comes with the game, loaded headless from its scene as the
     game loads it, with a workplace at the farmhouse. */
@@ -56,20 +38,11 @@ protected:
     {
         OrvalenTest::headlessOgre();
         OrvalenTest::useGeneratedModels();
-        Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
-        if (!materials.resourceExists("meadow_terrain_roads", Ogre::RGN_DEFAULT))
-        {
-            Ogre::DataStreamPtr script = Ogre::ResourceGroupManager::getSingleton().openResource("meadow.material");
-            materials.parseScript(script, Ogre::RGN_DEFAULT);
-        }
+        readFarmMaterials();
         scene = OrvalenTest::createTestScene();
         terrain.reset(new Game::Terrain);
-        Game::TerrainBuilder builder(terrain.get(), scene, OrvalenTest::dataDir() + "/",
-                                     OrvalenTest::makeTempDir("farm_entry_user") + "/");
-        FarmLoader loader(builder);
-        SceneFiles::loadScene(std::string(kFarm) + ".scene", scene, nullptr, &loader);
-        ASSERT_NE(loader.terrain, nullptr);
-        builder.finish(loader.terrain, kFarm);
+        ASSERT_TRUE(loadFarm(terrain.get(), scene, OrvalenTest::dataDir() + "/",
+                             OrvalenTest::makeTempDir("farm_entry_user") + "/"));
         place.reset(new Workplace(Workplace::WT_BUILDING, "farmhouse", nullptr, nullptr));
     }
     void TearDown() override
@@ -81,12 +54,7 @@ protected:
 
     NavGraph& graph() { return terrain->getNavGraph(); }
 
-    std::unique_ptr<Game::Route> route(const Vector2& from, const Vector2& to)
-    {
-        Game::RouteManager routes;
-        routes.setNavGraph(&graph());
-        return std::unique_ptr<Game::Route>(routes.findRoute(from, to, true));
-    }
+    std::unique_ptr<Game::Route> route(const Vector2& from, const Vector2& to) { return findRoute(graph(), from, to); }
 
     Ogre::SceneManager* scene = nullptr;
     std::unique_ptr<Game::Terrain> terrain;
