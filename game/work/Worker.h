@@ -1,38 +1,194 @@
 #pragma once
 
+#include "game/entity/ActiveEntity.h"
+#include "game/entity/Character.h"
+#include "game/entity/CharacterTraits.h"
+#include "game/present/Occlusion.h"
+
 #include <OgreVector.h>
 
+#include <deque>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace Game
 {
 class ActivityProgressAnim;
+class Dummy;
+class GoFromHouseAssignment;
+class Building;
+class ScaleFader;
+class TalkBubbles;
+class WorkManager;
+class WorkerAssignment;
+class WorkerState;
 struct AnimationStep;
 
-/** A member of the farm's workforce: a figure with its traits, a queue of
-    assignments and a current state, created, updated and removed by the
-    work manager.
+/** A member of the farm's workforce on the map: a figure with its traits,
+    a queue of assignments of which one is current, and a current state that
+    moves and animates the figure. The player can point at, highlight and
+    select it; it says short texts in talk bubbles, plays effects on itself
+    and carries a collision dummy that animals steer around. Created,
+    updated once a frame and removed by the work manager. Main thread only.
 
-    Declared here only as far as jobs, activities and workplaces ask a
-    worker things; the worker itself, with its figure, traits, assignments
-    and states, fills this class in, and the tests stand in for it. */
-class Worker
+    What jobs, activities and workplaces ask of a worker (position,
+    direction, animation lengths, animation steps, cancelling) is virtual,
+    so that logic tests can stand a worker in without a figure. */
+class Worker : public ActiveEntity,
+               public Character::AnimationListener,
+               public CharacterTraitsListener,
+               public Occludee
 {
 public:
-    virtual ~Worker() = default;
+    /// Radius of the worker's collision dummy.
+    static const float kDummyRadius;
+    /// A worker whose fatigue level reaches this cannot work.
+    static const int kExhaustedFatigueLevel;
+
+    /** A worker for the figure and traits (neither owned; asserts both);
+        the bubbles may be null (nothing is said). The manager is set by the
+        work manager that creates the worker. */
+    Worker(Character* chr, CharacterTraits* traits, TalkBubbles* bubbles);
+    ~Worker() override;
+
+    Worker(const Worker&) = delete;
+    Worker& operator=(const Worker&) = delete;
+
+    // Assignments
+
+    /// Queues the assignment (owned) after dropping every waiting one; asserts it.
+    void pushAssignment(WorkerAssignment* wa);
+    /// Aborts the current assignment, when there is one; a silent abort says no refusal.
+    virtual void cancelAssignment(bool silent);
+    /// Forgets the state, deletes the queued and the current assignments.
+    void clearAssignments();
+    WorkerAssignment* getCurrentAssignment() const { return mpAssignment.get(); }
+    const std::deque<std::unique_ptr<WorkerAssignment>>& getQueuedAssignments() const { return mQueue; }
+    /// A child's play or an adult's idling, for when the queue runs empty.
+    WorkerAssignment* createIdleAssignment();
+    /// A new walk out of the house (not queued: the caller pushes it).
+    WorkerAssignment* goFromHouse(const Ogre::Vector2& target, int count, Building* house);
+
+    // The frame and the state
+
+    /// Once a frame, from the work manager.
+    void update(float dt) override;
+    WorkerState* getCurrentState() const { return mpState; }
+    /// Makes the state current (asserts it); the previous state leaves towards it.
+    void setState(WorkerState* state);
+    /// Forgets the current state without telling it (its owner is going away).
+    void forgetState() { mpState = nullptr; }
+
+    // Queries
+
+    bool isWorking(bool ignoreWaiting) const;
+    bool isFree() const;
+    bool isAbleToWork() const;
+    bool isResting() const;
+    int getStateKind() const;
+    bool isAssignmentAborted() const;
+    class Workplace* getCurrentWorkplace() const;
 
     /// The figure's ground position (world x, world z).
-    virtual Ogre::Vector2 getPosition2D() const = 0;
+    virtual Ogre::Vector2 getPosition2D() const;
     /// The figure's facing direction on the ground.
-    virtual Ogre::Vector2 getDirection2D() const = 0;
+    virtual Ogre::Vector2 getDirection2D() const;
+
+    void setSelected(bool selected);
+    bool isSelected() const { return mSelected; }
+    /// Shows or hides the figure (hidden while cooking or asleep in the house).
+    void setVisible(bool visible);
+    bool isVisible() const { return mVisible; }
+
+    // The figure
+
     /// Seconds of the figure's animation of that name.
-    virtual float getAnimationLength(const std::string& name) const = 0;
+    virtual float getAnimationLength(const std::string& name) const;
+    void restartAnimationBlock(bool reportEarly);
+    void pushAnimationBlock(const AnimationBlock& block);
     /** Fills the step from an activity's progress animation: its name,
         transitions, walk distance per cycle, cycles as the play count, no
         loop, and its marks. */
-    virtual void makeAnimationStep(const ActivityProgressAnim& anim, AnimationStep& step) const = 0;
-    /// Aborts the current assignment, when there is one; a silent abort says no refusal.
-    virtual void cancelAssignment(bool silent) = 0;
+    virtual void makeAnimationStep(const ActivityProgressAnim& anim, AnimationStep& step) const;
+    /// Takes the hand tools and the carried entity off the figure and destroys them.
+    void releaseTools();
+
+    // Effects and talk
+
+    void playEffect(const std::string& templateName);
+    void playSound(const std::string& templateName);
+    void playParticles(const std::string& templateName);
+    void say(const std::string& key, bool forced);
+    void sayMood(bool quiet);
+    void sayRefusal(bool accepted);
+
+    // Parts
+
+    Character* getCharacter() const { return mpCharacter; }
+    CharacterTraits* getTraits() const { return mpTraits; }
+    Dummy* getDummy() const { return mpDummy.get(); }
+    WorkManager* getManager() const { return mpManager; }
+    void setManager(WorkManager* manager) { mpManager = manager; }
+    /// Set by the walks to an entry while they head for one.
+    void setHeadingForEntry(bool heading) { mHeadingForEntry = heading; }
+    bool isHeadingForEntry() const { return mHeadingForEntry; }
+    bool haveLooksChanged() const { return mLooksChanged; }
+    void clearLooksChanged() { mLooksChanged = false; }
+
+    // ActiveEntity
+    void onHighlightChanged() override;
+    bool intersects(const Ogre::Ray& ray) override;
+    bool isHighlightable() override { return true; }
+    bool isPickable() override { return true; }
+    int getBindingId() override { return 8; }
+    const std::string* getTextHint() override;
+    void* getOwner() override { return nullptr; }
+    bool highlightsSharedMaterials() override { return false; }
+
+    // Character::AnimationListener
+    void onAnimationEvent(Character* character, const std::string& name, const std::string& value) override;
+    void onAnimationStepStarted(Character* character, const AnimationStep& step) override;
+    void onAnimationBlockFinished(Character* character) override;
+
+    // CharacterTraitsListener
+    void onSkillLevelUp(SkillType skill, int newLevel) override;
+    void onFatigueLevelChanged(bool rose) override;
+    void onFed(int moraleBonus) override;
+    void onAgeGroupChanged(AgeType newGroup, bool looksChanged) override;
+
+    // Occludee
+    const OBB& getOcclusionBox() override;
+    const std::vector<Ogre::Entity*>& getEntities() override;
+    const std::vector<std::uint8_t>* getOccludedRenderQueueGroups() override;
+
+protected:
+    /** A stand-in without figure or traits, for logic that only asks a
+        worker where it stands and what its animations last; everything
+        that needs the figure asserts it. */
+    Worker();
+
+private:
+    void startNextAssignment();
+
+    bool mSelected = false;
+    bool mVisible = true;
+    Character* mpCharacter = nullptr;     ///< not owned: the character manager owns it
+    CharacterTraits* mpTraits = nullptr;  ///< not owned
+    TalkBubbles* mpBubbles = nullptr;     ///< not owned; may be null
+    std::vector<Ogre::Entity*> mOccludeeEntities;  ///< body and head, gathered on first use
+    std::vector<std::uint8_t> mOccludedQueues;     ///< 80 per entity
+    std::unique_ptr<ScaleFader> mpFader;           ///< the highlight pop
+    std::unique_ptr<Dummy> mpDummy;                ///< animals steer around it
+    WorkManager* mpManager = nullptr;
+    std::unique_ptr<WorkerAssignment> mpAssignment;           ///< the current one, or null
+    std::deque<std::unique_ptr<WorkerAssignment>> mQueue;     ///< waiting to start, in order
+    WorkerState* mpState = nullptr;                           ///< not owned
+    std::string mHint;                    ///< name and role text
+    bool mHeadingForEntry = false;
+    bool mLooksChanged = false;
+    bool mMoodPending = false;
+    float mMoodCountdown = 0.0f;
 };
 
 } // namespace Game

@@ -132,8 +132,12 @@ public:
 class PickRecorder : public Game::PickableRegistry
 {
 public:
+    void addPickable(Game::ActiveEntity* entity, int layer) override { added.emplace_back(entity, layer); }
     void removePickable(Game::ActiveEntity* entity) override { removed.push_back(entity); }
+    void notifyWorkplaceRemoved(Game::Workplace* workplace) override { workplacesRemoved.push_back(workplace); }
+    std::vector<std::pair<Game::ActiveEntity*, int>> added;
     std::vector<Game::ActiveEntity*> removed;
+    std::vector<Game::Workplace*> workplacesRemoved;
 };
 
 /// A job listener that writes down what it hears into a shared log.

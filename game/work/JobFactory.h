@@ -1,0 +1,46 @@
+#pragma once
+
+#include "qor/QorSingleton.h"
+
+#include <string>
+
+namespace Ogre
+{
+class Entity;
+}
+
+namespace Game
+{
+class Job;
+class TileContentPlan;
+
+/** Makes the standard jobs of planned tile contents (construction,
+    maintenance, planting, harvest) and installs them on the plan's
+    workplace; lays out the activities of the work types whose layout does
+    not depend on the content's own state; makes and destroys the tools the
+    workers carry. One per process, held by the work manager. */
+class JobFactory : public QOR::Singleton<JobFactory>
+{
+public:
+    JobFactory();
+    ~JobFactory();
+    JobFactory(const JobFactory&) = delete;
+    JobFactory& operator=(const JobFactory&) = delete;
+
+    Job* createBuildJob(TileContentPlan* tcplan);
+    Job* createMaintainJob(TileContentPlan* tcplan);
+    Job* createPlantJob(TileContentPlan* tcplan);
+    Job* createHarvestJob(TileContentPlan* tcplan);
+    /// Adds the activities of the job's work type; asserts the job has none yet.
+    void prepareJob(Job* job, TileContentPlan* tcplan);
+
+    /// A new entity of the tool's mesh "tool_" + name + ".mesh".
+    Ogre::Entity* createToolEntity(const std::string& toolName);
+    /// Destroys the tool entity; null is ignored.
+    void destroyToolEntity(Ogre::Entity* entity);
+
+private:
+    int mToolCounter = 0;
+};
+
+} // namespace Game

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <OgreVector.h>
+
+#include <string>
+
+namespace Ogre
+{
+class SceneNode;
+}
+
+namespace Game
+{
+
+/** The talk bubbles of the game interface, over the heads of the people who
+    speak. Declared here as far as the workers use them; the interface
+    fills it in. Main thread only. */
+class TalkBubbles
+{
+public:
+    /** Shows the text of "talk/" + key over the node for that long; unless
+        forced, nothing when the same text is near on screen. */
+    virtual void say(Ogre::SceneNode* node, const std::string& key, bool forced, float seconds) = 0;
+    /// False when a bubble with the same text (or prefix) is near on screen.
+    virtual bool isFreeToSay(const std::string& text, const Ogre::Vector3& position) = 0;
+
+protected:
+    ~TalkBubbles() = default;
+};
+
+} // namespace Game

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "game/work/JobFactory.h"
+
+#include <OgreVector.h>
+
+#include <functional>
+#include <list>
+#include <memory>
+#include <string>
+
+namespace Ogre
+{
+class SceneNode;
+}
+
+namespace Game
+{
+class Character;
+class CharacterTraits;
+class Farm;
+class Job;
+class JobIcon;
+class Kitchen;
+class PickableRegistry;
+class RouteManager;
+class TalkBubbles;
+class Worker;
+class Workplace;
+
+/** The farm's workforce and workplaces: creates and removes workers and
+    workplaces (with their job and query icons), steps the workplaces and
+    the kitchen on the fixed step, updates the workers every frame, runs
+    the day's resets, decides whether a worker may take a job and answers
+    questions about workers and workplaces. Owns the workers, the
+    workplaces, the job factory and the kitchen. Main thread only. */
+class WorkManager
+{
+public:
+    /** For the farm, searching routes with its route manager; the picking
+        registry and talk bubbles of the game interface may be null. */
+    WorkManager(Farm* farm, RouteManager* routes, PickableRegistry* picking = nullptr,
+                TalkBubbles* bubbles = nullptr);
+    virtual ~WorkManager();
+    WorkManager(const WorkManager&) = delete;
+    WorkManager& operator=(const WorkManager&) = delete;
+
+    // Workplaces
+    Workplace* createWorkplace(int type, Ogre::SceneNode* node);
+    JobIcon* createJobIcon(Workplace* workplace, Ogre::SceneNode* node);
+    void createQueryIcon(Workplace* workplace);
+    void removeWorkplace(Workplace* wp);
+    bool hasWorkplace(const Workplace* workplace) const;
+    /// Removes every workplace of a type that is not saved; throws for unknown types.
+    static void keepSavedWorkplaces(std::list<Workplace*>& workplaces);
+    /// After loading: the loaded workplaces get their icons back.
+    void restoreWorkplaces();
+    /// The first workplace in creation order within the distance whose job has the work type.
+    Workplace* findWorkplaceNear(const Ogre::Vector2& position, float distance, int workType) const;
+    void setJobIconsVisible(bool shown);
+    bool areJobIconsShown() const { return mJobIconsShown; }
+
+    // Workers
+    /** A new worker for the traits (asserts them); without a character the
+        character manager makes one for the traits. */
+    Worker* createWorker(CharacterTraits* traits, Character* character = nullptr);
+    /** Takes the worker away with its figure; unless the traits are kept,
+        they are handed to the traits' keeper (see setTraitsDropper). */
+    void removeWorker(Worker* worker, bool keepTraits);
+    void dismissLabourers();
+    Worker* findWorkerByTraits(const CharacterTraits* traits) const;
+    Worker* getNextWorker(Worker* worker) const;
+    Worker* getPreviousWorker(Worker* pWorker) const;
+    Worker* getNextSelectableWorker(Worker* worker) const;
+    int countGrownWorkers() const;
+    Worker* findClosestWorker(const Worker* worker, float* pClosestDist, int stateKind) const;
+    Worker* findClosestWalkingWorker(const Worker* worker, float* pClosestDist) const;
+    bool hasWorkingWorker() const;
+    /// Whether the worker may take the job; the reason key to say when not.
+    bool canWorkerDoJob(Worker* worker, Job* job, std::string& reason) const;
+
+    // The day
+    void resetDay();
+    void wakeWorkers();
+
+    // Ticks
+    /// One fixed step of 0.04 s.
+    void step();
+    /// Once a frame.
+    void update(float dt);
+
+    // Parts
+    Farm* getFarm() const { return mpFarm; }
+    Kitchen* getKitchen() const { return mpKitchen.get(); }
+    /// Takes the farm's kitchen over.
+    void setKitchen(Kitchen* kitchen);
+    const std::list<Workplace*>& getWorkplaces() const { return mWorkplaces; }
+    const std::list<Worker*>& getWorkers() const { return mWorkers; }
+    JobFactory& getJobFactory() { return mJobFactory; }
+    RouteManager* getRouteManager() const { return mpRoutes; }
+    PickableRegistry* getPicking() const { return mpPicking; }
+    /** Who takes the traits of a removed worker that are not kept (the
+        scenario state drops and deletes them); without one they stay with
+        their owner. */
+    void setTraitsDropper(std::function<void(CharacterTraits*)> dropper) { mTraitsDropper = std::move(dropper); }
+    /// Seconds an idle worker who has not eaten waits before looking for food.
+    float getEatingInterval() const { return mEatingInterval; }
+    void setEatingInterval(float seconds) { mEatingInterval = seconds; }
+
+    template <class Archive>
+    void serialize(Archive& archive, unsigned int version);
+
+private:
+    std::list<Workplace*> mWorkplaces; ///< owned, in creation order
+    Farm* mpFarm;
+    std::list<Worker*> mWorkers;       ///< owned, in creation order
+    JobFactory mJobFactory;
+    std::unique_ptr<Kitchen> mpKitchen;
+    bool mJobIconsShown = true;
+    RouteManager* mpRoutes;
+    PickableRegistry* mpPicking;
+    TalkBubbles* mpBubbles;
+    float mEatingInterval = 60.0f;
+    std::function<void(CharacterTraits*)> mTraitsDropper;
+};
+
+} // namespace Game

@@ -1,0 +1,265 @@
+#pragma once
+
+#include "game/work/Job.h"
+#include "game/work/WorkerState.h"
+#include "game/work/WorkerTask.h"
+
+#include <OgreVector.h>
+
+#include <memory>
+#include <string>
+
+namespace Game
+{
+class AnimalHome;
+class Animal;
+class Building;
+class Dummy;
+class Entry;
+class Worker;
+class Workplace;
+
+/// Assignment kinds.
+enum AssignmentKind
+{
+    AK_REGULAR_WORK = 0,
+    AK_ANIMAL_WORK = 1,
+    AK_COOKING = 2,
+    AK_FROM_HOUSE = 3,
+    AK_GO_IDLE = 4,
+    AK_IDLE = 5,
+    AK_BABY_CARE = 6,
+    AK_CHILD = 7,
+    AK_SLEEP = 8,
+};
+
+/** One order in a worker's queue: go and work somewhere, cook, leave the
+    house, walk somewhere and idle, idle, care for a baby, play, sleep. It
+    runs worker tasks one after another and reacts when a state or a task
+    has ended. The finished and aborted flags only go from false to true;
+    finishing runs onFinished once, however often it is asked for. */
+class WorkerAssignment : public WorkerTask::TaskManager
+{
+public:
+    WorkerAssignment() = default;
+    ~WorkerAssignment() override;
+    WorkerAssignment(const WorkerAssignment&) = delete;
+    WorkerAssignment& operator=(const WorkerAssignment&) = delete;
+
+    virtual int getKind() const = 0;
+    virtual Workplace* getWorkplace() const { return nullptr; }
+    virtual int getWorkPhase() const { return 0; }
+    virtual bool isAtWorkplace() const = 0;
+    /// The worker reports its current state has raised its done flag.
+    virtual void onStateDone(WorkerState* state) = 0;
+    /// The front animation block of the worker's figure ended.
+    virtual void onWorkerIdle() {}
+    /// Every frame, from the worker.
+    virtual void doWork(float dt) { update(dt); }
+
+    /// Asserts the worker, then starts the kind's work.
+    void start(WorkerAssignment* previous);
+    /// Sets the aborted flag, then the kind's abort.
+    void abort(bool silent);
+    /// Sets the finished flag and runs onFinished, once.
+    void finish();
+    /// Logs the message, finishes and leaves the worker in the blank state.
+    void fail(const std::string& message);
+
+    bool isFinished() const { return mFinished; }
+    bool isAborted() const { return mAborted; }
+    Worker* getWorker() const { return mpWorker; }
+    void setWorker(Worker* worker) { mpWorker = worker; }
+
+protected:
+    virtual void doStart(WorkerAssignment* previous) = 0;
+    virtual void onFinished() = 0;
+    virtual void onAborted(bool silent) = 0;
+
+    WorkerBlankState mBlankState; ///< the worker's state when the assignment gives up
+
+private:
+    bool mFinished = false;
+    bool mAborted = false;
+    Worker* mpWorker = nullptr;
+};
+
+/** The face through which a corral and its animals reach the worker who
+    tends them. */
+class CorralVisitor
+{
+public:
+    virtual void onVisitStarted(AnimalHome* home) = 0;
+    virtual void onRefusalEnded() = 0;
+    virtual Animal* getAnimal() = 0;
+    virtual Ogre::Vector2 getWorkerPosition() = 0;
+    virtual Dummy* getWorkerDummy() = 0;
+
+protected:
+    ~CorralVisitor() = default;
+};
+
+/// Walks out of the house to a target, after shuffling count times at the door.
+class GoFromHouseAssignment : public WorkerAssignment
+{
+public:
+    GoFromHouseAssignment(const Ogre::Vector2& target, int count, Building* house);
+    int getKind() const override { return AK_FROM_HOUSE; }
+    bool isAtWorkplace() const override { return false; }
+    void onStateDone(WorkerState* state) override;
+    void doWork(float dt) override;
+
+protected:
+    void doStart(WorkerAssignment* previous) override;
+    void onFinished() override {}
+    void onAborted(bool silent) override;
+
+private:
+    WorkerTask::TaskPtr mpCurrentTask;
+    Ogre::Vector2 mTarget;
+    int mCount;
+    Building* mpHouse;
+    bool mDoorOpened = false;
+};
+
+/// Walks to a point (leaving a workplace, when given) and idles there.
+class GoIdleAssignment : public WorkerAssignment
+{
+public:
+    GoIdleAssignment(const Ogre::Vector2& target, Workplace* workplace);
+    int getKind() const override { return AK_GO_IDLE; }
+    bool isAtWorkplace() const override { return false; }
+    void onStateDone(WorkerState* state) override;
+    /// Where the walk ends on the graph.
+    Ogre::Vector2 getDestination() const;
+
+protected:
+    void doStart(WorkerAssignment* previous) override;
+    void onFinished() override {}
+    void onAborted(bool silent) override;
+
+private:
+    Workplace* mpWorkplace;
+    WorkerTask::TaskPtr mpCurrentTask;
+    Ogre::Vector2 mTarget;
+};
+
+/// Idles where the worker stands; goes to eat when the worker has not eaten.
+class IdleAssignment : public WorkerAssignment
+{
+public:
+    int getKind() const override { return AK_IDLE; }
+    bool isAtWorkplace() const override { return false; }
+    void onStateDone(WorkerState* state) override;
+    void onWorkerIdle() override;
+    void doWork(float dt) override;
+
+protected:
+    void doStart(WorkerAssignment* previous) override;
+    void onFinished() override {}
+    void onAborted(bool silent) override;
+
+private:
+    std::shared_ptr<WorkerTask::IdleTask> mpIdleTask;
+    float mMoodCountdown = 0.0f;
+    float mEatingTimer = 0.0f;
+    float mEatingInterval = 0.0f;
+};
+
+/// Cares for the baby on a stool until replaced.
+class BabyCareAssignment : public WorkerAssignment
+{
+public:
+    int getKind() const override { return AK_BABY_CARE; }
+    bool isAtWorkplace() const override { return false; }
+    void onStateDone(WorkerState* state) override { (void)state; }
+
+protected:
+    void doStart(WorkerAssignment* previous) override;
+    void onFinished() override {}
+    void onAborted(bool silent) override;
+
+private:
+    WorkerBabyCare mBabyCare;
+};
+
+/// A child's day.
+class ChildAssignment : public WorkerAssignment
+{
+public:
+    int getKind() const override { return AK_CHILD; }
+    bool isAtWorkplace() const override { return false; }
+    void onStateDone(WorkerState* state) override;
+    void onWorkerIdle() override;
+
+protected:
+    void doStart(WorkerAssignment* previous) override;
+    void onFinished() override {}
+    void onAborted(bool silent) override;
+
+private:
+    WorkerTask::TaskPtr mpTask;
+};
+
+/// Walks into the house and sleeps there; cannot be called away.
+class GoSleepAssignment : public WorkerAssignment
+{
+public:
+    explicit GoSleepAssignment(Building* house);
+    int getKind() const override { return AK_SLEEP; }
+    bool isAtWorkplace() const override { return false; }
+    void onStateDone(WorkerState* state) override;
+    void doWork(float dt) override;
+    bool isAsleep() const { return mAsleep; }
+
+protected:
+    void doStart(WorkerAssignment* previous) override;
+    void onFinished() override {}
+    void onAborted(bool silent) override { (void)silent; }
+
+private:
+    Building* mpHouse;
+    WorkerTask::TaskPtr mpCurrentTask;
+    bool mAsleep = false;
+    bool mDoorOpened = false;
+    float mSleepCountdown = 0.0f;
+};
+
+/// Walks into the kitchen, cooks while the kitchen's job lasts, walks out.
+class GoCookingAssignment : public WorkerAssignment, public Job::Listener
+{
+public:
+    GoCookingAssignment(Workplace* kitchenWorkplace, Building* house);
+    int getKind() const override { return AK_COOKING; }
+    Workplace* getWorkplace() const override { return mpWorkplace; }
+    bool isAtWorkplace() const override { return mOnPlace; }
+    void onStateDone(WorkerState* state) override;
+    void doWork(float dt) override;
+    void onJobEnded(Job* job) override;
+    /// The kitchen is done with the cook: as if the job had ended.
+    void releaseJob();
+    void setRewards(float experience, float fatigue)
+    {
+        mExperience = experience;
+        mFatigue = fatigue;
+    }
+
+protected:
+    void doStart(WorkerAssignment* previous) override;
+    void onFinished() override;
+    void onAborted(bool silent) override;
+
+private:
+    void goOut();
+    Workplace* mpWorkplace;
+    Job* mpJob = nullptr;
+    WorkerTask::TaskPtr mpCurrentTask;
+    bool mOnPlace = false;
+    bool mDoorOpened = false;
+    bool mAbortHandled = false;
+    Building* mpHouse;
+    float mExperience = 0.0f;
+    float mFatigue = 0.0f;
+};
+
+} // namespace Game

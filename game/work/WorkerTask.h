@@ -1,0 +1,272 @@
+#pragma once
+
+#include "game/core/ListenerManager.h"
+#include "game/work/WorkerState.h"
+
+#include <OgreVector.h>
+
+#include <memory>
+#include <vector>
+
+namespace Game
+{
+class Activity;
+class Entry;
+class NavNode;
+class Route;
+class Worker;
+class Workplace;
+
+/** The steps an assignment carries its order out in. A task owns the worker
+    states it needs, makes one of them current, hears when it has ended and
+    goes on: to its next state, to a sub-task it owns, or to its own end. */
+namespace WorkerTask
+{
+
+/// What an assignment passes its registered tasks.
+class TaskListener
+{
+public:
+    virtual ~TaskListener() = default;
+    virtual void update(float dt) { (void)dt; }
+    virtual void step() {}
+};
+
+/** The registered tasks of an assignment, in registration order; not
+    owned. A task removed while the tasks are walked is not called again. */
+class TaskManager : public ListenerManager<TaskListener>
+{
+public:
+    virtual ~TaskManager() = default;
+    /// Every registered task's update, in registration order.
+    virtual void update(float dt);
+    /// Every registered task's step, in registration order.
+    virtual void step();
+};
+
+/// Task states.
+enum TaskState
+{
+    ACTIVE = 0,   ///< running
+    INACTIVE = 1, ///< not running: just made, or a walk that found no way
+    FINISHED = 2, ///< done
+};
+
+/// Task kinds.
+enum TaskKind
+{
+    TK_IDLE = 1,
+    TK_GO_TO_NODE = 2,
+    TK_GO_TO = 3,
+    TK_GO_TO_ANIMAL = 4,
+    TK_GO_TO_BORDER = 5,
+    TK_ACTIVITY = 6,
+    TK_CHILD = 8,
+    TK_TURN_AND_ANIM = 9,
+    TK_GO_AND_IDLE = 10,
+    TK_WAIT_FOR_ANIMAL = 11,
+};
+
+/** One step of an assignment. Registers with its manager (when given) for
+    the frame time and steps. Held through shared pointers; must not be
+    destroyed while one of its states is the worker's current state. */
+class BaseTask : public TaskListener
+{
+public:
+    BaseTask(TaskManager* manager, Worker* worker);
+    ~BaseTask() override;
+    BaseTask(const BaseTask&) = delete;
+    BaseTask& operator=(const BaseTask&) = delete;
+
+    virtual int getKind() const = 0;
+    virtual void onStateDone(WorkerState* state) = 0;
+    virtual void onWorkerIdle() {}
+
+    int getState() const { return mState; }
+    Worker* getWorker() const { return mpWorker; }
+    TaskManager* getManager() const { return mpManager; }
+
+protected:
+    void setState(int state) { mState = state; }
+
+private:
+    TaskManager* mpManager; ///< or null for a sub-task
+    Worker* mpWorker;       ///< never null
+    int mState = INACTIVE;
+};
+
+using TaskPtr = std::shared_ptr<BaseTask>;
+
+/// The goal of one straight leg; a zero direction keeps the facing of the walk.
+struct ControlPoint
+{
+    ControlPoint() = default;
+    ControlPoint(const Ogre::Vector2& position, const Ogre::Vector2& direction)
+        : position(position), direction(direction)
+    {
+    }
+    Ogre::Vector2 position = Ogre::Vector2::ZERO;
+    Ogre::Vector2 direction = Ogre::Vector2::ZERO;
+};
+
+/** What a go-to task walks: start points, then a leg on the navigation
+    graph (searched, or a route found beforehand), then finish points. */
+class Journey
+{
+public:
+    Journey() = default;
+    Journey(const Journey& other);
+    Journey& operator=(const Journey& other);
+    ~Journey();
+
+    /// A graph leg from the point to the node's position; asserts the node.
+    void setFromNavNode(const Ogre::Vector2& from, const NavNode* navNode);
+    void setFromTo(const Ogre::Vector2& from, const Ogre::Vector2& to, bool toGoalExactly);
+    /// Takes a route found beforehand over.
+    void setRoute(Route* route);
+    Route* takeRoute();
+
+    std::shared_ptr<Route> mpRoute;          ///< found beforehand, or null; handed to the walk
+    std::vector<ControlPoint> mStartPoints;  ///< walked first, in order
+    std::vector<ControlPoint> mFinishPoints; ///< walked after the graph leg, in order
+    bool mSearchGraph = false;
+    bool mToGoalExactly = false;
+    Ogre::Vector2 mFrom = Ogre::Vector2::ZERO;
+    Ogre::Vector2 mTo = Ogre::Vector2::ZERO;
+};
+
+/** A journey that leaves the workplace (may be null) through its closest
+    available entry and walks on the graph to the target. */
+Journey makeJourneyFrom(Worker* pWorker, Workplace* workplace, const Ogre::Vector2& target, bool toGoalExactly);
+
+/// Walks one route of the navigation graph.
+class GoToNodeTask : public BaseTask
+{
+public:
+    GoToNodeTask(TaskManager* manager, Worker* worker, const Ogre::Vector2& from, const Ogre::Vector2& to,
+                 bool toGoalExactly);
+    GoToNodeTask(TaskManager* manager, Worker* worker, Route* route);
+    ~GoToNodeTask() override;
+    int getKind() const override { return TK_GO_TO_NODE; }
+    void onStateDone(WorkerState* state) override;
+    NavNode* getGoalNode() const { return mpGoalNode; }
+    WorkerWalkNav& getWalkState() { return mWalkNavState; }
+
+private:
+    void onNewRoute(Route* route);
+    WorkerWalkNav mWalkNavState;
+    NavNode* mpGoalNode = nullptr;
+};
+
+/// Walks a journey leg by leg.
+class GoToTask : public BaseTask
+{
+public:
+    GoToTask(TaskManager* manager, Worker* worker, const Journey& journey);
+    ~GoToTask() override;
+    int getKind() const override { return TK_GO_TO; }
+    void onStateDone(WorkerState* state) override;
+    bool nextMoveStep();
+    const Journey& getJourney() const { return mJourney; }
+    /// The node task of the graph leg, or null.
+    GoToNodeTask* getNodeTask() const { return mpNodeTask.get(); }
+    /** True when the graph leg was to be walked after start points and
+        found no route: the task then ends without having arrived. */
+    bool hasFailedLeg() const { return mFailedLeg; }
+
+private:
+    bool walkPoint(std::vector<ControlPoint>& points);
+    std::shared_ptr<GoToNodeTask> mpNodeTask;
+    WorkerWalkCP mWorkerWalkCP;
+    Journey mJourney;
+    bool mFailedLeg = false;
+};
+
+/// Walks to an entry of a workplace.
+class GoToBorder : public BaseTask
+{
+public:
+    ~GoToBorder() override;
+    int getKind() const override { return TK_GO_TO_BORDER; }
+    void onStateDone(WorkerState* state) override;
+
+    static std::shared_ptr<GoToBorder> approachEntry(TaskManager* manager, Worker* worker, Workplace* workplace,
+                                                     bool direct);
+    static std::shared_ptr<GoToBorder> approachEntryWide(TaskManager* manager, Worker* worker,
+                                                         Workplace* workplace, bool direct);
+    static std::shared_ptr<GoToBorder> walkToEntry(TaskManager* manager, Worker* worker, Workplace* workplace);
+    Entry* getEntry() const { return mpEntry; }
+    GoToTask* getGoToTask() const { return mpGoToTask.get(); }
+
+private:
+    GoToBorder(TaskManager* manager, Worker* worker);
+    std::shared_ptr<GoToTask> mpGoToTask;
+    Entry* mpEntry = nullptr;
+};
+
+/// Plays one activity at its spot: in-transition, activity, out-transition.
+class ActivityTask : public BaseTask
+{
+public:
+    ActivityTask(TaskManager* manager, Worker* worker, Activity* activity, WorkerState* previous);
+    ~ActivityTask() override;
+    int getKind() const override { return TK_ACTIVITY; }
+    void update(float dt) override;
+    void onStateDone(WorkerState* state) override;
+    Activity* getActivity() const { return mpActivity; }
+    WorkerActivity& getActivityState() { return mActivityState; }
+
+private:
+    WorkerActivity mActivityState;
+    Activity* mpActivity;
+    ActivityInTransition mActivityInTranState;
+    ActivityOutTransition mActivityOutTranState;
+};
+
+/// Waits at an animal: "emotion2" once, then idles; never finishes.
+class WaitForAnimal : public BaseTask
+{
+public:
+    WaitForAnimal(TaskManager* manager, Worker* worker);
+    ~WaitForAnimal() override;
+    int getKind() const override { return TK_WAIT_FOR_ANIMAL; }
+    void onStateDone(WorkerState* state) override;
+
+private:
+    SimpleAnimState mAnimState;
+    WorkerIdle mIdleState;
+};
+
+/** Keeps an idle worker idling, and resting while tired; ends only when
+    asked to stop. */
+class IdleTask : public BaseTask
+{
+public:
+    IdleTask(TaskManager* manager, Worker* worker, bool mayStepAside);
+    ~IdleTask() override;
+    int getKind() const override { return TK_IDLE; }
+    void update(float dt) override;
+    void onStateDone(WorkerState* state) override;
+    void onWorkerIdle() override;
+    /// Ends the running action: at once, or after the rest's end.
+    void requestStop();
+    bool isFinishRequested() const { return mFinishRequested; }
+
+private:
+    void chooseIdleOrRest();
+    bool mSteppingAside = false;
+    bool mMayStepAside = false;
+    bool mTurningToCamera = false;
+    bool mResting = false;
+    bool mStopping = false;
+    bool mFinishRequested = false;
+    float mCameraTimer = 5.0f;
+    WorkerIdle mIdleState;
+    WorkerWalkCP mStepState;
+    WorkerResting mRestState;
+    const Route* mpLastRoute = nullptr;
+    float mStepTimer = 0.0f;
+};
+
+} // namespace WorkerTask
+} // namespace Game
