@@ -5,6 +5,7 @@
 #include "game/entity/WorkplaceListener.h"
 #include "game/terrain/NavGraph.h"
 #include "game/terrain/Terrain.h"
+#include "game/work/GoRegularWorkAssignment.h"
 #include "game/work/Job.h"
 #include "game/work/JobIcon.h"
 #include "game/work/PickableRegistry.h"
@@ -283,6 +284,13 @@ bool Workplace::isFull() const
 WorkerAssignment* Workplace::createWorkerAssignment()
 {
     return mpListener ? mpListener->createWorkerAssignment() : nullptr;
+}
+
+WorkerAssignment* Workplace::createRegularWorkAssignment()
+{
+    if (isFull())
+        return nullptr;
+    return new GoRegularWorkAssignment(this);
 }
 
 void Workplace::addWorker(Worker* worker)

@@ -149,6 +149,8 @@ public:
     bool isFull() const;
     /// The owner's assignment for a worker sent here (owned by the caller); null without an owner.
     WorkerAssignment* createWorkerAssignment();
+    /// A new regular-work assignment here (owned by the caller); null without a job or when full.
+    WorkerAssignment* createRegularWorkAssignment();
 
     // The workers.
     void addWorker(Worker* worker);
