@@ -670,7 +670,12 @@ void IdleTask::checkStepAside(float dt)
                                                 : points[i].position - points[i - 1].position;
     if (along.normalise() <= 0.0f)
         return;
-    mStepState.setTarget(position + along.perpendicular() * kStepAsideDistance, Ogre::Vector2::ZERO);
+    // Away from the route: walkers keep to one side of their path, so a
+    // step to a fixed side could take the worker across it and into the way.
+    Ogre::Vector2 side = along.perpendicular();
+    if (side.dotProduct(position - points[i].position) < 0.0f)
+        side = -side;
+    mStepState.setTarget(position + side * kStepAsideDistance, Ogre::Vector2::ZERO);
     worker->setState(&mStepState);
     mSteppingAside = true;
 }

@@ -268,7 +268,7 @@ private:
 };
 
 /** Keeps an idle worker idling, and resting while tired; ends only when
-    asked to stop. While it may step aside, it steps half a unit off the
+    asked to stop. While it may step aside, it steps half a unit away from the
     route of another worker walking close by, once per route. States:
     idling, resting, stepping aside; stopping (a rest ending after a stop
     request); finish requested (the owner may end it: FINISHED). Must not
