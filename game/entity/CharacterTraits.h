@@ -179,7 +179,7 @@ public:
     int getEnvironmentMorale() const { return mEnvironmentMorale; }
     bool isHungerExempt() const { return mHungerExempt; }
     void setHungerExempt(bool exempt) { mHungerExempt = exempt; }
-    /// Out of the mouse's reach (a mother caring for her baby) until the next morning; not saved.
+    /// The player cannot pick the person while set (asleep, in the kitchen); not saved.
     bool isUnpickable() const { return mUnpickable; }
     void setUnpickable(bool unpickable) { mUnpickable = unpickable; }
 
@@ -225,7 +225,7 @@ private:
     bool mFedThisSeason = false;
     int mEnvironmentMorale = 0;        ///< the environment's share of morale
     bool mHungerExempt = false;        ///< no hunger and no hungry season while set
-    bool mUnpickable = false;          ///< out of picking; not saved
+    bool mUnpickable = false;          ///< kept out of picking for now; not saved
 };
 
 } // namespace Game
