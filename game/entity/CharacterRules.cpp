@@ -1,7 +1,10 @@
 #include "game/entity/CharacterRules.h"
 
+#include "game/design/ActivityTypes.h"
+#include "game/design/GameDesignData.h"
 #include "game/design/GameEnums.h"
 #include "game/design/GameRules.h"
+#include "game/design/RuleTables.h"
 #include "game/entity/CharacterTraits.h"
 #include "qor/QorAssert.h"
 #include "qor/QorRandom.h"
@@ -18,6 +21,10 @@ namespace
 const float kEvenShare = 0.5f;
 /// The threshold that makes a boy about three times as likely.
 const float kBoyThreshold = 0.35f;
+/// Experience per planned second of an activity, before the dexterity's rate.
+const float kExperiencePerSecond = 0.02f;
+/// Tending a corral teaches more than its time alone would.
+const float kCorralExperienceFactor = 1.8f;
 
 std::string numbered(const std::string& prefix, int number)
 {
@@ -184,6 +191,49 @@ std::string getMoodAnimation(const Game::CharacterTraits* traits, const Game::Fa
     if (quiet)
         return "";
     return numbered("env", traits->getEnvironmentMorale());
+}
+
+Game::WorkRates computeWorkRates(const Game::CharacterTraits* traits, int workType,
+                                 const Game::ActivityTypeInfo* activityType, float timePlan)
+{
+    using namespace Game;
+    QOR_ASSERT(traits != NULL);
+    QOR_ASSERT(activityType != NULL);
+    RuleTables& tables = GameDesignData::single().getRuleTables();
+    const JobAttributes& job = tables.getJobAttributes(static_cast<WorkType>(workType));
+    WorkRates rates;
+    // Resting and eating cost no strength (the strength table has no column
+    // for them) and teach nothing; only a rest refreshes.
+    if (job.isRest)
+    {
+        rates.refresh = workType == W_REST;
+        return rates;
+    }
+    const float strengthCost = tables.getStrengthImpact(traits->getStrength(), job.jobWeight);
+    if (job.skill == S_NONE)
+    {
+        rates.fatigue = strengthCost;
+        return rates;
+    }
+    const int skillLevel = traits->getSkillLevel(job.skill);
+    const SkillImpactRow& skill = tables.getSkillImpact(skillLevel);
+    const std::pair<float, float> morale = tables.getMoraleImpact(traits->getMorale());
+    // With fatigue animations a weaker skill shows as pauses, not as slower work.
+    float skillSpeed = skill.speedFactor;
+    if (activityType->hasFatigueAnim())
+    {
+        rates.fatigueAnimCount = skill.fatigueCycles;
+        skillSpeed = 1.0f;
+    }
+    rates.speed = skillSpeed * morale.first;
+    if (job.contentEffect != CE_NONE)
+        rates.criticalRoll = rollD4Sum(skillLevel);
+    rates.efficiency = skill.secondFactor * morale.second;
+    rates.fatigue = strengthCost;
+    rates.experience = tables.getExpGain(traits->getDexterity()) * (timePlan * kExperiencePerSecond);
+    if (workType == W_MAINTAIN_CORRAL)
+        rates.experience *= kCorralExperienceFactor;
+    return rates;
 }
 
 } // namespace GameRules

@@ -6,9 +6,27 @@
 
 namespace Game
 {
+class ActivityTypeInfo;
 class CharacterTraits;
 struct FoodTypeInfo;
 class Language;
+
+/** How a person works one activity of a work type, as the work rules
+    decide it when the activity starts. The worker's activity state plays
+    the activity at `speed` and `efficiency`, slips in `fatigueAnimCount`
+    fatigue animations, and once the activity is far enough along adds
+    `fatigue`, `experience` and the `criticalRoll` to the job; a rest that
+    `refresh`es ends with the person refreshed. */
+struct WorkRates
+{
+    float speed = 1.0f;        ///< speed factor of the work animations
+    float efficiency = 1.0f;   ///< the second factor: how much the work achieves per cycle
+    int fatigueAnimCount = 0;  ///< fatigue animations slipped into the activity
+    float fatigue = 0.0f;      ///< fatigue points the activity costs
+    float experience = 0.0f;   ///< experience of the work type's skill it gives
+    int criticalRoll = 0;      ///< effect points added to the job's critical amount
+    bool refresh = false;      ///< a rest: the person is refreshed at its end
+};
 
 /** What the mood rule needs to know of the farm: how many people work on it
     and how many the house holds at its current level. */
@@ -56,5 +74,15 @@ std::unique_ptr<Game::CharacterTraits> createRandomCharacterTraits(
     "baby" when the house is full, else the environment level. Quiet gives
     the empty text where only the environment would be told. */
 std::string getMoodAnimation(const Game::CharacterTraits* traits, const Game::FarmHousing& farm, bool quiet);
+
+/** The rates of the person working an activity of the type with its
+    planned seconds for a job of the work type, from the skill the work
+    type trains, the person's morale, strength and dexterity. Work without
+    a skill works at neutral speed and gives no experience; rest work (the
+    J_REST weight, which has no strength cost) is neutral throughout, and
+    W_REST refreshes. Draws only for work with a content effect (the effect
+    points). Asserts the traits and the type. */
+Game::WorkRates computeWorkRates(const Game::CharacterTraits* traits, int workType,
+                                 const Game::ActivityTypeInfo* activityType, float timePlan);
 
 } // namespace GameRules

@@ -179,6 +179,9 @@ public:
     int getEnvironmentMorale() const { return mEnvironmentMorale; }
     bool isHungerExempt() const { return mHungerExempt; }
     void setHungerExempt(bool exempt) { mHungerExempt = exempt; }
+    /// The player cannot pick the person while set (asleep, in the kitchen); not saved.
+    bool isUnpickable() const { return mUnpickable; }
+    void setUnpickable(bool unpickable) { mUnpickable = unpickable; }
 
     template <class Archive>
     void save(Archive& archive, unsigned int version) const;
@@ -222,6 +225,7 @@ private:
     bool mFedThisSeason = false;
     int mEnvironmentMorale = 0;        ///< the environment's share of morale
     bool mHungerExempt = false;        ///< no hunger and no hungry season while set
+    bool mUnpickable = false;          ///< kept out of picking for now; not saved
 };
 
 } // namespace Game

@@ -18,7 +18,9 @@ class ActivityProgressAnim;
 class Dummy;
 class GoFromHouseAssignment;
 class Building;
+class Language;
 class ScaleFader;
+struct FarmHousing;
 class TalkBubbles;
 class WorkManager;
 class WorkerAssignment;
@@ -80,6 +82,13 @@ public:
     /// Forgets the current state without telling it (its owner is going away).
     void forgetState() { mpState = nullptr; }
 
+    /** The language the hover hint's role text is translated with; without
+        one the hint shows the text's key. Set by the application. */
+    static void setLanguage(const Language* language);
+    /** What the mood comments know of the farm (its people and house);
+        without it they see an empty farm. Set by the scenario state. */
+    static void setFarmHousing(const FarmHousing* housing);
+
     // Queries
 
     bool isWorking(bool ignoreWaiting) const;
@@ -138,6 +147,8 @@ public:
 
     // ActiveEntity
     void onHighlightChanged() override;
+    /// As the base, but the pulse runs in update: the hub never updates a worker.
+    void setHighlighted(bool on, bool force) override;
     bool intersects(const Ogre::Ray& ray) override;
     bool isHighlightable() override { return true; }
     bool isPickable() override { return true; }

@@ -251,12 +251,18 @@ protected:
 
 private:
     void goOut();
+    /// The job ended or the kitchen let the cook go: out when in the kitchen, else abort.
+    void onCookingOver();
+    /// The cook is out (or cannot get out): rewards unless aborted, then finish.
+    void endCooking();
     Workplace* mpWorkplace;
     Job* mpJob = nullptr;
     WorkerTask::TaskPtr mpCurrentTask;
     bool mOnPlace = false;
     bool mDoorOpened = false;
     bool mAbortHandled = false;
+    bool mGoingOut = false; ///< the current task is the walk out
+    bool mJoined = false;   ///< in the kitchen workplace's worker list
     Building* mpHouse;
     float mExperience = 0.0f;
     float mFatigue = 0.0f;

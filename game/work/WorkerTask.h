@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/core/ListenerManager.h"
+#include "game/core/WalkList.h"
 #include "game/work/WorkerState.h"
 
 #include <OgreVector.h>
@@ -8,12 +9,18 @@
 #include <memory>
 #include <vector>
 
+namespace Coll
+{
+class CircleArea;
+}
+
 namespace Game
 {
 class Activity;
 class Entry;
 class NavNode;
 class Route;
+class WorkManager;
 class Worker;
 class Workplace;
 
@@ -33,15 +40,22 @@ public:
 };
 
 /** The registered tasks of an assignment, in registration order; not
-    owned. A task removed while the tasks are walked is not called again. */
+    owned. A task removed while the tasks are walked is not called again,
+    so a task may drop itself or another (and be deleted) from its call;
+    one registered during a walk is reached by that walk. */
 class TaskManager : public ListenerManager<TaskListener>
 {
 public:
     virtual ~TaskManager() = default;
+    bool addListener(TaskListener* task) override;
+    bool removeListener(TaskListener* task) override;
     /// Every registered task's update, in registration order.
     virtual void update(float dt);
     /// Every registered task's step, in registration order.
     virtual void step();
+
+private:
+    WalkList<TaskListener> mWalk; ///< the same tasks as mListeners, walked safely
 };
 
 /// Task states.
@@ -122,11 +136,16 @@ public:
     /// A graph leg from the point to the node's position; asserts the node.
     void setFromNavNode(const Ogre::Vector2& from, const NavNode* navNode);
     void setFromTo(const Ogre::Vector2& from, const Ogre::Vector2& to, bool toGoalExactly);
-    /// Takes a route found beforehand over.
+    /// Takes a route found beforehand over (deleted with the last copy unless a walk takes it).
     void setRoute(Route* route);
+    /** Hands the route to a walk, which then owns it; every copy of the
+        journey then holds none. Null without a route. A route put into
+        mpRoute other than through setRoute cannot be handed over: asserts. */
     Route* takeRoute();
+    /// A route is set and no walk has taken it yet.
+    bool hasRoute() const;
 
-    std::shared_ptr<Route> mpRoute;          ///< found beforehand, or null; handed to the walk
+    std::shared_ptr<Route> mpRoute;          ///< found beforehand, or null; shared by copies until a walk takes it
     std::vector<ControlPoint> mStartPoints;  ///< walked first, in order
     std::vector<ControlPoint> mFinishPoints; ///< walked after the graph leg, in order
     bool mSearchGraph = false;
@@ -170,12 +189,16 @@ public:
     const Journey& getJourney() const { return mJourney; }
     /// The node task of the graph leg, or null.
     GoToNodeTask* getNodeTask() const { return mpNodeTask.get(); }
-    /** True when the graph leg was to be walked after start points and
-        found no route: the task then ends without having arrived. */
+    /** True when the graph leg found no route. The task is then INACTIVE
+        (also when start points were walked before it): the worker stands
+        where the walk stopped, not at the goal. */
     bool hasFailedLeg() const { return mFailedLeg; }
 
 private:
     bool walkPoint(std::vector<ControlPoint>& points);
+    bool startJourneyCond() const { return !mJourney.mStartPoints.empty(); }
+    bool graphJourneyCond() const { return mJourney.mSearchGraph || mJourney.hasRoute(); }
+    bool finishJourneyCond() const { return !mJourney.mFinishPoints.empty(); }
     std::shared_ptr<GoToNodeTask> mpNodeTask;
     WorkerWalkCP mWorkerWalkCP;
     Journey mJourney;
@@ -200,11 +223,16 @@ public:
 
 private:
     GoToBorder(TaskManager* manager, Worker* worker);
+    /// The entry nearest the worker, or null with "No available entry" logged.
+    static Entry* findEntry(Worker* worker, Workplace* workplace);
+    void start(const Journey& journey);
     std::shared_ptr<GoToTask> mpGoToTask;
     Entry* mpEntry = nullptr;
 };
 
-/// Plays one activity at its spot: in-transition, activity, out-transition.
+/** Plays one activity at its spot: in-transition, activity, out-transition.
+    Destroyed while one of its states is current, it logs that and leaves
+    the worker in a blank state. */
 class ActivityTask : public BaseTask
 {
 public:
@@ -223,7 +251,9 @@ private:
     ActivityOutTransition mActivityOutTranState;
 };
 
-/// Waits at an animal: "emotion2" once, then idles; never finishes.
+/** Waits at an animal: "emotion2" once, then idles; never finishes.
+    Destroyed while one of its states is current, it leaves the worker in a
+    blank state. */
 class WaitForAnimal : public BaseTask
 {
 public:
@@ -238,7 +268,11 @@ private:
 };
 
 /** Keeps an idle worker idling, and resting while tired; ends only when
-    asked to stop. */
+    asked to stop. While it may step aside, it steps half a unit away from the
+    route of another worker walking close by, once per route. States:
+    idling, resting, stepping aside; stopping (a rest ending after a stop
+    request); finish requested (the owner may end it: FINISHED). Must not
+    be destroyed while its idle state is current. */
 class IdleTask : public BaseTask
 {
 public:
@@ -253,18 +287,33 @@ public:
     bool isFinishRequested() const { return mFinishRequested; }
 
 private:
+    /// Half a unit off a passing route of another worker.
+    static constexpr float kStepAsideDistance = 0.5f;
+    /// How close (squared) a walking worker comes before the check looks at its route.
+    static constexpr float kPasserBySquaredDistance = 2.0f;
+    /// How near the passing route must come to make the worker step aside.
+    static constexpr float kRouteClearance = 0.3f;
+    /// Seconds between two looks for passers-by.
+    static constexpr float kStepCheckSeconds = 0.1f;
+    /// Seconds between two looks for the camera.
+    static constexpr float kCameraSeconds = 5.0f;
+
     void chooseIdleOrRest();
+    void checkStepAside(float dt);
+    void requestFinish();
     bool mSteppingAside = false;
     bool mMayStepAside = false;
     bool mTurningToCamera = false;
     bool mResting = false;
     bool mStopping = false;
     bool mFinishRequested = false;
-    float mCameraTimer = 5.0f;
+    float mCameraTimer = kCameraSeconds;
+    WorkManager* mpWorkManager = nullptr; ///< the worker's, or null
     WorkerIdle mIdleState;
     WorkerWalkCP mStepState;
     WorkerResting mRestState;
-    const Route* mpLastRoute = nullptr;
+    const Route* mpLastRoute = nullptr;                 ///< the route last stepped aside for (or looked at)
+    std::vector<Coll::CircleArea*> mCircleAreas;        ///< the terrain's; no stepping aside inside them
     float mStepTimer = 0.0f;
 };
 

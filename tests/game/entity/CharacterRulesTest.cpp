@@ -1,6 +1,8 @@
 #include "game/entity/CharacterRules.h"
 
 #include "game/core/Language.h"
+#include "game/design/ActivityTypes.h"
+#include "game/design/GameEnums.h"
 #include "game/design/GameRules.h"
 #include "game/entity/CharacterTraits.h"
 #include "qor/QorException.h"
@@ -272,4 +274,85 @@ TEST_F(CharacterRulesTest, MoodKeys)
         traits.setEnvironmentMorale(3);
         EXPECT_EQ(GameRules::getMoodAnimation(&traits, FarmHousing{c.working, 4}, c.quiet), c.mood);
     }
+}
+
+TEST_F(CharacterRulesTest, WorkRatesFollowSkillMoraleStrengthAndDexterity)
+{
+    // The bundled tables: skill level 0 works at 80 % speed and efficiency
+    // with 3 fatigue cycles, level 3 at 110 % with 1; morale -3 at 76 % and
+    // 83 %, morale 4 at 116 % and 108 %; strength 2 costs 10, 16.5 or 26
+    // fatigue points for light, medium or hard work; dexterity 5 learns 40
+    // per 50 planned seconds.
+    struct Case
+    {
+        WorkType work;
+        int skillLevel;     ///< of the work type's skill
+        int morale;
+        bool fatigueAnim;   ///< the activity type has a fatigue animation
+        float speed;
+        float efficiency;
+        int fatigueAnimCount;
+        float fatigue;
+        float experience;   ///< for 10 planned seconds
+        bool rollsEffect;   ///< draws the effect points from the skill level
+        bool refresh;
+    };
+    const Case cases[] = {
+        {W_PLOUGH_FIELD, 0, -3, false, 0.8f * 0.76f, 0.8f * 0.83f, 0, 26.0f, 8.0f, true, false},
+        {W_PLOUGH_FIELD, 0, -3, true, 0.76f, 0.8f * 0.83f, 3, 26.0f, 8.0f, true, false},
+        {W_PLOUGH_FIELD, 3, 4, true, 1.16f, 1.1f * 1.08f, 1, 26.0f, 8.0f, true, false},
+        {W_SOW_FIELD, 3, 4, false, 1.1f * 1.16f, 1.1f * 1.08f, 0, 16.5f, 8.0f, false, false},
+        {W_MAINTAIN_CORRAL, 3, 0, false, 1.1f, 1.1f, 0, 16.5f, 8.0f * 1.8f, true, false},
+        {W_HARVEST_BUSH, 0, 0, false, 0.8f, 0.8f, 0, 10.0f, 8.0f, false, false},
+        // Work without a skill: neutral speed, the strength cost only.
+        {W_CARE_BABY, 3, -3, true, 1.0f, 1.0f, 0, 10.0f, 0.0f, false, false},
+        // Rest work costs nothing; only resting refreshes.
+        {W_REST, 3, -3, true, 1.0f, 1.0f, 0, 0.0f, 0.0f, false, true},
+        {W_EAT, 3, -3, true, 1.0f, 1.0f, 0, 0.0f, 0.0f, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(GameEnums::workTypeName(c.work));
+        CharacterTraits traits;
+        traits.setAgeGroup(A_ADULT);
+        traits.setBaseAttributes(2, 5, 5);
+        traits.updateAgeGroup();
+        traits.setEnvironmentMorale(c.morale);
+        ASSERT_EQ(traits.getMorale(), c.morale);
+        const SkillType skill = tables().getJobAttributes(c.work).skill;
+        if (skill != S_NONE)
+            traits.setSkillLevel(skill, c.skillLevel);
+
+        ActivityTypeInfo type;
+        type.progressAnims.emplace_back(new ActivityProgressAnim);
+        if (c.fatigueAnim)
+        {
+            type.progressAnims.emplace_back(new ActivityProgressAnim);
+            type.progressAnims.back()->type = ActivityProgressAnim::AT_FATIGUE;
+        }
+
+        QOR::seedRandom(5489u);
+        const WorkRates rates = GameRules::computeWorkRates(&traits, c.work, &type, 10.0f);
+        const uint32_t after = QOR::randRaw();
+        QOR::seedRandom(5489u);
+        const int roll = c.rollsEffect ? GameRules::rollD4Sum(c.skillLevel) : 0;
+        EXPECT_EQ(after, QOR::randRaw()) << "the draws differ";
+
+        EXPECT_FLOAT_EQ(rates.speed, c.speed);
+        EXPECT_FLOAT_EQ(rates.efficiency, c.efficiency);
+        EXPECT_EQ(rates.fatigueAnimCount, c.fatigueAnimCount);
+        EXPECT_FLOAT_EQ(rates.fatigue, c.fatigue);
+        EXPECT_FLOAT_EQ(rates.experience, c.experience);
+        EXPECT_EQ(rates.criticalRoll, roll);
+        if (c.rollsEffect)
+        {
+            EXPECT_GE(rates.criticalRoll, c.skillLevel + 1);
+        }
+        EXPECT_EQ(rates.refresh, c.refresh);
+    }
+
+    ActivityTypeInfo type;
+    CharacterTraits traits;
+    EXPECT_ASSERTION(GameRules::computeWorkRates(nullptr, W_SOW_FIELD, &type, 1.0f), "traits != NULL");
+    EXPECT_ASSERTION(GameRules::computeWorkRates(&traits, W_SOW_FIELD, nullptr, 1.0f), "activityType != NULL");
 }
