@@ -2,6 +2,7 @@
 
 #include "game/work/Job.h"
 
+#include <OgreQuaternion.h>
 #include <OgreVector.h>
 
 #include <memory>
@@ -18,9 +19,11 @@ class Entity;
 namespace Game
 {
 class Activity;
+class ActivityTypeInfo;
 class Route;
 class Worker;
 class WorkerState;
+class Workplace;
 struct AnimationStep;
 
 /// The kinds of worker state.
@@ -218,11 +221,12 @@ public:
     void onActivate(WorkerState* previous) override;
     void onDeactivate(WorkerState* next) override;
     void update(float dt) override;
-    /// The cursor stared at; set by the interface that owns it.
+    /// The cursor stared at; set by the interface that owns it, null when it goes.
     static void setCursor(CursorGround* cursor);
 
 private:
-    CursorGround* mpCursor = nullptr;
+    static CursorGround* spCursor;       ///< the interface's cursor, or null
+    CursorGround* mpCursor = nullptr;    ///< taken at activation
     Ogre::AnimationState* mpLeftPose = nullptr;
     Ogre::AnimationState* mpRightPose = nullptr;
 };
@@ -253,12 +257,18 @@ public:
     ~WorkerBabyCare() override;
     WorkerStateType getType() const override { return WS_BABY_CARE; }
     void onActivate(WorkerState* previous) override;
+    /// Takes the baby from the hand: it is the state's own, not a tool to release.
+    void onDeactivate(WorkerState* next) override;
     void checkAnimation() override;
     void setBodyOne(bool bodyOne) { mBodyOne = bodyOne; }
+    Ogre::Entity* getBabyEntity() const { return mpBabyEntity; }
 
 private:
+    void createBaby();
     bool mBodyOne = true;
-    Ogre::Entity* mpBabyEntity = nullptr;
+    Ogre::Entity* mpBabyEntity = nullptr;  ///< owned; made at the first activation
+    Ogre::Quaternion mBabyOrientation = Ogre::Quaternion::IDENTITY; ///< in the hand
+    Ogre::Vector3 mBabyPosition = Ogre::Vector3::ZERO;               ///< in the hand
     Cache mCache;
 };
 
@@ -273,13 +283,25 @@ public:
     void onAnimEvent(const std::string& name, const std::string& argument) override;
     void update(float dt) override;
     void onActivityEnded(Activity* activity) override;
+    /// Forgets the job: its workplace deletes it, with its activities, soon after.
+    void onJobEnded(Job* job) override;
 
     void setActivity(Activity* activity) { mpActivity = activity; }
     Activity* getActivity() const { return mpActivity; }
+    /// The type of the activity last worked; design data, valid after the job is gone.
+    const ActivityTypeInfo* getActivityType() const { return mpActivityType; }
+    /// The job listened to while the state is current and the job lasts, or null.
+    Job* getJob() const { return mpJob; }
     void setReleaseToolsOnLeave(bool release) { mReleaseToolsOnLeave = release; }
 
 private:
+    /// The rewards of the activity that its progress has reached.
+    void giveProgressRewards(float progress);
+    void logFinishedActivity() const;
+
     Activity* mpActivity = nullptr;
+    const ActivityTypeInfo* mpActivityType = nullptr;
+    Job* mpJob = nullptr;
     int mSkill = 0;
     bool mReleaseToolsOnLeave = false;
     float mEfficiency = 0.0f;
@@ -293,7 +315,8 @@ private:
     bool mRefresh = false;
 };
 
-/// The activity's in-animation, before the activity state.
+/** The activity's in-animation, before the activity state; a type without
+    one ends at once. */
 class ActivityInTransition : public WorkerState
 {
 public:
@@ -306,14 +329,17 @@ public:
 
 private:
     Activity* mpActivity = nullptr;
+    Workplace* mpWorkplace = nullptr; ///< the activity's workplace at activation
+    Job* mpJob = nullptr;             ///< its job then: events pass only while the workplace still has it
 };
 
-/// The activity's out-animation, after the activity state; asserts that state came first.
+/** The activity's out-animation, after the activity state; asserts that
+    state came first. A type without one ends at once. */
 class ActivityOutTransition : public WorkerState
 {
 public:
     WorkerStateType getType() const override { return WS_OUT_TRANSITION; }
-    void onActivate(WorkerState* previous) override;
+    void onActivate(WorkerState* prev) override;
     void onDeactivate(WorkerState* next) override;
     void checkAnimation() override;
     void onAnimEvent(const std::string& name, const std::string& argument) override;

@@ -25,9 +25,13 @@ using Ogre::Vector3;
 const float kAnimationSeconds = 1.0f;
 const float kIdleSeconds = 2.0f;
 
-/// The figure's own animations, beyond those of the activities.
+/** The figure's own animations, beyond those of the activities: idling, the
+    walks by mood, resting, the look poses, dandling a baby and the emotions. */
 const char* const kFigureAnimations[] = {"idle1", "idle2", "idle3", "idle4", "idle5", "idle6", "idle7",
-                                         "walk", "pose"};
+                                         "walk", "walk-fresh", "walk-normal", "walk-tired", "pose",
+                                         "rest-start", "rest1", "rest2", "rest-end", "lookleftpose",
+                                         "lookrightpose", "toddler-dandle", "toddler-pacify", "emotion1",
+                                         "emotion2"};
 
 struct BodyLook
 {
@@ -121,6 +125,7 @@ const ToolLook kTools[] = {
     {"shears", 0.15f, {0.03f, 0.01f, 0.09f}, "tools_metal"},
     {"spade", 1.0f, {0.09f, 0.12f, 0.01f}, "tools_metal"},
     {"spoon", 0.25f, {0.03f, 0.01f, 0.04f}, "tools_wood"},
+    {"stool", 0.0f, {0.15f, 0.2f, 0.15f}, "tools_wood"},
     {"wateringcan", 0.0f, {0.1f, 0.12f, 0.15f}, "tools_green"},
 };
 

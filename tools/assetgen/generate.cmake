@@ -74,7 +74,7 @@ orvalen_asset(${_characters}/character_cloth.dds)
 
 # The tools in their hands.
 set(_tools models/tools)
-foreach(tool axe basket brush feedbag fertilizerbag hammer hoe mallet milkpail scythe seedbag shears spade spoon wateringcan)
+foreach(tool axe basket brush feedbag fertilizerbag hammer hoe mallet milkpail scythe seedbag shears spade spoon stool wateringcan)
   orvalen_asset(${_tools}/tool_${tool}.mesh)
 endforeach()
 orvalen_asset(${_tools}/tools.material)
