@@ -827,3 +827,30 @@ TEST_F(WorkerStates, TheStateHearsFirstAndItsModeAfterItUntilTheStateIsDone)
                                                "mode gone",    "state off", "other off"};
     EXPECT_EQ(log, expected);
 }
+
+TEST_F(WorkerStates, ToolsOfTheNextActivityTypeReplaceThoseStillHeld)
+{
+    Activity* pick = postJob(W_HARVEST_ORCHARD, "orchard_pick");
+    Activity* milk = new Activity(mData.getActivityType("corral_maintain_cow_ok"));
+    milk->addSpot(new ActivitySpot(Vector2::ZERO, Vector2::UNIT_Y));
+    pick->getOwner()->addActivity(milk);
+    ASSERT_TRUE(pick->tryStart());
+    ASSERT_TRUE(milk->tryStart());
+
+    WorkerActivity picking;
+    picking.setActivity(pick);
+    mpWorker->setState(&picking);
+    Ogre::Entity* basket = mpChr->getCarriedEntity();
+    ASSERT_NE(basket, nullptr);
+    EXPECT_EQ(basket->getMesh()->getName(), "tool_basket.mesh");
+    const std::string basketName = basket->getName();
+
+    WorkerActivity milking;
+    milking.setActivity(milk);
+    mpWorker->setState(&milking);
+    ASSERT_NE(mpChr->getCarriedEntity(), nullptr);
+    EXPECT_EQ(mpChr->getCarriedEntity()->getMesh()->getName(), "tool_milkpail.mesh");
+    EXPECT_FALSE(mScene->hasEntity(basketName)) << "the basket was put away, not left standing";
+    EXPECT_EQ(mpChr->getCarriedEntity()->getParentSceneNode()->numAttachedObjects(), 1u);
+    mpWorker->setState(&mBlank);
+}
