@@ -11,6 +11,7 @@ namespace Game
 {
 class Activity;
 class ActivitySpot;
+class ActivityTypeInfo;
 class Workplace;
 
 /** Carries a worker to a workplace and through its job: walks in to the
@@ -65,14 +66,27 @@ private:
         AFTER_WALK_TO_SPOT = 7,
     };
 
-    void nextActivity(WorkerState* previous);
-    void startActivity(WorkerState* previous);
-    /// Plays the out-transition when the activity state came before and has one.
-    bool playOutTransition(WorkerState* previous, int next);
-    void leave(WorkerState* previous);
+    /// Fails with the route diagnostics of the journey and aborts.
+    void failRoute(const WorkerTask::Journey& journey);
+    /// The walk in or out has ended (or failed).
+    void onWalkDone(WorkerState* state);
+    /// A state of the work cycle (walk to spot, transitions, activity) has ended.
     void onWorkStateDone(WorkerState* state);
-    /// Stops listening to the job once.
+    /// Takes the next activity and walks to its spot, or leaves.
+    void nextActivity(WorkerState* previous);
+    /// Works mpActivity, through its in-transition when one is due.
+    void startActivity(WorkerState* previous);
+    /// Plays the out-transition when the activity state came before and its type has one.
+    bool playOutTransition(WorkerState* previous, int next);
+    /// Walks out (after the out-transition when one is due); a second call does nothing.
+    void leave(WorkerState* previous);
+    void walkOut();
+    /// No entry to walk out through: the worker leaves the place where he stands.
+    void leaveInPlace();
+    /// The job is going away: stop listening and forget it and its activity.
     void forgetJob();
+    /// The workplace no longer counts the worker (its job was removed).
+    bool isDroppedByWorkplace() const;
 
     WorkerWalkCP mWalkCP;                       ///< walks to the activity's spot
     WorkerActivity mActivityState;              ///< works the activity
@@ -83,11 +97,22 @@ private:
     Job* mpJob = nullptr;                       ///< the job worked on and listened to, or null
     Activity* mpActivity = nullptr;             ///< the activity being worked, or null
     ActivitySpot* mpActSpot = nullptr;          ///< its spot, or null
+    const ActivityTypeInfo* mpWorkedType = nullptr; ///< type of the activity the activity state last worked
+    std::string mModeType;                      ///< type name the activity state's mode was made for; empty: none
     bool mOnPlace = false;                      ///< the worker has arrived
     bool mLeaving = false;                      ///< the worker walks out
+    bool mLeaveRequested = false;               ///< leaving has begun (maybe with the out-transition)
     bool mAbortHandled = false;                 ///< onAborted ran
     bool mJoined = false;                       ///< in the workplace's worker list
     WorkerTask::TaskPtr mpCurrentTask;          ///< the walk in or out, or null
 };
+
+/** The activity mode an activity of the named type is played with, owned by
+    the caller, or null. Modes go by the start of the name: "coop_eggs"
+    eggs, "field" walking along a row, "rock_pick_big" rock picking,
+    "fishing" fishing, "patch_pick" and "patch_sow" patch planting,
+    "orchard_pick" fruit, "orchard_build_plant" tree planting. No mode is
+    built yet, so every name plays without one. */
+WorkerStateMode* createActivityMode(const std::string& activityTypeName);
 
 } // namespace Game

@@ -64,6 +64,8 @@ public:
     /// For a new day: no listeners, no reservations, activities in progress back to ready.
     void reset();
     bool hasActivities() const { return !mActivities.empty(); }
+    /// Its activities have been laid out.
+    bool isPrepared() const { return !mActivities.empty(); }
     /// The first activity with the tag, or null.
     Activity* getActivityByTag(int tag) const;
 

@@ -389,7 +389,7 @@ void JobFactory::prepareJob(Job* job, TileContentPlan* tcplan)
 {
     const WorkType workType = workTypeOf(job);
     QOR_ASSERT(tcplan != NULL);
-    QOR_ASSERT_MSG(!job->hasActivities(), !job->isPrepared());
+    QOR_ASSERT(!job->isPrepared());
     switch (workType)
     {
     case W_PLANT_ORCHARD:
@@ -423,6 +423,8 @@ Ogre::Entity* JobFactory::createToolEntity(const std::string& toolName)
     Ogre::SceneManager* scene = PresentationHost::single().getSceneManager();
     QOR_ASSERT(scene != NULL);
     const std::string meshName = "tool_" + toolName + ".mesh";
+    if (!Ogre::ResourceGroupManager::getSingleton().resourceExistsInAnyGroup(meshName))
+        QOR_THROW("Can't create tool: " + meshName + " is missing");
     // The counter restarts with every factory, while the scene may keep tools of an earlier one.
     std::string name;
     do

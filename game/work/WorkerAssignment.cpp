@@ -67,6 +67,8 @@ bool walkFailed(const WorkerTask::BaseTask& task)
     if (task.getState() == WorkerTask::INACTIVE)
         return true;
     const WorkerTask::GoToTask* goTo = dynamic_cast<const WorkerTask::GoToTask*>(&task);
+    if (const WorkerTask::GoToBorder* border = dynamic_cast<const WorkerTask::GoToBorder*>(&task))
+        goTo = border->getGoToTask();
     return goTo && goTo->hasFailedLeg();
 }
 

@@ -71,8 +71,9 @@ public:
 
 /** The headless engine with the generated figures, the character manager and
     real traits, and workers on real figures made from them; a work manager
-    (without farm) that the workers know, with its route manager and talk
-    bubbles that write down what was said. `loadBundledFarm` adds the farm
+    (without farm) that the workers know, with its route manager (over a
+    graph of one closed node: no walk finds a way) and talk bubbles that write
+    down what was said. `loadBundledFarm` adds the farm
     that comes with the game, its terrain and navigation graph searched by
     the route manager. `run` steps the figures and the workers at a fixed
     frame time. */
@@ -83,6 +84,10 @@ protected:
     {
         CharacterScene::SetUp();
         mpRoutes.reset(new Game::RouteManager);
+        Game::NavNode* closed = new Game::NavNode(Ogre::Vector2(-1000.0f, -1000.0f), Game::NNK_PATH);
+        closed->setEnabled(false);
+        mClosedGraph.addNode(closed);
+        mpRoutes->setNavGraph(&mClosedGraph);
         mpWorkManager.reset(new Game::WorkManager(nullptr, mpRoutes.get(), nullptr, &bubbles));
     }
 
@@ -196,6 +201,7 @@ protected:
     std::unique_ptr<Game::Terrain> mpTerrain;
 
 private:
+    Game::NavGraph mClosedGraph; ///< searched until a farm is loaded
     struct MadeWorker
     {
         std::unique_ptr<Game::CharacterTraits> traits;
