@@ -426,3 +426,42 @@ TEST_F(WorkerAssignmentTest, AWalkToIdleEndsAtTheGoalNodeOfItsWay)
     EXPECT_EQ(worker->getCurrentAssignment()->getKind(), Game::AK_IDLE);
     EXPECT_LT(worker->getPosition2D().distance(BundledFarmScene::kFarmhouse), 3.0f);
 }
+
+TEST_F(CookingTest, ACookClearedOrCalledAwayLeavesNoTraceInJobAndKitchen)
+{
+    struct Case
+    {
+        const char* name;
+        bool arrive;
+        std::function<void(Worker*, Game::Workplace*)> end;
+    };
+    const std::vector<Case> cases = {
+        {"cleared on the way", false, [](Worker* w, Game::Workplace*) { w->clearAssignments(); }},
+        {"cleared in the kitchen", true, [](Worker* w, Game::Workplace*) { w->clearAssignments(); }},
+        // Taking the job away cancels the cook, then deletes the job.
+        {"job taken away in the kitchen", true, [](Worker*, Game::Workplace* k) { k->removeJob(); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        makeKitchen(true, true);
+        Worker* worker = makeWorker(labourer(), BundledFarmScene::kWestEntrance);
+        Game::GoCookingAssignment* cooking = new Game::GoCookingAssignment(kitchen.get(), &house);
+        worker->pushAssignment(cooking);
+        frame(kFrame);
+        ASSERT_EQ(worker->getCurrentAssignment(), cooking);
+        if (c.arrive)
+        {
+            ASSERT_TRUE(driveUntil(worker, [&] { return cooking->isAtWorkplace(); }));
+        }
+        Game::Job* held = kitchen->getJob();
+        c.end(worker, kitchen.get());
+        if (held == kitchen->getJob())
+        {
+            EXPECT_EQ(held->countListeners(), 0u);
+        }
+        EXPECT_TRUE(kitchen->getWorkers().empty());
+        run(1.0f); // under the address sanitizer: nothing touches a deleted job
+        removeWorker(worker);
+    }
+}
