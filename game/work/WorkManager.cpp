@@ -1,8 +1,24 @@
 #include "game/work/WorkManager.h"
 
+#include "game/design/GameEnums.h"
+#include "game/entity/Character.h"
+#include "game/entity/CharacterManager.h"
+#include "game/entity/CharacterTraits.h"
+#include "game/present/Occlusion.h"
+#include "game/present/PresentationHost.h"
+#include "game/work/Job.h"
+#include "game/work/JobIcon.h"
 #include "game/work/Kitchen.h"
+#include "game/work/PickableRegistry.h"
 #include "game/work/Worker.h"
+#include "game/work/WorkerState.h"
 #include "game/work/Workplace.h"
+#include "platform/ModelFile.h"
+#include "qor/QorAssert.h"
+
+#include <OgreEntity.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
 
 #include <boost/archive/binary_iarchive.hpp>
 #include <boost/archive/binary_oarchive.hpp>
@@ -13,8 +29,54 @@
 #include <boost/serialization/list.hpp>
 #include <boost/serialization/nvp.hpp>
 
+#include <algorithm>
+#include <limits>
+#include <vector>
+
 namespace Game
 {
+
+const float WorkManager::kStepSeconds = 0.04f;
+const int WorkManager::kWorkerPickLayer = 0;
+const int WorkManager::kJobIconPickLayer = 20;
+
+namespace
+{
+
+/// A running number for engine names: the application's when it has one.
+std::string uniqueName()
+{
+    static int sCounter = 0;
+    if (PresentationHost* host = PresentationHost::singlePtr())
+        return host->getUniqueName();
+    return std::to_string(sCounter++);
+}
+
+/// The scene of the node, else the application's scene.
+Ogre::SceneManager* sceneOf(Ogre::SceneNode* node)
+{
+    if (node)
+        return node->getCreator();
+    PresentationHost* host = PresentationHost::singlePtr();
+    Ogre::SceneManager* scene = host ? host->getSceneManager() : nullptr;
+    QOR_ASSERT(scene != NULL);
+    return scene;
+}
+
+/** The list walked over a copy: what a step or an update does may remove
+    entries, and those removed before their turn are passed over. */
+template <class T, class Visit>
+void walkSafely(const std::list<T*>& list, Visit visit)
+{
+    const std::vector<T*> copy(list.begin(), list.end());
+    for (T* item : copy)
+    {
+        if (std::find(list.begin(), list.end(), item) != list.end())
+            visit(item);
+    }
+}
+
+} // namespace
 
 WorkManager::WorkManager(Farm* farm, RouteManager* routes, PickableRegistry* picking, TalkBubbles* bubbles)
     : mpFarm(farm), mpRoutes(routes), mpPicking(picking), mpBubbles(bubbles)
@@ -23,117 +85,432 @@ WorkManager::WorkManager(Farm* farm, RouteManager* routes, PickableRegistry* pic
 
 WorkManager::~WorkManager()
 {
+    // The assignments end while every kitchen, job and workplace they hold on to still exists.
     for (Worker* worker : mWorkers)
-        delete worker;
+        worker->clearAssignments();
+    mpKitchen.reset();
+    while (!mWorkers.empty())
+        forgetWorker(mWorkers.front());
     for (Workplace* workplace : mWorkplaces)
         delete workplace;
+    mWorkplaces.clear();
 }
 
-Workplace* WorkManager::createWorkplace(int /*type*/, Ogre::SceneNode* /*node*/)
+// ---------------------------------------------------------------------------
+// Workplaces
+
+Workplace* WorkManager::createWorkplace(int type, Ogre::SceneNode* node)
 {
-    return nullptr;
+    Workplace* workplace = new Workplace(type, node ? node->getName() : std::string(), this, mpPicking);
+    createJobIcon(workplace, node);
+    if (type == Workplace::WT_TILE_CONTENT)
+        createQueryIcon(workplace);
+    mWorkplaces.push_back(workplace);
+    return workplace;
 }
 
-JobIcon* WorkManager::createJobIcon(Workplace* /*workplace*/, Ogre::SceneNode* /*node*/)
+JobIcon* WorkManager::createJobIcon(Workplace* workplace, Ogre::SceneNode* node)
 {
-    return nullptr;
+    QOR_ASSERT(workplace != NULL);
+    Ogre::SceneManager* scene = sceneOf(node);
+    Ogre::SceneNode* parent = node ? node : scene->getRootSceneNode();
+    Ogre::SceneNode* iconNode = parent->createChildSceneNode("jobicon_" + uniqueName());
+    JobIcon* icon = new JobIcon(iconNode);
+    if (!mpJobIconModel)
+    {
+        std::unique_ptr<SceneFiles::ModelFile> model(new SceneFiles::ModelFile);
+        model->load(JobIcon::kModelFile);
+        mpJobIconModel = std::move(model);
+    }
+    mpJobIconModel->createInstance(scene, iconNode->getName(), icon, nullptr, Ogre::RGN_DEFAULT, iconNode);
+    if (mpPicking)
+        mpPicking->addPickable(icon, kJobIconPickLayer);
+    icon->setShown(mJobIconsShown);
+    workplace->setJobIcon(icon);
+    icon->setWorkplace(workplace);
+    return icon;
 }
 
-void WorkManager::createQueryIcon(Workplace* /*workplace*/) {}
-
-void WorkManager::removeWorkplace(Workplace* /*wp*/) {}
-
-bool WorkManager::hasWorkplace(const Workplace* /*workplace*/) const
+void WorkManager::createQueryIcon(Workplace* workplace)
 {
-    return false;
+    QOR_ASSERT(workplace != NULL);
+    Ogre::SceneManager* scene = sceneOf(nullptr);
+    Ogre::SceneNode* node = scene->getRootSceneNode()->createChildSceneNode();
+    node->attachObject(scene->createEntity("queryicon_" + uniqueName(), QueryIcon::kMeshFile));
+    workplace->setQueryIcon(new QueryIcon(node));
 }
 
-void WorkManager::keepSavedWorkplaces(std::list<Workplace*>& /*workplaces*/) {}
-
-void WorkManager::restoreWorkplaces() {}
-
-Workplace* WorkManager::findWorkplaceNear(const Ogre::Vector2& /*position*/, float /*distance*/,
-                                          int /*workType*/) const
+void WorkManager::removeWorkplace(Workplace* wp)
 {
+    QOR_ASSERT(wp != NULL);
+    const auto it = std::find(mWorkplaces.begin(), mWorkplaces.end(), wp);
+    QOR_ASSERT(it != mWorkplaces.end());
+    mWorkplaces.erase(it);
+    Ogre::SceneNode* iconNode = wp->getJobIcon() ? wp->getJobIcon()->getRootNode() : nullptr;
+    if (mpPicking)
+    {
+        if (wp->getJobIcon())
+            mpPicking->removePickable(wp->getJobIcon());
+        mpPicking->notifyWorkplaceRemoved(wp);
+    }
+    // Its entries leave the terrain's graph as it goes.
+    delete wp;
+    // The icon leaves its own node to whoever made it.
+    if (iconNode)
+    {
+        iconNode->removeAndDestroyAllChildren();
+        iconNode->getCreator()->destroySceneNode(iconNode);
+    }
+}
+
+bool WorkManager::hasWorkplace(const Workplace* workplace) const
+{
+    return std::find(mWorkplaces.begin(), mWorkplaces.end(), workplace) != mWorkplaces.end();
+}
+
+void WorkManager::keepSavedWorkplaces(std::list<Workplace*>& workplaces)
+{
+    for (auto it = workplaces.begin(); it != workplaces.end();)
+    {
+        if (GameEnums::workplaceKindFlag((*it)->getType()))
+            ++it;
+        else
+            it = workplaces.erase(it);
+    }
+}
+
+void WorkManager::restoreWorkplaces()
+{
+    for (Workplace* workplace : mWorkplaces)
+    {
+        workplace->setManager(this, mpPicking);
+        if (workplace->getJobIcon())
+            continue;
+        Ogre::SceneNode* node = nullptr;
+        if (!workplace->getNodeName().empty())
+        {
+            Ogre::SceneManager* scene = sceneOf(nullptr);
+            if (scene->hasSceneNode(workplace->getNodeName()))
+                node = scene->getSceneNode(workplace->getNodeName());
+        }
+        createJobIcon(workplace, node);
+        if (workplace->getType() == Workplace::WT_TILE_CONTENT && !workplace->getQueryIcon())
+            createQueryIcon(workplace);
+    }
+}
+
+Workplace* WorkManager::findWorkplaceNear(const Ogre::Vector2& position, float distance, int workType) const
+{
+    const float squaredRadius = distance * distance;
+    for (Workplace* workplace : mWorkplaces)
+    {
+        const Job* job = workplace->getJob();
+        if (!job || job->getWorkType() != workType || workplace->isFull() || !workplace->getJobIcon())
+            continue;
+        if (workplace->getJobIconPosition().squaredDistance(position) < squaredRadius)
+            return workplace;
+    }
     return nullptr;
 }
 
 void WorkManager::setJobIconsVisible(bool shown)
 {
     mJobIconsShown = shown;
+    for (Workplace* workplace : mWorkplaces)
+    {
+        if (workplace->getJobIcon())
+            workplace->getJobIcon()->setShown(shown);
+    }
 }
 
-Worker* WorkManager::createWorker(CharacterTraits* /*traits*/, Character* /*character*/)
+// ---------------------------------------------------------------------------
+// Workers
+
+Worker* WorkManager::createWorker(CharacterTraits* traits, Character* character)
 {
+    QOR_ASSERT(traits != NULL);
+    if (!character)
+    {
+        QOR_ASSERT(mpCharacters != NULL);
+        character = mpCharacters->createCharacter(traits);
+    }
+    Worker* worker = new Worker(character, traits, mpBubbles);
+    worker->setManager(this);
+    character->addAnimationListener(worker);
+    if (mpPicking)
+        mpPicking->addPickable(worker, kWorkerPickLayer);
+    mWorkers.push_back(worker);
+    if (OcclusionManager* occlusion = OcclusionManager::singlePtr())
+        occlusion->addOccludee(worker, Occludee::OK_RIM, worker);
+    return worker;
+}
+
+void WorkManager::releaseFromWork(Worker* worker)
+{
+    worker->clearAssignments();
+    // What an assignment left behind must not keep the worker once he is gone.
+    for (Workplace* workplace : mWorkplaces)
+    {
+        const std::vector<Worker*>& listed = workplace->getWorkers();
+        if (std::find(listed.begin(), listed.end(), worker) != listed.end())
+            workplace->removeWorker(worker);
+        if (Job* job = workplace->getJob())
+            job->releaseGroup(worker);
+    }
+}
+
+void WorkManager::forgetWorker(Worker* worker)
+{
+    if (mpPicking)
+        mpPicking->removePickable(worker);
+    if (OcclusionManager* occlusion = OcclusionManager::singlePtr())
+        occlusion->removeOccludee(worker);
+    if (Character* character = worker->getCharacter())
+        character->removeAnimationListener(worker);
+    mWorkers.remove(worker);
+    delete worker;
+}
+
+void WorkManager::removeWorker(Worker* worker, bool keepTraits)
+{
+    QOR_ASSERT(worker != NULL);
+    QOR_ASSERT(std::find(mWorkers.begin(), mWorkers.end(), worker) != mWorkers.end());
+    releaseFromWork(worker);
+    Character* character = worker->getCharacter();
+    CharacterTraits* traits = worker->getTraits();
+    // The worker goes before his figure and traits: his own cleaning up still reaches both.
+    forgetWorker(worker);
+    if (character)
+        character->getManager()->destroyCharacter(character);
+    if (!keepTraits && mTraitsDropper)
+        mTraitsDropper(traits);
+}
+
+void WorkManager::dismissLabourers()
+{
+    for (;;)
+    {
+        const auto it = std::find_if(mWorkers.begin(), mWorkers.end(), [](const Worker* worker) {
+            return worker->getTraits()->getRole() == CR_LABOURER;
+        });
+        if (it == mWorkers.end())
+            return;
+        removeWorker(*it, false);
+    }
+}
+
+Worker* WorkManager::findWorkerByTraits(const CharacterTraits* traits) const
+{
+    for (Worker* worker : mWorkers)
+    {
+        if (worker->getTraits() == traits)
+            return worker;
+    }
     return nullptr;
 }
 
-void WorkManager::removeWorker(Worker* /*worker*/, bool /*keepTraits*/) {}
-
-void WorkManager::dismissLabourers() {}
-
-Worker* WorkManager::findWorkerByTraits(const CharacterTraits* /*traits*/) const
+bool WorkManager::isBrowsable(const Worker* worker)
 {
-    return nullptr;
+    const CharacterTraits* traits = worker->getTraits();
+    return worker->isVisible() && !traits->isUnpickable() && !traits->isChild();
 }
 
-Worker* WorkManager::getNextWorker(Worker* /*worker*/) const
+Worker* WorkManager::getNextWorker(Worker* worker) const
 {
-    return nullptr;
+    if (mWorkers.empty())
+        return nullptr;
+    if (!worker)
+    {
+        worker = mWorkers.front();
+        if (mWorkers.size() == 1)
+            return worker;
+    }
+    auto it = std::find(mWorkers.begin(), mWorkers.end(), worker);
+    if (it == mWorkers.end())
+        return nullptr;
+    // Once round the others; the given worker is the answer when none of them will do.
+    for (std::size_t i = 1; i < mWorkers.size(); ++i)
+    {
+        if (++it == mWorkers.end())
+            it = mWorkers.begin();
+        if (isBrowsable(*it))
+            return *it;
+    }
+    return worker;
 }
 
-Worker* WorkManager::getPreviousWorker(Worker* /*pWorker*/) const
+Worker* WorkManager::getPreviousWorker(Worker* pWorker) const
 {
-    return nullptr;
+    QOR_ASSERT(pWorker);
+    auto it = std::find(mWorkers.begin(), mWorkers.end(), pWorker);
+    if (it == mWorkers.end())
+        return nullptr;
+    for (std::size_t i = 1; i < mWorkers.size(); ++i)
+    {
+        if (it == mWorkers.begin())
+            it = mWorkers.end();
+        --it;
+        if (isBrowsable(*it))
+            return *it;
+    }
+    return pWorker;
 }
 
-Worker* WorkManager::getNextSelectableWorker(Worker* /*worker*/) const
+Worker* WorkManager::getNextSelectableWorker(Worker* worker) const
 {
+    Worker* candidate = worker;
+    for (std::size_t i = 0; i <= mWorkers.size(); ++i)
+    {
+        candidate = getNextWorker(candidate);
+        if (!candidate)
+            return nullptr;
+        if (candidate->isFree())
+            return candidate;
+    }
     return nullptr;
 }
 
 int WorkManager::countGrownWorkers() const
 {
-    return 0;
+    return static_cast<int>(std::count_if(mWorkers.begin(), mWorkers.end(), [](const Worker* worker) {
+        return worker->isFree() && !worker->getTraits()->isChild();
+    }));
 }
 
-Worker* WorkManager::findClosestWorker(const Worker* /*worker*/, float* /*pClosestDist*/, int /*stateKind*/) const
+Worker* WorkManager::findClosestWorker(const Worker* worker, float* pClosestDist, int stateKind) const
 {
-    return nullptr;
+    QOR_ASSERT(pClosestDist);
+    Worker* closest = nullptr;
+    float closestSquared = std::numeric_limits<float>::infinity();
+    const Ogre::Vector2 from = worker->getPosition2D();
+    for (Worker* other : mWorkers)
+    {
+        const WorkerState* state = other->getCurrentState();
+        if (other == worker || !state || (stateKind != WS_BLANK && state->getType() != stateKind))
+            continue;
+        const float squared = other->getPosition2D().squaredDistance(from);
+        if (squared < closestSquared)
+        {
+            closestSquared = squared;
+            closest = other;
+        }
+    }
+    *pClosestDist = closestSquared;
+    return closest;
 }
 
-Worker* WorkManager::findClosestWalkingWorker(const Worker* /*worker*/, float* /*pClosestDist*/) const
+Worker* WorkManager::findClosestWalkingWorker(const Worker* worker, float* pClosestDist) const
 {
-    return nullptr;
+    return findClosestWorker(worker, pClosestDist, WS_WALK_NAV);
 }
 
 bool WorkManager::hasWorkingWorker() const
 {
-    return false;
+    return std::any_of(mWorkers.begin(), mWorkers.end(),
+                       [](const Worker* worker) { return worker->isWorking(true) && worker->isAbleToWork(); });
 }
 
-bool WorkManager::canWorkerDoJob(Worker* /*worker*/, Job* /*job*/, std::string& /*reason*/) const
+bool WorkManager::canWorkerDoJob(Worker* worker, Job* job, std::string& reason) const
 {
-    return false;
+    if (job->isNoCash())
+    {
+        reason = "nocash";
+        return false;
+    }
+    const int workType = job->getWorkType();
+    if (workType == W_CARE_BABY || workType == W_REST)
+        return true;
+    if (workType == W_EAT)
+    {
+        if (!worker->getTraits()->wasFedThisSeason())
+            return true;
+        reason = "hadfood";
+        return false;
+    }
+    const bool fresh = worker->getTraits()->getFatigueLevel() < Worker::kExhaustedFatigueLevel;
+    QOR_ASSERT(fresh == worker->isAbleToWork());
+    if (!fresh)
+        reason = "exhausted";
+    return fresh;
 }
 
-void WorkManager::resetDay() {}
+// ---------------------------------------------------------------------------
+// The day
 
-void WorkManager::wakeWorkers() {}
+void WorkManager::resetDay()
+{
+    // The workers let go first, so no assignment outlives the job it listens to.
+    for (Worker* worker : mWorkers)
+    {
+        worker->clearAssignments();
+        worker->releaseTools();
+    }
+    for (Workplace* workplace : mWorkplaces)
+        workplace->resetForNewDay();
+    if (mpKitchen)
+        mpKitchen->reset();
+}
 
-void WorkManager::step() {}
+void WorkManager::wakeWorkers()
+{
+    for (Worker* worker : mWorkers)
+    {
+        worker->setSelected(false);
+        worker->setVisible(true);
+        CharacterTraits* traits = worker->getTraits();
+        if (!traits->isUnpickable())
+            continue;
+        traits->setUnpickable(false);
+        if (mpPicking)
+            mpPicking->addPickable(worker, kWorkerPickLayer);
+    }
+}
 
-void WorkManager::update(float /*dt*/) {}
+// ---------------------------------------------------------------------------
+// Ticks
+
+void WorkManager::step()
+{
+    for (Worker* worker : mWorkers)
+    {
+        if (worker->getStateKind() == WS_RESTING)
+            worker->getTraits()->recoverFatigue(kStepSeconds);
+    }
+    walkSafely(mWorkplaces, [](Workplace* workplace) { workplace->step(); });
+    if (mpKitchen)
+        mpKitchen->updateCooking();
+}
+
+void WorkManager::update(float dt)
+{
+    walkSafely(mWorkers, [dt](Worker* worker) { worker->update(dt); });
+}
 
 void WorkManager::setKitchen(Kitchen* kitchen)
 {
     mpKitchen.reset(kitchen);
 }
 
+// ---------------------------------------------------------------------------
+// Saving
+
 template <class Archive>
 void WorkManager::serialize(Archive& archive, unsigned int /*version*/)
 {
-    archive& boost::serialization::make_nvp("workplaces", mWorkplaces);
+    using boost::serialization::make_nvp;
+    std::list<Workplace*> workplaces;
+    if (Archive::is_saving::value)
+    {
+        workplaces = mWorkplaces;
+        keepSavedWorkplaces(workplaces);
+    }
+    archive& make_nvp("workplaces", workplaces);
+    if (Archive::is_loading::value)
+    {
+        for (Workplace* workplace : workplaces)
+            workplace->setManager(this, mpPicking);
+        mWorkplaces.splice(mWorkplaces.end(), workplaces);
+    }
 }
 
 template void WorkManager::serialize(boost::archive::text_oarchive&, unsigned int);

@@ -14,9 +14,15 @@ namespace Ogre
 class SceneNode;
 }
 
+namespace SceneFiles
+{
+class ModelFile;
+}
+
 namespace Game
 {
 class Character;
+class CharacterManager;
 class CharacterTraits;
 class Farm;
 class Job;
@@ -62,10 +68,12 @@ public:
 
     // Workers
     /** A new worker for the traits (asserts them); without a character the
-        character manager makes one for the traits. */
+        character manager makes one for the traits (asserts there is one). */
     Worker* createWorker(CharacterTraits* traits, Character* character = nullptr);
     /** Takes the worker away with its figure; unless the traits are kept,
-        they are handed to the traits' keeper (see setTraitsDropper). */
+        they are handed to the traits' keeper (see setTraitsDropper). The
+        worker's assignments end first, so no job, workplace or reservation
+        keeps him. */
     void removeWorker(Worker* worker, bool keepTraits);
     void dismissLabourers();
     Worker* findWorkerByTraits(const CharacterTraits* traits) const;
@@ -99,6 +107,9 @@ public:
     JobFactory& getJobFactory() { return mJobFactory; }
     RouteManager* getRouteManager() const { return mpRoutes; }
     PickableRegistry* getPicking() const { return mpPicking; }
+    /// The farm's character manager, which makes and destroys the workers' figures.
+    void setCharacterManager(CharacterManager* characters) { mpCharacters = characters; }
+    CharacterManager* getCharacterManager() const { return mpCharacters; }
     /** Who takes the traits of a removed worker that are not kept (the
         scenario state drops and deletes them); without one they stay with
         their owner. */
@@ -107,10 +118,24 @@ public:
     float getEatingInterval() const { return mEatingInterval; }
     void setEatingInterval(float seconds) { mEatingInterval = seconds; }
 
+    /// Saves "workplaces", those of the saved types; loaded ones are appended (see restoreWorkplaces).
     template <class Archive>
     void serialize(Archive& archive, unsigned int version);
 
+    /// Length of one fixed step.
+    static const float kStepSeconds;
+    /// The pick layers of the game interface.
+    static const int kWorkerPickLayer;
+    static const int kJobIconPickLayer;
+
 private:
+    /// Out of picking, occlusion and the figure's listeners, out of the list, deleted; the figure and traits stay.
+    void forgetWorker(Worker* worker);
+    /// Ends the worker's assignments and takes him off any workplace or job that still lists him.
+    void releaseFromWork(Worker* worker);
+    /// Whether the player may step to the worker when going through the workers.
+    static bool isBrowsable(const Worker* worker);
+
     std::list<Workplace*> mWorkplaces; ///< owned, in creation order
     Farm* mpFarm;
     std::list<Worker*> mWorkers;       ///< owned, in creation order
@@ -122,6 +147,8 @@ private:
     TalkBubbles* mpBubbles;
     float mEatingInterval = 60.0f;
     std::function<void(CharacterTraits*)> mTraitsDropper;
+    CharacterManager* mpCharacters = nullptr;          ///< not owned; may be null
+    std::unique_ptr<SceneFiles::ModelFile> mpJobIconModel; ///< read on the first job icon
 };
 
 } // namespace Game

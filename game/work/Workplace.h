@@ -209,6 +209,12 @@ public:
     Job* getJob() const { return mpJob; }
     const std::string& getNodeName() const { return mNodeName; }
     WorkManager* getManager() const { return mpManager; }
+    /// A loaded workplace joins its manager and the manager's picking.
+    void setManager(WorkManager* manager, PickableRegistry* picking)
+    {
+        mpManager = manager;
+        mpPicking = picking;
+    }
     WorkplaceListener* getListener() const { return mpListener; }
     /// The owner; null when its use of the workplace ended.
     void setListener(WorkplaceListener* listener) { mpListener = listener; }
