@@ -663,3 +663,93 @@ TEST_F(WorkerStates, StartingAFinishedActivityIsReportedAndFatal)
     none.setWorker(mpWorker);
     EXPECT_ASSERTION(none.onActivate(&mBlank), "mpActivity != NULL");
 }
+
+// Staring and caring for a baby
+
+namespace
+{
+class FixedCursor : public CursorGround
+{
+public:
+    Vector2 getGroundPoint(float height) override
+    {
+        heights.push_back(height);
+        return point;
+    }
+    Vector2 point = Vector2::ZERO;
+    std::vector<float> heights;
+};
+} // namespace
+
+TEST_F(WorkerStates, AStareWeighsTheLookPosesTowardsTheCursor)
+{
+    // Facing +Z, +X lies on his left.
+    struct Case
+    {
+        Vector2 cursor;
+        float left;
+        float right;
+    };
+    const Case cases[] = {
+        {Vector2(0, 5), 1.0f, 1.0f},         {Vector2(5, 0), 1.0f, 1.0f / 3.0f},
+        {Vector2(-5, 0), 1.0f / 3.0f, 1.0f}, {Vector2(0, -5), 0.0f, 1.0f},
+        {Vector2(5, -5), 1.0f, 0.0f},
+    };
+    FixedCursor cursor;
+    WorkerStare::setCursor(&cursor);
+    WorkerStare stare;
+    mpWorker->setState(&stare);
+    Ogre::Entity* body = mpChr->getBodyEntity();
+    Ogre::AnimationState* left = body->getAnimationState("lookleftpose");
+    Ogre::AnimationState* right = body->getAnimationState("lookrightpose");
+    EXPECT_TRUE(left->getEnabled());
+    EXPECT_TRUE(right->getEnabled());
+    for (const Case& c : cases)
+    {
+        cursor.point = c.cursor;
+        frame();
+        EXPECT_NEAR(left->getWeight(), c.left, 1e-4f) << c.cursor;
+        EXPECT_NEAR(right->getWeight(), c.right, 1e-4f) << c.cursor;
+    }
+    EXPECT_EQ(cursor.heights.front(), 0.0f);
+    EXPECT_FALSE(stare.isDone());
+    mpWorker->setState(&mBlank);
+    EXPECT_FALSE(left->getEnabled());
+    EXPECT_FALSE(right->getEnabled());
+    WorkerStare::setCursor(nullptr);
+}
+
+TEST_F(WorkerStates, ABabyIsDandledOnAStoolAndOutlivesTheToolsPutAway)
+{
+    WorkerBabyCare care;
+    care.setBodyOne(false);
+    mpWorker->setState(&care);
+    Ogre::Entity* baby = care.getBabyEntity();
+    ASSERT_NE(baby, nullptr);
+    EXPECT_EQ(mpChr->getToolEntity(false), baby) << "in the right hand";
+    EXPECT_EQ(baby->getSubEntity(0)->getMaterialName(), "character_baby1_body2");
+    ASSERT_NE(mpChr->getCarriedEntity(), nullptr);
+    EXPECT_EQ(mpChr->getCarriedEntity()->getMesh()->getName(), "tool_stool.mesh");
+
+    std::map<std::string, int> played;
+    for (int i = 0; i < 300; ++i)
+    {
+        frame();
+        ++played[frontAnimation()];
+    }
+    EXPECT_FALSE(care.isDone());
+    for (const auto& anim : played)
+        EXPECT_TRUE(anim.first == "toddler-dandle" || anim.first == "toddler-pacify") << anim.first;
+
+    // Walking away puts the stool away, not the baby, who is there again next time.
+    WorkerWalkCP walk;
+    walk.setTarget(Vector2(0, 2), Vector2::ZERO);
+    mpWorker->setState(&walk);
+    EXPECT_EQ(mpChr->getToolEntity(false), nullptr);
+    EXPECT_EQ(mpChr->getCarriedEntity(), nullptr);
+    mpWorker->setState(&care);
+    EXPECT_EQ(care.getBabyEntity(), baby);
+    EXPECT_EQ(mpChr->getToolEntity(false), baby);
+    EXPECT_NE(mpChr->getCarriedEntity(), nullptr);
+    mpWorker->setState(&mBlank);
+}
