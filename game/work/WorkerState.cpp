@@ -564,8 +564,14 @@ WorkerBabyCare::WorkerBabyCare()
 
 WorkerBabyCare::~WorkerBabyCare()
 {
-    if (mpBabyEntity)
-        mpBabyEntity->_getManager()->destroyEntity(mpBabyEntity);
+    if (!mpBabyEntity)
+        return;
+    // Its owner goes while the baby is still in the worker's hand: the hand lets go first.
+    Worker* worker = getWorker();
+    Character* chr = worker ? worker->getCharacter() : nullptr;
+    if (chr && chr->getToolEntity(false) == mpBabyEntity)
+        chr->detachTool(false);
+    mpBabyEntity->_getManager()->destroyEntity(mpBabyEntity);
 }
 
 void WorkerBabyCare::createBaby()

@@ -273,7 +273,12 @@ private:
 };
 
 /** Works one activity at its spot for the activity's planned time; ends
-    when the job reports the activity ended. */
+    when the job reports the activity ended, or when the job itself ends
+    (the state then lets go of the job, which its workplace deletes with
+    its activities). The skill experience, the fatigue, a rest's
+    refreshment and the critical work are given once each as the progress
+    passes 0.5, 0.9 and 0.8; an activity that ends before a frame saw its
+    progress gives what is left at its end. */
 class WorkerActivity : public WorkerState, public Job::Listener
 {
 public:

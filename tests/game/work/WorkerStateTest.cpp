@@ -854,3 +854,15 @@ TEST_F(WorkerStates, ToolsOfTheNextActivityTypeReplaceThoseStillHeld)
     EXPECT_EQ(mpChr->getCarriedEntity()->getParentSceneNode()->numAttachedObjects(), 1u);
     mpWorker->setState(&mBlank);
 }
+
+TEST_F(WorkerStates, ABabyCareThatGoesWhileCurrentTakesTheBabyOutOfTheHand)
+{
+    std::unique_ptr<WorkerBabyCare> care(new WorkerBabyCare);
+    mpWorker->setState(care.get());
+    ASSERT_NE(mpChr->getToolEntity(false), nullptr);
+    mpWorker->forgetState();
+    care.reset();
+    EXPECT_EQ(mpChr->getToolEntity(false), nullptr);
+    mpWorker->releaseTools();
+    mpWorker->setState(&mBlank);
+}
