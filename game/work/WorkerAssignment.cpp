@@ -385,6 +385,21 @@ GoCookingAssignment::GoCookingAssignment(Workplace* kitchenWorkplace, Building* 
 {
 }
 
+GoCookingAssignment::~GoCookingAssignment()
+{
+    stopListening();
+    if (mJoined && getWorker())
+        mpWorkplace->removeWorker(getWorker());
+}
+
+void GoCookingAssignment::stopListening()
+{
+    if (!mpJob)
+        return;
+    mpJob->removeListener(this);
+    mpJob = nullptr;
+}
+
 void GoCookingAssignment::doStart(WorkerAssignment* previous)
 {
     (void)previous;
@@ -450,18 +465,13 @@ void GoCookingAssignment::onJobEnded(Job* job)
     if (job != mpJob)
         return;
     // The job may go away once it has ended: no longer listen to it.
-    mpJob->removeListener(this);
-    mpJob = nullptr;
+    stopListening();
     onCookingOver();
 }
 
 void GoCookingAssignment::releaseJob()
 {
-    if (mpJob)
-    {
-        mpJob->removeListener(this);
-        mpJob = nullptr;
-    }
+    stopListening();
     onCookingOver();
 }
 
@@ -487,16 +497,13 @@ void GoCookingAssignment::onAborted(bool silent)
     if (mAbortHandled)
         return;
     mAbortHandled = true;
+    // A workplace that takes its job away cancels its workers first, then deletes the job.
+    stopListening();
     if (mOnPlace)
     {
         mpWorkplace->onWorkerLeft(getWorker());
         goOut();
         return;
-    }
-    if (mpJob)
-    {
-        mpJob->removeListener(this);
-        mpJob = nullptr;
     }
     finish();
 }
@@ -530,11 +537,7 @@ void GoCookingAssignment::endCooking()
 
 void GoCookingAssignment::onFinished()
 {
-    if (mpJob)
-    {
-        mpJob->removeListener(this);
-        mpJob = nullptr;
-    }
+    stopListening();
     if (mJoined)
     {
         mpWorkplace->removeWorker(getWorker());

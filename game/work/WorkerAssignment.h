@@ -230,6 +230,8 @@ class GoCookingAssignment : public WorkerAssignment, public Job::Listener
 {
 public:
     GoCookingAssignment(Workplace* kitchenWorkplace, Building* house);
+    /// Deleted while still cooking (the worker is cleared or removed): leaves job and kitchen.
+    ~GoCookingAssignment() override;
     int getKind() const override { return AK_COOKING; }
     Workplace* getWorkplace() const override { return mpWorkplace; }
     bool isAtWorkplace() const override { return mOnPlace; }
@@ -255,6 +257,7 @@ private:
     void onCookingOver();
     /// The cook is out (or cannot get out): rewards unless aborted, then finish.
     void endCooking();
+    void stopListening();
     Workplace* mpWorkplace;
     Job* mpJob = nullptr;
     WorkerTask::TaskPtr mpCurrentTask;

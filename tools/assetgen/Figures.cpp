@@ -458,6 +458,28 @@ MeshPlan toolMesh(const std::string& tool)
     return mesh;
 }
 
+MeshPlan babyMesh()
+{
+    MeshPlan mesh;
+    mesh.subMeshes.push_back({"character_baby1_body1",
+                              {{Vector3(0.0f, 0.0f, 0.0f), Vector3(0.08f, 0.07f, 0.16f), ""},
+                               {Vector3(0.0f, 0.03f, 0.17f), Vector3(0.06f, 0.06f, 0.06f), ""}}});
+    return mesh;
+}
+
+std::string babyModelFile()
+{
+    return "<scene formatVersion=\"1.0\">\n"
+           "  <nodes>\n"
+           "    <node name=\"character_baby1\">\n"
+           "      <position x=\"-0.08\" y=\"0.05\" z=\"0.1\"/>\n"
+           "      <rotation angle=\"90\" x=\"0\" y=\"1\" z=\"0\"/>\n"
+           "      <entity name=\"baby\" meshFile=\"character_baby1.mesh\"/>\n"
+           "    </node>\n"
+           "  </nodes>\n"
+           "</scene>\n";
+}
+
 std::string bodyModelFile(const std::string& body)
 {
     return "<scene formatVersion=\"1.0\">\n"
@@ -511,6 +533,9 @@ std::vector<MaterialPlan> figureMaterials(const std::string& clothTexture)
             materials.push_back({std::string("character_") + look.name + "_" + kLabourerClothes[i],
                                  kLabourerClothesColours[i], clothTexture});
     }
+    // The baby in its two blankets.
+    materials.push_back({"character_baby1_body1", Colour{230, 200, 210, 255}, ""});
+    materials.push_back({"character_baby1_body2", Colour{190, 210, 235, 255}, ""});
     for (const char* sex : {"m", "f"})
     {
         for (int style = 1; style <= kHairStyles; ++style)

@@ -45,6 +45,11 @@ MeshPlan bodyMesh(const std::string& body);
 MeshPlan headMesh(const std::string& head);
 MeshPlan shadowMesh();
 MeshPlan toolMesh(const std::string& tool);
+/// The baby a worker dandles: a swaddled bundle, its material set by whoever shows it.
+MeshPlan babyMesh();
+/** The baby's model file: one node "character_baby1", placed and turned as
+    the baby lies in the right hand, with the baby's entity. */
+std::string babyModelFile();
 
 /// The model file of a body: one node "body" with the body's entity.
 std::string bodyModelFile(const std::string& body);

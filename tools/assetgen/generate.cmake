@@ -38,6 +38,8 @@ set(_characters models/characters)
 orvalen_asset(${_characters}/character_adult.skeleton INPUTS scripts/game/activities.xml)
 orvalen_asset(${_characters}/character_child.skeleton INPUTS scripts/game/activities.xml)
 orvalen_asset(${_characters}/character_head.skeleton)
+orvalen_asset(${_characters}/character_baby1.mesh)
+orvalen_asset(${_characters}/character_baby1.model)
 foreach(body man1 man2 man3 woman1 woman2 woman3 mlaborer0 mlaborer1 mlaborer2 mlaborer3
     boy1 boy2 boy3 girl1 girl2 girl3)
   orvalen_asset(${_characters}/character_${body}.mesh)

@@ -115,6 +115,9 @@ std::map<std::string, Writer> makeCatalogue()
     for (const std::string& tool : figureTools())
         assets["tool_" + tool + ".mesh"] = mesh([tool] { return toolMesh(tool); });
     assets["tools.material"] = text([] { return materialScript(toolMaterials()); });
+    // The baby a worker dandles.
+    assets["character_baby1.mesh"] = mesh(babyMesh);
+    assets["character_baby1.model"] = text(babyModelFile);
 
     // The buildings' parts: the farmhouse door swings on its hinge node.
     assets["farmhouse_door.mesh"] = mesh(farmhouseDoorMesh);

@@ -322,3 +322,146 @@ TEST_F(CookingTest, ACookWithoutAJobOrAWayIsSentBack)
     EXPECT_EQ(worker->getCurrentAssignment()->getKind(), Game::AK_IDLE);
     EXPECT_EQ(owner.events, std::vector<std::string>()) << "the cook never joined the kitchen";
 }
+
+TEST_F(WorkerAssignmentTest, AWorkerSentToBedWalksThereOnItsOwnFeetAndVanishesInside)
+{
+    loadBundledFarm();
+    const Vector2 door = BundledFarmScene::kFarmhouse;
+    WorkTest::StubHouse house(Ogre::Vector3(door.x, 0.0f, door.y));
+    Worker* worker = makeWorker(labourer(), BundledFarmScene::kWestEntrance);
+    Game::GoSleepAssignment* sleep = new Game::GoSleepAssignment(&house);
+    worker->pushAssignment(sleep);
+    bubbles.said.clear();
+    ASSERT_TRUE(runUntil([&] { return sleep->isAsleep(); }, 120.0f));
+    // In front of the house: 2 along its negative X axis.
+    EXPECT_LT(worker->getPosition2D().distance(door - Vector2(2, 0)), 0.1f);
+    EXPECT_FALSE(worker->isVisible());
+    EXPECT_EQ(house.doorOpenings, std::vector<float>({2.0f}));
+    EXPECT_EQ(std::count(bubbles.said.begin(), bubbles.said.end(), "sleep"), 1) << "said once on the way";
+}
+
+TEST_F(WorkerAssignmentTest, AnIdleWorkerStopsAtOnceUnlessItRestsThenItRestsToTheEnd)
+{
+    struct Case
+    {
+        const char* name;
+        bool tired;
+    };
+    const Case cases[] = {{"fresh", false}, {"tired", true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Worker* worker = makeWorker();
+        if (c.tired)
+            worker->getTraits()->addFatigue(Game::CharacterTraits::kFatiguePointsPerLevel);
+        run(1.0f);
+        WorkerAssignment* idle = worker->getCurrentAssignment();
+        ASSERT_NE(idle, nullptr);
+        ASSERT_EQ(idle->getKind(), Game::AK_IDLE);
+        EXPECT_EQ(worker->getStateKind(), c.tired ? Game::WS_RESTING : Game::WS_IDLE);
+
+        worker->cancelAssignment(false);
+        EXPECT_TRUE(idle->isAborted());
+        EXPECT_EQ(idle->isFinished(), !c.tired) << "a rest is ended first";
+        if (c.tired)
+        {
+            ASSERT_TRUE(runUntil([&] { return idle->isFinished(); }, 10.0f));
+            EXPECT_EQ(worker->getStateKind(), Game::WS_RESTING) << "the rest played to its end";
+        }
+        frame(kFrame);
+        ASSERT_NE(worker->getCurrentAssignment(), idle);
+        EXPECT_EQ(worker->getCurrentAssignment()->getKind(), Game::AK_IDLE);
+        removeWorker(worker);
+    }
+}
+
+TEST_F(WorkerAssignmentTest, AChildsPlayEndsWhenCalledAway)
+{
+    struct Case
+    {
+        const char* name;
+        bool child;
+        int kind;
+        int stateKind;
+        int nextKind;
+    };
+    // Baby care joins this table once the baby's figure ("character_baby1.model") is generated.
+    const Case cases[] = {
+        {"child", true, Game::AK_CHILD, Game::WS_IDLE, Game::AK_CHILD},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Worker* worker = makeWorker(c.child ? girl() : labourer());
+        if (!c.child)
+            worker->pushAssignment(new Game::BabyCareAssignment);
+        run(1.0f);
+        WorkerAssignment* current = worker->getCurrentAssignment();
+        ASSERT_NE(current, nullptr);
+        EXPECT_EQ(current->getKind(), c.kind);
+        EXPECT_EQ(worker->getStateKind(), c.stateKind);
+        worker->cancelAssignment(true);
+        EXPECT_TRUE(current->isFinished());
+        frame(kFrame);
+        ASSERT_NE(worker->getCurrentAssignment(), current);
+        EXPECT_EQ(worker->getCurrentAssignment()->getKind(), c.nextKind);
+        removeWorker(worker);
+    }
+}
+
+TEST_F(WorkerAssignmentTest, AWalkToIdleEndsAtTheGoalNodeOfItsWay)
+{
+    loadBundledFarm();
+    Worker* worker = makeWorker(labourer(), BundledFarmScene::kWestEntrance);
+    Game::GoIdleAssignment* walk = new Game::GoIdleAssignment(BundledFarmScene::kFarmhouse, nullptr);
+    worker->pushAssignment(walk);
+    frame(kFrame);
+    ASSERT_EQ(worker->getCurrentAssignment(), walk);
+    const Vector2 goal = walk->getDestination();
+    const Game::NavNode* nearest = mpTerrain->getNavGraph().findNearestNode(BundledFarmScene::kFarmhouse, true);
+    ASSERT_NE(nearest, nullptr);
+    EXPECT_EQ(goal, nearest->getPosition());
+    ASSERT_TRUE(runUntil([&] { return worker->getCurrentAssignment() != walk; }, 120.0f));
+    // Arrived, the worker idles there and may step aside for passers-by.
+    EXPECT_EQ(worker->getCurrentAssignment()->getKind(), Game::AK_IDLE);
+    EXPECT_LT(worker->getPosition2D().distance(BundledFarmScene::kFarmhouse), 3.0f);
+}
+
+TEST_F(CookingTest, ACookClearedOrCalledAwayLeavesNoTraceInJobAndKitchen)
+{
+    struct Case
+    {
+        const char* name;
+        bool arrive;
+        std::function<void(Worker*, Game::Workplace*)> end;
+    };
+    const std::vector<Case> cases = {
+        {"cleared on the way", false, [](Worker* w, Game::Workplace*) { w->clearAssignments(); }},
+        {"cleared in the kitchen", true, [](Worker* w, Game::Workplace*) { w->clearAssignments(); }},
+        // Taking the job away cancels the cook, then deletes the job.
+        {"job taken away in the kitchen", true, [](Worker*, Game::Workplace* k) { k->removeJob(); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        makeKitchen(true, true);
+        Worker* worker = makeWorker(labourer(), BundledFarmScene::kWestEntrance);
+        Game::GoCookingAssignment* cooking = new Game::GoCookingAssignment(kitchen.get(), &house);
+        worker->pushAssignment(cooking);
+        frame(kFrame);
+        ASSERT_EQ(worker->getCurrentAssignment(), cooking);
+        if (c.arrive)
+        {
+            ASSERT_TRUE(driveUntil(worker, [&] { return cooking->isAtWorkplace(); }));
+        }
+        Game::Job* held = kitchen->getJob();
+        c.end(worker, kitchen.get());
+        if (held == kitchen->getJob())
+        {
+            EXPECT_EQ(held->countListeners(), 0u);
+        }
+        EXPECT_TRUE(kitchen->getWorkers().empty());
+        run(1.0f); // under the address sanitizer: nothing touches a deleted job
+        removeWorker(worker);
+    }
+}

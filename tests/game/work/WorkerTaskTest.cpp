@@ -2,6 +2,7 @@
 // journey out of a workplace, and the walks' failures, on workers without a
 // figure; then walks, activities and idling on real figures.
 
+#include "game/entity/CharacterManager.h"
 #include "game/terrain/NavGraph.h"
 #include "game/terrain/Route.h"
 #include "game/terrain/Terrain.h"
@@ -9,7 +10,9 @@
 #include "game/work/WorkerTask.h"
 #include "game/work/Workplace.h"
 #include "qor/QorLog.h"
+#include "tests/game/entity/CharacterFixture.h"
 #include "tests/game/work/JobFixture.h"
+#include "tests/game/work/WorkerFixture.h"
 #include "tests/support/AssertCapture.h"
 #include "tests/support/OgreTestEnv.h"
 
@@ -415,6 +418,436 @@ TEST_F(TaskLogic, BrokenCallsAssert)
 {
     EXPECT_ASSERTION(GoToNodeTask(nullptr, &mWorker, nullptr), "pRoute");
     EXPECT_ASSERTION(GoToTask(nullptr, nullptr, Journey()), "mpWorker");
+}
+
+
+/** Real workers on a straight path of graph nodes along x from 0 to 20,
+    two apart, on flat ground, with the bundled activity types. A frame
+    updates the figures, then the workers' current states, and reports the
+    main worker's done state to the task under test, as his assignment
+    would; the workers have no assignments of their own. */
+class TaskFigures : public WorkTest::WorkerScene
+{
+protected:
+    void SetUp() override
+    {
+        WorkerScene::SetUp();
+        mData.loadActivities(OrvalenTest::dataDir() + "/scripts/game/activities.xml");
+        mpTerrain.reset(new Game::Terrain);
+        NavNode* previous = nullptr;
+        for (int i = 0; i <= 10; ++i)
+        {
+            auto* node = new NavNode(Vector2(2.0f * float(i), 0.0f), Game::NNK_PATH);
+            mpTerrain->getNavGraph().addNode(node);
+            if (previous)
+            {
+                node->addLink(previous);
+                previous->addLink(node);
+            }
+            previous = node;
+        }
+        mpRoutes->setNavGraph(&mpTerrain->getNavGraph());
+        mpWorker = addWorker(Vector2(0, 0));
+    }
+    void TearDown() override
+    {
+        // No worker may go holding a state of a task that is gone.
+        for (Game::Worker* worker : mAll)
+            worker->setState(&mBlank);
+        WorkerScene::TearDown();
+    }
+
+    Game::Worker* addWorker(const Vector2& at)
+    {
+        mAll.push_back(makeWorker(labourer(), at));
+        return mAll.back();
+    }
+
+    /// One frame of the workers, with the task hearing the main worker's done states.
+    void frame(BaseTask& task)
+    {
+        mpManager->update(kFrame);
+        for (Game::Worker* worker : mAll)
+        {
+            Game::WorkerState* state = worker->getCurrentState();
+            if (state && !state->isDone())
+                state->update(kFrame);
+        }
+        Game::WorkerState* state = mpWorker->getCurrentState();
+        if (state && state->isDone())
+        {
+            if (onDone)
+                onDone(state);
+            task.onStateDone(state);
+        }
+    }
+
+    /// Frames until the condition holds; false after the seconds without it.
+    bool runUntil(BaseTask& task, const std::function<bool()>& done, float seconds = 60.0f)
+    {
+        for (float t = 0.0f; t < seconds; t += kFrame)
+        {
+            if (done())
+                return true;
+            frame(task);
+        }
+        return done();
+    }
+
+    /// Frames until the task leaves ACTIVE.
+    bool runTask(BaseTask& task, float seconds = 60.0f)
+    {
+        return runUntil(task, [&task] { return task.getState() != ACTIVE; }, seconds);
+    }
+
+    Vector2 position() const { return mpWorker->getPosition2D(); }
+
+    const Game::ActivityTypeInfo* activityType(const std::string& name) { return mData.getActivityType(name); }
+
+    std::vector<std::unique_ptr<Game::CharacterTraits>> mTraits; ///< of the work manager's workers
+    std::vector<Game::Worker*> mAll;  ///< made by the fixture or the work manager, in order
+    Game::Worker* mpWorker = nullptr; ///< the one whose task is under test
+    Game::WorkerBlankState mBlank;    ///< made current before a task goes
+    std::function<void(Game::WorkerState*)> onDone; ///< hears a done state before the task does
+};
+
+// A journey with start points whose graph leg then finds no route stops
+// where the start points left the worker, marked as failed, and does not go
+// on to its finish points as if it had arrived.
+TEST_F(TaskFigures, GraphLegWithoutRouteAfterStartPointsFails)
+{
+    // A node of its own far away: the graph has no way there.
+    mpTerrain->getNavGraph().addNode(new NavNode(Vector2(100, 100), Game::NNK_PATH));
+    Journey journey;
+    journey.mStartPoints.emplace_back(Vector2(1, 1), Vector2::ZERO);
+    journey.mStartPoints.emplace_back(Vector2(2, 1), Vector2::ZERO);
+    journey.setFromTo(Vector2(2, 0), Vector2(100, 100), false);
+    journey.mFinishPoints.emplace_back(Vector2(3, 3), Vector2::ZERO);
+    GoToTask task(nullptr, mpWorker, journey);
+    ASSERT_EQ(task.getState(), ACTIVE);
+    ASSERT_TRUE(runTask(task));
+    EXPECT_EQ(task.getState(), INACTIVE);
+    EXPECT_TRUE(task.hasFailedLeg());
+    EXPECT_LT(position().distance(Vector2(2, 1)), 0.1f);
+    // The walk state stays done; more reports change nothing.
+    for (int i = 0; i < 5; ++i)
+        frame(task);
+    EXPECT_EQ(task.getState(), INACTIVE);
+    EXPECT_LT(position().distance(Vector2(2, 1)), 0.1f);
+    EXPECT_TRUE(logContains("onNewRoute failed."));
+    mpWorker->setState(&mBlank);
+}
+
+// A route found beforehand is walked first, then the finish points in
+// order; the last one's direction is the final facing.
+TEST_F(TaskFigures, RouteThenFinishPoints)
+{
+    Journey journey;
+    journey.setRoute(mpRoutes->findRoute(Vector2(0, 0), Vector2(10, 0), true));
+    ASSERT_TRUE(journey.hasRoute());
+    journey.mFinishPoints.emplace_back(Vector2(10, 2), Vector2::ZERO);
+    journey.mFinishPoints.emplace_back(Vector2(12, 2), Vector2(0, -1));
+    TaskManager manager;
+    GoToTask task(&manager, mpWorker, journey);
+    ASSERT_EQ(task.getState(), ACTIVE);
+    ASSERT_NE(task.getNodeTask(), nullptr);
+    EXPECT_EQ(mpWorker->getCurrentState(), &task.getNodeTask()->getWalkState());
+    // The node task of a managed walk is registered beside it.
+    EXPECT_EQ(manager.getListeners().size(), 2u);
+
+    std::vector<Vector2> legEnds; // where each leg left the worker
+    onDone = [&](Game::WorkerState*) { legEnds.push_back(position()); };
+    ASSERT_TRUE(runTask(task));
+    EXPECT_EQ(task.getState(), FINISHED);
+    EXPECT_FALSE(task.hasFailedLeg());
+    EXPECT_EQ(task.getNodeTask()->getState(), FINISHED);
+    EXPECT_LT(position().distance(Vector2(12, 2)), 0.1f);
+    EXPECT_GT(mpWorker->getDirection2D().dotProduct(Vector2(0, -1)), 0.95f);
+    ASSERT_EQ(legEnds.size(), 3u);
+    EXPECT_LT(legEnds[0].distance(Vector2(10, 0)), 0.1f);
+    EXPECT_LT(legEnds[1].distance(Vector2(10, 2)), 0.1f);
+    EXPECT_LT(legEnds[2].distance(Vector2(12, 2)), 0.1f);
+    mpWorker->setState(&mBlank);
+}
+
+// A searched graph leg ends at the node nearest the goal.
+TEST_F(TaskFigures, SearchedLegReachesTheGoalNode)
+{
+    GoToNodeTask task(nullptr, mpWorker, Vector2(0, 0), Vector2(14.2f, 0.3f), false);
+    ASSERT_EQ(task.getState(), ACTIVE);
+    ASSERT_NE(task.getGoalNode(), nullptr);
+    ASSERT_TRUE(runTask(task));
+    EXPECT_EQ(task.getState(), FINISHED);
+    EXPECT_LT(position().distance(task.getGoalNode()->getPosition()), 0.5f);
+    mpWorker->setState(&mBlank);
+}
+
+// Waiting at an animal: "emotion2" once, then idling for as long as the
+// owner keeps the task, which never finishes by itself; going away, it
+// leaves the worker in a blank state.
+TEST_F(TaskFigures, WaitingPlaysTheGestureThenIdles)
+{
+    {
+        WaitForAnimal task(nullptr, mpWorker);
+        EXPECT_EQ(task.getKind(), TK_WAIT_FOR_ANIMAL);
+        auto* gesture = dynamic_cast<Game::SimpleAnimState*>(mpWorker->getCurrentState());
+        ASSERT_NE(gesture, nullptr);
+        EXPECT_EQ(gesture->getAnimName(), "emotion2");
+        ASSERT_TRUE(runUntil(task, [&] { return mpWorker->getCurrentState()->getType() == Game::WS_IDLE; }, 20.0f));
+        for (float t = 0.0f; t < 10.0f; t += kFrame)
+            frame(task);
+        EXPECT_EQ(task.getState(), ACTIVE);
+        EXPECT_EQ(mpWorker->getCurrentState()->getType(), Game::WS_IDLE);
+    }
+    EXPECT_EQ(mpWorker->getCurrentState()->getType(), Game::WS_BLANK);
+}
+
+/// The entry facing +z at (8, 2), on the path node below it.
+class BorderFigures : public TaskFigures
+{
+protected:
+    void SetUp() override
+    {
+        TaskFigures::SetUp();
+        mpPlace.reset(new Workplace(Workplace::WT_PROP, "place", nullptr, nullptr));
+        auto* node = new NavNode(Vector2(8, 2), Game::NNK_ENTRANCE);
+        mpTerrain->getNavGraph().connectNode(node, 2, 2.5f);
+        const Ogre::Quaternion facingZ(Ogre::Degree(-90), Ogre::Vector3::UNIT_Y);
+        mpEntry = new Entry(node, facingZ, 1.0f, Vector2::ZERO);
+        mpPlace->addEntry(mpEntry);
+    }
+    void TearDown() override
+    {
+        mpPlace.reset();
+        TaskFigures::TearDown();
+    }
+    std::unique_ptr<Workplace> mpPlace;
+    Entry* mpEntry = nullptr;
+};
+
+// Each way to an entry ends at the worker's waiting spot there: facing the
+// entry's way when direct, within 30 degrees of it after the graph leg,
+// facing where the walk went for the plain walk to the entry.
+TEST_F(BorderFigures, WaysToAnEntryEndAtTheWaitingSpot)
+{
+    using Builder = std::function<std::shared_ptr<GoToBorder>(Game::Worker*, Workplace*)>;
+    struct Case
+    {
+        const char* name;
+        Builder build;
+        float minFacing; ///< least dot product of the final facing with the entry's direction
+    };
+    const std::vector<Case> cases = {
+        {"approach direct", [](Game::Worker* w, Workplace* p) { return GoToBorder::approachEntry(nullptr, w, p, true); }, 0.99f},
+        {"approach", [](Game::Worker* w, Workplace* p) { return GoToBorder::approachEntry(nullptr, w, p, false); }, 0.86f},
+        {"approach wide", [](Game::Worker* w, Workplace* p) { return GoToBorder::approachEntryWide(nullptr, w, p, false); }, 0.86f},
+        {"walk to", [](Game::Worker* w, Workplace* p) { return GoToBorder::walkToEntry(nullptr, w, p); }, -1.0f},
+    };
+    ASSERT_LT(mpEntry->getDirection().distance(Vector2(0, 1)), 1e-4f);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        mpWorker->getCharacter()->setPosition(Ogre::Vector3(2, 0, 0));
+        std::shared_ptr<GoToBorder> task = c.build(mpWorker, mpPlace.get());
+        ASSERT_EQ(task->getState(), ACTIVE);
+        EXPECT_EQ(task->getEntry(), mpEntry);
+        EXPECT_TRUE(mpWorker->isHeadingForEntry());
+        ASSERT_TRUE(runTask(*task));
+        EXPECT_EQ(task->getState(), FINISHED);
+        EXPECT_LT(position().distance(mpEntry->getWaitPosition(mpWorker)), 0.1f);
+        EXPECT_GE(mpWorker->getDirection2D().dotProduct(Vector2(0, 1)), c.minFacing);
+        mpWorker->setState(&mBlank);
+        task.reset();
+        EXPECT_FALSE(mpWorker->isHeadingForEntry());
+    }
+}
+
+/// An activity of a bundled type in a job of its own, started.
+class ActivityFigures : public TaskFigures
+{
+protected:
+    Game::Activity* startActivity(const std::string& typeName)
+    {
+        mpJob.reset(new Game::Job(Game::W_BUILD_ORCHARD));
+        auto* activity = new Game::Activity(activityType(typeName));
+        activity->setTime(3.0f);
+        mpJob->addActivity(activity);
+        EXPECT_TRUE(activity->tryStart());
+        return activity;
+    }
+    void TearDown() override
+    {
+        mpWorker->setState(&mBlank);
+        mpJob.reset();
+        TaskFigures::TearDown();
+    }
+
+    /** Plays the task through: each of its states made current is written
+        down by type and ended as soon as it is current. */
+    std::vector<int> playThrough(ActivityTask& task)
+    {
+        std::vector<int> types;
+        for (int i = 0; i < 10 && task.getState() == ACTIVE; ++i)
+        {
+            Game::WorkerState* state = mpWorker->getCurrentState();
+            types.push_back(state->getType());
+            state->setDone(true);
+            task.onStateDone(state);
+        }
+        return types;
+    }
+
+    std::unique_ptr<Game::Job> mpJob;
+};
+
+// The transitions play only where the activity type has them; the task
+// finishes after the last state of the type.
+TEST_F(ActivityFigures, TransitionsFollowTheType)
+{
+    struct Case
+    {
+        const char* type;
+        std::vector<int> states;
+    };
+    const std::vector<Case> cases = {
+        {"field_plough", {Game::WS_IN_TRANSITION, Game::WS_ACTIVITY, Game::WS_OUT_TRANSITION}},
+        {"baby_care", {Game::WS_IN_TRANSITION, Game::WS_ACTIVITY}},
+        {"orchard_build_finish", {Game::WS_ACTIVITY, Game::WS_OUT_TRANSITION}},
+        {"patch_weed", {Game::WS_ACTIVITY}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        Game::Activity* activity = startActivity(c.type);
+        ActivityTask task(nullptr, mpWorker, activity, &mBlank);
+        EXPECT_EQ(task.getState(), ACTIVE);
+        EXPECT_EQ(task.getKind(), TK_ACTIVITY);
+        EXPECT_EQ(playThrough(task), c.states);
+        EXPECT_EQ(task.getState(), FINISHED);
+        mpWorker->setState(&mBlank);
+    }
+}
+
+// A task that follows another activity's task starts its own activity: the
+// state the worker had before (here the other task's out-transition) is
+// told apart from the task's own by what it is, not by its type.
+TEST_F(ActivityFigures, PreviousTransitionOfAnotherTaskStartsTheActivity)
+{
+    Game::Activity* first = startActivity("field_plough");
+    auto before = std::make_unique<ActivityTask>(nullptr, mpWorker, first, &mBlank);
+    while (mpWorker->getCurrentState()->getType() != Game::WS_OUT_TRANSITION)
+    {
+        Game::WorkerState* state = mpWorker->getCurrentState();
+        state->setDone(true);
+        before->onStateDone(state);
+    }
+    std::unique_ptr<Game::Job> firstJob = std::move(mpJob);
+    Game::Activity* second = startActivity("patch_weed");
+    ActivityTask task(nullptr, mpWorker, second, mpWorker->getCurrentState());
+    before.reset();
+    EXPECT_EQ(task.getState(), ACTIVE);
+    EXPECT_EQ(mpWorker->getCurrentState(), &task.getActivityState());
+    mpWorker->setState(&mBlank);
+}
+
+// The activity's time runs only while the worker is in the activity state.
+TEST_F(ActivityFigures, UpdateWorksTheActivityOnlyInItsState)
+{
+    Workplace place(Workplace::WT_PROP, "place", nullptr, nullptr);
+    Game::Activity* activity = startActivity("field_plough");
+    mpJob->setWorkplace(&place);
+    TaskManager manager;
+    ActivityTask task(&manager, mpWorker, activity, &mBlank);
+    ASSERT_EQ(mpWorker->getCurrentState()->getType(), Game::WS_IN_TRANSITION);
+    const float planned = activity->getUnfinishedTime();
+    manager.update(0.5f);
+    EXPECT_FLOAT_EQ(activity->getUnfinishedTime(), planned);
+    Game::WorkerState* in = mpWorker->getCurrentState();
+    in->setDone(true);
+    task.onStateDone(in);
+    ASSERT_EQ(mpWorker->getCurrentState(), &task.getActivityState());
+    const float atStart = activity->getUnfinishedTime();
+    ASSERT_GT(atStart, 0.5f);
+    manager.update(0.5f);
+    EXPECT_FLOAT_EQ(activity->getUnfinishedTime(), atStart - 0.5f);
+    mpWorker->setState(&mBlank);
+    mpJob.reset();
+}
+
+// A task that goes while its activity state is current says so and leaves
+// the worker in a blank state, not in the state it took with it.
+TEST_F(ActivityFigures, DestroyedWhileWorkingLeavesABlankState)
+{
+    Game::Activity* activity = startActivity("patch_weed");
+    {
+        ActivityTask task(nullptr, mpWorker, activity, &mBlank);
+        ASSERT_EQ(mpWorker->getCurrentState(), &task.getActivityState());
+    }
+    ASSERT_NE(mpWorker->getCurrentState(), nullptr);
+    EXPECT_EQ(mpWorker->getCurrentState()->getType(), Game::WS_BLANK);
+    const std::string channel = "[warning] class Game::WorkerTask::ActivityTask: ";
+    EXPECT_TRUE(logContains(channel + "~ActivityTask() with active worker's state: "));
+    EXPECT_TRUE(logContains(channel + "mActivityState false"));
+    EXPECT_TRUE(logContains(channel + "mActivityInTranState true"));
+    EXPECT_TRUE(logContains(channel + "mActivityOutTranState true"));
+    EXPECT_TRUE(logContains(channel + "mActivityState name: patch_weed"));
+    // The worker goes on from the blank state as from any other.
+    mpWorker->setState(&mBlank);
+    EXPECT_EQ(mpWorker->getCurrentState(), &mBlank);
+}
+
+class IdleFigures : public TaskFigures
+{
+protected:
+    void tire(Game::Worker* worker)
+    {
+        worker->getTraits()->addFatigue(3.0f * Game::CharacterTraits::kFatiguePointsPerLevel);
+        worker->getTraits()->updateFatigueLevel();
+        ASSERT_FALSE(Game::isFresh(worker));
+    }
+};
+
+// A fresh worker idles and stops at once; a tired one rests first, and a
+// stop while resting waits for the rest's end.
+TEST_F(IdleFigures, IdlesRestsAndStops)
+{
+    {
+        IdleTask task(nullptr, mpWorker, false);
+        EXPECT_EQ(task.getState(), ACTIVE);
+        EXPECT_EQ(mpWorker->getCurrentState()->getType(), Game::WS_IDLE);
+        task.requestStop();
+        EXPECT_TRUE(task.isFinishRequested());
+        EXPECT_EQ(task.getState(), FINISHED);
+        mpWorker->setState(&mBlank);
+    }
+    tire(mpWorker);
+    {
+        IdleTask task(nullptr, mpWorker, false);
+        ASSERT_EQ(mpWorker->getCurrentState()->getType(), Game::WS_RESTING);
+        task.requestStop();
+        task.requestStop();
+        EXPECT_FALSE(task.isFinishRequested());
+        Game::WorkerState* rest = mpWorker->getCurrentState();
+        rest->setDone(true);
+        task.onStateDone(rest);
+        EXPECT_TRUE(task.isFinishRequested());
+        EXPECT_EQ(task.getState(), FINISHED);
+        mpWorker->setState(&mBlank);
+    }
+}
+
+// A rest that ends without a stop gives way to idling.
+TEST_F(IdleFigures, RestEndsInIdling)
+{
+    tire(mpWorker);
+    IdleTask task(nullptr, mpWorker, false);
+    Game::WorkerState* rest = mpWorker->getCurrentState();
+    ASSERT_EQ(rest->getType(), Game::WS_RESTING);
+    rest->setDone(true);
+    task.onStateDone(rest);
+    EXPECT_EQ(mpWorker->getCurrentState()->getType(), Game::WS_IDLE);
+    EXPECT_FALSE(task.isFinishRequested());
+    mpWorker->setState(&mBlank);
 }
 
 } // namespace
