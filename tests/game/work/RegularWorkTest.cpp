@@ -287,17 +287,20 @@ TEST_F(RegularWork, AbortingReturnsWorkNotYetDoneToTheJob)
         int stateKind;           ///< abort when the worker first is in this state on the place
         bool arrived;            ///< the owner heard the arrival
         int finished;            ///< activities done when the worker has gone
+        const char* typeName = "patch_weed";
     };
     const Case cases[] = {
         {"walking in", Game::WS_WALK_NAV, false, 0},
         {"walking to the spot", Game::WS_WALK_CP, true, 0},
         {"working", Game::WS_ACTIVITY, true, 1},
+        // Not yet at work: the activity goes back at once rather than stay taken by nobody.
+        {"starting to work", Game::WS_IN_TRANSITION, true, 0, "patch_water"},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         owner.events.clear();
-        Job* job = postJob(Game::W_WEED_PATCH, "patch_weed", {kSpotA, kSpotB});
+        Job* job = postJob(Game::W_WEED_PATCH, c.typeName, {kSpotA, kSpotB});
         Worker* worker = makeWorker(labourer(), kWorkerStart);
         GoRegularWorkAssignment* work = send(worker);
         const bool onPlace = c.stateKind != Game::WS_WALK_NAV;
