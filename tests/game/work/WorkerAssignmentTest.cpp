@@ -465,3 +465,71 @@ TEST_F(CookingTest, ACookClearedOrCalledAwayLeavesNoTraceInJobAndKitchen)
         removeWorker(worker);
     }
 }
+
+namespace
+{
+/// The owner of an eating place: every worker it is asked for gets a marked assignment.
+class EatingOwner : public WorkTest::RecordingOwner
+{
+public:
+    Game::WorkerAssignment* createWorkerAssignment() override
+    {
+        ++asked;
+        return new CountingAssignment;
+    }
+    int asked = 0;
+};
+} // namespace
+
+TEST_F(WorkerAssignmentTest, AnIdleWorkerWhoHasNotEatenGoesToANearEatingPlaceAfterTheInterval)
+{
+    struct Case
+    {
+        const char* name;
+        bool fed;
+        float placeDistance;
+        int asked; ///< how often the eating place was asked for an assignment
+    };
+    const Case cases[] = {
+        {"hungry, place near", false, 5.0f, 1},
+        {"hungry, place too far", false, 20.0f, 0},
+        {"fed", true, 5.0f, 0},
+    };
+    enableJobIcons();
+    mpWorkManager->setEatingInterval(1.0f);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EatingOwner owner;
+        Ogre::SceneNode* node = mScene->getRootSceneNode()->createChildSceneNode();
+        Game::Workplace* place = mpWorkManager->createWorkplace(Game::Workplace::WT_BUILDING, node);
+        place->placeJobIcon(Ogre::Vector3(c.placeDistance, 0.0f, 0.0f), Ogre::Quaternion::IDENTITY);
+        place->setListener(&owner);
+        place->setJob(new Game::Job(Game::W_EAT));
+
+        Worker* worker = makeWorker();
+        if (c.fed)
+            worker->getTraits()->setFed(true);
+        frame(kFrame);
+        WorkerAssignment* idle = worker->getCurrentAssignment();
+        ASSERT_EQ(idle->getKind(), Game::AK_IDLE);
+        run(0.9f);
+        EXPECT_EQ(owner.asked, 0) << "not before the interval";
+        run(0.2f);
+        EXPECT_EQ(owner.asked, c.asked);
+        if (c.asked > 0)
+        {
+            // The idle assignment finished and the eating one took over in the same frame.
+            EXPECT_NE(dynamic_cast<CountingAssignment*>(worker->getCurrentAssignment()), nullptr);
+        }
+        else
+        {
+            // The search is made once per interval.
+            run(1.0f);
+            EXPECT_EQ(owner.asked, 0);
+            EXPECT_EQ(worker->getCurrentAssignment(), idle);
+        }
+        removeWorker(worker);
+        mpWorkManager->removeWorkplace(place);
+    }
+}
