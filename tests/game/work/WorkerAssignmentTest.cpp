@@ -375,7 +375,7 @@ TEST_F(WorkerAssignmentTest, AnIdleWorkerStopsAtOnceUnlessItRestsThenItRestsToTh
     }
 }
 
-TEST_F(WorkerAssignmentTest, AChildsPlayEndsWhenCalledAway)
+TEST_F(WorkerAssignmentTest, BabyCareAndAChildsPlayEndWhenCalledAway)
 {
     struct Case
     {
@@ -385,8 +385,8 @@ TEST_F(WorkerAssignmentTest, AChildsPlayEndsWhenCalledAway)
         int stateKind;
         int nextKind;
     };
-    // Baby care joins this table once the baby's figure ("character_baby1.model") is generated.
     const Case cases[] = {
+        {"baby care", false, Game::AK_BABY_CARE, Game::WS_BABY_CARE, Game::AK_IDLE},
         {"child", true, Game::AK_CHILD, Game::WS_IDLE, Game::AK_CHILD},
     };
     for (const Case& c : cases)
