@@ -6,6 +6,8 @@
 #include "game/entity/CharacterTraits.h"
 #include "game/present/Occlusion.h"
 #include "game/present/PresentationHost.h"
+#include "game/work/Activity.h"
+#include "game/work/GoRegularWorkAssignment.h"
 #include "game/work/Job.h"
 #include "game/work/JobIcon.h"
 #include "game/work/Kitchen.h"
@@ -76,6 +78,29 @@ void walkSafely(const std::list<T*>& list, Visit visit)
     }
 }
 
+/** Ends every assignment of the worker. The current state leaves first, as
+    it would for any next state (an activity stops listening to its job);
+    the assignments that own the states go after it. */
+void standDown(Worker* worker)
+{
+    // An activity taken and not finished goes back to the job, its time left kept, for the next worker.
+    const auto* regular = dynamic_cast<const GoRegularWorkAssignment*>(worker->getCurrentAssignment());
+    Activity* held = regular ? regular->getActivity() : nullptr;
+    if (worker->getCurrentState())
+    {
+        WorkerBlankState parked;
+        worker->setState(&parked);
+        worker->clearAssignments();
+        worker->forgetState();
+    }
+    else
+    {
+        worker->clearAssignments();
+    }
+    if (held && held->isInProgress())
+        held->abort();
+}
+
 } // namespace
 
 WorkManager::WorkManager(Farm* farm, RouteManager* routes, PickableRegistry* picking, TalkBubbles* bubbles)
@@ -87,7 +112,7 @@ WorkManager::~WorkManager()
 {
     // The assignments end while every kitchen, job and workplace they hold on to still exists.
     for (Worker* worker : mWorkers)
-        worker->clearAssignments();
+        standDown(worker);
     mpKitchen.reset();
     while (!mWorkers.empty())
         forgetWorker(mWorkers.front());
@@ -247,7 +272,7 @@ Worker* WorkManager::createWorker(CharacterTraits* traits, Character* character)
 
 void WorkManager::releaseFromWork(Worker* worker)
 {
-    worker->clearAssignments();
+    standDown(worker);
     // What an assignment left behind must not keep the worker once he is gone.
     for (Workplace* workplace : mWorkplaces)
     {
@@ -442,7 +467,7 @@ void WorkManager::resetDay()
     // The workers let go first, so no assignment outlives the job it listens to.
     for (Worker* worker : mWorkers)
     {
-        worker->clearAssignments();
+        standDown(worker);
         worker->releaseTools();
     }
     for (Workplace* workplace : mWorkplaces)

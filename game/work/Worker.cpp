@@ -16,8 +16,11 @@
 #include "game/work/WorkerAssignment.h"
 #include "game/work/WorkerState.h"
 #include "qor/QorAssert.h"
+#include "qor/QorException.h"
 
+#include <OgreAnimationState.h>
 #include <OgreEntity.h>
+#include <OgreMesh.h>
 #include <OgreRenderQueue.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
@@ -293,6 +296,10 @@ void Worker::setVisible(bool visible)
 float Worker::getAnimationLength(const std::string& name) const
 {
     QOR_ASSERT(mpCharacter != NULL);
+    // Activity types come from the design's files: one naming an animation the figure lacks is bad data.
+    const Ogre::AnimationStateSet* states = mpCharacter->getBodyEntity()->getAllAnimationStates();
+    if (!states || !states->hasAnimationState(name))
+        QOR_THROW("Worker animation not found: " + name + " (figure " + mpCharacter->getBodyEntity()->getMesh()->getName() + ")");
     return mpCharacter->getAnimationLength(name);
 }
 

@@ -903,14 +903,26 @@ void attachActivityTools(Worker* worker, const Activity* activity)
     // Tools shown by a mark of the in-animation grow from nothing when it is passed.
     const float scale = hasMark(info->inAnim.get(), "show_tool") ? 0.0f : 1.0f;
     JobFactory& factory = JobFactory::single();
+    // A tool still held where a new one goes is put away first: the figure
+    // would only let go of it, and a second static tool would stand beside
+    // the first for good.
     if (!info->leftTool.empty())
+    {
+        factory.destroyToolEntity(chr->detachTool(true));
         chr->attachTool(factory.createToolEntity(info->leftTool), Character::HT_LEFT, Ogre::Quaternion::IDENTITY,
                         scale, Ogre::Vector3::ZERO);
+    }
     if (!info->rightTool.empty())
+    {
+        factory.destroyToolEntity(chr->detachTool(false));
         chr->attachTool(factory.createToolEntity(info->rightTool), Character::HT_RIGHT, Ogre::Quaternion::IDENTITY,
                         scale, Ogre::Vector3::ZERO);
+    }
     if (!info->staticToolName.empty())
+    {
+        factory.destroyToolEntity(chr->detachCarriedEntity());
         chr->attachEntityAt(factory.createToolEntity(info->staticToolName), info->staticToolPos);
+    }
 }
 
 bool isFresh(const Worker* worker)

@@ -753,3 +753,104 @@ TEST_F(WorkerStates, ABabyIsDandledOnAStoolAndOutlivesTheToolsPutAway)
     EXPECT_NE(mpChr->getCarriedEntity(), nullptr);
     mpWorker->setState(&mBlank);
 }
+
+TEST_F(WorkerStates, AnActivityEndedBetweenTwoFramesStillGivesItsRewardsOnce)
+{
+    mpTraits->recoverFatigue(1e6f);
+    Activity* activity = postJob(W_PLOUGH_PATCH, "patch_plough");
+    Job* job = activity->getOwner();
+    ASSERT_TRUE(activity->tryStart());
+    WorkerActivity state;
+    state.setActivity(activity);
+    mpWorker->setState(&state);
+    const WorkRates rates = GameRules::computeWorkRates(mpTraits, W_PLOUGH_PATCH, activity->getInfo(), 8.0f);
+    const float experience = mpTraits->getSkill(S_TILTH).getExperience();
+
+    // The whole activity passes in one step of the workplace, before the worker's next frame.
+    activity->update(activity->getTime());
+    job->update();
+    EXPECT_TRUE(state.isDone());
+    EXPECT_FLOAT_EQ(mpTraits->getSkill(S_TILTH).getExperience(), experience + rates.experience);
+    EXPECT_FLOAT_EQ(mpTraits->getFatiguePoints(), rates.fatigue);
+    EXPECT_GT(job->getCriticalAmount(), 0);
+    frame();
+    frame();
+    EXPECT_FLOAT_EQ(mpTraits->getSkill(S_TILTH).getExperience(), experience + rates.experience);
+    EXPECT_FLOAT_EQ(mpTraits->getFatiguePoints(), rates.fatigue);
+    mpWorker->setState(&mBlank);
+}
+
+// The dispatch
+
+namespace
+{
+class ProbeMode : public WorkerStateMode
+{
+public:
+    explicit ProbeMode(std::vector<std::string>& log, const std::string& name) : log(log), name(name) {}
+    ~ProbeMode() override { log.push_back(name + " gone"); }
+    void onActivate(WorkerState* previous) override { log.push_back(name + " on " + std::to_string(previous->getType())); }
+    void onDeactivate(WorkerState*) override { log.push_back(name + " off"); }
+    void update(float) override { log.push_back(name + " update"); }
+    std::vector<std::string>& log;
+    std::string name;
+};
+
+class ProbeState : public WorkerState
+{
+public:
+    explicit ProbeState(std::vector<std::string>& log) : log(log) {}
+    WorkerStateType getType() const override { return WS_SIMPLE_ANIM; }
+    void onActivate(WorkerState* previous) override { log.push_back("state on " + std::to_string(previous->getType())); }
+    void onDeactivate(WorkerState*) override { log.push_back("state off"); }
+    void update(float) override { log.push_back("state update"); }
+    std::vector<std::string>& log;
+};
+} // namespace
+
+TEST_F(WorkerStates, TheStateHearsFirstAndItsModeAfterItUntilTheStateIsDone)
+{
+    std::vector<std::string> log;
+    ProbeState probe(log);
+    probe.setMode(new ProbeMode(log, "mode"));
+    EXPECT_EQ(probe.getMode()->getState(), &probe);
+    probe.setDone(true);
+    // The worker had no state: a blank one stands in as the previous.
+    mpWorker->setState(&probe);
+    EXPECT_FALSE(probe.isDone());
+    frame();
+    probe.setDone(true);
+    frame();
+    probe.setMode(new ProbeMode(log, "other"));
+    mpWorker->setState(&mBlank);
+    const std::vector<std::string> expected = {"state on 0",   "mode on 0", "state update", "mode update",
+                                               "mode gone",    "state off", "other off"};
+    EXPECT_EQ(log, expected);
+}
+
+TEST_F(WorkerStates, ToolsOfTheNextActivityTypeReplaceThoseStillHeld)
+{
+    Activity* pick = postJob(W_HARVEST_ORCHARD, "orchard_pick");
+    Activity* milk = new Activity(mData.getActivityType("corral_maintain_cow_ok"));
+    milk->addSpot(new ActivitySpot(Vector2::ZERO, Vector2::UNIT_Y));
+    pick->getOwner()->addActivity(milk);
+    ASSERT_TRUE(pick->tryStart());
+    ASSERT_TRUE(milk->tryStart());
+
+    WorkerActivity picking;
+    picking.setActivity(pick);
+    mpWorker->setState(&picking);
+    Ogre::Entity* basket = mpChr->getCarriedEntity();
+    ASSERT_NE(basket, nullptr);
+    EXPECT_EQ(basket->getMesh()->getName(), "tool_basket.mesh");
+    const std::string basketName = basket->getName();
+
+    WorkerActivity milking;
+    milking.setActivity(milk);
+    mpWorker->setState(&milking);
+    ASSERT_NE(mpChr->getCarriedEntity(), nullptr);
+    EXPECT_EQ(mpChr->getCarriedEntity()->getMesh()->getName(), "tool_milkpail.mesh");
+    EXPECT_FALSE(mScene->hasEntity(basketName)) << "the basket was put away, not left standing";
+    EXPECT_EQ(mpChr->getCarriedEntity()->getParentSceneNode()->numAttachedObjects(), 1u);
+    mpWorker->setState(&mBlank);
+}
