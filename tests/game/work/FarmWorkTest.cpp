@@ -173,8 +173,6 @@ TEST_F(FarmWork, AWorkerWalksToTheJobWorksBothActivitiesAndTheJobFinishes)
         << "stands at " << at(worker->getPosition2D());
     ASSERT_TRUE(tickUntil([&] { return wp->getJob() == nullptr; }, 240.0f));
 
-    const std::vector<std::string> expected = {"started W_WEED_PATCH", "added 5", "arrived", "entered",
-                                               "activity 1", "activity 2", "finished W_WEED_PATCH"};
     std::vector<std::string> seen;
     for (const std::string& event : owner.events)
     {

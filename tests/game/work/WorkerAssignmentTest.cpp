@@ -375,7 +375,7 @@ TEST_F(WorkerAssignmentTest, AnIdleWorkerStopsAtOnceUnlessItRestsThenItRestsToTh
     }
 }
 
-TEST_F(WorkerAssignmentTest, AChildsPlayEndsWhenCalledAway)
+TEST_F(WorkerAssignmentTest, BabyCareAndAChildsPlayEndWhenCalledAway)
 {
     struct Case
     {
@@ -385,8 +385,8 @@ TEST_F(WorkerAssignmentTest, AChildsPlayEndsWhenCalledAway)
         int stateKind;
         int nextKind;
     };
-    // Baby care joins this table once the baby's figure ("character_baby1.model") is generated.
     const Case cases[] = {
+        {"baby care", false, Game::AK_BABY_CARE, Game::WS_BABY_CARE, Game::AK_IDLE},
         {"child", true, Game::AK_CHILD, Game::WS_IDLE, Game::AK_CHILD},
     };
     for (const Case& c : cases)
@@ -463,5 +463,73 @@ TEST_F(CookingTest, ACookClearedOrCalledAwayLeavesNoTraceInJobAndKitchen)
         EXPECT_TRUE(kitchen->getWorkers().empty());
         run(1.0f); // under the address sanitizer: nothing touches a deleted job
         removeWorker(worker);
+    }
+}
+
+namespace
+{
+/// The owner of an eating place: every worker it is asked for gets a marked assignment.
+class EatingOwner : public WorkTest::RecordingOwner
+{
+public:
+    Game::WorkerAssignment* createWorkerAssignment() override
+    {
+        ++asked;
+        return new CountingAssignment;
+    }
+    int asked = 0;
+};
+} // namespace
+
+TEST_F(WorkerAssignmentTest, AnIdleWorkerWhoHasNotEatenGoesToANearEatingPlaceAfterTheInterval)
+{
+    struct Case
+    {
+        const char* name;
+        bool fed;
+        float placeDistance;
+        int asked; ///< how often the eating place was asked for an assignment
+    };
+    const Case cases[] = {
+        {"hungry, place near", false, 5.0f, 1},
+        {"hungry, place too far", false, 20.0f, 0},
+        {"fed", true, 5.0f, 0},
+    };
+    enableJobIcons();
+    mpWorkManager->setEatingInterval(1.0f);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EatingOwner owner;
+        Ogre::SceneNode* node = mScene->getRootSceneNode()->createChildSceneNode();
+        Game::Workplace* place = mpWorkManager->createWorkplace(Game::Workplace::WT_BUILDING, node);
+        place->placeJobIcon(Ogre::Vector3(c.placeDistance, 0.0f, 0.0f), Ogre::Quaternion::IDENTITY);
+        place->setListener(&owner);
+        place->setJob(new Game::Job(Game::W_EAT));
+
+        Worker* worker = makeWorker();
+        if (c.fed)
+            worker->getTraits()->setFed(true);
+        frame(kFrame);
+        WorkerAssignment* idle = worker->getCurrentAssignment();
+        ASSERT_EQ(idle->getKind(), Game::AK_IDLE);
+        run(0.9f);
+        EXPECT_EQ(owner.asked, 0) << "not before the interval";
+        run(0.2f);
+        EXPECT_EQ(owner.asked, c.asked);
+        if (c.asked > 0)
+        {
+            // The idle assignment finished and the eating one took over in the same frame.
+            EXPECT_NE(dynamic_cast<CountingAssignment*>(worker->getCurrentAssignment()), nullptr);
+        }
+        else
+        {
+            // The search is made once per interval.
+            run(1.0f);
+            EXPECT_EQ(owner.asked, 0);
+            EXPECT_EQ(worker->getCurrentAssignment(), idle);
+        }
+        removeWorker(worker);
+        mpWorkManager->removeWorkplace(place);
     }
 }

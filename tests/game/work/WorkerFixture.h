@@ -14,6 +14,7 @@
 #include "game/work/WorkerState.h"
 #include "tests/game/entity/CharacterFixture.h"
 #include "tests/game/terrain/BundledFarmScene.h"
+#include "tests/game/work/WorkFixture.h"
 #include "tests/support/OgreTestEnv.h"
 #include "tests/support/ResourceFolder.h"
 
@@ -21,7 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -151,6 +154,21 @@ protected:
         ASSERT_TRUE(BundledFarmScene::loadFarm(mpTerrain.get(), mScene, OrvalenTest::dataDir() + "/",
                                                OrvalenTest::makeTempDir("worker_scene_user") + "/"));
         mpRoutes->setNavGraph(&mpTerrain->getNavGraph());
+    }
+
+    /** Lets the work manager make job icons: the icons' material script
+        read and empty textures, as in the icon tests. */
+    static void enableJobIcons()
+    {
+        useNullTextures();
+        if (Ogre::MaterialManager::getSingleton().resourceExists("misc_jobicon_kind", Ogre::RGN_DEFAULT))
+            return;
+        std::ifstream file(OrvalenTest::dataDir() + "/models/misc/misc_icons.material", std::ios::binary);
+        ASSERT_TRUE(file.good());
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        Ogre::DataStreamPtr stream(
+            new Ogre::MemoryDataStream("misc_icons.material", (void*)text.data(), text.size()));
+        Ogre::MaterialManager::getSingleton().parseScript(stream, Ogre::RGN_DEFAULT);
     }
 
     /// The ground height at the point: the terrain's when a farm is loaded, else 0.

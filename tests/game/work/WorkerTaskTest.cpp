@@ -463,10 +463,11 @@ protected:
         return mAll.back();
     }
 
-    /// One frame of the workers, with the task hearing the main worker's done states.
+    /// One frame: the task's update, the workers' states, and the main worker's done state to the task.
     void frame(BaseTask& task)
     {
         mpManager->update(kFrame);
+        task.update(kFrame);
         for (Game::Worker* worker : mAll)
         {
             Game::WorkerState* state = worker->getCurrentState();
@@ -498,6 +499,15 @@ protected:
     bool runTask(BaseTask& task, float seconds = 60.0f)
     {
         return runUntil(task, [&task] { return task.getState() != ACTIVE; }, seconds);
+    }
+
+    /// A worker of the work manager's own, so that other workers can find him.
+    Game::Worker* managedWorker()
+    {
+        mTraits.push_back(labourer());
+        Game::Character* chr = mpManager->createCharacter(mTraits.back().get());
+        mAll.push_back(mpWorkManager->createWorker(mTraits.back().get(), chr));
+        return mAll.back();
     }
 
     Vector2 position() const { return mpWorker->getPosition2D(); }
@@ -848,6 +858,48 @@ TEST_F(IdleFigures, RestEndsInIdling)
     EXPECT_EQ(mpWorker->getCurrentState()->getType(), Game::WS_IDLE);
     EXPECT_FALSE(task.isFinishRequested());
     mpWorker->setState(&mBlank);
+}
+
+// An idle worker steps half a unit aside, away from the route of a worker
+// walking past him, once for that route; one who may not step aside stays.
+// The work manager knows both, so that the idler finds the walker.
+TEST_F(IdleFigures, StepsAsideOnceForAPassingRoute)
+{
+    for (bool mayStepAside : {true, false})
+    {
+        SCOPED_TRACE(mayStepAside ? "may step aside" : "stays");
+        Game::Worker* idler = managedWorker();
+        Game::Worker* walker = managedWorker();
+        mpWorker = idler;
+        idler->getCharacter()->setPosition(Ogre::Vector3(8.2f, 0, 0));
+        walker->getCharacter()->setPosition(Ogre::Vector3(4, 0, 0));
+        IdleTask task(nullptr, idler, mayStepAside);
+        GoToNodeTask walk(nullptr, walker, Vector2(4, 0), Vector2(14, 0), false);
+        ASSERT_EQ(walk.getState(), ACTIVE);
+        const Game::Route* route = walk.getWalkState().getRoute();
+        ASSERT_LT(route->findNearestPoint(Vector2(8.2f, 0)), 0.3f);
+
+        int stepsAside = 0;
+        Game::WorkerState* before = idler->getCurrentState();
+        for (float t = 0.0f; t < 12.0f && walk.getState() == ACTIVE; t += kFrame)
+        {
+            frame(task);
+            Game::WorkerState* walkState = walker->getCurrentState();
+            if (walkState->isDone())
+                walk.onStateDone(walkState);
+            Game::WorkerState* now = idler->getCurrentState();
+            if (now != before && now->getType() == Game::WS_WALK_CP)
+                ++stepsAside;
+            before = now;
+        }
+        EXPECT_EQ(walk.getState(), FINISHED);
+        EXPECT_EQ(stepsAside, mayStepAside ? 1 : 0);
+        const float moved = idler->getPosition2D().distance(Vector2(8.2f, 0));
+        EXPECT_NEAR(moved, mayStepAside ? 0.5f : 0.0f, 0.1f);
+        EXPECT_GE(route->findNearestPoint(idler->getPosition2D()), mayStepAside ? 0.5f : 0.0f);
+        walker->setState(&mBlank);
+        idler->setState(&mBlank);
+    }
 }
 
 } // namespace
