@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace Game
@@ -126,12 +127,14 @@ WorkManager::~WorkManager()
 
 Workplace* WorkManager::createWorkplace(int type, Ogre::SceneNode* node)
 {
-    Workplace* workplace = new Workplace(type, node ? node->getName() : std::string(), this, mpPicking);
-    createJobIcon(workplace, node);
+    // Held until it is listed, so a workplace whose icons cannot be made is not lost.
+    std::unique_ptr<Workplace> workplace(
+        new Workplace(type, node ? node->getName() : std::string(), this, mpPicking));
+    createJobIcon(workplace.get(), node);
     if (type == Workplace::WT_TILE_CONTENT)
-        createQueryIcon(workplace);
-    mWorkplaces.push_back(workplace);
-    return workplace;
+        createQueryIcon(workplace.get());
+    mWorkplaces.push_back(workplace.get());
+    return workplace.release();
 }
 
 JobIcon* WorkManager::createJobIcon(Workplace* workplace, Ogre::SceneNode* node)
@@ -139,19 +142,20 @@ JobIcon* WorkManager::createJobIcon(Workplace* workplace, Ogre::SceneNode* node)
     QOR_ASSERT(workplace != NULL);
     Ogre::SceneManager* scene = sceneOf(node);
     Ogre::SceneNode* parent = node ? node : scene->getRootSceneNode();
-    Ogre::SceneNode* iconNode = parent->createChildSceneNode("jobicon_" + uniqueName());
-    JobIcon* icon = new JobIcon(iconNode);
     if (!mpJobIconModel)
     {
         std::unique_ptr<SceneFiles::ModelFile> model(new SceneFiles::ModelFile);
         model->load(JobIcon::kModelFile);
         mpJobIconModel = std::move(model);
     }
-    mpJobIconModel->createInstance(scene, iconNode->getName(), icon, nullptr, Ogre::RGN_DEFAULT, iconNode);
+    Ogre::SceneNode* iconNode = parent->createChildSceneNode("jobicon_" + uniqueName());
+    std::unique_ptr<JobIcon> owned(new JobIcon(iconNode));
+    mpJobIconModel->createInstance(scene, iconNode->getName(), owned.get(), nullptr, Ogre::RGN_DEFAULT, iconNode);
+    JobIcon* icon = owned.get();
+    workplace->setJobIcon(owned.release());
     if (mpPicking)
         mpPicking->addPickable(icon, kJobIconPickLayer);
     icon->setShown(mJobIconsShown);
-    workplace->setJobIcon(icon);
     icon->setWorkplace(workplace);
     return icon;
 }
@@ -261,7 +265,6 @@ Worker* WorkManager::createWorker(CharacterTraits* traits, Character* character)
     }
     Worker* worker = new Worker(character, traits, mpBubbles);
     worker->setManager(this);
-    character->addAnimationListener(worker);
     if (mpPicking)
         mpPicking->addPickable(worker, kWorkerPickLayer);
     mWorkers.push_back(worker);

@@ -14,6 +14,8 @@
 #include "tests/game/work/JobFixture.h"
 #include "tests/game/work/WorkFixture.h"
 
+#include <OgreResourceGroupManager.h>
+
 #include <boost/archive/text_iarchive.hpp>
 #include <boost/archive/text_oarchive.hpp>
 
@@ -48,6 +50,11 @@ class StandInState : public Game::WorkerState
 public:
     explicit StandInState(Game::WorkerStateType kind) : mKind(kind) {}
     Game::WorkerStateType getType() const override { return mKind; }
+    void onAnimEvent(const std::string& name, const std::string& argument) override
+    {
+        events.push_back(name + " " + argument);
+    }
+    std::vector<std::string> events; ///< every event mark the state heard
 
 private:
     Game::WorkerStateType mKind;
@@ -307,6 +314,27 @@ TEST_F(WorkManagerTest, ASavedFarmBringsBackItsWorkplacesWithTheirIcons)
     using Pick = std::pair<Game::ActiveEntity*, int>;
     EXPECT_EQ(picking.added, (std::vector<Pick>{{back->getJobIcon(), 20},
                                                 {loaded.getWorkplaces().back()->getJobIcon(), 20}}));
+}
+
+TEST_F(WorkManagerTest, AWorkplaceWhoseIconCannotBeMadeIsNotKept)
+{
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    const std::string misc = OrvalenTest::dataDir() + "/models/misc";
+    groups.removeResourceLocation(misc, Ogre::RGN_DEFAULT);
+    EXPECT_ANY_THROW(manager->createWorkplace(Workplace::WT_TILE_CONTENT, nullptr));
+    groups.addResourceLocation(misc, "FileSystem", Ogre::RGN_DEFAULT);
+    // Nothing is listed, and the sanitizer build sees nothing lost.
+    EXPECT_TRUE(manager->getWorkplaces().empty());
+}
+
+TEST_F(WorkManagerTest, AHiredWorkerHearsEachEventOfHisFigureOnce)
+{
+    Worker* worker = hire('A');
+    StandInState state(Game::WS_IDLE);
+    worker->setState(&state);
+    worker->getCharacter()->notifyAnimationEvent("work", "chop1");
+    EXPECT_EQ(state.events, std::vector<std::string>({"work chop1"}));
+    worker->forgetState();
 }
 
 TEST_F(WorkManagerTest, WorkersAndJobIconsComeAndGoFromPickingInTheirLayers)
