@@ -24,6 +24,7 @@
 #include "game/work/Workplace.h"
 #include "qor/QorRandom.h"
 #include "tests/game/terrain/BundledFarmScene.h"
+#include "tests/game/work/NullTexture.h"
 
 #include <Ogre.h>
 
@@ -47,37 +48,6 @@ const int kActivitiesPerJob = 6;
 const float kStepSeconds = 0.04f;
 const float kDaySeconds = 550.0f; ///< a season's day: from its start to the end of the night
 
-/// Textures without images: the icons' material script names textures that the engine without a renderer cannot load.
-class NullTexture : public Ogre::Texture
-{
-public:
-    NullTexture(Ogre::ResourceManager* creator, const Ogre::String& name, Ogre::ResourceHandle handle,
-                const Ogre::String& group)
-        : Ogre::Texture(creator, name, handle, group)
-    {
-    }
-
-protected:
-    void prepareImpl() override {}
-    void loadImpl() override {}
-    void createInternalResourcesImpl() override {}
-    void freeInternalResourcesImpl() override {}
-};
-
-class NullTextureManager : public Ogre::TextureManager
-{
-public:
-    NullTextureManager() { Ogre::ResourceGroupManager::getSingleton()._registerResourceManager(mResourceType, this); }
-    Ogre::PixelFormat getNativeFormat(Ogre::TextureType, Ogre::PixelFormat format, int) override { return format; }
-
-protected:
-    Ogre::Resource* createImpl(const Ogre::String& name, Ogre::ResourceHandle handle, const Ogre::String& group,
-                               bool, Ogre::ManualResourceLoader*, const Ogre::NameValuePairList*) override
-    {
-        return new NullTexture(this, name, handle, group);
-    }
-};
-
 /// The engine without a window, with the people, tools, icons and the farm; made once.
 void headlessEngine()
 {
@@ -86,7 +56,7 @@ void headlessEngine()
         return;
     OrvalenBench::headlessEngine(
         {"/models/characters", "/models/tools", "/models/buildings", "/models/farms/meadow", "/models/misc"});
-    new NullTextureManager();
+    new WorkTest::NullTextureManager();
     Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
     {
         std::ifstream file(std::string(ORVALEN_DATA_DIR) + "/models/misc/misc_icons.material", std::ios::binary);

@@ -354,8 +354,8 @@ void GoToBorder::start(const Journey& journey)
     setState(mpGoToTask->getState());
 }
 
-std::shared_ptr<GoToBorder> GoToBorder::approachEntry(TaskManager* manager, Worker* worker, Workplace* workplace,
-                                                      bool direct)
+std::shared_ptr<GoToBorder> GoToBorder::approach(TaskManager* manager, Worker* worker, Workplace* workplace,
+                                                 bool direct, float entryOffset, float waitOffset)
 {
     std::shared_ptr<GoToBorder> task(new GoToBorder(manager, worker));
     task->mpEntry = findEntry(worker, workplace);
@@ -373,39 +373,25 @@ std::shared_ptr<GoToBorder> GoToBorder::approachEntry(TaskManager* manager, Work
     else
     {
         journey.setFromNavNode(worker->getPosition2D(), entry->getNavNode());
-        journey.mFinishPoints.emplace_back(entry->getPosition() + offset, Ogre::Vector2::ZERO);
-        journey.mFinishPoints.emplace_back(wait + 2.0f * offset, Ogre::Vector2::ZERO);
+        journey.mFinishPoints.emplace_back(entry->getPosition() + entryOffset * offset, Ogre::Vector2::ZERO);
+        journey.mFinishPoints.emplace_back(wait + waitOffset * offset, Ogre::Vector2::ZERO);
         journey.mFinishPoints.emplace_back(wait, randomDeviant(facing, kEntryFacingSpread));
     }
     task->start(journey);
     return task;
 }
 
+std::shared_ptr<GoToBorder> GoToBorder::approachEntry(TaskManager* manager, Worker* worker, Workplace* workplace,
+                                                      bool direct)
+{
+    return approach(manager, worker, workplace, direct, 1.0f, 2.0f);
+}
+
 std::shared_ptr<GoToBorder> GoToBorder::approachEntryWide(TaskManager* manager, Worker* worker,
                                                           Workplace* workplace, bool direct)
 {
-    std::shared_ptr<GoToBorder> task(new GoToBorder(manager, worker));
-    task->mpEntry = findEntry(worker, workplace);
-    Entry* entry = task->mpEntry;
-    if (!entry)
-        return task;
-    const Ogre::Vector2 wait = entry->getWaitPosition(worker);
-    const Ogre::Vector2 offset = entry->getWaitOffset(worker);
-    const Ogre::Vector2 facing = entry->getDirection(worker);
-    Journey journey;
-    if (direct)
-    {
-        journey.mFinishPoints.emplace_back(wait, facing);
-    }
-    else
-    {
-        journey.setFromNavNode(worker->getPosition2D(), entry->getNavNode());
-        journey.mFinishPoints.emplace_back(entry->getPosition() + 2.0f * offset, Ogre::Vector2::ZERO);
-        journey.mFinishPoints.emplace_back(wait + 1.5f * offset, Ogre::Vector2::ZERO);
-        journey.mFinishPoints.emplace_back(wait, randomDeviant(facing, kEntryFacingSpread));
-    }
-    task->start(journey);
-    return task;
+    // Wider in: the last steps keep further out from the entry.
+    return approach(manager, worker, workplace, direct, 2.0f, 1.5f);
 }
 
 std::shared_ptr<GoToBorder> GoToBorder::walkToEntry(TaskManager* manager, Worker* worker, Workplace* workplace)

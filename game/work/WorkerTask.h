@@ -225,6 +225,10 @@ private:
     GoToBorder(TaskManager* manager, Worker* worker);
     /// The entry nearest the worker, or null with "No available entry" logged.
     static Entry* findEntry(Worker* worker, Workplace* workplace);
+    /** Up to the entry: on the graph to its node, then through two points
+        out along the waiting offset (scaled), then to the waiting spot. */
+    static std::shared_ptr<GoToBorder> approach(TaskManager* manager, Worker* worker, Workplace* workplace,
+                                                bool direct, float entryOffset, float waitOffset);
     void start(const Journey& journey);
     std::shared_ptr<GoToTask> mpGoToTask;
     Entry* mpEntry = nullptr;
