@@ -105,6 +105,13 @@ std::string formatLogLine(const std::string& channel, const std::string& message
     return line;
 }
 
+std::string addressText(const void* object)
+{
+    std::ostringstream text;
+    text << object;
+    return text.str();
+}
+
 std::string classChannel(const std::type_info& type)
 {
     int status = 0;

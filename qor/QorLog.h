@@ -46,6 +46,9 @@ std::string formatLogLine(const std::string& channel, const std::string& message
 std::string formatLogLine(const std::string& channel, const std::string& message, uint32_t level,
                           const TimeOfDay& time);
 
+/// An object's address as the log writes it, to tell objects apart in trace lines.
+std::string addressText(const void* object);
+
 /// The channel a class logs under: "class " and its qualified name.
 std::string classChannel(const std::type_info& type);
 template <class T>

@@ -31,13 +31,6 @@ namespace Game
 
 namespace
 {
-/// A stable name of an object for the log: its address.
-std::string addressText(const void* object)
-{
-    std::ostringstream text;
-    text << object;
-    return text.str();
-}
 } // namespace
 
 ActivitySpot::ActivitySpot(const Ogre::Vector2& position, const Ogre::Vector2& direction)
@@ -155,7 +148,7 @@ void Activity::finish()
 {
     if (mpInfo)
         QOR::logMessage(mpInfo->name,
-                        "finished " + mpInfo->name + " " + addressText(this) + " job: " + addressText(mpOwner),
+                        "finished " + mpInfo->name + " " + QOR::addressText(this) + " job: " + QOR::addressText(mpOwner),
                         QOR::LL_REPORT);
     mState = AS_FINISHED;
     mUnfTime = 0.0f;

@@ -24,13 +24,6 @@ namespace Game
 
 namespace
 {
-std::string addressText(const void* object)
-{
-    std::ostringstream text;
-    text << object;
-    return text.str();
-}
-
 std::string workerName(const Worker* worker)
 {
     return worker->getTraits() ? worker->getTraits()->getName() : std::string();
@@ -225,9 +218,9 @@ void GoRegularWorkAssignment::nextActivity(WorkerState* previous)
     }
     const std::string channel = QOR::classChannel(typeid(*this));
     QOR::logMessage(channel,
-                    "nextActivity: " + activity->getInfo()->name + " " + addressText(activity) +
-                        " job: " + GameEnums::workTypeName(mpJob->getWorkType()) + " " + addressText(mpJob) +
-                        " worker: " + workerName(worker) + " " + addressText(worker),
+                    "nextActivity: " + activity->getInfo()->name + " " + QOR::addressText(activity) +
+                        " job: " + GameEnums::workTypeName(mpJob->getWorkType()) + " " + QOR::addressText(mpJob) +
+                        " worker: " + workerName(worker) + " " + QOR::addressText(worker),
                     QOR::LL_REPORT);
 
     mpActSpot = nullptr;

@@ -39,12 +39,6 @@ std::string workTypeText(int workType)
     return std::to_string(workType);
 }
 
-std::string addressText(const void* object)
-{
-    std::ostringstream text;
-    text << object;
-    return text.str();
-}
 bool isEveryFinishHandled(const ActivityGroup& group)
 {
     const std::vector<Activity*>& activities = group.getActivities();
@@ -291,7 +285,7 @@ void Job::handleFinishedActivity(Activity* activity)
 void Job::finish()
 {
     const std::string channel = QOR::classChannel(typeid(*this));
-    QOR::logMessage(channel, "Job finished " + workTypeText(mWorkType) + " " + addressText(this), QOR::LL_REPORT);
+    QOR::logMessage(channel, "Job finished " + workTypeText(mWorkType) + " " + QOR::addressText(this), QOR::LL_REPORT);
     if (mFinished)
         QOR::logMessage(channel, "Job already finished!!!", QOR::LL_WARNING);
     mFinished = true;

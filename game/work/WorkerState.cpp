@@ -195,13 +195,6 @@ bool hasMark(const ActivityProgressAnim* anim, const std::string& event)
                        [&event](const ActivityAnimMark& mark) { return mark.event == event; });
 }
 
-std::string address(const void* pointer)
-{
-    std::ostringstream text;
-    text << pointer;
-    return text.str();
-}
-
 std::string flag(bool value)
 {
     return value ? "1" : "0";
@@ -772,8 +765,8 @@ void WorkerActivity::logFinishedActivity() const
     const Activity* act = mpActivity;
     const Job* job = act->getOwner();
     const ActivityTypeInfo* info = act->getInfo();
-    warn("Starting finished activity " + address(act) + " " + (info ? info->name : std::string("without TypeInfo")) +
-         " job: " + address(job) + " finished: " + flag(job && job->isFinished()) +
+    warn("Starting finished activity " + QOR::addressText(act) + " " + (info ? info->name : std::string("without TypeInfo")) +
+         " job: " + QOR::addressText(job) + " finished: " + flag(job && job->isFinished()) +
          " grouped: " + flag(act->getGroup() != nullptr));
     const Workplace* place = job ? job->getWorkplace() : nullptr;
     if (place)
@@ -782,27 +775,27 @@ void WorkerActivity::logFinishedActivity() const
         warn("numWorkersAssigned: " + std::to_string(place->getWorkers().size()));
         for (const Worker* worker : place->getWorkers())
         {
-            warn("worker: " + address(worker));
+            warn("worker: " + QOR::addressText(worker));
             const auto* regular = dynamic_cast<const GoRegularWorkAssignment*>(worker->getCurrentAssignment());
             if (regular)
-                warn("GoRegularWorkAssignment activity: " + address(regular->getActivity()));
+                warn("GoRegularWorkAssignment activity: " + QOR::addressText(regular->getActivity()));
         }
     }
     if (!job)
         return;
     for (const Activity* other : job->getActivities())
     {
-        warn("activity: " + address(other) + " finished: " + flag(other->isFinished()));
+        warn("activity: " + QOR::addressText(other) + " finished: " + flag(other->isFinished()));
         const ActivityGroup* group = other->getGroup();
         if (!group)
             continue;
-        warn("group: " + address(group));
+        warn("group: " + QOR::addressText(group));
         warn("\tisFinished: " + flag(group->isFinished()));
         warn("\tisReserved: " + flag(group->isReserved()));
         warn("\thasStartActivities: " + flag(!group->getEntryActivities().empty()));
         warn("\tActivities:");
         for (const Activity* member : group->getActivities())
-            warn("\t\tActivity: " + address(member));
+            warn("\t\tActivity: " + QOR::addressText(member));
     }
 }
 
