@@ -407,4 +407,24 @@ void EffectInstanciator::onEffectsCleared()
     mEffects.clear();
 }
 
+
+HeldEffect::~HeldEffect()
+{
+    if (mpManager && mpManager == EffectManager::singlePtr())
+        mpManager->removeListener(this);
+}
+
+void HeldEffect::hold(Effect* effect)
+{
+    EffectManager* manager = EffectManager::singlePtr();
+    if (manager != mpManager)
+    {
+        // Singletons: a manager other than the one listened to means that one is gone.
+        mpManager = manager;
+        if (mpManager)
+            mpManager->addListener(this);
+    }
+    mpEffect = effect;
+}
+
 } // namespace Game

@@ -163,6 +163,31 @@ private:
     unsigned mCounter = 0;                                   ///< last number given to a name
 };
 
+/** One effect an owner keeps for a while (a smoke, a cry), forgotten when
+    the manager deletes every effect, so that no stop or release ever
+    reaches a deleted effect. Holding nothing is allowed throughout. */
+class HeldEffect : public EffectManagerListener
+{
+public:
+    HeldEffect() = default;
+    ~HeldEffect();
+    HeldEffect(const HeldEffect&) = delete;
+    HeldEffect& operator=(const HeldEffect&) = delete;
+
+    Effect* get() const { return mpEffect; }
+    Effect* operator->() const { return mpEffect; }
+    explicit operator bool() const { return mpEffect != nullptr; }
+    /// Keeps the effect (made by the manager); one held before is forgotten, not stopped.
+    void hold(Effect* effect);
+    /// Forgets the effect without touching it.
+    void forget() { mpEffect = nullptr; }
+    void onEffectsCleared() override { mpEffect = nullptr; }
+
+private:
+    Effect* mpEffect = nullptr;
+    EffectManager* mpManager = nullptr; ///< listened to since the first hold
+};
+
 class EffectHandle;
 
 /** Makes effects for a tile content and hands them out as handles; forgets

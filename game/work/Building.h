@@ -1,26 +1,292 @@
 #pragma once
 
+#include "game/core/ListenerManager.h"
+#include "game/entity/ActiveEntity.h"
+#include "game/entity/WorkplaceListener.h"
+#include "game/present/AlphaFader.h"
+
 #include <OgreQuaternion.h>
 #include <OgreVector.h>
 
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Ogre
+{
+class AnimationState;
+class Entity;
+class SceneNode;
+}
+
 namespace Game
 {
+class Building;
+class BuildingPart;
+class Door;
+class Farm;
+class Model;
+class Workplace;
 
-/** The farmhouse as the workers see it: where its door is, how it stands,
-    and its doors that swing open as someone walks through. Declared here as
-    far as the walks in and out of the house use it; the farmhouse fills it
-    in. Main thread only. */
-class Building
+/// Hears a part of the farmhouse change its models.
+class BuildingPartListener
 {
 public:
-    virtual ~Building() = default;
+    virtual ~BuildingPartListener() = default;
+    /// The part is about to change its models.
+    virtual void onPartUnloading(BuildingPart* part) = 0;
+    /// The part's new state is in place.
+    virtual void onPartLoaded(BuildingPart* part) = 0;
+};
 
-    /// World position of the doors (those of part 0).
-    virtual Ogre::Vector3 getDoorPosition() const = 0;
-    /// Keeps the doors open for that long, swinging them open when shut.
-    virtual void setDoorsOpening(float seconds) = 0;
-    virtual Ogre::Vector3 getPosition() const = 0;
-    virtual Ogre::Quaternion getOrientation() const = 0;
+/// The kitchen's bell, rung when a meal is ready.
+class BuildingBell
+{
+public:
+    /// Asserts the entity and its "bell" animation of some length.
+    explicit BuildingBell(Ogre::Entity* bellEntity);
+    /// Rings for about that long: a whole number of swings, none below half a swing.
+    void ring(float seconds);
+    void update(float dt);
+    bool isRinging() const { return mTimeLeft > 0.0f; }
+    Ogre::AnimationState* getAnimationState() const { return mpAnimationState; }
+
+private:
+    Ogre::Entity* mpBellEntity;
+    Ogre::AnimationState* mpAnimationState;
+    float mTimeLeft = 0.0f;
+};
+
+/** One swappable part of the farmhouse, the house or the kitchen: it shows
+    one model per upgrade state (a main model and add-ons) and changes state
+    by fading the old main model out and the new one in. The house part
+    carries the front doors, the kitchen part the bell. States are counted
+    from 1; level 0 means nothing is loaded yet. Owned by its building. */
+class BuildingPart : public AlphaFader::Listener, public ListenerManager<BuildingPartListener>
+{
+public:
+    /// A state of the part: its name and type (0 main, 1 add-on).
+    struct UpgradeState
+    {
+        std::string name;
+        int type = 0;
+    };
+
+    BuildingPart(Building* building, int id, const std::string& name, bool hasDoor, bool hasBell);
+    virtual ~BuildingPart();
+    BuildingPart(const BuildingPart&) = delete;
+    BuildingPart& operator=(const BuildingPart&) = delete;
+
+    /// Appends a state, in order of first use in the layout.
+    void addUpgradeState(const std::string& name, int type);
+    const std::vector<UpgradeState>& getUpgradeStates() const { return mUpgradeStates; }
+    /// The name of state level (1-based); asserts the range.
+    const std::string& getUpgradeName(int level) const;
+    /// The 0-based index of the state of that name; asserts it is there.
+    int getLevelIndex(const std::string& name) const;
+    /// The number of states applied; asserts one was.
+    int getCurrentLevel() const;
+    /// mCurrentLevel without the check (0 when nothing is loaded).
+    int getLoadedLevel() const { return mCurrentLevel; }
+    int getNextAvailableLevel() const { return mCurrentLevel + 1; }
+    bool isAtLastState() const { return mCurrentLevel >= int(mUpgradeStates.size()); }
+
+    /// Stores the upgrade to come; asserts it is the next state.
+    void startUpgrade(const std::string& name);
+    /// Loads the next state, which must be the named one.
+    void upgradeTo(const std::string& upgradeName, bool fade);
+    const std::string& getPendingUpgrade() const { return mUpgradeName; }
+    void clearPendingUpgrade() { mUpgradeName.clear(); }
+    bool isUpgrading() const { return mUpgrading; }
+    void setUpgrading(bool upgrading) { mUpgrading = upgrading; }
+
+    int getId() const { return mId; }
+    const std::string& getName() const { return mName; }
+    Building* getBuilding() const { return mpBuilding; }
+    /// The main model of the current state, or null.
+    Model* getCurrentModel() const { return mpCurrentModel; }
+    /// Main model first, then the add-ons.
+    const std::vector<Model*>& getCurrentModels() const { return mCurrentModels; }
+    /// The "pick" nodes of the current models.
+    const std::vector<Ogre::SceneNode*>& getPickNodes() const { return mPickNodes; }
+
+    void setDoorsOpening(float seconds);
+    /// Where the doors are (the left one, else the right one); the part's building's position without doors.
+    Ogre::Vector3 getDoorPosition() const;
+    Door* getLeftDoor() const { return mpLeftDoor.get(); }
+    Door* getRightDoor() const { return mpRightDoor.get(); }
+    void ringBell(float seconds);
+    BuildingBell* getBell() const { return mpBell.get(); }
+    /// The doors and the bell advance.
+    void update(float dt);
+
+    void onFadeOutFinished(Ogre::Entity* entity) override;
+
+private:
+    void loadState(const UpgradeState& state, bool fade);
+    void rebuildModelLists();
+
+    Model* mpCurrentModel = nullptr;             ///< owned
+    std::vector<Model*> mAddOnModels;            ///< owned, load order
+    std::vector<Model*> mCurrentModels;
+    std::vector<Ogre::SceneNode*> mPickNodes;
+    std::vector<UpgradeState> mUpgradeStates;
+    std::vector<Model*> mFadingModels;           ///< owned until their fade ends
+    Building* mpBuilding;
+    std::unique_ptr<AlphaFader> mpFader;
+    int mId;
+    std::string mName;
+    bool mUpgrading = false;
+    std::string mUpgradeName;
+    int mCurrentLevel = 0;
+    std::unique_ptr<Door> mpLeftDoor;
+    std::unique_ptr<Door> mpRightDoor;
+    bool mHasDoor;
+    bool mHasBell;
+    std::unique_ptr<BuildingBell> mpBell;
+};
+
+/// The building site of an upgrade, picked as the upgrade workplace.
+class Scaffold : public ActiveEntity
+{
+public:
+    Scaffold() = default;
+    void setWorkplace(Workplace* workplace) { mpWorkplace = workplace; }
+    Workplace* getWorkplace() const { return mpWorkplace; }
+    void addPickEntity(Ogre::Entity* entity) { mPickEntities.push_back(entity); }
+    /// Forgets the pick entities and the highlight entities.
+    void forgetEntities();
+    const std::vector<Ogre::Entity*>& getPickEntities() const { return mPickEntities; }
+
+    bool intersects(const Ogre::Ray& ray) override;
+    bool isHighlightable() override { return true; }
+    bool isPickable() override;
+    int getBindingId() override { return AB_SCAFFOLD; }
+    void* getOwner() override { return mpWorkplace; }
+    bool highlightsSharedMaterials() override { return false; }
+
+private:
+    Workplace* mpWorkplace = nullptr;
+    std::vector<Ogre::Entity*> mPickEntities;
+};
+
+/** The farmhouse: the house part (id 0, with the front doors) and the
+    kitchen part (id 1, with the bell), climbing the upgrade levels of its
+    layout file. An upgrade is a W_BUILD_HOUSE job that workers do at the
+    building site; its end loads the parts' next states. The farm builder
+    sets the node and model name, reads the layout and registers the
+    building and its scaffold for picking. Owned by the farm. */
+class Building : public WorkplaceListener, public ActiveEntity, public BuildingPartListener
+{
+public:
+    /// One level: the house state, the kitchen state and the site's model.
+    struct UpgradeRow
+    {
+        std::string house;
+        std::string kitchen;
+        std::string upgradeModel;
+    };
+
+    Building();
+    ~Building() override;
+
+    void setFarm(Farm* farm) { mpFarm = farm; }
+    Farm* getFarm() const { return mpFarm; }
+    void setNode(Ogre::SceneNode* node) { mpNode = node; }
+    Ogre::SceneNode* getNode() const { return mpNode; }
+    void setModelName(const std::string& name) { mModelName = name; }
+    const std::string& getModelName() const { return mModelName; }
+
+    /** Reads the model name's ".xml" layout from the default resource
+        group: positions and upgrade rows. A missing or broken file, or one
+        without upgrade rows, throws QOR::Exception naming the file. */
+    void loadLayout();
+
+    BuildingPart* getPart(int id) const;
+    const std::vector<UpgradeRow>& getUpgradeRows() const { return mUpgrades; }
+    int getLevel() const { return mLevel; }
+    bool isMaxLevel() const;
+    bool isUpgrading() const;
+    /// Starts the upgrade to the level (the current level + 1).
+    void upgrade(int level);
+    /// Applies a level at once (after building or loading the farm).
+    void setLevel(int level);
+    /// After loading: shows a running upgrade again.
+    void resumeUpgrade();
+    /// A saved upgrade workplace comes back: listener, scaffold and entry.
+    void restoreWorkplace(Workplace* workplace);
+    Workplace* getWorkplace() const { return mpWorkplace; }
+    Scaffold* getScaffold() const { return mpScaffold.get(); }
+    Model* getUpgradeModel() const { return mpUpgradeModel.get(); }
+    Ogre::SceneNode* getIconNode() const { return mpIconNode; }
+    /** Per frame from the farm: the parts' doors and bell, and the
+        highlight's pulse (the hub never updates the building, as for a
+        worker). */
+    void update(float dt) override;
+
+    const Ogre::Vector3& getUpgradeEntry() const { return mUpgradeEntry; }
+    const Ogre::Vector3& getDoorEntry() const { return mDoorEntry; }
+    const Ogre::Vector3& getKitchenJobIconPosition() const { return mKitchenJobIconPosition; }
+
+    /// The manager tool widens picking to the kitchen part.
+    void setPickKitchen(bool on) { mPickKitchen = on; }
+
+    // What the workers use of the house: its doors and where it stands.
+    virtual Ogre::Vector3 getDoorPosition() const;
+    virtual void setDoorsOpening(float seconds);
+    virtual Ogre::Vector3 getPosition() const;
+    virtual Ogre::Quaternion getOrientation() const;
+
+    // ActiveEntity
+    void onHighlightChanged() override;
+    /// As the base, but the pulse runs in update.
+    void setHighlighted(bool on, bool force) override;
+    bool intersects(const Ogre::Ray& ray) override;
+    bool isHighlightable() override { return true; }
+    bool isPickable() override { return true; }
+    int getBindingId() override { return AB_BUILDING; }
+    void* getOwner() override;
+    bool highlightsSharedMaterials() override { return false; }
+
+    // BuildingPartListener
+    void onPartUnloading(BuildingPart* part) override;
+    void onPartLoaded(BuildingPart* part) override;
+
+    // WorkplaceListener of the upgrade workplace
+    void onWorkerArrived(Job* job, Worker* worker) override;
+    void onActivityFinished(Activity* activity) override;
+    Job* onJobFinished(Job* job) override;
+    void onWorkerAdded(int workplaceType, Worker* worker) override;
+    WorkerAssignment* createWorkerAssignment() override;
+
+    /// Saves "mpWorkplace" and each part's "partUpgrading<id>".
+    template <class Archive>
+    void serialize(Archive& archive, unsigned int version);
+
+private:
+    void addUpgradeEntry();
+    void fillBuildJob(Job* job, int level);
+    /// The n-th work spot node of the upgrade model, or null.
+    Ogre::SceneNode* getWorkSpot(int number) const;
+    void createUpgradeModel();
+
+    Farm* mpFarm = nullptr;
+    Ogre::Vector3 mUpgradeEntry = Ogre::Vector3::ZERO;
+    Ogre::Vector3 mDoorEntry = Ogre::Vector3::ZERO;
+    Ogre::Vector3 mKitchenJobIconPosition = Ogre::Vector3::ZERO;
+    Ogre::SceneNode* mpNode = nullptr;
+    std::string mModelName;
+    std::vector<UpgradeRow> mUpgrades;
+    std::unique_ptr<Model> mpUpgradeModel;
+    Ogre::SceneNode* mpIconNode = nullptr;
+    int mLevel = -1;
+    bool mPickKitchen = false;
+    std::unique_ptr<Scaffold> mpScaffold;
+    std::unique_ptr<AlphaFader> mpFader;
+    bool mDestroying = false;
+    Workplace* mpWorkplace = nullptr;
+    std::map<int, std::unique_ptr<BuildingPart>> mpParts;
 };
 
 } // namespace Game

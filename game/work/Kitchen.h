@@ -1,22 +1,130 @@
 #pragma once
 
+#include "game/entity/ActiveEntity.h"
+#include "game/entity/WorkplaceListener.h"
+#include "game/present/EffectManager.h"
+#include "game/work/Building.h"
+#include "game/work/ScenarioState.h"
+
+#include <string>
+#include <vector>
+
+namespace Ogre
+{
+class SceneNode;
+}
+
 namespace Game
 {
+class Farm;
+struct FoodTypeInfo;
 class Workplace;
 
-/** The farmhouse kitchen as the work manager runs it: cooking on the fixed
-    step and a reset each morning. Declared here as far as the work manager
-    uses it; the kitchen fills it in. Owned by the work manager. */
-class Kitchen
+/** The cooking workplace inside the farmhouse. The player orders a meal
+    (a food and a number of portions); the kitchen pays for it, posts a
+    W_COOK job, lets up to the house level's number of cooks in, runs the
+    cooking down on the fixed step at the cooks' pace, and at the end puts
+    the meal as plates on the food stack on the kitchen table and rings the
+    bell. It smokes while idle or cooking and hides its cooks in the
+    house. States: 0 reset, 1 ready, 2 preparing, 3 cooking, 4 finished.
+    Owned by the work manager. */
+class Kitchen : public ActiveEntity,
+                public BuildingPartListener,
+                public WorkplaceListener,
+                public ScenarioListener
 {
 public:
-    virtual ~Kitchen() = default;
-    /// One fixed step of cooking.
-    virtual void updateCooking() = 0;
+    enum State
+    {
+        KS_RESET = 0,
+        KS_READY = 1,
+        KS_PREPARING = 2,
+        KS_COOKING = 3,
+        KS_FINISHED = 4,
+    };
+
+    /// Listens to the farm's scenario state.
+    explicit Kitchen(Farm* farm);
+    ~Kitchen() override;
+
+    /// Keeps the workplace and becomes its listener.
+    void setWorkplace(Workplace* workplace);
+    Workplace* getWorkplace() const { return mpWorkplace; }
+    /** Orders a meal; refused (false, nothing paid, no job) while a job
+        is posted already. Asserts the food. */
+    bool startCooking(const FoodTypeInfo* food, int portions);
+    /// Cancels the meal.
+    void stopCooking();
+    /// One fixed step (0.04 s) of cooking.
+    void updateCooking();
     /// The start of a day.
-    virtual void reset() = 0;
-    /// The kitchen's workplace, or null before it has one.
-    virtual Workplace* getWorkplace() const = 0;
+    void reset();
+    bool hasCook() const { return mWorkForceCoef > 0.0f; }
+    /// The workplace's job's progress, 0 without a job.
+    float getJobProgress() const;
+    float getCookingTimeLeft() const;
+
+    int getState() const { return mState; }
+    const FoodTypeInfo* getFood() const { return mpFood; }
+    int getPortions() const { return mPortions; }
+    int getDinersLeft() const { return mDinersLeft; }
+    float getTotalWork() const { return mTotalWork; }
+    float getRemainingWork() const { return mRemainingWork; }
+    float getWorkForceCoef() const { return mWorkForceCoef; }
+    int getCookPlaces() const { return mCookPlaces; }
+    /// The cooks inside, the best first.
+    const std::vector<Worker*>& getCooks() const { return mCooks; }
+    Effect* getSmoke() const { return mSmoke.get(); }
+
+    // ActiveEntity
+    bool intersects(const Ogre::Ray& ray) override;
+    bool isHighlightable() override { return true; }
+    bool isPickable() override { return true; }
+    int getBindingId() override { return AB_KITCHEN; }
+    void* getOwner() override { return mpWorkplace; }
+    bool highlightsSharedMaterials() override { return false; }
+
+    // BuildingPartListener
+    void onPartUnloading(BuildingPart* part) override;
+    void onPartLoaded(BuildingPart* part) override;
+
+    // WorkplaceListener
+    void onWorkerArrived(Job* job, Worker* worker) override;
+    void onWorkerEntered(Job* job, Worker* worker) override;
+    Job* onJobFinished(Job* job) override;
+    void onJobCancelled(Job* job) override;
+    void onWorkerAdded(int workplaceType, Worker* worker) override;
+    WorkerAssignment* createWorkerAssignment() override;
+
+    // ScenarioListener
+    void onDayPhaseChanged(int phase) override;
+    void onHouseUpgraded(int level) override;
+
+private:
+    void clear();
+    void setSmoke(bool cooking);
+    void rollCriticals();
+    void finishPreparation();
+    void finishMeal();
+    void releaseCooks(std::size_t skipFirstNumber);
+    /// The kitchen part's main model's table node of the part's level.
+    Ogre::SceneNode* findTableNode() const;
+
+    Farm* mpFarm;
+    std::vector<Ogre::SceneNode*> mPickNodes;
+    Workplace* mpWorkplace = nullptr;
+    const FoodTypeInfo* mpFood = nullptr;
+    int mPortions = 0;
+    int mDinersLeft = 0;
+    float mTotalWork = 0.0f;
+    float mRemainingWork = 0.0f;
+    float mWorkForceCoef = 0.0f;
+    int mState = KS_RESET;
+    bool mCritical = false;
+    float mLastCriticalRoll = 0.0f;
+    std::vector<Worker*> mCooks;
+    int mCookPlaces = 0;
+    HeldEffect mSmoke;
 };
 
 } // namespace Game

@@ -107,6 +107,9 @@ void standDown(Worker* worker)
 WorkManager::WorkManager(Farm* farm, RouteManager* routes, PickableRegistry* picking, TalkBubbles* bubbles)
     : mpFarm(farm), mpRoutes(routes), mpPicking(picking), mpBubbles(bubbles)
 {
+    // The farm's one kitchen; the farm builder gives it its workplace and connects it to the house.
+    if (farm)
+        mpKitchen.reset(new Kitchen(farm));
 }
 
 WorkManager::~WorkManager()
@@ -179,7 +182,7 @@ void WorkManager::removeWorkplace(Workplace* wp)
     if (mpPicking)
     {
         if (wp->getJobIcon())
-            mpPicking->removePickable(wp->getJobIcon());
+            mpPicking->forgetPickable(wp->getJobIcon());
         mpPicking->notifyWorkplaceRemoved(wp);
     }
     // Its entries leave the terrain's graph as it goes.
@@ -290,7 +293,7 @@ void WorkManager::releaseFromWork(Worker* worker)
 void WorkManager::forgetWorker(Worker* worker)
 {
     if (mpPicking)
-        mpPicking->removePickable(worker);
+        mpPicking->forgetPickable(worker);
     if (OcclusionManager* occlusion = OcclusionManager::singlePtr())
         occlusion->removeOccludee(worker);
     if (Character* character = worker->getCharacter())

@@ -44,7 +44,8 @@ class WorkManager
 {
 public:
     /** For the farm, searching routes with its route manager; the picking
-        registry and talk bubbles of the game interface may be null. */
+        registry and talk bubbles of the game interface may be null. With a
+        farm the manager makes the farm's kitchen. */
     WorkManager(Farm* farm, RouteManager* routes, PickableRegistry* picking = nullptr,
                 TalkBubbles* bubbles = nullptr);
     virtual ~WorkManager();
@@ -100,7 +101,7 @@ public:
     // Parts
     Farm* getFarm() const { return mpFarm; }
     Kitchen* getKitchen() const { return mpKitchen.get(); }
-    /// Takes the farm's kitchen over.
+    /// Takes a kitchen over in place of its own.
     void setKitchen(Kitchen* kitchen);
     const std::list<Workplace*>& getWorkplaces() const { return mWorkplaces; }
     const std::list<Worker*>& getWorkers() const { return mWorkers; }

@@ -545,7 +545,7 @@ void Workplace::destroyJobIcon()
     if (!mpJobIcon)
         return;
     if (mpPicking)
-        mpPicking->removePickable(mpJobIcon);
+        mpPicking->forgetPickable(mpJobIcon);
     delete mpJobIcon;
     // Forgotten at once, so that nothing reaches the deleted icon and the destructor does not delete it again.
     mpJobIcon = nullptr;

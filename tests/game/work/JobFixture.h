@@ -135,9 +135,16 @@ public:
     void addPickable(Game::ActiveEntity* entity, int layer) override { added.emplace_back(entity, layer); }
     void removePickable(Game::ActiveEntity* entity) override { removed.push_back(entity); }
     void notifyWorkplaceRemoved(Game::Workplace* workplace) override { workplacesRemoved.push_back(workplace); }
+    void clearHover(Game::ActiveEntity* entity) override { hoverCleared.push_back(entity); }
+    void notifyPropRemoved(Game::Prop* prop) override { propsRemoved.push_back(prop); }
+    Game::Worker* getSelectedWorker() const override { return selected; }
+    void deselectWorker() override { selected = nullptr; }
     std::vector<std::pair<Game::ActiveEntity*, int>> added;
     std::vector<Game::ActiveEntity*> removed;
     std::vector<Game::Workplace*> workplacesRemoved;
+    std::vector<Game::ActiveEntity*> hoverCleared;
+    std::vector<Game::Prop*> propsRemoved;
+    Game::Worker* selected = nullptr;
 };
 
 /// A job listener that writes down what it hears into a shared log.

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "game/core/Animable.h"
+#include "game/present/EffectManager.h"
+#include "game/work/PropControllers.h"
+
+#include <map>
+#include <string>
+
+namespace Ogre
+{
+class AnimationState;
+class Entity;
+}
+
+namespace Game
+{
+
+/// The empty cradle: the player asks for a baby here.
+class PropCradleEmpty : public PropController, public TextHint
+{
+public:
+    PropCradleEmpty();
+    void setup() override;
+    /// The hint says whether a baby is on its way.
+    void setBabyOnWay(bool onWay);
+    const std::string& getText() const override { return mHintText; }
+
+private:
+    std::string mHintText;
+};
+
+/** The cradle with the baby: on the baby spot the baby cries now and
+    then, which posts a baby-care job; a worker rocks the cradle and the
+    baby calms down until the next time. States: 3 calm, 1 crying, 2 cared
+    for. */
+class PropCradle : public PropController, public WorkplaceListener, public Animable, public TextHint
+{
+public:
+    enum State
+    {
+        CS_CRYING = 1,
+        CS_CARED = 2,
+        CS_CALM = 3,
+    };
+
+    PropCradle();
+    ~PropCradle() override;
+
+    int getState() const { return mState; }
+    float getTimeToCry() const { return mTimeToCry; }
+    void setTimeToCry(float seconds) { mTimeToCry = seconds; }
+    Ogre::AnimationState* getCradleAnimation(const std::string& key) const;
+    Ogre::AnimationState* getCurrentAnimation() const { return mpCurrentAnimation; }
+    Ogre::AnimationState* getCryAnimation() const { return mpCry; }
+    Ogre::AnimationState* getIdleAnimation() const { return mpIdle; }
+    Effect* getCryEffect() const { return mCryEffect.get(); }
+
+    // PropController
+    void onEntityCreated(Ogre::SceneNode* node, Ogre::Entity* entity) override;
+    void onNodeAnimationStateCreated(Ogre::SceneNode* node, Ogre::AnimationState* state) override;
+    void setup() override;
+    void teardown() override;
+    void onPlaced() override;
+    void onUnplaced(PropPlace* place) override;
+
+    // WorkplaceListener
+    void onWorkerArrived(Job* job, Worker* worker) override;
+    void onActivityStarted(Activity* activity, Worker* worker) override;
+    void onActivityAnimEvent(Activity* activity, const std::string& name, const std::string& argument) override;
+    Job* onJobFinished(Job* job) override;
+    WorkerAssignment* createWorkerAssignment() override;
+
+    /// Nothing while the hub is paused.
+    void update(float dt) override;
+    const std::string& getText() const override { return mHintText; }
+
+private:
+    void startCrying();
+
+    std::string mHintText;
+    int mState = CS_CALM;
+    float mTimeToCry = 0.0f;
+    std::map<std::string, Ogre::AnimationState*> mAnimations; ///< "cradle-start", "cradle-end", "cradle"
+    Ogre::AnimationState* mpCurrentAnimation = nullptr;
+    Ogre::AnimationState* mpCry = nullptr;
+    Ogre::AnimationState* mpIdle = nullptr;
+    Ogre::Entity* mpBaby = nullptr;
+    HeldEffect mCryEffect;
+    WorkplaceLease mLease;
+};
+
+} // namespace Game

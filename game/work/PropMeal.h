@@ -1,0 +1,151 @@
+#pragma once
+
+#include "game/core/Animable.h"
+#include "game/present/EffectManager.h"
+#include "game/work/PropControllers.h"
+
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Ogre
+{
+class AnimationState;
+class Entity;
+}
+
+namespace Game
+{
+struct FoodTypeInfo;
+
+/** The meal on a plate model: its four portion entities (slots 1 to 4,
+    the entities with the "BaseWhite" material whose names end in the slot
+    digit) and the plate's animation. */
+class MealPlates
+{
+public:
+    /// Takes the entity when it is a meal entity; false when not.
+    bool addEntity(Ogre::Entity* entity);
+    /// Slot i (1 to 4) shows exactly when i <= portions.
+    void showPortions(int portions);
+    /// Every meal entity wears "misc_foodplate_meal" + (popularity + 1).
+    void showMeal(const FoodTypeInfo* food);
+    void hideAll() { showPortions(0); }
+    /// The entity of slot 1 to 4, or null.
+    Ogre::Entity* getEntity(int slot) const;
+    void setAnimationState(Ogre::AnimationState* state);
+    Ogre::AnimationState* getAnimationState() const { return mpAnimationState; }
+    void setAnimationEnabled(bool enabled);
+    /// The animation advances, when there is one.
+    void update(float dt);
+
+private:
+    std::array<Ogre::Entity*, 4> mEntities{};
+    Ogre::AnimationState* mpAnimationState = nullptr;
+};
+
+/** A plate of one meal, 1 to 4 portions. Put on the eating place it posts
+    an eating job there, one "food_eat" activity per portion dealt round
+    the seats; every eaten portion is a food-eaten event, and the empty
+    plate shrinks away. */
+class PropSalver : public PropController,
+                   public WorkplaceListener,
+                   public Animable,
+                   public TextHint,
+                   public ScaleFader::Listener
+{
+public:
+    PropSalver();
+    ~PropSalver() override;
+
+    void setFood(const FoodTypeInfo* food);
+    const FoodTypeInfo* getFood() const { return mpFood; }
+    void setPortions(int portions);
+    int getPortions() const { return mPortions; }
+    /// Set when the cooking had a critical.
+    void setBonus(bool bonus) { mBonus = bonus; }
+    bool hasBonus() const { return mBonus; }
+    MealPlates& getPlates() { return mPlates; }
+
+    // PropController
+    void onEntityCreated(Ogre::SceneNode* node, Ogre::Entity* entity) override;
+    void onNodeAnimationStateCreated(Ogre::SceneNode* node, Ogre::AnimationState* state) override;
+    void setup() override;
+    void teardown() override;
+    void onUnplaced(PropPlace* place) override;
+    void onPlaced() override;
+
+    // WorkplaceListener
+    void onWorkerArrived(Job* job, Worker* worker) override;
+    void onActivityStarted(Activity* activity, Worker* worker) override;
+    void onActivityFinished(Activity* activity) override;
+    Job* onJobFinished(Job* job) override;
+    void onWorkerAdded(int workplaceType, Worker* worker) override;
+    WorkerAssignment* createWorkerAssignment() override;
+
+    void update(float dt) override;
+    const std::string& getText() const override { return mHintText; }
+    void onScaleOutFinished(Ogre::Node* node) override;
+
+    /// Four at most: one per meal entity.
+    static const int kMaxSeats = 4;
+
+private:
+    std::string mHintText;
+    int mPortions = 0;
+    const FoodTypeInfo* mpFood = nullptr;
+    bool mBonus = false;
+    MealPlates mPlates;
+    std::map<Activity*, Worker*> mEaters;
+    WorkplaceLease mLease;
+    bool mInHub = false;
+};
+
+/** The stack of plates on the kitchen table after a meal: shows the top
+    plate's meal, smokes, and gives the plates one by one to the prop
+    tool; empty, it shrinks away. */
+class PropFoodStack : public PropController,
+                      public IPropStack,
+                      public TextHint,
+                      public Animable,
+                      public ScaleFader::Listener
+{
+public:
+    PropFoodStack();
+    ~PropFoodStack() override;
+
+    const std::vector<Prop*>& getPlates() const { return mStack; }
+    bool isReady() const { return mReady; }
+    MealPlates& getPlateVisual() { return mPlates; }
+    Effect* getSmoke() const { return mSmoke.get(); }
+
+    // PropController
+    void onEntityCreated(Ogre::SceneNode* node, Ogre::Entity* entity) override;
+    void onNodeAnimationStateCreated(Ogre::SceneNode* node, Ogre::AnimationState* state) override;
+    void setup() override;
+    void teardown() override;
+
+    // IPropStack
+    Prop* pop() override;
+    void push(Prop* plate) override;
+    void restock() override;
+    bool isEmpty() override { return mStack.empty(); }
+
+    void update(float dt) override;
+    const std::string& getText() const override { return mHintText; }
+    void onScaleInFinished(Ogre::Node* node) override;
+    void onScaleOutFinished(Ogre::Node* node) override;
+
+private:
+    /// The display shows the top plate.
+    void refresh();
+
+    std::string mHintText;
+    std::vector<Prop*> mStack; ///< bottom first
+    MealPlates mPlates;
+    HeldEffect mSmoke;
+    bool mReady = false;
+};
+
+} // namespace Game

@@ -1,0 +1,43 @@
+#pragma once
+
+namespace Game
+{
+
+/** Hears what happens to the running scenario. Every operation does
+    nothing unless overridden. */
+class ScenarioListener
+{
+public:
+    virtual ~ScenarioListener() = default;
+    /// The farmhouse reached the level.
+    virtual void onHouseUpgraded(int level) { (void)level; }
+    /// The day entered the phase (2 is cooking time).
+    virtual void onDayPhaseChanged(int phase) { (void)phase; }
+};
+
+/** The running scenario as the farmhouse and its kitchen see it: its
+    clock, the people to feed, the house level, the day phase and the cash.
+    Declared here as far as they use it; the scenario state fills it in.
+    Main thread only. */
+class ScenarioState
+{
+public:
+    virtual ~ScenarioState() = default;
+
+    /// Seconds of scenario time in the running season.
+    virtual float getClock() const = 0;
+    /// The clock in the scaled units of the rules.
+    float getScaledClock() const { return getClock() * 0.02f; }
+    /// The people to feed today: grown up and not away.
+    virtual int countDiners() const = 0;
+    /// Stores the level with its capacity and tells the listeners.
+    virtual void setHouseLevel(int level) = 0;
+    /// Stores the phase and tells the listeners.
+    virtual void setDayPhase(int phase) = 0;
+    /// Cash falls by the amount, recorded under the statistics category.
+    virtual void spendCash(int amount, int category) = 0;
+    virtual void addScenarioListener(ScenarioListener* listener) = 0;
+    virtual void removeScenarioListener(ScenarioListener* listener) = 0;
+};
+
+} // namespace Game
