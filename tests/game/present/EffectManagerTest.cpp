@@ -332,3 +332,34 @@ TEST(EffectManagerBundled, EveryTemplateMakesItsEffect)
 }
 
 } // namespace
+
+TEST_F(EffectManagerTest, AHeldEffectIsForgottenWhenEveryEffectGoesAndCanBeHeldAgain)
+{
+    Game::HeldEffect held;
+    EXPECT_FALSE(held);
+    held.hold(mpManager->createEffect("smoke", true));
+    held->start();
+    ASSERT_TRUE(held);
+
+    // A season start deletes every effect: the holder must not keep the pointer.
+    mpManager->destroyAllEffects();
+    EXPECT_FALSE(held);
+    EXPECT_EQ(held.get(), nullptr);
+
+    // Holding again after the clear still hears the next one, once.
+    held.hold(mpManager->createEffect("bell", true));
+    held.hold(mpManager->createEffect("bell", true));
+    EXPECT_EQ(mpManager->getListeners().size(), 1u);
+    mpManager->destroyAllEffects();
+    EXPECT_FALSE(held);
+}
+
+TEST_F(EffectManagerTest, AHolderThatGoesFirstIsNoLongerTold)
+{
+    {
+        Game::HeldEffect held;
+        held.hold(mpManager->createEffect("smoke", true));
+    }
+    EXPECT_TRUE(mpManager->getListeners().empty());
+    mpManager->destroyAllEffects(); // reaches no deleted holder (ASan)
+}

@@ -349,6 +349,7 @@ TEST_F(WorkManagerTest, WorkersAndJobIconsComeAndGoFromPickingInTheirLayers)
 
     manager->removeWorkplace(wp);
     EXPECT_EQ(picking.removed, (std::vector<Game::ActiveEntity*>{icon}));
+    EXPECT_EQ(picking.hoverCleared, (std::vector<Game::ActiveEntity*>{icon})) << "a hovered icon must not stay hovered";
     EXPECT_EQ(picking.workplacesRemoved, (std::vector<Workplace*>{wp}));
     EXPECT_FALSE(manager->hasWorkplace(wp));
 
@@ -360,6 +361,10 @@ TEST_F(WorkManagerTest, WorkersAndJobIconsComeAndGoFromPickingInTheirLayers)
     const size_t registered = picking.added.size();
     manager->wakeWorkers();
     EXPECT_EQ(picking.added.size(), registered);
+
+    manager->removeWorker(worker, true);
+    EXPECT_EQ(picking.hoverCleared.back(), static_cast<Game::ActiveEntity*>(worker));
+    EXPECT_EQ(picking.removed.back(), static_cast<Game::ActiveEntity*>(worker));
 }
 
 TEST_F(WorkManagerTest, HidingJobIconsReachesEveryIconAndLaterOnes)
