@@ -7,6 +7,7 @@
 #include "tools/assetgen/Buildings.h"
 #include "tools/assetgen/Farm.h"
 #include "tools/assetgen/Figures.h"
+#include "tools/assetgen/WellProps.h"
 #include "tools/assetgen/WorkIcons.h"
 
 #include <cstdio>
@@ -148,6 +149,9 @@ std::map<std::string, Writer> makeCatalogue()
         assets[jobIconKindFrame(frame)] = [frame](const std::string& path, const Inputs&) {
             return writeDds(paintJobIconKind(frame), path);
         };
+
+    // The well with its bucket, and the marker of the places props are put on.
+    registerWellProps(assets);
     return assets;
 }
 
