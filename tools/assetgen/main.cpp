@@ -8,6 +8,7 @@
 #include "tools/assetgen/Farm.h"
 #include "tools/assetgen/Figures.h"
 #include "tools/assetgen/MealProps.h"
+#include "tools/assetgen/WellProps.h"
 #include "tools/assetgen/WorkIcons.h"
 
 #include <cstdio>
@@ -169,8 +170,11 @@ std::map<std::string, Writer> makeCatalogue()
         assets[jobIconKindFrame(frame)] = [frame](const std::string& path, const Inputs&) {
             return writeDds(paintJobIconKind(frame), path);
         };
+
     // The meal and baby props: plates, their stack and table, the cradles.
     addMealPropAssets(assets);
+    // The well with its bucket, and the marker of the places props are put on.
+    registerWellProps(assets);
     return assets;
 }
 
