@@ -145,13 +145,13 @@ protected:
     }
 
     /// The farmhouse on the bundled farm where its scene puts it, with the farm's work manager.
-    Building* buildOnFarm()
+    Building* buildOnFarm(const Ogre::Degree& yaw = Ogre::Degree(0))
     {
         loadBundledFarm();
         farm.setTerrain(mpTerrain.get());
         farm.setNavGraph(&mpTerrain->getNavGraph());
         giveFarmAWorkManager();
-        return build("farmhouse", Vector3(kFarmhouse.x, groundHeight(kFarmhouse), kFarmhouse.y));
+        return build("farmhouse", Vector3(kFarmhouse.x, groundHeight(kFarmhouse), kFarmhouse.y), yaw);
     }
 
     void runHub(float seconds)
@@ -387,6 +387,39 @@ TEST_F(BuildingScene, TheReplacedMainModelFadesOutAndGoes)
     EXPECT_TRUE(house->getCurrentModel()->getEntities().front()->isVisible());
 }
 
+TEST_F(BuildingScene, DoorsGoWithTheModelTheyHangOn)
+{
+    // A house whose second state has no doors: the first state's doors must
+    // not outlive its model, which goes once its fade has ended.
+    OrvalenTest::ResourceFolder folder("building_doors");
+    folder.write("doorhouse.xml", "<layout><upgrades>"
+                                  "<r house='a' houseType='main' kitchen='k' kitchenType='main' upgrademodel='s'/>"
+                                  "<r house='b' houseType='main' kitchen='k' kitchenType='main'/>"
+                                  "</upgrades></layout>");
+    const std::string house = "<scene formatVersion='1.0'><nodes>"
+                              "<node name='pick'><entity name='body' meshFile='farmhouse_house1.mesh'/></node>";
+    folder.write("doorhouse_a.model", house +
+                                          "<node name='door_left'><position x='-3' y='0' z='1'/>"
+                                          "<entity name='leaf' meshFile='farmhouse_door.mesh'/></node>"
+                                          "</nodes></scene>");
+    folder.write("doorhouse_b.model", house + "</nodes></scene>");
+    folder.write("doorhouse_k.model", "<scene formatVersion='1.0'><nodes><node name='bell'>"
+                                      "<entity name='bell' meshFile='farmhouse_bell.mesh'/></node></nodes></scene>");
+    folder.write("doorhouse_s_upgrade.model", "<scene formatVersion='1.0'><nodes><node name='jobicon'/>"
+                                              "</nodes></scene>");
+    Building* building = build("doorhouse", Vector3(7, 0, 9));
+    building->setLevel(0);
+    ASSERT_NE(building->getPart(0)->getLeftDoor(), nullptr);
+    building->getPart(0)->upgradeTo("b", true);
+    EXPECT_EQ(building->getLevel(), 1);
+    EXPECT_EQ(building->getPart(0)->getLeftDoor(), nullptr);
+    runHub(5.2f);
+    EXPECT_EQ(building->getPart(0)->getFadingModelCount(), 0u);
+    building->setDoorsOpening(2.0f);
+    building->update(0.1f);
+    EXPECT_TRUE(building->getDoorPosition().positionEquals(Vector3(7, 0, 9))) << "no doors: the house's place";
+}
+
 TEST_F(BuildingScene, ALoadedLevelKeepsTheUpgradeUnderWay)
 {
     Building* building = build();
@@ -525,6 +558,16 @@ TEST_F(BuildingScene, AnOrderedUpgradePostsOneJobWithAnActivityPerWorkSpot)
     building->upgrade(1);
     EXPECT_EQ(building->getWorkplace(), site);
     EXPECT_EQ(site->getJob(), job);
+}
+
+TEST_F(BuildingScene, TheWorkSpotsOfATurnedHouseFaceTheTurnedHouse)
+{
+    Building* building = buildOnFarm(Ogre::Degree(180));
+    building->setLevel(0);
+    building->upgrade(1);
+    const Game::ActivitySpot* spot = building->getWorkplace()->getJob()->getActivities()[0]->getSpots().front();
+    EXPECT_TRUE(spot->getPosition().positionEquals(kFarmhouse + Vector2(4.5f, 3.0f), 1e-3f));
+    EXPECT_TRUE(spot->getDirection().positionEquals(Vector2::NEGATIVE_UNIT_X, 1e-4f));
 }
 
 TEST_F(BuildingScene, AFinishedUpgradeRaisesTheLevelAndPreparesTheNextSite)
