@@ -108,6 +108,8 @@ public:
     Model* getCurrentModel() const { return mpCurrentModel; }
     /// Main model first, then the add-ons.
     const std::vector<Model*>& getCurrentModels() const { return mCurrentModels; }
+    /// Replaced main models still fading out.
+    std::size_t getFadingModelCount() const { return mFadingModels.size(); }
     /// The "pick" nodes of the current models.
     const std::vector<Ogre::SceneNode*>& getPickNodes() const { return mPickNodes; }
 
@@ -124,6 +126,8 @@ public:
     void onFadeOutFinished(Ogre::Entity* entity) override;
 
 private:
+    /// The part's fader, made on first use and registered with the gameplay hub.
+    AlphaFader& fader();
     void loadState(const UpgradeState& state, bool fade);
     void rebuildModelLists();
 
@@ -176,7 +180,16 @@ private:
     layout file. An upgrade is a W_BUILD_HOUSE job that workers do at the
     building site; its end loads the parts' next states. The farm builder
     sets the node and model name, reads the layout and registers the
-    building and its scaffold for picking. Owned by the farm. */
+    building and its scaffold for picking. Owned by the farm.
+
+    Each level is idle (the next site's model prepared out of the scene, no
+    job at the site's workplace), upgrading (the job posted, the site in the
+    scene, the changing parts flagged) or finished (the site leaves the
+    scene and its job icon goes, then the parts load their new states, the
+    level rises and the next site is prepared). The last level has no site.
+    The site's work spots are the children of its model whose names begin
+    with "workspot", numbered from 0 in child order; each activity of the
+    job carries its spot's number. */
 class Building : public WorkplaceListener, public ActiveEntity, public BuildingPartListener
 {
 public:
@@ -265,6 +278,8 @@ public:
     void serialize(Archive& archive, unsigned int version);
 
 private:
+    /// The fader of the work spots, made on first use and registered with the gameplay hub.
+    AlphaFader& fader();
     void addUpgradeEntry();
     void fillBuildJob(Job* job, int level);
     /// The n-th work spot node of the upgrade model, or null.
