@@ -117,4 +117,20 @@ foreach(frame 0 1 2 3)
   orvalen_asset(${_misc}/misc_jobicon_kind_${frame}.dds)
 endforeach()
 
+# The meal and baby props.
+foreach(file misc_foodplate_plate.mesh misc_foodplate_meal.mesh misc_foodplate_stackplates.mesh
+             misc_foodplate.model misc_foodplate_stack.model misc_foodplate_table.mesh
+             misc_foodplate_table_shadow.mesh misc_cradle.mesh misc_cradle_empty.mesh
+             character_cradlebaby.mesh character_cradlebaby.skeleton misc_cradle.model misc_mealprops.material)
+  orvalen_asset(${_misc}/${file})
+endforeach()
+# The well with its bucket, the drop-spot marker of prop places and the park bench.
+foreach(file misc_well.mesh misc_well_shadow.mesh misc_well_bucket.mesh misc_dropspot.mesh misc_park_bench.mesh
+             misc_well.material)
+  orvalen_asset(${_misc}/${file})
+endforeach()
+foreach(level 0 1 2 3 4)
+  orvalen_asset(${_misc}/misc_well_bucket_fill${level}.mesh)
+endforeach()
+
 orvalen_generated_data(${_assetgen_outputs})

@@ -8,6 +8,8 @@
 #include "tools/assetgen/Farm.h"
 #include "tools/assetgen/Farmhouse.h"
 #include "tools/assetgen/Figures.h"
+#include "tools/assetgen/MealProps.h"
+#include "tools/assetgen/WellProps.h"
 #include "tools/assetgen/WorkIcons.h"
 
 #include <cstdio>
@@ -74,6 +76,26 @@ Writer bodySkeleton(std::function<AssetGen::SkeletonPlan(const std::vector<std::
         }
         return AssetGen::writeSkeleton(make(names), path);
     };
+}
+
+void addMealPropAssets(std::map<std::string, Writer>& assets)
+{
+    using namespace AssetGen;
+    assets["misc_foodplate_plate.mesh"] = mesh(foodPlateMesh);
+    assets["misc_foodplate_meal.mesh"] = mesh(foodPlateMealMesh);
+    assets["misc_foodplate_stackplates.mesh"] = mesh(foodPlateStackMesh);
+    assets["misc_foodplate.model"] = text(foodPlateModel);
+    assets["misc_foodplate_stack.model"] = text(foodPlateStackModel);
+    assets["misc_foodplate_table.mesh"] = mesh(foodPlateTableMesh);
+    assets["misc_foodplate_table_shadow.mesh"] = mesh(foodPlateTableShadowMesh);
+    assets["misc_cradle.mesh"] = mesh(cradleMesh);
+    assets["misc_cradle_empty.mesh"] = mesh(cradleEmptyMesh);
+    assets["character_cradlebaby.mesh"] = skinnedMesh(cradleBabyMesh, cradleBabySkeleton);
+    assets[kCradleBabySkeleton] = [](const std::string& path, const Inputs&) {
+        return writeSkeleton(cradleBabySkeleton(), path);
+    };
+    assets["misc_cradle.model"] = text(cradleModel);
+    assets["misc_mealprops.material"] = text([] { return materialScript(mealPropMaterials()); });
 }
 
 /** Every asset by its file name. A new asset is one line here (or a row in
@@ -152,6 +174,11 @@ std::map<std::string, Writer> makeCatalogue()
         assets[jobIconKindFrame(frame)] = [frame](const std::string& path, const Inputs&) {
             return writeDds(paintJobIconKind(frame), path);
         };
+
+    // The meal and baby props: plates, their stack and table, the cradles.
+    addMealPropAssets(assets);
+    // The well with its bucket, and the marker of the places props are put on.
+    registerWellProps(assets);
     return assets;
 }
 
