@@ -8,9 +8,14 @@
 #include "game/work/Workplace.h"
 #include "qor/QorAssert.h"
 
+#include <OgreAnimation.h>
+#include <OgreAnimationTrack.h>
 #include <OgreRay.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
+
+#include <string>
+#include <vector>
 
 namespace Game
 {
@@ -42,6 +47,42 @@ void destroyObjectsBelow(Ogre::SceneNode* node)
             continue;
         OgreUtils::destroyAttachedObjects(childNode);
         destroyObjectsBelow(childNode);
+    }
+}
+
+/// Whether the node is the root or lies below it.
+bool isAtOrBelow(const Ogre::Node* node, const Ogre::Node* root)
+{
+    for (; node; node = node->getParent())
+        if (node == root)
+            return true;
+    return false;
+}
+
+/** Destroys every node animation of the scene (and its state) that moves
+    a node below the root, or the root itself when `withRoot`: a model
+    instance's animations go with the nodes they move. */
+void destroyNodeAnimations(Ogre::SceneNode* root, bool withRoot)
+{
+    Ogre::SceneManager* scene = root->getCreator();
+    std::vector<std::string> doomed;
+    for (const auto& entry : scene->getAnimations())
+    {
+        for (const auto& track : entry.second->_getNodeTrackList())
+        {
+            const Ogre::Node* moved = track.second->getAssociatedNode();
+            if (moved && (moved != root || withRoot) && isAtOrBelow(moved, root))
+            {
+                doomed.push_back(entry.first);
+                break;
+            }
+        }
+    }
+    for (const std::string& name : doomed)
+    {
+        if (scene->hasAnimationState(name))
+            scene->destroyAnimationState(name);
+        scene->destroyAnimation(name);
     }
 }
 
@@ -153,7 +194,8 @@ Prop::~Prop()
     if (!mpNode)
         return;
     OgreUtils::destroyAttachedObjects(mpNode);
-    // Whatever a model instance hung below the node goes with the prop.
+    // Whatever a model instance hung below the node goes with the prop, its animations first.
+    destroyNodeAnimations(mpNode, mOwnsNode);
     destroyObjectsBelow(mpNode);
     if (mOwnsNode)
     {

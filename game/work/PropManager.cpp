@@ -166,10 +166,12 @@ Prop* PropManager::createProp(const std::string& typeName, Ogre::SceneNode* node
                 ui->forgetPickable(prop->getActiveEntity());
             prop.reset();
         }
-        else if (ownsNode)
+        else
         {
-            OgreUtils::destroyAttachedObjects(node);
-            scene->destroySceneNode(node);
+            if (meshEntity)
+                scene->destroyEntity(meshEntity);
+            if (ownsNode)
+                scene->destroySceneNode(node);
         }
         throw;
     }

@@ -86,6 +86,18 @@ set(_buildings models/buildings)
 foreach(file farmhouse_door.mesh farmhouse_door.model buildings.material)
   orvalen_asset(${_buildings}/${file})
 endforeach()
+# The farmhouse: its layout, the states of house and kitchen, the building sites between the levels.
+foreach(file farmhouse.xml farmhouse.material farmhouse_bell.skeleton farmhouse_bell.mesh farmhouse_table.mesh
+             farmhouse_timber.mesh farmhouse_scaffold.mesh)
+  orvalen_asset(${_buildings}/${file})
+endforeach()
+foreach(state house1 house2 porch kitchen1 kitchen2)
+  orvalen_asset(${_buildings}/farmhouse_${state}.model)
+  orvalen_asset(${_buildings}/farmhouse_${state}.mesh)
+endforeach()
+foreach(site level1 level2 level3)
+  orvalen_asset(${_buildings}/farmhouse_${site}_upgrade.model)
+endforeach()
 
 # The farm that comes with the game.
 set(_farm models/farms/meadow)

@@ -6,6 +6,7 @@
 #include "tools/assetgen/Assets.h"
 #include "tools/assetgen/Buildings.h"
 #include "tools/assetgen/Farm.h"
+#include "tools/assetgen/Farmhouse.h"
 #include "tools/assetgen/Figures.h"
 #include "tools/assetgen/MealProps.h"
 #include "tools/assetgen/WellProps.h"
@@ -144,7 +145,10 @@ std::map<std::string, Writer> makeCatalogue()
     // The buildings' parts: the farmhouse door swings on its hinge node.
     assets["farmhouse_door.mesh"] = mesh(farmhouseDoorMesh);
     assets["farmhouse_door.model"] = text(farmhouseDoorModel);
-    assets["buildings.material"] = text([] { return materialScript(buildingMaterials()); });
+    // Drawn by the figures' programs: the doors belong to the farmhouse, which takes a highlight pass.
+    assets["buildings.material"] = text([] { return materialScript(buildingMaterials(), figurePrograms()); });
+    // The farmhouse at every level: layout, the states of house and kitchen, the building sites.
+    addFarmhouseAssets(assets);
 
     // The farm that comes with the game: terrain, scene, camera limits and the small meshes it places.
     const std::string farm = kFarmName;

@@ -35,13 +35,14 @@ class PropManagerTest : public WorkTest::PropScene
 {
 protected:
     /// A prop type of the design stored for one test: a model without behaviour, or an unknown behaviour.
-    static void storeType(const std::string& name, const std::string& model, const std::string& controller)
+    static void storeType(const std::string& name, const std::string& model, const std::string& controller,
+                          bool pickable = true)
     {
         std::unique_ptr<Game::PropTypeInfo> info(new Game::PropTypeInfo);
         info->name = name;
         info->model = model;
         info->controllerClass = controller;
-        info->hasActiveEntity = true;
+        info->hasActiveEntity = pickable;
         sData->storePropType(std::move(info));
     }
 
@@ -276,6 +277,13 @@ TEST_F(PropManagerTest, PickingASiteFindsThePropStandingOnIt)
     EXPECT_TRUE(takenSite->intersects(down));
     EXPECT_EQ(props().pickPropSite(down), takenSite);
     EXPECT_EQ(props().pickPropSite(Ogre::Ray(Vector3(50, 10, 5), Vector3::NEGATIVE_UNIT_Y)), nullptr);
+
+    // A prop with nothing to pick does not belong on a site.
+    storeType("test_unpickable", "misc_park_bench.mesh", "", false);
+    Prop* unpickable = props().createProp("test_unpickable", nullptr);
+    ASSERT_EQ(unpickable->getActiveEntity(), nullptr);
+    unpickable->place(empty);
+    EXPECT_ASSERTION(props().pickPropSite(down), "mpPropPlace->getPlacedProp()->getActiveEntity()");
 }
 
 TEST_F(PropManagerTest, TheManagerDetachesEveryPropBeforeDeletingIt)

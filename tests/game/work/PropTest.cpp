@@ -12,6 +12,8 @@
 
 #include <OgreRay.h>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -123,6 +125,39 @@ TEST_F(PropTest, APropOnAGivenNodeLeavesTheNodeToItsOwnerAndOnItsOwnNodeTakesItA
     EXPECT_TRUE(scene->hasSceneNode("below_given"));
     EXPECT_EQ(below->numAttachedObjects(), 0u) << "what hung below went too";
     EXPECT_EQ(scene->getRootSceneNode()->numChildren(), nodesBefore) << "the own node went";
+}
+
+TEST_F(PropTest, AModelPropsAnimationsGoWithIt)
+{
+    // A model with a swinging node, as the cradle and the plates have.
+    OrvalenTest::ResourceFolder folder("prop_animated_model");
+    folder.write("test_swinging.model",
+                 "<scene formatVersion=\"1.0\"><nodes><node name=\"arm\">"
+                 "<entity name=\"seat\" meshFile=\"misc_park_bench.mesh\"/>"
+                 "<animations><animation name=\"swing\" length=\"2\" loop=\"true\" enable=\"true\">"
+                 "<keyframe time=\"0\"><translation x=\"0\" y=\"0\" z=\"0\"/></keyframe>"
+                 "<keyframe time=\"2\"><translation x=\"0\" y=\"1\" z=\"0\"/></keyframe>"
+                 "</animation></animations></node></nodes></scene>");
+    std::unique_ptr<Game::PropTypeInfo> info(new Game::PropTypeInfo);
+    info->name = "test_swinging";
+    info->model = "test_swinging.model";
+    info->controllerClass = "PropBucket";
+    sData->storePropType(std::move(info));
+    const size_t animationsBefore = scene->getAnimations().size();
+    Ogre::SceneNode* given = scene->getRootSceneNode()->createChildSceneNode("swing_given");
+
+    Prop* own = props().createProp("test_swinging", nullptr);
+    Prop* onGiven = props().createProp("test_swinging", given);
+    ASSERT_EQ(scene->getAnimations().size(), animationsBefore + 2);
+    ASSERT_EQ(own->getActiveEntity(), nullptr) << "this type has nothing to pick";
+
+    props().deleteProp(own);
+    props().deleteProp(onGiven);
+
+    EXPECT_EQ(scene->getAnimations().size(), animationsBefore);
+    EXPECT_TRUE(scene->getAnimationStates().empty());
+    scene->_applySceneAnimations(); // nothing left that moves a destroyed node
+    EXPECT_TRUE(scene->hasSceneNode("swing_given"));
 }
 
 TEST_F(PropTest, ActionPointsFollowThePropsNode)

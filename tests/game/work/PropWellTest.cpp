@@ -4,6 +4,7 @@
 
 #include "game/core/GameplayHub.h"
 #include "game/core/GameplayListener.h"
+#include "game/core/Language.h"
 #include "game/design/ActivityTypes.h"
 #include "game/work/Activity.h"
 #include "game/work/Job.h"
@@ -126,6 +127,23 @@ TEST_F(WellTest, TheWellStaysWhereItIsWithItsShadowAndHint)
     EXPECT_FALSE(well->isEnabled());
     EXPECT_TRUE(well->isEmpty());
     EXPECT_EQ(bucketCount(), 0u);
+}
+
+TEST_F(WellTest, ItsHintIsWrittenInTheGamesLanguage)
+{
+    Game::Language language;
+    language.load(OrvalenTest::dataDir() + "/scripts/game/language.tmx", "");
+    language.setLanguage("DE");
+    Game::PropController::setLanguage(&language);
+    well->setState(true);
+    const std::string on = well->getText();
+    well->setState(false);
+    const std::string off = well->getText();
+    Game::PropController::setLanguage(nullptr);
+
+    EXPECT_EQ(on, language.get("prop/well/hint"));
+    EXPECT_EQ(off, language.get("prop/well/hint/disabled"));
+    EXPECT_EQ(off, "Der Brunnen ist gerade trocken.");
 }
 
 TEST_F(WellTest, SwitchedOnItHoldsOneBucketOnItsRimAndSwitchedOffNone)
