@@ -379,3 +379,27 @@ TEST_F(KitchenFarm, AnUpgradedKitchenMovesTheStackedPlatesToItsNewTable)
     EXPECT_TRUE(stacks.front()->getNode()->_getDerivedPosition().positionEquals(table->_getDerivedPosition(), 1e-3f));
     EXPECT_TRUE(tickUntil([&] { return part->getFadingModelCount() == 0; }, 10.0f)) << "the old kitchen faded out";
 }
+
+TEST_F(KitchenFarm, TheKitchenIsPickedOnItsPartsPickNodesAndForgetsThemWhenTheyChange)
+{
+    Game::BuildingPart* part = house->getPart(1);
+    ASSERT_FALSE(part->getPickNodes().empty());
+    mScene->getRootSceneNode()->_update(true, false); // the bounds, as a rendered frame leaves them
+    const Vector3 centre = part->getPickNodes().front()->_getWorldAABB().getCenter();
+    const Ogre::Ray down(centre + Vector3(0, 50, 0), Vector3::NEGATIVE_UNIT_Y);
+    const Ogre::Ray aside(centre + Vector3(200, 50, 0), Vector3::NEGATIVE_UNIT_Y);
+    EXPECT_TRUE(kitchen->intersects(down));
+    EXPECT_FALSE(kitchen->intersects(aside));
+    EXPECT_EQ(kitchen->getOwner(), cooking) << "a worker sent to the kitchen is offered the cooking";
+    EXPECT_EQ(kitchen->getBindingId(), Game::AB_KITCHEN);
+
+    part->upgradeTo(part->getUpgradeName(part->getNextAvailableLevel()), true);
+    ASSERT_FALSE(part->getPickNodes().empty());
+    mScene->getRootSceneNode()->_update(true, false);
+    const Vector3 moved = part->getPickNodes().front()->_getWorldAABB().getCenter();
+    EXPECT_TRUE(kitchen->intersects(Ogre::Ray(moved + Vector3(0, 50, 0), Vector3::NEGATIVE_UNIT_Y)));
+    EXPECT_TRUE(tickUntil([&] { return part->getFadingModelCount() == 0; }, 10.0f));
+    mScene->getRootSceneNode()->_update(true, false);
+    EXPECT_TRUE(kitchen->intersects(Ogre::Ray(moved + Vector3(0, 50, 0), Vector3::NEGATIVE_UNIT_Y)))
+        << "no node of the faded model is kept";
+}
