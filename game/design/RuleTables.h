@@ -114,6 +114,7 @@ public:
     int getVitalityRowCount() const { return static_cast<int>(mVitality.size()); }
     float getFatigueRate(int fatigueLevel) const;
     float getExpGain(int dexterity) const;
+    int getExpGainRowCount() const { return static_cast<int>(mExpGain.size()); }
     int getMaxSkillLevel() const;
     /// Experience at which a skill level begins.
     float getSkillLevelValue(int skillLevel) const;

@@ -89,6 +89,16 @@ void ScaleFader::removeListener(Listener* listener)
         removeListenerNow(listener);
 }
 
+void ScaleFader::forgetListener(Listener* listener)
+{
+    mPendingAdditions.erase(std::remove(mPendingAdditions.begin(), mPendingAdditions.end(), listener),
+                            mPendingAdditions.end());
+    if (mNotifying)
+        mForgotten.push_back(listener);
+    else
+        mListeners.erase(std::remove(mListeners.begin(), mListeners.end(), listener), mListeners.end());
+}
+
 void ScaleFader::removeListenerNow(Listener* listener)
 {
     std::vector<Listener*>::iterator it = std::find(mListeners.begin(), mListeners.end(), listener);
@@ -157,22 +167,30 @@ void ScaleFader::update(float dt)
         mScales.erase(mScales.begin() + static_cast<std::ptrdiff_t>(i));
     }
 
+    const auto forgotten = [this](Listener* listener) {
+        return std::find(mForgotten.begin(), mForgotten.end(), listener) != mForgotten.end();
+    };
     mNotifying = true;
     for (Ogre::Node* node : finishedIn)
     {
         for (Listener* listener : mListeners)
-            listener->onScaleInFinished(node);
+            if (!forgotten(listener))
+                listener->onScaleInFinished(node);
     }
     for (Ogre::Node* node : finishedOut)
     {
         for (Listener* listener : mListeners)
-            listener->onScaleOutFinished(node);
+            if (!forgotten(listener))
+                listener->onScaleOutFinished(node);
     }
     mNotifying = false;
 
     for (Listener* listener : mPendingRemovals)
         removeListenerNow(listener);
     mPendingRemovals.clear();
+    for (Listener* listener : mForgotten)
+        mListeners.erase(std::remove(mListeners.begin(), mListeners.end(), listener), mListeners.end());
+    mForgotten.clear();
     mListeners.insert(mListeners.end(), mPendingAdditions.begin(), mPendingAdditions.end());
     mPendingAdditions.clear();
 }

@@ -71,6 +71,10 @@ public:
 
     void addListener(Listener* listener);
     void removeListener(Listener* listener);
+    /** The listener is about to be deleted: it is removed and, unlike with
+        removeListener, told nothing more, not even the rest of a telling
+        that is under way (it may delete itself while it is told). */
+    void forgetListener(Listener* listener);
 
     void update(float dt) override;
 
@@ -99,6 +103,7 @@ private:
     bool mNotifying = false;                ///< the listeners are being told
     std::vector<Listener*> mPendingRemovals;  ///< asked for while notifying
     std::vector<Listener*> mPendingAdditions; ///< asked for while notifying
+    std::vector<Listener*> mForgotten;        ///< going away during this telling: skipped
 };
 
 } // namespace Game

@@ -123,6 +123,8 @@ public:
     int getCriticalAmount() const { return mCriticalAmount; }
     void setCriticalAmount(int amount) { mCriticalAmount = amount; }
     int getCriticalLimit() const { return mCriticalLimit; }
+    /// The owner sets the amount at which the job turns critical (the kitchen does, by its meal).
+    void setCriticalLimit(int limit) { mCriticalLimit = limit; }
     int getCriticalRounds() const { return mCriticalRounds; }
     bool isCriticalReached() const { return mCriticalReached; }
 

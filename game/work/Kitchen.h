@@ -75,6 +75,13 @@ public:
     /// The cooks inside, the best first.
     const std::vector<Worker*>& getCooks() const { return mCooks; }
     Effect* getSmoke() const { return mSmoke.get(); }
+    /// How often the cooking job reached its critical amount; 0 without a job.
+    int getCriticalCount() const;
+
+    /// How a meal of that many portions goes on plates: the odd rest first, then full plates.
+    static std::vector<int> plateSizes(int portions);
+    /// The portions one plate holds.
+    static constexpr int kPortionsPerPlate = 4;
 
     // ActiveEntity
     bool intersects(const Ogre::Ray& ray) override;
@@ -109,6 +116,12 @@ private:
     void releaseCooks(std::size_t skipFirstNumber);
     /// The kitchen part's main model's table node of the part's level.
     Ogre::SceneNode* findTableNode() const;
+    /// The kitchen part of the farm's building, or null.
+    BuildingPart* getKitchenPart() const;
+    /// A child node of the kitchen part's main model, or null.
+    Ogre::SceneNode* findKitchenNode(const std::string& name) const;
+    /// The old smoke fades out; the one before it, long gone by now, is released.
+    void fadeOutSmoke();
 
     Farm* mpFarm;
     std::vector<Ogre::SceneNode*> mPickNodes;
@@ -124,7 +137,8 @@ private:
     float mLastCriticalRoll = 0.0f;
     std::vector<Worker*> mCooks;
     int mCookPlaces = 0;
-    HeldEffect mSmoke;
+    HeldEffect mSmoke;        ///< the smoke shown, or none
+    HeldEffect mFadingSmoke;  ///< the last smoke faded out, released with the next fade
 };
 
 } // namespace Game

@@ -12,6 +12,7 @@ class OBB;
 
 namespace Ogre
 {
+class Entity;
 class SceneNode;
 }
 
@@ -77,6 +78,9 @@ public:
     ~PropPlace() override;
 
     Ogre::SceneNode* getNode() const { return mpNode; }
+    /// The drop-spot marker the prop manager hung on the node, or null.
+    Ogre::Entity* getMarker() const { return mpMarker; }
+    void setMarker(Ogre::Entity* marker) { mpMarker = marker; }
     int getPlaceType() const { return mPlaceType; }
     Prop* getPlacedProp() const { return mpPlacedProp; }
     /// Asserts no prop stands here; moves the prop's node onto the place.
@@ -101,6 +105,7 @@ public:
 
 private:
     Ogre::SceneNode* mpNode;
+    Ogre::Entity* mpMarker = nullptr; ///< made by the prop manager, destroyed with the place
     int mPlaceType;
     Prop* mpPlacedProp = nullptr;
     Workplace* mpWorkplace = nullptr;

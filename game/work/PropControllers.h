@@ -9,8 +9,12 @@
 
 namespace Game
 {
+class Farm;
+class Language;
 class Prop;
+class PropManager;
 class PropPlace;
+class WorkManager;
 class Workplace;
 
 /** The behaviour of a prop: it hears what the prop's model instance
@@ -35,6 +39,20 @@ public:
 
     Prop* getProp() const { return mpProp; }
     void setProp(Prop* prop) { mpProp = prop; }
+
+    /// The manager that made the prop, or null for a prop made by hand.
+    PropManager* getPropManager() const;
+    /// The manager's farm, or null.
+    Farm* getFarm() const;
+    /// The farm's scale fader, or null (then props appear and go at once).
+    ScaleFader* getScaleFader() const;
+
+    /** The language the controllers' hints are written in; without one a
+        hint shows its key. The application sets it once it has loaded its
+        texts. */
+    static void setLanguage(const Language* language);
+    /// The key's text in that language, else the key itself.
+    static std::string translateHint(const std::string& key);
 
 protected:
     Prop* mpProp = nullptr;
@@ -74,9 +92,12 @@ public:
     void giveBack();
     Workplace* getWorkplace() const { return mpWorkplace; }
     bool isHeld() const { return mpWorkplace != nullptr; }
+    /// The listener that sat there before, given back at the end.
+    WorkplaceListener* getPrevious() const { return mpPrevious; }
 
 private:
-    Workplace* mpWorkplace = nullptr;
+    Workplace* mpWorkplace = nullptr;      ///< held, or null
+    WorkManager* mpManager = nullptr;      ///< the workplace's manager when taken, to see it still holds it
     WorkplaceListener* mpTenant = nullptr;
     WorkplaceListener* mpPrevious = nullptr;
 };
@@ -132,8 +153,12 @@ public:
     int getFillState() const { return mFillState; }
     /// Shows the fill mesh of that state.
     void setFillState(int state);
+    /// The fill state that the progress (0 to 1) of the water activity leaves.
+    static int fillStateForProgress(float progress);
+    const WorkplaceLease& getLease() const { return mLease; }
 
     void setup() override;
+    void teardown() override;
     void onPlaced() override;
     void onUnplaced(PropPlace* place) override;
 
@@ -146,10 +171,15 @@ public:
     const std::string& getText() const override { return mHintText; }
     void onScaleOutFinished(Ogre::Node* node) override;
 
+    /// Seconds and curve of the shrinking at the end.
+    static const float kScaleOutSeconds;
+    static const int kScaleOutCurve = ScaleFader::SC_BIG_OVERSHOOT;
+
 private:
     std::string mHintText;
     int mFillState = 0;
     WorkplaceLease mLease;
+    ScaleFader* mpFader = nullptr; ///< listened to since setup
 };
 
 } // namespace Game

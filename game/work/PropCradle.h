@@ -16,10 +16,14 @@ class Entity;
 namespace Game
 {
 
-/// The empty cradle: the player asks for a baby here.
+/** The empty cradle: the player asks for a baby here (the manager tool
+    picks it by its binding id). */
 class PropCradleEmpty : public PropController, public TextHint
 {
 public:
+    /// What the manager tool looks for.
+    static const int kBindingId = 4096;
+
     PropCradleEmpty();
     void setup() override;
     /// The hint says whether a baby is on its way.
@@ -75,19 +79,27 @@ public:
     void update(float dt) override;
     const std::string& getText() const override { return mHintText; }
 
+    /// The hint while the cradle may be moved.
+    static const char* const kMoveHint;
+
 private:
     void startCrying();
+    /// Calm again: movable, pickable, idling, the next cry drawn.
+    void calmDown();
+    void setBabyCrying(bool crying);
+    /// Disables the running cradle animation and starts the one of the key from 0, when there is one.
+    void playCradleAnimation(const std::string& key);
 
     std::string mHintText;
     int mState = CS_CALM;
-    float mTimeToCry = 0.0f;
+    float mTimeToCry = 0.0f;                                  ///< seconds until the next cry
     std::map<std::string, Ogre::AnimationState*> mAnimations; ///< "cradle-start", "cradle-end", "cradle"
-    Ogre::AnimationState* mpCurrentAnimation = nullptr;
-    Ogre::AnimationState* mpCry = nullptr;
-    Ogre::AnimationState* mpIdle = nullptr;
-    Ogre::Entity* mpBaby = nullptr;
-    HeldEffect mCryEffect;
-    WorkplaceLease mLease;
+    Ogre::AnimationState* mpCurrentAnimation = nullptr;       ///< one of mAnimations, or null
+    Ogre::AnimationState* mpCry = nullptr;                    ///< the baby's "cry1"
+    Ogre::AnimationState* mpIdle = nullptr;                   ///< the baby's "idle1"
+    Ogre::Entity* mpBaby = nullptr;                           ///< of the prop's model
+    HeldEffect mCryEffect;                                    ///< "baby_cry" while the baby cries
+    WorkplaceLease mLease;                                    ///< the place's workplace while placed
 };
 
 } // namespace Game

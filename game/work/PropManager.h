@@ -1,6 +1,8 @@
 #pragma once
 
 #include <list>
+#include <map>
+#include <memory>
 #include <string>
 
 namespace Ogre
@@ -9,9 +11,15 @@ class Ray;
 class SceneNode;
 }
 
+namespace SceneFiles
+{
+class ModelFile;
+}
+
 namespace Game
 {
 class Farm;
+class PickableRegistry;
 class Prop;
 class PropPlace;
 class Workplace;
@@ -83,10 +91,16 @@ public:
     static const int kPlacePickLayer = 20;
 
 private:
+    /// The farm's interface, or null.
+    PickableRegistry* picking() const;
+    /// The model file, read on its first use.
+    const SceneFiles::ModelFile& loadModel(const std::string& fileName);
+
     Farm* mpFarm;
     std::list<Prop*> mProps;            ///< owned, creation order
     std::list<PropPlace*> mPropPlaces;  ///< owned, creation order
     std::list<PropPlaceSite*> mPlaceSites; ///< owned, registration order
+    std::map<std::string, std::unique_ptr<SceneFiles::ModelFile>> mModels; ///< read model files by name
 };
 
 } // namespace Game

@@ -13,6 +13,7 @@ namespace Ogre
 {
 class AnimationState;
 class Entity;
+class SceneManager;
 }
 
 namespace Game
@@ -21,7 +22,8 @@ struct FoodTypeInfo;
 
 /** The meal on a plate model: its four portion entities (slots 1 to 4,
     the entities with the "BaseWhite" material whose names end in the slot
-    digit) and the plate's animation. */
+    digit) and the plate's animation. Owned by the plate's or the stack's
+    controller; the entities belong to the prop's model. */
 class MealPlates
 {
 public:
@@ -37,8 +39,11 @@ public:
     void setAnimationState(Ogre::AnimationState* state);
     Ogre::AnimationState* getAnimationState() const { return mpAnimationState; }
     void setAnimationEnabled(bool enabled);
-    /// The animation advances, when there is one.
+    /// The animation advances while it is enabled.
     void update(float dt);
+    /** Destroys the plate animation (state and animation) in the scene
+        manager before the prop's nodes go; forgets it. */
+    void destroyAnimation(Ogre::SceneManager* scene);
 
 private:
     std::array<Ogre::Entity*, 4> mEntities{};
@@ -92,14 +97,20 @@ public:
     static const int kMaxSeats = 4;
 
 private:
+    /// Leaves the gameplay hub and the scale fader.
+    void leaveServices();
+
     std::string mHintText;
-    int mPortions = 0;
-    const FoodTypeInfo* mpFood = nullptr;
-    bool mBonus = false;
+    int mPortions = 0;                     ///< left to eat
+    const FoodTypeInfo* mpFood = nullptr;  ///< the design data's
+    bool mBonus = false;                   ///< the cooking had a critical
     MealPlates mPlates;
-    std::map<Activity*, Worker*> mEaters;
-    WorkplaceLease mLease;
-    bool mInHub = false;
+    std::map<Activity*, Worker*> mEaters;  ///< who eats each portion
+    WorkplaceLease mLease;                 ///< the eating place's workplace while the meal is eaten
+    bool mInHub = false;                   ///< an Animable of the gameplay hub
+    bool mEaten = false;                   ///< the job finished: the next scale-out ends the plate
+    bool mGone = false;                    ///< shrunk away: the next update deletes the prop
+    ScaleFader* mpScaleFader = nullptr;    ///< the application's, listened to since setup; may be null
 };
 
 /** The stack of plates on the kitchen table after a meal: shows the top
@@ -140,12 +151,18 @@ public:
 private:
     /// The display shows the top plate.
     void refresh();
+    /// Leaves the gameplay hub and the scale fader.
+    void leaveServices();
 
     std::string mHintText;
     std::vector<Prop*> mStack; ///< bottom first
     MealPlates mPlates;
-    HeldEffect mSmoke;
-    bool mReady = false;
+    HeldEffect mSmoke;                  ///< "food_platesmoke" from setup on
+    bool mReady = false;                ///< scaled in: plates may be taken
+    bool mEmptied = false;              ///< the last plate went: the next scale-out ends the stack
+    bool mGone = false;                 ///< shrunk away: the next update deletes the prop
+    bool mInHub = false;                ///< an Animable of the gameplay hub
+    ScaleFader* mpScaleFader = nullptr; ///< the application's, listened to since setup; may be null
 };
 
 } // namespace Game

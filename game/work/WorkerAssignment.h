@@ -245,6 +245,12 @@ public:
         mExperience = experience;
         mFatigue = fatigue;
     }
+    /// The cooking experience credited when the cook comes out.
+    void setExperience(float experience) { mExperience = experience; }
+    float getExperience() const { return mExperience; }
+    /// The scenario clock when the cook entered the kitchen.
+    void setStartTime(float clock) { mStartTime = clock; }
+    float getStartTime() const { return mStartTime; }
 
 protected:
     void doStart(WorkerAssignment* previous) override;
@@ -269,6 +275,7 @@ private:
     Building* mpHouse;
     float mExperience = 0.0f;
     float mFatigue = 0.0f;
+    float mStartTime = 0.0f; ///< the scenario clock when the cook entered
 };
 
 } // namespace Game

@@ -86,6 +86,18 @@ set(_buildings models/buildings)
 foreach(file farmhouse_door.mesh farmhouse_door.model buildings.material)
   orvalen_asset(${_buildings}/${file})
 endforeach()
+# The farmhouse: its layout, the states of house and kitchen, the building sites between the levels.
+foreach(file farmhouse.xml farmhouse.material farmhouse_bell.skeleton farmhouse_bell.mesh farmhouse_table.mesh
+             farmhouse_timber.mesh farmhouse_scaffold.mesh)
+  orvalen_asset(${_buildings}/${file})
+endforeach()
+foreach(state house1 house2 porch kitchen1 kitchen2)
+  orvalen_asset(${_buildings}/farmhouse_${state}.model)
+  orvalen_asset(${_buildings}/farmhouse_${state}.mesh)
+endforeach()
+foreach(site level1 level2 level3)
+  orvalen_asset(${_buildings}/farmhouse_${site}_upgrade.model)
+endforeach()
 
 # The farm that comes with the game.
 set(_farm models/farms/meadow)
@@ -103,6 +115,22 @@ endforeach()
 foreach(frame 0 1 2 3)
   orvalen_asset(${_misc}/misc_jobicon_workers_${frame}.dds)
   orvalen_asset(${_misc}/misc_jobicon_kind_${frame}.dds)
+endforeach()
+
+# The meal and baby props.
+foreach(file misc_foodplate_plate.mesh misc_foodplate_meal.mesh misc_foodplate_stackplates.mesh
+             misc_foodplate.model misc_foodplate_stack.model misc_foodplate_table.mesh
+             misc_foodplate_table_shadow.mesh misc_cradle.mesh misc_cradle_empty.mesh
+             character_cradlebaby.mesh character_cradlebaby.skeleton misc_cradle.model misc_mealprops.material)
+  orvalen_asset(${_misc}/${file})
+endforeach()
+# The well with its bucket, the drop-spot marker of prop places and the park bench.
+foreach(file misc_well.mesh misc_well_shadow.mesh misc_well_bucket.mesh misc_dropspot.mesh misc_park_bench.mesh
+             misc_well.material)
+  orvalen_asset(${_misc}/${file})
+endforeach()
+foreach(level 0 1 2 3 4)
+  orvalen_asset(${_misc}/misc_well_bucket_fill${level}.mesh)
 endforeach()
 
 orvalen_generated_data(${_assetgen_outputs})

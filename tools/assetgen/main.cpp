@@ -6,7 +6,10 @@
 #include "tools/assetgen/Assets.h"
 #include "tools/assetgen/Buildings.h"
 #include "tools/assetgen/Farm.h"
+#include "tools/assetgen/Farmhouse.h"
 #include "tools/assetgen/Figures.h"
+#include "tools/assetgen/MealProps.h"
+#include "tools/assetgen/WellProps.h"
 #include "tools/assetgen/WorkIcons.h"
 
 #include <cstdio>
@@ -75,6 +78,26 @@ Writer bodySkeleton(std::function<AssetGen::SkeletonPlan(const std::vector<std::
     };
 }
 
+void addMealPropAssets(std::map<std::string, Writer>& assets)
+{
+    using namespace AssetGen;
+    assets["misc_foodplate_plate.mesh"] = mesh(foodPlateMesh);
+    assets["misc_foodplate_meal.mesh"] = mesh(foodPlateMealMesh);
+    assets["misc_foodplate_stackplates.mesh"] = mesh(foodPlateStackMesh);
+    assets["misc_foodplate.model"] = text(foodPlateModel);
+    assets["misc_foodplate_stack.model"] = text(foodPlateStackModel);
+    assets["misc_foodplate_table.mesh"] = mesh(foodPlateTableMesh);
+    assets["misc_foodplate_table_shadow.mesh"] = mesh(foodPlateTableShadowMesh);
+    assets["misc_cradle.mesh"] = mesh(cradleMesh);
+    assets["misc_cradle_empty.mesh"] = mesh(cradleEmptyMesh);
+    assets["character_cradlebaby.mesh"] = skinnedMesh(cradleBabyMesh, cradleBabySkeleton);
+    assets[kCradleBabySkeleton] = [](const std::string& path, const Inputs&) {
+        return writeSkeleton(cradleBabySkeleton(), path);
+    };
+    assets["misc_cradle.model"] = text(cradleModel);
+    assets["misc_mealprops.material"] = text([] { return materialScript(mealPropMaterials()); });
+}
+
 /** Every asset by its file name. A new asset is one line here (or a row in
     the table of its family) and one line in generate.cmake. */
 std::map<std::string, Writer> makeCatalogue()
@@ -122,7 +145,10 @@ std::map<std::string, Writer> makeCatalogue()
     // The buildings' parts: the farmhouse door swings on its hinge node.
     assets["farmhouse_door.mesh"] = mesh(farmhouseDoorMesh);
     assets["farmhouse_door.model"] = text(farmhouseDoorModel);
-    assets["buildings.material"] = text([] { return materialScript(buildingMaterials()); });
+    // Drawn by the figures' programs: the doors belong to the farmhouse, which takes a highlight pass.
+    assets["buildings.material"] = text([] { return materialScript(buildingMaterials(), figurePrograms()); });
+    // The farmhouse at every level: layout, the states of house and kitchen, the building sites.
+    addFarmhouseAssets(assets);
 
     // The farm that comes with the game: terrain, scene, camera limits and the small meshes it places.
     const std::string farm = kFarmName;
@@ -148,6 +174,11 @@ std::map<std::string, Writer> makeCatalogue()
         assets[jobIconKindFrame(frame)] = [frame](const std::string& path, const Inputs&) {
             return writeDds(paintJobIconKind(frame), path);
         };
+
+    // The meal and baby props: plates, their stack and table, the cradles.
+    addMealPropAssets(assets);
+    // The well with its bucket, and the marker of the places props are put on.
+    registerWellProps(assets);
     return assets;
 }
 

@@ -23,6 +23,7 @@ set(_soundgen_sounds
   intro ui/intro.ogg
   intro_ending ui/intro_ending.ogg
   theme ui/theme.ogg
+  theme_noon ui/theme-noon.ogg
   assignment fx/assignment.ogg
   nop fx/nop.ogg
   skillup fx/skillup.ogg

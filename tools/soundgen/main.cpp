@@ -135,6 +135,7 @@ bool make(const std::string& recipe, Samples& out)
     else if (recipe == "intro_ending") out = tune({7, 4, 2, 0}, 0.4, 0.35);
     else if (recipe == "theme")
         out = tune({0, 4, 7, 4, 5, 9, 12, 9, 7, 4, 5, 2, 0, -100, -5, -1, 2, 5, 4, 2, 0, -100, 7, 12}, 0.35, 0.3);
+    else if (recipe == "theme_noon") out = tune({0, 4, 7, 12, 7, 12}, 0.18, 0.4); // a meal is ready
     else if (recipe == "assignment") out = tune({12, 7}, 0.07, 0.5);
     else if (recipe == "nop") out = sweep(0.08, 600.0, 400.0, 0.4);
     else if (recipe == "skillup") out = tune({0, 7, 12, 19}, 0.08, 0.5);

@@ -582,4 +582,56 @@ TEST_F(ScaleFaderTest, RemovedAndClearedScalesLeaveTheNodesAsTheyStand)
     EXPECT_TRUE(journal.events.empty());
 }
 
+/// Deletes itself when it hears its node's scale-out end, as a prop's controller deletes its prop.
+class SelfDeletingListener final : public ScaleFader::Listener
+{
+public:
+    SelfDeletingListener(ScaleFader& fader, Ogre::Node* own, std::vector<std::string>& log)
+        : mFader(fader), mpOwn(own), mLog(log)
+    {
+        mFader.addListener(this);
+    }
+    ~SelfDeletingListener() { mFader.forgetListener(this); }
+    void onScaleOutFinished(Ogre::Node* node) override
+    {
+        mLog.push_back("out " + node->getName());
+        if (node == mpOwn)
+            delete this;
+    }
+
+private:
+    ScaleFader& mFader;
+    Ogre::Node* mpOwn;
+    std::vector<std::string>& mLog;
+};
+
+TEST_F(ScaleFaderTest, AListenerThatGoesWhileToldHearsNothingMore)
+{
+    // Two scale-outs end in one update; the first listener deletes itself on its own node.
+    ScaleFader fader(false);
+    std::vector<std::string> log;
+    new SelfDeletingListener(fader, mpA, log);
+    ScaleJournal staying;
+    fader.addListener(&staying);
+    fader.scaleOut(mpA, 0.1f, ScaleFader::SC_LINEAR);
+    fader.scaleOut(mpB, 0.1f, ScaleFader::SC_LINEAR);
+    fader.update(0.2f);
+    EXPECT_EQ(log, std::vector<std::string>{"out a"});
+    EXPECT_EQ(staying.events, (std::vector<std::string>{"out a", "out b"}));
+
+    // Gone for good: later tellings reach only those that stay.
+    fader.scaleOut(mpA, 0.1f, ScaleFader::SC_LINEAR);
+    fader.update(0.2f);
+    EXPECT_EQ(staying.events.size(), 3u);
+
+    // Forgotten outside a telling: every copy of it goes.
+    ScaleJournal leaving;
+    fader.addListener(&leaving);
+    fader.addListener(&leaving);
+    fader.forgetListener(&leaving);
+    fader.scaleOut(mpA, 0.1f, ScaleFader::SC_LINEAR);
+    fader.update(0.2f);
+    EXPECT_TRUE(leaving.events.empty());
+}
+
 } // namespace

@@ -1,0 +1,131 @@
+#include "tools/assetgen/WellProps.h"
+
+#include "tools/assetgen/Canvas.h"
+#include "tools/assetgen/Figures.h"
+
+
+namespace AssetGen
+{
+
+namespace
+{
+
+const char* const kStone = "misc_well_stone";
+const char* const kWood = "misc_well_wood";
+const char* const kRoof = "misc_well_roof";
+const char* const kShadow = "misc_well_shadow";
+const char* const kBucket = "misc_well_bucket";
+const char* const kWater = "misc_well_water";
+const char* const kDropSpot = "misc_dropspot";
+
+const float kWellRadius = 0.8f;
+const float kRingHeight = 0.8f;
+const float kWallThickness = 0.15f;
+const float kBucketHalfWidth = 0.18f;
+const float kBucketHeight = 0.36f;
+
+Box box(float x, float y, float z, float hx, float hy, float hz)
+{
+    return {Ogre::Vector3(x, y, z), Ogre::Vector3(hx, hy, hz), ""};
+}
+
+/// The bucket's staves and handle, standing on the origin.
+std::vector<Box> bucketBoxes()
+{
+    const float h = kBucketHeight * 0.5f;
+    const float w = kBucketHalfWidth;
+    const float t = 0.02f;
+    return {box(0, 0.01f, 0, w, 0.01f, w),          // bottom
+            box(w - t, h, 0, t, h, w),             // four sides
+            box(-w + t, h, 0, t, h, w),
+            box(0, h, w - t, w, h, t),
+            box(0, h, -w + t, w, h, t),
+            box(0, kBucketHeight + 0.12f, 0, w, 0.015f, 0.015f)}; // handle
+}
+
+} // namespace
+
+MeshPlan wellMesh()
+{
+    const float r = kWellRadius;
+    const float y = kRingHeight * 0.5f;
+    const float t = kWallThickness * 0.5f;
+    return {"",
+            {{kStone,
+              {box(r - t, y, 0, t, y, r), box(-r + t, y, 0, t, y, r), box(0, y, r - t, r, y, t),
+               box(0, y, -r + t, r, y, t)}},
+             {kWood,
+              {box(r - t, 1.3f, 0, 0.06f, 1.3f, 0.06f), box(-r + t, 1.3f, 0, 0.06f, 1.3f, 0.06f),
+               box(0, 1.6f, 0, r, 0.05f, 0.05f)}}, // the winch between the posts
+             {kRoof, {box(0, 2.65f, 0, r + 0.25f, 0.08f, 0.7f)}},
+             {kWater, {box(0, 0.5f, 0, r - 2 * t, 0.01f, r - 2 * t)}}}};
+}
+
+MeshPlan wellShadowMesh()
+{
+    return {"", {{kShadow, {box(0.1f, 0.01f, 0.1f, kWellRadius + 0.4f, 0.005f, kWellRadius + 0.4f)}}}};
+}
+
+MeshPlan bucketMesh()
+{
+    return {"", {{kBucket, bucketBoxes()}}};
+}
+
+MeshPlan bucketFillMesh(int level)
+{
+    MeshPlan plan = bucketMesh();
+    if (level <= 0)
+        return plan;
+    const float top = kBucketHeight * 0.2f * static_cast<float>(level);
+    const float w = kBucketHalfWidth - 0.03f;
+    plan.subMeshes.push_back({kWater, {box(0, top * 0.5f + 0.01f, 0, w, top * 0.5f, w)}});
+    return plan;
+}
+
+MeshPlan dropSpotMesh()
+{
+    // A flat cross of two boards on the ground: where a prop can be put.
+    return {"", {{kDropSpot, {box(0, 0.02f, 0, 0.6f, 0.02f, 0.15f), box(0, 0.02f, 0, 0.15f, 0.02f, 0.6f)}}}};
+}
+
+MeshPlan parkBenchMesh()
+{
+    return {"", {{kWood,
+                  {box(0, 0.45f, 0, 0.9f, 0.03f, 0.22f),        // seat
+                   box(0, 0.8f, -0.2f, 0.9f, 0.15f, 0.02f),     // back
+                   box(0.8f, 0.22f, 0, 0.04f, 0.22f, 0.2f),     // legs
+                   box(-0.8f, 0.22f, 0, 0.04f, 0.22f, 0.2f)}}}};
+}
+
+std::string wellPropMaterials()
+{
+    const std::vector<MaterialPlan> materials = {
+        {kStone, Colour{140, 135, 125, 255}, ""}, {kWood, Colour{120, 85, 50, 255}, ""},
+        {kRoof, Colour{150, 60, 40, 255}, ""},    {kShadow, Colour{40, 40, 40, 255}, ""},
+        {kBucket, Colour{160, 115, 65, 255}, ""}, {kWater, Colour{60, 110, 190, 255}, ""},
+        {kDropSpot, Colour{250, 220, 60, 255}, ""},
+    };
+    return materialScript(materials, figurePrograms());
+}
+
+void registerWellProps(
+    std::map<std::string, std::function<bool(const std::string&, const std::vector<std::string>&)>>& assets)
+{
+    auto mesh = [](std::function<MeshPlan()> make) {
+        return [make](const std::string& path, const std::vector<std::string>&) {
+            return writeMesh(make(), nullptr, path);
+        };
+    };
+    assets["misc_well.mesh"] = mesh(wellMesh);
+    assets["misc_well_shadow.mesh"] = mesh(wellShadowMesh);
+    assets["misc_well_bucket.mesh"] = mesh(bucketMesh);
+    for (int level = 0; level < kBucketFillStates; ++level)
+        assets["misc_well_bucket_fill" + std::to_string(level) + ".mesh"] = mesh([level] { return bucketFillMesh(level); });
+    assets["misc_dropspot.mesh"] = mesh(dropSpotMesh);
+    assets["misc_park_bench.mesh"] = mesh(parkBenchMesh);
+    assets["misc_well.material"] = [](const std::string& path, const std::vector<std::string>&) {
+        return writeText(wellPropMaterials(), path);
+    };
+}
+
+} // namespace AssetGen
