@@ -53,9 +53,9 @@ public:
     Ogre::AnimationState* getAnimationState() const { return mpAnimationState; }
 
 private:
-    Ogre::Entity* mpBellEntity;
-    Ogre::AnimationState* mpAnimationState;
-    float mTimeLeft = 0.0f;
+    Ogre::Entity* mpBellEntity; ///< the bell's entity, on the kitchen model's "bell" node; not owned
+    Ogre::AnimationState* mpAnimationState; ///< its "bell" animation
+    float mTimeLeft = 0.0f; ///< seconds of ringing left
 };
 
 /** One swappable part of the farmhouse, the house or the kitchen: it shows
@@ -133,22 +133,22 @@ private:
 
     Model* mpCurrentModel = nullptr;             ///< owned
     std::vector<Model*> mAddOnModels;            ///< owned, load order
-    std::vector<Model*> mCurrentModels;
-    std::vector<Ogre::SceneNode*> mPickNodes;
-    std::vector<UpgradeState> mUpgradeStates;
+    std::vector<Model*> mCurrentModels; ///< main model first, then the add-ons; not owned
+    std::vector<Ogre::SceneNode*> mPickNodes; ///< the current models' "pick" nodes
+    std::vector<UpgradeState> mUpgradeStates; ///< in order of first use in the layout
     std::vector<Model*> mFadingModels;           ///< owned until their fade ends
-    Building* mpBuilding;
-    std::unique_ptr<AlphaFader> mpFader;
-    int mId;
-    std::string mName;
-    bool mUpgrading = false;
-    std::string mUpgradeName;
-    int mCurrentLevel = 0;
-    std::unique_ptr<Door> mpLeftDoor;
-    std::unique_ptr<Door> mpRightDoor;
-    bool mHasDoor;
-    bool mHasBell;
-    std::unique_ptr<BuildingBell> mpBell;
+    Building* mpBuilding; ///< owns the part
+    std::unique_ptr<AlphaFader> mpFader; ///< fades the main models; made on first use
+    int mId; ///< 0 house, 1 kitchen
+    std::string mName; ///< "house" or "kitchen"
+    bool mUpgrading = false; ///< a started upgrade will load the next state
+    std::string mUpgradeName; ///< the state the running upgrade loads
+    int mCurrentLevel = 0; ///< states applied so far; 0 before the first
+    std::unique_ptr<Door> mpLeftDoor;  ///< on the main model's "door_left", or null
+    std::unique_ptr<Door> mpRightDoor; ///< on the main model's "door_right", or null
+    bool mHasDoor; ///< the house part: the doors of its main model
+    bool mHasBell; ///< the kitchen part: the bell of its main model
+    std::unique_ptr<BuildingBell> mpBell; ///< on the main model's "bell", or null
 };
 
 /// The building site of an upgrade, picked as the upgrade workplace.
@@ -171,8 +171,8 @@ public:
     bool highlightsSharedMaterials() override { return false; }
 
 private:
-    Workplace* mpWorkplace = nullptr;
-    std::vector<Ogre::Entity*> mPickEntities;
+    Workplace* mpWorkplace = nullptr; ///< the upgrade workplace it stands for; not owned
+    std::vector<Ogre::Entity*> mPickEntities; ///< the site's "pick_..." entities; not owned
 };
 
 /** The farmhouse: the house part (id 0, with the front doors) and the
@@ -286,22 +286,22 @@ private:
     Ogre::SceneNode* getWorkSpot(int number) const;
     void createUpgradeModel();
 
-    Farm* mpFarm = nullptr;
-    Ogre::Vector3 mUpgradeEntry = Ogre::Vector3::ZERO;
-    Ogre::Vector3 mDoorEntry = Ogre::Vector3::ZERO;
-    Ogre::Vector3 mKitchenJobIconPosition = Ogre::Vector3::ZERO;
-    Ogre::SceneNode* mpNode = nullptr;
-    std::string mModelName;
-    std::vector<UpgradeRow> mUpgrades;
-    std::unique_ptr<Model> mpUpgradeModel;
-    Ogre::SceneNode* mpIconNode = nullptr;
-    int mLevel = -1;
-    bool mPickKitchen = false;
+    Farm* mpFarm = nullptr; ///< the farm the building belongs to; not owned
+    Ogre::Vector3 mUpgradeEntry = Ogre::Vector3::ZERO;           ///< world; the site's entrance
+    Ogre::Vector3 mDoorEntry = Ogre::Vector3::ZERO;              ///< world; the kitchen workplace's entrance
+    Ogre::Vector3 mKitchenJobIconPosition = Ogre::Vector3::ZERO; ///< world, just above the ground
+    Ogre::SceneNode* mpNode = nullptr; ///< the building's node, set by the farm builder; not owned
+    std::string mModelName; ///< prefix of its layout and model files
+    std::vector<UpgradeRow> mUpgrades; ///< one row per level
+    std::unique_ptr<Model> mpUpgradeModel; ///< the next level's site, in the scene while it is built; null at the last level
+    Ogre::SceneNode* mpIconNode = nullptr; ///< the site model's "jobicon" node
+    int mLevel = -1; ///< the row reached; -1 before the first
+    bool mPickKitchen = false; ///< picking reaches the kitchen part too
     std::unique_ptr<Scaffold> mpScaffold;
-    std::unique_ptr<AlphaFader> mpFader;
-    bool mDestroying = false;
-    Workplace* mpWorkplace = nullptr;
-    std::map<int, std::unique_ptr<BuildingPart>> mpParts;
+    std::unique_ptr<AlphaFader> mpFader; ///< fades the finished work spots; made on first use
+    bool mDestroying = false; ///< set while the destructor runs
+    Workplace* mpWorkplace = nullptr; ///< the site's workplace, owned by the work manager, or null
+    std::map<int, std::unique_ptr<BuildingPart>> mpParts; ///< 0 the house, 1 the kitchen
 };
 
 } // namespace Game

@@ -1,7 +1,6 @@
 #include "game/work/PropCradle.h"
 
 #include "game/core/GameplayHub.h"
-#include "game/core/Language.h"
 #include "game/design/DesignRecords.h"
 #include "game/design/GameDesignData.h"
 #include "game/design/GameEnums.h"
@@ -37,13 +36,6 @@ const char* const kRockKey = "cradle";
 const float kCryFadeSeconds = 3.5f;
 const int kCradlePlaceMask = PPT_BABY | PPT_PARK;
 
-const Language* sLanguage = nullptr; ///< the application's, or null
-
-std::string text(const std::string& key)
-{
-    return sLanguage ? translate(*sLanguage, key) : key;
-}
-
 bool endsWith(const std::string& text, const std::string& tail)
 {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
@@ -68,15 +60,10 @@ const char* const PropCradle::kMoveHint = "Move it";
 
 PropCradleEmpty::PropCradleEmpty() = default;
 
-void PropCradleEmpty::setLanguage(const Language* language)
-{
-    sLanguage = language;
-}
-
 void PropCradleEmpty::setup()
 {
     QOR_ASSERT(mpProp);
-    mHintText = text(kQueryHint);
+    mHintText = translateHint(kQueryHint);
     mpProp->setMovable(false);
     if (PropActiveEntity* entity = mpProp->getActiveEntity())
     {
@@ -89,7 +76,7 @@ void PropCradleEmpty::setup()
 
 void PropCradleEmpty::setBabyOnWay(bool onWay)
 {
-    mHintText = text(onWay ? kOnWayHint : kQueryHint);
+    mHintText = translateHint(onWay ? kOnWayHint : kQueryHint);
 }
 
 // ---------------------------------------------------------------- PropCradle

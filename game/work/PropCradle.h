@@ -15,7 +15,6 @@ class Entity;
 
 namespace Game
 {
-class Language;
 
 /** The empty cradle: the player asks for a baby here (the manager tool
     picks it by its binding id). */
@@ -30,10 +29,6 @@ public:
     /// The hint says whether a baby is on its way.
     void setBabyOnWay(bool onWay);
     const std::string& getText() const override { return mHintText; }
-
-    /** The language texts the cradles' hints come from; without one a
-        hint is its key. Set by the application, not owned. */
-    static void setLanguage(const Language* language);
 
 private:
     std::string mHintText;

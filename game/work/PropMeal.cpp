@@ -146,7 +146,7 @@ PropSalver::~PropSalver()
     if (mpScaleFader && mpProp)
         mpScaleFader->removeNode(mpProp->getNode());
     if (mpScaleFader)
-        mpScaleFader->removeListener(this);
+        mpScaleFader->forgetListener(this);
 }
 
 void PropSalver::leaveServices()
@@ -342,7 +342,7 @@ PropFoodStack::~PropFoodStack()
     if (mpScaleFader && mpProp)
         mpScaleFader->removeNode(mpProp->getNode());
     if (mpScaleFader)
-        mpScaleFader->removeListener(this);
+        mpScaleFader->forgetListener(this);
     leaveServices();
     if (mSmoke)
         mSmoke->release();
