@@ -424,6 +424,24 @@ void GoRegularWorkAssignment::onAborted(bool silent)
         worker->sayRefusal(silent);
 }
 
+void GoRegularWorkAssignment::onWorkplaceRemoved(Workplace* workplace)
+{
+    if (workplace != mpPlace || isFinished())
+        return;
+    // The walk may lead to one of its entries and the work is on its job: both go now,
+    // the worker's state first, so that no task or activity is left behind in it.
+    getWorker()->setState(&mBlankState);
+    forgetJob();
+    mpCurrentTask.reset();
+    mpActivity = nullptr;
+    mpActSpot = nullptr;
+    if (mJoined)
+        workplace->removeWorker(getWorker());
+    mJoined = false;
+    mpPlace = nullptr;
+    finish();
+}
+
 void GoRegularWorkAssignment::forgetJob()
 {
     if (!mpJob)

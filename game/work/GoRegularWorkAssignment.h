@@ -57,6 +57,7 @@ protected:
     void doStart(WorkerAssignment* previous) override;
     void onFinished() override;
     void onAborted(bool silent) override;
+    void onWorkplaceRemoved(Workplace* workplace) override;
 
 private:
     /// What the out-transition leads to.

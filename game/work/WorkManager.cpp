@@ -185,6 +185,16 @@ void WorkManager::removeWorkplace(Workplace* wp)
             mpPicking->forgetPickable(wp->getJobIcon());
         mpPicking->notifyWorkplaceRemoved(wp);
     }
+    // Whoever walks to it, works there or walks out of it stops where he stands.
+    const std::vector<Worker*> joined = wp->getWorkers();
+    for (Worker* worker : joined)
+    {
+        if (WorkerAssignment* assignment = worker->getCurrentAssignment())
+        {
+            if (assignment->getWorkplace() == wp)
+                assignment->onWorkplaceRemoved(wp);
+        }
+    }
     // Its entries leave the terrain's graph as it goes.
     delete wp;
     // The icon leaves its own node to whoever made it.

@@ -56,6 +56,9 @@ public:
     virtual void onWorkerIdle() {}
     /// Every frame, from the worker.
     virtual void doWork(float dt) { update(dt); }
+    /** The work manager is about to delete the workplace (with its job and
+        entries): an assignment that uses it ends where the worker stands. */
+    virtual void onWorkplaceRemoved(Workplace* workplace) { (void)workplace; }
 
     /// Asserts the worker, then starts the kind's work.
     void start(WorkerAssignment* previous);

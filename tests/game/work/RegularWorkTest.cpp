@@ -62,6 +62,11 @@ protected:
         IconMaterials::readIconMaterials();
         mData.loadActivities(OrvalenTest::dataDir() + "/scripts/game/activities.xml");
         loadBundledFarm();
+        makePlace();
+    }
+    /// The workplace near the entry, with its one entry joined to the farm's paths.
+    void makePlace()
+    {
         Ogre::SceneNode* node = mScene->getRootSceneNode()->createChildSceneNode(
             Ogre::Vector3(kEntryAt.x, groundHeight(kEntryAt), kEntryAt.y + 2.0f));
         place = mpWorkManager->createWorkplace(Workplace::WT_PROP, node);
@@ -502,4 +507,38 @@ TEST_F(RegularWork, AFullWorkplaceHandsOutNoWork)
     EXPECT_EQ(place->createRegularWorkAssignment(), nullptr);
     place->removeJob();
     EXPECT_EQ(place->createRegularWorkAssignment(), nullptr);
+}
+
+TEST_F(RegularWork, AWorkplaceRemovedUnderAWorkerEndsHisWorkWhereHeStands)
+{
+    // A building site replaced by the next one, a plate eaten up: the workplace
+    // goes while its worker walks in, works or walks out.
+    struct Case
+    {
+        const char* moment;
+        std::function<bool(Worker*, GoRegularWorkAssignment*)> reached;
+    };
+    const Case cases[] = {
+        {"walking in", [](Worker* w, GoRegularWorkAssignment* a) {
+             return !a->isAtWorkplace() && w->getStateKind() == Game::WS_WALK_NAV;
+         }},
+        {"working", [](Worker* w, GoRegularWorkAssignment*) { return w->getStateKind() == Game::WS_ACTIVITY; }},
+        {"walking out", [](Worker*, GoRegularWorkAssignment* a) { return a->isLeaving(); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.moment);
+        if (!place)
+            makePlace();
+        postJob(Game::W_WEED_PATCH, "patch_weed", {kSpotA});
+        Worker* worker = makeWorker(labourer(), kWorkerStart);
+        GoRegularWorkAssignment* work = send(worker);
+        ASSERT_TRUE(runTracing(worker, [&] { return c.reached(worker, work); }));
+        mpWorkManager->removeWorkplace(place);
+        place = nullptr;
+        ASSERT_TRUE(runTracing(worker, doneWith(worker, work), 10.0f)) << "the work ends at once";
+        for (int i = 0; i < 50; ++i)
+            farmFrame(); // nothing reaches the removed workplace, its job or its entry (ASan)
+        removeWorker(worker);
+    }
 }
