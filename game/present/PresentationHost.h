@@ -7,6 +7,7 @@
 namespace Ogre
 {
 class SceneManager;
+class SceneNode;
 }
 
 namespace Game
@@ -40,5 +41,10 @@ protected:
     PresentationHost() = default;
     virtual ~PresentationHost() = default;
 };
+
+/// The host's next unique name, or the prefix and a running number of our own where no host is.
+std::string uniqueEngineName(const std::string& prefixWithoutHost);
+/// The scene of the node, or the host's scene without one (asserted to exist).
+Ogre::SceneManager* sceneOf(Ogre::SceneNode* node);
 
 } // namespace Game

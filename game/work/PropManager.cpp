@@ -39,26 +39,6 @@ bool endsWith(const std::string& text, const std::string& tail)
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-/// A running number for engine names: the application's when it has one.
-std::string uniqueName()
-{
-    static int sCounter = 0;
-    if (PresentationHost* host = PresentationHost::singlePtr())
-        return host->getUniqueName();
-    return "prop" + std::to_string(sCounter++);
-}
-
-/// The scene of the node, else the application's scene.
-Ogre::SceneManager* sceneOf(Ogre::SceneNode* node)
-{
-    if (node)
-        return node->getCreator();
-    PresentationHost* host = PresentationHost::singlePtr();
-    Ogre::SceneManager* scene = host ? host->getSceneManager() : nullptr;
-    QOR_ASSERT(scene != NULL);
-    return scene;
-}
-
 /// A new node at the scene's root, at the origin and unturned.
 Ogre::SceneNode* createRootChild(Ogre::SceneManager* scene)
 {
@@ -153,7 +133,7 @@ Prop* PropManager::createProp(const std::string& typeName, Ogre::SceneNode* node
             prop->setController(behaviour);
             behaviour->setProp(prop.get());
             if (endsWith(info->model, ".model"))
-                loadModel(info->model).createInstance(scene, uniqueName(), behaviour, node);
+                loadModel(info->model).createInstance(scene, uniqueEngineName("prop"), behaviour, node);
             behaviour->setup();
         }
     }

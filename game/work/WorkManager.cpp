@@ -46,26 +46,6 @@ const int WorkManager::kJobIconPickLayer = 20;
 namespace
 {
 
-/// A running number for engine names: the application's when it has one.
-std::string uniqueName()
-{
-    static int sCounter = 0;
-    if (PresentationHost* host = PresentationHost::singlePtr())
-        return host->getUniqueName();
-    return std::to_string(sCounter++);
-}
-
-/// The scene of the node, else the application's scene.
-Ogre::SceneManager* sceneOf(Ogre::SceneNode* node)
-{
-    if (node)
-        return node->getCreator();
-    PresentationHost* host = PresentationHost::singlePtr();
-    Ogre::SceneManager* scene = host ? host->getSceneManager() : nullptr;
-    QOR_ASSERT(scene != NULL);
-    return scene;
-}
-
 /** The list walked over a copy: what a step or an update does may remove
     entries, and those removed before their turn are passed over. */
 template <class T, class Visit>
@@ -151,7 +131,7 @@ JobIcon* WorkManager::createJobIcon(Workplace* workplace, Ogre::SceneNode* node)
         model->load(JobIcon::kModelFile);
         mpJobIconModel = std::move(model);
     }
-    Ogre::SceneNode* iconNode = parent->createChildSceneNode("jobicon_" + uniqueName());
+    Ogre::SceneNode* iconNode = parent->createChildSceneNode("jobicon_" + uniqueEngineName(""));
     std::unique_ptr<JobIcon> owned(new JobIcon(iconNode));
     mpJobIconModel->createInstance(scene, iconNode->getName(), owned.get(), nullptr, Ogre::RGN_DEFAULT, iconNode);
     JobIcon* icon = owned.get();
@@ -168,7 +148,7 @@ void WorkManager::createQueryIcon(Workplace* workplace)
     QOR_ASSERT(workplace != NULL);
     Ogre::SceneManager* scene = sceneOf(nullptr);
     Ogre::SceneNode* node = scene->getRootSceneNode()->createChildSceneNode();
-    node->attachObject(scene->createEntity("queryicon_" + uniqueName(), QueryIcon::kMeshFile));
+    node->attachObject(scene->createEntity("queryicon_" + uniqueEngineName(""), QueryIcon::kMeshFile));
     workplace->setQueryIcon(new QueryIcon(node));
 }
 

@@ -92,8 +92,7 @@ protected:
     {
         WorkerScene::SetUp();
         mData.loadActivities(OrvalenTest::dataDir() + "/scripts/game/activities.xml");
-        for (const char* script : {"farmhouse.material", "buildings.material"})
-            createMaterials(OrvalenTest::dataDir() + "/models/buildings/" + script);
+        createFarmhouseMaterials();
         WorkTest::WorkerScene::enableJobIcons();
         Game::GameplayHub::single().addGameplayListener(&points);
         farm.setScenarioState(&scenario);
@@ -105,22 +104,6 @@ protected:
         WorkerScene::TearDown();
     }
 
-    /// The headless engine reads no material scripts: each material is made by name, its pass named "main".
-    static void createMaterials(const std::string& script)
-    {
-        std::ifstream file(script);
-        ASSERT_TRUE(file.good()) << script;
-        Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
-        const std::string keyword = "material ";
-        std::string line;
-        while (std::getline(file, line))
-        {
-            if (line.compare(0, keyword.size(), keyword) != 0 || materials.resourceExists(line.substr(keyword.size())))
-                continue;
-            Ogre::MaterialPtr material = materials.create(line.substr(keyword.size()), Ogre::RGN_DEFAULT);
-            material->getTechnique(0)->getPass(0)->setName("main");
-        }
-    }
 
     /// The farm's work manager in place of the fixture's, making the farm's kitchen.
     void giveFarmAWorkManager()

@@ -93,8 +93,7 @@ protected:
         const std::string dir = OrvalenTest::dataDir() + "/scripts/game/";
         mData.loadActivities(dir + "activities.xml");
         mData.loadContentDb(dir + "content.db");
-        for (const char* script : {"farmhouse.material", "buildings.material"})
-            createMaterials(OrvalenTest::dataDir() + "/models/buildings/" + script);
+        createFarmhouseMaterials();
         enableJobIcons();
         Game::GameplayHub::single().addGameplayListener(&events);
         makeEffects();
@@ -160,22 +159,6 @@ protected:
         effects->loadTemplates(dir + "effects.xml");
     }
 
-    /// The headless engine reads no material scripts: each material is made by name.
-    static void createMaterials(const std::string& script)
-    {
-        std::ifstream file(script);
-        ASSERT_TRUE(file.good()) << script;
-        Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
-        const std::string keyword = "material ";
-        std::string line;
-        while (std::getline(file, line))
-        {
-            if (line.compare(0, keyword.size(), keyword) != 0 || materials.resourceExists(line.substr(keyword.size())))
-                continue;
-            Ogre::MaterialPtr material = materials.create(line.substr(keyword.size()), Ogre::RGN_DEFAULT);
-            material->getTechnique(0)->getPass(0)->setName("main");
-        }
-    }
 
     /// A hand of the farm with the cooking level, at the farm's west entrance.
     Worker* hire(int cookingLevel)

@@ -18,7 +18,9 @@
 #include "tests/support/OgreTestEnv.h"
 #include "tests/support/ResourceFolder.h"
 
+#include <OgreMaterialManager.h>
 #include <OgreSceneNode.h>
+#include <OgreTechnique.h>
 
 #include <gtest/gtest.h>
 
@@ -154,6 +156,29 @@ protected:
         ASSERT_TRUE(BundledFarmScene::loadFarm(mpTerrain.get(), mScene, OrvalenTest::dataDir() + "/",
                                                OrvalenTest::makeTempDir("worker_scene_user") + "/"));
         mpRoutes->setNavGraph(&mpTerrain->getNavGraph());
+    }
+
+    /** The generated farmhouse's materials, made by name (the headless
+        engine reads no material scripts), each pass named "main". */
+    static void createFarmhouseMaterials()
+    {
+        for (const char* script : {"farmhouse.material", "buildings.material"})
+        {
+            const std::string path = OrvalenTest::dataDir() + "/models/buildings/" + script;
+            std::ifstream file(path);
+            ASSERT_TRUE(file.good()) << path;
+            Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
+            const std::string keyword = "material ";
+            std::string line;
+            while (std::getline(file, line))
+            {
+                if (line.compare(0, keyword.size(), keyword) != 0 ||
+                    materials.resourceExists(line.substr(keyword.size())))
+                    continue;
+                Ogre::MaterialPtr material = materials.create(line.substr(keyword.size()), Ogre::RGN_DEFAULT);
+                material->getTechnique(0)->getPass(0)->setName("main");
+            }
+        }
     }
 
     /** Lets the work manager make job icons: the icons' material script
