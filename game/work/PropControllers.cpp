@@ -2,6 +2,7 @@
 
 #include "game/core/GameplayHub.h"
 #include "game/core/Language.h"
+#include "game/core/OgreUtils.h"
 #include "game/design/DesignRecords.h"
 #include "game/design/GameDesignData.h"
 #include "game/design/GameEnums.h"
@@ -291,8 +292,8 @@ void PropBucket::onUnplaced(PropPlace*)
 void PropBucket::onWorkerArrived(Job* job, Worker*)
 {
     PropPlace* place = mpProp->getPlace();
-    const Ogre::Vector2 centre = place ? place->getPosition2D() : Ogre::Vector2(mpProp->getNode()->_getDerivedPosition().x,
-                                                                              mpProp->getNode()->_getDerivedPosition().z);
+    const Ogre::Vector2 centre =
+        place ? place->getPosition2D() : OgreUtils::toVector2XZ(mpProp->getNode()->_getDerivedPosition());
     Activity* activity = new Activity(GameDesignData::single().getActivityType("water_refresh"));
     for (int i = 0; i < mpProp->getActionPointCount(); ++i)
     {

@@ -24,6 +24,7 @@
 #include "tests/game/work/FarmFixture.h"
 #include "tests/game/work/JobFixture.h"
 #include "tests/game/work/WorkerFixture.h"
+#include "tests/support/AssertCapture.h"
 #include "tests/support/ResourceFolder.h"
 
 #include <OgreAnimationState.h>
@@ -430,6 +431,23 @@ TEST_F(BuildingScene, ALoadedLevelKeepsTheUpgradeUnderWay)
     EXPECT_TRUE(building->isUpgrading());
     EXPECT_EQ(building->getPart(1)->getPendingUpgrade(), "kitchen2");
     EXPECT_EQ(building->getPart(1)->getCurrentLevel(), 1);
+}
+
+TEST_F(BuildingScene, BrokenExpectationsAreAssertionsWithTheirTexts)
+{
+    Building* building = build();
+    BuildingPart* house = building->getPart(0);
+    EXPECT_ASSERTION(house->getCurrentLevel(), "mCurrentLevel > 0");
+    EXPECT_ASSERTION(house->getUpgradeName(0), "level > 0 && level <= (int)mUpgradeStates.size()");
+    EXPECT_ASSERTION(house->startUpgrade("house2"), "getUpgradeName(getNextAvailableLevel()) == name");
+    EXPECT_ASSERTION(house->upgradeTo("", true), "!upgradeName.empty()");
+    EXPECT_ASSERTION(house->upgradeTo("house2", true), "upgradeName == getUpgradeName(getNextAvailableLevel())");
+    EXPECT_ASSERTION(house->getLevelIndex("castle"), "false");
+    EXPECT_ASSERTION(building->getPart(7), "it != mpParts.end()");
+    EXPECT_ASSERTION(building->upgrade(1), "mLevel + 1 == level");
+    building->setLevel(3);
+    EXPECT_ASSERTION(house->upgradeTo("porch", true), "mCurrentLevel < (int)mUpgradeStates.size()");
+    EXPECT_ASSERTION(house->startUpgrade("porch"), "mCurrentLevel < (int)mUpgradeStates.size()");
 }
 
 // ---------------------------------------------------------------------------

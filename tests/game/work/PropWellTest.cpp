@@ -40,7 +40,12 @@ using Ogre::Vector3;
 namespace
 {
 
-TEST(PropControllerFactory, MakesEachOfTheSixClassesByNameAndRefusesOthers)
+/// The controllers are made where the game makes them: with the gameplay hub and the scene there.
+class PropControllerFactory : public WorkTest::PropScene
+{
+};
+
+TEST_F(PropControllerFactory, MakesEachOfTheSixClassesByNameAndRefusesOthers)
 {
     struct Case
     {
