@@ -83,13 +83,19 @@ void PropCradleEmpty::setBabyOnWay(bool onWay)
 
 PropCradle::PropCradle()
 {
-    GameplayHub::single().addAnimable(this);
+    // Made without a hub (outside play) the cradle simply stands still.
+    if (GameplayHub* hub = GameplayHub::singlePtr())
+    {
+        hub->addAnimable(this);
+        mInHub = true;
+    }
 }
 
 PropCradle::~PropCradle()
 {
     mLease.giveBack();
-    GameplayHub::single().removeAnimable(this);
+    if (mInHub && GameplayHub::singlePtr())
+        GameplayHub::single().removeAnimable(this);
     if (mCryEffect)
         mCryEffect->release();
     mCryEffect.forget();

@@ -100,6 +100,7 @@ private:
     Ogre::Entity* mpBaby = nullptr;                           ///< of the prop's model
     HeldEffect mCryEffect;                                    ///< "baby_cry" while the baby cries
     WorkplaceLease mLease;                                    ///< the place's workplace while placed
+    bool mInHub = false;                                      ///< an Animable of the gameplay hub
 };
 
 } // namespace Game

@@ -151,7 +151,7 @@ PropSalver::~PropSalver()
 
 void PropSalver::leaveServices()
 {
-    if (mInHub)
+    if (mInHub && GameplayHub::singlePtr())
         GameplayHub::single().removeAnimable(this);
     mInHub = false;
 }
@@ -333,8 +333,12 @@ void PropSalver::onScaleOutFinished(Ogre::Node* node)
 
 PropFoodStack::PropFoodStack()
 {
-    GameplayHub::single().addAnimable(this);
-    mInHub = true;
+    // Made without a hub (outside play) the stack simply stands still.
+    if (GameplayHub* hub = GameplayHub::singlePtr())
+    {
+        hub->addAnimable(this);
+        mInHub = true;
+    }
 }
 
 PropFoodStack::~PropFoodStack()
@@ -351,7 +355,7 @@ PropFoodStack::~PropFoodStack()
 
 void PropFoodStack::leaveServices()
 {
-    if (mInHub)
+    if (mInHub && GameplayHub::singlePtr())
         GameplayHub::single().removeAnimable(this);
     mInHub = false;
 }

@@ -88,6 +88,8 @@ TEST_F(PropMeal, PlateVisualTakesTheMealEntitiesBySlotAndWearsTheMealOfThePopula
     for (const Case& c : cases)
     {
         Ogre::Entity* entity = mScene->createEntity(c.name, c.mesh);
+        if (std::string(c.mesh) == "misc_foodplate_plate.mesh")
+            entity->setMaterialName("misc_foodplate_plate"); // whatever the mesh was loaded with before
         EXPECT_EQ(plates.addEntity(entity), c.slot != 0) << c.name;
         if (c.slot)
         {
