@@ -27,6 +27,7 @@
 #include <OgreSceneNode.h>
 
 #include <algorithm>
+#include <list>
 #include <typeinfo>
 
 namespace Game
@@ -77,6 +78,21 @@ std::string typeName(const WorkerAssignment* assignment)
 GoCookingAssignment* cookingAssignment(const Worker* worker)
 {
     return dynamic_cast<GoCookingAssignment*>(worker->getCurrentAssignment());
+}
+
+/** The oldest food stack that still takes plates: one that is shrinking
+    away after its last plate went would take the new plates with it. */
+Prop* findServingStack(const PropManager& props)
+{
+    std::list<Prop*> stacks;
+    props.findPropsOfType(kFoodStackType, stacks);
+    for (Prop* stack : stacks)
+    {
+        const PropFoodStack* plates = dynamic_cast<const PropFoodStack*>(stack->getController());
+        if (!plates || !plates->isLeaving())
+            return stack;
+    }
+    return nullptr;
 }
 
 int cookingLevel(const Worker* worker)
@@ -317,9 +333,9 @@ void Kitchen::finishMeal()
 
     if (PropManager* props = mpFarm->getPropManager())
     {
-        Prop* stack = props->findProp(kFoodStackType);
+        Prop* stack = findServingStack(*props);
         if (!stack)
-            stack = props->createProp(kFoodStackType, findTableNode());
+            stack = createStackOnTable(*props);
         IPropStack* plates = dynamic_cast<IPropStack*>(stack->getController());
         QOR_ASSERT(plates);
         for (int portions : plateSizes(mPortions))
@@ -434,6 +450,20 @@ Ogre::SceneNode* Kitchen::findTableNode() const
     return findKitchenNode("table_kitchen" + std::to_string(part->getCurrentLevel()));
 }
 
+Prop* Kitchen::createStackOnTable(PropManager& props) const
+{
+    // On a node of its own where the table stands: a stack deleted later never
+    // takes the table's other children (a newer stack) with it, and outlives
+    // the kitchen model it was put on.
+    Prop* stack = props.createProp(kFoodStackType, nullptr);
+    if (Ogre::SceneNode* table = findTableNode())
+    {
+        stack->getNode()->setPosition(table->_getDerivedPosition());
+        stack->getNode()->setOrientation(table->_getDerivedOrientation());
+    }
+    return stack;
+}
+
 bool Kitchen::intersects(const Ogre::Ray& ray)
 {
     for (Ogre::SceneNode* node : mPickNodes)
@@ -455,10 +485,10 @@ void Kitchen::onPartLoaded(BuildingPart* part)
             addEntity(entity);
 
     PropManager* props = mpFarm->getPropManager();
-    Prop* oldStack = props ? props->findProp(kFoodStackType) : nullptr;
+    Prop* oldStack = props ? findServingStack(*props) : nullptr;
     if (!oldStack)
         return;
-    Prop* newStack = props->createProp(kFoodStackType, findTableNode());
+    Prop* newStack = createStackOnTable(*props);
     IPropStack* from = dynamic_cast<IPropStack*>(oldStack->getController());
     IPropStack* to = dynamic_cast<IPropStack*>(newStack->getController());
     QOR_ASSERT(from && to);

@@ -17,6 +17,8 @@ class SceneNode;
 namespace Game
 {
 class Farm;
+class Prop;
+class PropManager;
 struct FoodTypeInfo;
 class Workplace;
 
@@ -116,6 +118,8 @@ private:
     void releaseCooks(std::size_t skipFirstNumber);
     /// The kitchen part's main model's table node of the part's level.
     Ogre::SceneNode* findTableNode() const;
+    /// A new food stack standing on the table of the kitchen's level.
+    Prop* createStackOnTable(PropManager& props) const;
     /// The kitchen part of the farm's building, or null.
     BuildingPart* getKitchenPart() const;
     /// A child node of the kitchen part's main model, or null.

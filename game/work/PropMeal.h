@@ -128,6 +128,8 @@ public:
 
     const std::vector<Prop*>& getPlates() const { return mStack; }
     bool isReady() const { return mReady; }
+    /// The last plate went: the stack shrinks away and takes no more plates.
+    bool isLeaving() const { return mEmptied; }
     MealPlates& getPlateVisual() { return mPlates; }
     Effect* getSmoke() const { return mSmoke.get(); }
 

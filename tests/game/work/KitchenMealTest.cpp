@@ -386,3 +386,44 @@ TEST_F(KitchenFarm, TheKitchenIsPickedOnItsPartsPickNodesAndForgetsThemWhenTheyC
     EXPECT_TRUE(kitchen->intersects(Ogre::Ray(moved + Vector3(0, 50, 0), Vector3::NEGATIVE_UNIT_Y)))
         << "no node of the faded model is kept";
 }
+
+TEST_F(KitchenFarm, AMealReadyWhileTheEmptiedStackShrinksGoesOntoANewStack)
+{
+    const Game::FoodTypeInfo* tea = Game::GameDesignData::single().getFoodType("herb_tea");
+    state.diners = 20;
+    state.setDayPhase(2);
+    ASSERT_TRUE(kitchen->startCooking(tea, 1));
+    Worker* cook = hire(2);
+    cook->pushAssignment(cooking->createWorkerAssignment());
+    ASSERT_TRUE(tickUntil([&] { return events.cooked.size() == 1u; }, 180.0f));
+    ASSERT_TRUE(tickUntil([&] { return cooking->getJob() == nullptr && cooking->getWorkers().empty(); }, 60.0f));
+
+    // The next meal is a few steps from done when the player takes the only plate away.
+    ASSERT_TRUE(kitchen->startCooking(tea, 4));
+    cook->pushAssignment(cooking->createWorkerAssignment());
+    ASSERT_TRUE(tickUntil(
+        [&] {
+            return kitchen->hasCook() &&
+                   kitchen->getRemainingWork() < 4.0f * 0.0008f * std::max(1.0f, kitchen->getWorkForceCoef());
+        },
+        180.0f));
+    Prop* oldStack = farm->getPropManager()->findProp("food_stack");
+    auto* emptied = controllerOf<Game::PropFoodStack>(oldStack);
+    ASSERT_NE(emptied, nullptr);
+    Prop* plate = emptied->pop();
+    plate->removeFromPlace();
+    plate->place(eatingPlace);
+    emptied->restock();
+    ASSERT_TRUE(emptied->isLeaving());
+    ASSERT_TRUE(fader.isScaling(oldStack->getNode()));
+
+    ASSERT_TRUE(tickUntil([&] { return events.cooked.size() == 2u; }, 1.0f)) << "ready before the old stack is gone";
+    ASSERT_TRUE(tickUntil([&] { return !fader.isScaling(oldStack->getNode()); }, 5.0f));
+    tick();
+    std::list<Prop*> stacks;
+    farm->getPropManager()->findPropsOfType("food_stack", stacks);
+    ASSERT_EQ(stacks.size(), 1u) << "the emptied stack went, a new one stands";
+    auto* serving = controllerOf<Game::PropFoodStack>(stacks.front());
+    ASSERT_EQ(serving->getPlates().size(), 1u) << "the new meal's plate was not lost with the old stack";
+    EXPECT_EQ(controllerOf<Game::PropSalver>(serving->getPlates().front())->getPortions(), 4);
+}
