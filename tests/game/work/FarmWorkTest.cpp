@@ -39,12 +39,6 @@ namespace
 
 using namespace BundledFarmScene;
 
-/// Reaches the icon materials the icon scene reads for its own tests.
-struct IconMaterials : WorkTest::IconScene
-{
-    using WorkTest::IconScene::readIconMaterials;
-};
-
 /// A workplace owner that writes down what it hears and sends workers to regular work.
 class FarmOwner : public WorkTest::RecordingOwner
 {
@@ -63,7 +57,7 @@ protected:
         WorkerScene::SetUp();
         mData.loadActivities(OrvalenTest::dataDir() + "/scripts/game/activities.xml");
         WorkTest::useNullTextures();
-        IconMaterials::readIconMaterials();
+        WorkTest::IconScene::readIconMaterials();
         loadBundledFarm();
         mpWorkManager->setCharacterManager(mpManager.get());
     }
@@ -133,13 +127,7 @@ protected:
     /// Ticks until the condition holds, for at most that long; true when it came to hold.
     bool tickUntil(const std::function<bool()>& condition, float seconds)
     {
-        for (float done = 0.0f; done < seconds; done += kFrame)
-        {
-            if (condition())
-                return true;
-            tick();
-        }
-        return condition();
+        return tickFramesUntil(condition, seconds, [this] { tick(); });
     }
 
     static std::string at(const Vector2& p)

@@ -189,13 +189,7 @@ protected:
 
     bool tickUntil(const std::function<bool()>& condition, float seconds)
     {
-        for (float done = 0.0f; done < seconds; done += kFrame)
-        {
-            if (condition())
-                return true;
-            tick();
-        }
-        return condition();
+        return tickFramesUntil(condition, seconds, [this] { tick(); });
     }
 
     template <class Controller>

@@ -161,13 +161,7 @@ protected:
     /// Ticks for that long, or until the condition holds; true when it came to hold.
     bool tickUntil(const std::function<bool()>& condition, float seconds)
     {
-        for (float done = 0.0f; done < seconds; done += kFrame)
-        {
-            if (condition())
-                return true;
-            tick();
-        }
-        return condition();
+        return tickFramesUntil(condition, seconds, [this] { tick(); });
     }
 
     Game::Farm mFarm;

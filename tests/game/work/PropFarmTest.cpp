@@ -42,11 +42,6 @@ namespace
 
 using namespace BundledFarmScene;
 
-struct IconMaterials : WorkTest::IconScene
-{
-    using WorkTest::IconScene::readIconMaterials;
-};
-
 /// Writes down the kinds of the workplaces the hub hears workers assigned to.
 class AssignedKinds : public Game::GameplayListener
 {
@@ -69,7 +64,7 @@ protected:
         mData.loadActivities(dir + "activities.xml");
         mData.loadContentDb(dir + "content.db");
         WorkTest::useNullTextures();
-        IconMaterials::readIconMaterials();
+        WorkTest::IconScene::readIconMaterials();
         loadBundledFarm();
         mpWorkManager->setCharacterManager(mpManager.get());
         Game::GameplayHub::single().addGameplayListener(&assigned);
@@ -120,13 +115,7 @@ protected:
     }
     bool tickUntil(const std::function<bool()>& condition, float seconds)
     {
-        for (float done = 0.0f; done < seconds; done += kFrame)
-        {
-            if (condition())
-                return true;
-            tick();
-        }
-        return condition();
+        return tickFramesUntil(condition, seconds, [this] { tick(); });
     }
 
     bool bucketGone() const { return farm->getPropManager()->getProps().empty(); }

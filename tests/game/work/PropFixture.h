@@ -31,12 +31,6 @@
 namespace WorkTest
 {
 
-/// Reaches the icon materials the icon scene reads for its own tests.
-struct PropIconMaterials : IconScene
-{
-    using IconScene::readIconMaterials;
-};
-
 /** The bundled design (activities, database, rule tables) once per suite;
     per test a headless scene with its presentation host and hub, the
     generated models, an empty terrain whose graph the test fills, and a
@@ -65,7 +59,7 @@ protected:
         OrvalenTest::headlessOgre();
         OrvalenTest::useGeneratedModels();
         useNullTextures();
-        PropIconMaterials::readIconMaterials();
+        IconScene::readIconMaterials();
         scene = OrvalenTest::createTestScene();
         host.reset(new OrvalenTest::PresentTestHost(scene));
         terrain.reset(new Game::Terrain);

@@ -43,12 +43,6 @@ const Vector2 kSpotB = kEntryAt + Vector2(-2.0f, 2.5f);
 /// Where the workers start: a short walk away on the farm.
 const Vector2 kWorkerStart = kEntryAt + Vector2(6.0f, -2.0f);
 
-/// Reaches the job icons' material reader of the icon scene.
-struct IconMaterials : WorkTest::IconScene
-{
-    using WorkTest::IconScene::readIconMaterials;
-};
-
 /** Real workers on the bundled farm, a workplace of the work manager with
     one entry on the farm's paths and an owner that writes down what it
     hears, stepped frame by frame with the farm's fixed step. */
@@ -59,7 +53,7 @@ protected:
     {
         WorkerScene::SetUp();
         WorkTest::useNullTextures();
-        IconMaterials::readIconMaterials();
+        WorkTest::IconScene::readIconMaterials();
         mData.loadActivities(OrvalenTest::dataDir() + "/scripts/game/activities.xml");
         loadBundledFarm();
         makePlace();

@@ -41,6 +41,8 @@ protected:
         OrvalenTest::clearScenes();
     }
 
+public:
+    /// The icons' material script, read once into the default group.
     static void readIconMaterials()
     {
         if (Ogre::MaterialManager::getSingleton().resourceExists("misc_jobicon_kind", Ogre::RGN_DEFAULT))
@@ -52,6 +54,7 @@ protected:
         Ogre::MaterialManager::getSingleton().parseScript(stream, Ogre::RGN_DEFAULT);
     }
 
+protected:
     /// A job icon on a new node below the scene's root, its model made as the work manager makes it.
     Game::JobIcon& makeIcon(const std::string& name)
     {

@@ -38,12 +38,6 @@ using Ogre::Vector3;
 namespace
 {
 
-/// Reaches the icon materials the icon scene reads for its own tests.
-struct IconMaterials : WorkTest::IconScene
-{
-    using WorkTest::IconScene::readIconMaterials;
-};
-
 /// A state of a given kind that does nothing, to stand a worker in a state without its behaviour.
 class StandInState : public Game::WorkerState
 {
@@ -72,7 +66,7 @@ protected:
         CharacterScene::SetUp();
         mData.loadActivities(OrvalenTest::dataDir() + "/scripts/game/activities.xml");
         WorkTest::useNullTextures();
-        IconMaterials::readIconMaterials();
+        WorkTest::IconScene::readIconMaterials();
         manager.reset(new WorkManager(nullptr, nullptr, &picking));
         manager->setCharacterManager(mpManager.get());
         manager->setTraitsDropper([this](Game::CharacterTraits* traits) { dropped.push_back(traits); });

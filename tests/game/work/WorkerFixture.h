@@ -227,6 +227,20 @@ protected:
         return held;
     }
 
+    /** Runs the scene's own frame (a farm's tick) until the condition holds,
+        for at most that long; true when it came to hold. */
+    static bool tickFramesUntil(const std::function<bool()>& condition, float seconds,
+                                const std::function<void()>& tick)
+    {
+        for (float done = 0.0f; done < seconds; done += kFrame)
+        {
+            if (condition())
+                return true;
+            tick();
+        }
+        return condition();
+    }
+
     /// One frame: the figures, then the workers in creation order.
     void frame(float dt)
     {
