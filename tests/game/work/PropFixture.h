@@ -36,22 +36,13 @@ namespace WorkTest
     generated models, an empty terrain whose graph the test fills, and a
     farm with a work manager (no routes), a recording interface, a scale
     fader the test steps and the prop manager under test. */
-class PropScene : public ::testing::Test
+class PropScene : public WorkDesign
 {
 protected:
     static void SetUpTestSuite()
     {
-        GameEnums::init();
-        const std::string dir = OrvalenTest::dataDir() + "/scripts/game/";
-        sData = new Game::GameDesignData;
-        sData->loadActivities(dir + "activities.xml");
-        sData->loadContentDb(dir + "content.db");
-        sData->loadRuleTables(dir + "rule_tables.xml");
-    }
-    static void TearDownTestSuite()
-    {
-        delete sData;
-        sData = nullptr;
+        WorkDesign::SetUpTestSuite();
+        sData->loadContentDb(OrvalenTest::dataDir() + "/scripts/game/content.db");
     }
 
     void SetUp() override
@@ -119,8 +110,6 @@ protected:
         for (float done = 0.0f; done < seconds; done += dt)
             fader->update(dt);
     }
-
-    static inline Game::GameDesignData* sData = nullptr;
 
     Ogre::SceneManager* scene = nullptr;
     std::unique_ptr<OrvalenTest::PresentTestHost> host;
