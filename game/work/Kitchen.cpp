@@ -16,6 +16,7 @@
 #include "game/work/Prop.h"
 #include "game/work/PropManager.h"
 #include "game/work/PropMeal.h"
+#include "game/work/WorkManager.h"
 #include "game/work/Worker.h"
 #include "game/work/WorkerAssignment.h"
 #include "game/work/Workplace.h"
@@ -36,10 +37,6 @@ namespace Game
 namespace
 {
 
-/// Turns the scenario clock into the scaled units of the rules.
-const float kClockScale = 0.02f;
-/// The fixed simulation step.
-const float kStepSeconds = 0.04f;
 /// Preparation work per portion and preparation-time unit.
 const float kWorkPerPreparation = 0.35f;
 /// What is left to do of a meal without preparation.
@@ -218,14 +215,14 @@ void Kitchen::updateCooking()
         if (mWorkForceCoef <= 0.0f)
             return;
         rollCriticals();
-        mRemainingWork -= kClockScale * kStepSeconds * mWorkForceCoef;
+        mRemainingWork -= ScenarioState::kClockScale * WorkManager::kStepSeconds * mWorkForceCoef;
         if (mRemainingWork <= 0.0f)
             finishPreparation();
     }
     else if (mState == KS_COOKING)
     {
         rollCriticals();
-        mRemainingWork -= kClockScale * kStepSeconds;
+        mRemainingWork -= ScenarioState::kClockScale * WorkManager::kStepSeconds;
         if (mRemainingWork <= 0.0f)
             finishMeal();
     }
@@ -261,7 +258,7 @@ void Kitchen::finishPreparation()
         const CharacterTraits* traits = cook->getTraits();
         const int dexterity =
             std::max(0, std::min(traits ? traits->getDexterity() : 0, rules.getExpGainRowCount() - 1));
-        assignment->setExperience(rules.getExpGain(dexterity) * (now - assignment->getStartTime()) * kClockScale *
+        assignment->setExperience(rules.getExpGain(dexterity) * (now - assignment->getStartTime()) * ScenarioState::kClockScale *
                                   kExperienceFactor);
     }
     if (mpFood->cookingTime == 0)

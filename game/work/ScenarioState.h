@@ -26,8 +26,10 @@ public:
 
     /// Seconds of scenario time in the running season.
     virtual float getClock() const = 0;
+    /// Scenario seconds to the scaled units of the rules.
+    static constexpr float kClockScale = 0.02f;
     /// The clock in the scaled units of the rules.
-    float getScaledClock() const { return getClock() * 0.02f; }
+    float getScaledClock() const { return getClock() * kClockScale; }
     /// The people to feed today: grown up and not away.
     virtual int countDiners() const = 0;
     /// Stores the level with its capacity and tells the listeners.
