@@ -10,8 +10,8 @@
 #include "game/work/GoRegularWorkAssignment.h"
 #include "game/work/Job.h"
 #include "game/work/JobIcon.h"
-#include "game/work/Kitchen.h"
 #include "game/work/PickableRegistry.h"
+#include "game/work/WorkManagerListener.h"
 #include "game/work/Worker.h"
 #include "game/work/WorkerState.h"
 #include "game/work/Workplace.h"
@@ -84,20 +84,18 @@ void standDown(Worker* worker)
 
 } // namespace
 
-WorkManager::WorkManager(Farm* farm, RouteManager* routes, PickableRegistry* picking, TalkBubbles* bubbles)
-    : mpFarm(farm), mpRoutes(routes), mpPicking(picking), mpBubbles(bubbles)
+WorkManager::WorkManager(WorkManagerListener* listener, RouteManager* routes, PickableRegistry* picking,
+                         TalkBubbles* bubbles)
+    : mpListener(listener), mpRoutes(routes), mpPicking(picking), mpBubbles(bubbles)
 {
-    // The farm's one kitchen; the farm builder gives it its workplace and connects it to the house.
-    if (farm)
-        mpKitchen.reset(new Kitchen(farm));
 }
 
 WorkManager::~WorkManager()
 {
-    // The assignments end while every kitchen, job and workplace they hold on to still exists.
+    // The assignments end while the listener (the kitchen) and every job and workplace they hold on to still exist.
     for (Worker* worker : mWorkers)
         standDown(worker);
-    mpKitchen.reset();
+    mpListener.reset();
     while (!mWorkers.empty())
         forgetWorker(mWorkers.front());
     for (Workplace* workplace : mWorkplaces)
@@ -468,8 +466,8 @@ void WorkManager::resetDay()
     }
     for (Workplace* workplace : mWorkplaces)
         workplace->resetForNewDay();
-    if (mpKitchen)
-        mpKitchen->reset();
+    if (mpListener)
+        mpListener->onWorkDayReset();
 }
 
 void WorkManager::wakeWorkers()
@@ -498,8 +496,8 @@ void WorkManager::step()
             worker->getTraits()->recoverFatigue(kStepSeconds);
     }
     walkSafely(mWorkplaces, [](Workplace* workplace) { workplace->step(); });
-    if (mpKitchen)
-        mpKitchen->updateCooking();
+    if (mpListener)
+        mpListener->onWorkStep();
 }
 
 void WorkManager::update(float dt)
@@ -507,9 +505,9 @@ void WorkManager::update(float dt)
     walkSafely(mWorkers, [dt](Worker* worker) { worker->update(dt); });
 }
 
-void WorkManager::setKitchen(Kitchen* kitchen)
+void WorkManager::setListener(WorkManagerListener* listener)
 {
-    mpKitchen.reset(kitchen);
+    mpListener.reset(listener);
 }
 
 // ---------------------------------------------------------------------------

@@ -24,29 +24,29 @@ namespace Game
 class Character;
 class CharacterManager;
 class CharacterTraits;
-class Farm;
 class Job;
 class JobIcon;
-class Kitchen;
 class PickableRegistry;
 class RouteManager;
 class TalkBubbles;
 class Worker;
+class WorkManagerListener;
 class Workplace;
 
 /** The farm's workforce and workplaces: creates and removes workers and
     workplaces (with their job and query icons), steps the workplaces and
-    the kitchen on the fixed step, updates the workers every frame, runs
-    the day's resets, decides whether a worker may take a job and answers
-    questions about workers and workplaces. Owns the workers, the
-    workplaces, the job factory and the kitchen. Main thread only. */
+    its listener (the farm's kitchen) on the fixed step, updates the
+    workers every frame, runs the day's resets, decides whether a worker may
+    take a job and answers questions about workers and workplaces. Owns the
+    workers, the workplaces, the job factory and the listener. Main thread
+    only. */
 class WorkManager
 {
 public:
-    /** For the farm, searching routes with its route manager; the picking
-        registry and talk bubbles of the game interface may be null. With a
-        farm the manager makes the farm's kitchen. */
-    WorkManager(Farm* farm, RouteManager* routes, PickableRegistry* picking = nullptr,
+    /** Searching routes with the route manager; takes the listener over
+        (the farm's kitchen, which the farm makes; may be null). The picking
+        registry and talk bubbles of the game interface may be null. */
+    WorkManager(WorkManagerListener* listener, RouteManager* routes, PickableRegistry* picking = nullptr,
                 TalkBubbles* bubbles = nullptr);
     virtual ~WorkManager();
     WorkManager(const WorkManager&) = delete;
@@ -99,10 +99,9 @@ public:
     void update(float dt);
 
     // Parts
-    Farm* getFarm() const { return mpFarm; }
-    Kitchen* getKitchen() const { return mpKitchen.get(); }
-    /// Takes a kitchen over in place of its own.
-    void setKitchen(Kitchen* kitchen);
+    WorkManagerListener* getListener() const { return mpListener.get(); }
+    /// Takes a listener over in place of its own.
+    void setListener(WorkManagerListener* listener);
     const std::list<Workplace*>& getWorkplaces() const { return mWorkplaces; }
     const std::list<Worker*>& getWorkers() const { return mWorkers; }
     JobFactory& getJobFactory() { return mJobFactory; }
@@ -138,10 +137,9 @@ private:
     static bool isBrowsable(const Worker* worker);
 
     std::list<Workplace*> mWorkplaces; ///< owned, in creation order
-    Farm* mpFarm;
     std::list<Worker*> mWorkers;       ///< owned, in creation order
     JobFactory mJobFactory;
-    std::unique_ptr<Kitchen> mpKitchen;
+    std::unique_ptr<WorkManagerListener> mpListener; ///< owned; may be null
     bool mJobIconsShown = true;
     RouteManager* mpRoutes;
     PickableRegistry* mpPicking;

@@ -123,7 +123,7 @@ WorkerAssignment* Worker::createIdleAssignment()
     return new IdleAssignment();
 }
 
-WorkerAssignment* Worker::goFromHouse(const Ogre::Vector2& target, int count, Building* house)
+WorkerAssignment* Worker::goFromHouse(const Ogre::Vector2& target, int count, HouseDoors* house)
 {
     return new GoFromHouseAssignment(target, count, house);
 }

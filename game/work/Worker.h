@@ -17,7 +17,7 @@ namespace Game
 class ActivityProgressAnim;
 class Dummy;
 class GoFromHouseAssignment;
-class Building;
+class HouseDoors;
 class Language;
 class ScaleFader;
 struct FarmHousing;
@@ -70,7 +70,7 @@ public:
     /// A child's play or an adult's idling, for when the queue runs empty.
     WorkerAssignment* createIdleAssignment();
     /// A new walk out of the house (not queued: the caller pushes it).
-    WorkerAssignment* goFromHouse(const Ogre::Vector2& target, int count, Building* house);
+    WorkerAssignment* goFromHouse(const Ogre::Vector2& target, int count, HouseDoors* house);
 
     // The frame and the state
 

@@ -4,7 +4,7 @@
 #include "game/entity/CharacterTraits.h"
 #include "game/terrain/NavGraph.h"
 #include "game/terrain/Route.h"
-#include "game/work/Building.h"
+#include "game/work/HouseDoors.h"
 #include "game/work/WorkManager.h"
 #include "game/work/Worker.h"
 #include "game/work/Workplace.h"
@@ -42,14 +42,14 @@ void logJourney(const WorkerTask::Journey& journey)
 }
 
 /// Where a worker stands before the house: 2 units along the house's negative X axis.
-Ogre::Vector2 beforeHouse(const Building* house)
+Ogre::Vector2 beforeHouse(const HouseDoors* house)
 {
     const Ogre::Vector3 at = house->getPosition() + house->getOrientation() * Ogre::Vector3::UNIT_X * -2.0f;
     return Ogre::Vector2(at.x, at.z);
 }
 
 /// Opens the doors once, when the worker comes near them.
-void openDoorsNear(Worker* worker, Building* house, float seconds, bool& opened)
+void openDoorsNear(Worker* worker, HouseDoors* house, float seconds, bool& opened)
 {
     if (opened || !house)
         return;
@@ -114,7 +114,7 @@ void WorkerAssignment::fail(const std::string& message)
 
 // GoFromHouseAssignment
 
-GoFromHouseAssignment::GoFromHouseAssignment(const Ogre::Vector2& target, int count, Building* house)
+GoFromHouseAssignment::GoFromHouseAssignment(const Ogre::Vector2& target, int count, HouseDoors* house)
     : mTarget(target), mCount(count), mpHouse(house)
 {
 }
@@ -334,7 +334,7 @@ void ChildAssignment::onAborted(bool silent)
 
 // GoSleepAssignment
 
-GoSleepAssignment::GoSleepAssignment(Building* house) : mpHouse(house) {}
+GoSleepAssignment::GoSleepAssignment(HouseDoors* house) : mpHouse(house) {}
 
 void GoSleepAssignment::doStart(WorkerAssignment* previous)
 {
@@ -380,7 +380,7 @@ void GoSleepAssignment::onStateDone(WorkerState* state)
 
 // GoCookingAssignment
 
-GoCookingAssignment::GoCookingAssignment(Workplace* kitchenWorkplace, Building* house)
+GoCookingAssignment::GoCookingAssignment(Workplace* kitchenWorkplace, HouseDoors* house)
     : mpWorkplace(kitchenWorkplace), mpHouse(house)
 {
 }

@@ -13,9 +13,9 @@ namespace Game
 {
 class AnimalHome;
 class Animal;
-class Building;
 class Dummy;
 class Entry;
+class HouseDoors;
 class Worker;
 class Workplace;
 
@@ -106,7 +106,7 @@ protected:
 class GoFromHouseAssignment : public WorkerAssignment
 {
 public:
-    GoFromHouseAssignment(const Ogre::Vector2& target, int count, Building* house);
+    GoFromHouseAssignment(const Ogre::Vector2& target, int count, HouseDoors* house);
     int getKind() const override { return AK_FROM_HOUSE; }
     bool isAtWorkplace() const override { return false; }
     void onStateDone(WorkerState* state) override;
@@ -121,7 +121,7 @@ private:
     WorkerTask::TaskPtr mpCurrentTask;
     Ogre::Vector2 mTarget;
     int mCount;
-    Building* mpHouse;
+    HouseDoors* mpHouse;
     bool mDoorOpened = false;
 };
 
@@ -208,7 +208,7 @@ private:
 class GoSleepAssignment : public WorkerAssignment
 {
 public:
-    explicit GoSleepAssignment(Building* house);
+    explicit GoSleepAssignment(HouseDoors* house);
     int getKind() const override { return AK_SLEEP; }
     bool isAtWorkplace() const override { return false; }
     void onStateDone(WorkerState* state) override;
@@ -221,7 +221,7 @@ protected:
     void onAborted(bool silent) override { (void)silent; }
 
 private:
-    Building* mpHouse;
+    HouseDoors* mpHouse;
     WorkerTask::TaskPtr mpCurrentTask;
     bool mAsleep = false;
     bool mDoorOpened = false;
@@ -232,7 +232,7 @@ private:
 class GoCookingAssignment : public WorkerAssignment, public Job::Listener
 {
 public:
-    GoCookingAssignment(Workplace* kitchenWorkplace, Building* house);
+    GoCookingAssignment(Workplace* kitchenWorkplace, HouseDoors* house);
     /// Deleted while still cooking (the worker is cleared or removed): leaves job and kitchen.
     ~GoCookingAssignment() override;
     int getKind() const override { return AK_COOKING; }
@@ -275,7 +275,7 @@ private:
     bool mAbortHandled = false;
     bool mGoingOut = false; ///< the current task is the walk out
     bool mJoined = false;   ///< in the kitchen workplace's worker list
-    Building* mpHouse;
+    HouseDoors* mpHouse;
     float mExperience = 0.0f;
     float mFatigue = 0.0f;
     float mStartTime = 0.0f; ///< the scenario clock when the cook entered

@@ -17,7 +17,7 @@ allowed="${3:-$(dirname "$0")/allowed_cycles.txt}"
 
 # The subsystem order, lowest first.
 order=(QOR platform game_core game_design game_present game_terrain game_entity
-       game_work game_content game_animal VelGui game_play game_ui game_tool game_app)
+       game_work game_building game_content game_animal VelGui game_play game_ui game_tool game_app)
 
 declare -A rank dir_of deps_of lib_of_dir allow
 for i in "${!order[@]}"; do rank[${order[$i]}]=$i; done

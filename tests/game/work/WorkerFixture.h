@@ -6,7 +6,7 @@
 #include "game/terrain/NavGraph.h"
 #include "game/terrain/Route.h"
 #include "game/terrain/Terrain.h"
-#include "game/work/Building.h"
+#include "game/work/HouseDoors.h"
 #include "game/work/TalkBubbles.h"
 #include "game/work/WorkManager.h"
 #include "game/work/Worker.h"
@@ -56,7 +56,7 @@ public:
 };
 
 /// A farmhouse standing somewhere, turned about the up axis, counting how often its doors open.
-class StubHouse : public Game::Building
+class StubHouse : public Game::HouseDoors
 {
 public:
     explicit StubHouse(const Ogre::Vector3& position = Ogre::Vector3::ZERO,

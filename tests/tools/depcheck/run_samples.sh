@@ -47,4 +47,22 @@ for line in 'low/A.cpp: includes "high/B.h", which runs up the subsystem order (
   fi
 done
 rm -rf "$up"
+
+# Work lies below the buildings: the farmhouse may use a workplace, never the other way round.
+up="$(mktemp -d)"
+mkdir -p "$up/work" "$up/building"
+printf 'game_work work\ngame_building building game_work\n' > "$up/table.txt"
+printf '#include "building/Kitchen.h"\n' > "$up/work/WorkManager.cpp"
+printf '#include "work/Workplace.h"\n' > "$up/building/Kitchen.cpp"
+printf '#pragma once\n' > "$up/building/Kitchen.h"
+printf '#pragma once\n' > "$up/work/Workplace.h"
+out="$(bash "$check" "$up/table.txt" "$up" "$none")"
+line='work/WorkManager.cpp: includes "building/Kitchen.h" but game_work does not declare game_building'
+if ! grep -qxF "$line" <<<"$out"; then
+  echo "Missing from the work and building sample's report: $line"; echo "$out"; status=1
+fi
+if [ "$(grep -c . <<<"$out")" -ne 2 ]; then
+  echo "The work and building sample reported more than its one fault:"; echo "$out"; status=1
+fi
+rm -rf "$up"
 exit $status

@@ -2,17 +2,17 @@
 // walks to it and drinks it empty, and the farm is torn down while he is at
 // it. Run headless the way the farm runs: the fixed step, then the frame.
 
+#include "game/building/Farm.h"
+#include "game/building/Prop.h"
+#include "game/building/PropControllers.h"
+#include "game/building/PropManager.h"
 #include "game/core/GameplayHub.h"
 #include "game/core/GameplayListener.h"
 #include "game/entity/CharacterTraits.h"
 #include "game/present/ScaleFader.h"
 #include "game/terrain/NavGraph.h"
 #include "game/work/Activity.h"
-#include "game/work/Farm.h"
 #include "game/work/Job.h"
-#include "game/work/Prop.h"
-#include "game/work/PropControllers.h"
-#include "game/work/PropManager.h"
 #include "game/work/WorkManager.h"
 #include "game/work/Worker.h"
 #include "game/work/WorkerAssignment.h"

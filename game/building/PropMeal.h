@@ -1,8 +1,8 @@
 #pragma once
 
+#include "game/building/PropControllers.h"
 #include "game/core/Animable.h"
 #include "game/present/EffectManager.h"
-#include "game/work/PropControllers.h"
 
 #include <array>
 #include <map>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/work/ScenarioState.h"
+#include "game/building/ScenarioState.h"
 
 #include <algorithm>
 #include <string>

@@ -1,13 +1,13 @@
 // The cradles, made by the prop manager from the bundled design and models;
 // the baby is cared for by a real worker on the farm that comes with the game.
 
+#include "game/building/PropCradle.h"
 #include "game/design/GameEnums.h"
 #include "game/work/Activity.h"
 #include "game/work/Job.h"
-#include "game/work/PropCradle.h"
 #include "game/work/Worker.h"
 #include "game/work/WorkerAssignment.h"
-#include "tests/game/work/MealPropFixture.h"
+#include "tests/game/building/MealPropFixture.h"
 
 #include <OgreAnimationState.h>
 #include <OgreEntity.h>

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "game/building/Building.h"
+#include "game/building/ScenarioState.h"
 #include "game/entity/ActiveEntity.h"
 #include "game/entity/WorkplaceListener.h"
 #include "game/present/EffectManager.h"
-#include "game/work/Building.h"
-#include "game/work/ScenarioState.h"
+#include "game/work/WorkManagerListener.h"
 
 #include <string>
 #include <vector>
@@ -29,11 +30,12 @@ class Workplace;
     the meal as plates on the food stack on the kitchen table and rings the
     bell. It smokes while idle or cooking and hides its cooks in the
     house. States: 0 reset, 1 ready, 2 preparing, 3 cooking, 4 finished.
-    Owned by the work manager. */
+    Made with the farm's work manager, which owns it as its listener. */
 class Kitchen : public ActiveEntity,
                 public BuildingPartListener,
                 public WorkplaceListener,
-                public ScenarioListener
+                public ScenarioListener,
+                public WorkManagerListener
 {
 public:
     enum State
@@ -108,6 +110,10 @@ public:
     // ScenarioListener
     void onDayPhaseChanged(int phase) override;
     void onHouseUpgraded(int level) override;
+
+    // WorkManagerListener
+    void onWorkStep() override { updateCooking(); }
+    void onWorkDayReset() override { reset(); }
 
 private:
     void clear();

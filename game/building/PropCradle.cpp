@@ -1,5 +1,6 @@
-#include "game/work/PropCradle.h"
+#include "game/building/PropCradle.h"
 
+#include "game/building/Prop.h"
 #include "game/core/GameplayHub.h"
 #include "game/design/DesignRecords.h"
 #include "game/design/GameDesignData.h"
@@ -7,7 +8,6 @@
 #include "game/design/GameRules.h"
 #include "game/work/Activity.h"
 #include "game/work/Job.h"
-#include "game/work/Prop.h"
 #include "game/work/Workplace.h"
 #include "qor/QorAssert.h"
 

@@ -2,15 +2,15 @@
 // prop manager from the bundled design and models, eaten by real workers on
 // the farm that comes with the game.
 
+#include "game/building/PropMeal.h"
 #include "game/design/GameDesignData.h"
 #include "game/design/GameEnums.h"
 #include "game/terrain/NavGraph.h"
 #include "game/work/Activity.h"
 #include "game/work/Job.h"
-#include "game/work/PropMeal.h"
 #include "game/work/Worker.h"
 #include "game/work/WorkerAssignment.h"
-#include "tests/game/work/MealPropFixture.h"
+#include "tests/game/building/MealPropFixture.h"
 
 #include <OgreAnimationState.h>
 #include <OgreEntity.h>

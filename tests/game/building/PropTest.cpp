@@ -1,13 +1,13 @@
 // Props, the places they stand on and what the player picks of them.
 
+#include "game/building/Prop.h"
+#include "game/building/PropManager.h"
 #include "game/core/OBB.h"
 #include "game/design/DesignRecords.h"
 #include "game/entity/TextHint.h"
 #include "game/work/Job.h"
-#include "game/work/Prop.h"
-#include "game/work/PropManager.h"
-#include "tests/game/work/PropFixture.h"
 #include "qor/QorException.h"
+#include "tests/game/building/PropFixture.h"
 #include "tests/support/AssertCapture.h"
 
 #include <OgreRay.h>

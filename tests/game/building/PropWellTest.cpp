@@ -2,20 +2,20 @@
 // on a prop place: the lease of the place's workplace, the water running low
 // with the work, and the empty bucket going away.
 
+#include "game/building/Prop.h"
+#include "game/building/PropControllers.h"
+#include "game/building/PropCradle.h"
+#include "game/building/PropManager.h"
+#include "game/building/PropMeal.h"
 #include "game/core/GameplayHub.h"
 #include "game/core/GameplayListener.h"
 #include "game/core/Language.h"
 #include "game/design/ActivityTypes.h"
 #include "game/work/Activity.h"
 #include "game/work/Job.h"
-#include "game/work/Prop.h"
-#include "game/work/PropControllers.h"
-#include "game/work/PropCradle.h"
-#include "game/work/PropManager.h"
-#include "game/work/PropMeal.h"
 #include "game/work/WorkerAssignment.h"
-#include "tests/game/work/PropFixture.h"
 #include "qor/QorException.h"
+#include "tests/game/building/PropFixture.h"
 #include "tests/support/AssertCapture.h"
 
 #include <OgreEntity.h>

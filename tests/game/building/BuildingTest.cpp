@@ -2,8 +2,10 @@
 // bell, picking, and the upgrades from the order to the new level, headless
 // on the generated farmhouse and on small layouts written for the test.
 
-#include "game/work/Building.h"
+#include "game/building/Building.h"
 
+#include "game/building/Farm.h"
+#include "game/building/Kitchen.h"
 #include "game/core/GameplayHub.h"
 #include "game/core/GameplayListener.h"
 #include "game/design/GameEnums.h"
@@ -12,16 +14,14 @@
 #include "game/present/Model.h"
 #include "game/terrain/NavGraph.h"
 #include "game/work/Activity.h"
-#include "game/work/Farm.h"
 #include "game/work/Job.h"
 #include "game/work/JobIcon.h"
-#include "game/work/Kitchen.h"
 #include "game/work/WorkManager.h"
 #include "game/work/Worker.h"
 #include "game/work/WorkerAssignment.h"
 #include "game/work/Workplace.h"
 #include "qor/QorException.h"
-#include "tests/game/work/FarmFixture.h"
+#include "tests/game/building/FarmFixture.h"
 #include "tests/game/work/JobFixture.h"
 #include "tests/game/work/WorkerFixture.h"
 #include "tests/support/AssertCapture.h"
@@ -109,7 +109,7 @@ protected:
     void giveFarmAWorkManager()
     {
         mpWorkManager.reset();
-        farm.setWorkManager(new Game::WorkManager(&farm, mpRoutes.get(), &picking, &bubbles));
+        farm.setWorkManager(new Game::WorkManager(new Game::Kitchen(&farm), mpRoutes.get(), &picking, &bubbles));
         farm.getWorkManager()->setCharacterManager(mpManager.get());
     }
 

@@ -4,6 +4,7 @@
 #include "game/entity/ActiveEntity.h"
 #include "game/entity/WorkplaceListener.h"
 #include "game/present/AlphaFader.h"
+#include "game/work/HouseDoors.h"
 
 #include <OgreQuaternion.h>
 #include <OgreVector.h>
@@ -190,7 +191,7 @@ private:
     The site's work spots are the children of its model whose names begin
     with "workspot", numbered from 0 in child order; each activity of the
     job carries its spot's number. */
-class Building : public WorkplaceListener, public ActiveEntity, public BuildingPartListener
+class Building : public WorkplaceListener, public ActiveEntity, public BuildingPartListener, public HouseDoors
 {
 public:
     /// One level: the house state, the kitchen state and the site's model.
@@ -245,11 +246,11 @@ public:
     /// The manager tool widens picking to the kitchen part.
     void setPickKitchen(bool on) { mPickKitchen = on; }
 
-    // What the workers use of the house: its doors and where it stands.
-    virtual Ogre::Vector3 getDoorPosition() const;
-    virtual void setDoorsOpening(float seconds);
-    virtual Ogre::Vector3 getPosition() const;
-    virtual Ogre::Quaternion getOrientation() const;
+    // HouseDoors: what the workers use of the house, its doors and where it stands
+    Ogre::Vector3 getDoorPosition() const override;
+    void setDoorsOpening(float seconds) override;
+    Ogre::Vector3 getPosition() const override;
+    Ogre::Quaternion getOrientation() const override;
 
     // ActiveEntity
     void onHighlightChanged() override;

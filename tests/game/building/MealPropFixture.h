@@ -1,14 +1,14 @@
 #pragma once
 
+#include "game/building/Farm.h"
+#include "game/building/Prop.h"
+#include "game/building/PropManager.h"
 #include "game/core/AppConfig.h"
 #include "game/core/GameplayHub.h"
 #include "game/core/GameplayListener.h"
 #include "game/design/DesignRecords.h"
 #include "game/present/EffectManager.h"
 #include "game/present/ScaleFader.h"
-#include "game/work/Farm.h"
-#include "game/work/Prop.h"
-#include "game/work/PropManager.h"
 #include "game/work/WorkManager.h"
 #include "game/work/Workplace.h"
 #include "tests/game/work/JobFixture.h"

@@ -1,10 +1,10 @@
-#include "game/work/Prop.h"
+#include "game/building/Prop.h"
 
+#include "game/building/PropControllers.h"
 #include "game/core/OBB.h"
 #include "game/core/OgreUtils.h"
 #include "game/design/DesignRecords.h"
 #include "game/entity/TextHint.h"
-#include "game/work/PropControllers.h"
 #include "game/work/Workplace.h"
 #include "qor/QorAssert.h"
 

@@ -2,6 +2,13 @@
 // with the game: the generated farmhouse with its kitchen, a real cook, the
 // food stack on the kitchen table and the plates served at the eating place.
 
+#include "game/building/Building.h"
+#include "game/building/Farm.h"
+#include "game/building/Kitchen.h"
+#include "game/building/Prop.h"
+#include "game/building/PropControllers.h"
+#include "game/building/PropManager.h"
+#include "game/building/PropMeal.h"
 #include "game/core/GameplayHub.h"
 #include "game/core/GameplayListener.h"
 #include "game/design/DesignRecords.h"
@@ -12,20 +19,13 @@
 #include "game/present/ScaleFader.h"
 #include "game/terrain/NavGraph.h"
 #include "game/work/Activity.h"
-#include "game/work/Building.h"
-#include "game/work/Farm.h"
 #include "game/work/Job.h"
-#include "game/work/Kitchen.h"
-#include "game/work/Prop.h"
-#include "game/work/PropControllers.h"
-#include "game/work/PropManager.h"
-#include "game/work/PropMeal.h"
 #include "game/work/WorkManager.h"
 #include "game/work/Worker.h"
 #include "game/work/WorkerAssignment.h"
 #include "game/work/Workplace.h"
+#include "tests/game/building/FarmFixture.h"
 #include "tests/game/terrain/BundledFarmScene.h"
-#include "tests/game/work/FarmFixture.h"
 #include "tests/game/work/JobFixture.h"
 #include "tests/game/work/WorkerFixture.h"
 #include "tests/support/OgreTestEnv.h"
@@ -106,7 +106,7 @@ protected:
         farm->setNavGraph(&mpTerrain->getNavGraph());
         farm->setScaleFader(&fader);
         mpWorkManager.reset();
-        farm->setWorkManager(new Game::WorkManager(farm.get(), mpRoutes.get(), &picking, &bubbles));
+        farm->setWorkManager(new Game::WorkManager(new Game::Kitchen(farm.get()), mpRoutes.get(), &picking, &bubbles));
         farm->getWorkManager()->setCharacterManager(mpManager.get());
         kitchen = farm->getKitchen();
         ASSERT_NE(kitchen, nullptr);

@@ -1,14 +1,14 @@
 // The prop manager: making and deleting props and places, finding them,
 // the places' markers and places registered as workplaces.
 
+#include "game/building/Prop.h"
+#include "game/building/PropControllers.h"
+#include "game/building/PropManager.h"
 #include "game/design/DesignRecords.h"
 #include "game/work/Job.h"
 #include "game/work/JobIcon.h"
-#include "game/work/Prop.h"
-#include "game/work/PropControllers.h"
-#include "game/work/PropManager.h"
-#include "tests/game/work/PropFixture.h"
 #include "qor/QorException.h"
+#include "tests/game/building/PropFixture.h"
 #include "tests/support/AssertCapture.h"
 
 #include <OgreRay.h>

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "game/building/Farm.h"
+#include "game/building/Prop.h"
+#include "game/building/PropControllers.h"
+#include "game/building/PropManager.h"
 #include "game/design/GameDesignData.h"
 #include "game/design/GameEnums.h"
 #include "game/present/ScaleFader.h"
 #include "game/terrain/NavGraph.h"
 #include "game/terrain/Terrain.h"
-#include "game/work/Farm.h"
-#include "game/work/Prop.h"
-#include "game/work/PropControllers.h"
-#include "game/work/PropManager.h"
 #include "game/work/WorkManager.h"
 #include "game/work/Workplace.h"
 #include "tests/game/present/PresentTestHost.h"

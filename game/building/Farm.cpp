@@ -1,7 +1,8 @@
-#include "game/work/Farm.h"
+#include "game/building/Farm.h"
 
-#include "game/work/Building.h"
-#include "game/work/PropManager.h"
+#include "game/building/Building.h"
+#include "game/building/Kitchen.h"
+#include "game/building/PropManager.h"
 #include "game/work/WorkManager.h"
 
 namespace Game
@@ -38,7 +39,7 @@ void Farm::setPropManager(PropManager* manager)
 
 Kitchen* Farm::getKitchen() const
 {
-    return mpWorkManager ? mpWorkManager->getKitchen() : nullptr;
+    return mpWorkManager ? dynamic_cast<Kitchen*>(mpWorkManager->getListener()) : nullptr;
 }
 
 } // namespace Game
