@@ -13,6 +13,10 @@
 #include <OgreSceneNode.h>
 #include <OgreSubEntity.h>
 
+#include <OgreException.h>
+
+#include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace SceneFiles
@@ -20,6 +24,32 @@ namespace SceneFiles
 
 namespace
 {
+
+/// Largest factor by which a node of a file may end up stretched in the world, all parents together.
+const double kMaxWorldScale = 1.0e4;
+/// Farthest a node of a file may end up from the world's origin, in metres.
+const double kMaxWorldReach = 1.0e7;
+
+double largestFactor(const Ogre::Vector3& scale)
+{
+    return std::max({std::fabs(static_cast<double>(scale.x)), std::fabs(static_cast<double>(scale.y)),
+                     std::fabs(static_cast<double>(scale.z))});
+}
+
+/// How far the node's parents together stretch and move its children at most (from the local transforms).
+void findChainBounds(const Ogre::Node* node, double& scale, double& reach)
+{
+    std::vector<const Ogre::Node*> chain;
+    for (const Ogre::Node* n = node; n; n = n->getParent())
+        chain.push_back(n);
+    scale = 1.0;
+    reach = 0.0;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    {
+        reach += static_cast<double>((*it)->getPosition().length()) * scale;
+        scale *= largestFactor((*it)->getScale());
+    }
+}
 
 struct NameCheck
 {
@@ -46,6 +76,8 @@ struct NameCheck
         if (!others.insert(name).second || inUse)
             QOR_THROW("The scene file " + file + " would make a second light or camera " + name);
     }
+    unsigned cameraCount = 0; ///< as the builder counts cameras without a name
+
     void walk(const NodeDescription& description)
     {
         if (!description.name.empty())
@@ -62,8 +94,9 @@ struct NameCheck
         }
         for (const CameraDescription& camera : description.cameras)
         {
-            if (!camera.name.empty())
-                other(prefix + camera.name, scene->hasCamera(prefix + camera.name));
+            const std::string name =
+                prefix + (camera.name.empty() ? SceneBuilder::automaticCameraName(cameraCount++) : camera.name);
+            other(name, scene->hasCamera(name));
         }
         for (const NodeAnimationDescription& animation : description.animations)
         {
@@ -84,19 +117,34 @@ SceneBuilder::SceneBuilder(Ogre::SceneManager* scene, const std::string& prefix,
 
 void SceneBuilder::checkNames(const SceneDescription& description, const std::string& extraNodeName) const
 {
-    NameCheck check{mpScene, mPrefix, description.fileName, {}, {}, {}, {}};
+    NameCheck check{mpScene, mPrefix, description.fileName, {}, {}, {}, {}, 0};
     if (!extraNodeName.empty())
         check.node(extraNodeName);
     for (const NodeDescription& node : description.nodes)
         check.walk(node);
 }
 
+std::string SceneBuilder::automaticCameraName(unsigned number)
+{
+    return "Camera" + std::to_string(number);
+}
+
 void SceneBuilder::build(const SceneDescription& description, Ogre::SceneNode* root, SceneBuildListener& listener)
 {
+    mFile = description.fileName;
+    double scale = 1.0;
+    double reach = 0.0;
+    findChainBounds(root, scale, reach);
     try
     {
         for (const NodeDescription& node : description.nodes)
-            buildNode(node, root, listener);
+            buildNode(node, root, listener, scale, reach);
+    }
+    catch (const Ogre::Exception& error)
+    {
+        // The engine's own text names no file.
+        destroyCreated();
+        QOR_THROW("Can't build the scene file " + mFile + ": " + error.getDescription());
     }
     catch (...)
     {
@@ -108,8 +156,15 @@ void SceneBuilder::build(const SceneDescription& description, Ogre::SceneNode* r
     mAnimations.clear();
 }
 
-void SceneBuilder::buildNode(const NodeDescription& description, Ogre::SceneNode* parent, SceneBuildListener& listener)
+void SceneBuilder::buildNode(const NodeDescription& description, Ogre::SceneNode* parent, SceneBuildListener& listener,
+                             double parentScale, double parentReach)
 {
+    // Bounds of the world transform, so that the engine's boxes stay finite.
+    const double reach = parentReach + static_cast<double>(description.position.length()) * parentScale;
+    const double scale = parentScale * largestFactor(description.scale);
+    if (scale > kMaxWorldScale || reach > kMaxWorldReach)
+        QOR_THROW("The node " + (description.name.empty() ? std::string("without a name") : description.name) +
+                  " of the scene file " + mFile + " would lie too far out or be stretched too much");
     Ogre::SceneNode* node = description.name.empty() ? parent->createChildSceneNode()
                                                      : parent->createChildSceneNode(fullName(description.name));
     mNodes.push_back(node);
@@ -154,7 +209,7 @@ void SceneBuilder::buildNode(const NodeDescription& description, Ogre::SceneNode
     for (const CameraDescription& cameraDescription : description.cameras)
     {
         const std::string name = cameraDescription.name.empty()
-                                     ? fullName("Camera" + std::to_string(mCameraCount++))
+                                     ? fullName(automaticCameraName(mCameraCount++))
                                      : fullName(cameraDescription.name);
         Ogre::Camera* camera = mpScene->createCamera(name);
         mObjects.push_back(camera);
@@ -188,7 +243,7 @@ void SceneBuilder::buildNode(const NodeDescription& description, Ogre::SceneNode
     for (const std::string& modelFile : description.modelFiles)
         listener.modelFileReferenced(node, modelFile);
     for (const NodeDescription& child : description.children)
-        buildNode(child, node, listener);
+        buildNode(child, node, listener, scale, reach);
 }
 
 void SceneBuilder::destroyCreated()

@@ -45,19 +45,26 @@ public:
     /** Creates everything below the root, telling the listener. When a
         step throws (also a listener), whatever this builder created is
         destroyed again before the error goes on; nodes that others hung
-        below them are left detached for their owners. */
+        below them are left detached for their owners. An error of the
+        engine, and a node that would lie too far out or be stretched too
+        much in the world, becomes QOR::Exception naming the file. */
     void build(const SceneDescription& description, Ogre::SceneNode* root, SceneBuildListener& listener);
 
     /// The full name of an object named in the file.
     std::string fullName(const std::string& name) const { return mPrefix + name; }
 
+    /// The name in the file of the numbered camera without a name ("Camera0", ...).
+    static std::string automaticCameraName(unsigned number);
+
 private:
-    void buildNode(const NodeDescription& node, Ogre::SceneNode* parent, SceneBuildListener& listener);
+    void buildNode(const NodeDescription& node, Ogre::SceneNode* parent, SceneBuildListener& listener,
+                   double parentScale, double parentReach);
     void destroyCreated();
 
     Ogre::SceneManager* mpScene;
     std::string mPrefix;
     std::string mGroup;
+    std::string mFile;                          ///< the file being built, for messages
     unsigned mCameraCount = 0;                  ///< for cameras without a name
     std::vector<Ogre::SceneNode*> mNodes;       ///< created so far, in creation order
     std::vector<Ogre::MovableObject*> mObjects; ///< entities, lights and cameras created so far

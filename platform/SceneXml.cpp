@@ -1,17 +1,47 @@
 #include "platform/SceneXml.h"
 
 #include "qor/QorException.h"
+#include "qor/XmlUtils.h"
 
 #include <OgreDataStream.h>
 #include <OgreException.h>
 #include <OgreResourceGroupManager.h>
 #include <tinyxml.h>
 
+#include <cerrno>
+#include <cmath>
 #include <cstdlib>
-#include <sstream>
+#include <limits>
 
 namespace SceneFiles
 {
+
+namespace
+{
+
+/// Largest sum of squares of a quaternion or axis read, so that normalising stays finite.
+const double kMaxSquaredLength = 1e30;
+
+[[noreturn]] void refuse(const TiXmlElement* element, const char* name, const char* what, const char* text)
+{
+    QOR_THROW(std::string("The attribute \"") + name + "\" = \"" + text + "\" is not " + what + " in " +
+              describe(element));
+}
+
+/// The whole text as a number, blanks around it allowed; false for anything else.
+bool parseNumber(const char* text, double& value)
+{
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtod(text, &end);
+    if (end == text || errno == ERANGE)
+        return false;
+    while (*end == ' ' || *end == '\t' || *end == '\n' || *end == '\r')
+        ++end;
+    return *end == '\0' && std::isfinite(value);
+}
+
+} // namespace
 
 void loadXmlDocument(const std::string& fileName, TiXmlDocument& document, const std::string& group)
 {
@@ -26,20 +56,42 @@ void loadXmlDocument(const std::string& fileName, TiXmlDocument& document, const
         QOR_THROW("Can't open the XML file: " + fileName + " (" + error.getDescription() + ")");
     }
     document.Clear();
-    document.Parse(text.c_str());
-    if (document.Error())
-    {
-        std::ostringstream message;
-        message << "There was an error with the XML file: " << fileName << ": " << document.ErrorDesc()
-                << " (row " << document.ErrorRow() << ", column " << document.ErrorCol() << ")";
-        QOR_THROW(message.str());
-    }
+    std::string problem;
+    if (!XmlUtils::parseText(document, text, problem))
+        QOR_THROW("There was an error with the XML file: " + fileName + ": " + problem);
+    document.SetValue(fileName);
+}
+
+std::string describe(const TiXmlElement* element)
+{
+    const TiXmlDocument* document = element->GetDocument();
+    return (document ? document->ValueStr() : std::string("?")) + ", element <" + element->ValueStr() +
+           "> on line " + std::to_string(element->Row());
 }
 
 float readFloat(const TiXmlElement* element, const char* name, float defaultValue)
 {
     const char* text = element ? element->Attribute(name) : nullptr;
-    return text ? static_cast<float>(std::atof(text)) : defaultValue;
+    if (!text)
+        return defaultValue;
+    double value = 0.0;
+    if (!parseNumber(text, value) || std::fabs(value) > static_cast<double>(std::numeric_limits<float>::max()))
+        refuse(element, name, "a finite number", text);
+    return static_cast<float>(value);
+}
+
+int readInteger(const TiXmlElement* element, const char* name, int defaultValue, int minimum, int maximum)
+{
+    const char* text = element ? element->Attribute(name) : nullptr;
+    if (!text)
+        return defaultValue;
+    double value = 0.0;
+    if (!parseNumber(text, value) || value != std::floor(value) || value < minimum || value > maximum)
+    {
+        const std::string what = "a whole number from " + std::to_string(minimum) + " to " + std::to_string(maximum);
+        refuse(element, name, what.c_str(), text);
+    }
+    return static_cast<int>(value);
 }
 
 bool readBool(const TiXmlElement* element, const char* name, bool defaultValue)
@@ -52,7 +104,7 @@ bool readBool(const TiXmlElement* element, const char* name, bool defaultValue)
         return true;
     if (value == "false")
         return false;
-    return defaultValue;
+    refuse(element, name, "\"true\" or \"false\"", text);
 }
 
 std::string readString(const TiXmlElement* element, const char* name, const std::string& defaultValue)
@@ -72,16 +124,31 @@ Ogre::Quaternion readRotation(const TiXmlElement* element)
     if (element && element->Attribute("angle"))
     {
         const Ogre::Vector3 axis = readPoint(element, Ogre::Vector3::UNIT_Y);
-        if (axis.isZeroLength())
+        const float angle = readFloat(element, "angle", 0.0f);
+        const double squared = static_cast<double>(axis.x) * axis.x + static_cast<double>(axis.y) * axis.y +
+                               static_cast<double>(axis.z) * axis.z;
+        if (squared > kMaxSquaredLength)
+            QOR_THROW("A rotation axis too long to turn about in " + describe(element));
+        if (squared == 0.0)
             return Ogre::Quaternion::IDENTITY;
-        return Ogre::Quaternion(Ogre::Degree(readFloat(element, "angle", 0.0f)), axis.normalisedCopy());
+        const double length = std::sqrt(squared);
+        const Ogre::Vector3 unit(static_cast<float>(axis.x / length), static_cast<float>(axis.y / length),
+                                 static_cast<float>(axis.z / length));
+        // Whole turns away first, so that a huge angle keeps its precision where it can.
+        return Ogre::Quaternion(Ogre::Degree(std::fmod(angle, 360.0f)), unit);
     }
-    Ogre::Quaternion rotation(readFloat(element, "qw", 1.0f), readFloat(element, "qx", 0.0f),
-                              readFloat(element, "qy", 0.0f), readFloat(element, "qz", 0.0f));
-    if (rotation.Norm() == 0.0f)
+    const double w = readFloat(element, "qw", 1.0f);
+    const double x = readFloat(element, "qx", 0.0f);
+    const double y = readFloat(element, "qy", 0.0f);
+    const double z = readFloat(element, "qz", 0.0f);
+    const double squared = w * w + x * x + y * y + z * z;
+    if (squared > kMaxSquaredLength)
+        QOR_THROW("A quaternion too long to normalise in " + describe(element));
+    if (squared == 0.0)
         return Ogre::Quaternion::IDENTITY;
-    rotation.normalise();
-    return rotation;
+    const double length = std::sqrt(squared);
+    return Ogre::Quaternion(static_cast<float>(w / length), static_cast<float>(x / length),
+                            static_cast<float>(y / length), static_cast<float>(z / length));
 }
 
 Ogre::ColourValue readColour(const TiXmlElement* element, const Ogre::ColourValue& defaultValue)

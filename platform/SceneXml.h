@@ -11,33 +11,41 @@ class TiXmlDocument;
 class TiXmlElement;
 
 /** Reading the XML files that lie among the engine's resources: scene and
-    model files, attachment files, layouts. The readers of values are
-    lenient as the modelling tools' exporters expect: a missing attribute
-    keeps its default and a number is read as atof reads it. Main thread only. */
+    model files, attachment files, layouts. A missing attribute keeps its
+    default; a value that is there must be what it claims to be (a finite
+    number, "true" or "false"), else the reader throws QOR::Exception
+    naming the file, the element and its line. Main thread only. */
 namespace SceneFiles
 {
 
-/** Opens the resource of the group and parses it into the document. A
-    missing resource throws QOR::Exception "Can't open the XML file: " and
-    the name; a malformed one "There was an error with the XML file: ",
-    the name and the parser's own text with row and column. */
+/** Opens the resource of the group and parses it into the document, which
+    then carries the file's name (see describe). A missing resource throws
+    QOR::Exception "Can't open the XML file: " and the name; a malformed
+    one, or one nested too deeply to parse, "There was an error with the
+    XML file: ", the name and the parser's own text with line and column. */
 void loadXmlDocument(const std::string& fileName, TiXmlDocument& document, const std::string& group);
+
+/// "<file>, element <tag> on line N", the file being the name of the element's document.
+std::string describe(const TiXmlElement* element);
 
 /// The attributes "x", "y" and "z" of the element; a missing one keeps the default's value.
 Ogre::Vector3 readPoint(const TiXmlElement* element, const Ogre::Vector3& defaultValue = Ogre::Vector3::ZERO);
 
 /** A rotation: the attributes "qw", "qx", "qy" and "qz", or, when the
     element has "angle", that many degrees about the axis ("x", "y", "z").
-    Identity where nothing is given. */
+    Identity where nothing is given, and for a zero quaternion or axis. */
 Ogre::Quaternion readRotation(const TiXmlElement* element);
 
-/// The attributes "r", "g", "b" and "a" (0 to 1); missing ones keep the default's.
+/// The attributes "r", "g", "b" and "a"; missing ones keep the default's.
 Ogre::ColourValue readColour(const TiXmlElement* element, const Ogre::ColourValue& defaultValue = Ogre::ColourValue::White);
 
-/// The attribute as atof reads it, or the default when it is missing.
+/// The attribute as a finite number, or the default when it is missing.
 float readFloat(const TiXmlElement* element, const char* name, float defaultValue);
 
-/// The attribute "true" or "false"; anything else (or nothing) is the default.
+/// The attribute as a whole number within [minimum, maximum], or the default when it is missing.
+int readInteger(const TiXmlElement* element, const char* name, int defaultValue, int minimum, int maximum);
+
+/// The attribute "true" or "false", or the default when it is missing.
 bool readBool(const TiXmlElement* element, const char* name, bool defaultValue);
 
 /// The attribute's text, or the default when it is missing.

@@ -204,11 +204,8 @@ int findTooDeepLine(const std::string& text)
     return 0;
 }
 
-bool loadFile(TiXmlDocument& document, const std::string& path, std::string& problem, TiXmlEncoding encoding)
+bool parseText(TiXmlDocument& document, const std::string& text, std::string& problem, TiXmlEncoding encoding)
 {
-    std::string text;
-    if (!QOR::readWholeFile(path, text, problem))
-        return false;
     if (const int line = findTooDeepLine(text))
     {
         problem = "elements nested deeper than " + std::to_string(kMaxElementDepth) + " levels at line " +
@@ -236,6 +233,14 @@ bool loadFile(TiXmlDocument& document, const std::string& path, std::string& pro
         problem += " (line " + std::to_string(document.ErrorRow()) + ", column " +
                    std::to_string(document.ErrorCol()) + ")";
     return false;
+}
+
+bool loadFile(TiXmlDocument& document, const std::string& path, std::string& problem, TiXmlEncoding encoding)
+{
+    std::string text;
+    if (!QOR::readWholeFile(path, text, problem))
+        return false;
+    return parseText(document, text, problem, encoding);
 }
 
 } // namespace XmlUtils

@@ -88,4 +88,10 @@ int findTooDeepLine(const std::string& text);
 bool loadFile(TiXmlDocument& document, const std::string& path, std::string& problem,
               TiXmlEncoding encoding = TIXML_DEFAULT_ENCODING);
 
+/** Parses a text as loadFile parses a file's content (a text that is not
+    a file: a reply, a resource read through the engine). Answers false
+    with `problem` saying what is wrong. */
+bool parseText(TiXmlDocument& document, const std::string& text, std::string& problem,
+               TiXmlEncoding encoding = TIXML_DEFAULT_ENCODING);
+
 } // namespace XmlUtils

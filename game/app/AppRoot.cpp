@@ -20,7 +20,6 @@
 #include "qor/QorFile.h"
 #include "qor/QorLog.h"
 #include "qor/QorRandom.h"
-#include "qor/XmlUtils.h"
 
 #include <OgreCamera.h>
 #include <OgreFrameListener.h>
@@ -35,7 +34,6 @@
 #include <OgreViewport.h>
 #include <Overlay/OgreOverlaySystem.h>
 
-#include <tinyxml.h>
 
 #include <algorithm>
 #include <chrono>
@@ -63,7 +61,6 @@ const char* const kVideoModeOption = "Video Mode";
 const char* const kRenderDeviceFailed =
     "Failed to initialize rendering device! Check if you meet the minimum system requirements.";
 const char* const kShaderModelMissing = "Your video card does not support Shader Model 2.0.";
-const char* const kUiFailed = "Failed to load user interface!";
 
 const float kNearClip = 1.0f;
 const float kFarClip = 500.0f;
@@ -290,7 +287,7 @@ void AppRoot::init(const std::string& cmdLine)
         ResourceBuilder resources;
         resources.loadResourceLocations(mDataPath, mRunManager.getResourceSection());
         mpScriptErrors.reset(new ScriptErrorLog());
-        Ogre::ResourceGroupManager::getSingleton().initialiseAllResourceGroups();
+        mpScriptErrors->initialiseAllResourceGroups();
         mInput.initDevices(getWindowHandle(), mConfig.getMouse());
         mInput.setWindowSize(static_cast<int>(mOgreWin->getWidth()), static_cast<int>(mOgreWin->getHeight()));
         mSoundManager.init(mConfig, mDataPath);
@@ -512,20 +509,7 @@ VideoModeList AppRoot::getVideoModes() const
 
 void AppRoot::loadUserInterface()
 {
-    const std::string path = getDataPath("scripts/ui/ui.xml");
-    TiXmlDocument document;
-    std::string problem;
-    if (!XmlUtils::loadFile(document, path, problem))
-    {
-        const std::string error = path + ": " + problem;
-        mpLog->print(error);
-        QOR_THROW(std::string(kUiFailed) + "\n" + error);
-    }
-    const TiXmlElement* root = document.RootElement();
-    const TiXmlElement* planColours = root ? root->FirstChildElement() : nullptr;
-    if (!planColours)
-        QOR_THROW(std::string(kUiFailed) + "\n" + path + ": the root element holds no plan-tool colours");
-    // (The plan tool's colour settings read planColours here.)
+    mPlanColours.load(getDataPath("scripts/ui/ui.xml"));
 }
 
 void AppRoot::createDebugStats()

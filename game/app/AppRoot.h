@@ -5,6 +5,7 @@
 #include "game/core/Input.h"
 #include "game/core/Language.h"
 #include "game/app/RunManager.h"
+#include "game/present/PlanColours.h"
 #include "game/present/PresentationHost.h"
 #include "game/present/SoundManager.h"
 #include "qor/QorSingleton.h"
@@ -123,6 +124,8 @@ public:
     AppConfig& getConfig() { return mConfig; }
     /// Null until init has made it, and in a headless run.
     ReplayManager* getReplayManager() const { return mpReplayManager.get(); }
+    /// The plan tool's colours of "scripts/ui/ui.xml", read in init.
+    const PlanColours& getPlanColours() const { return mPlanColours; }
     NetManager& getNetManager() { return *mpNetManager; }
     Ogre::Root* getOgreRoot() const { return mpOgreRoot.get(); }
     Ogre::OverlaySystem* getOverlaySystem() const { return mpOverlays.get(); }
@@ -188,6 +191,7 @@ private:
     std::unique_ptr<GameDesignData> mpDesignData; ///< the whole design, loaded in init
     std::unique_ptr<ScreenFader> mpScreenFader; ///< covers the window between scenes
     std::unique_ptr<EffectManager> mpEffectManager; ///< particle effects with their sounds
+    PlanColours mPlanColours; ///< the plan tool's colours
 
     std::string mUserPath;                 ///< profiles, logs and settings; ends with "/"
     std::string mDataPath;                 ///< the data folder; ends with "/"

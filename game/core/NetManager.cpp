@@ -2,7 +2,10 @@
 
 #include "game/core/AppConfig.h"
 #include "qor/QorAssert.h"
+#include "qor/QorException.h"
+#include "qor/QorFile.h"
 #include "qor/QorLog.h"
+#include "qor/XmlUtils.h"
 
 #include <curl/curl.h>
 #include <tinyxml.h>
@@ -100,27 +103,45 @@ void logReplyWarning(const std::string& message)
     QOR::logMessage(kReplyChannel, message, QOR::LL_WARNING);
 }
 
-/// Parses a whole reply and tells the request how it went.
-void deliver(const std::string& reply, NetRequest& request)
+}
+
+void NetManager::deliver(const std::string& reply, const std::string& path, NetRequest& request)
 {
     TiXmlDocument document;
-    document.Parse(reply.c_str());
-    if (document.Error())
+    std::string problem;
+    if (!XmlUtils::parseText(document, reply, problem))
     {
-        logReplyWarning(std::string("XML error: ") + document.ErrorDesc());
+        logReplyWarning("XML error: " + problem + " (the reply to " + path + ")");
         request.deliverError();
         return;
     }
     const TiXmlElement* root = document.RootElement();
-    if (root && root->ValueStr() == "html")
+    if (!root)
     {
-        logReplyWarning("Server error (output is html)");
-        document.Print();
+        logReplyWarning("XML error: no root element (the reply to " + path + ")");
         request.deliverError();
         return;
     }
-    request.deliverReply(document);
+    if (root->ValueStr() == "html")
+    {
+        logReplyWarning("Server error (output is html) in the reply to " + path);
+        request.deliverError();
+        return;
+    }
+    try
+    {
+        request.deliverReply(document);
+    }
+    catch (const QOR::Exception& error)
+    {
+        // The transfer thread must not end on a reply the request refuses.
+        logReplyWarning("The reply to " + path + " was refused: " + QOR::clipText(error.what()));
+        request.deliverError();
+    }
 }
+
+namespace
+{
 
 void finishRequest(NetRequest* request)
 {
@@ -136,9 +157,10 @@ void finishRequest(NetRequest* request)
 class SendRequest
 {
 public:
-    SendRequest(std::shared_ptr<NetManager::Connection> connection, NetRequest* request)
+    SendRequest(std::shared_ptr<NetManager::Connection> connection, NetRequest* request, const std::string& path)
         : mpConnection(std::move(connection))
         , mpRequest(request)
+        , mPath(path)
     {
     }
 
@@ -155,7 +177,7 @@ public:
             if (result != CURLE_OK)
                 mpRequest->deliverError();
             else
-                deliver(buffer.mData, *mpRequest);
+                NetManager::deliver(buffer.mData, mPath, *mpRequest);
         }
         finishRequest(mpRequest);
         {
@@ -168,6 +190,7 @@ public:
 private:
     std::shared_ptr<NetManager::Connection> mpConnection;
     NetRequest* mpRequest;
+    std::string mPath; ///< the request's path, for messages
 };
 
 NetManager* NetManager::msItself = nullptr;
@@ -286,7 +309,7 @@ void NetManager::send(const std::string& path, const NetParams& params, NetReque
     curl_easy_setopt(handle, CURLOPT_COPYPOSTFIELDS, body.c_str());
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, mpConnection->mConnectMilliseconds);
     curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, mpConnection->mTotalMilliseconds);
-    std::thread(SendRequest(mpConnection, request)).detach();
+    std::thread(SendRequest(mpConnection, request, path)).detach();
 }
 
 } // namespace Game

@@ -32,8 +32,9 @@ public:
 
     /// The service answered with this XML document. Transfer thread.
     virtual void onReply(const TiXmlDocument& reply) = 0;
-    /// The request failed: no connection, no answer in time, or a reply
-    /// that is no XML or an error page. Transfer thread or main thread.
+    /// The request failed: no connection, no answer in time, a reply that
+    /// is no XML or an error page, or one that onReply refused by throwing
+    /// QOR::Exception. Transfer thread or main thread.
     virtual void onError() = 0;
 
     bool isFinished() const { return mFinished.load(std::memory_order_acquire); }
@@ -95,6 +96,12 @@ public:
 
     /// The body of a form post: "name=escaped value&" per field, in the map's order.
     static std::string buildPostBody(const NetParams& params);
+
+    /** Reads a whole reply to the path and tells the request how it went:
+        the document when it is XML (not nested too deeply) with a root
+        element other than "html"; else, or when onReply throws
+        QOR::Exception, an error, with a warning naming the path. */
+    static void deliver(const std::string& reply, const std::string& path, NetRequest& request);
 
     /** Largest reply accepted, in bytes; a longer one fails the request. */
     static const std::size_t kMaxReplyBytes = 1024 * 1024;

@@ -23,6 +23,7 @@ const double kFrameTimeSteps = 100000000.0; ///< frame times are whole multiples
 const int kMaxKeyCode = 0xFF;
 const int kMaxMouseButton = OIS::MB_Button7;
 const int kMinMouseArea = 2; ///< positions are measured against area - 1
+const int kMaxMouseArea = 1 << 16; ///< wider or higher than any screen
 const float kMaxFrameTime = 1.0f;
 /// How every text archive starts; checked before the archive reader sees the file.
 const char* const kArchiveSignature = "22 serialization::archive ";
@@ -95,6 +96,12 @@ const char* findUnplayableRecord(const ReplayManager::InputRecordList& records)
         case ReplayManager::IT_MOUSE_MOVED:
             if (record.mouseState.width < kMinMouseArea || record.mouseState.height < kMinMouseArea)
                 return "a mouse area too small";
+            if (record.mouseState.width > kMaxMouseArea || record.mouseState.height > kMaxMouseArea)
+                return "a mouse area too large";
+            // The devices keep the pointer within the window.
+            if (record.mouseState.X.abs < 0 || record.mouseState.X.abs > record.mouseState.width ||
+                record.mouseState.Y.abs < 0 || record.mouseState.Y.abs > record.mouseState.height)
+                return "a mouse position outside its area";
             break;
         default:
             return "an unknown record type";

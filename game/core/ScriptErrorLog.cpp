@@ -1,18 +1,137 @@
 #include "game/core/ScriptErrorLog.h"
 
+#include "qor/QorException.h"
 #include "qor/QorFile.h"
 #include "qor/QorLog.h"
+
+#include <OgreException.h>
+#include <Overlay/OgreOverlayManager.h>
+
+#include <cstdlib>
+#include <set>
 
 namespace Game
 {
 
+namespace
+{
+
+/// A whole number of plain decimal digits, as the engine's reader takes it, no more than the limit.
+bool isWholeNumberUpTo(const std::string& text, unsigned long limit)
+{
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    return std::strtoul(text.c_str(), nullptr, 10) <= limit;
+}
+
+/** Where the script's text uses a variable ("$name" outside comments and
+    quotes): the engine's compiler can fail on one it doesn't find in ways
+    that end the program, and the game's scripts use none. Empty when none. */
+std::string findVariable(const std::string& text)
+{
+    int line = 1;
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        const char c = text[i];
+        if (c == '\n')
+            ++line;
+        else if (c == '"')
+        {
+            for (++i; i < text.size() && text[i] != '"'; ++i)
+                line += text[i] == '\n' ? 1 : 0;
+        }
+        else if (c == '/' && i + 1 < text.size() && text[i + 1] == '/')
+        {
+            while (i < text.size() && text[i] != '\n')
+                ++i;
+            --i;
+        }
+        else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*')
+        {
+            for (i += 2; i < text.size() && text.compare(i, 2, "*/") != 0; ++i)
+                line += text[i] == '\n' ? 1 : 0;
+            ++i;
+        }
+        else if (c == '$')
+            return "a variable at line " + std::to_string(line) + " (the game's scripts use none)";
+    }
+    return std::string();
+}
+
+/** Finds what is wrong in the objects of one script: a z-order the engine
+    stops the program on, or a name the engine would throw for because an
+    overlay or element has it already (in the script or before it). */
+class RefusalFinder
+{
+public:
+    std::string find(const Ogre::AbstractNodeList& nodes)
+    {
+        for (const Ogre::AbstractNodePtr& node : nodes)
+        {
+            if (node->type != Ogre::ANT_OBJECT)
+                continue;
+            const Ogre::ObjectAbstractNode& object = static_cast<const Ogre::ObjectAbstractNode&>(*node);
+            std::string problem = object.abstract ? std::string() : check(object);
+            if (problem.empty())
+                problem = find(object.children);
+            if (!problem.empty())
+                return problem;
+        }
+        return std::string();
+    }
+
+private:
+    std::string check(const Ogre::ObjectAbstractNode& object)
+    {
+        Ogre::OverlayManager* overlays = Ogre::OverlayManager::getSingletonPtr();
+        const std::string where = " at line " + std::to_string(object.line);
+        if (object.cls == "overlay_element" || object.cls == "container" || object.cls == "element")
+        {
+            const bool taken = overlays && (overlays->hasOverlayElement(object.name, false) ||
+                                            overlays->hasOverlayElement(object.name, true));
+            if (!mElements.insert(object.name).second || taken)
+                return "a second overlay element " + object.name + where;
+            return std::string();
+        }
+        if (object.cls == "overlay" &&
+            (!mOverlays.insert(object.name).second || (overlays && overlays->getByName(object.name))))
+            return "a second overlay " + object.name + where;
+        // The engine takes an object of a class it doesn't know for an
+        // overlay of the old form, named by its class: any z-order but an
+        // element's is an overlay's.
+        for (const Ogre::AbstractNodePtr& child : object.children)
+        {
+            if (child->type != Ogre::ANT_PROPERTY)
+                continue;
+            const Ogre::PropertyAbstractNode& property = static_cast<const Ogre::PropertyAbstractNode&>(*child);
+            if (property.name != "zorder")
+                continue;
+            const bool valid = property.values.size() == 1 && property.values.front()->type == Ogre::ANT_ATOM &&
+                               isWholeNumberUpTo(property.values.front()->getValue(), ScriptErrorLog::kMaxOverlayZOrder);
+            if (!valid)
+                return "the overlay " + (object.cls == "overlay" ? object.name : object.cls) + " at line " +
+                       std::to_string(property.line) + " needs a zorder from 0 to " +
+                       std::to_string(ScriptErrorLog::kMaxOverlayZOrder);
+        }
+        return std::string();
+    }
+
+    std::set<std::string> mOverlays; ///< overlay names of the script so far
+    std::set<std::string> mElements; ///< element names of the script so far
+};
+
+} // namespace
+
 ScriptErrorLog::ScriptErrorLog()
 {
     Ogre::ScriptCompilerManager::getSingleton().setListener(this);
+    Ogre::ResourceGroupManager::getSingleton().addResourceGroupListener(this);
 }
 
 ScriptErrorLog::~ScriptErrorLog()
 {
+    if (Ogre::ResourceGroupManager* groups = Ogre::ResourceGroupManager::getSingletonPtr())
+        groups->removeResourceGroupListener(this);
     Ogre::ScriptCompilerManager* manager = Ogre::ScriptCompilerManager::getSingletonPtr();
     if (manager && manager->getListener() == this)
         manager->setListener(nullptr);
@@ -29,6 +148,103 @@ void ScriptErrorLog::handleError(Ogre::ScriptCompiler* compiler, Ogre::uint32 co
     QOR::logMessage(QOR::classChannel<ScriptErrorLog>(), text, QOR::LL_WARNING);
     // The engine's own report in Ogre.log stays as it was.
     Ogre::ScriptCompilerListener::handleError(compiler, code, file, line, msg);
+}
+
+bool ScriptErrorLog::postConversion(Ogre::ScriptCompiler*, const Ogre::AbstractNodeListPtr& nodes)
+{
+    const std::string problem = nodes ? RefusalFinder().find(*nodes) : std::string();
+    if (problem.empty())
+        return true;
+    const std::string file = nodes->empty() ? std::string("?") : nodes->front()->file;
+    QOR::logMessage(QOR::classChannel<ScriptErrorLog>(), "Script refused: " + file + ": " + problem,
+                    QOR::LL_WARNING);
+    if (mRefusal.empty())
+        mRefusal = file + ": " + problem;
+    return false;
+}
+
+void ScriptErrorLog::throwIfRefused() const
+{
+    if (!mRefusal.empty())
+        QOR_THROW("An engine script can't be used: " + mRefusal);
+}
+
+void ScriptErrorLog::resourceGroupScriptingStarted(const Ogre::String& groupName, size_t)
+{
+    mCurrentGroup = groupName;
+}
+
+void ScriptErrorLog::scriptParseStarted(const Ogre::String& scriptName, bool& skipThisScript)
+{
+    mCurrentScript = scriptName;
+    std::string text;
+    try
+    {
+        text = Ogre::ResourceGroupManager::getSingleton().openResource(scriptName, mCurrentGroup)->getAsString();
+    }
+    catch (const Ogre::Exception&)
+    {
+        return; // the engine tells of a script it can't open itself
+    }
+    skipThisScript = !checkText(scriptName, text);
+}
+
+bool ScriptErrorLog::checkText(const std::string& scriptName, const std::string& text)
+{
+    const std::string problem = findVariable(text);
+    if (problem.empty())
+        return true;
+    QOR::logMessage(QOR::classChannel<ScriptErrorLog>(), "Script refused: " + scriptName + ": " + problem,
+                    QOR::LL_WARNING);
+    if (mRefusal.empty())
+        mRefusal = scriptName + ": " + problem;
+    return false;
+}
+
+void ScriptErrorLog::scriptParseEnded(const Ogre::String&, bool)
+{
+    mCurrentScript.clear();
+}
+
+void ScriptErrorLog::initialiseAllResourceGroups()
+{
+    try
+    {
+        Ogre::ResourceGroupManager::getSingleton().initialiseAllResourceGroups();
+    }
+    catch (const Ogre::Exception& error)
+    {
+        if (mCurrentScript.empty())
+            throw;
+        // The engine's own text doesn't say which script it was reading.
+        const std::string script = mCurrentScript;
+        mCurrentScript.clear();
+        QOR_THROW("An engine script can't be used: " + script + ": " + error.getDescription());
+    }
+    throwIfRefused();
+}
+
+void ScriptErrorLog::parseScript(Ogre::DataStreamPtr& stream, const std::string& group)
+{
+    try
+    {
+        mCurrentScript = stream->getName();
+        const std::string text = stream->getAsString();
+        if (checkText(mCurrentScript, text))
+        {
+            Ogre::DataStreamPtr copy(new Ogre::MemoryDataStream(
+                mCurrentScript, const_cast<char*>(text.data()), text.size(), false, true));
+            Ogre::ScriptCompilerManager::getSingleton().parseScript(copy, group);
+        }
+        mCurrentScript.clear();
+    }
+    catch (const Ogre::Exception& error)
+    {
+        const std::string script = mCurrentScript;
+        mCurrentScript.clear();
+        QOR_THROW("An engine script can't be used: " + script + ": " + error.getDescription());
+    }
+    throwIfRefused();
 }
 
 } // namespace Game

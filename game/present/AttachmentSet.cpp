@@ -6,10 +6,11 @@
 
 #include <OgreEntity.h>
 #include <OgreResourceGroupManager.h>
+#include <OgreSkeletonInstance.h>
 #include <OgreTagPoint.h>
 #include <tinyxml.h>
 
-#include <cstdlib>
+#include <cmath>
 
 namespace Game
 {
@@ -31,9 +32,22 @@ std::string requiredAttribute(const TiXmlElement* element, const char* name, con
     return value;
 }
 
-float childNumber(const TiXmlElement* element, const std::string& child, const std::string& attribute)
+/// Farthest a point may lie from its bone, in metres.
+const float kMaxOffset = 100.0f;
+
+const TiXmlElement* requiredChild(const TiXmlElement* element, const char* name, const std::string& file)
 {
-    return static_cast<float>(std::atof(OgreUtils::getChildAttribute(element, child, attribute).c_str()));
+    const TiXmlElement* child = element->FirstChildElement(name);
+    if (!child)
+        QOR_THROW(std::string("No <") + name + "> element in " + where(file, element));
+    return child;
+}
+
+/// A number that must be there: a missing one is refused, never read as 0.
+float requiredNumber(const TiXmlElement* element, const char* name, const std::string& file)
+{
+    requiredAttribute(element, name, file);
+    return SceneFiles::readFloat(element, name, 0.0f);
 }
 
 Attachment readAttachment(const TiXmlElement* element, const std::string& file)
@@ -41,25 +55,17 @@ Attachment readAttachment(const TiXmlElement* element, const std::string& file)
     Attachment attachment;
     attachment.name = requiredAttribute(element, "name", file);
     attachment.bone = requiredAttribute(element, "bone", file);
-    try
-    {
-        attachment.position = OgreUtils::convertZUpVector(Ogre::Vector3(childNumber(element, "position", "x"),
-                                                                        childNumber(element, "position", "y"),
-                                                                        childNumber(element, "position", "z")));
-        const Ogre::Vector3 axis(childNumber(element, "rotation", "x"), childNumber(element, "rotation", "y"),
-                                 childNumber(element, "rotation", "z"));
-        const Ogre::Degree angle(childNumber(element, "rotation", "angle"));
-        // A turn about no axis at all is no turn.
-        const Ogre::Quaternion rotation =
-            axis.isZeroLength() ? Ogre::Quaternion::IDENTITY : Ogre::Quaternion(angle, axis.normalisedCopy());
-        attachment.orientation = OgreUtils::convertZUpRotation(rotation);
-    }
-    catch (const QOR::Exception& error)
-    {
-        // The helper names the missing element; the file and the point are ours to add.
-        const std::string text = error.what();
-        QOR_THROW(text.substr(0, text.find('\n')) + " In " + where(file, element));
-    }
+    const TiXmlElement* position = requiredChild(element, "position", file);
+    const Ogre::Vector3 offset(requiredNumber(position, "x", file), requiredNumber(position, "y", file),
+                               requiredNumber(position, "z", file));
+    if (std::fabs(offset.x) > kMaxOffset || std::fabs(offset.y) > kMaxOffset || std::fabs(offset.z) > kMaxOffset)
+        QOR_THROW("A point farther than 100 m from its bone in " + where(file, position));
+    attachment.position = OgreUtils::convertZUpVector(offset);
+    const TiXmlElement* rotation = requiredChild(element, "rotation", file);
+    for (const char* name : {"x", "y", "z", "angle"})
+        requiredNumber(rotation, name, file);
+    // An axis and degrees; a turn about no axis at all is no turn.
+    attachment.orientation = OgreUtils::convertZUpRotation(SceneFiles::readRotation(rotation));
     return attachment;
 }
 
@@ -77,9 +83,14 @@ void AttachmentSet::load(const std::string& fileName)
     const TiXmlElement* root = document.FirstChildElement();
     if (!root)
         QOR_THROW("The attachment file " + fileName + " has no root element");
+    const Ogre::SkeletonInstance* skeleton = mpEntity && mpEntity->hasSkeleton() ? mpEntity->getSkeleton() : nullptr;
     std::vector<Attachment> read;
     for (const TiXmlElement* element = root->FirstChildElement(); element; element = element->NextSiblingElement())
+    {
         read.push_back(readAttachment(element, fileName));
+        if (skeleton && !skeleton->hasBone(read.back().bone))
+            QOR_THROW("The skeleton has no bone \"" + read.back().bone + "\" named in " + where(fileName, element));
+    }
     mAttachments.insert(mAttachments.end(), read.begin(), read.end());
 }
 

@@ -34,8 +34,10 @@ public:
     explicit AttachmentSet(Ogre::Entity* entity);
 
     /** Appends the file's points, read from the default resource group. A
-        file that can't be read or parsed, has no root element, or an
-        element without "name", "bone", "position" or "rotation" throws
+        file that can't be read or parsed, has no root element, an element
+        without "name", "bone", "position" (x, y, z) or "rotation" (x, y,
+        z, angle), a value that is no finite number, a point farther than
+        100 m from its bone, or a bone the entity's skeleton lacks, throws
         QOR::Exception naming the file; nothing of it is appended then. */
     void load(const std::string& fileName);
 

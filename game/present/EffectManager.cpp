@@ -17,6 +17,9 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 
 namespace Game
@@ -28,6 +31,46 @@ namespace
 {
 const char* const kLoadFailed = "Failed to load effect templates!";
 const char* const kGamePrefix = "game"; ///< in-game markers, hidden in the debug view
+
+/// Most numbered variants a sound may have.
+const int kMaxVariants = 99;
+/// Farthest an effect may stand from the node it is attached to, in metres.
+const double kMaxOffset = 1.0e4;
+
+/// A switch of the file: missing is false; anything but "true" or "false" answers false.
+bool readSwitch(const TiXmlElement* element, const char* name, bool& value)
+{
+    const char* text = element->Attribute(name);
+    value = text && std::string(text) == "true";
+    return !text || value || std::string(text) == "false";
+}
+
+bool readWholeNumber(const char* text, int& value)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long number = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || errno == ERANGE || number < INT_MIN || number > INT_MAX)
+        return false;
+    value = static_cast<int>(number);
+    return true;
+}
+
+/// Exactly three attributes, x, y and z in document order whatever their names, each a finite number in range.
+bool readOffset(const TiXmlElement& element, Ogre::Vector3& offset)
+{
+    int count = 0;
+    for (const TiXmlAttribute* attribute = element.FirstAttribute(); attribute; attribute = attribute->Next(), ++count)
+    {
+        const char* text = attribute->Value();
+        char* end = nullptr;
+        const double value = std::strtod(text, &end);
+        if (count >= 3 || end == text || *end != '\0' || !std::isfinite(value) || std::fabs(value) > kMaxOffset)
+            return false;
+        offset[static_cast<std::size_t>(count)] = static_cast<float>(value);
+    }
+    return count == 3;
+}
 
 void replaceFirst(std::string& text, const std::string& what, const std::string& with)
 {
@@ -215,12 +258,12 @@ void EffectManager::loadTemplates(const std::string& path)
 
 void EffectManager::readTemplates(const std::string& path)
 {
-    TiXmlDocument document(path);
-    if (!document.LoadFile())
+    TiXmlDocument document;
+    std::string problem;
+    if (!XmlUtils::loadFile(document, path, problem))
     {
-        const std::string where = std::string(document.ErrorDesc()) + " (line " + std::to_string(document.ErrorRow()) + ")";
-        QOR::Log::printLine(path + ": " + where);
-        QOR_THROW(std::string(kLoadFailed) + "\n" + path + ": " + where);
+        QOR::Log::printLine(path + ": " + problem);
+        QOR_THROW(std::string(kLoadFailed) + "\n" + path + ": " + problem);
     }
     const TiXmlElement* root = document.RootElement();
     if (!root)
@@ -230,33 +273,43 @@ void EffectManager::readTemplates(const std::string& path)
     {
         const std::string where = path + ": element <" + element->ValueStr() + "> at line " +
                                   std::to_string(element->Row()) + ": ";
+        const auto refuse = [&where](const std::string& reason) {
+            QOR_THROW(std::string(kLoadFailed) + "\n" + where + reason);
+        };
         const TiXmlAttribute* name = element->FirstAttribute();
         const TiXmlElement* particles = element->FirstChildElement();
         const TiXmlElement* sound = particles ? particles->NextSiblingElement() : nullptr;
         const TiXmlElement* offset = sound ? sound->NextSiblingElement() : nullptr;
         if (!name)
-            QOR_THROW(std::string(kLoadFailed) + "\n" + where + "no name attribute");
+            refuse("no name attribute");
         if (!offset)
-            QOR_THROW(std::string(kLoadFailed) + "\n" + where + "needs particles, sound and offset elements");
-        int components = 0;
-        double component = 0.0;
-        for (const TiXmlAttribute* a = offset->FirstAttribute(); a && components < 3; a = a->Next(), ++components)
-        {
-            if (a->QueryDoubleValue(&component) != TIXML_SUCCESS)
-                break;
-        }
-        if (components < 3)
-            QOR_THROW(std::string(kLoadFailed) + "\n" + where + "the offset needs three numbers");
+            refuse("needs particles, sound and offset elements");
+        if (name->ValueStr().empty())
+            refuse("an empty name");
+        const auto sameName = [name](const std::unique_ptr<EffectTemplate>& entry) {
+            return entry->name == name->ValueStr();
+        };
+        if (std::any_of(templates.begin(), templates.end(), sameName) ||
+            std::any_of(mTemplates.begin(), mTemplates.end(), sameName))
+            refuse("a second template named " + name->ValueStr());
 
         std::unique_ptr<EffectTemplate> entry(new EffectTemplate());
         entry->name = name->ValueStr();
         entry->particleTemplate = particles->GetText() ? particles->GetText() : "";
         entry->sound = sound->GetText() ? sound->GetText() : "";
-        entry->loop = XmlUtils::isTrue(sound->Attribute("loop"));
-        entry->gender = XmlUtils::isTrue(sound->Attribute("gender"));
+        if (!readSwitch(sound, "loop", entry->loop) || !readSwitch(sound, "gender", entry->gender))
+            refuse("\"loop\" and \"gender\" are \"true\" or \"false\"");
         if (const char* variants = sound->Attribute("variants"))
-            entry->variants = std::atoi(variants);
-        XmlUtils::readVector3(*offset, entry->offset);
+        {
+            if (!readWholeNumber(variants, entry->variants) || entry->variants < 1 || entry->variants > kMaxVariants)
+                refuse("\"variants\" is a whole number from 1 to " + std::to_string(kMaxVariants));
+        }
+        // A placeholder without its setting (or the other way round) names a file that isn't there.
+        if ((entry->variants > 1) != (entry->sound.find("$N") != std::string::npos) ||
+            entry->gender != (entry->sound.find("$S") != std::string::npos))
+            refuse("\"$N\" goes with \"variants\" above 1, \"$S\" with \"gender\"");
+        if (!readOffset(*offset, entry->offset))
+            refuse("the offset needs three numbers");
         templates.push_back(std::move(entry));
     }
     for (std::unique_ptr<EffectTemplate>& entry : templates)

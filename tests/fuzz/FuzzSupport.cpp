@@ -3,10 +3,14 @@
 #include "qor/QorAssert.h"
 #include "qor/QorLog.h"
 
+#include <Ogre.h>
+#include <OgreDefaultHardwareBufferManager.h>
+
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -28,6 +32,18 @@ std::string scratchFolder()
     return std::string(tmp && *tmp ? tmp : "/tmp") + "/orvalen-fuzz-" + std::to_string(::getpid()) + "-";
 }
 
+void writeBytes(const std::string& path, const std::uint8_t* data, std::size_t size)
+{
+    std::ofstream out(path.c_str(), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    out.close();
+    if (!out)
+    {
+        std::fprintf(stderr, "cannot write the scratch file %s\n", path.c_str());
+        std::abort();
+    }
+}
+
 } // namespace
 
 void init()
@@ -43,14 +59,7 @@ void init()
 std::string writeScratchFile(const std::string& name, const std::uint8_t* data, std::size_t size)
 {
     const std::string path = scratchFolder() + name;
-    std::ofstream out(path.c_str(), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    out.close();
-    if (!out)
-    {
-        std::fprintf(stderr, "cannot write the scratch file %s\n", path.c_str());
-        std::abort();
-    }
+    writeBytes(path, data, size);
     // Gone when the process ends; the reader opens it by name meanwhile.
     static bool sCleanupRegistered = false;
     if (!sCleanupRegistered)
@@ -58,11 +67,46 @@ std::string writeScratchFile(const std::string& name, const std::uint8_t* data, 
         sCleanupRegistered = true;
         std::atexit([] {
             for (const char* leftover : {"appconfig.cfg", "build.cfg", "language.tmx", "activities.xml",
-                                         "parks.xml", "rule_tables.xml", "content.db"})
+                                         "parks.xml", "rule_tables.xml", "content.db", "effects.xml", "ui.xml",
+                                         "replay"})
                 std::remove((scratchFolder() + leftover).c_str());
         });
     }
     return path;
+}
+
+void headlessOgre()
+{
+    static bool sDone = false;
+    if (sDone)
+        return;
+    sDone = true;
+    Ogre::LogManager* logs = new Ogre::LogManager();
+    logs->createLog("fuzz.log", true, false, true);
+    new Ogre::Root("", "", "");
+    new Ogre::DefaultHardwareBufferManager();
+    Ogre::MaterialManager::getSingleton().initialise();
+}
+
+void writeScratchResource(const std::string& name, const std::uint8_t* data, std::size_t size,
+                          const std::string& group)
+{
+    const std::string groupName = group.empty() ? std::string(Ogre::RGN_DEFAULT) : group;
+    static const std::string sFolders = scratchFolder() + "resources";
+    static bool sMade = false;
+    if (!sMade)
+    {
+        sMade = true;
+        std::atexit([] { std::filesystem::remove_all(sFolders); });
+    }
+    const std::string folder = sFolders + "/" + groupName;
+    std::filesystem::create_directories(folder);
+    writeBytes(folder + "/" + name, data, size);
+    // The group indexes a folder's files when the folder is added.
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    if (groups.resourceLocationExists(folder, groupName))
+        groups.removeResourceLocation(folder, groupName);
+    groups.addResourceLocation(folder, "FileSystem", groupName);
 }
 
 } // namespace FuzzSupport

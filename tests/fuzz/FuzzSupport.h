@@ -20,6 +20,16 @@ void init();
 /// Writes the bytes to this process's scratch file of the given name and answers its path.
 std::string writeScratchFile(const std::string& name, const std::uint8_t* data, std::size_t size);
 
+/** Once per process: the engine without a window (software buffers, an
+    initialised material manager) and a quiet engine log. */
+void headlessOgre();
+
+/** Writes the bytes as a file of this process's scratch resource folder
+    of the group (the default group when none is named), a location of that
+    group, and lets the group see it. The group must exist. */
+void writeScratchResource(const std::string& name, const std::uint8_t* data, std::size_t size,
+                          const std::string& group = "");
+
 /// Runs the reader; a QOR::Exception is an accepted refusal, anything else escapes as a finding.
 template <class Reader>
 void expectUsedOrRefused(Reader&& reader);

@@ -235,6 +235,118 @@ TEST_F(SceneFiles_, BadFilesFailWithTheirName)
     }
 }
 
+TEST_F(SceneFiles_, ValuesTheEngineCannotTakeAreRefusedWithTheFileNamed)
+{
+    const std::string deep = "<scene><nodes>" + [] {
+        std::string nodes;
+        for (int i = 0; i < 20000; ++i)
+            nodes += "<node>";
+        for (int i = 0; i < 20000; ++i)
+            nodes += "</node>";
+        return nodes;
+    }() + "</nodes></scene>";
+    const std::string stretched = "<scene><nodes>" + [] {
+        std::string nodes;
+        for (int i = 0; i < 3; ++i)
+            nodes += "<node><scale x=\"100\" y=\"100\" z=\"100\"/>";
+        return nodes + "</node></node></node>";
+    }() + "</nodes></scene>";
+    struct Case
+    {
+        std::string nodes; ///< inside <nodes>, or a whole file when it starts with "<scene>"
+        const char* message;
+    };
+    const Case cases[] = {
+        {"<node><position x=\"nan\" y=\"0\" z=\"0\"/></node>",
+         "The attribute \"x\" = \"nan\" is not a finite number in bad.model, element <position> on line 1"},
+        {"<node><position x=\"1e6\" y=\"0\" z=\"0\"/></node>",
+         "A position beyond 100000 m in the scene file bad.model, element <position> on line 1"},
+        {"<node><scale x=\"1e4\" y=\"1\" z=\"1\"/></node>",
+         "A scale beyond 1000 in the scene file bad.model, element <scale> on line 1"},
+        {stretched, "The node without a name of the scene file bad.model would lie too far out or be stretched too much"},
+        {deep, "There was an error with the XML file: bad.model: elements nested deeper than 256 levels at line 1"},
+        {"<node><entity meshFile=\"tool_hoe.mesh\" renderQueue=\"200\"/></node>",
+         "The attribute \"renderQueue\" = \"200\" is not a whole number from 0 to 105 in bad.model"},
+        {"<node><entity meshFile=\"tool_hoe.mesh\" renderQueue=\"300\"/></node>",
+         "The attribute \"renderQueue\" = \"300\" is not a whole number from 0 to 105 in bad.model"},
+        {"<node><entity meshFile=\"tool_hoe.mesh\"><subentities><subentity index=\"7\" materialName=\"BaseWhite\"/>"
+         "</subentities></entity></node>",
+         "The mesh tool_hoe.mesh has no subentity 7 in the scene file bad.model"},
+        {"<node><entity meshFile=\"tool_hoe.mesh\"><subentities><subentity index=\"0\" materialName=\"No/Such\"/>"
+         "</subentities></entity></node>",
+         "Can't find the material No/Such of the scene file bad.model"},
+        {"<node><camera name=\"c\"><clipping near=\"0\" far=\"10\"/></camera></node>",
+         "A camera needs 0 < near < far (or far 0 for none) in the scene file bad.model, element <clipping> on line 1"},
+        {"<node><camera name=\"c\"><clipping near=\"5\" far=\"1\"/></camera></node>",
+         "A camera needs 0 < near < far (or far 0 for none) in the scene file bad.model, element <clipping> on line 1"},
+        {"<node><camera name=\"c\" fov=\"180\"/></node>",
+         "A camera's fov must lie between 0 and 180 degrees in the scene file bad.model, element <camera> on line 1"},
+        {"<node><camera name=\"c\" projectionType=\"fisheye\"/></node>",
+         "A camera of the unknown projectionType \"fisheye\" in the scene file bad.model, element <camera> on line 1"},
+        // The builder names a camera without a name itself; a named one may not take that name.
+        {"<node><camera/><camera name=\"Camera0\"/></node>",
+         "The scene file bad.model would make a second light or camera XCamera0"},
+        {"<node><light type=\"laser\"/></node>",
+         "A light of the unknown type \"laser\" in the scene file bad.model, element <light> on line 1"},
+        {"<node><light type=\"spot\"><direction x=\"0\" y=\"0\" z=\"0\"/></light></node>",
+         "A light direction that is zero or too long in the scene file bad.model, element <direction> on line 1"},
+        {"<node><animations><animation name=\"a\"><keyframe time=\"0\"/></animation></animations></node>",
+         "An animation needs a length above 0 and up to an hour in the scene file bad.model, element <animation> on line 1"},
+        {"<node><animations><animation name=\"a\" length=\"2\"><keyframe time=\"1\"/><keyframe time=\"1\"/>"
+         "</animation></animations></node>",
+         "Key times must rise within the animation's length in the scene file bad.model, element <keyframe> on line 1"},
+        {"<node><animations><animation name=\"a\" length=\"2\"><keyframe time=\"3\"/></animation></animations></node>",
+         "Key times must rise within the animation's length in the scene file bad.model, element <keyframe> on line 1"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        const bool whole = c.nodes.compare(0, 7, "<scene>") == 0;
+        mFolder->write("bad.model", whole ? c.nodes : "<scene><nodes>" + c.nodes + "</nodes></scene>");
+        const std::string message = OrvalenTest::qorMessage([&] {
+            SceneFiles::ModelFile file;
+            file.load("bad.model");
+            file.createInstance(mScene, "X", nullptr);
+        });
+        EXPECT_EQ(message.substr(0, std::string(c.message).size()), c.message) << message;
+        EXPECT_EQ(nodeCount(), 0u);
+        EXPECT_FALSE(mScene->hasCamera("XCamera0"));
+    }
+}
+
+TEST_F(SceneFiles_, TheEdgesOfTheRangesAreKept)
+{
+    mFolder->write("edge.model",
+                   "<scene><nodes><node name=\"n\"><entity name=\"e\" meshFile=\"tool_hoe.mesh\" renderQueue=\"105\"/>"
+                   "<camera name=\"c\"><clipping near=\"0.01\" far=\"0\"/></camera>"
+                   "<animations><animation name=\"a\" length=\"2\"><keyframe time=\"0\"/><keyframe time=\"2\"/>"
+                   "</animation></animations></node></nodes></scene>");
+    SceneFiles::ModelFile file;
+    file.load("edge.model");
+    file.createInstance(mScene, "E", nullptr);
+    EXPECT_EQ(mScene->getEntity("Ee")->getRenderQueueGroup(), 105);
+    EXPECT_EQ(mScene->getCamera("Ec")->getFarClipDistance(), 0.0f);
+}
+
+TEST_F(SceneFiles_, AnEngineErrorWhileBuildingNamesTheFileAndLeavesNothing)
+{
+    // A name the check can't foresee: an entity already made under the instance's name.
+    mScene->createEntity("Ylate", "tool_hoe.mesh");
+    mFolder->write("late.model", "<scene><nodes><node name=\"n\"/></nodes></scene>");
+    SceneFiles::ModelFile file;
+    file.load("late.model");
+    struct Late : public SceneFiles::ModelInstanceCallback
+    {
+        Ogre::SceneManager* scene;
+        void onSceneNodeCreated(Ogre::SceneNode*) override { scene->createEntity("Ylate", "tool_hoe.mesh"); }
+    } late;
+    late.scene = mScene;
+    const std::string message = OrvalenTest::qorMessage([&] { file.createInstance(mScene, "Y", &late); });
+    const std::string start = "Can't build the scene file late.model: ";
+    EXPECT_EQ(message.substr(0, start.size()), start) << message;
+    EXPECT_FALSE(mScene->hasSceneNode("Yn"));
+}
+
 TEST_F(SceneFiles_, AMalformedFileNamesRowAndColumn)
 {
     mFolder->write("broken.xml", "<a>\n  <b></a>");
@@ -242,7 +354,7 @@ TEST_F(SceneFiles_, AMalformedFileNamesRowAndColumn)
     const std::string message =
         OrvalenTest::qorMessage([&] { SceneFiles::loadXmlDocument("broken.xml", document, Ogre::RGN_DEFAULT); });
     EXPECT_NE(message.find("There was an error with the XML file: broken.xml: "), std::string::npos) << message;
-    EXPECT_NE(message.find("(row 2, column"), std::string::npos) << message;
+    EXPECT_NE(message.find("(line 2, column"), std::string::npos) << message;
 }
 
 TEST_F(SceneFiles_, ASceneLoadsWithItsOwnNamesAndPlacesModelFiles)
@@ -286,10 +398,10 @@ TEST_F(SceneFiles_, ASceneLoadsWithItsOwnNamesAndPlacesModelFiles)
 TEST(SceneXml, PointsAndRotationsKeepTheirDefaults)
 {
     TiXmlDocument document;
-    document.Parse("<r><p x=\"1.5\" z=\"junk\"/><q angle=\"90\" x=\"0\" y=\"0\" z=\"2\"/><w qw=\"0\" qx=\"0\" qy=\"2\" qz=\"0\"/>"
+    document.Parse("<r><p x=\"1.5\" z=\" -2 \"/><q angle=\"90\" x=\"0\" y=\"0\" z=\"2\"/><w qw=\"0\" qx=\"0\" qy=\"2\" qz=\"0\"/>"
                    "<none/><c r=\"0.5\"/></r>");
     const TiXmlElement* root = document.RootElement();
-    EXPECT_EQ(SceneFiles::readPoint(root->FirstChildElement("p"), Ogre::Vector3(7, 8, 9)), Ogre::Vector3(1.5f, 8, 0));
+    EXPECT_EQ(SceneFiles::readPoint(root->FirstChildElement("p"), Ogre::Vector3(7, 8, 9)), Ogre::Vector3(1.5f, 8, -2));
     EXPECT_EQ(SceneFiles::readRotation(root->FirstChildElement("q")), Ogre::Quaternion(Ogre::Degree(90), Ogre::Vector3::UNIT_Z));
     // Quaternions are normalised; none at all is the identity.
     EXPECT_TRUE(SceneFiles::readRotation(root->FirstChildElement("w"))
@@ -297,6 +409,33 @@ TEST(SceneXml, PointsAndRotationsKeepTheirDefaults)
     EXPECT_EQ(SceneFiles::readRotation(root->FirstChildElement("none")), Ogre::Quaternion::IDENTITY);
     EXPECT_EQ(SceneFiles::readColour(root->FirstChildElement("c")), Ogre::ColourValue(0.5f, 1, 1, 1));
     EXPECT_EQ(SceneFiles::readPoint(nullptr, Ogre::Vector3(1, 2, 3)), Ogre::Vector3(1, 2, 3));
+}
+
+TEST(SceneXml, AValueThatIsThereMustBeWhatItClaims)
+{
+    TiXmlDocument document;
+    document.Parse("<r>\n<p x=\"junk\"/><p x=\"1.5m\"/><p x=\"nan\"/><p x=\"inf\"/><p x=\"1e39\"/>"
+                   "<b on=\"yes\"/><i n=\"2.5\"/><i n=\"106\"/><q qw=\"1e20\" qx=\"1e20\"/></r>");
+    document.SetValue("farm.scene");
+    std::vector<std::string> messages;
+    for (const TiXmlElement* p = document.RootElement()->FirstChildElement("p"); p; p = p->NextSiblingElement("p"))
+        messages.push_back(OrvalenTest::qorMessage([&] { SceneFiles::readPoint(p); }));
+    const TiXmlElement* root = document.RootElement();
+    messages.push_back(OrvalenTest::qorMessage([&] { SceneFiles::readBool(root->FirstChildElement("b"), "on", true); }));
+    for (const TiXmlElement* i = root->FirstChildElement("i"); i; i = i->NextSiblingElement("i"))
+        messages.push_back(OrvalenTest::qorMessage([&] { SceneFiles::readInteger(i, "n", -1, 0, 105); }));
+    messages.push_back(OrvalenTest::qorMessage([&] { SceneFiles::readRotation(root->FirstChildElement("q")); }));
+    EXPECT_EQ(messages, (std::vector<std::string>{
+                            "The attribute \"x\" = \"junk\" is not a finite number in farm.scene, element <p> on line 2",
+                            "The attribute \"x\" = \"1.5m\" is not a finite number in farm.scene, element <p> on line 2",
+                            "The attribute \"x\" = \"nan\" is not a finite number in farm.scene, element <p> on line 2",
+                            "The attribute \"x\" = \"inf\" is not a finite number in farm.scene, element <p> on line 2",
+                            "The attribute \"x\" = \"1e39\" is not a finite number in farm.scene, element <p> on line 2",
+                            "The attribute \"on\" = \"yes\" is not \"true\" or \"false\" in farm.scene, element <b> on line 2",
+                            "The attribute \"n\" = \"2.5\" is not a whole number from 0 to 105 in farm.scene, element <i> on line 2",
+                            "The attribute \"n\" = \"106\" is not a whole number from 0 to 105 in farm.scene, element <i> on line 2",
+                            "A quaternion too long to normalise in farm.scene, element <q> on line 2",
+                        }));
 }
 
 } // namespace

@@ -17,7 +17,8 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")/../.." && pwd)"
 source "$here/tools/deps.sh"
 
-targets_all=(settings language activities parks rule_tables content_db)
+targets_all=(settings language activities parks rule_tables content_db scene attachments replay effects ui
+  http_reply overlay)
 if [ $# -lt 2 ]; then
   echo "usage: $0 <target[,target...]|all> <seconds> [jobs]; targets: ${targets_all[*]}" >&2
   exit 2

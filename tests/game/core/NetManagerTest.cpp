@@ -1,5 +1,6 @@
 #include "game/core/AppConfig.h"
 #include "game/core/NetManager.h"
+#include "qor/QorException.h"
 #include "qor/QorLog.h"
 #include "tests/support/AssertCapture.h"
 #include "tests/support/LoopbackHttpServer.h"
@@ -156,6 +157,9 @@ TEST_F(NetManagerFixture, EachReplyIsParsedWholeAndDeliveredOnce)
         const char* logLine;  ///< a warning expected in the log, or null
     };
     const std::string longText(Game::NetManager::kMaxReplyBytes, 'x');
+    std::string deepText;
+    for (int i = 0; i < 100000; ++i)
+        deepText += "<a>";
     const Case cases[] = {
         {"one piece", {"<score rank=\"3\"/>"}, false, "score", nullptr},
         {"several pieces", {"<score>", "<rank>3</rank>", "</score>"}, false, "score", nullptr},
@@ -164,6 +168,10 @@ TEST_F(NetManagerFixture, EachReplyIsParsedWholeAndDeliveredOnce)
         {"no XML at all", {"Internal error"}, true, nullptr, "XML error: "},
         {"an empty reply", {}, true, nullptr, "XML error: "},
         {"a reply too long", {"<a>", longText, "</a>"}, true, nullptr, nullptr},
+        // Nesting the parser would recurse through until the thread's stack ends.
+        {"a reply nested too deeply", {deepText}, true, nullptr,
+         "XML error: elements nested deeper than 256 levels at line 1 (the reply to /live/score)"},
+        {"a declaration only", {"<?xml version=\"1.0\"?>"}, true, nullptr, "XML error: "},
     };
     for (const Case& c : cases)
     {
@@ -193,6 +201,24 @@ TEST_F(NetManagerFixture, EachReplyIsParsedWholeAndDeliveredOnce)
         }
         mpNet.reset();
     }
+}
+
+TEST_F(NetManagerFixture, ARequestThatRefusesItsReplyFailsAndTheTransferThreadGoesOn)
+{
+    struct Refusing : public CountingRequest
+    {
+        void onReply(const TiXmlDocument& reply) override
+        {
+            CountingRequest::onReply(reply);
+            QOR_THROW("no rank in the reply");
+        }
+    };
+    Refusing request;
+    Game::NetManager::deliver("<score/>", "/live/score", request);
+    EXPECT_TRUE(request.isFinished());
+    EXPECT_TRUE(request.isFailed());
+    EXPECT_EQ(request.mErrors, 1);
+    EXPECT_TRUE(logHas("[warning] NetManager: The reply to /live/score was refused: no rank in the reply"));
 }
 
 TEST_F(NetManagerFixture, TransferFailuresFailTheRequestAndFreeTheTransport)

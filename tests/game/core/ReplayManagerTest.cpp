@@ -313,6 +313,8 @@ TEST_F(ReplayFixture, AFileThatCannotBePlayedIsRefusedWithItsPath)
         {"a key before the first frame time", withRecords({keyRecord(1, 30), frameTime(0.02f)}), true},
         {"a key code out of range", withRecords({frameTime(0.02f), keyRecord(1, 4000)}), true},
         {"a button out of range", withRecords({frameTime(0.02f), mouseRecord(4, 99, 1, 1)}), true},
+        {"a position outside the window", withRecords({frameTime(0.02f), mouseRecord(3, 0, 801, 20)}), true},
+        {"a negative position", withRecords({frameTime(0.02f), mouseRecord(3, 0, 10, -1)}), true},
         {"a negative frame time", withRecords({frameTime(-1.0f)}), true},
         {"a frame time too long", withRecords({frameTime(5.0f)}), true},
     };

@@ -1,11 +1,17 @@
 #include "game/core/ScriptErrorLog.h"
 #include "qor/QorLog.h"
+#include "tests/support/AssertCapture.h"
 #include "tests/support/OgreTestEnv.h"
 
 #include <gtest/gtest.h>
 #include <OgreDataStream.h>
 #include <OgreResourceGroupManager.h>
 #include <OgreScriptCompiler.h>
+#include <Overlay/OgreOverlay.h>
+#include <Overlay/OgreOverlayManager.h>
+#include <Overlay/OgreOverlaySystem.h>
+
+#include <cctype>
 
 #include <fstream>
 #include <memory>
@@ -56,4 +62,73 @@ TEST(ScriptErrorLog, TellsRunLogOfEveryBrokenScriptByNameAndLine)
         << text;
     EXPECT_NE(text.find("Script error in orphan.material at line 3: "), std::string::npos) << text;
     EXPECT_EQ(text.find("sound.material"), std::string::npos) << text;
+}
+
+TEST(ScriptErrorLog, AnEngineErrorWhileReadingAScriptNamesTheScript)
+{
+    OrvalenTest::headlessOgre();
+    Game::ScriptErrorLog errors;
+    // A particle system template of a name in use: the engine throws for it itself.
+    const std::string text = "particle_system Test/Twice\n{\n}\n";
+    const auto stream = [&text](const char* name) {
+        return Ogre::DataStreamPtr(
+            new Ogre::MemoryDataStream(name, const_cast<char*>(text.data()), text.size(), false, true));
+    };
+    Ogre::DataStreamPtr first = stream("first.particle");
+    errors.parseScript(first, Ogre::RGN_DEFAULT);
+    Ogre::DataStreamPtr second = stream("second.particle");
+    const std::string message = OrvalenTest::qorMessage([&] { errors.parseScript(second, Ogre::RGN_DEFAULT); });
+    const std::string start = "An engine script can't be used: second.particle: ";
+    EXPECT_EQ(message.substr(0, start.size()), start) << message;
+}
+
+TEST(ScriptErrorLog, HoldsBackAnOverlayWhoseZOrderTheEngineWouldEndTheProgramOn)
+{
+    OrvalenTest::headlessOgre();
+    static Ogre::OverlaySystem* sOverlays = new Ogre::OverlaySystem(); // kept to the process's end
+    (void)sOverlays;
+    Ogre::OverlayManager& overlays = Ogre::OverlayManager::getSingleton();
+    struct Case
+    {
+        const char* name;
+        const char* zorder;
+        const char* refusal; ///< null: the overlay is made
+    };
+    const Case cases[] = {
+        {"Test/Top", "650", nullptr},
+        // The engine throws for a name it has, without naming the script.
+        {"Test/Top", "1", "top.overlay: a second overlay Test/Top at line 1"},
+        {"Test/Above", "651", "above.overlay: the overlay Test/Above at line 3 needs a zorder from 0 to 650"},
+        {"Test/Negative", "-1", "negative.overlay: the overlay Test/Negative at line 3 needs a zorder from 0 to 650"},
+        // The engine keeps a z-order in 16 bits: 65536 would wrap to 0, 66186 to 650.
+        {"Test/Wraps", "66186", "wraps.overlay: the overlay Test/Wraps at line 3 needs a zorder from 0 to 650"},
+        // The engine's compiler can crash on a variable it doesn't find.
+        {"Test/Variable", "$z", "variable.overlay: a variable at line 3 (the game's scripts use none)"},
+        {"Test/Two", "1 2", "two.overlay: the overlay Test/Two at line 3 needs a zorder from 0 to 650"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Game::ScriptErrorLog errors;
+        std::string file = std::string(c.name).substr(5) + ".overlay";
+        file[0] = static_cast<char>(std::tolower(file[0]));
+        const std::string text = std::string("overlay ") + c.name + "\n{\n    zorder " + c.zorder + "\n}\n";
+        Ogre::DataStreamPtr stream(
+            new Ogre::MemoryDataStream(file, const_cast<char*>(text.data()), text.size(), false, true));
+        if (!c.refusal)
+        {
+            errors.parseScript(stream, Ogre::RGN_DEFAULT);
+            Ogre::Overlay* made = overlays.getByName(c.name);
+            ASSERT_TRUE(made);
+            EXPECT_EQ(made->getZOrder(), 650);
+            continue;
+        }
+        EXPECT_EQ(OrvalenTest::qorMessage([&] { errors.parseScript(stream, Ogre::RGN_DEFAULT); }),
+                  std::string("An engine script can't be used: ") + c.refusal);
+        Ogre::Overlay* made = overlays.getByName(c.name);
+        // Nothing of a script held back is made; a name taken keeps the first overlay.
+        if (made)
+            EXPECT_EQ(made->getZOrder(), 650);
+        EXPECT_TRUE(!made || std::string(c.name) == "Test/Top");
+    }
 }

@@ -101,10 +101,30 @@ TEST_F(AttachmentSetTest, BadFilesNameTheFileAndTheElement)
          "No \"name\" attribute in the attachment file bad.attachments, element <p> on line 1"},
         {"<a>\n<p name=\"n\"><position/><rotation/></p></a>",
          "No \"bone\" attribute in the attachment file bad.attachments, element <p> on line 2"},
-        {"<a><p name=\"n\" bone=\"B\"><rotation/></p></a>",
-         "position element not found. In the attachment file bad.attachments, element <p> on line 1"},
-        {"<a><p name=\"n\" bone=\"B\"><position/></p></a>",
-         "rotation element not found. In the attachment file bad.attachments, element <p> on line 1"},
+        {"<a><p name=\"n\" bone=\"Biped Head\"><rotation/></p></a>",
+         "No <position> element in the attachment file bad.attachments, element <p> on line 1"},
+        {"<a><p name=\"n\" bone=\"Biped Head\"><position x=\"0\" y=\"0\" z=\"0\"/></p></a>",
+         "No <rotation> element in the attachment file bad.attachments, element <p> on line 1"},
+        // A coordinate that is missing or no number is never read as 0.
+        {"<a><p name=\"n\" bone=\"Biped Head\"><position x=\"1\" z=\"0\"/><rotation x=\"0\" y=\"0\" z=\"1\" "
+         "angle=\"0\"/></p></a>",
+         "No \"y\" attribute in the attachment file bad.attachments, element <position> on line 1"},
+        {"<a><p name=\"n\" bone=\"Biped Head\"><position x=\"nan\" y=\"0\" z=\"0\"/><rotation x=\"0\" y=\"0\" "
+         "z=\"1\" angle=\"0\"/></p></a>",
+         "The attribute \"x\" = \"nan\" is not a finite number in bad.attachments, element <position> on line 1"},
+        {"<a><p name=\"n\" bone=\"Biped Head\"><position x=\"0\" y=\"0\" z=\"0\"/><rotation x=\"0\" y=\"0\" "
+         "z=\"1\" angle=\"right\"/></p></a>",
+         "The attribute \"angle\" = \"right\" is not a finite number in bad.attachments, element <rotation> on line 1"},
+        {"<a><p name=\"n\" bone=\"Biped Head\"><position x=\"0\" y=\"0\" z=\"0\"/><rotation x=\"1e30\" y=\"1e30\" "
+         "z=\"0\" angle=\"45\"/></p></a>",
+         "A rotation axis too long to turn about in bad.attachments, element <rotation> on line 1"},
+        {"<a><p name=\"n\" bone=\"Biped Head\"><position x=\"1e6\" y=\"0\" z=\"0\"/><rotation x=\"0\" y=\"0\" "
+         "z=\"1\" angle=\"0\"/></p></a>",
+         "A point farther than 100 m from its bone in the attachment file bad.attachments, element <position> on line 1"},
+        // A bone the skeleton lacks would fail only when something is hung there.
+        {"<a><p name=\"n\" bone=\"Biped Tail\"><position x=\"0\" y=\"0\" z=\"0\"/><rotation x=\"0\" y=\"0\" "
+         "z=\"1\" angle=\"0\"/></p></a>",
+         "The skeleton has no bone \"Biped Tail\" named in the attachment file bad.attachments, element <p> on line 1"},
     };
     for (const Case& c : cases)
     {

@@ -285,7 +285,31 @@ TEST_F(EffectManagerTest, BadRequestsAndBadTemplateFilesAreRefused)
         {"<effects>\n<e><p/><s/><o x='0' y='0' z='0'/></e></effects>", "element <e> at line 2: no name attribute"},
         {"<effects><fx name='a'><p/><s/><o x='0' y='zero' z='0'/></fx></effects>",
          "element <fx> at line 1: the offset needs three numbers"},
-        {"<effects>\n<e name='a'><p/></x></e></effects>", "Error reading end tag. (line 2)"},
+        {"<effects>\n<e name='a'><p/></x></e></effects>", "Error reading end tag. (line 2, column 16)"},
+        // A fourth value once ended the start inside the vector reader.
+        {"<effects><e name='a'><p/><s/><o x='0' y='0' z='0' w='1'/></e></effects>",
+         "element <e> at line 1: the offset needs three numbers"},
+        {"<effects><e name='a'><p/><s/><o x='nan' y='0' z='0'/></e></effects>",
+         "element <e> at line 1: the offset needs three numbers"},
+        {"<effects><e name='a'><p/><s/><o x='1m' y='0' z='0'/></e></effects>",
+         "element <e> at line 1: the offset needs three numbers"},
+        {"<effects><e name='a'><p/><s/><o x='1e9' y='0' z='0'/></e></effects>",
+         "element <e> at line 1: the offset needs three numbers"},
+        {"<effects><e name=''><p/><s/><o x='0' y='0' z='0'/></e></effects>", "element <e> at line 1: an empty name"},
+        {"<effects><e name='a'><p/><s/><o x='0' y='0' z='0'/></e>\n<e name='a'><p/><s/><o x='0' y='0' z='0'/></e>"
+         "</effects>",
+         "element <e> at line 2: a second template named a"},
+        {"<effects><e name='a'><p/><s loop='yes'>a.wav</s><o x='0' y='0' z='0'/></e></effects>",
+         "element <e> at line 1: \"loop\" and \"gender\" are \"true\" or \"false\""},
+        {"<effects><e name='a'><p/><s variants='0'>a_$N.wav</s><o x='0' y='0' z='0'/></e></effects>",
+         "element <e> at line 1: \"variants\" is a whole number from 1 to 99"},
+        {"<effects><e name='a'><p/><s variants='3x'>a_$N.wav</s><o x='0' y='0' z='0'/></e></effects>",
+         "element <e> at line 1: \"variants\" is a whole number from 1 to 99"},
+        // A placeholder left in the name, or a setting without one, plays a file that isn't there.
+        {"<effects><e name='a'><p/><s>a_$N.wav</s><o x='0' y='0' z='0'/></e></effects>",
+         "element <e> at line 1: \"$N\" goes with \"variants\" above 1, \"$S\" with \"gender\""},
+        {"<effects><e name='a'><p/><s gender='true'>a.wav</s><o x='0' y='0' z='0'/></e></effects>",
+         "element <e> at line 1: \"$N\" goes with \"variants\" above 1, \"$S\" with \"gender\""},
     };
     const std::string path = mDataPath + "bad.xml";
     for (const Case& c : cases)
@@ -297,7 +321,12 @@ TEST_F(EffectManagerTest, BadRequestsAndBadTemplateFilesAreRefused)
     }
     EXPECT_QOR_EXCEPTION(mpManager->loadTemplates(mDataPath + "missing.xml"),
                          "Failed to load effect templates!\n" + mDataPath +
-                             "missing.xml: Failed to open file (line 0)");
+                             "missing.xml: not found");
+    // A template named by a file read before is no second template either.
+    writeTemplates(path, "<effects><e name='smoke'><p/><s/><o x='0' y='0' z='0'/></e></effects>");
+    EXPECT_QOR_EXCEPTION(mpManager->loadTemplates(path),
+                         std::string("Failed to load effect templates!\n") + path +
+                             ": element <e> at line 1: a second template named smoke");
 }
 
 TEST(EffectManagerBundled, EveryTemplateMakesItsEffect)
