@@ -1,6 +1,7 @@
 #include "game/building/Building.h"
 
 #include "game/building/Farm.h"
+#include "game/building/FarmhouseLayout.h"
 #include "game/building/Kitchen.h"
 #include "game/building/ScenarioState.h"
 #include "game/core/GameplayHub.h"
@@ -12,19 +13,25 @@
 #include "game/terrain/Terrain.h"
 #include "game/work/Activity.h"
 #include "game/work/Job.h"
+#include "game/work/PickableRegistry.h"
 #include "game/work/WorkManager.h"
 #include "game/work/Workplace.h"
+#include "platform/SceneDescription.h"
 #include "platform/SceneXml.h"
 #include "qor/QorAssert.h"
 #include "qor/QorException.h"
 
+#include <OgreAnimation.h>
 #include <OgreAnimationState.h>
 #include <OgreEntity.h>
 #include <OgreMatrix4.h>
+#include <OgreMesh.h>
+#include <OgreMeshManager.h>
 #include <OgreRay.h>
 #include <OgreResourceGroupManager.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
+#include <OgreSkeleton.h>
 #include <OgreSubEntity.h>
 
 #include <boost/archive/binary_iarchive.hpp>
@@ -46,6 +53,7 @@ namespace
 {
 
 const char* const kBellAnimation = "bell";
+const char* const kBellNode = "bell";
 const char* const kPickNode = "pick";
 const char* const kShadowMaterial = "SimpleShadow";
 /// The instance name of the building site's model; its work spot nodes begin with it.
@@ -70,14 +78,56 @@ const int kEntryLinkKinds = NNK_PATH | NNK_ROAD;
 /// The kitchen's job icon stands this far above the ground.
 const float kKitchenIconLift = 0.1f;
 
-/// The attribute's text; a missing one throws, naming the file and the element.
-std::string requiredAttribute(const TiXmlElement* element, const char* name, const std::string& file)
+/// Whether a node of the kinds the upgrade entry links to lies near enough to link.
+bool reachesPaths(const NavGraph& graph, const Ogre::Vector2& at)
 {
-    const char* text = element->Attribute(name);
-    if (!text || !*text)
-        QOR_THROW(std::string("Farmhouse upgrade row without \"") + name + "\": " + file + ", element " +
-                  element->ValueStr() + " (row " + std::to_string(element->Row()) + ")");
-    return text;
+    for (const NavNode* node : graph.getNodes())
+    {
+        if ((node->getKind() & kEntryLinkKinds) != 0 && node->getPosition().distance(at) < kEntryLinkDistance)
+            return true;
+    }
+    return false;
+}
+
+const SceneFiles::NodeDescription* findNodeDescription(const std::vector<SceneFiles::NodeDescription>& nodes,
+                                                       const std::string& name)
+{
+    for (const SceneFiles::NodeDescription& node : nodes)
+    {
+        if (node.name == name)
+            return &node;
+        if (const SceneFiles::NodeDescription* found = findNodeDescription(node.children, name))
+            return found;
+    }
+    return nullptr;
+}
+
+/** A kitchen state's main model must carry the bell that rings for a meal:
+    a "bell" node whose first object is an entity with a "bell" animation. */
+void checkBell(const std::string& modelFile, const std::string& layoutFile)
+{
+    const std::string where = layoutFile + " (" + modelFile + ")";
+    TiXmlDocument document;
+    SceneFiles::loadXmlDocument(modelFile, document, Ogre::RGN_DEFAULT);
+    SceneFiles::SceneDescription scene;
+    scene.parse(document.RootElement(), modelFile);
+    const SceneFiles::NodeDescription* bell = findNodeDescription(scene.nodes, kBellNode);
+    if (!bell || bell->entities.empty())
+        QOR_THROW("Farmhouse kitchen state without its bell: " + where);
+    bool rings = false;
+    try
+    {
+        Ogre::MeshPtr mesh = Ogre::MeshManager::getSingleton().load(bell->entities.front().meshFile, Ogre::RGN_DEFAULT);
+        const Ogre::SkeletonPtr& skeleton = mesh->getSkeleton();
+        rings = skeleton && skeleton->hasAnimation(kBellAnimation) &&
+                skeleton->getAnimation(kBellAnimation)->getLength() > 0.0f;
+    }
+    catch (const Ogre::Exception& error)
+    {
+        QOR_THROW("Farmhouse kitchen state whose bell can't be loaded: " + where + ": " + error.getDescription());
+    }
+    if (!rings)
+        QOR_THROW("Farmhouse kitchen state whose bell does not swing (no \"bell\" animation): " + where);
 }
 
 /// Moves the model's root node from where its instance put it to below the parent.
@@ -261,7 +311,7 @@ void BuildingPart::loadState(const UpgradeState& state, bool fade)
         }
         if (mHasBell)
         {
-            Ogre::SceneNode* bellNode = model->getNode("bell", true, Model::NM_EXACT);
+            Ogre::SceneNode* bellNode = model->getNode(kBellNode, true, Model::NM_EXACT);
             QOR_ASSERT(bellNode);
             Ogre::Entity* bellEntity = bellNode->numAttachedObjects() > 0
                                            ? dynamic_cast<Ogre::Entity*>(bellNode->getAttachedObject(0))
@@ -383,6 +433,12 @@ Building::Building() : mpScaffold(new Scaffold)
 Building::~Building()
 {
     mDestroying = true;
+    // The farm builder registered the house and its site for picking: both leave it, hover first.
+    if (PickableRegistry* ui = mpFarm ? mpFarm->getInterface() : nullptr)
+    {
+        ui->forgetPickable(mpScaffold.get());
+        ui->forgetPickable(this);
+    }
     clearEntities();
     if (GameplayHub* hub = GameplayHub::singlePtr())
         hub->removeAnimable(this);
@@ -408,54 +464,44 @@ void Building::loadLayout()
     const std::string fileName = mModelName + ".xml";
     TiXmlDocument document;
     SceneFiles::loadXmlDocument(fileName, document, Ogre::RGN_DEFAULT);
-    const TiXmlElement* root = document.RootElement();
-    if (!root)
-        QOR_THROW("Farmhouse layout without a root element: " + fileName);
+    const FarmhouseLayout layout = FarmhouseLayout::read(document.RootElement(), fileName);
 
     const Ogre::Matrix4 transform = mpNode->_getFullTransform();
-    std::vector<UpgradeRow> rows;
-    for (const TiXmlElement* element = root->FirstChildElement(); element; element = element->NextSiblingElement())
+    const Ogre::Vector3 upgradeEntry = transform * layout.upgradeEntry;
+    Ogre::Vector3 kitchenJobIcon = transform * layout.kitchenJobIcon;
+    if (Terrain* terrain = mpFarm && mpFarm->getTerrain() ? mpFarm->getTerrain() : Terrain::singlePtr())
+        kitchenJobIcon.y = terrain->getHeight(Ogre::Vector2(kitchenJobIcon.x, kitchenJobIcon.z)) + kKitchenIconLift;
+    // Where the graph is known already, the workers must find the site from its paths.
+    if (layout.rows.size() > 1)
     {
-        const std::string name = element->ValueStr();
-        if (name == "upgradeentry")
-            mUpgradeEntry = transform * SceneFiles::readPoint(element);
-        else if (name == "doorentry")
-            mDoorEntry = transform * SceneFiles::readPoint(element);
-        else if (name == "kitchenjobicon")
+        if (const NavGraph* graph = findNavGraph())
         {
-            mKitchenJobIconPosition = transform * SceneFiles::readPoint(element);
-            if (Terrain* terrain = mpFarm && mpFarm->getTerrain() ? mpFarm->getTerrain() : Terrain::singlePtr())
-                mKitchenJobIconPosition.y =
-                    terrain->getHeight(Ogre::Vector2(mKitchenJobIconPosition.x, mKitchenJobIconPosition.z)) +
-                    kKitchenIconLift;
-        }
-        else if (name == "upgrades")
-        {
-            for (const TiXmlElement* row = element->FirstChildElement(); row; row = row->NextSiblingElement())
-            {
-                UpgradeRow upgrade;
-                upgrade.house = requiredAttribute(row, "house", fileName);
-                upgrade.kitchen = requiredAttribute(row, "kitchen", fileName);
-                upgrade.upgradeModel = SceneFiles::readString(row, "upgrademodel");
-                const int houseType = SceneFiles::readString(row, "houseType") == "main" ? 0 : 1;
-                const int kitchenType = SceneFiles::readString(row, "kitchenType") == "main" ? 0 : 1;
-                if (rows.empty() || rows.back().house != upgrade.house)
-                    getPart(kHousePart)->addUpgradeState(upgrade.house, houseType);
-                if (rows.empty() || rows.back().kitchen != upgrade.kitchen)
-                    getPart(kKitchenPart)->addUpgradeState(upgrade.kitchen, kitchenType);
-                rows.push_back(upgrade);
-            }
+            if (!reachesPaths(*graph, Ogre::Vector2(upgradeEntry.x, upgradeEntry.z)))
+                QOR_THROW("Farmhouse upgrade entry with no path or road nearer than " +
+                          std::to_string(static_cast<int>(kEntryLinkDistance)) + ": " + fileName);
         }
     }
-    if (rows.empty())
-        QOR_THROW("Farmhouse layout without upgrade rows: " + fileName);
-    // Every level but the last needs the building site that leads on from it.
-    for (std::size_t i = 0; i + 1 < rows.size(); ++i)
+    for (const BuildingPart::UpgradeState& state : layout.kitchenStates)
     {
-        if (rows[i].upgradeModel.empty())
-            QOR_THROW("Farmhouse upgrade row without \"upgrademodel\": " + fileName + ", row " + std::to_string(i + 1));
+        if (state.type == 0)
+            checkBell(mModelName + "_" + state.name + ".model", fileName);
     }
-    mUpgrades.insert(mUpgrades.end(), rows.begin(), rows.end());
+
+    mUpgradeEntry = upgradeEntry;
+    mDoorEntry = transform * layout.doorEntry;
+    mKitchenJobIconPosition = kitchenJobIcon;
+    for (const BuildingPart::UpgradeState& state : layout.houseStates)
+        getPart(kHousePart)->addUpgradeState(state.name, state.type);
+    for (const BuildingPart::UpgradeState& state : layout.kitchenStates)
+        getPart(kKitchenPart)->addUpgradeState(state.name, state.type);
+    mUpgrades.insert(mUpgrades.end(), layout.rows.begin(), layout.rows.end());
+}
+
+NavGraph* Building::findNavGraph() const
+{
+    if (mpFarm && mpFarm->getNavGraph())
+        return mpFarm->getNavGraph();
+    return Terrain::singlePtr() ? &Terrain::single().getNavGraph() : nullptr;
 }
 
 BuildingPart* Building::getPart(int id) const
@@ -512,9 +558,7 @@ void Building::upgrade(int level)
 
 void Building::addUpgradeEntry()
 {
-    NavGraph* graph = mpFarm && mpFarm->getNavGraph() ? mpFarm->getNavGraph() : nullptr;
-    if (!graph && Terrain::singlePtr())
-        graph = &Terrain::single().getNavGraph();
+    NavGraph* graph = findNavGraph();
     QOR_ASSERT(graph != NULL);
     std::unique_ptr<NavNode> node(new NavNode(Ogre::Vector2(mUpgradeEntry.x, mUpgradeEntry.z), NNK_ENTRANCE));
     NavNode* nn = node.get();

@@ -28,6 +28,7 @@ class BuildingPart;
 class Door;
 class Farm;
 class Model;
+class NavGraph;
 class Workplace;
 
 /// Hears a part of the farmhouse change its models.
@@ -181,7 +182,8 @@ private:
     layout file. An upgrade is a W_BUILD_HOUSE job that workers do at the
     building site; its end loads the parts' next states. The farm builder
     sets the node and model name, reads the layout and registers the
-    building and its scaffold for picking. Owned by the farm.
+    building and its scaffold for picking; both leave picking (the hover
+    first) when the building is deleted. Owned by the farm.
 
     Each level is idle (the next site's model prepared out of the scene, no
     job at the site's workplace), upgrading (the job posted, the site in the
@@ -213,8 +215,11 @@ public:
     const std::string& getModelName() const { return mModelName; }
 
     /** Reads the model name's ".xml" layout from the default resource
-        group: positions and upgrade rows. A missing or broken file, or one
-        without upgrade rows, throws QOR::Exception naming the file. */
+        group: positions and upgrade rows (see FarmhouseLayout). A missing
+        or broken file, an upgrade entry that no path or road reaches (once
+        the navigation graph is there) or a kitchen state whose main model
+        has no swinging bell throws QOR::Exception naming the file; the
+        building is then left as it was. */
     void loadLayout();
 
     BuildingPart* getPart(int id) const;
@@ -286,6 +291,8 @@ private:
     /// The n-th work spot node of the upgrade model, or null.
     Ogre::SceneNode* getWorkSpot(int number) const;
     void createUpgradeModel();
+    /// The farm's navigation graph, else the terrain's; null before either is there.
+    NavGraph* findNavGraph() const;
 
     Farm* mpFarm = nullptr; ///< the farm the building belongs to; not owned
     Ogre::Vector3 mUpgradeEntry = Ogre::Vector3::ZERO;           ///< world; the site's entrance

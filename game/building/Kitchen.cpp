@@ -112,6 +112,9 @@ Kitchen::~Kitchen()
     // The work manager deletes the kitchen before its workplaces, so the cooking workplace is still there.
     if (mpWorkplace && mpWorkplace->getListener() == this)
         mpWorkplace->setListener(nullptr);
+    // The farm deletes the building after the work manager: the kitchen part is still there to leave.
+    if (BuildingPart* part = getKitchenPart())
+        part->removeListener(this);
     if (ScenarioState* state = mpFarm->getScenarioState())
         state->removeScenarioListener(this);
     if (PickableRegistry* ui = mpFarm->getInterface())
@@ -143,6 +146,13 @@ bool Kitchen::startCooking(const FoodTypeInfo* food, int portions)
     {
         // One meal at a time: a second order would replace the job and pay twice.
         QOR::logMessage(channel(), "Cooking refused: the kitchen has a job already", QOR::LL_WARNING);
+        return false;
+    }
+    if (portions <= 0)
+    {
+        // No portions would pay back (below zero) or leave an empty stack behind.
+        QOR::logMessage(channel(), "Cooking refused: " + std::to_string(portions) + " portions",
+                        QOR::LL_WARNING);
         return false;
     }
     mpFood = food;
@@ -221,6 +231,9 @@ void Kitchen::updateCooking()
     }
     else if (mState == KS_COOKING)
     {
+        // The meal does not cook itself: it waits for a cook to come in again.
+        if (mCooks.empty())
+            return;
         rollCriticals();
         mRemainingWork -= ScenarioState::kClockScale * WorkManager::kStepSeconds;
         if (mRemainingWork <= 0.0f)
@@ -503,9 +516,15 @@ void Kitchen::onPartLoaded(BuildingPart* part)
 
 WorkerAssignment* Kitchen::createWorkerAssignment()
 {
-    if (mState != KS_PREPARING || !mpWorkplace)
+    if (!mpWorkplace)
         return nullptr;
-    if (static_cast<int>(mpWorkplace->getWorkers().size()) >= mCookPlaces)
+    // The cooking stage takes one cook, and a new one only when the one it kept has left.
+    int places = 0;
+    if (mState == KS_PREPARING)
+        places = mCookPlaces;
+    else if (mState == KS_COOKING && mCooks.empty())
+        places = 1;
+    if (static_cast<int>(mpWorkplace->getWorkers().size()) >= places)
         return nullptr;
     return new GoCookingAssignment(mpWorkplace, mpFarm->getBuilding());
 }
@@ -535,10 +554,7 @@ void Kitchen::onWorkerEntered(Job*, Worker* worker)
         mCooks.push_back(worker);
     }
 
-    const RuleTables& rules = GameDesignData::single().getRuleTables();
-    mWorkForceCoef = 0.0f;
-    for (const Worker* cook : mCooks)
-        mWorkForceCoef += rules.getCookingFactor(cookingLevel(cook));
+    updateWorkForce();
 
     if (GoCookingAssignment* assignment = cookingAssignment(worker))
     {
@@ -550,6 +566,44 @@ void Kitchen::onWorkerEntered(Job*, Worker* worker)
         QOR::logMessage(channel(), "Worker entered house without cooking assignment!!!", QOR::LL_WARNING);
         QOR::logMessage(channel(), typeName(worker->getCurrentAssignment()), QOR::LL_WARNING);
     }
+}
+
+void Kitchen::onWorkerLeft(Worker* worker)
+{
+    forgetCook(worker);
+}
+
+void Kitchen::onWorkerRemoved(Worker* worker)
+{
+    forgetCook(worker);
+}
+
+void Kitchen::forgetCook(Worker* worker)
+{
+    // Cooks the kitchen sent out itself are off the list already.
+    const auto it = std::find(mCooks.begin(), mCooks.end(), worker);
+    if (it == mCooks.end())
+        return;
+    const bool wasFirst = it == mCooks.begin();
+    mCooks.erase(it);
+    // The best of those left stays for the cooking stage.
+    if (wasFirst && !mCooks.empty())
+    {
+        const auto best = std::max_element(mCooks.begin(), mCooks.end(), [](const Worker* a, const Worker* b) {
+            return cookingLevel(a) < cookingLevel(b);
+        });
+        std::iter_swap(mCooks.begin(), best);
+    }
+    worker->setVisible(true);
+    updateWorkForce();
+}
+
+void Kitchen::updateWorkForce()
+{
+    const RuleTables& rules = GameDesignData::single().getRuleTables();
+    mWorkForceCoef = 0.0f;
+    for (const Worker* cook : mCooks)
+        mWorkForceCoef += rules.getCookingFactor(cookingLevel(cook));
 }
 
 Job* Kitchen::onJobFinished(Job*)

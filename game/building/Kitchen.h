@@ -29,7 +29,10 @@ class Workplace;
     cooking down on the fixed step at the cooks' pace, and at the end puts
     the meal as plates on the food stack on the kitchen table and rings the
     bell. It smokes while idle or cooking and hides its cooks in the
-    house. States: 0 reset, 1 ready, 2 preparing, 3 cooking, 4 finished.
+    house. A cook who leaves (called off, or taken away) is shown again and
+    no longer counted; the cooking stage waits while nobody is in, and takes
+    one new cook then. It leaves the kitchen part's listeners when it goes.
+    States: 0 reset, 1 ready, 2 preparing, 3 cooking, 4 finished.
     Made with the farm's work manager, which owns it as its listener. */
 class Kitchen : public ActiveEntity,
                 public BuildingPartListener,
@@ -55,7 +58,7 @@ public:
     void setWorkplace(Workplace* workplace);
     Workplace* getWorkplace() const { return mpWorkplace; }
     /** Orders a meal; refused (false, nothing paid, no job) while a job
-        is posted already. Asserts the food. */
+        is posted already or for fewer than one portion. Asserts the food. */
     bool startCooking(const FoodTypeInfo* food, int portions);
     /// Cancels the meal.
     void stopCooking();
@@ -102,6 +105,8 @@ public:
     // WorkplaceListener
     void onWorkerArrived(Job* job, Worker* worker) override;
     void onWorkerEntered(Job* job, Worker* worker) override;
+    void onWorkerLeft(Worker* worker) override;
+    void onWorkerRemoved(Worker* worker) override;
     Job* onJobFinished(Job* job) override;
     void onJobCancelled(Job* job) override;
     void onWorkerAdded(int workplaceType, Worker* worker) override;
@@ -122,6 +127,10 @@ private:
     void finishPreparation();
     void finishMeal();
     void releaseCooks(std::size_t skipFirstNumber);
+    /// A cook who left or was taken off the workplace: shown again and no longer counted.
+    void forgetCook(Worker* worker);
+    /// The work-force coefficient of the cooks inside.
+    void updateWorkForce();
     /// The kitchen part's main model's table node of the part's level.
     Ogre::SceneNode* findTableNode() const;
     /// A new food stack standing on the table of the kitchen's level.
@@ -145,7 +154,7 @@ private:
     int mState = KS_RESET;
     bool mCritical = false;
     float mLastCriticalRoll = 0.0f;
-    std::vector<Worker*> mCooks;
+    std::vector<Worker*> mCooks; ///< inside, the best first; forgotten as they leave the workplace
     int mCookPlaces = 0;
     HeldEffect mSmoke;        ///< the smoke shown, or none
     HeldEffect mFadingSmoke;  ///< the last smoke faded out, released with the next fade

@@ -71,6 +71,10 @@ public:
     Vector3 where = Vector3::ZERO;
 };
 
+/// A kitchen model that carries the bell, as every main kitchen state's model must.
+const char* const kBellModel = "<scene formatVersion='1.0'><nodes><node name='bell'>"
+                               "<entity name='bell' meshFile='farmhouse_bell.mesh'/></node></nodes></scene>";
+
 /// The names of a part's states, with "+" after an add-on.
 std::string statesOf(const BuildingPart* part)
 {
@@ -192,7 +196,7 @@ const LayoutCase kLayouts[] = {
      "<r house='h1' houseType='main' kitchen='k2' kitchenType='main' upgrademodel='b'/>"
      "<r house='h2' houseType='main' kitchen='k2' kitchenType='main'/>",
      "h1 h2", "k1 k2", 3},
-    // Any type but "main" is an add-on; the rows' element names are not looked at.
+    // The rows' element names are not looked at.
     {"an add-on",
      "<a house='h1' houseType='main' kitchen='k1' kitchenType='main' upgrademodel='a'/>"
      "<b house='porch' houseType='addon' kitchen='k1' kitchenType='main'/>",
@@ -207,7 +211,10 @@ TEST_P(BuildingLayout, ListsEachStateOnceInTheOrderOfFirstUse)
 {
     OrvalenTest::ResourceFolder folder("building_layout");
     const LayoutCase& layout = GetParam();
-    folder.write("testhouse.xml", std::string("<layout><unknown/><upgrades>") + layout.rows + "</upgrades></layout>");
+    folder.write("testhouse.xml",
+                 std::string("<layout><unknown/><upgradeentry x='1'/><upgrades>") + layout.rows + "</upgrades></layout>");
+    folder.write("testhouse_k1.model", kBellModel);
+    folder.write("testhouse_k2.model", kBellModel);
     Building* building = build("testhouse");
     EXPECT_EQ(statesOf(building->getPart(0)), layout.houseStates);
     EXPECT_EQ(statesOf(building->getPart(1)), layout.kitchenStates);
@@ -232,6 +239,7 @@ TEST_F(BuildingScene, LayoutPositionsComeFromTheHousesFrameIntoTheWorld)
                  "<layout><upgradeentry x='1' y='0' z='2'/><doorentry x='-3' y='1' z='0'/>"
                  "<kitchenjobicon x='0' y='5' z='4'/><upgrades>"
                  "<r house='h1' houseType='main' kitchen='k1' kitchenType='main'/></upgrades></layout>");
+    folder.write("turnedhouse_k1.model", kBellModel);
     // A quarter turn about the up axis takes +x to -z and +z to +x.
     Building* building = build("turnedhouse", Vector3(10, 0, 20), Ogre::Degree(90));
     EXPECT_TRUE(building->getUpgradeEntry().positionEquals(Vector3(12, 0, 19), 1e-4f));
@@ -265,12 +273,39 @@ TEST_F(BuildingScene, ABrokenLayoutIsRefusedNamingTheFile)
          "<r house='h2' houseType='main' kitchen='k1' kitchenType='main'/></upgrades></layout>",
          "Farmhouse upgrade row without \"upgrademodel\": badhouse.xml, row 1"},
         {"<layout><upgrades>", "There was an error with the XML file: badhouse.xml"},
+        // Each of these would end the game later, at an upgrade or a meal.
+        {"<layout><upgrades><r house='h1' houseType='main' kitchen='k1' kitchenType='main' upgrademodel='s'/>"
+         "<r house='h2' houseType='main' kitchen='k1' kitchenType='main'/></upgrades></layout>",
+         "Farmhouse layout without <upgradeentry>, where the workers enter the building site: badhouse.xml"},
+        {"<layout><upgradeentry x='1'/><upgrades>"
+         "<r house='h1' houseType='main' kitchen='k1' kitchenType='main' upgrademodel='s'/>"
+         "<r house='h1' houseType='main' kitchen='k1' kitchenType='main'/></upgrades></layout>",
+         "Farmhouse upgrade row that changes nothing: badhouse.xml, row 2"},
+        {"<layout><upgradeentry x='1'/><upgrades>"
+         "<r house='a' houseType='main' kitchen='k1' kitchenType='main' upgrademodel='s'/>"
+         "<r house='b' houseType='main' kitchen='k1' kitchenType='main' upgrademodel='t'/>"
+         "<r house='a' houseType='main' kitchen='k1' kitchenType='main'/></upgrades></layout>",
+         "Farmhouse upgrade row returns to the earlier house state \"a\": badhouse.xml, row 3"},
+        {"<layout><upgrades><r house='h1' houseType='main' kitchen='nobell' kitchenType='main'/></upgrades></layout>",
+         "Farmhouse kitchen state without its bell: badhouse.xml (badhouse_nobell.model)"},
+        {"<layout><upgrades><r house='h1' houseType='main' kitchen='k1' kitchenType='Main'/></upgrades></layout>",
+         "Farmhouse upgrade row whose \"kitchenType\" is neither \"main\" nor \"addon\": badhouse.xml, row 1"},
+        {"<layout><upgrades><r house='porch' houseType='addon' kitchen='k1' kitchenType='main'/></upgrades></layout>",
+         "Farmhouse layout whose first house state is an add-on: badhouse.xml, row 1"},
+        {"<layout><upgrades><r house='../h1' houseType='main' kitchen='k1' kitchenType='main'/></upgrades></layout>",
+         "Farmhouse upgrade row with a \"house\" that is not a plain name: badhouse.xml, row 1"},
+        {"<layout><doorentry x='nan'/><upgrades><r house='h1' houseType='main' kitchen='k1' kitchenType='main'/>"
+         "</upgrades></layout>",
+         "Farmhouse layout with a bad coordinate \"x\": badhouse.xml, element doorentry"},
     };
     for (const BadLayout& bad : cases)
     {
         OrvalenTest::ResourceFolder folder("building_bad");
         if (bad.text)
             folder.write("badhouse.xml", bad.text);
+        folder.write("badhouse_k1.model", kBellModel);
+        folder.write("badhouse_nobell.model", "<scene formatVersion='1.0'><nodes><node name='table_kitchen1'/>"
+                                              "</nodes></scene>");
         Ogre::SceneNode* node = mScene->getRootSceneNode()->createChildSceneNode();
         Building building;
         building.setNode(node);
@@ -286,7 +321,38 @@ TEST_F(BuildingScene, ABrokenLayoutIsRefusedNamingTheFile)
                 << error.what() << "\nwanted: " << bad.expected;
         }
         EXPECT_TRUE(building.getUpgradeRows().empty());
+        EXPECT_TRUE(building.getPart(0)->getUpgradeStates().empty());
+        EXPECT_TRUE(building.getPart(1)->getUpgradeStates().empty());
     }
+}
+
+TEST_F(BuildingScene, AnUpgradeEntryThatNoPathReachesIsRefusedOnTheFarm)
+{
+    OrvalenTest::ResourceFolder folder("building_entry");
+    const std::string rows = "<upgrades><r house='h1' houseType='main' kitchen='k1' kitchenType='main' upgrademodel='s'/>"
+                             "<r house='h2' houseType='main' kitchen='k1' kitchenType='main'/></upgrades></layout>";
+    folder.write("farhouse.xml", "<layout><upgradeentry x='900' y='0' z='900'/>" + rows);
+    folder.write("farhouse_k1.model", kBellModel);
+    loadBundledFarm();
+    farm.setNavGraph(&mpTerrain->getNavGraph());
+    Ogre::SceneNode* node = mScene->getRootSceneNode()->createChildSceneNode(
+        Vector3(kFarmhouse.x, groundHeight(kFarmhouse), kFarmhouse.y));
+    Building building;
+    building.setFarm(&farm);
+    building.setNode(node);
+    building.setModelName("farhouse");
+    try
+    {
+        building.loadLayout();
+        ADD_FAILURE() << "accepted";
+    }
+    catch (const QOR::Exception& error)
+    {
+        EXPECT_NE(std::string(error.what()).find("Farmhouse upgrade entry with no path or road nearer than 5: farhouse.xml"),
+                  std::string::npos)
+            << error.what();
+    }
+    EXPECT_TRUE(building.getUpgradeRows().empty());
 }
 
 TEST_F(BuildingScene, TheBundledFarmhouseClimbsFourLevels)
@@ -376,7 +442,7 @@ TEST_F(BuildingScene, DoorsGoWithTheModelTheyHangOn)
     // A house whose second state has no doors: the first state's doors must
     // not outlive its model, which goes once its fade has ended.
     OrvalenTest::ResourceFolder folder("building_doors");
-    folder.write("doorhouse.xml", "<layout><upgrades>"
+    folder.write("doorhouse.xml", "<layout><upgradeentry x='1'/><upgrades>"
                                   "<r house='a' houseType='main' kitchen='k' kitchenType='main' upgrademodel='s'/>"
                                   "<r house='b' houseType='main' kitchen='k' kitchenType='main'/>"
                                   "</upgrades></layout>");
@@ -435,6 +501,22 @@ TEST_F(BuildingScene, BrokenExpectationsAreAssertionsWithTheirTexts)
 
 // ---------------------------------------------------------------------------
 // The bell, the doors and picking
+
+TEST_F(BuildingScene, TheHouseAndItsSiteLeavePickingAndTheHoverWhenTheyGo)
+{
+    farm.setInterface(&picking);
+    Building* building = build();
+    Game::Scaffold* site = building->getScaffold();
+    // As the farm builder registers them.
+    picking.addPickable(building, 1);
+    picking.addPickable(site, 1);
+
+    farm.setBuilding(nullptr);
+
+    const std::vector<Game::ActiveEntity*> gone = {site, building};
+    EXPECT_EQ(picking.hoverCleared, gone);
+    EXPECT_EQ(picking.removed, gone);
+}
 
 TEST_F(BuildingScene, TheBellRingsWholeSwings)
 {

@@ -326,6 +326,87 @@ TEST_F(KitchenFarm, TheFarmIsTornDownWhileTheKitchenCooksAndPlatesStand)
     farm->teardown();
 }
 
+TEST_F(KitchenFarm, ACookWhoLeavesIsShownAgainAndTheMealWaitsForTheNextCook)
+{
+    // Prepared, then cooked, with an effect: the kitchen reads its cooks in every stage.
+    const Game::FoodTypeInfo* soup = Game::GameDesignData::single().getFoodType("vegetable_soup");
+    ASSERT_NE(soup, nullptr);
+    ASSERT_GT(soup->preparationTime, 0);
+    ASSERT_GT(soup->cookingTime, 0);
+    ASSERT_NE(soup->effect, 0);
+    struct Case
+    {
+        const char* name;
+        int stage;    ///< where the cook leaves
+        bool removed; ///< taken off the farm, else called off by the player
+    };
+    const Case cases[] = {
+        {"taken away while preparing", Kitchen::KS_PREPARING, true},
+        {"called off while preparing", Kitchen::KS_PREPARING, false},
+        {"taken away while cooking", Kitchen::KS_COOKING, true},
+        {"called off while cooking", Kitchen::KS_COOKING, false},
+    };
+    state.diners = 100;
+    state.setDayPhase(2);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        events.cooked.clear();
+        ASSERT_TRUE(kitchen->startCooking(soup, 1));
+        Worker* cook = hire(2);
+        cook->pushAssignment(cooking->createWorkerAssignment());
+        ASSERT_TRUE(tickUntil([&] { return kitchen->hasCook() && kitchen->getState() == c.stage; }, 180.0f));
+        ASSERT_FALSE(cook->isVisible());
+
+        if (c.removed)
+        {
+            farm->getWorkManager()->removeWorker(cook, true);
+        }
+        else
+        {
+            cook->cancelAssignment(false);
+            EXPECT_TRUE(cook->isVisible()) << "he walks out in sight";
+        }
+        EXPECT_TRUE(kitchen->getCooks().empty());
+        EXPECT_FALSE(kitchen->hasCook());
+
+        // Past a critical roll and the end of the preparation, had anyone cooked; under the
+        // sanitizers nothing reaches a removed cook.
+        const float remaining = kitchen->getRemainingWork();
+        ASSERT_FALSE(tickUntil([&] { return kitchen->getRemainingWork() != remaining; }, 30.0f)) << "nobody cooks";
+        EXPECT_EQ(kitchen->getState(), c.stage);
+        EXPECT_TRUE(events.cooked.empty());
+        if (!c.removed)
+        {
+            EXPECT_TRUE(cook->isVisible());
+        }
+
+        // The next cook takes over once the last one is out, and the meal is served.
+        ASSERT_TRUE(tickUntil([&] { return cooking->getWorkers().empty(); }, 60.0f));
+        Game::WorkerAssignment* takeOver = cooking->createWorkerAssignment();
+        ASSERT_NE(takeOver, nullptr);
+        Worker* next = hire(2);
+        next->pushAssignment(takeOver);
+        ASSERT_TRUE(tickUntil([&] { return !events.cooked.empty(); }, 300.0f));
+        EXPECT_TRUE(next->isVisible());
+        ASSERT_TRUE(tickUntil([&] { return cooking->getJob() == nullptr && cooking->getWorkers().empty(); }, 60.0f));
+    }
+}
+
+TEST_F(KitchenFarm, AKitchenDeletedBeforeTheHouseLeavesItsPartsListeners)
+{
+    Game::BuildingPart* part = house->getPart(1);
+    ASSERT_EQ(part->getListeners(), (std::vector<Game::BuildingPartListener*>{house, kitchen}));
+
+    // The props let go of their workplaces first, then the kitchen goes with its work manager.
+    farm->setPropManager(nullptr);
+    farm->setWorkManager(nullptr);
+
+    EXPECT_EQ(part->getListeners(), std::vector<Game::BuildingPartListener*>{house});
+    // Under the sanitizers: the part's next state reaches no deleted kitchen.
+    part->upgradeTo(part->getUpgradeName(part->getNextAvailableLevel()), true);
+}
+
 TEST_F(KitchenFarm, AnUpgradedKitchenMovesTheStackedPlatesToItsNewTable)
 {
     const Game::FoodTypeInfo* tea = Game::GameDesignData::single().getFoodType("herb_tea");

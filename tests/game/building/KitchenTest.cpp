@@ -245,6 +245,70 @@ TEST_F(KitchenTest, ASecondOrderWhileAJobIsPostedIsRefusedBeforeAnythingIsPaid)
     EXPECT_FLOAT_EQ(kitchen->getTotalWork(), 0.7f);
 }
 
+TEST_F(KitchenTest, AnOrderOfNoPortionsIsRefusedBeforeAnythingIsPaid)
+{
+    for (int portions : {0, -4})
+    {
+        SCOPED_TRACE(portions);
+        makeKitchen();
+        state.spendings.clear();
+        state.dayPhases.clear();
+        const int cash = state.cash;
+
+        EXPECT_FALSE(kitchen->startCooking(food(1, 1), portions));
+
+        EXPECT_EQ(workplace->getJob(), nullptr);
+        EXPECT_TRUE(state.spendings.empty());
+        EXPECT_EQ(state.cash, cash);
+        EXPECT_TRUE(state.dayPhases.empty());
+        EXPECT_NE(kitchen->getState(), Kitchen::KS_PREPARING);
+        EXPECT_EQ(kitchen->getFood(), nullptr);
+        EXPECT_EQ(kitchen->createWorkerAssignment(), nullptr) << "no cook is called in";
+        EXPECT_TRUE(kitchen->startCooking(food(1, 1), 1)) << "a real order is still taken";
+    }
+}
+
+TEST_F(KitchenTest, TheTimeLeftIsTheWorkLeftAtTheCooksPaceThenTheCookingStagesOwn)
+{
+    EXPECT_FLOAT_EQ(kitchen->getCookingTimeLeft(), 0.0f) << "nothing ordered";
+    ASSERT_TRUE(kitchen->startCooking(food(2, 3), 2));
+    EXPECT_FLOAT_EQ(kitchen->getCookingTimeLeft(), 1.4f) << "no cook yet: all the work";
+    cook(3);
+    const float coef = cookingFactor(3);
+    step(10);
+    EXPECT_NEAR(kitchen->getCookingTimeLeft(), kitchen->getRemainingWork() / coef, 1e-6f);
+
+    ASSERT_TRUE(stepWhile(Kitchen::KS_PREPARING));
+    ASSERT_EQ(kitchen->getState(), Kitchen::KS_COOKING);
+    EXPECT_FLOAT_EQ(kitchen->getCookingTimeLeft(), 0.7f) << "the cooking stage at its start";
+    step(100);
+    EXPECT_NEAR(kitchen->getCookingTimeLeft(), 0.7f - 100 * 0.0008f, 1e-4f) << "one unit per scaled second";
+
+    ASSERT_TRUE(stepWhile(Kitchen::KS_COOKING));
+    EXPECT_FLOAT_EQ(kitchen->getCookingTimeLeft(), 0.0f) << "served";
+}
+
+TEST_F(KitchenTest, CriticalsAreRolledEveryHalfScaledSecond)
+{
+    // A long preparation with a limit out of reach: every roll shows as a change of the amount.
+    ASSERT_TRUE(kitchen->startCooking(food(10, 1, 1), 20));
+    cook(0);
+    Game::Job* job = workplace->getJob();
+    std::vector<float> rolledAt; ///< scenario seconds
+    int amount = job->getCriticalAmount();
+    for (int i = 0; i < 2400 && kitchen->getState() == Kitchen::KS_PREPARING; ++i) // 96 s, 1.92 scaled
+    {
+        step();
+        if (job->getCriticalAmount() != amount)
+            rolledAt.push_back(state.clock);
+        amount = job->getCriticalAmount();
+    }
+    ASSERT_EQ(kitchen->getState(), Kitchen::KS_PREPARING);
+    ASSERT_EQ(rolledAt.size(), 3u) << "0.5 scaled seconds (25 s of the scenario) apart";
+    for (std::size_t i = 0; i < rolledAt.size(); ++i)
+        EXPECT_NEAR(rolledAt[i], 25.0f * static_cast<float>(i + 1), 0.3f) << "roll " << i;
+}
+
 TEST_F(KitchenTest, PreparationAdvancesOnlyWhileCooksAreIn)
 {
     struct Case
@@ -298,6 +362,35 @@ TEST_F(KitchenTest, TheBestCookGoesFirstAndAloneStaysForTheCooking)
     EXPECT_FLOAT_EQ(kitchen->getRemainingWork(), 0.35f) << "the preparation time decides the cooking stage";
     ASSERT_EQ(workplace->getJob()->getActivityGroups().size(), 1u);
     EXPECT_EQ(countLog("Cook leaving house without cooking assignment!!!"), 2);
+}
+
+TEST_F(KitchenTest, ACookWhoLeavesIsShownNoLongerCountsAndTheBestLeftGoesFirst)
+{
+    state.setHouseLevel(3); // three cook places
+    ASSERT_TRUE(kitchen->startCooking(food(1, 2), 4));
+    Worker* average = cook(1);
+    Worker* best = cook(3);
+    Worker* good = cook(2);
+    ASSERT_EQ(kitchen->getCooks(), (std::vector<Worker*>{best, average, good}));
+
+    kitchen->onWorkerLeft(best); // called off inside
+    EXPECT_TRUE(best->isVisible());
+    EXPECT_EQ(kitchen->getCooks(), (std::vector<Worker*>{good, average}));
+    EXPECT_FLOAT_EQ(kitchen->getWorkForceCoef(), cookingFactor(2) + cookingFactor(1));
+
+    kitchen->onWorkerRemoved(average); // taken off the workplace
+    EXPECT_TRUE(average->isVisible());
+    EXPECT_EQ(kitchen->getCooks(), std::vector<Worker*>{good});
+    EXPECT_FLOAT_EQ(kitchen->getWorkForceCoef(), cookingFactor(2));
+
+    kitchen->onWorkerLeft(good);
+    EXPECT_TRUE(kitchen->getCooks().empty());
+    EXPECT_FALSE(kitchen->hasCook());
+    const float remaining = kitchen->getRemainingWork();
+    step(200);
+    EXPECT_FLOAT_EQ(kitchen->getRemainingWork(), remaining) << "nobody cooks";
+    EXPECT_NE(std::unique_ptr<Game::WorkerAssignment>(kitchen->createWorkerAssignment()), nullptr)
+        << "new cooks are called in";
 }
 
 TEST_F(KitchenTest, AFinishedMealIsAnnouncedFinishesTheJobAndCountsTheDinersDown)
