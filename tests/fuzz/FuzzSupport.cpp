@@ -58,7 +58,8 @@ std::string writeScratchFile(const std::string& name, const std::uint8_t* data, 
         sCleanupRegistered = true;
         std::atexit([] {
             for (const char* leftover : {"appconfig.cfg", "build.cfg", "language.tmx", "activities.xml",
-                                         "parks.xml", "rule_tables.xml", "content.db"})
+                                         "parks.xml", "rule_tables.xml", "content.db", "terrain.cache",
+                                         "terrain.lastCache"})
                 std::remove((scratchFolder() + leftover).c_str());
         });
     }
