@@ -8,18 +8,6 @@
 namespace Game
 {
 
-namespace
-{
-/// The face's bounding rectangle in the tree's ground coordinates.
-Ogre::AxisAlignedBox faceRect(const TerrainFace& face)
-{
-    const Ogre::Vector2& a = face.verts[0];
-    const Ogre::Vector2& b = face.verts[1];
-    const Ogre::Vector2& c = face.verts[2];
-    return Ogre::AxisAlignedBox(std::min({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}), 0.0f,
-                                std::max({a.x, b.x, c.x}), std::max({a.y, b.y, c.y}), 0.0f);
-}
-} // namespace
 
 Node::Node()
     : leaf(false)
@@ -55,24 +43,53 @@ void QuadTree::build(const Ogre::AxisAlignedBox& terrainBox, const std::vector<T
     const Ogre::Vector3 high = terrainAABB.getMaximum();
     terrainAABB.setExtents(low.x, low.z, 0.0f, high.x, high.z, 0.0f);
 
+    // Each face's rectangle is worked out once and travels down beside it.
+    std::vector<FaceRect> rects;
+    rects.reserve(faces.size());
+    for (const TerrainFace* face : faces)
+    {
+        const Ogre::Vector2& a = face->verts[0];
+        const Ogre::Vector2& b = face->verts[1];
+        const Ogre::Vector2& c = face->verts[2];
+        rects.push_back({std::min({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}), std::max({a.x, b.x, c.x}),
+                         std::max({a.y, b.y, c.y})});
+    }
+
     delete mpRoot;
     mpRoot = new Node();
-    fill(mpRoot, terrainAABB, faces);
+    std::vector<FaceRect> rootRects;
+    fill(mpRoot, terrainAABB, faces, rects, rootRects);
     if (mpRoot->getNumber() > MIN_FACES)
-        split(mpRoot, 0);
+        split(mpRoot, 0, rootRects);
 }
 
-void QuadTree::fill(Node* pNode, const Ogre::AxisAlignedBox& rect, const std::vector<TerrainFace*>& candidates)
+void QuadTree::setRoot(Node* pRoot)
+{
+    delete mpRoot;
+    mpRoot = pRoot;
+}
+
+void QuadTree::fill(Node* pNode, const Ogre::AxisAlignedBox& rect, const std::vector<TerrainFace*>& candidates,
+                    const std::vector<FaceRect>& candidateRects, std::vector<FaceRect>& keptRects)
 {
     pNode->aabb = rect;
-    for (TerrainFace* face : candidates)
-        if (faceRect(*face).intersects(rect))
-            pNode->faces.push_back(face);
+    // Closed bounds, as the boxes' own intersection test: touching counts.
+    const Ogre::Vector3& low = rect.getMinimum();
+    const Ogre::Vector3& high = rect.getMaximum();
+    for (size_t i = 0; i < candidates.size(); ++i)
+    {
+        const FaceRect& r = candidateRects[i];
+        if (r.maxX >= low.x && r.minX <= high.x && r.maxZ >= low.y && r.minZ <= high.y)
+        {
+            pNode->faces.push_back(candidates[i]);
+            keptRects.push_back(r);
+        }
+    }
     pNode->leaf = true;
     std::fill(std::begin(pNode->sons), std::end(pNode->sons), nullptr);
 }
 
-void QuadTree::split(Node* pNode, int depth)
+void QuadTree::split(Node* pNode, int depth, const std::vector<FaceRect>& rects)
 {
     QOR_ASSERT(pNode);
     QOR_ASSERT(pNode->getNumber() > MIN_FACES);
@@ -96,10 +113,11 @@ void QuadTree::split(Node* pNode, int depth)
 
     const std::vector<TerrainFace*> faces = pNode->faces;
     Node* pSons[4];
+    std::vector<FaceRect> sonRects[4];
     for (int q = 0; q < 4; ++q)
     {
         pSons[q] = new Node();
-        fill(pSons[q], quadrants[q], faces);
+        fill(pSons[q], quadrants[q], faces, rects, sonRects[q]);
         if (pSons[q]->getNumber() == 0)
         {
             delete pSons[q];
@@ -111,9 +129,9 @@ void QuadTree::split(Node* pNode, int depth)
     pNode->faces.clear();
     std::copy(std::begin(pSons), std::end(pSons), pNode->sons);
 
-    for (Node* son : pSons)
-        if (son && depth + 1 < MAX_DEPTH && son->getNumber() > MIN_FACES)
-            split(son, depth + 1);
+    for (int q = 0; q < 4; ++q)
+        if (pSons[q] && depth + 1 < MAX_DEPTH && pSons[q]->getNumber() > MIN_FACES)
+            split(pSons[q], depth + 1, sonRects[q]);
 }
 
 const Node* QuadTree::findLeaf(const Node* pNode, const Ogre::Vector3& point)

@@ -56,10 +56,20 @@ public:
     void getFacesAt(const Ogre::Vector2& point, std::vector<TerrainFace*>& faces) const;
 
     const Node* getRoot() const { return mpRoot; }
+    /** Takes ownership of a tree restored elsewhere (the terrain cache, which
+        checks it), replacing the one built before. */
+    void setRoot(Node* pRoot);
 
 private:
-    static void fill(Node* pNode, const Ogre::AxisAlignedBox& rect, const std::vector<TerrainFace*>& candidates);
-    static void split(Node* pNode, int depth);
+    /// A face's bounding rectangle in the ground plane, computed once per build.
+    struct FaceRect
+    {
+        float minX, minZ, maxX, maxZ;
+    };
+
+    static void fill(Node* pNode, const Ogre::AxisAlignedBox& rect, const std::vector<TerrainFace*>& candidates,
+                     const std::vector<FaceRect>& candidateRects, std::vector<FaceRect>& keptRects);
+    static void split(Node* pNode, int depth, const std::vector<FaceRect>& rects);
     static const Node* findLeaf(const Node* pNode, const Ogre::Vector3& point);
 
     Node* mpRoot; ///< owned; null until built

@@ -11,8 +11,14 @@ namespace Game
     vertices for heights. A plain record owned by the terrain. */
 struct TerrainFace
 {
+    /// Smallest plane normal y of a face that gives heights.
+    static constexpr float kMinNormalY = 1e-4f;
+
     /// Sets the corners and the plane from the triangle's three vertices, in mesh order.
     void set(const Ogre::Vector3& v0, const Ogre::Vector3& v1, const Ogre::Vector3& v2);
+    /** False for an upright or degenerate triangle: it covers next to no
+        ground, and a height on its plane divides by almost zero. */
+    bool givesHeight() const { return plane.normal.y >= kMinNormalY || plane.normal.y <= -kMinNormalY; }
 
     Ogre::Vector2 verts[3] = {Ogre::Vector2::ZERO, Ogre::Vector2::ZERO, Ogre::Vector2::ZERO}; ///< corners (x, z)
     Ogre::Plane plane; ///< normal . p + d = 0 through the three vertices

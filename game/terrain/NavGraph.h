@@ -65,10 +65,6 @@ private:
     bool mEnabled;                ///< disabled nodes are entered only as a route's goal
     /// Number of the last route search that closed this node; a cheaper closed set than a hash.
     mutable unsigned mClosedBySearch = 0;
-    /// Number of the last route search that reached this node, and the cost it reached it at.
-    mutable unsigned mReachedBySearch = 0;
-    mutable float mReachedCost = 0.0f; ///< valid while mReachedBySearch is the running search
-
 };
 
 /** The walkable network of a farm (or of an animal home). Owns the nodes of

@@ -184,30 +184,47 @@ void Route::offsetSideways()
 
 void Route::smooth(bool removeCorners)
 {
-    size_t i = 0;
-    while (i + 2 < mNodes.size())
+    if (mNodes.size() < 3)
+        return;
+    // The corner test runs over a kept prefix mNodes[0..kept] and the points
+    // still to come from mNodes[next] on: the corner is the last two kept
+    // points and the next one. Removing a corner drops the last kept point,
+    // so the corner before it is tested again with the next point; the
+    // points are compacted as they go instead of erased one by one.
+    const size_t count = mNodes.size();
+    size_t kept = 1;
+    size_t next = 2;
+    while (next < count)
     {
-        const Ogre::Vector2 e1 = mNodes[i + 1].position - mNodes[i].position;
-        const Ogre::Vector2 e2 = mNodes[i + 2].position - mNodes[i + 1].position;
+        const Ogre::Vector2 e1 = mNodes[kept].position - mNodes[kept - 1].position;
+        const Ogre::Vector2 e2 = mNodes[next].position - mNodes[kept].position;
         const float l1 = e1.length();
         const float l2 = e2.length();
         const float c = e1.dotProduct(e2) / (l2 * l1);
+        const size_t points = kept + 1 + (count - next);
 
-        if (removeCorners && mNodes.size() > 2 &&
+        if (removeCorners && points > 2 &&
             (c < kCosTurnBack ||
              (c < kCosRightAngle && (l1 < kShortLeg || l2 < kShortLeg || l1 + l2 < kShortLegPair))))
         {
-            mNodes.erase(mNodes.begin() + static_cast<std::ptrdiff_t>(i + 1));
-            if (i > 0)
-                --i;
+            if (kept > 1)
+            {
+                --kept;
+            }
+            else
+            {
+                // The first corner has no corner before it: the next point takes the removed one's place.
+                mNodes[kept] = std::move(mNodes[next]);
+                ++next;
+            }
             continue;
         }
 
         if (c < kCosCurveTurn)
         {
-            const Ogre::Vector3 p0 = groundPoint(mNodes[i].position);
-            const Ogre::Vector3 p1 = groundPoint(mNodes[i + 1].position);
-            const Ogre::Vector3 p2 = groundPoint(mNodes[i + 2].position);
+            const Ogre::Vector3 p0 = groundPoint(mNodes[kept - 1].position);
+            const Ogre::Vector3 p1 = groundPoint(mNodes[kept].position);
+            const Ogre::Vector3 p2 = groundPoint(mNodes[next].position);
             const Ogre::Vector3 d1 = p1 - p0;
             const Ogre::Vector3 d2 = p2 - p1;
             const float s1 = std::min(kCurveReach * d1.length(), kCurveReach);
@@ -215,10 +232,14 @@ void Route::smooth(bool removeCorners)
             const float k = std::max(1.0f - std::fabs(c), kMinTangentFactor);
             auto curve = std::make_unique<Hermite>();
             curve->setPoints(p1 - d1 * s1, p1 + d2 * s2, d1 * s2 * 2.0f * 2.0f * k, d2 * s2 * 2.0f * 2.0f * k);
-            mNodes[i + 1].curve = std::move(curve);
+            mNodes[kept].curve = std::move(curve);
         }
-        ++i;
+        ++kept;
+        if (kept != next)
+            mNodes[kept] = std::move(mNodes[next]);
+        ++next;
     }
+    mNodes.erase(mNodes.begin() + static_cast<std::ptrdiff_t>(kept + 1), mNodes.end());
 }
 
 void Route::restart()
@@ -406,14 +427,6 @@ Route* RouteManager::runSearch(const Ogre::Vector2& start, NavNode* pStart, NavN
     auto isClosed = [search](const NavNode* n) { return n->mClosedBySearch == search; };
     const float margin = (pAllowed && !pAllowed->empty()) ? pAllowed->front()->getClearanceRadius() : 0.0f;
 
-    // A node already reached at no greater cost gets no second record: with
-    // straight distances as the estimate that record could never come first.
-    auto reachedCheaper = [search](const NavNode* n, float g) {
-        return n->mReachedBySearch == search && n->mReachedCost <= g;
-    };
-
-    pStart->mReachedBySearch = search;
-    pStart->mReachedCost = 0.0f;
     open.push_back(records.make(RouteRecord{nullptr, pStart, 0.0f, routeDistance(pStart, pGoal)}));
 
     while (!open.empty())
@@ -454,11 +467,8 @@ Route* RouteManager::runSearch(const Ogre::Vector2& start, NavNode* pStart, NavN
                 continue;
             if (isClosed(n))
                 continue;
+            // A node already waiting is pushed again; the closed test at pop time drops the later copies.
             const float g = pTop->g + routeDistance(pTop->node, n);
-            if (reachedCheaper(n, g))
-                continue;
-            n->mReachedBySearch = search;
-            n->mReachedCost = g;
             open.push_back(records.make(RouteRecord{pTop, n, g, g + routeDistance(n, pGoal)}));
             std::push_heap(open.begin(), open.end(), GreaterF());
         }

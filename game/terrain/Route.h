@@ -116,8 +116,12 @@ public:
     Route* findRouteAvoiding(const Ogre::Vector2& start, const Ogre::Vector2& goal, bool direct,
                              const std::vector<Dummy*>& avoid, const std::vector<Dummy*>& allowed);
 
-private:
+    /** The plain search from node to node over enabled nodes: the route as
+        the search found it (the exact start, then the nodes up to the goal
+        node), not yet finished; null when the goal cannot be reached. */
     Route* search(const Ogre::Vector2& start, NavNode* pStart, NavNode* pGoal);
+
+private:
     Route* searchAvoiding(const Ogre::Vector2& start, NavNode* pStart, NavNode* pGoal,
                           const std::vector<Dummy*>& avoid, const std::vector<Dummy*>& allowed);
     Route* runSearch(const Ogre::Vector2& start, NavNode* pStart, NavNode* pGoal,

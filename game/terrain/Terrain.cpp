@@ -4,11 +4,11 @@
 #include "game/core/QuadTree.h"
 #include "game/core/TerrainFace.h"
 #include "game/terrain/FieldSet.h"
-#include "platform/SceneXml.h"
 #include "qor/QorAssert.h"
 #include "qor/QorException.h"
 #include "qor/QorFile.h"
 #include "qor/QorLog.h"
+#include "qor/XmlUtils.h"
 
 #include <OgreEntity.h>
 #include <OgreMath.h>
@@ -20,12 +20,12 @@
 #include <OgreResourceGroupManager.h>
 #include <OgreStringConverter.h>
 
-#include <boost/archive/binary_iarchive.hpp>
-#include <boost/archive/binary_oarchive.hpp>
-
 #include <tinyxml.h>
 
+#include <cctype>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <map>
@@ -35,8 +35,7 @@ namespace Game
 {
 
 Terrain::Terrain()
-    : mpQuadTree(nullptr), mpTerrainEntity(nullptr), mpTerrainOverlay(nullptr), mLastHeight(0.0f),
-      mTreeMin(Ogre::Vector3::ZERO), mTreeMax(Ogre::Vector3::ZERO)
+    : mpQuadTree(nullptr), mpTerrainEntity(nullptr), mpTerrainOverlay(nullptr), mLastHeight(0.0f)
 {
     mFaces.reserve(kReservedFaces);
     mFieldSets.reserve(kReservedFieldSets);
@@ -112,8 +111,6 @@ void Terrain::addFace(TerrainFace* pFace)
 
 void Terrain::buildQuadTree(const Ogre::AxisAlignedBox& box)
 {
-    mTreeMin = box.getMinimum();
-    mTreeMax = box.getMaximum();
     delete mpQuadTree;
     mpQuadTree = new QuadTree;
     mpQuadTree->build(box, mFaces);
@@ -125,129 +122,71 @@ void Terrain::setQuadTree(QuadTree* pQuadTree)
     mpQuadTree = pQuadTree;
 }
 
-// The cache holds plain values only: the quad tree is rebuilt from the faces
-// and its box, and graph links are written as node indices after all nodes,
-// so that neither writing nor reading recurses along the graph.
-bool Terrain::saveCache(const std::string& path) const
+namespace
 {
-    std::ostringstream text(std::ios::out | std::ios::binary);
-    try
+/// A coordinate of a camera-limit point: 0 when missing, else a finite number written out in full.
+float readLimitCoordinate(const TiXmlElement* pPoint, const char* name, const std::string& fileName)
+{
+    const char* text = pPoint->Attribute(name);
+    if (!text)
+        return 0.0f;
+    char* end = nullptr;
+    const float value = std::strtof(text, &end);
+    while (end && *end && std::isspace(static_cast<unsigned char>(*end)))
+        ++end;
+    if (end == text || !end || *end != '\0' || !std::isfinite(value))
     {
-        {
-            boost::archive::binary_oarchive archive(text);
-            const std::vector<NavNode*>& nodes = mNavGraph.getNodes();
-            std::map<const NavNode*, size_t> index;
-            for (size_t i = 0; i < nodes.size(); ++i)
-                index[nodes[i]] = i;
-
-            archive << mTreeMin.x << mTreeMin.y << mTreeMin.z << mTreeMax.x << mTreeMax.y << mTreeMax.z;
-            archive << mFaces.size();
-            for (const TerrainFace* pFace : mFaces)
-            {
-                for (const Ogre::Vector2& corner : pFace->verts)
-                    archive << corner.x << corner.y;
-                archive << pFace->plane.normal.x << pFace->plane.normal.y << pFace->plane.normal.z << pFace->plane.d;
-            }
-            archive << nodes.size();
-            for (const NavNode* pNode : nodes)
-            {
-                const bool enabled = pNode->isEnabled();
-                archive << pNode->getPosition().x << pNode->getPosition().y << pNode->getKind() << enabled;
-            }
-            for (const NavNode* pNode : nodes)
-            {
-                const std::vector<NavNode*> links = pNode->getLinks();
-                archive << links.size();
-                for (const NavNode* pLinked : links)
-                {
-                    auto it = index.find(pLinked);
-                    QOR_ASSERT(it != index.end());
-                    archive << it->second;
-                }
-            }
-        }
+        QOR_THROW("The camera-limit file " + fileName + " has a point whose \"" + name + "\" is not a finite number: \"" +
+                  QOR::clipText(text) + "\"");
     }
-    catch (const std::exception&)
-    {
-        return false;
-    }
-    std::string error;
-    return QOR::writeFileAtomically(path, text.str(), error);
+    return value;
 }
+} // namespace
 
-void Terrain::loadCache(const std::string& path)
+std::vector<Ogre::Vector2> readCameraLimits(const std::string& text, const std::string& fileName)
 {
-    QOR_ASSERT(mFaces.empty() && mNavGraph.getNodes().empty());
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        QOR_THROW("Can't open the terrain cache " + path);
-
-    std::vector<std::unique_ptr<TerrainFace>> faces;
-    std::vector<std::unique_ptr<NavNode>> nodes;
-    Ogre::Vector3 treeMin;
-    Ogre::Vector3 treeMax;
+    if (const int line = XmlUtils::findTooDeepLine(text))
     {
-        boost::archive::binary_iarchive archive(file);
-        archive >> treeMin.x >> treeMin.y >> treeMin.z >> treeMax.x >> treeMax.y >> treeMax.z;
-        size_t faceCount = 0;
-        archive >> faceCount;
-        for (size_t i = 0; i < faceCount; ++i)
-        {
-            auto pFace = std::make_unique<TerrainFace>();
-            for (Ogre::Vector2& corner : pFace->verts)
-                archive >> corner.x >> corner.y;
-            archive >> pFace->plane.normal.x >> pFace->plane.normal.y >> pFace->plane.normal.z >> pFace->plane.d;
-            faces.push_back(std::move(pFace));
-        }
-        size_t nodeCount = 0;
-        archive >> nodeCount;
-        for (size_t i = 0; i < nodeCount; ++i)
-        {
-            Ogre::Vector2 position;
-            int kind = 0;
-            bool enabled = true;
-            archive >> position.x >> position.y >> kind >> enabled;
-            nodes.push_back(std::make_unique<NavNode>(position, kind));
-            nodes.back()->setEnabled(enabled);
-        }
-        for (size_t i = 0; i < nodeCount; ++i)
-        {
-            size_t linkCount = 0;
-            archive >> linkCount;
-            for (size_t l = 0; l < linkCount; ++l)
-            {
-                size_t linked = 0;
-                archive >> linked;
-                if (linked >= nodeCount)
-                    QOR_THROW("The terrain cache " + path + " links to a node that does not exist");
-                nodes[i]->addLink(nodes[linked].get());
-            }
-        }
+        QOR_THROW("The camera-limit file " + fileName + " nests elements deeper than " +
+                  std::to_string(XmlUtils::kMaxElementDepth) + " at line " + std::to_string(line));
     }
-
-    for (std::unique_ptr<TerrainFace>& pFace : faces)
-        mFaces.push_back(pFace.release());
-    for (std::unique_ptr<NavNode>& pNode : nodes)
-        mNavGraph.addNode(pNode.release());
-    buildQuadTree(Ogre::AxisAlignedBox(treeMin, treeMax));
+    TiXmlDocument document;
+    document.Parse(text.c_str());
+    if (document.Error())
+    {
+        std::ostringstream message;
+        message << "There was an error with the XML file: " << fileName << ": " << document.ErrorDesc() << " (row "
+                << document.ErrorRow() << ", column " << document.ErrorCol() << ")";
+        QOR_THROW(message.str());
+    }
+    const TiXmlElement* pRoot = document.FirstChildElement();
+    const TiXmlElement* pPolygon = pRoot ? pRoot->FirstChildElement() : nullptr;
+    if (!pPolygon)
+        QOR_THROW("The camera-limit file " + fileName + " has no polygon element");
+    std::vector<Ogre::Vector2> polygon;
+    for (const TiXmlElement* pPoint = pPolygon->FirstChildElement(); pPoint; pPoint = pPoint->NextSiblingElement())
+    {
+        polygon.emplace_back(readLimitCoordinate(pPoint, "x", fileName), readLimitCoordinate(pPoint, "y", fileName));
+    }
+    if (polygon.size() < 2)
+        QOR_THROW("Not enough points to create polygon. The camera-limit file " + fileName + " has " +
+                  std::to_string(polygon.size()) + ".");
+    return polygon;
 }
 
 void Terrain::loadCameraLimits(const std::string& farmName)
 {
     const std::string fileName = farmName + ".cameralimits";
-    TiXmlDocument document;
-    SceneFiles::loadXmlDocument(fileName, document, Ogre::RGN_DEFAULT);
-    const TiXmlElement* pRoot = document.FirstChildElement();
-    const TiXmlElement* pPolygon = pRoot ? pRoot->FirstChildElement() : nullptr;
-    if (!pPolygon)
-        QOR_THROW("The camera-limit file " + fileName + " has no polygon element");
-    mBoundaryPolygon.clear();
-    for (const TiXmlElement* pPoint = pPolygon->FirstChildElement(); pPoint; pPoint = pPoint->NextSiblingElement())
+    std::string text;
+    try
     {
-        mBoundaryPolygon.emplace_back(SceneFiles::readFloat(pPoint, "x", 0.0f),
-                                      SceneFiles::readFloat(pPoint, "y", 0.0f));
+        text = Ogre::ResourceGroupManager::getSingleton().openResource(fileName, Ogre::RGN_DEFAULT)->getAsString();
     }
-    QOR_ASSERT_MSG(mBoundaryPolygon.size() > 1, Not enough points to create polygon.);
+    catch (const Ogre::Exception& error)
+    {
+        QOR_THROW("Can't open the XML file: " + fileName + " (" + error.getDescription() + ")");
+    }
+    mBoundaryPolygon = readCameraLimits(text, fileName);
 }
 
 void Terrain::addCircleArea(Coll::CircleArea* pArea)

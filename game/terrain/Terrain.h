@@ -28,6 +28,13 @@ class QuadTree;
 class Tile;
 struct TerrainFace;
 
+/** The polygon of a camera-limit file's text: the child elements of the
+    root's first child element, each a point of float attributes "x" and "y"
+    (0 when missing). Throws QOR::Exception naming the file when the text is
+    not XML, nests too deep, has no polygon, a value is not a finite number
+    or fewer than two points remain. */
+std::vector<Ogre::Vector2> readCameraLimits(const std::string& text, const std::string& fileName);
+
 /// The position in the list of the field set whose node lies nearest the point; -1 for an empty list.
 int findNearestByNode(const std::vector<FieldSet*>& fieldSets, const Ogre::Vector3& point);
 
@@ -73,14 +80,17 @@ public:
     void addNavNode(NavNode* pNavNode) { mNavGraph.addNode(pNavNode); }
     void updateNavGraph() { mNavGraph.update(); }
 
-    /** Writes faces, quad-tree box and mesh graph to the cache file, through
-        a temporary file so that the file is complete or absent; false on failure. */
+    /** Writes faces, quad tree and graph nodes to the cache file, through a
+        temporary file so that the file is complete or absent; false on failure. */
     bool saveCache(const std::string& path) const;
-    /** Reads them back into an empty terrain; throws (leaving the terrain
-        unchanged) when the file is missing, cut short or inconsistent. */
+    /** Reads them back into an empty terrain. Every value is checked; a file
+        that is missing, of another version, damaged or inconsistent throws
+        QOR::Exception naming it and leaves the terrain unchanged. */
     void loadCache(const std::string& path);
 
-    /// Reads "<farm>.cameralimits" from the default resource group into the boundary polygon.
+    /** Reads "<farm>.cameralimits" from the default resource group into the
+        boundary polygon; a file that is not a polygon of at least two finite
+        points throws QOR::Exception naming it and leaves the polygon unchanged. */
     void loadCameraLimits(const std::string& farmName);
     const std::vector<Ogre::Vector2>& getBoundaryPolygon() const { return mBoundaryPolygon; }
 
@@ -128,8 +138,6 @@ private:
     std::string mName;                         ///< the farm the terrain was built for
     std::vector<Coll::CircleArea*> mCircleAreas; ///< owned areas of the farm scene
     float mLastHeight;                         ///< the height the last query found
-    Ogre::Vector3 mTreeMin;                    ///< corners of the box the quad tree was built over
-    Ogre::Vector3 mTreeMax;
 };
 
 } // namespace Game

@@ -4,6 +4,7 @@
 #include "game/terrain/FieldSet.h"
 #include "game/terrain/Terrain.h"
 #include "qor/QorAssert.h"
+#include "qor/QorException.h"
 #include "qor/QorFile.h"
 #include "qor/QorLog.h"
 
@@ -21,6 +22,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <filesystem>
+#include <system_error>
+#include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -58,16 +64,42 @@ long fileTime(const std::string& path)
     return static_cast<long>(info.st_mtime);
 }
 
-/// The time stored in a stamp file; 0 when it cannot be read.
-long readStamp(const std::string& path)
+/// An exception's own message, without the line that tells where it was thrown.
+std::string messageOf(const std::exception& e)
 {
-    std::ifstream file(path);
-    long stamp = 0;
-    if (!(file >> stamp))
+    const std::string text = e.what();
+    return text.substr(0, text.find("\nThrown in "));
+}
+
+/// More than any stamp we write: a longer file is not a stamp.
+const size_t kMaxStampBytes = 64;
+} // namespace
+
+long readCacheStamp(const std::string& path)
+{
+    std::error_code missing;
+    if (!std::filesystem::exists(path, missing))
         return 0;
+    const std::string problem = QOR::findFileProblem(path);
+    if (!problem.empty())
+        QOR_THROW("Can't read the terrain cache stamp " + path + ": " + problem);
+    std::ifstream file(path, std::ios::binary);
+    std::string text(kMaxStampBytes + 1, '\0');
+    file.read(&text[0], static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(file.gcount()));
+    if (text.size() > kMaxStampBytes)
+        QOR_THROW("The terrain cache stamp " + path + " is longer than a stamp");
+    long stamp = 0;
+    const char* begin = text.data();
+    const char* end = text.data() + text.size();
+    const std::from_chars_result read = std::from_chars(begin, end, stamp);
+    const char* rest = read.ptr;
+    while (read.ec == std::errc() && rest != end && std::isspace(static_cast<unsigned char>(*rest)))
+        ++rest;
+    if (read.ec != std::errc() || rest != end)
+        QOR_THROW("The terrain cache stamp " + path + " is not a time: \"" + QOR::clipText(text) + "\"");
     return stamp;
 }
-} // namespace
 
 TerrainBuilder::TerrainBuilder(Terrain* t, Ogre::SceneManager* pSceneManager, const std::string& dataPath,
                                const std::string& userPath)
@@ -162,8 +194,17 @@ void TerrainBuilder::buildOrLoad(Ogre::Mesh* mesh)
     const std::string& meshName = mesh->getName();
     const std::string farm = meshName.substr(0, meshName.find('_'));
     const std::string meshPath = mDataPath + "models/farms/" + farm + "/" + meshName;
-    const long stored = readStamp(getStampPath());
     const long current = fileTime(meshPath);
+    long stored = 0;
+    try
+    {
+        stored = readCacheStamp(getStampPath());
+    }
+    catch (const QOR::Exception& e)
+    {
+        QOR::logMessage(QOR::classChannel<TerrainBuilder>(), messageOf(e) + "; rebuilding the terrain cache",
+                        QOR::LL_WARNING);
+    }
 
     if (stored == current && stored != 0)
     {
@@ -175,7 +216,7 @@ void TerrainBuilder::buildOrLoad(Ogre::Mesh* mesh)
         catch (const std::exception& e)
         {
             QOR::logMessage(QOR::classChannel<TerrainBuilder>(),
-                            "The terrain cache " + getCachePath() + " could not be read, rebuilding it: " + e.what(),
+                            "The terrain cache " + getCachePath() + " could not be read, rebuilding it: " + messageOf(e),
                             QOR::LL_WARNING);
         }
     }
@@ -207,9 +248,10 @@ void TerrainBuilder::buildFromMesh(Ogre::Mesh* mesh)
     {
         QOR_ASSERT(triangle.vertexSet < mVertexSets.size());
         const std::vector<Ogre::Vector3>& pos = mVertexSets[triangle.vertexSet]->pos;
-        auto* pFace = new TerrainFace;
+        auto pFace = std::make_unique<TerrainFace>();
         pFace->set(pos[triangle.vertIndex[0]], pos[triangle.vertIndex[1]], pos[triangle.vertIndex[2]]);
-        mpTerrain->addFace(pFace);
+        if (pFace->givesHeight())
+            mpTerrain->addFace(pFace.release());
     }
     mpTerrain->buildQuadTree(mesh->getBounds());
 }

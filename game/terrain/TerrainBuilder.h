@@ -13,6 +13,11 @@ namespace Game
 class FieldSet;
 class Terrain;
 
+/** The mesh time stored in a terrain cache's stamp file: 0 when there is no
+    such file. A stamp that is not a whole number of seconds (optionally
+    followed by white space) throws QOR::Exception naming the file. */
+long readCacheStamp(const std::string& path);
+
 /** Fills the farm's terrain while the farm scene loads: sorts the scene's
     nodes into field sets, tiles, roads and camera spots, then builds the
     faces, the quad tree and the mesh graph from the terrain mesh, or loads

@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
+#include <string>
 
 namespace FuzzSupport
 {
@@ -60,18 +62,14 @@ std::string writeScratchFile(const std::string& name, const std::uint8_t* data, 
 {
     const std::string path = scratchFolder() + name;
     writeBytes(path, data, size);
-    // Gone when the process ends; the reader opens it by name meanwhile.
-    static bool sCleanupRegistered = false;
-    if (!sCleanupRegistered)
-    {
-        sCleanupRegistered = true;
+    // Every name written is gone when the process ends; the reader opens it by name meanwhile.
+    static std::set<std::string> sWritten;
+    if (sWritten.empty())
         std::atexit([] {
-            for (const char* leftover : {"appconfig.cfg", "build.cfg", "language.tmx", "activities.xml",
-                                         "parks.xml", "rule_tables.xml", "content.db", "effects.xml", "ui.xml",
-                                         "replay"})
-                std::remove((scratchFolder() + leftover).c_str());
+            for (const std::string& written : sWritten)
+                std::remove(written.c_str());
         });
-    }
+    sWritten.insert(path);
     return path;
 }
 

@@ -11,7 +11,12 @@
 #include <OgreAxisAlignedBox.h>
 #include <OgreMath.h>
 
+#include <algorithm>
+#include <cmath>
+#include <deque>
 #include <map>
+#include <random>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -198,6 +203,8 @@ TEST(RouteManager, AvoidingSearchKeepsClearOfForeignDummiesOnly)
     own.setPosition(Vector2(10, 0.5f));
     Dummy stranger(0.5f);
     stranger.setPosition(Vector2(10, 0.9f)); // 0.9 from B: within 0.5 + 0.45, clear of 0.5 alone
+    Dummy small(0.1f);                       // clearance 0.15
+    small.setPosition(Vector2(-50, -50));
 
     struct Case { std::vector<Dummy*> avoid; std::vector<Dummy*> allowed; const char* visited; };
     const Case cases[] = {
@@ -205,6 +212,8 @@ TEST(RouteManager, AvoidingSearchKeepsClearOfForeignDummiesOnly)
         {{&stranger, &own}, {&own, &stranger}, "B"}, // allowed dummies are ignored
         {{&own}, {&own}, "B"},                       // near the walker's own dummy is fine
         {{&stranger}, {}, "B"},                      // no own dummy: no margin
+        {{&stranger}, {&own, &small}, "DEF"},        // the margin is the first allowed dummy's
+        {{&stranger}, {&small, &own}, "B"},          // 0.5 + 0.15 does not reach B
     };
     for (const Case& c : cases)
     {
@@ -212,6 +221,104 @@ TEST(RouteManager, AvoidingSearchKeepsClearOfForeignDummiesOnly)
             g.manager.findRouteAvoiding(Vector2(0, 0), Vector2(20, 0), true, c.avoid, c.allowed));
         ASSERT_TRUE(route) << c.visited;
         EXPECT_EQ(g.visited(*route), c.visited);
+    }
+}
+
+namespace
+{
+/** The route search written out plainly: a binary heap of records with the
+    smallest f on top (the standard heap operations), every admissible link
+    pushed again even when its node already waits, a set of closed nodes.
+    The route is built from the goal record and finished as the finders do. */
+Route* searchPlainly(const Vector2& start, const Vector2& goal, NavGraph& graph)
+{
+    NavNode* pStart = graph.findNearestNode(start, true);
+    NavNode* pGoal = graph.findNearestNode(goal, true);
+    std::deque<RouteRecord> records;
+    std::vector<RouteRecord*> open;
+    std::set<const NavNode*> closed;
+    const auto greaterF = [](const RouteRecord* a, const RouteRecord* b) { return a->f > b->f; };
+    records.push_back(RouteRecord{nullptr, pStart, 0.0f, Game::routeDistance(pStart, pGoal)});
+    open.push_back(&records.back());
+    while (!open.empty())
+    {
+        RouteRecord* top = open.front();
+        if (top->node == pGoal)
+        {
+            Route* pRoute = new Route;
+            pRoute->buildFromSearch(top, start);
+            pRoute->dropStartPoint();
+            pRoute->appendGoal(goal, true);
+            pRoute->offsetSideways();
+            pRoute->smooth(true);
+            pRoute->restart();
+            return pRoute;
+        }
+        std::pop_heap(open.begin(), open.end(), greaterF);
+        open.pop_back();
+        if (!closed.insert(top->node).second)
+            continue;
+        for (NavNode* n : top->node->getLinks())
+        {
+            if ((!n->isEnabled() && n != pGoal) || (n->getKind() == Game::NNK_ENTRANCE && n != pGoal) || closed.count(n))
+                continue;
+            const float g = top->g + Game::routeDistance(top->node, n);
+            records.push_back(RouteRecord{top, n, g, g + Game::routeDistance(n, pGoal)});
+            open.push_back(&records.back());
+            std::push_heap(open.begin(), open.end(), greaterF);
+        }
+    }
+    return nullptr;
+}
+} // namespace
+
+TEST(RouteManager, AmongEquallyShortRoutesTheSearchTakesTheOneThePlainHeapSearchTakes)
+{
+    // A grid of cells with one diagonal each: between most pairs of nodes
+    // there are many routes of the same length, and the search's order of
+    // records alone decides which one a walker takes.
+    FlatGround ground;
+    NavGraph graph;
+    const int side = 12;
+    for (int z = 0; z < side; ++z)
+        for (int x = 0; x < side; ++x)
+            graph.addNode(new NavNode(Vector2(float(x) * 2.0f, float(z) * 2.0f), Game::NNK_PATH));
+    const auto& nodes = graph.getNodes();
+    auto link = [&](int a, int b) {
+        nodes[size_t(a)]->addLink(nodes[size_t(b)]);
+        nodes[size_t(b)]->addLink(nodes[size_t(a)]);
+    };
+    for (int z = 0; z < side; ++z)
+        for (int x = 0; x < side; ++x)
+        {
+            const int i = z * side + x;
+            if (x + 1 < side)
+                link(i, i + 1);
+            if (z + 1 < side)
+                link(i, i + side);
+            if (x + 1 < side && z + 1 < side)
+                link(i, i + side + 1);
+        }
+    nodes[40]->setEnabled(false);
+    nodes[77]->setEnabled(false);
+    RouteManager manager;
+    manager.setNavGraph(&graph);
+
+    std::mt19937 random(5);
+    std::uniform_int_distribution<size_t> pick(0, nodes.size() - 1);
+    for (int pair = 0; pair < 150; ++pair)
+    {
+        const Vector2 start = nodes[pick(random)]->getPosition();
+        const Vector2 goal = nodes[pick(random)]->getPosition();
+        std::unique_ptr<Route> found(manager.findRoute(start, goal, true));
+        std::unique_ptr<Route> plain(searchPlainly(start, goal, graph));
+        ASSERT_EQ(found != nullptr, plain != nullptr);
+        if (!found)
+            continue;
+        ASSERT_EQ(found->getPoints().size(), plain->getPoints().size()) << start << " to " << goal;
+        for (size_t i = 0; i < found->getPoints().size(); ++i)
+            EXPECT_EQ(found->getPoints()[i].position, plain->getPoints()[i].position)
+                << start << " to " << goal << ", point " << i;
     }
 }
 
@@ -275,6 +382,39 @@ TEST(Route, AppendGoalEndsAtTheGoalOrNearestPointOfTheGoalNodesNeighbourhood)
     EXPECT_ASSERTION(empty.restart(), "!mNodes.empty()");
 }
 
+TEST(Route, AppendGoalReplacesTheLastPointOnlyForASegmentOfTheRouteOrItsFirstNeighbour)
+{
+    // The route runs S (-10, 0), P (0, 0), Q (10, 0); Q's other neighbours are
+    // R1 (10, 10) and R2 (20, 0), so the candidate segments are S-P, P-Q,
+    // Q-R1 and R1-R2.
+    NavNode p(Vector2(0, 0), Game::NNK_PATH);
+    NavNode q(Vector2(10, 0), Game::NNK_PATH);
+    NavNode r1(Vector2(10, 10), Game::NNK_PATH);
+    NavNode r2(Vector2(20, 0), Game::NNK_PATH);
+    for (NavNode* n : {&p, &r1, &r2})
+    {
+        q.addLink(n);
+        n->addLink(&q);
+    }
+    struct Case { Vector2 goal; std::vector<Vector2> points; };
+    const Case cases[] = {
+        {Vector2(5, -1), {Vector2(-10, 0), Vector2(0, 0), Vector2(5, 0)}},                // on P-Q
+        {Vector2(11, 5), {Vector2(-10, 0), Vector2(0, 0), Vector2(10, 5)}},               // on Q-R1
+        {Vector2(16, 6), {Vector2(-10, 0), Vector2(0, 0), Vector2(10, 0), Vector2(15, 5)}}, // on R1-R2: Q stays
+    };
+    for (const Case& c : cases)
+    {
+        RouteRecord first{nullptr, &p, 0, 0};
+        RouteRecord second{&first, &q, 0, 0};
+        Route route;
+        route.buildFromSearch(&second, Vector2(-10, 0));
+        route.appendGoal(c.goal, false);
+        ASSERT_EQ(route.getPoints().size(), c.points.size()) << c.goal;
+        for (size_t i = 0; i < c.points.size(); ++i)
+            expectNear(route.getPoints()[i].position, c.points[i]);
+    }
+}
+
 TEST(Route, OffsetKeepsWalkersToTheRightOfInnerPoints)
 {
     HandRoute route({Vector2(0, 0), Vector2(10, 0), Vector2(10, 10)});
@@ -289,27 +429,106 @@ TEST(Route, OffsetKeepsWalkersToTheRightOfInnerPoints)
 TEST(Route, CornersAreRemovedOrRoundedByTheirTurn)
 {
     FlatGround ground;
-    struct Case { float turnDegrees; float legs; bool removed; bool curved; };
+    struct Case { float turnDegrees; float legIn; float legOut; bool removed; bool curved; };
     const Case cases[] = {
-        {135, 5, true, false},
-        {100, 5, false, true},
-        {100, 0.2f, true, false},
-        {100, 0.7f, true, false}, // the legs together are shorter than 1.5
-        {60, 5, false, true},
-        {60, 0.2f, false, true},
-        {15, 5, false, false},
+        {135, 5, 5, true, false},
+        {100, 5, 5, false, true},
+        {100, 0.2f, 0.2f, true, false},
+        {100, 0.25f, 5, true, false}, // one leg shorter than 0.3 is enough
+        {100, 5, 0.25f, true, false},
+        {100, 0.7f, 0.7f, true, false}, // the legs together are shorter than 1.5
+        {100, 0.75f, 0.8f, false, true},
+        {60, 5, 5, false, true},
+        {60, 0.2f, 0.2f, false, true},
+        {15, 5, 5, false, false},
     };
     for (const Case& c : cases)
     {
         const float a = Ogre::Degree(c.turnDegrees).valueRadians();
-        const Vector2 corner(c.legs, 0);
-        HandRoute route({Vector2(0, 0), corner, corner + Vector2(std::cos(a), std::sin(a)) * c.legs});
+        const Vector2 corner(c.legIn, 0);
+        HandRoute route({Vector2(0, 0), corner, corner + Vector2(std::cos(a), std::sin(a)) * c.legOut});
         route->smooth(true);
         const auto& points = route->getPoints();
-        EXPECT_EQ(points.size(), c.removed ? 2u : 3u) << c.turnDegrees << " " << c.legs;
+        EXPECT_EQ(points.size(), c.removed ? 2u : 3u) << c.turnDegrees << " " << c.legIn << " " << c.legOut;
         if (!c.removed)
         {
             EXPECT_EQ(points[1].curve != nullptr, c.curved) << c.turnDegrees;
+        }
+    }
+}
+
+TEST(Route, ARemovedCornerTestsTheCornerBeforeItAgain)
+{
+    FlatGround ground;
+    // The corner at (10.01, 0.2) goes (a leg of 0.2); then (10, 0) turns back
+    // towards (5, -1) by far more than 130 degrees and goes as well.
+    HandRoute route({Vector2(0, 0), Vector2(10, 0), Vector2(10.01f, 0.2f), Vector2(5, -1)});
+    route->smooth(true);
+    ASSERT_EQ(route->getPoints().size(), 2u);
+    expectNear(route->getPoints()[1].position, Vector2(5, -1));
+}
+
+namespace
+{
+/** Corner removal and curve marking as written out step by step: erase the
+    corner and test again one corner earlier. Positions and, per kept
+    point, whether it got a curve. */
+void smoothOneByOne(std::vector<Vector2>& points, std::vector<bool>& curved)
+{
+    const float cosTurnBack = std::cos(Ogre::Degree(130.0f).valueRadians());
+    const float cosRightAngle = std::cos(Ogre::Degree(90.0f).valueRadians());
+    const float cosCurve = std::cos(Ogre::Degree(20.0f).valueRadians());
+    curved.assign(points.size(), false);
+    size_t i = 0;
+    while (i + 2 < points.size())
+    {
+        const Vector2 e1 = points[i + 1] - points[i];
+        const Vector2 e2 = points[i + 2] - points[i + 1];
+        const float l1 = e1.length();
+        const float l2 = e2.length();
+        const float c = e1.dotProduct(e2) / (l2 * l1);
+        if (points.size() > 2 &&
+            (c < cosTurnBack || (c < cosRightAngle && (l1 < 0.3f || l2 < 0.3f || l1 + l2 < 1.5f))))
+        {
+            points.erase(points.begin() + std::ptrdiff_t(i + 1));
+            curved.erase(curved.begin() + std::ptrdiff_t(i + 1));
+            if (i > 0)
+                --i;
+            continue;
+        }
+        if (c < cosCurve)
+            curved[i + 1] = true;
+        ++i;
+    }
+}
+} // namespace
+
+TEST(Route, CornerRemovalOnWindingRoutesKeepsThePointsTheStepByStepRemovalKeeps)
+{
+    FlatGround ground;
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> turn(-3.1f, 3.1f);
+    std::uniform_real_distribution<float> leg(0.05f, 2.0f);
+    for (int trial = 0; trial < 40; ++trial)
+    {
+        std::vector<Vector2> points = {Vector2(0, 0)};
+        float heading = 0.0f;
+        for (int i = 0; i < 200; ++i)
+        {
+            heading += turn(random);
+            points.push_back(points.back() + Vector2(std::cos(heading), std::sin(heading)) * leg(random));
+            points.back() = Vector2(std::fmod(points.back().x, 90.0f), std::fmod(points.back().y, 90.0f));
+        }
+        HandRoute route(points);
+        route->smooth(true);
+        std::vector<bool> curved;
+        smoothOneByOne(points, curved);
+        const auto& kept = route->getPoints();
+        ASSERT_EQ(kept.size(), points.size()) << "trial " << trial;
+        for (size_t i = 0; i < kept.size(); ++i)
+        {
+            EXPECT_EQ(kept[i].position, points[i]) << "trial " << trial << " point " << i;
+            EXPECT_EQ(kept[i].curve != nullptr, curved[i]) << "trial " << trial << " point " << i;
         }
     }
 }

@@ -7,6 +7,7 @@
 #include "qor/QorLog.h"
 #include "tests/game/terrain/TerrainMesh.h"
 #include "tests/support/AssertCapture.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/OgreTestEnv.h"
 #include "tests/support/ResourceFolder.h"
 
@@ -15,9 +16,11 @@
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -344,6 +347,68 @@ TEST_F(SmallFarm, ANewMeshTimeOrABrokenCacheRebuilds)
     std::filesystem::remove(cachePath());
     EXPECT_TRUE(OrvalenTest::anyLineContains(start(), "Creating nav graph"));
     EXPECT_EQ(fingerprint(), built);
+}
+
+namespace
+{
+const char kChildDataPath[] = "ORVALEN_TERRAIN_CHILD_DATA";
+const char kChildUserPath[] = "ORVALEN_TERRAIN_CHILD_USER";
+const rlim_t kChildFileLimit = 1024; ///< room for a stamp, not for the cache
+} // namespace
+
+// Started by the test below in a process of its own: one start of the farm
+// whose files may be at most kChildFileLimit bytes long.
+TEST_F(SmallFarm, ChildStartsUnderAFileSizeLimit)
+{
+    if (!OrvalenTest::childSetting(kChildDataPath) || !OrvalenTest::childSetting(kChildUserPath))
+        GTEST_SKIP() << "runs as a child of CacheThatCannotBeWrittenIsBuiltAgainNextStart";
+    dataPath = OrvalenTest::childSetting(kChildDataPath);
+    userPath = OrvalenTest::childSetting(kChildUserPath);
+    ASSERT_GT(std::filesystem::file_size(cachePath()), kChildFileLimit);
+    // Writing past the limit then fails with EFBIG instead of ending the process.
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{kChildFileLimit, kChildFileLimit};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const std::vector<std::string> lines = start();
+    EXPECT_TRUE(OrvalenTest::anyLineContains(lines, "Creating nav graph"));
+    EXPECT_TRUE(OrvalenTest::anyLineContains(lines, "Failed to write the terrain cache " + cachePath()));
+}
+
+TEST_F(SmallFarm, CacheThatCannotBeWrittenIsBuiltAgainNextStart)
+{
+    start();
+    const std::vector<float> built = fingerprint();
+    setMeshTime(1700000100);
+    const OrvalenTest::ChildOutcome child = OrvalenTest::runChildTest(
+        "SmallFarm.ChildStartsUnderAFileSizeLimit",
+        {std::string(kChildDataPath) + "=" + dataPath, std::string(kChildUserPath) + "=" + userPath});
+    ASSERT_FALSE(child.timedOut);
+    ASSERT_TRUE(child.exited && child.exitCode == 0) << child.errorText;
+
+    // The old cache is still there, but no stamp vouches for it with the new mesh time.
+    EXPECT_TRUE(std::filesystem::exists(cachePath()));
+    EXPECT_NE(stamp(), "1700000100");
+    EXPECT_TRUE(OrvalenTest::anyLineContains(start(), "Creating nav graph"));
+    EXPECT_EQ(stamp(), "1700000100");
+    EXPECT_EQ(fingerprint(), built);
+    EXPECT_FALSE(OrvalenTest::anyLineContains(start(), "Creating nav graph"));
+}
+
+TEST_F(SmallFarm, AStampThatIsNotATimeIsLoggedAndBuiltAgain)
+{
+    start();
+    const std::vector<float> built = fingerprint();
+    for (const char* text : {"1700000000x", "", "one"})
+    {
+        std::ofstream(stampPath(), std::ios::trunc) << text;
+        const std::vector<std::string> lines = start();
+        EXPECT_TRUE(OrvalenTest::anyLineContains(lines, "[warning] class Game::TerrainBuilder: The terrain cache stamp " +
+                                                            stampPath() + " is not a time"))
+            << text;
+        EXPECT_TRUE(OrvalenTest::anyLineContains(lines, "Creating nav graph")) << text;
+        EXPECT_EQ(stamp(), "1700000000");
+        EXPECT_EQ(fingerprint(), built);
+    }
 }
 
 TEST_F(SmallFarm, BuilderChecksItsSceneAndItsUse)

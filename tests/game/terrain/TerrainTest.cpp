@@ -111,19 +111,43 @@ TEST(Terrain, CameraLimitsAreReadFromTheFarmsFile)
     OrvalenTest::headlessOgre();
     OrvalenTest::ResourceFolder folder("terrain_limits");
     folder.write("limitfarm.cameralimits",
-                 "<limits><polygon><p x=\"1\" y=\"2\"/><p x=\"-3.5\"/><p y=\"4\" x=\"5\"/></polygon></limits>");
-    folder.write("onepoint.cameralimits", "<limits><polygon><p x=\"1\" y=\"2\"/></polygon></limits>");
-    folder.write("empty.cameralimits", "<limits/>");
-
+                 "<limits><polygon><p x=\"1\" y=\"2\"/><p x=\"-3.5\"/><p y=\"4 \" x=\"5e0\"/></polygon></limits>");
     Terrain terrain;
     terrain.loadCameraLimits("limitfarm");
     const std::vector<Vector2> expected = {Vector2(1, 2), Vector2(-3.5f, 0), Vector2(5, 4)};
     EXPECT_EQ(terrain.getBoundaryPolygon(), expected);
-
-    EXPECT_ASSERTION(terrain.loadCameraLimits("onepoint"), "mBoundaryPolygon.size() > 1");
-    EXPECT_QOR_EXCEPTION(terrain.loadCameraLimits("empty"),
-                         "The camera-limit file empty.cameralimits has no polygon element");
     EXPECT_QOR_EXCEPTION(terrain.loadCameraLimits("nofarm"), "Can't open the XML file: nofarm.cameralimits (Cannot locate resource nofarm.cameralimits in resource group General.)");
+
+    std::string deep;
+    for (int i = 0; i < 300; ++i)
+        deep += "<a>";
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {"one point", "<limits><polygon><p x=\"1\" y=\"2\"/></polygon></limits>",
+         "Not enough points to create polygon. The camera-limit file bad.cameralimits has 1."},
+        {"no polygon", "<limits/>", "The camera-limit file bad.cameralimits has no polygon element"},
+        {"not a number", "<l><p><a x=\"1\" y=\"abc\"/><a x=\"2\" y=\"2\"/></p></l>",
+         "The camera-limit file bad.cameralimits has a point whose \"y\" is not a finite number: \"abc\""},
+        {"trailing text", "<l><p><a x=\"1,5\" y=\"1\"/><a x=\"2\" y=\"2\"/></p></l>",
+         "The camera-limit file bad.cameralimits has a point whose \"x\" is not a finite number: \"1,5\""},
+        {"NaN", "<l><p><a x=\"nan\" y=\"1\"/><a x=\"2\" y=\"2\"/></p></l>",
+         "The camera-limit file bad.cameralimits has a point whose \"x\" is not a finite number: \"nan\""},
+        {"too large", "<l><p><a x=\"1\" y=\"1e39\"/><a x=\"2\" y=\"2\"/></p></l>",
+         "The camera-limit file bad.cameralimits has a point whose \"y\" is not a finite number: \"1e39\""},
+        {"not XML", "<l><p>", "There was an error with the XML file: bad.cameralimits: Error reading Element value. (row 0, column 0)"},
+        {"too deep", deep, "The camera-limit file bad.cameralimits nests elements deeper than 256 at line 1"},
+    };
+    for (const Case& c : cases)
+    {
+        folder.write("bad.cameralimits", c.text);
+        EXPECT_QOR_EXCEPTION(terrain.loadCameraLimits("bad"), c.refusal);
+        EXPECT_EQ(terrain.getBoundaryPolygon(), expected) << c.name; // the polygon before stays
+    }
 }
 
 TEST(Terrain, OwnsItsCircleAreas)
