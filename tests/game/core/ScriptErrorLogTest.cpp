@@ -68,17 +68,17 @@ TEST(ScriptErrorLog, AnEngineErrorWhileReadingAScriptNamesTheScript)
 {
     OrvalenTest::headlessOgre();
     Game::ScriptErrorLog errors;
-    // A particle system template of a name in use: the engine throws for it itself.
-    const std::string text = "particle_system Test/Twice\n{\n}\n";
+    // A material of a name in use: the engine throws for it itself.
+    const std::string text = "material Test/Twice\n{\n}\n";
     const auto stream = [&text](const char* name) {
         return Ogre::DataStreamPtr(
             new Ogre::MemoryDataStream(name, const_cast<char*>(text.data()), text.size(), false, true));
     };
-    Ogre::DataStreamPtr first = stream("first.particle");
+    Ogre::DataStreamPtr first = stream("first.material");
     errors.parseScript(first, Ogre::RGN_DEFAULT);
-    Ogre::DataStreamPtr second = stream("second.particle");
+    Ogre::DataStreamPtr second = stream("second.material");
     const std::string message = OrvalenTest::qorMessage([&] { errors.parseScript(second, Ogre::RGN_DEFAULT); });
-    const std::string start = "An engine script can't be used: second.particle: ";
+    const std::string start = "An engine script can't be used: second.material: ";
     EXPECT_EQ(message.substr(0, start.size()), start) << message;
 }
 
@@ -128,7 +128,9 @@ TEST(ScriptErrorLog, HoldsBackAnOverlayWhoseZOrderTheEngineWouldEndTheProgramOn)
         Ogre::Overlay* made = overlays.getByName(c.name);
         // Nothing of a script held back is made; a name taken keeps the first overlay.
         if (made)
+        {
             EXPECT_EQ(made->getZOrder(), 650);
+        }
         EXPECT_TRUE(!made || std::string(c.name) == "Test/Top");
     }
 }

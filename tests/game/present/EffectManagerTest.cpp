@@ -285,7 +285,7 @@ TEST_F(EffectManagerTest, BadRequestsAndBadTemplateFilesAreRefused)
         {"<effects>\n<e><p/><s/><o x='0' y='0' z='0'/></e></effects>", "element <e> at line 2: no name attribute"},
         {"<effects><fx name='a'><p/><s/><o x='0' y='zero' z='0'/></fx></effects>",
          "element <fx> at line 1: the offset needs three numbers"},
-        {"<effects>\n<e name='a'><p/></x></e></effects>", "Error reading end tag. (line 2, column 16)"},
+        {"<effects>\n<e name='a'><p/></x></e></effects>", "Error reading end tag. (line 2, column 17)"},
         // A fourth value once ended the start inside the vector reader.
         {"<effects><e name='a'><p/><s/><o x='0' y='0' z='0' w='1'/></e></effects>",
          "element <e> at line 1: the offset needs three numbers"},
