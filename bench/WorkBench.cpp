@@ -1,6 +1,7 @@
 // The farm's workforce for one simulated day on the headless engine (no
-// window, nothing drawn): 60 workers on the bundled farm, three to each of
-// twenty workplaces spread along its paths. Each workplace holds a job of
+// window, nothing drawn): workers on the bundled farm, the argument's number
+// (3 or 30: 60 or 600 workers) to each of twenty workplaces spread along its
+// paths. Each workplace holds a job of
 // six weeding activities and posts the next one when it ends; a worker who
 // is free again is sent back to his workplace. The day runs at the farm's
 // fixed step of 0.04 s, each step followed by one frame of the same length
@@ -43,7 +44,6 @@ namespace
 {
 
 const int kWorkplaces = 20;
-const int kWorkersPerPlace = 3;
 const int kActivitiesPerJob = 6;
 const float kStepSeconds = 0.04f;
 const float kDaySeconds = 550.0f; ///< a season's day: from its start to the end of the night
@@ -115,6 +115,7 @@ private:
 
 void BM_WorkDay(benchmark::State& state)
 {
+    const int workersPerPlace = static_cast<int>(state.range(0));
     headlessEngine();
     GameEnums::init();
     QOR::seedRandom(7);
@@ -165,7 +166,7 @@ void BM_WorkDay(benchmark::State& state)
                 graph.connectNode(node, Game::NNK_PATH | Game::NNK_ROAD, 3.0f);
                 wp->addEntry(new Game::Entry(node, 1.0f, Ogre::Vector2::ZERO));
                 wp->setJob(plots.back()->makeJob());
-                for (int k = 0; k < kWorkersPerPlace; ++k)
+                for (int k = 0; k < workersPerPlace; ++k)
                 {
                     traits.emplace_back(new Game::CharacterTraits);
                     Game::CharacterTraits& t = *traits.back();
@@ -243,4 +244,4 @@ void BM_WorkDay(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_WorkDay)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_WorkDay)->Arg(3)->Arg(30)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);

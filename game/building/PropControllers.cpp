@@ -111,6 +111,7 @@ bool WorkplaceLease::take(PropPlace* place, WorkplaceListener* tenant)
         return true;
     giveBack();
     mpWorkplace = workplace;
+    mWorkplaceId = workplace->getId();
     mpManager = workplace->getManager();
     mpTenant = tenant;
     mpPrevious = workplace->getListener();
@@ -123,9 +124,10 @@ void WorkplaceLease::giveBack()
     Workplace* workplace = mpWorkplace;
     mpWorkplace = nullptr;
     // A workplace its manager no longer holds is gone: nothing to give back to.
-    const bool stillThere = workplace && (!mpManager || mpManager->hasWorkplace(workplace));
+    const bool stillThere = workplace && (!mpManager || mpManager->hasWorkplace(mWorkplaceId));
     if (stillThere && workplace->getListener() == mpTenant)
         workplace->setListener(mpPrevious);
+    mWorkplaceId = 0;
     mpManager = nullptr;
     mpTenant = nullptr;
     mpPrevious = nullptr;

@@ -5,6 +5,7 @@
 #include "game/present/ScaleFader.h"
 #include "platform/ModelFile.h"
 
+#include <cstdint>
 #include <string>
 
 namespace Game
@@ -97,6 +98,7 @@ public:
 
 private:
     Workplace* mpWorkplace = nullptr;      ///< held, or null
+    std::uint64_t mWorkplaceId = 0;        ///< its id: the manager is asked by it whether it still holds it
     WorkManager* mpManager = nullptr;      ///< the workplace's manager when taken, to see it still holds it
     WorkplaceListener* mpTenant = nullptr;
     WorkplaceListener* mpPrevious = nullptr;

@@ -56,7 +56,7 @@ WorkerStateMode* createActivityMode(const std::string& activityTypeName)
     return nullptr;
 }
 
-GoRegularWorkAssignment::GoRegularWorkAssignment(Workplace* wp) : mpPlace(wp)
+GoRegularWorkAssignment::GoRegularWorkAssignment(Workplace* wp) : mpPlace(wp), mPlaceId(wp ? wp->getId() : 0)
 {
     QOR_ASSERT(wp != NULL);
 }
@@ -72,7 +72,8 @@ void GoRegularWorkAssignment::doStart(WorkerAssignment* previous)
 {
     Worker* worker = getWorker();
     WorkManager* manager = worker->getManager();
-    if (manager && !manager->hasWorkplace(mpPlace))
+    // Queued while the workplace went: the address may hold another workplace by now.
+    if (!isPlaceHeld())
     {
         mpPlace = nullptr;
         mpJob = nullptr;
@@ -99,7 +100,7 @@ void GoRegularWorkAssignment::doStart(WorkerAssignment* previous)
         return;
     }
     Workplace* from = nullptr;
-    if (previous && previous->isAtWorkplace() && manager && manager->hasWorkplace(previous->getWorkplace()))
+    if (previous && previous->isAtWorkplace() && manager && manager->hasWorkplace(previous->getWorkplaceId()))
         from = previous->getWorkplace();
     const WorkerTask::Journey journey = WorkerTask::makeJourneyFrom(worker, from, entry->getPosition(), false);
     mpCurrentTask = std::make_shared<WorkerTask::GoToTask>(this, worker, journey);
@@ -142,7 +143,7 @@ void GoRegularWorkAssignment::onWalkDone(WorkerState* state)
     Worker* worker = getWorker();
     if (mLeaving)
     {
-        mpPlace->onWorkerLeft(worker);
+        leavePlace();
         finish();
         return;
     }
@@ -157,6 +158,7 @@ void GoRegularWorkAssignment::onWalkDone(WorkerState* state)
     }
     mpCurrentTask.reset();
     mOnPlace = true;
+    mCountedOnPlace = true;
     mpPlace->onWorkerArrived(worker);
     // The owner may have taken the job away on hearing of the arrival.
     if (isFinished() || mLeaveRequested)
@@ -332,7 +334,7 @@ void GoRegularWorkAssignment::leaveInPlace()
                     QOR::LL_WARNING);
     mLeaving = true;
     getWorker()->setState(&mBlankState);
-    mpPlace->onWorkerLeft(getWorker());
+    leavePlace();
     finish();
 }
 
@@ -377,30 +379,18 @@ bool GoRegularWorkAssignment::isDroppedByWorkplace() const
 
 void GoRegularWorkAssignment::onAborted(bool silent)
 {
+    if (isFinished())
+        return;
+    // Heard even when an earlier abort was handled: the job goes with its activities right after.
+    if (isDroppedByWorkplace())
+    {
+        onDroppedByWorkplace();
+        return;
+    }
     if (mAbortHandled)
         return;
     mAbortHandled = true;
-    if (isFinished())
-        return;
     Worker* worker = getWorker();
-    if (isDroppedByWorkplace())
-    {
-        // The workplace is removing its job: it goes with its activities once the workers are told.
-        mJoined = false;
-        forgetJob();
-        mpActivity = nullptr;
-        mpActSpot = nullptr;
-        if (!mOnPlace)
-        {
-            worker->setState(&mBlankState);
-            finish();
-        }
-        else if (!mLeaving)
-        {
-            walkOut();
-        }
-        return;
-    }
     if (!mOnPlace)
     {
         worker->setState(&mBlankState);
@@ -424,6 +414,45 @@ void GoRegularWorkAssignment::onAborted(bool silent)
         worker->sayRefusal(silent);
 }
 
+void GoRegularWorkAssignment::onDroppedByWorkplace()
+{
+    mAbortHandled = true;
+    mJoined = false;
+    forgetJob();
+    mpActivity = nullptr;
+    mpActSpot = nullptr;
+    if (!mOnPlace)
+    {
+        getWorker()->setState(&mBlankState);
+        finish();
+    }
+    else if (!mLeaving)
+    {
+        // Also from the walk to a spot, an activity or a transition already leading out.
+        walkOut();
+    }
+}
+
+void GoRegularWorkAssignment::leavePlace()
+{
+    if (!mCountedOnPlace)
+        return;
+    mCountedOnPlace = false;
+    mpPlace->onWorkerLeft(getWorker());
+}
+
+bool GoRegularWorkAssignment::isPlaceHeld() const
+{
+    const WorkManager* manager = getWorker()->getManager();
+    return !manager || manager->hasWorkplace(mPlaceId);
+}
+
+void GoRegularWorkAssignment::onWorkerRemoved()
+{
+    if (mpPlace && isPlaceHeld())
+        leavePlace();
+}
+
 void GoRegularWorkAssignment::onWorkplaceRemoved(Workplace* workplace)
 {
     if (workplace != mpPlace || isFinished())
@@ -438,6 +467,7 @@ void GoRegularWorkAssignment::onWorkplaceRemoved(Workplace* workplace)
     if (mJoined)
         workplace->removeWorker(getWorker());
     mJoined = false;
+    mCountedOnPlace = false;
     mpPlace = nullptr;
     finish();
 }
@@ -453,13 +483,13 @@ void GoRegularWorkAssignment::forgetJob()
 
 void GoRegularWorkAssignment::onFinished()
 {
-    WorkManager* manager = getWorker()->getManager();
-    if (mpPlace && manager && !manager->hasWorkplace(mpPlace))
+    if (mpPlace && !isPlaceHeld())
     {
         // The workplace went with its job: nothing left to leave.
         mpPlace = nullptr;
         mpJob = nullptr;
         mJoined = false;
+        mCountedOnPlace = false;
         return;
     }
     forgetJob();

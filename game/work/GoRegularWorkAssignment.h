@@ -38,6 +38,7 @@ public:
 
     int getKind() const override { return AK_REGULAR_WORK; }
     Workplace* getWorkplace() const override { return mpPlace; }
+    Workplace::Id getWorkplaceId() const override { return mpPlace ? mPlaceId : 0; }
     bool isAtWorkplace() const override { return mOnPlace; }
     void onStateDone(WorkerState* state) override;
     void doWork(float dt) override;
@@ -58,6 +59,7 @@ protected:
     void onFinished() override;
     void onAborted(bool silent) override;
     void onWorkplaceRemoved(Workplace* workplace) override;
+    void onWorkerRemoved() override;
 
 private:
     /// What the out-transition leads to.
@@ -88,6 +90,13 @@ private:
     void forgetJob();
     /// The workplace no longer counts the worker (its job was removed).
     bool isDroppedByWorkplace() const;
+    /** The workplace is removing its job: the job and its activities are
+        forgotten and the worker walks out, whatever happened before. */
+    void onDroppedByWorkplace();
+    /// Tells the workplace the worker is off the place; only once for each arrival.
+    void leavePlace();
+    /// The work manager still holds the workplace (no manager: taken as held).
+    bool isPlaceHeld() const;
 
     WorkerWalkCP mWalkCP;                       ///< walks to the activity's spot
     WorkerActivity mActivityState;              ///< works the activity
@@ -95,12 +104,14 @@ private:
     ActivityOutTransition mOutTransition;       ///< the activity type's out-animation
     int mAfterOutTransition = AFTER_LEAVE;      ///< what the out-transition leads to
     Workplace* mpPlace;                         ///< where the work is; null once the manager dropped it
+    Workplace::Id mPlaceId;                     ///< its id, by which the manager is asked whether it still exists
     Job* mpJob = nullptr;                       ///< the job worked on and listened to, or null
     Activity* mpActivity = nullptr;             ///< the activity being worked, or null
     ActivitySpot* mpActSpot = nullptr;          ///< its spot, or null
     const ActivityTypeInfo* mpWorkedType = nullptr; ///< type of the activity the activity state last worked
     std::string mModeType;                      ///< type name the activity state's mode was made for; empty: none
     bool mOnPlace = false;                      ///< the worker has arrived
+    bool mCountedOnPlace = false;               ///< arrived and not yet reported gone from the place
     bool mLeaving = false;                      ///< the worker walks out
     bool mLeaveRequested = false;               ///< leaving has begun (maybe with the out-transition)
     bool mAbortHandled = false;                 ///< onAborted ran

@@ -46,19 +46,6 @@ const int WorkManager::kJobIconPickLayer = 20;
 namespace
 {
 
-/** The list walked over a copy: what a step or an update does may remove
-    entries, and those removed before their turn are passed over. */
-template <class T, class Visit>
-void walkSafely(const std::list<T*>& list, Visit visit)
-{
-    const std::vector<T*> copy(list.begin(), list.end());
-    for (T* item : copy)
-    {
-        if (std::find(list.begin(), list.end(), item) != list.end())
-            visit(item);
-    }
-}
-
 /** Ends every assignment of the worker. The current state leaves first, as
     it would for any next state (an activity stops listening to its job);
     the assignments that own the states go after it. */
@@ -98,6 +85,7 @@ WorkManager::~WorkManager()
     mpListener.reset();
     while (!mWorkers.empty())
         forgetWorker(mWorkers.front());
+    mStepped.clear();
     for (Workplace* workplace : mWorkplaces)
         delete workplace;
     mWorkplaces.clear();
@@ -115,6 +103,7 @@ Workplace* WorkManager::createWorkplace(int type, Ogre::SceneNode* node)
     if (type == Workplace::WT_TILE_CONTENT)
         createQueryIcon(workplace.get());
     mWorkplaces.push_back(workplace.get());
+    mStepped.add(workplace.get());
     return workplace.release();
 }
 
@@ -156,24 +145,21 @@ void WorkManager::removeWorkplace(Workplace* wp)
     const auto it = std::find(mWorkplaces.begin(), mWorkplaces.end(), wp);
     QOR_ASSERT(it != mWorkplaces.end());
     mWorkplaces.erase(it);
+    mStepped.remove(wp);
     Ogre::SceneNode* iconNode = wp->getJobIcon() ? wp->getJobIcon()->getRootNode() : nullptr;
     if (mpPicking)
-    {
-        if (wp->getJobIcon())
-            mpPicking->forgetPickable(wp->getJobIcon());
         mpPicking->notifyWorkplaceRemoved(wp);
-    }
-    // Whoever walks to it, works there or walks out of it stops where he stands.
-    const std::vector<Worker*> joined = wp->getWorkers();
-    for (Worker* worker : joined)
+    // Whoever walks to it, works there or walks out of it stops where he stands: those it
+    // lists, and those it let go of when its job went who still walk out of it.
+    std::vector<Worker*> told = wp->getWorkers();
+    told.insert(told.end(), mWorkers.begin(), mWorkers.end());
+    for (Worker* worker : told)
     {
-        if (WorkerAssignment* assignment = worker->getCurrentAssignment())
-        {
-            if (assignment->getWorkplace() == wp)
-                assignment->onWorkplaceRemoved(wp);
-        }
+        WorkerAssignment* assignment = worker->getCurrentAssignment();
+        if (assignment && assignment->getWorkplaceId() == wp->getId())
+            assignment->onWorkplaceRemoved(wp);
     }
-    // Its entries leave the terrain's graph as it goes.
+    // Its entries leave the terrain's graph and its icon leaves picking as it goes.
     delete wp;
     // The icon leaves its own node to whoever made it.
     if (iconNode)
@@ -183,9 +169,10 @@ void WorkManager::removeWorkplace(Workplace* wp)
     }
 }
 
-bool WorkManager::hasWorkplace(const Workplace* workplace) const
+bool WorkManager::hasWorkplace(Workplace::Id id) const
 {
-    return std::find(mWorkplaces.begin(), mWorkplaces.end(), workplace) != mWorkplaces.end();
+    return id != 0 && std::any_of(mWorkplaces.begin(), mWorkplaces.end(),
+                                  [id](const Workplace* workplace) { return workplace->getId() == id; });
 }
 
 void WorkManager::keepSavedWorkplaces(std::list<Workplace*>& workplaces)
@@ -259,6 +246,7 @@ Worker* WorkManager::createWorker(CharacterTraits* traits, Character* character)
     if (mpPicking)
         mpPicking->addPickable(worker, kWorkerPickLayer);
     mWorkers.push_back(worker);
+    mUpdated.add(worker);
     if (OcclusionManager* occlusion = OcclusionManager::singlePtr())
         occlusion->addOccludee(worker, Occludee::OK_RIM, worker);
     return worker;
@@ -266,6 +254,9 @@ Worker* WorkManager::createWorker(CharacterTraits* traits, Character* character)
 
 void WorkManager::releaseFromWork(Worker* worker)
 {
+    // Standing on a workplace, he is gone from it before his assignment goes.
+    if (WorkerAssignment* assignment = worker->getCurrentAssignment())
+        assignment->onWorkerRemoved();
     standDown(worker);
     // What an assignment left behind must not keep the worker once he is gone.
     for (Workplace* workplace : mWorkplaces)
@@ -287,6 +278,7 @@ void WorkManager::forgetWorker(Worker* worker)
     if (Character* character = worker->getCharacter())
         character->removeAnimationListener(worker);
     mWorkers.remove(worker);
+    mUpdated.remove(worker);
     delete worker;
 }
 
@@ -495,14 +487,14 @@ void WorkManager::step()
         if (worker->getStateKind() == WS_RESTING)
             worker->getTraits()->recoverFatigue(kStepSeconds);
     }
-    walkSafely(mWorkplaces, [](Workplace* workplace) { workplace->step(); });
+    mStepped.forEach([](Workplace* workplace) { workplace->step(); });
     if (mpListener)
         mpListener->onWorkStep();
 }
 
 void WorkManager::update(float dt)
 {
-    walkSafely(mWorkers, [dt](Worker* worker) { worker->update(dt); });
+    mUpdated.forEach([dt](Worker* worker) { worker->update(dt); });
 }
 
 void WorkManager::setListener(WorkManagerListener* listener)
@@ -527,7 +519,10 @@ void WorkManager::serialize(Archive& archive, unsigned int /*version*/)
     if (Archive::is_loading::value)
     {
         for (Workplace* workplace : workplaces)
+        {
             workplace->setManager(this, mpPicking);
+            mStepped.add(workplace);
+        }
         mWorkplaces.splice(mWorkplaces.end(), workplaces);
     }
 }

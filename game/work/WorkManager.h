@@ -1,6 +1,8 @@
 #pragma once
 
+#include "game/core/WalkList.h"
 #include "game/work/JobFactory.h"
+#include "game/work/Workplace.h"
 
 #include <OgreVector.h>
 
@@ -56,8 +58,12 @@ public:
     Workplace* createWorkplace(int type, Ogre::SceneNode* node);
     JobIcon* createJobIcon(Workplace* workplace, Ogre::SceneNode* node);
     void createQueryIcon(Workplace* workplace);
+    /** Tells every worker whose assignment uses it, takes it out of
+        picking and deletes it with its job, entries and icons. */
     void removeWorkplace(Workplace* wp);
-    bool hasWorkplace(const Workplace* workplace) const;
+    /** Whether the workplace with the id is still held. Asked by id, never
+        by address: a new workplace may be made where a removed one was. */
+    bool hasWorkplace(Workplace::Id id) const;
     /// Removes every workplace of a type that is not saved; throws for unknown types.
     static void keepSavedWorkplaces(std::list<Workplace*>& workplaces);
     /// After loading: the loaded workplaces get their icons back.
@@ -137,7 +143,9 @@ private:
     static bool isBrowsable(const Worker* worker);
 
     std::list<Workplace*> mWorkplaces; ///< owned, in creation order
+    WalkList<Workplace> mStepped;      ///< the same, as the fixed step walks them while a step may remove some
     std::list<Worker*> mWorkers;       ///< owned, in creation order
+    WalkList<Worker> mUpdated;         ///< the same, as the frame walks them while an update may remove some
     JobFactory mJobFactory;
     std::unique_ptr<WorkManagerListener> mpListener; ///< owned; may be null
     bool mJobIconsShown = true;

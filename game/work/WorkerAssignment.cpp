@@ -167,7 +167,7 @@ void GoFromHouseAssignment::onAborted(bool silent)
 // GoIdleAssignment
 
 GoIdleAssignment::GoIdleAssignment(const Ogre::Vector2& target, Workplace* workplace)
-    : mpWorkplace(workplace), mTarget(target)
+    : mpWorkplace(workplace), mWorkplaceId(workplace ? workplace->getId() : 0), mTarget(target)
 {
 }
 
@@ -176,7 +176,7 @@ void GoIdleAssignment::doStart(WorkerAssignment* previous)
     Worker* worker = getWorker();
     if (previous && isWorkKind(previous->getKind()) && !previous->isAtWorkplace())
         mpWorkplace = nullptr;
-    if (mpWorkplace && !(worker->getManager() && worker->getManager()->hasWorkplace(mpWorkplace)))
+    if (mpWorkplace && !(worker->getManager() && worker->getManager()->hasWorkplace(mWorkplaceId)))
         mpWorkplace = nullptr;
     const WorkerTask::Journey journey = WorkerTask::makeJourneyFrom(worker, mpWorkplace, mTarget, false);
     mpCurrentTask = std::make_shared<WorkerTask::GoToTask>(this, worker, journey);
@@ -381,7 +381,7 @@ void GoSleepAssignment::onStateDone(WorkerState* state)
 // GoCookingAssignment
 
 GoCookingAssignment::GoCookingAssignment(Workplace* kitchenWorkplace, HouseDoors* house)
-    : mpWorkplace(kitchenWorkplace), mpHouse(house)
+    : mpWorkplace(kitchenWorkplace), mWorkplaceId(kitchenWorkplace ? kitchenWorkplace->getId() : 0), mpHouse(house)
 {
 }
 
@@ -467,6 +467,15 @@ void GoCookingAssignment::onJobEnded(Job* job)
     // The job may go away once it has ended: no longer listen to it.
     stopListening();
     onCookingOver();
+}
+
+void GoCookingAssignment::onWorkerRemoved()
+{
+    // In the kitchen and not on his way out: he leaves it now, without the walk.
+    if (!mOnPlace || mAbortHandled || isFinished())
+        return;
+    mAbortHandled = true;
+    mpWorkplace->onWorkerLeft(getWorker());
 }
 
 void GoCookingAssignment::releaseJob()

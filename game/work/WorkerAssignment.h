@@ -2,6 +2,7 @@
 
 #include "game/work/Job.h"
 #include "game/work/WorkerState.h"
+#include "game/work/Workplace.h"
 #include "game/work/WorkerTask.h"
 
 #include <OgreVector.h>
@@ -48,6 +49,9 @@ public:
 
     virtual int getKind() const = 0;
     virtual Workplace* getWorkplace() const { return nullptr; }
+    /** The id of the workplace getWorkplace() names, 0 without one; ask the
+        work manager by it whether that workplace still exists. */
+    virtual Workplace::Id getWorkplaceId() const { return 0; }
     virtual int getWorkPhase() const { return 0; }
     virtual bool isAtWorkplace() const = 0;
     /// The worker reports its current state has raised its done flag.
@@ -59,6 +63,10 @@ public:
     /** The work manager is about to delete the workplace (with its job and
         entries): an assignment that uses it ends where the worker stands. */
     virtual void onWorkplaceRemoved(Workplace* workplace) { (void)workplace; }
+    /** The work manager is taking the worker away (the assignment is
+        deleted next): one that has him on its workplace tells the
+        workplace he left, so that he is not counted there any more. */
+    virtual void onWorkerRemoved() {}
 
     /// Asserts the worker, then starts the kind's work.
     void start(WorkerAssignment* previous);
@@ -142,7 +150,8 @@ protected:
     void onAborted(bool silent) override;
 
 private:
-    Workplace* mpWorkplace;
+    Workplace* mpWorkplace;      ///< left on the way; null when none or once it is gone
+    Workplace::Id mWorkplaceId;  ///< its id, to see whether it is still there at the start
     WorkerTask::TaskPtr mpCurrentTask;
     Ogre::Vector2 mTarget;
 };
@@ -237,10 +246,12 @@ public:
     ~GoCookingAssignment() override;
     int getKind() const override { return AK_COOKING; }
     Workplace* getWorkplace() const override { return mpWorkplace; }
+    Workplace::Id getWorkplaceId() const override { return mWorkplaceId; }
     bool isAtWorkplace() const override { return mOnPlace; }
     void onStateDone(WorkerState* state) override;
     void doWork(float dt) override;
     void onJobEnded(Job* job) override;
+    void onWorkerRemoved() override;
     /// The kitchen is done with the cook: as if the job had ended.
     void releaseJob();
     void setRewards(float experience, float fatigue)
@@ -268,6 +279,7 @@ private:
     void endCooking();
     void stopListening();
     Workplace* mpWorkplace;
+    Workplace::Id mWorkplaceId;
     Job* mpJob = nullptr;
     WorkerTask::TaskPtr mpCurrentTask;
     bool mOnPlace = false;

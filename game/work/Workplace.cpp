@@ -49,6 +49,12 @@ NavGraph& terrainGraph()
     return Terrain::single().getNavGraph();
 }
 
+Workplace::Id nextWorkplaceId()
+{
+    static Workplace::Id sLast = 0;
+    return ++sLast;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -168,10 +174,10 @@ void Entry::releaseSpots()
 // ---------------------------------------------------------------------------
 // Workplace
 
-Workplace::Workplace() = default;
+Workplace::Workplace() : mId(nextWorkplaceId()) {}
 
 Workplace::Workplace(int type, const std::string& nodeName, WorkManager* manager, PickableRegistry* picking)
-    : mType(type), mNodeName(nodeName), mpManager(manager), mpPicking(picking)
+    : mId(nextWorkplaceId()), mType(type), mNodeName(nodeName), mpManager(manager), mpPicking(picking)
 {
 }
 
@@ -182,7 +188,8 @@ Workplace::~Workplace()
     else
         deleteEntries(); // the graph is gone with the terrain: nothing left to unlink from
     delete mpJob;
-    delete mpJobIcon;
+    // However the workplace goes (removed, or with the farm), its icon leaves picking and the hover first.
+    destroyJobIcon();
     delete mpQueryIcon;
 }
 

@@ -6,6 +6,7 @@
 #include <boost/serialization/version.hpp>
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -102,10 +103,16 @@ private:
     Created, stepped, reset and deleted by the work manager; owns its job,
     entries and icons. A workplace whose listener is cleared (a prop whose
     use ended) goes on without telling anyone: it answers "no follow-up
-    job" and "no assignment". Main thread only. */
+    job" and "no assignment". Whoever may hold on to a workplace past its
+    removal (a queued assignment, a prop's lease) keeps its id and asks the
+    work manager by that id whether it still exists: a new workplace can be
+    made at a removed one's address. Main thread only. */
 class Workplace
 {
 public:
+    /// Tells workplaces apart over the whole run: never 0, never given twice.
+    using Id = std::uint64_t;
+
     /// The kinds of workplace; the owner that creates each.
     enum Type
     {
@@ -206,6 +213,7 @@ public:
     Ogre::Vector2 getJobIconPosition() const;
 
     int getType() const { return mType; }
+    Id getId() const { return mId; }
     Job* getJob() const { return mpJob; }
     const std::string& getNodeName() const { return mNodeName; }
     WorkManager* getManager() const { return mpManager; }
@@ -230,6 +238,7 @@ private:
     void refreshWorkerCount();
     void deleteEntries();
 
+    const Id mId;                          ///< unique in the run; not saved
     int mType = 0;                         ///< one of Type
     Job* mpJob = nullptr;                  ///< owned, or null
     std::string mNodeName;                 ///< the owner's node carrying the job icon; empty once the icon is destroyed

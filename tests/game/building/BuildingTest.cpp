@@ -679,10 +679,10 @@ TEST_F(BuildingScene, AFinishedUpgradeRaisesTheLevelAndPreparesTheNextSite)
     EXPECT_EQ(building->getScaffold()->getPickEntities().front()->getName(), "building_upgradepick_level2_upgrade_1");
 
     // The next upgrade replaces the old site's workplace with a new one.
-    Game::Workplace* oldSite = building->getWorkplace();
+    const Game::Workplace::Id oldSite = building->getWorkplace()->getId();
     building->upgrade(2);
     EXPECT_FALSE(farm.getWorkManager()->hasWorkplace(oldSite));
-    EXPECT_TRUE(farm.getWorkManager()->hasWorkplace(building->getWorkplace()));
+    EXPECT_TRUE(farm.getWorkManager()->hasWorkplace(building->getWorkplace()->getId()));
     EXPECT_EQ(building->getPart(1)->getPendingUpgrade(), "kitchen2");
     EXPECT_FALSE(building->getPart(0)->isUpgrading()) << "house2 stays";
     finishSite(building);

@@ -206,7 +206,7 @@ TEST_F(PropManagerTest, APlaceRegisteredWithAnEntranceTowardTheGraphIsJoinedToTh
         EXPECT_EQ(site->getPlace(), place);
         EXPECT_EQ(place->getWorkplace(), wp);
         EXPECT_EQ(wp->getType(), Workplace::WT_PROP);
-        EXPECT_TRUE(work().hasWorkplace(wp));
+        EXPECT_TRUE(work().hasWorkplace(wp->getId()));
         ASSERT_NE(wp->getJobIcon(), nullptr);
         EXPECT_EQ(wp->getJobIcon()->getRootNode()->getParentSceneNode(), iconNode);
         ASSERT_EQ(wp->getEntries().size(), 1u) << c.what;

@@ -73,7 +73,7 @@ protected:
     }
     void TearDown() override
     {
-        if (place && mpWorkManager->hasWorkplace(place))
+        if (place && mpWorkManager->hasWorkplace(place->getId()))
             mpWorkManager->removeWorkplace(place);
         WorkerScene::TearDown();
     }
@@ -105,11 +105,23 @@ protected:
         return static_cast<GoRegularWorkAssignment*>(made);
     }
 
-    /// One frame of the farm: the figures and workers, then the fixed step of the workplaces.
+    /// One frame of the farm: the figures and workers (the fixture's, then the manager's), then the fixed step.
     void farmFrame()
     {
         frame(kFrame);
+        mpWorkManager->update(kFrame);
         mpWorkManager->step();
+    }
+
+    /// A worker the work manager makes and owns, standing at the ground point.
+    Worker* hire(const Vector2& at)
+    {
+        mpWorkManager->setCharacterManager(mpManager.get());
+        hired.push_back(labourer());
+        hired.back()->setName("Hired" + std::to_string(hired.size()));
+        Worker* worker = mpWorkManager->createWorker(hired.back().get());
+        worker->getCharacter()->setPosition(Ogre::Vector3(at.x, groundHeight(at), at.y));
+        return worker;
     }
 
     /** Runs the farm until the condition holds (at most the seconds given),
@@ -179,6 +191,7 @@ protected:
     Game::Entry* entry = nullptr; ///< the workplace's
     WorkTest::RecordingOwner owner;
     std::vector<std::string> states;
+    std::vector<std::unique_ptr<Game::CharacterTraits>> hired; ///< of the workers the manager made
 };
 
 } // namespace
@@ -437,6 +450,110 @@ TEST_F(RegularWork, RemovingTheJobSendsTheWorkerOutWithoutTouchingIt)
     expectInOrder({"entered", "cancelled W_WEED_PATCH", "left"});
 }
 
+TEST_F(RegularWork, RemovingTheJobAfterAnEarlierAbortStillTakesTheWorkerOffIt)
+{
+    // The player called him off, or he tired, and the job is removed before he is gone:
+    // he must let go of the job and its activities all the same, which are deleted next.
+    struct Case
+    {
+        const char* name;
+        std::function<bool(Worker*, GoRegularWorkAssignment*)> reached;
+        std::function<void(Worker*)> abort;
+        bool leavingAlready; ///< the abort has him walk out before the job goes
+    };
+    const auto cancel = [](Worker* w) { w->cancelAssignment(true); };
+    const Case cases[] = {
+        {"called off at work", [](Worker* w, GoRegularWorkAssignment*) { return w->getStateKind() == Game::WS_ACTIVITY; },
+         cancel, false},
+        {"called off on the way to his spot",
+         [](Worker* w, GoRegularWorkAssignment* a) { return a->isAtWorkplace() && w->getStateKind() == Game::WS_WALK_CP; },
+         cancel, false},
+        {"tired out at work", [](Worker* w, GoRegularWorkAssignment*) { return w->getStateKind() == Game::WS_ACTIVITY; },
+         [this](Worker* w) {
+             exhaust(w);
+             // He finishes his activity and gives up before the next.
+             ASSERT_TRUE(runTracing(w, [w] { return w->isAssignmentAborted(); }));
+         },
+         true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        owner.events.clear();
+        Job* job = postJob(Game::W_WEED_PATCH, "patch_weed", {kSpotA, kSpotB});
+        Worker* worker = makeWorker(labourer(), kWorkerStart);
+        GoRegularWorkAssignment* work = send(worker);
+        ASSERT_TRUE(runTracing(worker, [&] { return c.reached(worker, work); }));
+        c.abort(worker);
+        ASSERT_TRUE(work->isAborted());
+        EXPECT_EQ(work->isLeaving(), c.leavingAlready);
+        ASSERT_EQ(place->getJob(), job);
+
+        place->removeJob();
+        EXPECT_EQ(work->getJob(), nullptr);
+        EXPECT_EQ(work->getActivity(), nullptr);
+        EXPECT_TRUE(work->isLeaving());
+        // He walks out and the farm goes on; nothing reaches the deleted job (ASan).
+        ASSERT_TRUE(runTracing(worker, doneWith(worker, work), 30.0f));
+        for (int i = 0; i < 25; ++i)
+            farmFrame();
+        EXPECT_EQ(std::count(owner.events.begin(), owner.events.end(), "left"), 1);
+        EXPECT_EQ(place->getNumWorkersOnPlace(), 0);
+        EXPECT_TRUE(place->getWorkers().empty());
+        removeWorker(worker);
+    }
+}
+
+TEST_F(RegularWork, AWorkerTakenAwayOnThePlaceIsNoLongerCountedThere)
+{
+    struct Case
+    {
+        const char* moment;
+        std::function<bool(Worker*, const GoRegularWorkAssignment*)> reached;
+        bool arrived;
+    };
+    const Case cases[] = {
+        {"walking in", [](Worker* w, const GoRegularWorkAssignment* a) {
+             return !a->isAtWorkplace() && w->getStateKind() == Game::WS_WALK_NAV;
+         }, false},
+        {"walking to his spot", [](Worker* w, const GoRegularWorkAssignment* a) {
+             return a->isAtWorkplace() && w->getStateKind() == Game::WS_WALK_CP;
+         }, true},
+        {"working", [](Worker* w, const GoRegularWorkAssignment*) { return w->getStateKind() == Game::WS_ACTIVITY; },
+         true},
+        {"walking out", [](Worker*, const GoRegularWorkAssignment* a) { return a->isLeaving(); }, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.moment);
+        Job* job = postJob(Game::W_WEED_PATCH, "patch_weed", {kSpotA});
+        Worker* worker = hire(kWorkerStart);
+        worker->pushAssignment(place->createRegularWorkAssignment());
+        farmFrame();
+        const auto* work = dynamic_cast<const GoRegularWorkAssignment*>(worker->getCurrentAssignment());
+        ASSERT_NE(work, nullptr);
+        ASSERT_TRUE(runTracing(worker, [&] { return c.reached(worker, work); }));
+        EXPECT_EQ(place->getNumWorkersOnPlace(), c.arrived ? 1 : 0);
+        owner.events.clear();
+
+        mpWorkManager->removeWorker(worker, true);
+        EXPECT_EQ(place->getNumWorkersOnPlace(), 0);
+        EXPECT_TRUE(place->getWorkers().empty());
+        if (c.arrived)
+            EXPECT_THAT(owner.events, ElementsAre("left", "removed"));
+        else
+            EXPECT_THAT(owner.events, ElementsAre("removed"));
+        if (place->getJob())
+        {
+            EXPECT_EQ(job->countListeners(), 0u);
+            for (const Activity* a : job->getActivities())
+                EXPECT_FALSE(a->isInProgress()) << a->getTag();
+            place->removeJob();
+        }
+        farmFrame();
+    }
+}
+
 TEST_F(RegularWork, WorkThatCannotStartFailsAndTheWorkerGoesOn)
 {
     struct Case
@@ -486,10 +603,13 @@ TEST_F(RegularWork, AWorkplaceTheManagerDroppedIsNotJoined)
     auto* work = new GoRegularWorkAssignment(place);
     worker->pushAssignment(work);
     mpWorkManager->removeWorkplace(place);
-    place = nullptr;
+    // The next workplace is often made where the old one was: it is not the old one.
+    makePlace();
+    postJob(Game::W_WEED_PATCH, "patch_weed", {kSpotA});
     farmFrame();
     EXPECT_NE(worker->getCurrentAssignment(), work);
     EXPECT_THAT(owner.events, ::testing::Not(::testing::Contains("added 7")));
+    EXPECT_TRUE(place->getWorkers().empty());
 }
 
 TEST_F(RegularWork, AFullWorkplaceHandsOutNoWork)

@@ -7,6 +7,7 @@
 #include "game/work/JobIcon.h"
 #include "game/work/WorkManager.h"
 #include "game/work/Worker.h"
+#include "game/work/WorkerAssignment.h"
 #include "game/work/WorkerState.h"
 #include "game/work/Workplace.h"
 #include "qor/QorException.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <sstream>
@@ -44,14 +46,37 @@ class StandInState : public Game::WorkerState
 public:
     explicit StandInState(Game::WorkerStateType kind) : mKind(kind) {}
     Game::WorkerStateType getType() const override { return mKind; }
+    void update(float dt) override
+    {
+        (void)dt;
+        ++updates;
+        if (onUpdate)
+            onUpdate();
+    }
     void onAnimEvent(const std::string& name, const std::string& argument) override
     {
         events.push_back(name + " " + argument);
     }
     std::vector<std::string> events; ///< every event mark the state heard
+    int updates = 0;                 ///< frames the state was updated in
+    std::function<void()> onUpdate;  ///< runs inside each update
 
 private:
     Game::WorkerStateType mKind;
+};
+
+/// An assignment that leaves the worker in whatever state he is in.
+class StandStill : public Game::WorkerAssignment
+{
+public:
+    int getKind() const override { return Game::AK_IDLE; }
+    bool isAtWorkplace() const override { return false; }
+    void onStateDone(Game::WorkerState*) override {}
+
+protected:
+    void doStart(Game::WorkerAssignment*) override {}
+    void onFinished() override {}
+    void onAborted(bool) override {}
 };
 
 /** A work manager over the headless engine with the generated people and
@@ -341,11 +366,13 @@ TEST_F(WorkManagerTest, WorkersAndJobIconsComeAndGoFromPickingInTheirLayers)
     using Pick = std::pair<Game::ActiveEntity*, int>;
     EXPECT_EQ(picking.added, (std::vector<Pick>{{worker, 0}, {icon, 20}}));
 
+    const Workplace::Id id = wp->getId();
+    EXPECT_TRUE(manager->hasWorkplace(id));
     manager->removeWorkplace(wp);
     EXPECT_EQ(picking.removed, (std::vector<Game::ActiveEntity*>{icon}));
     EXPECT_EQ(picking.hoverCleared, (std::vector<Game::ActiveEntity*>{icon})) << "a hovered icon must not stay hovered";
     EXPECT_EQ(picking.workplacesRemoved, (std::vector<Workplace*>{wp}));
-    EXPECT_FALSE(manager->hasWorkplace(wp));
+    EXPECT_FALSE(manager->hasWorkplace(id));
 
     // Taken out of picking (a mother caring for her baby), back in the morning.
     worker->getTraits()->setUnpickable(true);
@@ -359,6 +386,63 @@ TEST_F(WorkManagerTest, WorkersAndJobIconsComeAndGoFromPickingInTheirLayers)
     manager->removeWorker(worker, true);
     EXPECT_EQ(picking.hoverCleared.back(), static_cast<Game::ActiveEntity*>(worker));
     EXPECT_EQ(picking.removed.back(), static_cast<Game::ActiveEntity*>(worker));
+}
+
+TEST_F(WorkManagerTest, WorkplacesGoingWithTheManagerTakeTheirIconsOutOfPickingFirst)
+{
+    // The farm's teardown deletes what is left: a hovered icon must not stay hovered, nor pickable.
+    std::vector<Game::ActiveEntity*> icons;
+    for (int type : {Workplace::WT_TILE_CONTENT, Workplace::WT_BUSHES})
+        icons.push_back(manager->createWorkplace(type, nullptr)->getJobIcon());
+    Workplace* iconless = manager->createWorkplace(Workplace::WT_PROP, nullptr);
+    iconless->destroyJobIcon();
+    picking.removed.clear();
+    picking.hoverCleared.clear();
+
+    manager.reset();
+
+    EXPECT_EQ(picking.hoverCleared, icons);
+    EXPECT_EQ(picking.removed, icons);
+}
+
+TEST_F(WorkManagerTest, AFrameReachesEveryWorkerStillThereAndNoneRemoved)
+{
+    // One worker's update takes the next one away and hires another.
+    const Game::WorkerStateType idle = Game::WS_IDLE;
+    std::vector<std::unique_ptr<StandInState>> states;
+    std::vector<Worker*> workers;
+    const auto standStill = [](Worker* worker, Game::WorkerState* state) {
+        worker->pushAssignment(new StandStill);
+        worker->setState(state);
+    };
+    for (int i = 0; i < 3; ++i)
+    {
+        workers.push_back(hire('A'));
+        states.emplace_back(new StandInState(idle));
+        standStill(workers.back(), states.back().get());
+    }
+    Worker* hired = nullptr;
+    StandInState hiredState(idle);
+    states[0]->onUpdate = [&] {
+        if (hired)
+            return;
+        manager->removeWorker(workers[1], true);
+        hired = hire('A');
+        standStill(hired, &hiredState);
+    };
+
+    manager->update(0.04f);
+
+    EXPECT_EQ(states[0]->updates, 1);
+    EXPECT_EQ(states[1]->updates, 0);
+    EXPECT_EQ(states[2]->updates, 1);
+    EXPECT_EQ(hiredState.updates, 1) << "one hired during the frame is reached by it";
+    EXPECT_EQ(manager->getWorkers(), (std::list<Worker*>{workers[0], workers[2], hired}));
+    manager->update(0.04f);
+    EXPECT_EQ(states[0]->updates, 2);
+    EXPECT_EQ(hiredState.updates, 2);
+    for (Worker* worker : manager->getWorkers())
+        worker->forgetState();
 }
 
 TEST_F(WorkManagerTest, HidingJobIconsReachesEveryIconAndLaterOnes)

@@ -15,8 +15,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <set>
 #include <sstream>
+#include <vector>
 
 using Game::Activity;
 using Game::Entry;
@@ -402,4 +405,19 @@ TEST_F(EntryTest, AnEntryMustBeLinked)
     std::unique_ptr<Entry> lonely(new Entry(new NavNode(Vector2(0, 0), Game::NNK_ENTRANCE), 1.0f, Vector2::ZERO));
     EXPECT_ASSERTION(place.addEntry(lonely.get()), "en->getNavNode()->numLinks() > 0");
     EXPECT_ASSERTION(place.addEntry(nullptr), "en != NULL");
+}
+
+TEST(Workplace, IdsAreNeverGivenTwiceNorZero)
+{
+    // A workplace made where a deleted one was still has an id of its own.
+    std::vector<Workplace::Id> ids;
+    for (int i = 0; i < 50; ++i)
+    {
+        std::unique_ptr<Workplace> wp(new Workplace(Workplace::WT_PROP, "", nullptr, nullptr));
+        ids.push_back(wp->getId());
+    }
+    ids.push_back(Workplace().getId());
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
+    EXPECT_NE(ids.front(), 0u);
 }
