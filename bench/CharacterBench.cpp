@@ -1,7 +1,18 @@
-// Figures of people on the headless engine (no window, software buffers):
-// one frame of the character manager's update over 300 figures, each playing
-// a looping block of two walk and work animations, its face fader running
-// and a tool in each hand scaling in and out.
+// Figures of people: 300 figures, each playing a looping block of two walk
+// and work animations, its face fader running and a tool in each hand
+// scaling in and out.
+//  - BM_UpdateCharacters: one frame of the character manager's update;
+//  - BM_DrawCharacters: one drawn frame of the same figures in a window: the
+//    manager's update, then the frame, of which the visible-object search
+//    poses every body's bones and, where the engine skins on the CPU, blends
+//    its vertices. Argument 1 draws the figures with their own materials
+//    (skinned by the vertex program where the render system can), 0 with
+//    only their fallback technique, skinned on the CPU as on a render system
+//    without programs. Counters, per frame: "update_ms", "poses_skin_ms"
+//    (the search), "cpu_ms" (the two) and "hardware" (the share of bodies
+//    the engine skins in the vertex program).
+// The window needs a display (Xvfb works); without one the engine is
+// headless and only the update is measured.
 
 #include "bench/BenchEngine.h"
 #include "game/design/GameDesignData.h"
@@ -14,6 +25,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,24 +35,40 @@ namespace
 {
 
 const int kCharacters = 300;
+const int kRowLength = 20;
 const float kFrameSeconds = 1.0f / 60.0f;
+const unsigned kWindowWidth = 640;
+const unsigned kWindowHeight = 360;
 
-/// The engine without a window, with the generated people in the default group; made once.
-void headlessEngine()
+double seconds()
 {
-    OrvalenBench::headlessEngine({"/models/characters", "/models/tools"});
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-void BM_UpdateCharacters(benchmark::State& state)
+/// The engine of this process: with a window when there is a display, else headless; made once.
+Ogre::RenderWindow* engine()
 {
-    headlessEngine();
-    GameEnums::init();
-    Game::GameDesignData data;
-    data.loadDesign(std::string(ORVALEN_DATA_DIR) + "/scripts/game/");
-    Ogre::SceneManager* scene = Ogre::Root::getSingleton().createSceneManager();
+    static Ogre::RenderWindow* sWindow = [] {
+        Ogre::RenderWindow* window =
+            OrvalenBench::windowEngine(kWindowWidth, kWindowHeight, {"/models/characters", "/models/tools"});
+        if (!window)
+            OrvalenBench::headlessEngine({"/models/characters", "/models/tools"});
+        GameEnums::init();
+        return window;
+    }();
+    return sWindow;
+}
+
+/// The 300 labourers in rows on a scene, started apart as they would be on a farm.
+class Crowd
+{
+public:
+    Crowd()
+        : mpScene(Ogre::Root::getSingleton().createSceneManager())
+        , mpHost(new OrvalenBench::BenchHost(mpScene))
+        , mpManager(new Game::CharacterManager)
     {
-        OrvalenBench::BenchHost host(scene);
-        Game::CharacterManager manager;
+        mDesign.loadDesign(std::string(ORVALEN_DATA_DIR) + "/scripts/game/");
         Game::CharacterTraits traits;
         traits.setMale(true);
         traits.setAgeGroup(Game::A_ADULT);
@@ -59,38 +88,172 @@ void BM_UpdateCharacters(benchmark::State& state)
             block.addStep(step);
         }
         block.setLoop(true);
-        std::vector<Game::Character*> figures;
         for (int i = 0; i < kCharacters; ++i)
         {
-            Game::Character* chr = manager.createCharacter(&traits);
-            chr->setPosition(Ogre::Vector3(static_cast<float>(i % 20), 0.0f, static_cast<float>(i / 20)));
-            chr->attachTool(scene->createEntity("tool_hoe.mesh"), Game::Character::HT_RIGHT,
+            Game::Character* chr = mpManager->createCharacter(&traits);
+            chr->setPosition(Ogre::Vector3(static_cast<float>(i % kRowLength), 0.0f, static_cast<float>(i / kRowLength)));
+            chr->attachTool(mpScene->createEntity("tool_hoe.mesh"), Game::Character::HT_RIGHT,
                             Ogre::Quaternion::IDENTITY, 1.0f, Ogre::Vector3::ZERO);
-            chr->attachTool(scene->createEntity("tool_milkpail.mesh"), Game::Character::HT_LEFT,
+            chr->attachTool(mpScene->createEntity("tool_milkpail.mesh"), Game::Character::HT_LEFT,
                             Ogre::Quaternion::IDENTITY, 1.0f, Ogre::Vector3::ZERO);
             chr->pushAnimationBlock(block);
             chr->startAnimationBlock();
-            // Start the figures apart, as they would be on a farm.
             for (int frame = 0; frame < i % 30; ++frame)
                 chr->update(kFrameSeconds);
-            figures.push_back(chr);
-        }
-
-        int frame = 0;
-        for (auto _ : state)
-        {
-            if (frame % 20 == 0)
-            {
-                for (Game::Character* chr : figures)
-                    (frame % 40 == 0) ? chr->hideTools() : chr->showTools();
-            }
-            manager.update(kFrameSeconds);
-            ++frame;
+            mFigures.push_back(chr);
         }
     }
-    Ogre::Root::getSingleton().destroySceneManager(scene);
+
+    ~Crowd()
+    {
+        mpManager.reset();
+        mpHost.reset();
+        Ogre::Root::getSingleton().destroySceneManager(mpScene);
+        for (const auto& entry : mFallbacks)
+            Ogre::MaterialManager::getSingleton().remove(entry.second);
+    }
+
+    Ogre::SceneManager* scene() const { return mpScene; }
+    const std::vector<Game::Character*>& figures() const { return mFigures; }
+
+    /// One frame of the manager's update; the tools come and go every 20 frames.
+    void update()
+    {
+        if (mFrame % 20 == 0)
+        {
+            for (Game::Character* chr : mFigures)
+                (mFrame % 40 == 0) ? chr->hideTools() : chr->showTools();
+        }
+        mpManager->update(kFrameSeconds);
+        ++mFrame;
+    }
+
+    /// Draws the skinned bodies and heads with their materials' last technique only.
+    void useFallbackTechniques()
+    {
+        for (Game::Character* chr : mFigures)
+        {
+            for (Ogre::Entity* entity : {chr->getBodyEntity(), chr->getHeadEntity()})
+            {
+                for (Ogre::SubEntity* sub : entity->getSubEntities())
+                    sub->setMaterial(fallback(sub->getMaterial()));
+            }
+        }
+    }
+
+    /// The share of the bodies that the engine skins in the vertex program.
+    double hardwareShare() const
+    {
+        int hardware = 0;
+        for (const Game::Character* chr : mFigures)
+            hardware += chr->getBodyEntity()->isHardwareAnimationEnabled() ? 1 : 0;
+        return static_cast<double>(hardware) / static_cast<double>(mFigures.size());
+    }
+
+private:
+    const Ogre::MaterialPtr& fallback(const Ogre::MaterialPtr& material)
+    {
+        Ogre::MaterialPtr& clone = mFallbacks[material->getName()];
+        if (!clone)
+        {
+            clone = material->clone(material->getName() + "/BenchFallback");
+            while (clone->getNumTechniques() > 1)
+                clone->removeTechnique(0);
+            clone->load();
+        }
+        return clone;
+    }
+
+    Game::GameDesignData mDesign;
+    Ogre::SceneManager* mpScene;
+    std::unique_ptr<OrvalenBench::BenchHost> mpHost;
+    std::unique_ptr<Game::CharacterManager> mpManager;
+    std::vector<Game::Character*> mFigures;
+    std::map<std::string, Ogre::MaterialPtr> mFallbacks;
+    int mFrame = 0;
+};
+
+/// Adds up the seconds of the visible-object search, where the bodies are posed and skinned.
+class SearchTimer : public Ogre::SceneManager::Listener
+{
+public:
+    void preFindVisibleObjects(Ogre::SceneManager*, Ogre::SceneManager::IlluminationRenderStage,
+                               Ogre::Viewport*) override
+    {
+        mStart = seconds();
+    }
+    void postFindVisibleObjects(Ogre::SceneManager*, Ogre::SceneManager::IlluminationRenderStage,
+                                Ogre::Viewport*) override
+    {
+        total += seconds() - mStart;
+    }
+
+    double total = 0.0;
+
+private:
+    double mStart = 0.0;
+};
+
+void BM_UpdateCharacters(benchmark::State& state)
+{
+    engine();
+    Crowd crowd;
+    for (auto _ : state)
+        crowd.update();
     state.counters["characters"] = kCharacters;
 }
 BENCHMARK(BM_UpdateCharacters)->Unit(benchmark::kMillisecond);
+
+void BM_DrawCharacters(benchmark::State& state)
+{
+    Ogre::RenderWindow* window = engine();
+    if (!window)
+    {
+        state.SkipWithError("no display to draw on");
+        return;
+    }
+    Crowd crowd;
+    if (state.range(0) == 0)
+        crowd.useFallbackTechniques();
+    Ogre::SceneManager* scene = crowd.scene();
+    scene->setAmbientLight(Ogre::ColourValue(0.6f, 0.6f, 0.6f));
+    Ogre::Light* light = scene->createLight();
+    light->setType(Ogre::Light::LT_DIRECTIONAL);
+    scene->getRootSceneNode()->createChildSceneNode()->attachObject(light);
+    light->getParentSceneNode()->setDirection(Ogre::Vector3(0, -1, -1).normalisedCopy(), Ogre::Node::TS_WORLD);
+    Ogre::Camera* camera = scene->createCamera("CrowdCamera");
+    camera->setNearClipDistance(0.5f);
+    camera->setAutoAspectRatio(true);
+    // Every figure in sight: the rows seen from in front and above.
+    const float rows = static_cast<float>(kCharacters / kRowLength);
+    Ogre::SceneNode* eye = scene->getRootSceneNode()->createChildSceneNode(
+        Ogre::Vector3(kRowLength * 0.5f, 14.0f, rows + 14.0f));
+    eye->attachObject(camera);
+    eye->lookAt(Ogre::Vector3(kRowLength * 0.5f, 0.0f, rows * 0.5f), Ogre::Node::TS_WORLD);
+    window->addViewport(camera);
+    SearchTimer search;
+    scene->addListener(&search);
+
+    Ogre::Root& root = Ogre::Root::getSingleton();
+    root.renderOneFrame(); // the first frame compiles the programs
+    search.total = 0.0;
+    double update = 0.0;
+    for (auto _ : state)
+    {
+        const double start = seconds();
+        crowd.update();
+        update += seconds() - start;
+        root.renderOneFrame();
+    }
+    scene->removeListener(&search);
+    window->removeAllViewports();
+
+    const auto perFrame = [](double total) { return benchmark::Counter(total * 1e3, benchmark::Counter::kAvgIterations); };
+    state.counters["update_ms"] = perFrame(update);
+    state.counters["poses_skin_ms"] = perFrame(search.total);
+    state.counters["cpu_ms"] = perFrame(update + search.total);
+    state.counters["hardware"] = crowd.hardwareShare();
+}
+BENCHMARK(BM_DrawCharacters)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,20 +1,21 @@
-// Start-up and main-loop figures of the game on the current display:
-//  - the time from process start to the end of the first rendered frame
-//    (the median of several starts, each a fresh process started as the
-//    game is, with its own working folder and user folder);
+// Start-up and main-loop figures of the game on the current display, side by
+// side with a bare engine program that opens the same window:
+//  - the time from process start to the end of the first rendered frame,
+//    and the part of it before main (loading the shared libraries);
+//  - the peak resident memory and the shared objects loaded at that frame;
 //  - the time of one idle main-loop pass with the frame limit off, both the
 //    whole pass on an empty scene and the loop's own bookkeeping without
 //    the engine.
-// Run it from anywhere with DISPLAY set (Xvfb works).
+// Each figure is the median of several starts, the game's and the bare
+// program's taking turns, each a fresh process with its own working folder
+// and user folder. Run it from anywhere with DISPLAY set (Xvfb works).
 
-#include "game/app/AppRoot.h"
+#include "bench/startup/StartProbe.h"
+#include "game/app/MainLoop.h"
+#include "game/app/RunManager.h"
 #include "game/core/GameplayHub.h"
 #include "game/core/Input.h"
 #include "game/core/ReplayManager.h"
-#include "game/app/MainLoop.h"
-#include "game/app/Run.h"
-#include "game/app/RunManager.h"
-#include "platform/Desktop.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,57 +35,7 @@ namespace
 
 namespace fs = std::filesystem;
 
-const int kStarts = 7;
-const int kIdlePasses = 600;
-
-/// Ends the game's run after its first frame and a stretch of idle passes.
-class FrameProbe : public Game::PostFrameListener
-{
-public:
-    double firstFrame = 0.0;
-    double idleStart = 0.0;
-    double idleEnd = 0.0;
-
-    void onPostFrame(float) override
-    {
-        ++mPasses;
-        if (mPasses == 1)
-        {
-            firstFrame = Desktop::getPerformanceSeconds();
-            Game::AppRoot::single().getRunManager().setMinFrameTime(0.0f);
-            idleStart = Desktop::getPerformanceSeconds();
-        }
-        else if (mPasses == 1 + kIdlePasses)
-        {
-            idleEnd = Desktop::getPerformanceSeconds();
-            Game::AppRoot::single().quit();
-        }
-    }
-
-private:
-    int mPasses = 0;
-};
-
-/// One start of the game, as main makes it, in the working folder.
-int runChild(const std::string& resultFile)
-{
-    FrameProbe probe;
-    {
-        Game::AppRoot root("../../user/", "../../");
-        Game::RunManager& runs = root.getRunManager();
-        runs.addRun(new Game::GameRun());
-        runs.addRun(new Game::QuickRun());
-        runs.setDefaultRunName("game");
-        root.init("game");
-        root.getGameplayHub().addPostFrameListener(&probe);
-        root.run();
-        root.getGameplayHub().removePostFrameListener(&probe);
-    }
-    std::ofstream out(resultFile.c_str());
-    out.precision(17);
-    out << probe.firstFrame << ' ' << (probe.idleEnd - probe.idleStart) / kIdlePasses << '\n';
-    return out ? 0 : 1;
-}
+const int kStarts = 9;
 
 /// A game folder of links to the built one, with its own user folder.
 std::string makeGameFolder()
@@ -112,44 +64,81 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-void measureStarts(const char* self)
+/// The figures of every start of one program, relative to its launch.
+struct Starts
+{
+    const char* name;
+    const char* program;
+    std::vector<double> beforeMain;
+    std::vector<double> firstFrame;
+    std::vector<double> peakMegabytes;
+    std::vector<double> sharedObjects;
+    std::vector<double> idlePass;
+};
+
+/// Starts the program once in the folder; false when it failed.
+bool startOnce(Starts& starts, const std::string& binDir, const std::string& resultFile)
+{
+    std::remove(resultFile.c_str());
+    std::fflush(stdout);
+    const double launched = StartProbe::now();
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        if (chdir(binDir.c_str()) != 0 || !std::freopen("/dev/null", "w", stdout))
+            _exit(126);
+        execl(starts.program, starts.program, resultFile.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    StartProbe::Figures figures;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !figures.read(resultFile))
+    {
+        std::printf("%s failed (status %d)\n", starts.name, status);
+        return false;
+    }
+    starts.beforeMain.push_back(figures.mainEntered - launched);
+    starts.firstFrame.push_back(figures.firstFrame - launched);
+    starts.peakMegabytes.push_back(static_cast<double>(figures.peakKilobytes) / 1024.0);
+    starts.sharedObjects.push_back(figures.sharedObjects);
+    starts.idlePass.push_back(figures.idlePass);
+    return true;
+}
+
+void printRow(const char* what, const char* unit, double scale, const Starts& game, const Starts& bare,
+              const std::vector<double> Starts::*figure)
+{
+    const double ours = median(game.*figure) * scale;
+    const double theirs = median(bare.*figure) * scale;
+    std::printf("%-38s game %8.1f %s   bare %8.1f %s   %.2fx\n", what, ours, unit, theirs, unit, ours / theirs);
+}
+
+void measureStarts()
 {
     const std::string folder = makeGameFolder();
     const std::string binDir = folder + "/gamedata/bin/linux";
     const std::string resultFile = folder + "/result.txt";
-    const std::string selfPath = fs::canonical(self).string();
-    std::vector<double> starts;
-    std::vector<double> passes;
-    for (int i = 0; i < kStarts; ++i)
+    Starts game{"the game's start", ORVALEN_START_GAME, {}, {}, {}, {}, {}};
+    Starts bare{"the bare engine program", ORVALEN_START_BARE, {}, {}, {}, {}, {}};
+    // One unmeasured start of each fills the system's file cache.
+    Starts warmGame = game;
+    Starts warmBare = bare;
+    bool started = startOnce(warmGame, binDir, resultFile) && startOnce(warmBare, binDir, resultFile);
+    for (int i = 0; i < kStarts && started; ++i)
+        started = startOnce(game, binDir, resultFile) && startOnce(bare, binDir, resultFile);
+    if (!started)
     {
-        std::fflush(stdout);
-        const double launched = Desktop::getPerformanceSeconds();
-        const pid_t pid = fork();
-        if (pid == 0)
-        {
-            if (chdir(binDir.c_str()) != 0 || !std::freopen("/dev/null", "w", stdout))
-                _exit(126);
-            execl(selfPath.c_str(), selfPath.c_str(), "--child", resultFile.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        double firstFrame = 0.0;
-        double pass = 0.0;
-        std::ifstream in(resultFile.c_str());
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !(in >> firstFrame >> pass))
-        {
-            std::printf("start %d failed (status %d); see %s/gamedata/user/Run.log\n", i + 1, status, folder.c_str());
-            return;
-        }
-        starts.push_back(firstFrame - launched);
-        passes.push_back(pass);
+        std::printf("see %s/gamedata/user/Run.log\n", folder.c_str());
+        return;
     }
-    std::printf("Process start to first rendered frame: median %.1f ms over %d starts (min %.1f, max %.1f)\n",
-                median(starts) * 1e3, kStarts, *std::min_element(starts.begin(), starts.end()) * 1e3,
-                *std::max_element(starts.begin(), starts.end()) * 1e3);
+    std::printf("Medians over %d starts each, taking turns:\n", kStarts);
+    printRow("Process start to first rendered frame", "ms", 1e3, game, bare, &Starts::firstFrame);
+    printRow("  of which before main", "ms", 1e3, game, bare, &Starts::beforeMain);
+    printRow("Peak resident memory at that frame", "MB", 1.0, game, bare, &Starts::peakMegabytes);
+    printRow("Shared objects loaded at that frame", "  ", 1.0, game, bare, &Starts::sharedObjects);
     std::printf("Idle main-loop pass, frame limit off, empty 1280 x 720 scene: median %.3f ms\n",
-                median(passes) * 1e3);
+                median(game.idlePass) * 1e3);
     fs::remove_all(folder);
 }
 
@@ -201,11 +190,8 @@ BENCHMARK(BM_MainLoopPassWithoutEngine);
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::string(argv[1]) == "--child")
-        return runChild(argv[2]);
-
     if (std::getenv("DISPLAY"))
-        measureStarts(argv[0]);
+        measureStarts();
     else
         std::printf("No display: the start-up and the pass on the engine are not measured.\n");
 

@@ -1,5 +1,5 @@
 # Third-party libraries, all from Debian packages.
-find_package(OGRE 1.12 REQUIRED CONFIG COMPONENTS Overlay Bites
+find_package(OGRE 1.12 REQUIRED CONFIG COMPONENTS Overlay
              PATHS /usr/lib/x86_64-linux-gnu/OGRE/cmake /usr/lib/OGRE/cmake)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(OIS REQUIRED IMPORTED_TARGET OIS)

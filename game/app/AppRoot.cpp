@@ -89,7 +89,8 @@ public:
     void clipCursor() override { Desktop::clipCursorToWindow(mRoot.getWindowHandle()); }
     void pumpMessages() override
     {
-        OgreBites::WindowEventUtilities::messagePump();
+        if (mRoot.mpWindowEvents)
+            mRoot.mpWindowEvents->pump();
         mRoot.checkWindowLost();
     }
     void idle() override { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
@@ -193,8 +194,7 @@ void AppRoot::releaseWindow()
     if (!mOgreWin)
         return;
     Desktop::releaseCursorClip();
-    OgreBites::WindowEventUtilities::removeWindowEventListener(mOgreWin, this);
-    OgreBites::WindowEventUtilities::_removeRenderWindow(mOgreWin);
+    mpWindowEvents.reset();
     if (Ogre::RenderSystem* system = mpOgreRoot->getRenderSystem())
         system->removeListener(this);
     if (mpDebugStats)
@@ -403,8 +403,7 @@ void AppRoot::initOgre()
     createRenderWindow();
     checkCapabilities();
 
-    OgreBites::WindowEventUtilities::_addRenderWindow(mOgreWin);
-    OgreBites::WindowEventUtilities::addWindowEventListener(mOgreWin, this);
+    mpWindowEvents.reset(new WindowEventPump(mOgreWin, *this));
     Desktop::watchWindow(getWindowHandle());
     Desktop::setWindowIcon(getWindowHandle(), getDataPath(Desktop::kWindowIconFile));
     system->addListener(this);
@@ -591,12 +590,17 @@ void AppRoot::windowMoved(Ogre::RenderWindow*)
     mClipCursor = true;
 }
 
-bool AppRoot::windowClosing(Ogre::RenderWindow*)
+void AppRoot::windowResized(Ogre::RenderWindow*)
+{
+    // The viewports follow the window by themselves; a full-screen window
+    // was letterboxed once, when its scene was set up.
+}
+
+void AppRoot::windowClosing(Ogre::RenderWindow*)
 {
     // The window stays until the root goes: the input devices on it must be
     // released before it is destroyed.
     mQuit = true;
-    return false;
 }
 
 void AppRoot::windowClosed(Ogre::RenderWindow*)

@@ -5,12 +5,12 @@
 #include "game/core/Input.h"
 #include "game/core/Language.h"
 #include "game/app/RunManager.h"
+#include "game/app/WindowEvents.h"
 #include "game/present/PlanColours.h"
 #include "game/present/PresentationHost.h"
 #include "game/present/SoundManager.h"
 #include "qor/QorSingleton.h"
 
-#include <OGRE/Bites/OgreWindowEventUtilities.h>
 #include <OgreRenderSystem.h>
 
 #include <cstddef>
@@ -59,7 +59,7 @@ class ScriptErrorLog;
     Closing the window asks the main loop to end; the window itself stays
     until the root goes. A window destroyed by another client ends the loop
     the same way. */
-class AppRoot : public OgreBites::WindowEventListener,
+class AppRoot : public WindowEventListener,
                 public Ogre::RenderSystem::Listener,
                 public QOR::Singleton<AppRoot>,
                 public PresentationHost
@@ -135,7 +135,8 @@ public:
 
     // Window and render-system events.
     void windowMoved(Ogre::RenderWindow* rw) override;
-    bool windowClosing(Ogre::RenderWindow* rw) override;
+    void windowResized(Ogre::RenderWindow* rw) override;
+    void windowClosing(Ogre::RenderWindow* rw) override;
     void windowClosed(Ogre::RenderWindow* rw) override;
     void windowFocusChange(Ogre::RenderWindow* rw) override;
     void eventOccurred(const Ogre::String& eventName, const Ogre::NameValuePairList* parameters) override;
@@ -188,6 +189,7 @@ private:
     Ogre::Viewport* mpViewport = nullptr;   ///< the window's viewport; engine-owned
     Ogre::RenderWindow* mOgreWin = nullptr; ///< engine-owned
     Ogre::SceneManager* mOgreSM = nullptr;  ///< engine-owned
+    std::unique_ptr<WindowEventPump> mpWindowEvents; ///< the window's events; goes before the window
     std::unique_ptr<GameDesignData> mpDesignData; ///< the whole design, loaded in init
     std::unique_ptr<ScreenFader> mpScreenFader; ///< covers the window between scenes
     std::unique_ptr<EffectManager> mpEffectManager; ///< particle effects with their sounds

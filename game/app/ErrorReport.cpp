@@ -2,12 +2,10 @@
 
 #include "game/app/AppRoot.h"
 #include "game/core/AppConfig.h"
-#include "game/core/NetManager.h"
+#include "game/core/CurlLibrary.h"
 #include "platform/Desktop.h"
 #include "qor/QorAssert.h"
 #include "qor/QorLog.h"
-
-#include <curl/curl.h>
 
 #include <filesystem>
 #include <mutex>
@@ -41,18 +39,18 @@ ReportSettings defaultSettings(const std::string& revision)
 
 /// A file part; a file that is missing goes as an empty one of the same name,
 /// so that the rest of the report still arrives.
-void addFilePart(curl_mime* form, const char* name, const std::string& path)
+void addFilePart(const CurlLibrary& curl, curl_mime* form, const char* name, const std::string& path)
 {
-    curl_mimepart* part = curl_mime_addpart(form);
-    curl_mime_name(part, name);
+    curl_mimepart* part = curl.mimeAddpart(form);
+    curl.mimeName(part, name);
     std::error_code error;
     if (std::filesystem::is_regular_file(path, error))
     {
-        curl_mime_filedata(part, path.c_str());
+        curl.mimeFiledata(part, path.c_str());
         return;
     }
-    curl_mime_data(part, "", 0);
-    curl_mime_filename(part, std::filesystem::path(path).filename().string().c_str());
+    curl.mimeData(part, "", 0);
+    curl.mimeFilename(part, std::filesystem::path(path).filename().string().c_str());
 }
 
 /// The game window when there is one, for the cursor.
@@ -77,7 +75,6 @@ void startErrorReports(const std::string& userPath, const std::string& revision)
         gUserPath = userPath;
     }
     setReportSettings(defaultSettings(revision));
-    initCurlOnce();
     QOR::setAssertReportHook(&reportFailedAssertion);
 }
 
@@ -98,32 +95,33 @@ bool postReport(const ReportSettings& settings, const std::string& kind, const s
 {
     if (settings.host.empty())
         return false;
-    initCurlOnce();
-    CURL* handle = curl_easy_init();
+    // Loaded by the first report: most runs never send one.
+    const CurlLibrary* curl = loadCurl();
+    CURL* handle = curl ? curl->easyInit() : nullptr;
     if (!handle)
         return false;
     const std::string address = settings.host + "/devel/" + kind;
-    curl_easy_setopt(handle, CURLOPT_URL, address.c_str());
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, kConnectMilliseconds);
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, kTotalMilliseconds);
+    curl->easySetopt(handle, CURLOPT_URL, address.c_str());
+    curl->easySetopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    curl->easySetopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl->easySetopt(handle, CURLOPT_CONNECTTIMEOUT_MS, kConnectMilliseconds);
+    curl->easySetopt(handle, CURLOPT_TIMEOUT_MS, kTotalMilliseconds);
 
-    curl_mime* form = curl_mime_init(handle);
-    curl_mimepart* revision = curl_mime_addpart(form);
-    curl_mime_name(revision, "revision");
-    curl_mime_data(revision, settings.revision.c_str(), CURL_ZERO_TERMINATED);
-    addFilePart(form, "runlog", runLogPath);
-    addFilePart(form, "ogrelog", ogreLogPath);
+    curl_mime* form = curl->mimeInit(handle);
+    curl_mimepart* revision = curl->mimeAddpart(form);
+    curl->mimeName(revision, "revision");
+    curl->mimeData(revision, settings.revision.c_str(), CURL_ZERO_TERMINATED);
+    addFilePart(*curl, form, "runlog", runLogPath);
+    addFilePart(*curl, form, "ogrelog", ogreLogPath);
     if (!dumpPath.empty())
-        addFilePart(form, "dump", dumpPath);
-    curl_easy_setopt(handle, CURLOPT_MIMEPOST, form);
+        addFilePart(*curl, form, "dump", dumpPath);
+    curl->easySetopt(handle, CURLOPT_MIMEPOST, form);
 
-    const CURLcode result = curl_easy_perform(handle);
+    const CURLcode result = curl->easyPerform(handle);
     long status = 0;
-    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
-    curl_mime_free(form);
-    curl_easy_cleanup(handle);
+    curl->easyGetinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    curl->mimeFree(form);
+    curl->easyCleanup(handle);
     return result == CURLE_OK && status >= kFirstSuccessStatus && status <= kLastSuccessStatus;
 }
 

@@ -1,13 +1,13 @@
 #include "game/core/NetManager.h"
 
 #include "game/core/AppConfig.h"
+#include "game/core/CurlLibrary.h"
 #include "qor/QorAssert.h"
 #include "qor/QorException.h"
 #include "qor/QorFile.h"
 #include "qor/QorLog.h"
 #include "qor/XmlUtils.h"
 
-#include <curl/curl.h>
 #include <tinyxml.h>
 
 #include <chrono>
@@ -25,13 +25,6 @@ const long kDefaultConnectMilliseconds = 10000;
 const long kDefaultTotalMilliseconds = 30000;
 /// How long the destructor waits for a cancelled transfer to let go.
 const std::chrono::milliseconds kShutdownWait(2000);
-
-std::once_flag gCurlInit;
-}
-
-void initCurlOnce()
-{
-    std::call_once(gCurlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 NetRequest::~NetRequest() = default;
@@ -54,19 +47,15 @@ void NetRequest::deliverError()
     the handle, so a transfer that outlives the manager still ends safely. */
 struct NetManager::Connection
 {
-    CURL* mpHandle = nullptr;
+    Connection(const CurlLibrary& curl, CURL* handle) : mCurl(curl), mpHandle(handle) {}
+    ~Connection() { mCurl.easyCleanup(mpHandle); }
+
+    const CurlLibrary& mCurl;
+    CURL* mpHandle;
     std::mutex mMutex;
     std::condition_variable mIdle;      ///< signalled when busy clears
     bool mBusy = false;                 ///< guarded by mMutex
     std::atomic<bool> mCancel{false};   ///< the manager goes: end the transfer now
-    long mConnectMilliseconds = kDefaultConnectMilliseconds;
-    long mTotalMilliseconds = kDefaultTotalMilliseconds;
-
-    ~Connection()
-    {
-        if (mpHandle)
-            curl_easy_cleanup(mpHandle);
-    }
 };
 
 namespace
@@ -167,11 +156,12 @@ public:
     void operator()()
     {
         ReplyBuffer buffer;
+        const CurlLibrary& curl = mpConnection->mCurl;
         CURL* handle = mpConnection->mpHandle;
-        curl_easy_setopt(handle, CURLOPT_WRITEDATA, &buffer);
-        curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &mpConnection->mCancel);
-        const CURLcode result = curl_easy_perform(handle);
-        curl_easy_setopt(handle, CURLOPT_WRITEDATA, nullptr);
+        curl.easySetopt(handle, CURLOPT_WRITEDATA, &buffer);
+        curl.easySetopt(handle, CURLOPT_XFERINFODATA, &mpConnection->mCancel);
+        const CURLcode result = curl.easyPerform(handle);
+        curl.easySetopt(handle, CURLOPT_WRITEDATA, nullptr);
         if (mpRequest && !mpConnection->mCancel.load())
         {
             if (result != CURLE_OK)
@@ -196,6 +186,8 @@ private:
 NetManager* NetManager::msItself = nullptr;
 
 NetManager::NetManager()
+    : mConnectMilliseconds(kDefaultConnectMilliseconds)
+    , mTotalMilliseconds(kDefaultTotalMilliseconds)
 {
     QOR_ASSERT(msItself == NULL);
     msItself = this;
@@ -224,27 +216,37 @@ NetManager& NetManager::single()
 void NetManager::init(const AppConfig& config)
 {
     mEnabled = config.isNetworkingOn();
-    if (!mEnabled)
-        return;
-    initCurlOnce();
-    CURL* handle = curl_easy_init();
+    mHost = config.getServiceHost();
+    mReferer = config.getReferer();
+    mAgent = "Orvalen-" + config.getBuildOs();
+}
+
+bool NetManager::openConnection()
+{
+    if (mpConnection)
+        return true;
+    if (mConnectFailed)
+        return false;
+    // The library and the connection come with the first post: a run that
+    // never posts never loads them.
+    const CurlLibrary* curl = loadCurl();
+    CURL* handle = curl ? curl->easyInit() : nullptr;
     if (!handle)
     {
         QOR::logMessage(QOR::classChannel<NetManager>(), "Networking could not start.", QOR::LL_WARNING);
-        return;
+        mConnectFailed = true;
+        return false;
     }
-    mpConnection = std::make_shared<Connection>();
-    mpConnection->mpHandle = handle;
-    mHost = config.getServiceHost();
-    const std::string agent = "Orvalen-" + config.getBuildOs();
-    curl_easy_setopt(handle, CURLOPT_USERAGENT, agent.c_str());
-    curl_easy_setopt(handle, CURLOPT_REFERER, config.getReferer().c_str());
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &receiveReply);
-    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &checkCancel);
+    mpConnection = std::make_shared<Connection>(*curl, handle);
+    curl->easySetopt(handle, CURLOPT_USERAGENT, mAgent.c_str());
+    curl->easySetopt(handle, CURLOPT_REFERER, mReferer.c_str());
+    curl->easySetopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    curl->easySetopt(handle, CURLOPT_WRITEFUNCTION, &receiveReply);
+    curl->easySetopt(handle, CURLOPT_NOPROGRESS, 0L);
+    curl->easySetopt(handle, CURLOPT_XFERINFOFUNCTION, &checkCancel);
     // Transfers run on their own thread: no signals for time-outs.
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl->easySetopt(handle, CURLOPT_NOSIGNAL, 1L);
+    return true;
 }
 
 bool NetManager::isBusy() const
@@ -257,28 +259,38 @@ bool NetManager::isBusy() const
 
 void NetManager::setTimeouts(long connectMilliseconds, long totalMilliseconds)
 {
-    if (!mpConnection)
-        return;
-    std::lock_guard<std::mutex> lock(mpConnection->mMutex);
-    mpConnection->mConnectMilliseconds = connectMilliseconds;
-    mpConnection->mTotalMilliseconds = totalMilliseconds;
+    mConnectMilliseconds = connectMilliseconds;
+    mTotalMilliseconds = totalMilliseconds;
 }
 
 std::string NetManager::buildPostBody(const NetParams& params)
 {
+    static const char kHexDigits[] = "0123456789ABCDEF";
     std::string body;
     for (const NetParams::value_type& field : params)
     {
-        char* escaped = curl_easy_escape(nullptr, field.second.c_str(), static_cast<int>(field.second.size()));
-        body += field.first + "=" + (escaped ? escaped : "") + "&";
-        curl_free(escaped);
+        body += field.first + "=";
+        // Only the unreserved characters of an address stand as they are.
+        for (const unsigned char c : field.second)
+        {
+            if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+                c == '_' || c == '~')
+                body += static_cast<char>(c);
+            else
+            {
+                body += '%';
+                body += kHexDigits[c >> 4];
+                body += kHexDigits[c & 0x0F];
+            }
+        }
+        body += "&";
     }
     return body;
 }
 
 void NetManager::send(const std::string& path, const NetParams& params, NetRequest* request)
 {
-    if (!mEnabled || !mpConnection)
+    if (!mEnabled || !openConnection())
     {
         // Nobody will deliver anything: a request handed over is let go of.
         finishRequest(request);
@@ -300,15 +312,16 @@ void NetManager::send(const std::string& path, const NetParams& params, NetReque
     }
 
     // Busy now: the handle is the main thread's until the thread starts.
+    const CurlLibrary& curl = mpConnection->mCurl;
     CURL* handle = mpConnection->mpHandle;
     const std::string address = mHost + path;
-    curl_easy_setopt(handle, CURLOPT_URL, address.c_str());
+    curl.easySetopt(handle, CURLOPT_URL, address.c_str());
     const std::string body = buildPostBody(params);
-    curl_easy_setopt(handle, CURLOPT_POST, 1L);
-    curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
-    curl_easy_setopt(handle, CURLOPT_COPYPOSTFIELDS, body.c_str());
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, mpConnection->mConnectMilliseconds);
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, mpConnection->mTotalMilliseconds);
+    curl.easySetopt(handle, CURLOPT_POST, 1L);
+    curl.easySetopt(handle, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+    curl.easySetopt(handle, CURLOPT_COPYPOSTFIELDS, body.c_str());
+    curl.easySetopt(handle, CURLOPT_CONNECTTIMEOUT_MS, mConnectMilliseconds);
+    curl.easySetopt(handle, CURLOPT_TIMEOUT_MS, mTotalMilliseconds);
     std::thread(SendRequest(mpConnection, request, path)).detach();
 }
 

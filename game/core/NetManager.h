@@ -58,9 +58,12 @@ typedef std::map<std::string, std::string> NetParams;
 
 /** Sends small HTTP form posts to the online service and hands its XML
     reply to a request object. One per process, owned by the application
-    root, made in its constructor and started by init(). At most one
-    transfer runs at a time, on a thread of its own, so the main loop never
-    waits for the network; a send while one runs fails at once.
+    root, made in its constructor and started by init(). The connection
+    (and the HTTP library) is made by the first post, so that a run that
+    posts nothing never loads it; when it can't be made, the manager stays
+    inert. At most one transfer runs at a time, on a thread of its own, so
+    the main loop never waits for the network; a send while one runs fails
+    at once.
 
     States: idle, busy from send() until the transfer thread has delivered
     its outcome, idle again. Destroying the manager cancels a running
@@ -110,14 +113,19 @@ private:
     friend class SendRequest;
     struct Connection;
 
+    /// Makes the connection on the first call; false when it can't be made (told once).
+    bool openConnection();
+
     static NetManager* msItself; ///< the one instance, or null
 
     bool mEnabled = false;                   ///< networking switch, copied by init
-    std::shared_ptr<Connection> mpConnection; ///< the reused handle and the busy flag; null when inert
+    bool mConnectFailed = false;             ///< the connection could not be made: stay inert
+    std::shared_ptr<Connection> mpConnection; ///< the reused handle and the busy flag; null until the first post
     std::string mHost;                        ///< online service, prefix of every path
+    std::string mReferer;                     ///< sent with every post
+    std::string mAgent;                       ///< the user agent, "Orvalen-<os>"
+    long mConnectMilliseconds;                ///< time-out of connecting, for the next post
+    long mTotalMilliseconds;                  ///< time-out of the whole transfer, for the next post
 };
-
-/// Makes libcurl ready for use on any thread; safe to call more than once.
-void initCurlOnce();
 
 } // namespace Game

@@ -2,6 +2,7 @@
 
 #include "game/core/GameplayHub.h"
 #include "game/present/PresentationHost.h"
+#include "game/present/SkinnedPass.h"
 #include "qor/QorAssert.h"
 #include "qor/QorLog.h"
 
@@ -28,6 +29,8 @@ namespace
 const char* const kClonePrefix = "_clone_";
 const char* const kMainPass = "main";
 const char* const kHighlightPass = "highlight";
+const char* const kHighlightProgram = "Highlight/ExtrudeVP";
+const char* const kSkinnedHighlightProgram = "Highlight/ExtrudeSkinnedVP";
 /// Texels at or below this alpha are not drawn by the highlight.
 const unsigned char kHighlightAlphaReject = 50;
 
@@ -141,7 +144,8 @@ bool ActiveEntity::addHighlightPass(const Ogre::MaterialPtr& material)
     pass->setDepthFunction(Ogre::CMPF_LESS_EQUAL);
     pass->setAlphaRejectSettings(Ogre::CMPF_GREATER, kHighlightAlphaReject);
     pass->setDiffuse(Ogre::ColourValue(1.0f, 1.0f, 1.0f, 0.0f));
-    pass->setVertexProgram("Highlight/ExtrudeVP", true);
+    // A skinned figure's pass is handed the rest pose: the highlight must pose it too.
+    pass->setVertexProgram(isSkinnedByProgram(*main) ? kSkinnedHighlightProgram : kHighlightProgram, true);
     pass->setFragmentProgram("Highlight/ExtrudeFP", true);
     Ogre::TextureUnitState* unit = pass->createTextureUnitState();
     if (main->getNumTextureUnitStates() > 0)

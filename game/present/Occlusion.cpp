@@ -2,6 +2,7 @@
 
 #include "game/present/OccludeeOwner.h"
 #include "game/present/PresentationHost.h"
+#include "game/present/SkinnedPass.h"
 #include "qor/QorAssert.h"
 
 #include <OgreCamera.h>
@@ -26,6 +27,7 @@ const char* const kClonePrefix = "_OMclone_";
 const char* const kShadowMaterial = "SimpleShadow";
 const char* const kRimPass = "rim";
 const char* const kRimVertexProgram = "RimLightingVP";
+const char* const kSkinnedRimVertexProgram = "RimLightingSkinnedVP";
 const char* const kRimFragmentProgram = "RimLightingFP";
 const char* const kRimColourConstant = "rimcolor";
 
@@ -136,13 +138,16 @@ void Occludee::addRimPass(const Ogre::MaterialPtr& clone)
     if (clone->getNumTechniques() == 0)
         return;
     Ogre::Technique* technique = clone->getTechnique(0);
+    // The rim goes first, and the engine skins a figure on the GPU only while
+    // its first pass does: a skinned figure's rim is skinned too.
+    const bool skinned = technique->getNumPasses() > 0 && isSkinnedByProgram(*technique->getPass(0));
     Ogre::Pass* pass = technique->createPass();
     pass->setName(kRimPass);
     pass->setDepthCheckEnabled(true);
     pass->setDepthWriteEnabled(false);
     pass->setDepthFunction(Ogre::CMPF_GREATER_EQUAL);
     pass->setSceneBlending(Ogre::SBT_TRANSPARENT_ALPHA);
-    pass->setVertexProgram(kRimVertexProgram);
+    pass->setVertexProgram(skinned ? kSkinnedRimVertexProgram : kRimVertexProgram);
     pass->setFragmentProgram(kRimFragmentProgram);
     // Drawn first, where other geometry covers the occludee; its own passes follow.
     const bool moved = technique->movePass(static_cast<unsigned short>(technique->getNumPasses() - 1), 0);

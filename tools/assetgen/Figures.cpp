@@ -16,6 +16,7 @@ namespace AssetGen
 const char* const kAdultSkeleton = "character_adult.skeleton";
 const char* const kHeadSkeleton = "character_head.skeleton";
 const char* const kChildSkeleton = "character_child.skeleton";
+const size_t kMaxFigureBones = 24;
 
 namespace
 {
@@ -521,7 +522,7 @@ std::string adultAttachmentFile()
     return text.str();
 }
 
-std::vector<MaterialPlan> figureMaterials(const std::string& clothTexture)
+std::vector<MaterialPlan> skinnedFigureMaterials(const std::string& clothTexture)
 {
     std::vector<MaterialPlan> materials;
     for (const BodyLook& look : kBodies)
@@ -533,6 +534,15 @@ std::vector<MaterialPlan> figureMaterials(const std::string& clothTexture)
             materials.push_back({std::string("character_") + look.name + "_" + kLabourerClothes[i],
                                  kLabourerClothesColours[i], clothTexture});
     }
+    for (const HeadLook& look : kHeads)
+        materials.push_back({std::string("character_") + look.name, look.skin, ""});
+    materials.push_back({"character_eyes", {40, 30, 25, 255}, ""});
+    return materials;
+}
+
+std::vector<MaterialPlan> figureMaterials()
+{
+    std::vector<MaterialPlan> materials;
     // The baby in its two blankets.
     materials.push_back({"character_baby1_body1", Colour{230, 200, 210, 255}, ""});
     materials.push_back({"character_baby1_body2", Colour{190, 210, 235, 255}, ""});
@@ -549,9 +559,6 @@ std::vector<MaterialPlan> figureMaterials(const std::string& clothTexture)
         for (int hat = 1; hat <= hats; ++hat)
             materials.push_back({std::string("character_") + sex + "hat" + std::to_string(hat), kHatColours[hat - 1], ""});
     }
-    for (const HeadLook& look : kHeads)
-        materials.push_back({std::string("character_") + look.name, look.skin, ""});
-    materials.push_back({"character_eyes", {40, 30, 25, 255}, ""});
     materials.push_back({"character_shadow", {20, 20, 20, 255}, ""});
     return materials;
 }
@@ -561,11 +568,21 @@ MainPassPrograms figurePrograms()
     return {"Figure/MainVP", "Figure/MainFP", "Figure/MainTexturedFP"};
 }
 
+MainPassPrograms skinnedFigurePrograms()
+{
+    return {"Figure/SkinnedVP", "Figure/MainFP", "Figure/MainTexturedFP"};
+}
+
 std::string figureProgramScript()
 {
     return "// The figures' main pass: flat colours, textured where the material has a texture.\n"
            "vertex_program Figure/MainVP glsl\n{\n    source figure_main.vert\n    default_params\n    {\n"
            "        param_named_auto worldViewProj worldviewproj_matrix\n    }\n}\n\n"
+           "// The same for the bodies and heads, skinned by their bones' matrices.\n"
+           "vertex_program Figure/SkinnedVP glsl\n{\n    source figure_skinned.vert\n"
+           "    includes_skeletal_animation true\n    default_params\n    {\n"
+           "        param_named_auto worldMatrix3x4Array world_matrix_array_3x4\n"
+           "        param_named_auto viewProj viewproj_matrix\n    }\n}\n\n"
            "fragment_program Figure/MainFP glsl\n{\n    source figure_main.frag\n    default_params\n    {\n"
            "        param_named_auto colour surface_diffuse_colour\n    }\n}\n\n"
            "fragment_program Figure/MainTexturedFP glsl\n{\n    source figure_main_textured.frag\n"
@@ -579,12 +596,40 @@ std::string figureVertexShader()
            "    uv = gl_MultiTexCoord0.xy;\n    gl_Position = worldViewProj * gl_Vertex;\n}\n";
 }
 
+std::string figureSkinnedVertexShader()
+{
+    std::ostringstream text;
+    text << "#version 120\n\n"
+         << "// The world matrices of the bones of the part being drawn, three rows each.\n"
+         << "uniform vec4 worldMatrix3x4Array[" << kMaxFigureBones * 3 << "];\n"
+         << "uniform mat4 viewProj;\n\n"
+         << "attribute vec4 blendIndices;\n\n"
+         << "varying vec2 uv;\n\n"
+         << "void main()\n{\n"
+         << "    // Every vertex of a figure follows one bone, with its full weight.\n"
+         << "    int row = int(blendIndices.x) * 3;\n"
+         << "    vec4 world = vec4(dot(worldMatrix3x4Array[row], gl_Vertex), dot(worldMatrix3x4Array[row + 1], "
+            "gl_Vertex),\n"
+         << "                      dot(worldMatrix3x4Array[row + 2], gl_Vertex), 1.0);\n"
+         << "    uv = gl_MultiTexCoord0.xy;\n"
+         << "    gl_Position = viewProj * world;\n"
+         << "}\n";
+    return text.str();
+}
+
 std::string figureFragmentShader(bool textured)
 {
     if (!textured)
         return "#version 120\n\nuniform vec4 colour;\n\nvoid main()\n{\n    gl_FragColor = colour;\n}\n";
     return "#version 120\n\nuniform sampler2D diffuseMap;\nuniform vec4 colour;\n\nvarying vec2 uv;\n\n"
            "void main()\n{\n    gl_FragColor = colour * texture2D(diffuseMap, uv);\n}\n";
+}
+
+void checkSkinnedFigure(const SkeletonPlan& skeleton)
+{
+    if (skeleton.bones.size() > kMaxFigureBones)
+        throw std::runtime_error("a skinned figure has " + std::to_string(skeleton.bones.size()) +
+                                 " bones; its vertex program holds " + std::to_string(kMaxFigureBones));
 }
 
 std::vector<MaterialPlan> toolMaterials()

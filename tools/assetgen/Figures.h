@@ -2,6 +2,7 @@
 
 #include "tools/assetgen/MeshKit.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ namespace AssetGen
 extern const char* const kAdultSkeleton; ///< "character_adult.skeleton"
 extern const char* const kHeadSkeleton;  ///< "character_head.skeleton"
 extern const char* const kChildSkeleton; ///< "character_child.skeleton": the adult one at a child's size
+/// The most bones a skinned figure part may have: the length of its vertex program's matrix array.
+extern const size_t kMaxFigureBones;
 
 /// The bodies, heads and tools there are assets for.
 const std::vector<std::string>& figureBodies();
@@ -57,17 +60,25 @@ std::string bodyModelFile(const std::string& body);
     frame: "right_hand", "left_hand", their "_baby" forms, "head", "shadow". */
 std::string adultAttachmentFile();
 
-/** Materials of the figures ("character_" + body or head, the labourers'
-    clothes, hair colours "character_" + m/f + "hair" + k + "_color" + c,
-    hats, the shadow) and of the tools. */
-std::vector<MaterialPlan> figureMaterials(const std::string& clothTexture);
+/** Materials of the skinned parts of the figures: "character_" + body or
+    head, the labourers' clothes and the eyes. Drawn by the skinned programs. */
+std::vector<MaterialPlan> skinnedFigureMaterials(const std::string& clothTexture);
+/** Materials of the figures' rigid parts: hair colours "character_" + m/f +
+    "hair" + k + "_color" + c, hats, the baby's blankets and the shadow. */
+std::vector<MaterialPlan> figureMaterials();
 std::vector<MaterialPlan> toolMaterials();
 
-/// The programs of the figures' "main" pass: the program script and its GLSL sources.
+/** The programs of the figures' "main" pass, for rigid meshes and for the
+    skinned bodies and heads; the program script and its GLSL sources. The
+    skinned vertex program blends nothing: every vertex follows one bone. */
 MainPassPrograms figurePrograms();
+MainPassPrograms skinnedFigurePrograms();
 std::string figureProgramScript();
 std::string figureVertexShader();
+std::string figureSkinnedVertexShader();
 std::string figureFragmentShader(bool textured);
+/// Throws std::runtime_error for a skeleton with more bones than the skinned program holds.
+void checkSkinnedFigure(const SkeletonPlan& skeleton);
 
 /// The woven cloth of the clothes: light threads on white, tinted by the material.
 Canvas paintCloth();

@@ -237,28 +237,40 @@ bool writeSkeleton(const SkeletonPlan& plan, const std::string& path)
 namespace
 {
 
+/// One technique of a material: its first pass named "main" when it is drawn by programs.
+void writeTechnique(std::ostringstream& text, const MaterialPlan& material, const MainPassPrograms* programs,
+                    bool namedPass)
+{
+    const float r = material.diffuse.r / 255.0f;
+    const float g = material.diffuse.g / 255.0f;
+    const float b = material.diffuse.b / 255.0f;
+    text << "    technique\n    {\n        pass" << (namedPass ? " main" : "") << "\n        {\n"
+         << "            ambient " << r << ' ' << g << ' ' << b << "\n"
+         << "            diffuse " << r << ' ' << g << ' ' << b << "\n";
+    if (programs)
+    {
+        const std::string& fragment = material.texture.empty() ? programs->fragment : programs->texturedFragment;
+        text << "            vertex_program_ref " << programs->vertex << "\n            {\n            }\n"
+             << "            fragment_program_ref " << fragment << "\n            {\n            }\n";
+    }
+    if (!material.texture.empty())
+        text << "            texture_unit\n            {\n                texture " << material.texture
+             << "\n            }\n";
+    text << "        }\n    }\n";
+}
+
 std::string writeMaterials(const std::vector<MaterialPlan>& materials, const MainPassPrograms* programs)
 {
     std::ostringstream text;
     for (const MaterialPlan& material : materials)
     {
-        const float r = material.diffuse.r / 255.0f;
-        const float g = material.diffuse.g / 255.0f;
-        const float b = material.diffuse.b / 255.0f;
-        text << "material " << material.name << "\n{\n    technique\n    {\n        pass"
-             << (programs ? " main" : "") << "\n        {\n"
-             << "            ambient " << r << ' ' << g << ' ' << b << "\n"
-             << "            diffuse " << r << ' ' << g << ' ' << b << "\n";
+        text << "material " << material.name << "\n{\n";
+        writeTechnique(text, material, programs, programs != nullptr);
+        // Where the programs can't run, the same colours lit by the fixed
+        // pipeline; the engine then skins an animated mesh on the CPU.
         if (programs)
-        {
-            const std::string& fragment = material.texture.empty() ? programs->fragment : programs->texturedFragment;
-            text << "            vertex_program_ref " << programs->vertex << "\n            {\n            }\n"
-                 << "            fragment_program_ref " << fragment << "\n            {\n            }\n";
-        }
-        if (!material.texture.empty())
-            text << "            texture_unit\n            {\n                texture " << material.texture
-                 << "\n            }\n";
-        text << "        }\n    }\n}\n\n";
+            writeTechnique(text, material, nullptr, true);
+        text << "}\n\n";
     }
     return text.str();
 }

@@ -112,7 +112,8 @@ struct MainPassPrograms
 /// The text of a material script holding every material of the list.
 std::string materialScript(const std::vector<MaterialPlan>& materials);
 /** The same with each material's first pass named "main" and drawn by the
-    programs, so that pickable figures can take a highlight pass. */
+    programs, so that pickable figures can take a highlight pass; a second
+    technique draws the material without programs where they can't run. */
 std::string materialScript(const std::vector<MaterialPlan>& materials, const MainPassPrograms& programs);
 
 } // namespace AssetGen

@@ -49,6 +49,16 @@ Writer skinnedMesh(std::function<AssetGen::MeshPlan()> make, std::function<Asset
     };
 }
 
+/// A figure's body or head, skinned by the figures' vertex program.
+Writer skinnedFigure(std::function<AssetGen::MeshPlan()> make, std::function<AssetGen::SkeletonPlan()> skeleton)
+{
+    return [make, skeleton](const std::string& path, const Inputs&) {
+        const AssetGen::SkeletonPlan bones = skeleton();
+        AssetGen::checkSkinnedFigure(bones);
+        return AssetGen::writeMesh(make(), &bones, path);
+    };
+}
+
 /// The adult skeleton's bones alone: enough to bind a body mesh.
 AssetGen::SkeletonPlan adultBones()
 {
@@ -117,19 +127,22 @@ std::map<std::string, Writer> makeCatalogue()
     for (const std::string& body : figureBodies())
     {
         assets["character_" + body + ".mesh"] =
-            skinnedMesh([body] { return bodyMesh(body); }, isChildBody(body) ? childBones : adultBones);
+            skinnedFigure([body] { return bodyMesh(body); }, isChildBody(body) ? childBones : adultBones);
         assets["character_" + body + ".model"] = text([body] { return bodyModelFile(body); });
         assets["character_" + body + ".attachments"] = text(adultAttachmentFile);
     }
     for (const std::string& head : figureHeads())
-        assets["character_" + head + ".mesh"] = skinnedMesh([head] { return headMesh(head); }, headSkeleton);
+        assets["character_" + head + ".mesh"] = skinnedFigure([head] { return headMesh(head); }, headSkeleton);
     for (const std::string& hair : figureHairMeshes())
         assets[hair] = mesh([hair] { return hairMesh(hair); });
     assets["character_shadow1.mesh"] = mesh(shadowMesh);
-    assets["characters.material"] =
-        text([] { return materialScript(figureMaterials(kClothTexture), figurePrograms()); });
+    assets["characters.material"] = text([] {
+        return materialScript(skinnedFigureMaterials(kClothTexture), skinnedFigurePrograms()) +
+               materialScript(figureMaterials(), figurePrograms());
+    });
     assets["characters.program"] = text(figureProgramScript);
     assets["figure_main.vert"] = text(figureVertexShader);
+    assets["figure_skinned.vert"] = text(figureSkinnedVertexShader);
     assets["figure_main.frag"] = text([] { return figureFragmentShader(false); });
     assets["figure_main_textured.frag"] = text([] { return figureFragmentShader(true); });
     assets[kClothTexture] = [](const std::string& path, const Inputs&) { return writeDds(paintCloth(), path); };

@@ -415,6 +415,12 @@ TEST(GameStart, OpensItsWindowAndEndsWhenClosedOrRefused)
         display.size(window, width, height);
         EXPECT_EQ(width, c.width);
         EXPECT_EQ(height, c.height);
+        // What only a later request needs is not loaded to start: the HTTP
+        // library comes with the first report or post.
+        const std::string maps = readFile("/proc/" + std::to_string(game.pid()) + "/maps");
+        ASSERT_FALSE(maps.empty());
+        for (const char* library : {"libcurl", "libOgreBites", "libSDL2"})
+            EXPECT_FALSE(contains(maps, library)) << library;
         std::this_thread::sleep_for(std::chrono::milliseconds(300)); // a few passes of the loop
         display.close(window);
         EXPECT_EQ(game.waitForExit(kEndSeconds), 0) << failureText(game, runLog);

@@ -120,6 +120,25 @@ TEST_F(CharacterWindow, AFigureIsHighlightedOnItsMainPassesAndLeavesNothingBehin
         EXPECT_FALSE(main->getVertexProgram()->hasCompileError()) << name;
         EXPECT_FALSE(main->getFragmentProgram()->hasCompileError()) << name;
     }
+    // Body and head are skinned on the GPU, and so are their highlights;
+    // hair and hat are rigid and keep the plain highlight.
+    EXPECT_TRUE(chr->getBodyEntity()->isHardwareAnimationEnabled());
+    EXPECT_TRUE(chr->getHeadEntity()->isHardwareAnimationEnabled());
+    const std::pair<const Ogre::Entity*, const char*> highlights[] = {
+        {chr->getBodyEntity(), "Highlight/ExtrudeSkinnedVP"},
+        {chr->getHeadEntity(), "Highlight/ExtrudeSkinnedVP"},
+        {chr->getHairEntity(), "Highlight/ExtrudeVP"},
+    };
+    for (const auto& highlighted : highlights)
+    {
+        for (const Ogre::SubEntity* part : highlighted.first->getSubEntities())
+        {
+            const Ogre::Pass* pass = part->getTechnique()->getPass("highlight");
+            ASSERT_TRUE(pass) << part->getMaterialName();
+            EXPECT_EQ(pass->getVertexProgramName(), highlighted.second) << part->getMaterialName();
+            EXPECT_FALSE(pass->getVertexProgram()->hasCompileError()) << part->getMaterialName();
+        }
+    }
     const float alpha = figure.getHighlightPasses()[0]->getDiffuse().a;
     figure.update(0.25f);
     mpManager->update(0.25f);

@@ -46,6 +46,10 @@ TEST(FigureWindow, AGeneratedWorkerIsDrawnInItsColours)
         Ogre::Entity* head = scene->createEntity("FigureHead", "character_mhead1.mesh");
         attachments.attach("head", head, true, Ogre::Quaternion::IDENTITY);
 
+        // Both are skinned by their vertex program, not on the CPU.
+        EXPECT_TRUE(body->isHardwareAnimationEnabled());
+        EXPECT_TRUE(head->isHardwareAnimationEnabled());
+
         Ogre::Root::getSingleton().renderOneFrame();
         Ogre::Image image(Ogre::PF_BYTE_RGB, window.getWidth(), window.getHeight());
         window.copyContentsToMemory(image.getPixelBox(), image.getPixelBox());

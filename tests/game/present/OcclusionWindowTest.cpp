@@ -2,10 +2,14 @@
 
 #include "tests/game/present/OcclusionFixture.h"
 #include "tests/support/OgreTestEnv.h"
+#include "tests/support/ResourceFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <Ogre.h>
+
+#include <algorithm>
+#include <vector>
 
 using Game::Occludee;
 using Game::OcclusionManager;
@@ -44,6 +48,33 @@ protected:
             clone->getTechnique(0)->getPass(0)->getFragmentProgramParameters();
         const float* value = params->getFloatPointer(params->getConstantDefinition("rimcolor").physicalIndex);
         return Ogre::ColourValue(value[0], value[1], value[2], value[3]);
+    }
+
+    /// Draws a frame; true for every pixel of it that is not the black background.
+    static std::vector<bool> silhouette()
+    {
+        Ogre::RenderWindow& window = OrvalenTest::ogreWindow();
+        Ogre::Root::getSingleton().renderOneFrame();
+        Ogre::Image image(Ogre::PF_BYTE_RGB, window.getWidth(), window.getHeight());
+        window.copyContentsToMemory(image.getPixelBox(), image.getPixelBox());
+        std::vector<bool> drawn;
+        for (size_t y = 0; y < window.getHeight(); ++y)
+        {
+            for (size_t x = 0; x < window.getWidth(); ++x)
+            {
+                const Ogre::ColourValue pixel = image.getColourAt(x, y, 0);
+                drawn.push_back(std::max({pixel.r, pixel.g, pixel.b}) > 0.02f);
+            }
+        }
+        return drawn;
+    }
+
+    static size_t differences(const std::vector<bool>& a, const std::vector<bool>& b)
+    {
+        size_t count = 0;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+            count += a[i] != b[i] ? 1 : 0;
+        return count;
     }
 };
 
@@ -121,6 +152,88 @@ TEST_F(OcclusionWindow, BehindTheWallAFigureWearsItsLookAndLosesItWhenItComesOut
         EXPECT_FALSE(materialExists(cloneName));
         EXPECT_EQ(owner.journal, (std::vector<std::string>{"highlight off", "lock", "unlock"}));
         EXPECT_NO_THROW(Ogre::Root::getSingleton().renderOneFrame());
+        mpManager->removeOccludee(&occludee);
+    }
+}
+
+/** A generated body posed mid-stride, seen from the side: its vertex program
+    skins it on the GPU into the outline the engine's own CPU skinning gives
+    it through the material's fallback technique (what a render system
+    without programs draws), and neither look of an occluded figure loses
+    the skinning or the pose. */
+TEST_F(OcclusionWindow, AFigureSkinnedByItsProgramKeepsItsPoseInEveryLook)
+{
+    OrvalenTest::useGeneratedModels();
+    if (!Ogre::MaterialManager::getSingleton().resourceExists("character_man1"))
+        Ogre::ResourceGroupManager::getSingleton().initialiseResourceGroup(Ogre::RGN_DEFAULT);
+    mpScene->setAmbientLight(Ogre::ColourValue(0.6f, 0.6f, 0.6f));
+    mpCamera->setFOVy(Ogre::Degree(5.0f));
+    Ogre::Entity* body = mpScene->createEntity("character_man1.mesh");
+    mpScene->getRootSceneNode()
+        ->createChildSceneNode(Ogre::Vector3::ZERO, Ogre::Quaternion(Ogre::Degree(90.0f), Ogre::Vector3::UNIT_Y))
+        ->attachObject(body);
+    const std::vector<bool> rest = silhouette();
+    Ogre::AnimationState* walk = body->getAnimationState("walk");
+    walk->setEnabled(true);
+    walk->setTimePosition(0.5f);
+    EXPECT_TRUE(body->isHardwareAnimationEnabled());
+    const std::vector<bool> onGpu = silhouette();
+
+    std::vector<Ogre::MaterialPtr> own;
+    for (Ogre::SubEntity* part : body->getSubEntities())
+    {
+        own.push_back(part->getMaterial());
+        Ogre::MaterialPtr fallback = part->getMaterial()->clone(named(part->getMaterialName() + "Fallback"));
+        ASSERT_EQ(fallback->getNumTechniques(), 2u);
+        fallback->removeTechnique(0);
+        EXPECT_FALSE(fallback->getTechnique(0)->getPass("main")->hasVertexProgram());
+        part->setMaterial(fallback);
+    }
+    EXPECT_FALSE(body->isHardwareAnimationEnabled());
+    const std::vector<bool> onCpu = silhouette();
+    for (size_t i = 0; i < own.size(); ++i)
+    {
+        const Ogre::MaterialPtr fallback = body->getSubEntity(i)->getMaterial();
+        body->getSubEntity(i)->setMaterial(own[i]);
+        Ogre::MaterialManager::getSingleton().remove(fallback);
+    }
+    EXPECT_TRUE(body->isHardwareAnimationEnabled());
+
+    const size_t figurePixels = static_cast<size_t>(std::count(onCpu.begin(), onCpu.end(), true));
+    ASSERT_GT(figurePixels, 2000u);
+    EXPECT_GT(differences(rest, onCpu), figurePixels / 10);
+    EXPECT_LT(differences(onGpu, onCpu), figurePixels / 50);
+
+    mpManager->setCamera(mpCamera);
+    for (int kind : {Occludee::OK_TRANSLUCENT, Occludee::OK_RIM})
+    {
+        SCOPED_TRACE(kind);
+        TestOccludee occludee;
+        occludee.entities.push_back(body);
+        occludee.standAt(Ogre::Vector3(0, 0.9f, 0));
+        mpManager->addOccluder(&mWall);
+        mpManager->addOccludee(&occludee, kind, nullptr);
+        mpManager->update(0.0f, true);
+        ASSERT_TRUE(occludee.isOccluded());
+        EXPECT_TRUE(body->isHardwareAnimationEnabled());
+        if (kind == Occludee::OK_RIM)
+        {
+            const Ogre::Pass* rim = body->getSubEntity(0)->getMaterial()->getTechnique(0)->getPass(0);
+            EXPECT_EQ(rim->getVertexProgramName(), "RimLightingSkinnedVP");
+        }
+        EXPECT_LT(differences(silhouette(), onCpu), figurePixels / 50);
+        if (kind == Occludee::OK_RIM)
+        {
+            const Ogre::GpuProgramPtr rim =
+                Ogre::GpuProgramManager::getSingleton().getByName("RimLightingSkinnedVP", "System");
+            ASSERT_TRUE(rim);
+            EXPECT_TRUE(rim->isLoaded());
+            EXPECT_FALSE(rim->hasCompileError());
+        }
+
+        mpManager->removeOccluder(&mWall);
+        mpManager->update(0.0f, true);
+        EXPECT_FALSE(occludee.isOccluded());
         mpManager->removeOccludee(&occludee);
     }
 }
