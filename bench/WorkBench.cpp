@@ -5,7 +5,9 @@
 // six weeding activities and posts the next one when it ends; a worker who
 // is free again is sent back to his workplace. The day runs at the farm's
 // fixed step of 0.04 s, each step followed by one frame of the same length
-// (figures, icons, workers). Reports the simulated seconds per real second.
+// (figures, icons, workers). Reports the simulated seconds per real second
+// and the lines the day wrote to the log, which runs as in the game: on a
+// file, with the game's level mask.
 
 #include "bench/BenchEngine.h"
 #include "game/core/GameplayHub.h"
@@ -23,6 +25,7 @@
 #include "game/work/Worker.h"
 #include "game/work/WorkerState.h"
 #include "game/work/Workplace.h"
+#include "qor/QorLog.h"
 #include "qor/QorRandom.h"
 #include "tests/game/terrain/BundledFarmScene.h"
 #include "tests/game/work/NullTexture.h"
@@ -36,6 +39,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -189,6 +193,14 @@ void BM_WorkDay(benchmark::State& state)
             }
 
             const int steps = static_cast<int>(kDaySeconds / kStepSeconds);
+            // The game's log: its file in the user folder and its mask. Its
+            // console copy goes nowhere, as for a game started from the desktop.
+            const std::string logPath = user + "/Run.log";
+            const std::uint32_t savedMask = QOR::gLogMask;
+            QOR::gLogMask = QOR::LL_SYSTEM | QOR::LL_WARNING | QOR::LL_REPORT;
+            std::ofstream nowhere;
+            std::streambuf* console = std::cout.rdbuf(nowhere.rdbuf());
+            std::unique_ptr<QOR::Log> log(new QOR::Log(logPath.c_str()));
             for (auto _ : state)
             {
                 const auto begin = std::chrono::steady_clock::now();
@@ -232,6 +244,15 @@ void BM_WorkDay(benchmark::State& state)
                 state.counters["simulated_s"] = kDaySeconds;
                 state.counters["sim_per_real"] = kDaySeconds / seconds;
             }
+            log.reset();
+            std::cout.rdbuf(console);
+            std::cout.clear(); // the writes that went nowhere marked the stream bad
+            QOR::gLogMask = savedMask;
+            std::ifstream written(logPath);
+            int lines = 0;
+            for (std::string line; std::getline(written, line);)
+                ++lines;
+            state.counters["log_lines"] = lines;
             int jobs = 0;
             for (const auto& plot : plots)
                 jobs += plot->finished;

@@ -3,11 +3,15 @@
 #include "qor/QorException.h"
 
 #include <chrono>
+#include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <cxxabi.h>
 #include <iostream>
 #include <mutex>
 #include <sstream>
+#include <typeindex>
+#include <unordered_map>
 
 namespace QOR
 {
@@ -107,18 +111,27 @@ std::string formatLogLine(const std::string& channel, const std::string& message
 
 std::string addressText(const void* object)
 {
-    std::ostringstream text;
-    text << object;
-    return text.str();
+    // As a stream writes a pointer: "0x" and lower-case hex digits, a null one "0".
+    if (!object)
+        return "0";
+    char text[2 + 2 * sizeof(void*) + 1];
+    std::snprintf(text, sizeof(text), "0x%" PRIxPTR, reinterpret_cast<std::uintptr_t>(object));
+    return text;
 }
 
 std::string classChannel(const std::type_info& type)
 {
+    // The same few classes log again and again; demangling each time would
+    // cost more than the rest of the line.
+    thread_local std::unordered_map<std::type_index, std::string> tChannels;
+    const auto known = tChannels.find(std::type_index(type));
+    if (known != tChannels.end())
+        return known->second;
     int status = 0;
     char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
     std::string name = (status == 0 && demangled) ? demangled : type.name();
     std::free(demangled);
-    return "class " + name;
+    return tChannels.emplace(std::type_index(type), "class " + name).first->second;
 }
 
 Log::Log(const char* path)
@@ -217,7 +230,7 @@ void Log::printExceptionBanner(const Exception& exception)
 
 void logMessage(const std::string& channel, const std::string& message, uint32_t level)
 {
-    if ((level & gLogMask) == 0)
+    if (!isLogged(level))
         return;
     const std::string line = formatLogLine(channel, message, level);
     WriteLock lock(writeMutex());

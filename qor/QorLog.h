@@ -85,11 +85,27 @@ private:
     std::unique_ptr<std::ofstream> mpFile; ///< Run.log, or null when writing to standard output only
 };
 
+/// Whether a line at the level would be written: the level shares a bit with the mask.
+inline bool isLogged(uint32_t level) { return (level & gLogMask) != 0; }
+
 /** The one way to log a line: written when the level shares a bit with the
-    mask. Without a log the line goes to standard error. */
+    mask. Without a log the line goes to standard error. A message that
+    takes building goes through QOR_LOG, which builds nothing for a level
+    the mask leaves out. */
 void logMessage(const std::string& channel, const std::string& message, uint32_t level);
 void logMessage(const std::string& channel, const char* message, uint32_t level);
 void logMessage(const std::string& message, uint32_t level); ///< channel "Log"
 void logMessage(const char* message, uint32_t level);        ///< channel "Log"
 
 } // namespace QOR
+
+/** Logs a line as QOR::logMessage does, but evaluates the channel and the
+    message only when the level is written, so that a line below the mask
+    costs one test: QOR_LOG(channel, "finished " + name, QOR::LL_REPORT). */
+#define QOR_LOG(channel, message, level)                                                                     \
+    do                                                                                                       \
+    {                                                                                                        \
+        const uint32_t qorLogLevel_ = (level);                                                               \
+        if (::QOR::isLogged(qorLogLevel_))                                                                   \
+            ::QOR::logMessage((channel), (message), qorLogLevel_);                                           \
+    } while (false)

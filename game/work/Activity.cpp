@@ -147,9 +147,9 @@ void Activity::update(float dt)
 void Activity::finish()
 {
     if (mpInfo)
-        QOR::logMessage(mpInfo->name,
-                        "finished " + mpInfo->name + " " + QOR::addressText(this) + " job: " + QOR::addressText(mpOwner),
-                        QOR::LL_REPORT);
+        QOR_LOG(mpInfo->name,
+                "finished " + mpInfo->name + " " + QOR::addressText(this) + " job: " + QOR::addressText(mpOwner),
+                QOR::LL_REPORT);
     mState = AS_FINISHED;
     mUnfTime = 0.0f;
 }

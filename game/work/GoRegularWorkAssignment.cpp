@@ -218,18 +218,18 @@ void GoRegularWorkAssignment::nextActivity(WorkerState* previous)
         leave(previous);
         return;
     }
-    const std::string channel = QOR::classChannel(typeid(*this));
-    QOR::logMessage(channel,
-                    "nextActivity: " + activity->getInfo()->name + " " + QOR::addressText(activity) +
-                        " job: " + GameEnums::workTypeName(mpJob->getWorkType()) + " " + QOR::addressText(mpJob) +
-                        " worker: " + workerName(worker) + " " + QOR::addressText(worker),
-                    QOR::LL_REPORT);
+    const auto channel = [this] { return QOR::classChannel(typeid(*this)); };
+    QOR_LOG(channel(),
+            "nextActivity: " + activity->getInfo()->name + " " + QOR::addressText(activity) +
+                " job: " + GameEnums::workTypeName(mpJob->getWorkType()) + " " + QOR::addressText(mpJob) +
+                " worker: " + workerName(worker) + " " + QOR::addressText(worker),
+            QOR::LL_REPORT);
 
     mpActSpot = nullptr;
     ActivityGroup* group = activity->getGroup();
     if (group && !group->isReserved())
     {
-        QOR::logMessage(channel, "\tis grouped", QOR::LL_REPORT);
+        QOR_LOG(channel(), "\tis grouped", QOR::LL_REPORT);
         mpJob->reserveGroup(group, worker);
         activity = mpPlace->findNextActivity(worker);
         if (!activity)

@@ -225,9 +225,8 @@ void Job::addListener(Listener* listener)
     QOR_ASSERT(listener != NULL);
     if (mWorkType == W_COOK)
     {
-        const std::string channel = QOR::classChannel(typeid(*this));
-        QOR::logMessage(channel, "cooking addListener: ", QOR::LL_REPORT);
-        QOR::logMessage(channel, QOR::classChannel(typeid(*listener)), QOR::LL_REPORT);
+        QOR_LOG(QOR::classChannel(typeid(*this)), "cooking addListener: ", QOR::LL_REPORT);
+        QOR_LOG(QOR::classChannel(typeid(*this)), QOR::classChannel(typeid(*listener)), QOR::LL_REPORT);
     }
     mListeners.add(listener);
 }
@@ -237,9 +236,8 @@ void Job::removeListener(Listener* listener)
     QOR_ASSERT(listener != NULL);
     if (mWorkType == W_COOK)
     {
-        const std::string channel = QOR::classChannel(typeid(*this));
-        QOR::logMessage(channel, "cooking removeListener: ", QOR::LL_REPORT);
-        QOR::logMessage(channel, QOR::classChannel(typeid(*listener)), QOR::LL_REPORT);
+        QOR_LOG(QOR::classChannel(typeid(*this)), "cooking removeListener: ", QOR::LL_REPORT);
+        QOR_LOG(QOR::classChannel(typeid(*this)), QOR::classChannel(typeid(*listener)), QOR::LL_REPORT);
     }
     mListeners.remove(listener);
 }
@@ -284,15 +282,15 @@ void Job::handleFinishedActivity(Activity* activity)
 
 void Job::finish()
 {
-    const std::string channel = QOR::classChannel(typeid(*this));
-    QOR::logMessage(channel, "Job finished " + workTypeText(mWorkType) + " " + QOR::addressText(this), QOR::LL_REPORT);
+    const auto channel = [this] { return QOR::classChannel(typeid(*this)); };
+    QOR_LOG(channel(), "Job finished " + workTypeText(mWorkType) + " " + QOR::addressText(this), QOR::LL_REPORT);
     if (mFinished)
-        QOR::logMessage(channel, "Job already finished!!!", QOR::LL_WARNING);
+        QOR_LOG(channel(), "Job already finished!!!", QOR::LL_WARNING);
     mFinished = true;
     mProgress = 1.0f;
     if (mListeners.size() > 0)
     {
-        QOR::logMessage(channel, "mListeners: " + std::to_string(mListeners.size()), QOR::LL_REPORT);
+        QOR_LOG(channel(), "mListeners: " + std::to_string(mListeners.size()), QOR::LL_REPORT);
         mListeners.forEach([this](Listener* listener) { listener->onJobEnded(this); });
     }
     const bool hasIcon = mpPlace && mpPlace->getJobIcon();

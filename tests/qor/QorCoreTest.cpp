@@ -71,8 +71,24 @@ TEST(LogFormat, LineShapePerLevel)
 
 TEST(LogFormat, ChannelOfAClassIsItsQualifiedName)
 {
-    EXPECT_EQ(QOR::classChannel<QOR::Log>(), "class QOR::Log");
-    EXPECT_EQ(QOR::classChannel(typeid(QOR::Exception)), "class QOR::Exception");
+    for (int time = 0; time < 2; ++time) // the second time from what the first one learnt
+    {
+        EXPECT_EQ(QOR::classChannel<QOR::Log>(), "class QOR::Log");
+        EXPECT_EQ(QOR::classChannel(typeid(QOR::Exception)), "class QOR::Exception");
+    }
+}
+
+TEST(LogFormat, AddressesReadAsAStreamWritesThem)
+{
+    int local = 0;
+    const void* const addresses[] = {nullptr, &local, reinterpret_cast<const void*>(std::uintptr_t(0x10)),
+                                     reinterpret_cast<const void*>(~std::uintptr_t(0))};
+    for (const void* address : addresses)
+    {
+        std::ostringstream stream;
+        stream << address;
+        EXPECT_EQ(QOR::addressText(address), stream.str());
+    }
 }
 
 TEST_F(LogFixture, MaskDecidesWhatIsWritten)
@@ -89,6 +105,45 @@ TEST_F(LogFixture, MaskDecidesWhatIsWritten)
     EXPECT_EQ(withoutStamp(lines[0]), "[system] Main: kept system");
     EXPECT_EQ(withoutStamp(lines[1]), "[<UNKNOWN>] Main: kept two bits");
     EXPECT_EQ(withoutStamp(lines[2]), "[report] Log: no channel");
+}
+
+TEST_F(LogFixture, LinesBelowTheMaskAreNeverBuilt)
+{
+    // The channel and the message of a line the mask leaves out are not even
+    // evaluated; a written line is built once and reads as logMessage writes it.
+    struct Case
+    {
+        uint32_t mask;
+        uint32_t level;
+        int built; ///< evaluations of the channel and of the message
+        std::size_t lines;
+    };
+    const Case cases[] = {
+        {7, QOR::LL_DEBUG, 0, 0},
+        {7, QOR::LL_TEST, 0, 0},
+        {0, QOR::LL_SYSTEM, 0, 0},
+        {7, QOR::LL_REPORT, 2, 1},
+        {7, QOR::LL_DEBUG | QOR::LL_WARNING, 2, 1},
+        {255, QOR::LL_DEBUG, 2, 1},
+    };
+    for (const Case& c : cases)
+    {
+        mpLog.reset();
+        mpLog.reset(new QOR::Log(mPath.c_str())); // a fresh, empty file
+        QOR::gLogMask = c.mask;
+        int built = 0;
+        const auto channel = [&built] { ++built; return std::string("Main"); };
+        const auto message = [&built] { ++built; return std::string("line ") + std::to_string(7); };
+        QOR_LOG(channel(), message(), c.level);
+        EXPECT_EQ(built, c.built) << c.mask << " " << c.level;
+        const auto lines = readLines(mPath);
+        ASSERT_EQ(lines.size(), c.lines) << c.mask << " " << c.level;
+        if (c.lines)
+        {
+            const std::string line = withoutStamp(lines[0]);
+            EXPECT_EQ(line.substr(line.find("] ") + 2), "Main: line 7");
+        }
+    }
 }
 
 TEST_F(LogFixture, DebugLinesCarryMillisecondsWhenTheMaskAllows)

@@ -97,6 +97,37 @@ MeshPlan parkBenchMesh()
                    box(-0.8f, 0.22f, 0, 0.04f, 0.22f, 0.2f)}}}};
 }
 
+MeshPlan fountainMesh()
+{
+    // A square stone basin with a pillar in its middle, water standing in it.
+    const float r = 1.0f;
+    const float y = 0.25f;
+    const float t = 0.1f;
+    return {"",
+            {{kStone,
+              {box(r - t, y, 0, t, y, r), box(-r + t, y, 0, t, y, r), box(0, y, r - t, r, y, t),
+               box(0, y, -r + t, r, y, t), box(0, 0.6f, 0, 0.12f, 0.6f, 0.12f), box(0, 1.25f, 0, 0.3f, 0.05f, 0.3f)}},
+             {kWater, {box(0, 0.4f, 0, r - 2 * t, 0.01f, r - 2 * t)}}}};
+}
+
+MeshPlan gazeboMesh()
+{
+    // Four posts on a wooden floor under a roof.
+    std::vector<Box> posts;
+    for (float x : {-1.4f, 1.4f})
+        for (float z : {-1.4f, 1.4f})
+            posts.push_back(box(x, 1.2f, z, 0.08f, 1.1f, 0.08f));
+    posts.push_back(box(0, 0.05f, 0, 1.6f, 0.05f, 1.6f));
+    return {"", {{kWood, posts}, {kRoof, {box(0, 2.4f, 0, 1.8f, 0.1f, 1.8f), box(0, 2.7f, 0, 1.0f, 0.2f, 1.0f)}}}};
+}
+
+/// A park's model file: one node at the park's origin showing the mesh.
+std::string parkModel(const std::string& mesh)
+{
+    return "<scene formatVersion=\"1.0\">\n  <nodes>\n    <node name=\"park\">\n      <entity name=\"park\" meshFile=\"" +
+           mesh + "\"/>\n    </node>\n  </nodes>\n</scene>\n";
+}
+
 std::string wellPropMaterials()
 {
     const std::vector<MaterialPlan> materials = {
@@ -123,6 +154,17 @@ void registerWellProps(
         assets["misc_well_bucket_fill" + std::to_string(level) + ".mesh"] = mesh([level] { return bucketFillMesh(level); });
     assets["misc_dropspot.mesh"] = mesh(dropSpotMesh);
     assets["misc_park_bench.mesh"] = mesh(parkBenchMesh);
+    assets["misc_park_fountain.mesh"] = mesh(fountainMesh);
+    assets["misc_park_gazebo.mesh"] = mesh(gazeboMesh);
+    // The parks' models, named by the park templates of the design.
+    for (const char* park : {"bench", "fountain", "gazebo"})
+    {
+        const std::string meshName = std::string("misc_park_") + park + ".mesh";
+        assets[std::string("park_") + park + ".model"] = [meshName](const std::string& path,
+                                                                  const std::vector<std::string>&) {
+            return writeText(parkModel(meshName), path);
+        };
+    }
     assets["misc_well.material"] = [](const std::string& path, const std::vector<std::string>&) {
         return writeText(wellPropMaterials(), path);
     };

@@ -125,8 +125,9 @@ foreach(file misc_foodplate_plate.mesh misc_foodplate_meal.mesh misc_foodplate_s
              character_cradlebaby.mesh character_cradlebaby.skeleton misc_cradle.model misc_mealprops.material)
   orvalen_asset(${_misc}/${file})
 endforeach()
-# The well with its bucket, the drop-spot marker of prop places and the park bench.
+# The well with its bucket, the drop-spot marker of prop places, and the parks' bench, fountain and gazebo.
 foreach(file misc_well.mesh misc_well_shadow.mesh misc_well_bucket.mesh misc_dropspot.mesh misc_park_bench.mesh
+             misc_park_fountain.mesh misc_park_gazebo.mesh park_bench.model park_fountain.model park_gazebo.model
              misc_well.material)
   orvalen_asset(${_misc}/${file})
 endforeach()

@@ -45,6 +45,24 @@ set(_soundgen_sounds
   talk_woman1 fx/talk_woman_1.ogg
   talk_woman2 fx/talk_woman_2.ogg
   talk_woman3 fx/talk_woman_3.ogg
+  hammer_hit fx/hammer_hit.ogg
+  axe_chop fx/axe_chop.ogg
+  post_hit fx/post_hit.ogg
+  rock_drop fx/rock_drop.ogg
+  egg_break fx/egg_break.ogg
+  hoe_dig fx/hoe_dig.ogg
+  hoe_till fx/hoe_till.ogg
+  spade_dig fx/spade_dig.ogg
+  scythe_cut fx/scythe_cut.ogg
+  shears_cut fx/shears_cut.ogg
+  saw fx/saw.ogg
+  rod_cast fx/rod_cast.ogg
+  splash fx/splash.ogg
+  water_pour fx/water_pour.ogg
+  drink fx/drink.ogg
+  cow_refuse fx/cow_refuse.ogg
+  horse_refuse fx/horse_refuse.ogg
+  sheep_refuse fx/sheep_refuse.ogg
 )
 
 add_executable(soundgen ${CMAKE_SOURCE_DIR}/tools/soundgen/main.cpp)

@@ -112,6 +112,76 @@ Samples babble(double pitch, unsigned variant)
     return out;
 }
 
+/// Adds the samples into out from the given second on, growing out as needed.
+void mixAt(Samples& out, const Samples& samples, double start)
+{
+    const std::size_t first = static_cast<std::size_t>(start * kRate);
+    if (out.size() < first + samples.size())
+        out.resize(first + samples.size(), 0.0f);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        out[first + i] += samples[i];
+}
+
+/** A struck thing: a tone at the frequency and a burst of noise, both
+    dying away fast; noiseShare 0..1 of the loudness is noise. */
+Samples knock(double seconds, double frequency, double decay, double noiseShare, unsigned seed)
+{
+    Samples out(static_cast<std::size_t>(seconds * kRate), 0.0f);
+    std::uint32_t state = seed;
+    double level = 0.0;
+    for (std::size_t i = 0; i < out.size(); ++i)
+    {
+        const double t = static_cast<double>(i) / kRate;
+        state = state * 1664525u + 1013904223u;
+        const double white = static_cast<double>(state >> 8) / static_cast<double>(1u << 24) * 2.0 - 1.0;
+        level += (white - level) * 0.6;
+        const double envelope = std::min(1.0, t / 0.002) * std::exp(-decay * t) * std::min(1.0, (seconds - t) / 0.01);
+        const double tone = std::sin(2.0 * kPi * frequency * t) + 0.4 * std::sin(2.0 * kPi * frequency * 2.7 * t);
+        out[i] = static_cast<float>(0.6 * envelope * ((1.0 - noiseShare) * tone + noiseShare * level * 2.5));
+    }
+    return out;
+}
+
+/// Noise in strokes (a saw, a rasp): loud in the middle of each stroke, quiet between.
+Samples strokes(double seconds, double perSecond, double smoothing, double loudness, unsigned seed)
+{
+    Samples out = noise(seconds, smoothing, loudness, seed, true);
+    for (std::size_t i = 0; i < out.size(); ++i)
+    {
+        const double t = static_cast<double>(i) / kRate;
+        out[i] *= static_cast<float>(std::fabs(std::sin(kPi * perSecond * t)));
+    }
+    return out;
+}
+
+/** An animal's call: a voiced tone gliding from one pitch to another with
+    a vibrato, rich in overtones. */
+Samples call(double seconds, double from, double to, double vibratoHz, double vibratoDepth, double loudness)
+{
+    Samples out(static_cast<std::size_t>(seconds * kRate), 0.0f);
+    double phase = 0.0;
+    for (std::size_t i = 0; i < out.size(); ++i)
+    {
+        const double t = static_cast<double>(i) / kRate;
+        const double f = (from + (to - from) * t / seconds) * (1.0 + vibratoDepth * std::sin(2.0 * kPi * vibratoHz * t));
+        phase += 2.0 * kPi * f / kRate;
+        const double envelope = std::min(1.0, t / 0.06) * std::min(1.0, (seconds - t) / 0.12);
+        const double wave = std::sin(phase) + 0.5 * std::sin(2.0 * phase) + 0.3 * std::sin(3.0 * phase) +
+                            0.15 * std::sin(5.0 * phase);
+        out[i] = static_cast<float>(loudness * envelope * wave * 0.5);
+    }
+    return out;
+}
+
+/// Gulps: a few short low blips, one after the other.
+Samples gulps(int count, double gap)
+{
+    Samples out;
+    for (int i = 0; i < count; ++i)
+        addNote(out, {gap * i, 0.09, 180.0 + 25.0 * (i % 2), 0.6}, 30.0);
+    return out;
+}
+
 bool make(const std::string& recipe, Samples& out)
 {
     if (recipe == "click") out = sweep(0.05, 1800.0, 1200.0, 0.5);
@@ -161,6 +231,41 @@ bool make(const std::string& recipe, Samples& out)
         out = babble(140.0, static_cast<unsigned>(recipe[8] - '0'));
     else if (recipe.compare(0, 10, "talk_woman") == 0 && recipe.size() == 11)
         out = babble(240.0, static_cast<unsigned>(recipe[10] - '0'));
+    // The work sounds that the activities' animation marks play.
+    else if (recipe == "hammer_hit") out = knock(0.18, 1250.0, 28.0, 0.3, 21u);
+    else if (recipe == "axe_chop") out = knock(0.22, 320.0, 22.0, 0.55, 22u);
+    else if (recipe == "post_hit") out = knock(0.3, 140.0, 14.0, 0.45, 23u);
+    else if (recipe == "rock_drop")
+    {
+        out = knock(0.35, 85.0, 10.0, 0.7, 24u);
+        mixAt(out, knock(0.15, 110.0, 25.0, 0.8, 25u), 0.12);
+    }
+    else if (recipe == "egg_break")
+    {
+        out = knock(0.06, 2400.0, 60.0, 0.8, 26u);
+        mixAt(out, noise(0.2, 0.35, 0.3, 27u, true), 0.03);
+    }
+    else if (recipe == "hoe_dig") out = noise(0.25, 0.25, 0.5, 31u, true);
+    else if (recipe == "hoe_till") out = noise(0.3, 0.18, 0.5, 32u, true);
+    else if (recipe == "spade_dig")
+    {
+        out = knock(0.08, 600.0, 40.0, 0.5, 33u);
+        mixAt(out, noise(0.3, 0.2, 0.45, 34u, true), 0.04);
+    }
+    else if (recipe == "scythe_cut") out = noise(0.22, 0.85, 0.35, 35u, true);
+    else if (recipe == "shears_cut")
+    {
+        out = knock(0.05, 3200.0, 70.0, 0.7, 36u);
+        mixAt(out, knock(0.05, 3000.0, 70.0, 0.7, 37u), 0.14);
+    }
+    else if (recipe == "saw") out = strokes(0.9, 4.0, 0.7, 0.35, 38u);
+    else if (recipe == "rod_cast") out = sweep(0.3, 1400.0, 350.0, 0.25);
+    else if (recipe == "splash") out = noise(0.45, 0.9, 0.45, 41u, true);
+    else if (recipe == "water_pour") out = noise(1.2, 0.55, 0.3, 42u, true);
+    else if (recipe == "drink") out = gulps(3, 0.3);
+    else if (recipe == "cow_refuse") out = call(0.9, 150.0, 115.0, 3.0, 0.02, 0.5);
+    else if (recipe == "horse_refuse") out = call(0.7, 700.0, 450.0, 14.0, 0.06, 0.35);
+    else if (recipe == "sheep_refuse") out = call(0.6, 330.0, 300.0, 9.0, 0.08, 0.4);
     else
         return false;
     for (float& sample : out)

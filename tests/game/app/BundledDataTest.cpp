@@ -1,0 +1,563 @@
+// Every name that one file of the bundled data gives to another must lead to
+// that file or definition, found the way the game finds it: resources through
+// the resource groups that "Resources.cfg" fills at start-up, sounds below the
+// data folder's "sounds/". A name without its file would otherwise stop the
+// game the first time a worker, an effect or a model asks for it.
+
+#include "game/core/GameplayHub.h"
+#include "game/core/ResourceBuilder.h"
+#include "game/design/ActivityTypes.h"
+#include "game/design/DesignRecords.h"
+#include "game/design/GameDesignData.h"
+#include "game/design/GameEnums.h"
+#include "game/design/ParkTemplates.h"
+#include "game/present/EffectManager.h"
+#include "platform/SceneDescription.h"
+#include "platform/SceneXml.h"
+#include "platform/SoundEngine.h"
+#include "qor/QorException.h"
+#include "tests/support/OgreTestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <OgreException.h>
+#include <OgreMesh.h>
+#include <OgreMeshManager.h>
+#include <OgreMeshSerializer.h>
+#include <OgreResourceGroupManager.h>
+#include <OgreSubMesh.h>
+
+#include <tinyxml.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+/// The names an engine script defines and the names it refers to, by kind.
+struct ScriptNames
+{
+    std::map<std::string, std::set<std::string>> defined;             ///< kind -> names
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>> used; ///< kind -> (file, name)
+};
+
+/// The kinds of names in the engine's scripts.
+const char* const kMaterial = "material";
+const char* const kProgram = "program";
+const char* const kParticles = "particle system";
+const char* const kFont = "font";
+const char* const kFile = "file";
+
+/// Materials the engine makes itself.
+const char* const kBuiltInMaterials[] = {"BaseWhite", "BaseWhiteNoLighting", "DefaultSettings"};
+
+/** The statements of a script line: its words up to the comment, split
+    where a brace opens or closes a block. */
+std::vector<std::vector<std::string>> statements(const std::string& line)
+{
+    std::string text = line.substr(0, line.find("//"));
+    for (char& c : text)
+    {
+        if (c == '{' || c == '}')
+            c = '\n';
+    }
+    std::vector<std::vector<std::string>> out;
+    std::istringstream lines(text);
+    for (std::string part; std::getline(lines, part);)
+    {
+        std::istringstream stream(part);
+        std::vector<std::string> words;
+        for (std::string word; stream >> word;)
+            words.push_back(word);
+        if (!words.empty())
+            out.push_back(words);
+    }
+    return out;
+}
+
+/** Reads the definitions and references of one material, program,
+    particle, overlay or font script, statement by statement. */
+void readScript(const std::string& file, const std::string& text, ScriptNames& names)
+{
+    const bool materialScript = file.size() > 9 && file.compare(file.size() - 9, 9, ".material") == 0;
+    const auto use = [&](const char* kind, const std::string& name) { names.used[kind].push_back({file, name}); };
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);)
+    {
+        for (const std::vector<std::string>& w : statements(line))
+        {
+            const std::string& key = w[0];
+            if (w.size() < 2)
+                continue;
+            if (key == "material" && materialScript)
+            {
+                // In a material script it makes one, perhaps from a parent; anywhere else it names one.
+                names.defined[kMaterial].insert(w[1]);
+                if (w.size() >= 4 && w[2] == ":")
+                    use(kMaterial, w[3]);
+            }
+            else if (key == "material")
+                use(kMaterial, w[1]);
+            else if ((key == "vertex_program" || key == "fragment_program" || key == "geometry_program") &&
+                     w.size() >= 3)
+                names.defined[kProgram].insert(w[1]);
+            else if (key.size() > 12 && key.compare(key.size() - 12, 12, "_program_ref") == 0)
+                use(kProgram, w[1]);
+            else if (key == "delegate")
+                use(kProgram, w[1]);
+            else if (key == "texture" || key == "source") // a texture, a program's text, a font's picture
+                use(kFile, w[1]);
+            else if (key == "particle_system")
+                names.defined[kParticles].insert(w[1]);
+            else if (key == "font_name")
+                use(kFont, w[1]);
+            else if (key == "font")
+                names.defined[kFont].insert(w[1]);
+        }
+    }
+}
+
+/** Hears the material names a mesh file gives its parts while the mesh
+    loads: the loaded mesh keeps a name only when its material is already
+    made, which the engine without a renderer never does. */
+class MaterialNamesHeard : public Ogre::MeshSerializerListener
+{
+public:
+    void processMaterialName(Ogre::Mesh*, Ogre::String* name) override { names.push_back(*name); }
+    void processSkeletonName(Ogre::Mesh*, Ogre::String*) override {}
+    void processMeshCompleted(Ogre::Mesh*) override {}
+
+    std::vector<std::string> names;
+};
+
+/// The missing names, one a line, each once.
+std::string describe(const std::vector<std::string>& missing)
+{
+    std::string text;
+    for (const std::string& line : std::set<std::string>(missing.begin(), missing.end()))
+        text += "\n  " + line;
+    return text;
+}
+
+bool endsWith(const std::string& text, const std::string& ending)
+{
+    return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
+}
+
+/** The data folder as the game starts on it: the resource locations of
+    "Resources.cfg" in their groups, the design data and the effect
+    templates. Made once for the suite. */
+class BundledData : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        OrvalenTest::headlessOgre();
+        ResourceBuilder resources;
+        resources.loadResourceLocations(OrvalenTest::dataDir() + "/", "", OrvalenTest::binDir() + "/Resources.cfg");
+
+        GameEnums::init();
+        sDesign = new Game::GameDesignData;
+        sDesign->loadDesign(scriptsDir());
+        sHub = new Game::GameplayHub;
+        sEffects = new Game::EffectManager;
+        sEffects->loadTemplates(scriptsDir() + "effects.xml");
+
+        Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+        for (const std::string& group : groups.getResourceGroups())
+        {
+            const Ogre::StringVectorPtr names = groups.listResourceNames(group);
+            for (const std::string& name : *names)
+            {
+                sResources[name] = group;
+                for (const char* ending : {".material", ".program", ".particle", ".overlay", ".fontdef"})
+                {
+                    if (endsWith(name, ending))
+                        readScript(name, groups.openResource(name, group)->getAsString(), sScripts);
+                }
+            }
+        }
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete sEffects;
+        sEffects = nullptr;
+        delete sHub;
+        sHub = nullptr;
+        delete sDesign;
+        sDesign = nullptr;
+        sResources.clear();
+        sScripts = ScriptNames();
+    }
+
+    static std::string scriptsDir() { return OrvalenTest::dataDir() + "/scripts/game/"; }
+
+    /// Whether the engine finds the file in one of its resource groups.
+    static bool isResource(const std::string& name)
+    {
+        return Ogre::ResourceGroupManager::getSingleton().resourceExistsInAnyGroup(name);
+    }
+
+    static bool isDefined(const char* kind, const std::string& name)
+    {
+        if (std::string(kind) == kMaterial)
+        {
+            for (const char* builtIn : kBuiltInMaterials)
+            {
+                if (name == builtIn)
+                    return true;
+            }
+        }
+        const auto found = sScripts.defined.find(kind);
+        return found != sScripts.defined.end() && found->second.count(name) > 0;
+    }
+
+    /// The resources whose names end so, with their groups.
+    static std::vector<std::pair<std::string, std::string>> resourcesEnding(const std::string& ending)
+    {
+        std::vector<std::pair<std::string, std::string>> found;
+        for (const auto& entry : sResources)
+        {
+            if (endsWith(entry.first, ending))
+                found.push_back(entry);
+        }
+        return found;
+    }
+
+    /// The effect templates' names in file order.
+    static std::vector<std::string> effectNames()
+    {
+        TiXmlDocument document(scriptsDir() + "effects.xml");
+        EXPECT_TRUE(document.LoadFile());
+        std::vector<std::string> names;
+        for (const TiXmlElement* e = document.RootElement()->FirstChildElement(); e; e = e->NextSiblingElement())
+            names.push_back(e->FirstAttribute()->ValueStr());
+        return names;
+    }
+
+    /// The sound files an effect template may play: every voice and variant.
+    static std::vector<std::string> soundFiles(const Game::EffectTemplate& effect)
+    {
+        std::vector<std::string> voices = {"man"};
+        if (effect.gender)
+            voices.push_back("woman");
+        std::vector<std::string> files;
+        for (const std::string& voice : voices)
+        {
+            for (int n = 1; n <= std::max(1, effect.variants); ++n)
+            {
+                std::string file = "fx/" + effect.sound;
+                const std::string::size_type s = file.find("$S");
+                if (effect.gender && s != std::string::npos)
+                    file.replace(s, 2, voice);
+                const std::string::size_type v = file.find("$N");
+                if (effect.variants > 1 && v != std::string::npos)
+                    file.replace(v, 2, std::to_string(n));
+                files.push_back(file);
+            }
+        }
+        return files;
+    }
+
+    /// Whether the sound manager finds the file below the data folder's "sounds/" and it holds a sound.
+    static bool isSound(const std::string& file)
+    {
+        return SoundEngine::readFileLength(OrvalenTest::dataDir() + "/sounds/" + file) > 0;
+    }
+
+    static inline Game::GameDesignData* sDesign = nullptr;
+    static inline Game::GameplayHub* sHub = nullptr;
+    static inline Game::EffectManager* sEffects = nullptr;
+    static inline std::map<std::string, std::string> sResources; ///< every resource's name -> its group
+    static inline ScriptNames sScripts;
+};
+
+TEST(BundledDataScripts, TheReaderSeesWhatEachScriptDefinesAndNames)
+{
+    // The walk below is only as good as this reader: a reference it misses is never checked.
+    struct Case
+    {
+        const char* file;
+        const char* text;
+        std::vector<std::string> defined; ///< "kind name"
+        std::vector<std::string> used;    ///< "kind name"
+    };
+    const Case cases[] = {
+        {"a.material",
+         "// material Commented\nmaterial Wall : Base\n{\n technique\n {\n  pass main\n  {\n"
+         "   vertex_program_ref Figure/VP\n   {\n   }\n   texture_unit\n   {\n    texture wall.dds 2d\n   }\n  }\n }\n}\n",
+         {"material Wall"},
+         {"material Base", "program Figure/VP", "file wall.dds"}},
+        {"a.program", "vertex_program Figure/VP glsl\n{\n\tsource figure.vert\n}\nfragment_program Figure/FP glsl { source f.frag }\n",
+         {"program Figure/VP", "program Figure/FP"},
+         {"file figure.vert", "file f.frag"}},
+        {"a.particle", "particle_system Effects/Dust\n{\n    material Effects/Flat // flat\n}\n",
+         {"particle system Effects/Dust"},
+         {"material Effects/Flat"}},
+        {"a.overlay", "overlay Core/Debug\n{\n overlay_element Core/Text TextArea\n {\n  font_name DebugFont\n"
+                      "  material Core/Panel\n }\n}\n",
+         {},
+         {"font DebugFont", "material Core/Panel"}},
+        {"a.fontdef", "font DebugFont\n{\n    type image\n    source debugfont.dds\n}\n", {"font DebugFont"}, {"file debugfont.dds"}},
+    };
+    for (const Case& c : cases)
+    {
+        ScriptNames names;
+        readScript(c.file, c.text, names);
+        std::vector<std::string> defined;
+        for (const auto& kind : names.defined)
+            for (const std::string& name : kind.second)
+                defined.push_back(kind.first + " " + name);
+        std::vector<std::string> used;
+        for (const auto& kind : names.used)
+            for (const auto& use : kind.second)
+                used.push_back(kind.first + " " + use.second);
+        std::sort(defined.begin(), defined.end());
+        std::sort(used.begin(), used.end());
+        std::vector<std::string> expectedDefined = c.defined;
+        std::vector<std::string> expectedUsed = c.used;
+        std::sort(expectedDefined.begin(), expectedDefined.end());
+        std::sort(expectedUsed.begin(), expectedUsed.end());
+        EXPECT_EQ(defined, expectedDefined) << c.file;
+        EXPECT_EQ(used, expectedUsed) << c.file;
+    }
+}
+
+TEST_F(BundledData, ActivityMarksPlayEffectsThatHaveWhatTheMarkPlays)
+{
+    // "sfx.play" starts the template's sound, "gfx.play" its particles, "fx.play" both.
+    std::vector<std::string> missing;
+    for (const auto& entry : sDesign->getActivityTypes())
+    {
+        const Game::ActivityTypeInfo& activity = *entry.second;
+        std::vector<const Game::ActivityProgressAnim*> anims = {activity.inAnim.get(), activity.outAnim.get()};
+        for (const auto& anim : activity.progressAnims)
+            anims.push_back(anim.get());
+        for (const Game::ActivityProgressAnim* anim : anims)
+        {
+            if (!anim)
+                continue;
+            for (const Game::ActivityAnimMark& mark : anim->marks)
+            {
+                if (mark.event != "sfx.play" && mark.event != "gfx.play" && mark.event != "fx.play")
+                    continue;
+                const std::string where = activity.name + ": " + mark.event + " " + mark.argument;
+                const Game::EffectTemplate* effect = sEffects->findTemplate(mark.argument);
+                if (!effect)
+                    missing.push_back(where + ": no such effect");
+                else if (mark.event == "sfx.play" && effect->sound.empty())
+                    missing.push_back(where + ": the effect has no sound");
+                else if (mark.event == "gfx.play" && effect->particleTemplate.empty())
+                    missing.push_back(where + ": the effect has no particles");
+            }
+        }
+    }
+    EXPECT_TRUE(missing.empty()) << describe(missing);
+}
+
+TEST_F(BundledData, ActivityToolsHaveTheirMeshes)
+{
+    std::vector<std::string> missing;
+    for (const auto& entry : sDesign->getActivityTypes())
+    {
+        const Game::ActivityTypeInfo& activity = *entry.second;
+        for (const std::string& tool : {activity.rightTool, activity.leftTool, activity.staticToolName})
+        {
+            if (!tool.empty() && !isResource("tool_" + tool + ".mesh"))
+                missing.push_back(activity.name + ": tool_" + tool + ".mesh");
+        }
+    }
+    EXPECT_TRUE(missing.empty()) << describe(missing);
+}
+
+TEST_F(BundledData, EffectsNameDefinedParticlesAndExistingSounds)
+{
+    const std::vector<std::string> names = effectNames();
+    ASSERT_FALSE(names.empty());
+    std::vector<std::string> missing;
+    for (const std::string& name : names)
+    {
+        const Game::EffectTemplate* effect = sEffects->findTemplate(name);
+        ASSERT_NE(effect, nullptr) << name;
+        if (!effect->particleTemplate.empty() && !isDefined(kParticles, effect->particleTemplate))
+            missing.push_back(name + ": particle system " + effect->particleTemplate);
+        if (effect->sound.empty())
+            continue;
+        for (const std::string& file : soundFiles(*effect))
+        {
+            if (!isSound(file))
+                missing.push_back(name + ": sounds/" + file);
+        }
+    }
+    EXPECT_TRUE(missing.empty()) << describe(missing);
+}
+
+TEST_F(BundledData, ScriptsNameDefinedMaterialsProgramsFontsAndExistingFiles)
+{
+    ASSERT_FALSE(sScripts.defined[kMaterial].empty());
+    std::vector<std::string> missing;
+    for (const auto& kind : sScripts.used)
+    {
+        for (const auto& use : kind.second)
+        {
+            const bool found = kind.first == kFile ? isResource(use.second) : isDefined(kind.first.c_str(), use.second);
+            if (!found)
+                missing.push_back(use.first + ": " + kind.first + " " + use.second);
+        }
+    }
+    EXPECT_TRUE(missing.empty()) << describe(missing);
+}
+
+TEST_F(BundledData, MeshesLoadWithTheirSkeletonsAndNameDefinedMaterials)
+{
+    const auto meshes = resourcesEnding(".mesh");
+    ASSERT_FALSE(meshes.empty());
+    std::vector<std::string> missing;
+    Ogre::MeshManager& manager = Ogre::MeshManager::getSingleton();
+    MaterialNamesHeard heard;
+    manager.setListener(&heard);
+    for (const auto& entry : meshes)
+    {
+        heard.names.clear();
+        try
+        {
+            Ogre::MeshPtr mesh = manager.load(entry.first, entry.second);
+            EXPECT_EQ(heard.names.size(), mesh->getNumSubMeshes()) << entry.first;
+            for (const std::string& material : heard.names)
+            {
+                if (!isDefined(kMaterial, material))
+                    missing.push_back(entry.first + ": material " + material);
+            }
+            manager.unload(entry.first, entry.second);
+        }
+        catch (const Ogre::Exception& e)
+        {
+            missing.push_back(entry.first + ": " + e.getDescription());
+        }
+    }
+    manager.setListener(nullptr);
+    EXPECT_TRUE(missing.empty()) << describe(missing);
+}
+
+TEST_F(BundledData, ScenesAndModelsNameExistingMeshesModelsAndMaterials)
+{
+    std::vector<std::pair<std::string, std::string>> files = resourcesEnding(".scene");
+    for (const auto& model : resourcesEnding(".model"))
+        files.push_back(model);
+    ASSERT_FALSE(files.empty());
+    std::vector<std::string> missing;
+    for (const auto& file : files)
+    {
+        SceneFiles::SceneDescription scene;
+        try
+        {
+            TiXmlDocument document;
+            SceneFiles::loadXmlDocument(file.first, document, file.second);
+            scene.parse(document.RootElement(), file.first);
+        }
+        catch (const QOR::Exception& e)
+        {
+            missing.push_back(file.first + ": " + e.what());
+            continue;
+        }
+        std::vector<const SceneFiles::NodeDescription*> nodes;
+        for (const SceneFiles::NodeDescription& node : scene.nodes)
+            nodes.push_back(&node);
+        while (!nodes.empty())
+        {
+            const SceneFiles::NodeDescription* node = nodes.back();
+            nodes.pop_back();
+            for (const SceneFiles::NodeDescription& child : node->children)
+                nodes.push_back(&child);
+            for (const SceneFiles::EntityDescription& entity : node->entities)
+            {
+                if (!isResource(entity.meshFile))
+                    missing.push_back(file.first + ": mesh " + entity.meshFile);
+                for (const auto& material : entity.materials)
+                {
+                    if (!isDefined(kMaterial, material.second))
+                        missing.push_back(file.first + ": material " + material.second);
+                }
+            }
+            for (const std::string& model : node->modelFiles)
+            {
+                if (!isResource(model))
+                    missing.push_back(file.first + ": model " + model);
+            }
+        }
+    }
+    EXPECT_TRUE(missing.empty()) << describe(missing);
+}
+
+TEST_F(BundledData, BuildingLayoutsNameTheModelsOfTheirStatesAndSites)
+{
+    // A layout "<building>.xml" names states shown as "<building>_<state>.model"
+    // and building sites shown as "<building>_<site>_upgrade.model".
+    int layouts = 0;
+    std::vector<std::string> missing;
+    for (const auto& file : resourcesEnding(".xml"))
+    {
+        TiXmlDocument document;
+        SceneFiles::loadXmlDocument(file.first, document, file.second);
+        const TiXmlElement* root = document.RootElement();
+        if (!root || root->ValueStr() != "farmhouse")
+            continue;
+        ++layouts;
+        const std::string building = file.first.substr(0, file.first.size() - 4);
+        const TiXmlElement* upgrades = root->FirstChildElement("upgrades");
+        ASSERT_NE(upgrades, nullptr) << file.first;
+        for (const TiXmlElement* row = upgrades->FirstChildElement(); row; row = row->NextSiblingElement())
+        {
+            for (const char* state : {"house", "kitchen"})
+            {
+                const std::string model = building + "_" + SceneFiles::readString(row, state) + ".model";
+                if (!isResource(model))
+                    missing.push_back(file.first + ": " + model);
+            }
+            const std::string site = SceneFiles::readString(row, "upgrademodel");
+            if (!site.empty() && !isResource(building + "_" + site + "_upgrade.model"))
+                missing.push_back(file.first + ": " + building + "_" + site + "_upgrade.model");
+        }
+    }
+    EXPECT_GT(layouts, 0);
+    EXPECT_TRUE(missing.empty()) << describe(missing);
+}
+
+TEST_F(BundledData, DesignRowsNameExistingModelsAndFigures)
+{
+    std::vector<std::string> missing;
+    for (const auto& prop : sDesign->getPropTypes())
+    {
+        if (!isResource(prop.second->model))
+            missing.push_back("prop " + prop.first + ": " + prop.second->model);
+    }
+    for (const auto& park : sDesign->getParkTemplates())
+    {
+        const std::string& model = park.second->modelName;
+        if (!model.empty() && !isResource(model))
+            missing.push_back("park " + park.first + ": " + model);
+    }
+    for (const auto& body : sDesign->getBodies())
+    {
+        for (const std::string& file : {"character_" + body->name + ".model", "character_" + body->name + ".attachments"})
+        {
+            if (!isResource(file))
+                missing.push_back("body " + body->name + ": " + file);
+        }
+    }
+    for (const auto& head : sDesign->getHeads())
+    {
+        if (!isResource("character_" + head->name + ".mesh"))
+            missing.push_back("head " + head->name + ": character_" + head->name + ".mesh");
+    }
+    EXPECT_TRUE(missing.empty()) << describe(missing);
+}
+
+} // namespace
