@@ -44,13 +44,13 @@ struct LargeFarm
         new Ogre::DefaultHardwareBufferManager();
         Ogre::MaterialManager::getSingleton().initialise();
 
-        char folderTemplate[] = "/tmp/orvalen-terrain-bench-XXXXXX";
-        if (!mkdtemp(folderTemplate))
+        std::string folderTemplate = (std::filesystem::temp_directory_path() / "orvalen-terrain-bench-XXXXXX").string();
+        if (!mkdtemp(&folderTemplate[0]))
         {
             std::perror("mkdtemp");
             std::abort();
         }
-        folder = std::string(folderTemplate) + "/";
+        folder = folderTemplate + "/";
         dataPath = folder + "data/";
         userPath = folder + "user/";
         std::filesystem::create_directories(dataPath + "models/farms/" + kFarm);
