@@ -6,6 +6,7 @@ ORVALEN_BUILD_PACKAGES=(
   libogre-1.12-dev libois-dev libsqlite3-dev sqlite3 libtinyxml-dev
   libboost-serialization-dev libboost-program-options-dev libboost-thread-dev
   libboost-random-dev libcurl4-openssl-dev libx11-dev libopenal-dev libsndfile1-dev xdg-utils
+  fonts-dejavu-core
 )
 ORVALEN_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-utils

@@ -19,4 +19,9 @@ Canvas paintDebugFont();
 /// The engine's font definition of that font, drawing from the named texture file.
 std::string debugFontDefinition(const std::string& textureName);
 
+/// The interface gallery's atlas: window parts, buttons, tabs, stars and a bubble.
+Canvas paintGalleryAtlas();
+/// One of the four frames of the hand cursor.
+Canvas paintCursorFrame(int frame);
+
 } // namespace AssetGen

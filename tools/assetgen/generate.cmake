@@ -32,6 +32,11 @@ endfunction()
 orvalen_asset(icons/orvalen.tga)
 orvalen_asset(ui/fonts/debugfont.dds)
 orvalen_asset(ui/fonts/debug.fontdef)
+# The interface gallery's atlas and the hand cursor's frames.
+orvalen_asset(ui/interface/gallery.dds)
+foreach(frame 0 1 2 3)
+  orvalen_asset(ui/cursors/cursor_hand_${frame}.dds)
+endforeach()
 
 # The people of the farm (resource group "General" through models/).
 set(_characters models/characters)

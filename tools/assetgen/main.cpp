@@ -118,6 +118,11 @@ std::map<std::string, Writer> makeCatalogue()
     assets["orvalen.tga"] = [](const std::string& path, const Inputs&) { return writeTga(paintWindowIcon(), path); };
     assets["debugfont.dds"] = [](const std::string& path, const Inputs&) { return writeDds(paintDebugFont(), path); };
     assets["debug.fontdef"] = text([] { return debugFontDefinition(kDebugFontTexture); });
+    assets["gallery.dds"] = [](const std::string& path, const Inputs&) { return writeDds(paintGalleryAtlas(), path); };
+    for (int frame = 0; frame < 4; ++frame)
+        assets["cursor_hand_" + std::to_string(frame) + ".dds"] = [frame](const std::string& path, const Inputs&) {
+            return writeDds(paintCursorFrame(frame), path);
+        };
 
     // The people: skeletons, bodies with their model and attachment files,
     // heads, hair and hats, shadow, and the programs their materials draw with.

@@ -1,0 +1,651 @@
+#include "gui/GuiPlatformOgre.h"
+
+#include "game/core/Language.h"
+#include "gui/Hint.h"
+#include "gui/LayoutAnimation.h"
+#include "gui/OgAnimPicture.h"
+#include "gui/OgLayer.h"
+#include "gui/OgPane.h"
+#include "gui/OgTextBox.h"
+#include "gui/RlytBuilder.h"
+#include "qor/QorAssert.h"
+#include "qor/QorException.h"
+#include "qor/QorFile.h"
+#include "qor/QorLog.h"
+#include "qor/XmlUtils.h"
+
+#include <OgreException.h>
+#include <OgreSceneNode.h>
+#include <OgreViewport.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+namespace VelGui
+{
+
+namespace
+{
+/// The render queue group of every layer.
+const Ogre::uint8 kGuiRenderQueue = 100;
+
+// ---------------------------------------------------------------- layout reading
+
+/// Reads one layout file; every refusal names the file and the element it stopped at.
+class LayoutReader
+{
+public:
+    explicit LayoutReader(const std::string& file) : mFile(file) {}
+
+    LayoutDesc read(const std::string& text);
+
+private:
+    [[noreturn]] void refuse(const std::string& what) const
+    {
+        QOR_THROW("Bad layout file " + mFile + (mPane.empty() ? "" : ", pane " + QOR::clipText(mPane)) + ": " + what);
+    }
+
+    const TiXmlElement* child(const TiXmlNode* parent, int position, const char* what) const;
+    const TiXmlElement* optionalChild(const TiXmlNode* parent, int position) const;
+    float number(const char* text, const std::string& what) const;
+    int integer(const char* text, const std::string& what, int lo, int hi) const;
+    /// Reads up to `count` numbers from the attributes, in document order, into `out`.
+    int numbers(const TiXmlElement* element, float* out, int count, const std::string& what) const;
+    void colour(const TiXmlElement* element, Ogre::ColourValue& out, const std::string& what) const;
+    bool boolean(const char* text, const std::string& what) const;
+    void readPane(const TiXmlElement* element, PaneDesc& pane);
+    void readUserData(const TiXmlElement* element, PaneDesc& pane);
+    void readPicture(const TiXmlElement* element, PaneDesc& pane);
+    void readTextBox(const TiXmlElement* element, PaneDesc& pane);
+    void readTree(const TiXmlElement* element, TreeDesc& node);
+
+    std::string mFile;
+    std::string mPane; ///< the pane being read, for messages
+};
+
+const TiXmlElement* LayoutReader::optionalChild(const TiXmlNode* parent, int position) const
+{
+    const TiXmlElement* element = parent ? parent->FirstChildElement() : nullptr;
+    for (int i = 1; element && i < position; ++i)
+        element = element->NextSiblingElement();
+    return element;
+}
+
+const TiXmlElement* LayoutReader::child(const TiXmlNode* parent, int position, const char* what) const
+{
+    const TiXmlElement* element = optionalChild(parent, position);
+    if (!element)
+        refuse(std::string("missing ") + what);
+    return element;
+}
+
+float LayoutReader::number(const char* text, const std::string& what) const
+{
+    char* end = nullptr;
+    const float value = std::strtof(text, &end);
+    if (end == text || *end != '\0' || !std::isfinite(value))
+        refuse(what + " is not a number: '" + QOR::clipText(text) + "'");
+    return value;
+}
+
+int LayoutReader::integer(const char* text, const std::string& what, int lo, int hi) const
+{
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < lo || value > hi)
+        refuse(what + " is not a whole number in " + std::to_string(lo) + ".." + std::to_string(hi) + ": '" +
+               QOR::clipText(text) + "'");
+    return static_cast<int>(value);
+}
+
+int LayoutReader::numbers(const TiXmlElement* element, float* out, int count, const std::string& what) const
+{
+    int i = 0;
+    for (const TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next(), ++i)
+    {
+        if (i >= count)
+            refuse(what + " has more than " + std::to_string(count) + " numbers");
+        out[i] = number(a->Value(), what);
+    }
+    return i;
+}
+
+void LayoutReader::colour(const TiXmlElement* element, Ogre::ColourValue& out, const std::string& what) const
+{
+    int i = 0;
+    for (const TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next(), ++i)
+    {
+        if (i >= 4)
+            refuse(what + " has more than four numbers");
+        const float value = number(a->Value(), what);
+        if (value < 0.0f || value > 255.0f)
+            refuse(what + " is outside 0..255");
+        out[static_cast<std::size_t>(i)] = value / 255.0f;
+    }
+}
+
+bool LayoutReader::boolean(const char* text, const std::string& what) const
+{
+    const std::string value(text);
+    if (value == "true")
+        return true;
+    if (value == "false")
+        return false;
+    refuse(what + " is neither true nor false: '" + QOR::clipText(value) + "'");
+}
+
+LayoutDesc LayoutReader::read(const std::string& text)
+{
+    if (const int line = XmlUtils::findTooDeepLine(text))
+        refuse("elements nested too deep at line " + std::to_string(line));
+    TiXmlDocument document;
+    document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    if (document.Error())
+        refuse(std::string(document.ErrorDesc()) + " at line " + std::to_string(document.ErrorRow()));
+    const TiXmlElement* root = document.RootElement();
+    if (!root)
+        refuse("no document element");
+    const TiXmlElement* layout = child(child(root, 2, "second child of the document element"), 1, "layout element");
+    const TiXmlElement* paneSet = child(layout, 1, "pane set");
+    const TiXmlElement* hierarchy = child(layout, 2, "pane hierarchy");
+    const TiXmlElement* screen = child(layout, 4, "screen setting");
+
+    LayoutDesc desc;
+    float size[2] = {1.0f, 1.0f};
+    numbers(child(screen, 1, "layout size"), size, 2, "layout size");
+    if (!(size[0] > 0.0f) || !(size[1] > 0.0f))
+        refuse("the layout size is not positive");
+    desc.size = Ogre::Vector2(size[0], size[1]);
+
+    for (const TiXmlElement* element = paneSet->FirstChildElement(); element; element = element->NextSiblingElement())
+    {
+        const TiXmlAttribute* kind = element->FirstAttribute();
+        if (!kind)
+            refuse("a pane without a kind");
+        if (std::string(kind->Value()) == "Bounding")
+            continue;
+        PaneDesc pane;
+        readPane(element, pane);
+        desc.panes.push_back(pane);
+        mPane.clear();
+    }
+    const TiXmlElement* treeRoot = hierarchy->FirstChildElement();
+    if (!treeRoot)
+        refuse("the pane hierarchy has no tree root");
+    if (const TiXmlAttribute* name = treeRoot->FirstAttribute())
+        desc.tree.name = name->Value();
+    readTree(treeRoot, desc.tree);
+    return desc;
+}
+
+void LayoutReader::readPane(const TiXmlElement* element, PaneDesc& pane)
+{
+    const TiXmlAttribute* kind = element->FirstAttribute();
+    const TiXmlAttribute* name = kind->Next();
+    if (!name)
+        refuse("a pane without a name");
+    pane.kind = kind->Value();
+    pane.name = name->Value();
+    mPane = pane.name;
+    if (pane.kind != "Picture" && pane.kind != "TextBox" && pane.kind != "Null")
+        refuse("Unsupported Pane kind: " + QOR::clipText(pane.kind));
+
+    if (const char* visible = element->Attribute("visible"))
+    {
+        if (boolean(visible, "\"visible\""))
+            refuse("\"visible\" is true; only false is allowed");
+        pane.pickable = false;
+    }
+    if (const char* influenced = element->Attribute("influencedAlpha"))
+    {
+        pane.hasInfluencedAlpha = true;
+        pane.influencedAlpha = boolean(influenced, "\"influencedAlpha\"");
+    }
+    if (const char* alpha = element->Attribute("alpha"))
+    {
+        pane.hasAlpha = true;
+        pane.alpha = integer(alpha, "\"alpha\"", 0, 255);
+    }
+
+    const TiXmlElement* comment = child(element, 1, "comment");
+    if (const char* text = comment->GetText())
+        pane.comment = text;
+    const TiXmlElement* anchor = child(element, 2, "anchor");
+    const TiXmlAttribute* horizontal = anchor->FirstAttribute();
+    if (!horizontal || !horizontal->Next())
+        refuse("the anchor needs two values");
+    pane.anchorH = horizontal->Value();
+    pane.anchorV = horizontal->Next()->Value();
+
+    float translate[3] = {0.0f, 0.0f, 0.0f};
+    numbers(child(element, 3, "translate"), translate, 3, "translate");
+    pane.position = Ogre::Vector2(translate[0], translate[1]);
+    float rotate[3] = {0.0f, 0.0f, 0.0f};
+    numbers(child(element, 4, "rotate"), rotate, 3, "rotate");
+    pane.rotation = rotate[2];
+    float scale[2] = {1.0f, 1.0f};
+    if (numbers(child(element, 5, "scale"), scale, 2, "scale") != 2)
+        refuse("scale needs two numbers");
+    pane.scale = Ogre::Vector2(scale[0], scale[1]);
+    float size[2] = {1.0f, 1.0f};
+    if (numbers(child(element, 6, "size"), size, 2, "size") != 2)
+        refuse("size needs two numbers");
+    pane.size = Ogre::Vector2(size[0], size[1]);
+
+    const TiXmlElement* seventh = optionalChild(element, 7);
+    if (!seventh)
+        return;
+    if (seventh->ValueStr() == "userData")
+    {
+        readUserData(seventh, pane);
+        return;
+    }
+    if (const TiXmlElement* userData = seventh->NextSiblingElement())
+        readUserData(userData, pane);
+    if (seventh->ValueStr() == "picture" && pane.kind == "Picture")
+        readPicture(seventh, pane);
+    else if (seventh->ValueStr() == "textBox" && pane.kind == "TextBox")
+        readTextBox(seventh, pane);
+}
+
+ElementAnimation parseElementAnimationValue(const std::string& name, const std::string& value)
+{
+    return parseElementAnimation(name, value);
+}
+
+void LayoutReader::readUserData(const TiXmlElement* element, PaneDesc& pane)
+{
+    for (const TiXmlElement* entry = element->FirstChildElement(); entry; entry = entry->NextSiblingElement())
+    {
+        const TiXmlAttribute* key = entry->FirstAttribute();
+        if (!key)
+            refuse("a user-data entry without a key");
+        const std::string name = key->Value();
+        const char* text = entry->GetText();
+        if (name.compare(0, 2, "a_") == 0)
+        {
+            if (text)
+                pane.animations.push_back(parseElementAnimationValue(name, text));
+        }
+        else if (name == "atlas")
+        {
+            if (!text || !*text)
+                refuse("an \"atlas\" entry without a name");
+            pane.atlas = text;
+        }
+    }
+}
+
+void LayoutReader::readPicture(const TiXmlElement* element, PaneDesc& pane)
+{
+    const TiXmlElement* material = element->FirstChildElement("material");
+    const TiXmlElement* texMap = material ? material->FirstChildElement("texMap") : nullptr;
+    const TiXmlAttribute* texture = texMap ? texMap->FirstAttribute() : nullptr;
+    if (!texture)
+        refuse("a picture without material/texMap");
+    pane.texture = texture->Value();
+    pane.hasKind = true;
+}
+
+void LayoutReader::readTextBox(const TiXmlElement* element, PaneDesc& pane)
+{
+    TextBoxDesc& box = pane.textBox;
+    const TiXmlAttribute* font = element->FirstAttribute();
+    if (!font || !*font->Value())
+        refuse("a text box without a font");
+    box.font = font->Value();
+    if (const char* charSpace = element->Attribute("charSpace"))
+        box.charSpace = integer(charSpace, "\"charSpace\"", -1000, 1000);
+    if (const char* lineSpace = element->Attribute("lineSpace"))
+        box.lineSpace = integer(lineSpace, "\"lineSpace\"", -1000, 1000);
+
+    float fontSize[2] = {0.0f, 0.0f};
+    numbers(child(element, 1, "font size"), fontSize, 2, "font size");
+    const TiXmlElement* text = child(element, 2, "text");
+    if (const TiXmlNode* node = text->FirstChild())
+    {
+        box.hasText = true;
+        box.text = node->ValueStr();
+    }
+    colour(child(element, 3, "top colour"), box.topColour, "top colour");
+    colour(child(element, 4, "bottom colour"), box.bottomColour, "bottom colour");
+    const TiXmlElement* alignment = child(element, 5, "alignment");
+    const TiXmlAttribute* horizontal = alignment->FirstAttribute();
+    if (!horizontal || !horizontal->Next())
+        refuse("the alignment needs two values");
+    box.horizontal = horizontal->Value();
+    box.vertical = horizontal->Next()->Value();
+    if (const TiXmlElement* shadow = optionalChild(element, 6))
+        if (const TiXmlElement* shadowColour = shadow->FirstChildElement())
+        {
+            box.hasShadow = true;
+            colour(shadowColour, box.shadow, "shadow colour");
+        }
+    pane.hasKind = true;
+}
+
+void LayoutReader::readTree(const TiXmlElement* element, TreeDesc& node)
+{
+    for (const TiXmlElement* c = element->FirstChildElement(); c; c = c->NextSiblingElement())
+    {
+        const TiXmlAttribute* name = c->FirstAttribute();
+        if (!name)
+            refuse("a tree node without a pane name");
+        node.children.emplace_back();
+        node.children.back().name = name->Value();
+        readTree(c, node.children.back());
+    }
+}
+
+std::string toDataPath(std::string name)
+{
+    for (char& c : name)
+        if (c == '\\')
+            c = '/';
+    return name;
+}
+} // namespace
+
+LayoutDesc parseLayout(const std::string& text, const std::string& file)
+{
+    return LayoutReader(file).read(text);
+}
+
+ElementAnimation parseElementAnimation(const std::string& name, const std::string& value)
+{
+    ElementAnimation animation;
+    animation.name = name;
+    std::istringstream in(value);
+    float numbers[3];
+    std::string extra;
+    if (in >> numbers[0] >> numbers[1] >> numbers[2] && !(in >> extra) && std::isfinite(numbers[0]) &&
+        std::isfinite(numbers[1]) && std::isfinite(numbers[2]))
+    {
+        animation.startFrame = numbers[0];
+        animation.endFrame = numbers[1];
+        animation.speed = numbers[2];
+    }
+    return animation;
+}
+
+// ---------------------------------------------------------------- RlytBuilder
+
+RlytBuilder::RlytBuilder(GuiPlatform* platform, const Game::Language* language)
+    : mpPlatform(platform), mpLanguage(language)
+{
+    QOR_ASSERT(platform);
+}
+
+void RlytBuilder::buildLayer(Layer* layer, const std::string& file)
+{
+    QOR_ASSERT(layer);
+    mpLayer = layer;
+    layer->setName(fileBaseName(file));
+    build(file);
+    layer->onHook();
+}
+
+void RlytBuilder::build(const std::string& file)
+{
+    std::string text;
+    std::string problem;
+    if (!QOR::readWholeFile(file, text, problem))
+        QOR_THROW("File not found: " + file);
+    build(parseLayout(text, file), file);
+}
+
+void RlytBuilder::build(const LayoutDesc& layout, const std::string& file)
+{
+    QOR_ASSERT(mpLayer);
+    mLayoutSize = layout.size;
+    mpLayer->setSize(layout.size);
+    for (const PaneDesc& pane : layout.panes)
+    {
+        Element* element = nullptr;
+        try
+        {
+            element = buildPane(pane, file);
+        }
+        catch (const QOR::Exception& e)
+        {
+            const std::string text = e.what();
+            QOR_THROW("Layout " + file + ", pane " + QOR::clipText(pane.name) + ": " +
+                      text.substr(0, text.find("\nThrown in ")));
+        }
+        catch (const Ogre::Exception& e)
+        {
+            QOR_THROW("Layout " + file + ", pane " + QOR::clipText(pane.name) + ": " + e.getDescription());
+        }
+        Element*& slot = mPanes[pane.name];
+        if (slot)
+            mpLayer->destroyElement(slot);
+        slot = element;
+    }
+    Element* root = mpPlatform->createNull(mpLayer);
+    root->setName("RootPane");
+    mpLayer->setRoot(root);
+    buildTree(root, layout.tree);
+}
+
+Element* RlytBuilder::buildPane(const PaneDesc& pane, const std::string&)
+{
+    Element* element = nullptr;
+    TextElement* text = nullptr;
+    PictureElement* picture = nullptr;
+    if (pane.kind == "Picture")
+        element = picture = mpPlatform->createPicture(mpLayer);
+    else if (pane.kind == "TextBox")
+        element = text = mpPlatform->createTextBox(mpLayer);
+    else
+        element = mpPlatform->createNull(mpLayer);
+    element->setName(pane.name);
+    if (!pane.pickable)
+        element->setPickable(false);
+    if (pane.hasInfluencedAlpha)
+        element->setInfluencedAlpha(pane.influencedAlpha);
+    if (pane.hasAlpha)
+        element->setAlpha(static_cast<float>(pane.alpha) / 255.0f);
+    if (text)
+        text->setTranslationKey(pane.comment);
+    element->setAnchor(pane.anchorH, pane.anchorV);
+    element->setPosition(pane.position);
+    element->setRotation(pane.rotation);
+    element->setScale(pane.scale);
+    element->setSize(pane.size);
+
+    for (const ElementAnimation& animation : pane.animations)
+        element->addAnimation(animation);
+    if (!pane.atlas.empty())
+        element->setAtlasRefs("atlas", pane.atlas);
+
+    if (picture && pane.hasKind)
+        picture->setPicture(pane.texture.c_str());
+    if (text && pane.hasKind)
+    {
+        const TextBoxDesc& box = pane.textBox;
+        text->setFontName(box.font);
+        text->setCharSpace(box.charSpace);
+        text->setLineSpace(box.lineSpace);
+        text->setTopColour(box.topColour);
+        text->setBottomColour(box.bottomColour);
+        text->setAlignment(box.horizontal, box.vertical);
+        if (box.hasShadow)
+            text->setShadow(box.shadow);
+        if (pane.comment.empty())
+        {
+            if (box.hasText)
+                text->setText(box.text);
+        }
+        else
+            text->setText(mpLanguage ? translate(*mpLanguage, pane.comment) : pane.comment);
+    }
+    return element;
+}
+
+void RlytBuilder::buildTree(Element* parent, const TreeDesc& node)
+{
+    QOR_ASSERT(parent);
+    for (const TreeDesc& c : node.children)
+    {
+        auto it = mPanes.find(c.name);
+        if (it == mPanes.end())
+            continue;
+        Element* element = it->second;
+        // A pane named twice in the tree stays where it was first put.
+        if (element->getParent() || element == parent)
+            continue;
+        parent->addChild(element);
+        buildTree(element, c);
+    }
+}
+
+// ---------------------------------------------------------------- GuiPlatformOgre
+
+GuiPlatformOgre::GuiPlatformOgre(const std::string& dataPath, Game::Language* language,
+                                 Ogre::SceneManager* sceneManager)
+    : mDataPath(dataPath), mpLanguage(language), mpSceneManager(sceneManager),
+      mpFontManager(new OgFontManager(language))
+{
+    if (mpLanguage)
+        mpLanguage->addListener(mpFontManager.get());
+    getHintManager().setLanguage(language);
+}
+
+GuiPlatformOgre::~GuiPlatformOgre()
+{
+    mAnimPictures.clear();
+    destroyAll();
+    if (mpLanguage)
+        mpLanguage->removeListener(mpFontManager.get());
+    mpFontManager.reset();
+    mLayoutAnimations.clear();
+}
+
+std::string GuiPlatformOgre::layoutFile(const std::string& name) const
+{
+    return mDataPath + toDataPath(name) + (mUseUiFiles ? ".ui" : ".rlyt");
+}
+
+std::string GuiPlatformOgre::animationFile(const std::string& name) const
+{
+    return mDataPath + toDataPath(name) + (mUseUiFiles ? ".uia" : ".rlan");
+}
+
+void GuiPlatformOgre::update(float dt)
+{
+    for (Layer* layer : mLayers)
+        layer->update(dt);
+    for (OgAnimPicture* picture : mAnimPictures)
+        picture->update(dt);
+}
+
+Layer* GuiPlatformOgre::createLayer()
+{
+    QOR_ASSERT(mpSceneNode);
+    OgLayer* layer = new OgLayer(this, mDataPath);
+    if (mpViewport)
+        layer->setCamera(mpViewport->getCamera());
+    layer->setRenderQueueGroup(kGuiRenderQueue);
+    mpSceneNode->attachObject(layer);
+    return layer;
+}
+
+namespace
+{
+template <class E>
+E* adopt(Layer* layer, E* element)
+{
+    element->setLayer(layer, false);
+    layer->adoptElement(element);
+    return element;
+}
+}
+
+Element* GuiPlatformOgre::createNull(Layer* layer)
+{
+    return adopt(layer, new Element(new OgPane()));
+}
+
+PictureElement* GuiPlatformOgre::createPicture(Layer* layer)
+{
+    return adopt(layer, new PictureElement(new OgPicture()));
+}
+
+TextElement* GuiPlatformOgre::createTextBox(Layer* layer)
+{
+    return adopt(layer, new TextElement(new OgTextBox(mpFontManager.get())));
+}
+
+PictureElement* GuiPlatformOgre::createAnimPicture(Layer* layer, const std::map<std::string, PictureState>& states)
+{
+    OgAnimPicture* pane = new OgAnimPicture(mpSceneManager);
+    PictureElement* element = adopt(layer, new PictureElement(pane));
+    element->createStateTable();
+    for (const auto& entry : states)
+        element->addState(entry.first, entry.second);
+    mAnimPictures.push_back(pane);
+    return element;
+}
+
+void GuiPlatformOgre::destroyAnimPicture(PictureElement* element)
+{
+    if (!element)
+        return;
+    auto it = std::find(mAnimPictures.begin(), mAnimPictures.end(), element->getAnimPicture());
+    if (it != mAnimPictures.end())
+        mAnimPictures.erase(it);
+    if (Layer* layer = element->getLayer())
+        layer->destroyElement(element);
+    else
+        delete element;
+}
+
+OgLayer* GuiPlatformOgre::loadLayer(const std::string& name, const std::string& animationName,
+                                    const std::vector<std::string>& atlases)
+{
+    OgLayer* layer = buildLayout(name, atlases);
+    loadLayerAnimation(layer, animationName);
+    return layer;
+}
+
+OgLayer* GuiPlatformOgre::buildLayout(const std::string& name, const std::vector<std::string>& atlases)
+{
+    QOR_ASSERT(mpViewport);
+    RlytBuilder builder(this, mpLanguage);
+    OgLayer* layer = static_cast<OgLayer*>(newLayer());
+    layer->setAtlases(atlases);
+    const std::string file = layoutFile(name);
+    QOR::logMessage(QOR::classChannel(typeid(*this)), "Building layout: " + file, QOR::LL_REPORT);
+    builder.buildLayer(layer, file);
+    return layer;
+}
+
+void GuiPlatformOgre::loadLayerAnimation(Layer* layer, const std::string& animationName)
+{
+    QOR_ASSERT(layer);
+    mLayoutAnimations.emplace_back(new LayoutAnimation());
+    LayoutAnimation* animation = mLayoutAnimations.back().get();
+    const std::string file = animationFile(animationName);
+    QOR::logMessage(QOR::classChannel(typeid(*this)), "Building layout: " + file, QOR::LL_REPORT);
+    RlanBuilder().build(file, animation);
+    QOR_ASSERT(layer->getRoot());
+    layer->getRoot()->getPane()->setLayoutAnimation(animation);
+}
+
+OgLayer* GuiPlatformOgre::cloneLayer(OgLayer* source, const std::string& elementName)
+{
+    QOR_ASSERT(source);
+    OgLayer* layer = static_cast<OgLayer*>(newLayer());
+    layer->setSize(source->getSize());
+    layer->setAtlases(source->getAtlasNames());
+    layer->graftSubtree(source, elementName);
+    return layer;
+}
+
+void GuiPlatformOgre::loadFonts()
+{
+    mpFontManager->loadFontData(mDataPath, false);
+}
+
+} // namespace VelGui

@@ -1,0 +1,182 @@
+#pragma once
+
+#include "gui/Element.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Game
+{
+class Language;
+}
+
+namespace VelGui
+{
+
+class Cursor;
+
+/// Who asks for a hint; elements and controls outrank entities.
+enum GuiHintType
+{
+    GUI_HINT_ENTITY = 0,
+    GUI_HINT_ELEMENT = 1,
+    GUI_HINT_CONTROL = 2,
+    GUI_HINT_NONE = 3,
+};
+
+/** What a hint shows and which bubble shows it. A provider sets the
+    changed flag when its content changed; the manager refreshes the bubble
+    and clears it. */
+class HintProvider
+{
+public:
+    virtual ~HintProvider() = default;
+    virtual std::string getBubbleName() const = 0;
+    /// Called every frame while the hint is shown.
+    virtual void update() {}
+
+    bool isChanged() const { return mChanged; }
+    void setChanged(bool changed) { mChanged = changed; }
+
+private:
+    bool mChanged = false;
+};
+
+/** A window-like layout subtree that shows one provider at a time. Owned
+    by the hint manager. States: hidden, shown, hiding ("a_hide" runs). */
+class HintBubble : public AnimListener
+{
+public:
+    HintBubble() = default;
+    ~HintBubble() override;
+    HintBubble(const HintBubble&) = delete;
+    HintBubble& operator=(const HintBubble&) = delete;
+
+    void onAnimationEvent(Element* element, const std::string& name) override;
+    virtual void refresh() {}
+    virtual std::string getName() const;
+    virtual void onCreate() = 0;
+    virtual void fill() {}
+    virtual void onHook() {}
+
+    void setRootElement(Element* root);
+    Element* getRootElement() const { return mpRootElement; }
+    void show(HintProvider* hp);
+    void hide();
+    void setPosition(float x, float y);
+    bool isShown() const { return mShown; }
+    HintProvider* getProvider() const { return mpProvider; }
+
+protected:
+    bool mShown = false;
+    Element* mpRootElement = nullptr; ///< not owned
+    HintProvider* mpProvider = nullptr; ///< not owned
+    Ogre::Vector2 mLayoutSize = Ogre::Vector2::ZERO;
+};
+
+/// The element-hint and control-hint maps of a hint map file.
+struct HintMaps
+{
+    std::map<std::string, std::string> elements;
+    std::map<std::string, std::string> controls;
+};
+
+/** Reads a hint map's text: whitespace-separated pairs of an element name
+    and a text key. Names containing "btn" are control hints; a later pair
+    replaces an earlier one. A name without its key throws QOR::Exception
+    naming the file. */
+HintMaps parseHintMap(const std::string& text, const std::string& file);
+
+} // namespace VelGui
+
+namespace Game
+{
+
+/// A hint with a text, shown in the "hint_text" bubble.
+class TextHint : public VelGui::HintProvider
+{
+public:
+    std::string getBubbleName() const override { return "hint_text"; }
+    virtual std::string getText() const = 0;
+};
+
+/// A text hint whose text is set at run time.
+class DynamicTextHint : public TextHint
+{
+public:
+    std::string getText() const override { return mText; }
+    void setText(const std::string& text) { mText = text; setChanged(true); }
+
+private:
+    std::string mText;
+};
+
+} // namespace Game
+
+namespace VelGui
+{
+
+/** The tooltips: owns the bubbles and shows at most one of them, after a
+    delay, beside the cursor. States: idle, waiting (a pending provider,
+    the delay counting down), showing (an active bubble). A member of the
+    GUI platform. */
+class HintManager
+{
+public:
+    static constexpr float kEntityDelaySeconds = 0.1f;
+    static constexpr float kElementDelaySeconds = 1.0f;
+
+    HintManager();
+    ~HintManager();
+    HintManager(const HintManager&) = delete;
+    HintManager& operator=(const HintManager&) = delete;
+
+    void setCursor(Cursor* cursor) { mpCursor = cursor; }
+    Cursor* getCursor() const { return mpCursor; }
+    /// The texts of element and control hints; without one the keys show as they stand.
+    void setLanguage(const Game::Language* language) { mpLanguage = language; }
+
+    void addBubble(HintBubble* hb);
+    /// Reads the hint map file; a missing or bad file throws QOR::Exception naming it.
+    void loadHintMap(const std::string& path);
+    void setHintMaps(const HintMaps& maps) { mMaps = maps; }
+
+    void requestBubble(HintProvider* provider, int type);
+    void showHint(Element* element, int hintType);
+    void cancelHint(int type);
+    void cancelHintUnlessEffects(int type);
+    void hideBubble();
+    void update(float dt);
+
+    HintBubble* getActiveBubble() const { return mpActiveHintBubble; }
+    HintProvider* getPendingProvider() const { return mpHintToShow; }
+    int getShownType() const { return mShownType; }
+    int getRequestedType() const { return mRequestedType; }
+    float getDelay() const { return mDelay; }
+    Game::DynamicTextHint& getTextHint() { return *mpTextHint; }
+
+    /** Where a bubble goes beside the cursor: the cursor's layer position,
+        pulled in at the right and bottom edges of a layer of size `layer`.
+        `origin` is the position of the bubble root's grandparent. */
+    static Ogre::Vector2 placeBubble(const Ogre::Vector2& cursor, const Ogre::Vector2& layer,
+                                     const Ogre::Vector2& bubble, const Ogre::Vector2& origin);
+
+private:
+    void showPending();
+    void clearAll();
+
+    Cursor* mpCursor = nullptr;
+    std::vector<HintBubble*> mBubbles; ///< owned, in registration order
+    HintBubble* mpActiveHintBubble = nullptr;
+    HintMaps mMaps;
+    std::unique_ptr<Game::DynamicTextHint> mpTextHint;
+    int mShownType = GUI_HINT_NONE;
+    int mRequestedType = GUI_HINT_NONE;
+    float mDelay = 0.0f;
+    HintProvider* mpHintToShow = nullptr;
+    const Game::Language* mpLanguage = nullptr;
+};
+
+} // namespace VelGui

@@ -1,0 +1,385 @@
+#include "gui/Widget.h"
+
+#include "game/present/PresentationHost.h"
+#include "game/present/SoundManager.h"
+#include "gui/Control.h"
+#include "qor/QorAssert.h"
+#include "qor/QorLog.h"
+
+#include <algorithm>
+
+namespace VelGui
+{
+
+namespace
+{
+const char* const kShowSound = "ui/show.ogg";
+const char* const kHideSound = "ui/hide.ogg";
+const char* const kClickSound = "ui/click.ogg";
+}
+
+Widget::Widget() = default;
+
+Widget::~Widget()
+{
+    if (mpRootElement && mpRootElement->getAnimListener() == this)
+        mpRootElement->setAnimListener(nullptr);
+    for (Control* control : mControls)
+        delete control;
+    if (mpUIActivity && mpUIActivity->isWidgetOwned())
+        delete mpUIActivity;
+}
+
+std::string Widget::getName() const
+{
+    QOR_ASSERT(mpRootElement != NULL);
+    return mpRootElement->getName();
+}
+
+void Widget::onAnimationEvent(Element* element, const std::string& name)
+{
+    if (element != mpRootElement)
+        return;
+    if (name == "a_show")
+    {
+        for (Control* control : mControls)
+            if (control->isEnabled())
+                control->onEnabled();
+    }
+    else if (name == "a_hide")
+        mpRootElement->setVisible(false);
+}
+
+void Widget::setRootElement(Element* root)
+{
+    QOR_ASSERT(root != NULL);
+    mpRootElement = root;
+    root->setAnimListener(this);
+    onCreate();
+    root->setVisible(false);
+}
+
+void Widget::addControl(Control* control)
+{
+    QOR_ASSERT(control != NULL);
+    control->setOwner(this);
+    mControls.push_back(control);
+}
+
+Control* Widget::findControl(int tag) const
+{
+    for (Control* control : mControls)
+        if (control->getTag() == tag)
+            return control;
+    return nullptr;
+}
+
+bool Widget::disableControl(int tag)
+{
+    Control* control = findControl(tag);
+    if (control)
+        control->setEnabled(false);
+    return control != nullptr;
+}
+
+void Widget::setFocusedControl(Control* control)
+{
+    if (mpFocused)
+        mpFocused->setFocused(false);
+    mpFocused = control;
+    if (control)
+        control->setFocused(true);
+}
+
+void Widget::resetControls()
+{
+    for (Control* control : mControls)
+    {
+        control->setEnabled(true);
+        control->setHovered(false);
+    }
+}
+
+void Widget::show(bool modal)
+{
+    QOR_ASSERT(mpRootElement != NULL);
+    QOR_ASSERT(mpOwner != NULL);
+    mModal = modal;
+    mShown = true;
+    if (!mpRootElement->isVisible() || isElementAnimationPlaying(mpRootElement, "a_hide"))
+    {
+        mpRootElement->setVisible(true);
+        mpRootElement->playAnimation("a_show", false);
+    }
+    if (modal)
+    {
+        mpOwner->pushExclusive(this);
+        playSound(kShowSound);
+    }
+    const std::vector<WidgetListener*> listeners = mListeners;
+    for (WidgetListener* listener : listeners)
+        listener->onWidgetShown(this);
+    onShown();
+}
+
+void Widget::hide(bool notify)
+{
+    QOR_ASSERT(mpRootElement != NULL);
+    QOR_ASSERT(mpOwner != NULL);
+    mpRootElement->playAnimation("a_hide", false);
+    mShown = false;
+    mMouseInside = false;
+    for (Control* control : mControls)
+        control->setFocused(false);
+    mpFocused = nullptr;
+    if (mModal)
+    {
+        mpOwner->popExclusive(this);
+        playSound(kHideSound);
+    }
+    mModal = false;
+    if (notify)
+    {
+        const std::vector<WidgetListener*> listeners = mListeners;
+        for (WidgetListener* listener : listeners)
+            listener->onWidgetHidden(this);
+        onHidden();
+    }
+}
+
+void Widget::open(UIActivity* activity, bool modal)
+{
+    QOR_ASSERT(activity != NULL);
+    if (mpUIActivity && mpUIActivity->isWidgetOwned())
+    {
+        QOR::logMessage(QOR::classChannel(typeid(*this)), getName(), QOR::LL_WARNING);
+        QOR_ASSERT(!mpUIActivity->isWidgetOwned());
+    }
+    mpUIActivity = activity;
+    show(modal);
+    resetControls();
+    onOpen();
+    const std::vector<WidgetEventListener*> listeners = mpOwner->getEventListeners();
+    for (WidgetEventListener* listener : listeners)
+        listener->onWidgetOpened(this);
+}
+
+void Widget::close()
+{
+    if (!mpUIActivity)
+        return;
+    onClose();
+    hide(true);
+    mpHovered = nullptr;
+    const std::vector<WidgetEventListener*> listeners = mpOwner->getEventListeners();
+    for (WidgetEventListener* listener : listeners)
+        listener->onWidgetClosed(this);
+    if (mpUIActivity && mpUIActivity->isWidgetOwned())
+    {
+        delete mpUIActivity;
+        mpUIActivity = nullptr;
+    }
+}
+
+void Widget::detachActivity()
+{
+    mpUIActivity = nullptr;
+    onActivityDetached();
+}
+
+void Widget::playSound(const std::string& fileName)
+{
+    if (Game::PresentationHost* host = Game::PresentationHost::singlePtr())
+        host->getSoundManager().play2D(fileName);
+}
+
+void Widget::failActivityCast(const std::type_info& wanted) const
+{
+    QOR::logMessage("ASSERT!",
+                    std::string("getActivitySecure() try to dynamic_cast class ") + typeid(mpUIActivity).name() +
+                        " to " + wanted.name(),
+                    QOR::LL_WARNING);
+    QOR_ASSERT(!"getActivitySecure");
+    std::abort();
+}
+
+void Widget::onMouseMoved(float x, float y)
+{
+    if (!mShown)
+        return;
+    Control* candidate = nullptr;
+    for (Control* control : mControls)
+        if (control->hitTest(x, y))
+        {
+            candidate = control;
+            break;
+        }
+    if (mpHovered && mpHovered != candidate)
+    {
+        Control* left = mpHovered;
+        left->setHovered(false);
+        onControlLeave(left);
+    }
+    if (candidate && candidate != mpHovered)
+    {
+        candidate->setHovered(true);
+        onControlEnter(candidate);
+    }
+    mpHovered = candidate;
+
+    Layer* layer = mpRootElement->getLayer();
+    if (!layer)
+        return;
+    layer->screenToLayer(x, y);
+    const bool over = mpRootElement->pickAt(x, y) != nullptr;
+    if (!mMouseInside)
+    {
+        if (over && hitTest(x, y))
+        {
+            onMouseEnter();
+            mMouseInside = true;
+        }
+    }
+    else if (!(hitTest(x, y) && over))
+    {
+        onMouseLeave();
+        mMouseInside = false;
+    }
+}
+
+void Widget::onMousePressed()
+{
+    if (mpFocused && mpFocused != mpHovered)
+    {
+        mpFocused->setFocused(false);
+        mpFocused = nullptr;
+    }
+    if (!mpHovered || !mpHovered->isEnabled())
+        return;
+    Control* control = mpHovered;
+    mpFocused = control;
+    control->setFocused(true);
+    control->onClicked();
+    onControlClicked(control);
+    playSound(kClickSound);
+}
+
+void Widget::onMouseReleased()
+{
+    if (!mpHovered)
+        return;
+    Control* control = mpHovered;
+    control->onReleased();
+    onControlReleased(control);
+}
+
+void Widget::onKeyPressed(const KeyEvent& event)
+{
+    if (mpFocused)
+        mpFocused->onKeyPressed(event);
+}
+
+// ---------------------------------------------------------------- WidgetManager
+
+WidgetManager::~WidgetManager()
+{
+    for (Widget* widget : mWidgets)
+        delete widget;
+}
+
+void WidgetManager::addWidget(Widget* w)
+{
+    QOR_ASSERT(w != NULL);
+    mWidgets.push_back(w);
+    w->setOwner(this);
+}
+
+Widget* WidgetManager::findWidget(const std::string& name) const
+{
+    for (Widget* widget : mWidgets)
+        if (widget->getName() == name)
+            return widget;
+    return nullptr;
+}
+
+void WidgetManager::addEventListener(WidgetEventListener* listener)
+{
+    QOR_ASSERT(listener);
+    mEventListeners.push_back(listener);
+}
+
+void WidgetManager::removeEventListener(WidgetEventListener* listener)
+{
+    mEventListeners.erase(std::remove(mEventListeners.begin(), mEventListeners.end(), listener),
+                          mEventListeners.end());
+}
+
+void WidgetManager::pushExclusive(Widget* w)
+{
+    QOR_ASSERT(w != NULL);
+    if (mExclusiveStack.empty())
+    {
+        const std::vector<WidgetEventListener*> listeners = mEventListeners;
+        for (WidgetEventListener* listener : listeners)
+            listener->onModalBegin();
+    }
+    mExclusiveStack.push(w);
+}
+
+void WidgetManager::popExclusive(Widget* w)
+{
+    QOR_ASSERT(w != NULL);
+    QOR_ASSERT(!mExclusiveStack.empty());
+    QOR_ASSERT(mExclusiveStack.top() == w);
+    mExclusiveStack.pop();
+    if (mExclusiveStack.empty())
+    {
+        const std::vector<WidgetEventListener*> listeners = mEventListeners;
+        for (WidgetEventListener* listener : listeners)
+            listener->onModalEnd();
+    }
+}
+
+void WidgetManager::detachActivity(UIActivity* activity)
+{
+    for (Widget* widget : mWidgets)
+        if (widget->getActivity() == activity)
+            widget->detachActivity();
+}
+
+std::vector<Widget*> WidgetManager::receivers() const
+{
+    if (!mExclusiveStack.empty())
+        return {mExclusiveStack.top()};
+    std::vector<Widget*> shown;
+    for (Widget* widget : mWidgets)
+        if (widget->isShown())
+            shown.push_back(widget);
+    return shown;
+}
+
+void WidgetManager::onMouseMoved(float x, float y)
+{
+    for (Widget* widget : receivers())
+        widget->onMouseMoved(x, y);
+}
+
+void WidgetManager::onMousePressed()
+{
+    for (Widget* widget : receivers())
+        widget->onMousePressed();
+}
+
+void WidgetManager::onMouseReleased()
+{
+    for (Widget* widget : receivers())
+        widget->onMouseReleased();
+}
+
+void WidgetManager::onKeyPressed(const KeyEvent& event)
+{
+    for (Widget* widget : receivers())
+        widget->onKeyPressed(event);
+}
+
+} // namespace VelGui

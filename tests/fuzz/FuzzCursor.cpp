@@ -1,0 +1,20 @@
+// The GUI's cursor file ("cursor_hand.xml").
+
+#include "gui/Cursor.h"
+#include "qor/QorFile.h"
+#include "tests/fuzz/FuzzSupport.h"
+
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    FuzzSupport::init();
+    const std::string path = FuzzSupport::writeScratchFile("cursor.xml", data, size);
+    FuzzSupport::expectUsedOrRefused([&] {
+        std::string text;
+        std::string problem;
+        if (QOR::readWholeFile(path, text, problem))
+            VelGui::parseCursorFile(text, path);
+    });
+    return 0;
+}

@@ -1,0 +1,214 @@
+#include "gui/Control.h"
+#include "gui/Cursor.h"
+#include "gui/GuiPlatformOgre.h"
+#include "gui/Hint.h"
+#include "gui/OgLayer.h"
+#include "gui/OgTextBox.h"
+#include "gui/Widget.h"
+#include "game/core/GameplayHub.h"
+#include "tests/support/OgreTestEnv.h"
+
+#include <Ogre.h>
+#include <Overlay/OgreOverlaySystem.h>
+#include <gtest/gtest.h>
+
+using namespace VelGui;
+
+namespace
+{
+const float kFrameSeconds = 0.04f;
+
+class MainWindow : public Widget
+{
+public:
+    void onCreate() override
+    {
+        ok = Game::createButton(this, "gallery_btn_ok", 1);
+        Game::createTab(this, "tab_btn_first", 2);
+        Game::createTab(this, "tab_btn_second", 3);
+        Game::createTouchableArea(this, "gallery_area", 4);
+        slider = Game::createSlider(this, "slider_value", "btn_less", "btn_more", 5);
+        edit = new Edit();
+        addControl(edit);
+        edit->setBackground(getRootElement()->findChild("edit_bg", true, false));
+        edit->setTextElement(getRootElement()->findChild("edit_text", true, false));
+    }
+    Game::Button* ok = nullptr;
+    Game::Slider* slider = nullptr;
+    Edit* edit = nullptr;
+};
+
+class ModalWindow : public Widget
+{
+public:
+    void onCreate() override { Game::createButton(this, "btn_close", 1); }
+};
+
+class TextBubble : public HintBubble
+{
+public:
+    void onCreate() override { mpLabel = toTextElement(getRootElement()->findChild("hint_label", true, false)); }
+    void fill() override
+    {
+        if (const Game::TextHint* hint = dynamic_cast<const Game::TextHint*>(getProvider()))
+            mpLabel->setText(hint->getText());
+    }
+    TextElement* mpLabel = nullptr;
+};
+
+/// Pixels of the window that differ from the background, after one frame.
+int drawnPixels(Ogre::RenderWindow& window)
+{
+    Ogre::Root::getSingleton().renderOneFrame();
+    const unsigned width = window.getWidth();
+    const unsigned height = window.getHeight();
+    std::vector<Ogre::uint8> pixels(width * height * 4);
+    Ogre::PixelBox box(width, height, 1, Ogre::PF_BYTE_RGBA, pixels.data());
+    window.copyContentsToMemory(box, box);
+    int drawn = 0;
+    for (unsigned y = 0; y < height; ++y)
+        for (unsigned x = 0; x < width; ++x)
+        {
+            const Ogre::ColourValue c = box.getColourAt(x, y, 0);
+            if (c.r + c.g + c.b > 0.05f)
+                ++drawn;
+        }
+    return drawn;
+}
+
+class GalleryWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        window = &OrvalenTest::ogreWindow();
+        overlays.reset(new Ogre::OverlaySystem());
+        Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+        groups.addResourceLocation(OrvalenTest::dataDir() + "/ui/fonts", "FileSystem", "Fonts");
+        groups.addResourceLocation(OrvalenTest::dataDir() + "/ui/interface", "FileSystem", "GuiTest");
+        groups.addResourceLocation(OrvalenTest::dataDir() + "/ui/cursors", "FileSystem", "GuiTest");
+        groups.initialiseResourceGroup("Fonts");
+        groups.initialiseResourceGroup("GuiTest");
+
+        scene = OrvalenTest::createTestScene();
+        Ogre::Camera* camera = scene->createCamera("camera");
+        viewport = window->addViewport(camera);
+        viewport->setBackgroundColour(Ogre::ColourValue::Black);
+        platform.reset(new GuiPlatformOgre(OrvalenTest::dataDir() + "/", nullptr, scene));
+        platform->setViewport(viewport);
+        platform->setSceneNode(scene->getRootSceneNode()->createChildSceneNode("VelGui"));
+        platform->loadFonts();
+        layer = platform->loadLayer("ui/interface/gallery", "ui/interface/gallery", {"gallery.dds"});
+    }
+
+    void TearDown() override
+    {
+        cursor.reset();
+        platform.reset();
+        window->removeAllViewports();
+        OrvalenTest::clearScenes();
+        Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+        groups.destroyResourceGroup("GuiTest");
+        groups.destroyResourceGroup("Fonts");
+        overlays.reset();
+    }
+
+    void run(int frames)
+    {
+        for (int i = 0; i < frames; ++i)
+        {
+            platform->update(kFrameSeconds);
+            platform->getHintManager().update(kFrameSeconds);
+            Ogre::Root::getSingleton().renderOneFrame();
+        }
+    }
+
+    Ogre::RenderWindow* window = nullptr;
+    std::unique_ptr<Ogre::OverlaySystem> overlays;
+    Ogre::SceneManager* scene = nullptr;
+    Ogre::Viewport* viewport = nullptr;
+    std::unique_ptr<GuiPlatformOgre> platform;
+    OgLayer* layer = nullptr;
+    std::unique_ptr<OgCursor> cursor;
+};
+}
+
+TEST_F(GalleryWindow, TheGalleryIsBuiltAnimatedAndDrawn)
+{
+    Game::GameplayHub hub;
+    MainWindow* main = new MainWindow();
+    ModalWindow* modal = new ModalWindow();
+    WidgetManager& widgets = platform->getWidgetManager();
+    widgets.addWidget(main);
+    widgets.addWidget(modal);
+    main->setRootElement(layer->getRoot()->findChild("window_main", false, false));
+    modal->setRootElement(layer->getRoot()->findChild("window_modal", false, false));
+    TextBubble* bubble = new TextBubble();
+    bubble->setRootElement(layer->getRoot()->findChild("hint_text", false, false));
+    HintManager& hints = platform->getHintManager();
+    hints.addBubble(bubble);
+    hints.loadHintMap(OrvalenTest::dataDir() + "/ui/interface/hintmap.txt");
+    EXPECT_EQ(drawnPixels(*window), 0) << "every window starts hidden";
+    cursor.reset(new OgCursor(layer->getSize()));
+    cursor->load(OrvalenTest::dataDir() + "/ui/cursors/cursor_hand.xml", layer);
+    cursor->setState("idle");
+    cursor->setState("pointing");
+    hints.setCursor(cursor.get());
+    const int cursorOnly = drawnPixels(*window);
+    EXPECT_GT(cursorOnly, 0) << "the cursor is drawn";
+    main->show(false);
+    modal->show(true);
+    EXPECT_EQ(widgets.getExclusiveTop(), modal);
+    run(20);
+    EXPECT_EQ(cursor->getStateName(), "pointing");
+    EXPECT_FALSE(main->getRootElement()->getCurrentAnimation()) << "a_show has ended";
+
+    const int shown = drawnPixels(*window);
+    EXPECT_GT(shown, 320 * 240 / 10) << "the windows cover a good part of the screen";
+    EXPECT_FALSE(layer->isMarkedForRebuild());
+    EXPECT_EQ(drawnPixels(*window), shown) << "an unchanged layer is drawn again, not dropped";
+
+    // The modal window goes; the main one takes the mouse and shows the button's hint.
+    modal->hide(true);
+    run(20);
+    EXPECT_FALSE(modal->getRootElement()->isVisible());
+    const float x = 0.5f - 100.0f / 800.0f;
+    const float y = 0.5f + 100.0f / 600.0f;
+    cursor->setPosition(Ogre::Vector2(x, y));
+    widgets.onMouseMoved(x, y);
+    EXPECT_TRUE(main->ok->isHovered());
+    EXPECT_EQ(cursor->getStateName(), "hint");
+    run(30);
+    EXPECT_EQ(hints.getActiveBubble(), bubble);
+    EXPECT_EQ(bubble->mpLabel->getText(), "hint/gallery/ok");
+    EXPECT_TRUE(isElementAnimationPlaying(main->ok->getRoot(), "a_hover"));
+    widgets.onMousePressed();
+    EXPECT_TRUE(main->ok->isFocused());
+    EXPECT_GT(drawnPixels(*window), 0);
+
+    main->slider->setValueText("7");
+    main->edit->setText("typed");
+    run(2);
+    EXPECT_GT(drawnPixels(*window), 0);
+}
+
+TEST_F(GalleryWindow, GlyphsAdvanceByTheMeasuredWidth)
+{
+    TextElement* title = toTextElement(layer->getRoot()->findChild("title", true, false));
+    showElement(layer->getRoot()->findChild("window_main", false, false));
+    run(30);
+    OgTextBox* box = title->getTextBox();
+    ASSERT_TRUE(box->getFont());
+    const float scale = box->getWorldScale().x;
+    const float measured = measureLine(box->getCodePoints(), 0, box->glyphMetrics(), scale);
+    EXPECT_GT(measured, 50.0f);
+    EXPECT_NEAR(box->getLastLineAdvance(), measured, 0.01f);
+    EXPECT_NEAR(box->getDrawnRight() - box->getDrawnLeft(), measured, 0.01f)
+        << "the glyph quads span the measured width without gaps or overlaps";
+    // Centred in its box: the quads' middle lies on the box's middle, within the rounding of one pixel.
+    EXPECT_NEAR((box->getDrawnRight() + box->getDrawnLeft()) / 2, 0.0f, 1.0f);
+
+    title->setText("A wider caption");
+    run(1);
+    EXPECT_NEAR(box->getLastLineAdvance(), measureLine(box->getCodePoints(), 0, box->glyphMetrics(), scale), 0.01f);
+}

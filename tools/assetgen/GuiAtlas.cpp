@@ -1,0 +1,105 @@
+// The pictures of the interface gallery: one atlas of window parts and the
+// frames of the hand cursor.
+
+#include "tools/assetgen/Assets.h"
+
+#include <cmath>
+
+namespace AssetGen
+{
+
+namespace
+{
+/// A rectangle of the atlas in relative coordinates, as its coordinate file gives it.
+struct Cell
+{
+    double u, v, w, h;
+    bool contains(double x, double y) const { return x >= u && x < u + w && y >= v && y < v + h; }
+};
+
+Colour rgba(int r, int g, int b, int a = 255)
+{
+    Colour c;
+    c.r = static_cast<uint8_t>(r);
+    c.g = static_cast<uint8_t>(g);
+    c.b = static_cast<uint8_t>(b);
+    c.a = static_cast<uint8_t>(a);
+    return c;
+}
+
+/// A framed cell: a border of `edge` colour around a fill that darkens downwards.
+Colour framed(const Cell& cell, double x, double y, const Colour& fill, const Colour& edge)
+{
+    const double fx = (x - cell.u) / cell.w;
+    const double fy = (y - cell.v) / cell.h;
+    if (fx < 0.06 || fx > 0.94 || fy < 0.06 || fy > 0.94)
+        return edge;
+    const double shade = 1.0 - 0.3 * fy;
+    return rgba(static_cast<int>(fill.r * shade), static_cast<int>(fill.g * shade), static_cast<int>(fill.b * shade),
+                fill.a);
+}
+
+Colour star(const Cell& cell, double x, double y, double filled)
+{
+    const double fx = (x - cell.u) / cell.w - 0.5;
+    const double fy = (y - cell.v) / cell.h - 0.5;
+    const double angle = std::atan2(fy, fx);
+    const double radius = std::sqrt(fx * fx + fy * fy);
+    const double edge = 0.22 + 0.18 * std::cos(5.0 * angle);
+    if (radius > edge)
+        return rgba(0, 0, 0, 0);
+    return fx + 0.5 <= filled ? rgba(250, 210, 40) : rgba(90, 90, 90);
+}
+}
+
+// Keep in step with data/ui/interface/gallery.txt.
+Canvas paintGalleryAtlas()
+{
+    const Cell panel{0.0, 0.0, 0.5, 0.5};
+    const Cell button{0.5, 0.0, 0.25, 0.125};
+    const Cell buttonHover{0.75, 0.0, 0.25, 0.125};
+    const Cell tab{0.5, 0.125, 0.25, 0.125};
+    const Cell field{0.75, 0.125, 0.25, 0.125};
+    const Cell starEmpty{0.5, 0.25, 0.125, 0.125};
+    const Cell starHalf{0.625, 0.25, 0.125, 0.125};
+    const Cell starFull{0.75, 0.25, 0.125, 0.125};
+    const Cell bubble{0.0, 0.5, 0.5, 0.25};
+    Canvas canvas(256, 256, rgba(0, 0, 0, 0));
+    canvas.paint([&](double x, double y) {
+        if (panel.contains(x, y))
+            return framed(panel, x, y, rgba(196, 160, 104), rgba(92, 60, 28));
+        if (button.contains(x, y))
+            return framed(button, x, y, rgba(70, 130, 60), rgba(30, 60, 25));
+        if (buttonHover.contains(x, y))
+            return framed(buttonHover, x, y, rgba(110, 180, 90), rgba(30, 60, 25));
+        if (tab.contains(x, y))
+            return framed(tab, x, y, rgba(150, 110, 70), rgba(70, 45, 20));
+        if (field.contains(x, y))
+            return framed(field, x, y, rgba(245, 240, 225), rgba(120, 110, 90));
+        if (starEmpty.contains(x, y))
+            return star(starEmpty, x, y, 0.0);
+        if (starHalf.contains(x, y))
+            return star(starHalf, x, y, 0.5);
+        if (starFull.contains(x, y))
+            return star(starFull, x, y, 1.0);
+        if (bubble.contains(x, y))
+            return framed(bubble, x, y, rgba(255, 250, 200, 235), rgba(60, 60, 60));
+        return rgba(0, 0, 0, 0);
+    });
+    return canvas;
+}
+
+Canvas paintCursorFrame(int frame)
+{
+    Canvas canvas(32, 32, rgba(0, 0, 0, 0));
+    // A pointing hand: finger up from the top-left, palm below; each frame tints it.
+    const Colour tints[4] = {rgba(255, 230, 200), rgba(255, 255, 255), rgba(255, 240, 120), rgba(200, 240, 255)};
+    const Colour& tint = tints[frame & 3];
+    canvas.fill([](double u, double v) { return u >= 0.1 && u < 0.3 && v >= 0.05 && v < 0.6; }, rgba(40, 30, 20));
+    canvas.fill([](double u, double v) { return u >= 0.14 && u < 0.26 && v >= 0.08 && v < 0.6; }, tint);
+    canvas.fill([](double u, double v) { return u >= 0.1 && u < 0.75 && v >= 0.45 && v < 0.95; }, rgba(40, 30, 20));
+    canvas.fill([](double u, double v) { return u >= 0.14 && u < 0.71 && v >= 0.49 && v < 0.91; }, tint);
+    return canvas;
+}
+
+} // namespace AssetGen
