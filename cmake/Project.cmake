@@ -17,6 +17,9 @@ if(ORVALEN_SANITIZE)
   if(CMAKE_BUILD_TYPE STREQUAL "Debug")
     add_compile_options(-O1)
   endif()
+  # The sanitizers' checks make GCC see values "maybe used uninitialised" where
+  # none is (inside std::regex, for one); the optimised build keeps the warning.
+  list(APPEND ORVALEN_WARNINGS -Wno-maybe-uninitialized)
   add_link_options(${ORVALEN_SANITIZER_LINK_OPTIONS})
 endif()
 
