@@ -28,7 +28,6 @@ void onAlarm(int)
     (void)written;
     // Abort on the thread that was interrupted (the test's own in a test
     // that loops), so that a sanitizer build prints where it was stuck.
-    signal(SIGABRT, SIG_DFL);
     abort();
 }
 
