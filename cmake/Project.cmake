@@ -6,12 +6,66 @@ if(ORVALEN_WERROR)
 endif()
 
 # A float converted to an integer that cannot hold it is undefined behaviour
-# that -fsanitize=undefined does not look for: it is added by name.
+# that -fsanitize=undefined does not look for: it is added by name. The
+# sanitizers' code runs at -O1: unoptimised, their checks make the tests
+# several times slower, and -O1 keeps the stacks and lines readable.
+set(ORVALEN_SANITIZER_COMPILE_OPTIONS -fsanitize=address,undefined,float-cast-overflow
+  -fno-omit-frame-pointer -fno-sanitize-recover=undefined,float-cast-overflow)
+set(ORVALEN_SANITIZER_LINK_OPTIONS -fsanitize=address,undefined,float-cast-overflow)
 if(ORVALEN_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
-    -fno-sanitize-recover=undefined,float-cast-overflow)
-  add_link_options(-fsanitize=address,undefined,float-cast-overflow)
+  add_compile_options(${ORVALEN_SANITIZER_COMPILE_OPTIONS})
+  if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+    add_compile_options(-O1)
+  endif()
+  # The sanitizers' checks make GCC see values "maybe used uninitialised" where
+  # none is (inside std::regex, for one); the optimised build keeps the warning.
+  list(APPEND ORVALEN_WARNINGS -Wno-maybe-uninitialized)
+  add_link_options(${ORVALEN_SANITIZER_LINK_OPTIONS})
 endif()
+
+# orvalen_build_tool(TARGET): TARGET makes data at build time and is not the
+# game: it builds optimised and without the sanitizers, so that the data of
+# every build is made quickly.
+# A tool that links the game's own libraries shares their build instead.
+function(orvalen_build_tool target)
+  get_target_property(_libs ${target} LINK_LIBRARIES)
+  get_property(_own GLOBAL PROPERTY ORVALEN_LIBRARY_TABLE)
+  foreach(_lib ${_libs})
+    if(_own MATCHES "(^|;)${_lib} ")
+      return()
+    endif()
+  endforeach()
+  get_target_property(_compile ${target} COMPILE_OPTIONS)
+  if(NOT _compile)
+    set(_compile "")
+  endif()
+  list(REMOVE_ITEM _compile ${ORVALEN_SANITIZER_COMPILE_OPTIONS} -O1)
+  list(APPEND _compile -O2)
+  get_target_property(_link ${target} LINK_OPTIONS)
+  if(NOT _link)
+    set(_link "")
+  endif()
+  list(REMOVE_ITEM _link ${ORVALEN_SANITIZER_LINK_OPTIONS})
+  set_target_properties(${target} PROPERTIES COMPILE_OPTIONS "${_compile}" LINK_OPTIONS "${_link}")
+endfunction()
+
+# Unity builds: each library and test program compiles its sources in
+# batches, one translation unit per batch, which spares building the same
+# engine and test templates again for every file. A name kept private to a
+# file (static, or in an unnamed namespace) must then be unique within its
+# folder.
+option(ORVALEN_UNITY_BUILD "Compile each library and test program in batches of sources" OFF)
+set(ORVALEN_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a unity build")
+
+# orvalen_unity(TARGET): TARGET is built in batches when unity builds are on.
+function(orvalen_unity target)
+  if(ORVALEN_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ORVALEN_UNITY_BATCH_SIZE})
+    # A test fixture kept private to its file is the base of the tests'
+    # classes; compiled inside a batch, GCC takes that for a header's doing.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
 
 # One precompiled header for every target: the heavy engine and standard headers.
 add_library(orvalen_pch OBJECT ${CMAKE_SOURCE_DIR}/cmake/pch.cpp)
@@ -46,6 +100,7 @@ function(orvalen_library name dir)
   target_compile_options(${name} PRIVATE ${ORVALEN_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} ${ARG_LIBS})
   orvalen_use_pch(${name} orvalen_pch)
+  orvalen_unity(${name})
   file(RELATIVE_PATH _rel ${CMAKE_SOURCE_DIR} ${dir})
   string(REPLACE ";" " " _deps "${ARG_DEPENDS}")
   set_property(GLOBAL APPEND PROPERTY ORVALEN_LIBRARY_TABLE "${name} ${_rel} ${_deps}")

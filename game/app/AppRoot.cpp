@@ -46,7 +46,7 @@ namespace Game
 namespace
 {
 const std::size_t kMaxCmdLineChars = 199;
-const char* const kDefaultRunToken = "_default";
+const char* const kDefaultRunArgument = "_default";
 const std::uint32_t kFixedSeed = 123456;
 const std::size_t kFixedSeedTokenCount = 3;
 const float kWideAspect = 16.0f / 9.0f;
@@ -220,7 +220,7 @@ std::vector<std::string> AppRoot::splitCommandLine(const std::string& text)
     if (!current.empty())
         tokens.push_back(current);
     if (tokens.empty())
-        tokens.push_back(kDefaultRunToken);
+        tokens.push_back(kDefaultRunArgument);
     return tokens;
 }
 

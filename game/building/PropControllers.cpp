@@ -54,7 +54,7 @@ std::map<std::string, ControllerCreator>& controllerCreators()
 /// Where a bucket hangs on the well, in the well's own frame.
 const Ogre::Vector3 kBucketOnWell(0.55f, 0.0f, 1.1f);
 /// The render queue of flat shadows under props.
-const Ogre::uint8 kShadowRenderQueue = 40;
+const Ogre::uint8 kPropShadowRenderQueue = 40;
 /// The bucket's fill states.
 const int kBucketFull = 4;
 
@@ -171,7 +171,7 @@ void PropWell::setup()
     Ogre::SceneNode* node = mpProp->getNode();
     Ogre::Entity* shadow = node->getCreator()->createEntity("wellshadow", "misc_well_shadow.mesh",
                                                              Ogre::RGN_AUTODETECT);
-    shadow->setRenderQueueGroup(kShadowRenderQueue);
+    shadow->setRenderQueueGroup(kPropShadowRenderQueue);
     node->attachObject(shadow);
     if (PropActiveEntity* entity = mpProp->getActiveEntity())
         entity->setTextHint(this);

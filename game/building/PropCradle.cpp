@@ -36,7 +36,7 @@ const char* const kRockKey = "cradle";
 const float kCryFadeSeconds = 3.5f;
 const int kCradlePlaceMask = PPT_BABY | PPT_PARK;
 
-bool endsWith(const std::string& text, const std::string& tail)
+bool nameEndsWith(const std::string& text, const std::string& tail)
 {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
@@ -121,9 +121,9 @@ void PropCradle::onEntityCreated(Ogre::SceneNode*, Ogre::Entity* entity)
 void PropCradle::onNodeAnimationStateCreated(Ogre::SceneNode*, Ogre::AnimationState* state)
 {
     const std::string& name = state->getAnimationName();
-    if (endsWith(name, "start"))
+    if (nameEndsWith(name, "start"))
         mAnimations[kStartKey] = state;
-    else if (endsWith(name, "end"))
+    else if (nameEndsWith(name, "end"))
         mAnimations[kEndKey] = state;
     else
         mAnimations[kRockKey] = state;

@@ -34,7 +34,7 @@ namespace
 const float kEntranceRadius = 1.5f;
 const int kEntranceCandidates = 4;
 
-bool endsWith(const std::string& text, const std::string& tail)
+bool modelEndsWith(const std::string& text, const std::string& tail)
 {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
@@ -96,7 +96,7 @@ const SceneFiles::ModelFile& PropManager::loadModel(const std::string& fileName)
 Prop* PropManager::createProp(const std::string& typeName, Ogre::SceneNode* node)
 {
     const PropTypeInfo* info = GameDesignData::single().getPropType(typeName);
-    const bool isMesh = endsWith(info->model, ".mesh");
+    const bool isMesh = modelEndsWith(info->model, ".mesh");
     if (!isMesh)
         QOR_ASSERT(info->hasController());
     // An unknown class throws before anything is made.
@@ -132,7 +132,7 @@ Prop* PropManager::createProp(const std::string& typeName, Ogre::SceneNode* node
             PropController* behaviour = controller.release();
             prop->setController(behaviour);
             behaviour->setProp(prop.get());
-            if (endsWith(info->model, ".model"))
+            if (modelEndsWith(info->model, ".model"))
                 loadModel(info->model).createInstance(scene, uniqueEngineName("prop"), behaviour, node);
             behaviour->setup();
         }

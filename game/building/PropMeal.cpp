@@ -34,7 +34,7 @@ const char* const kEatActivity = "food_eat";
 const char* const kTableMesh = "misc_foodplate_table.mesh";
 const char* const kTableShadowMesh = "misc_foodplate_table_shadow.mesh";
 const char* const kSmokeEffect = "food_platesmoke";
-const Ogre::uint8 kShadowRenderQueue = 40;
+const Ogre::uint8 kMealShadowRenderQueue = 40;
 const float kScaleInSeconds = 0.6f;
 const float kScaleOutSeconds = 0.8f;
 const float kStackPickHalfSize = 1.0f;
@@ -260,7 +260,7 @@ void PropSalver::onPlaced()
     PresentationHost& host = PresentationHost::single();
     node->attachObject(scene->createEntity("table" + host.getUniqueName(), kTableMesh));
     Ogre::Entity* shadow = scene->createEntity("tableshadow" + host.getUniqueName(), kTableShadowMesh);
-    shadow->setRenderQueueGroup(kShadowRenderQueue);
+    shadow->setRenderQueueGroup(kMealShadowRenderQueue);
     node->attachObject(shadow);
     if (mpScaleFader)
         mpScaleFader->scaleIn(node, kScaleInSeconds, ScaleFader::SC_OVERSHOOT);

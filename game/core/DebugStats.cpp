@@ -14,7 +14,7 @@ namespace Game
 
 namespace
 {
-const char* const kOverlayName = "Core/DebugOverlay";
+const char* const kStatsOverlayName = "Core/DebugOverlay";
 
 std::string asInteger(unsigned long value)
 {
@@ -29,9 +29,9 @@ const char* const DebugStats::kElementNames[] = {
 DebugStats::DebugStats(Ogre::RenderWindow* window) : mpWindow(window)
 {
     QOR_ASSERT(window != NULL);
-    Ogre::Overlay* overlay = Ogre::OverlayManager::getSingleton().getByName(kOverlayName);
+    Ogre::Overlay* overlay = Ogre::OverlayManager::getSingleton().getByName(kStatsOverlayName);
     if (!overlay)
-        QOR_THROW(std::string("Overlay not found: ") + kOverlayName);
+        QOR_THROW(std::string("Overlay not found: ") + kStatsOverlayName);
     overlay->show();
 }
 

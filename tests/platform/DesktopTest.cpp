@@ -46,7 +46,7 @@ private:
 void makeFolder(const std::string& path) { ::mkdir(path.c_str(), 0755); }
 void makeFile(const std::string& path) { std::ofstream(path) << "x\n"; }
 
-std::string readFile(const std::string& path)
+std::string readDesktopFile(const std::string& path)
 {
     std::ifstream in(path);
     std::stringstream text;
@@ -212,9 +212,9 @@ TEST(DesktopShell, ShellOpenPassesTheTargetAsOneArgument)
     {
         ::unlink(record.c_str());
         Desktop::shellOpen(c.target);
-        for (int i = 0; i < 500 && readFile(record).empty(); ++i)
+        for (int i = 0; i < 500 && readDesktopFile(record).empty(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        EXPECT_EQ(readFile(record), c.received);
+        EXPECT_EQ(readDesktopFile(record), c.received);
     }
     std::ifstream hacked(bin + "/hacked");
     EXPECT_FALSE(hacked.good()) << "the target must never reach a shell";

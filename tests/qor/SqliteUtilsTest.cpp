@@ -63,7 +63,7 @@ std::vector<std::string> selectColumn(sqlite3* db, const char* sql)
     return values;
 }
 
-void writeFile(const std::string& path, const std::string& text)
+void writeTextFile(const std::string& path, const std::string& text)
 {
     std::ofstream out(path, std::ios::binary);
     out << text;
@@ -277,7 +277,7 @@ TEST_F(SqliteUtilsTest, OnlyTheScriptRunnerRunsMoreThanTheFirstStatement)
     EXPECT_TRUE(names().empty());
 
     const std::string script = mDir + "/two.sql";
-    writeFile(script, twoStatements);
+    writeTextFile(script, twoStatements);
     SqliteUtils::executeScript(mProxy, script);
     EXPECT_EQ(names(), (Names{"ann", "bob"}));
 }
@@ -285,7 +285,7 @@ TEST_F(SqliteUtilsTest, OnlyTheScriptRunnerRunsMoreThanTheFirstStatement)
 TEST_F(SqliteUtilsTest, ScriptCreatesTablesOnAFreshDatabase)
 {
     const std::string script = mDir + "/profiles.sql";
-    writeFile(script, "-- profiles\nCREATE TABLE profiles (id INTEGER PRIMARY KEY, name TEXT);\n"
+    writeTextFile(script, "-- profiles\nCREATE TABLE profiles (id INTEGER PRIMARY KEY, name TEXT);\n"
                       "CREATE TABLE farms (profile INTEGER, cash INTEGER);\n"
                       "INSERT INTO profiles (name) VALUES ('first');\n");
     SqliteUtils::executeScript(mProxy.mpDb, script);
@@ -340,7 +340,7 @@ TEST_F(SqliteUtilsTest, FailedRepeatStopsAtTheFailingRun)
 TEST_F(SqliteUtilsTest, ScriptErrorsThrow)
 {
     const std::string bad = mDir + "/bad.sql";
-    writeFile(bad, "INSERT INTO items (name) VALUES ('ann');\nBOGUS STATEMENT;\n"
+    writeTextFile(bad, "INSERT INTO items (name) VALUES ('ann');\nBOGUS STATEMENT;\n"
                    "INSERT INTO items (name) VALUES ('bob');\n");
     EXPECT_QOR_EXCEPTION(SqliteUtils::executeScript(mProxy, bad), "near \"BOGUS\": syntax error");
     EXPECT_EQ(names(), Names{"ann"});

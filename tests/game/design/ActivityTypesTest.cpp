@@ -24,7 +24,7 @@ using OrvalenTest::qorMessage;
 namespace
 {
 
-const std::string& tempDir()
+const std::string& activityTempDir()
 {
     static const std::string dir = OrvalenTest::makeTempDir("activities");
     return dir;
@@ -32,7 +32,7 @@ const std::string& tempDir()
 
 std::string writeFile(const std::string& name, const std::string& text)
 {
-    const std::string path = tempDir() + "/" + name;
+    const std::string path = activityTempDir() + "/" + name;
     std::ofstream(path) << text;
     return path;
 }
@@ -281,7 +281,7 @@ TEST(ActivityTypeInfo, BrokenDataNamesTheFileAndTheElement)
 TEST(ActivityTypeInfo, AFileThatDoesNotParseFailsWithItsPath)
 {
     const std::string broken = writeFile("broken.xml", "<activities><a name=\"x\"><o/></activities>");
-    const std::string missing = tempDir() + "/no_such_activities.xml";
+    const std::string missing = activityTempDir() + "/no_such_activities.xml";
     for (const std::string& path : {broken, missing})
     {
         Game::ActivityTypeMap types;
@@ -296,7 +296,7 @@ TEST(ActivityTypeInfo, AFileWithoutActivitiesOrThatMustNotBeParsedIsRefused)
     for (int i = 0; i < 40000; ++i)
         nested += "<p>";
     const std::string deep = writeFile("deep.xml", "<activities><a name=\"x\"><o/>" + nested);
-    const std::string folder = tempDir() + "/folder.xml";
+    const std::string folder = activityTempDir() + "/folder.xml";
     ::mkdir(folder.c_str(), 0755);
     struct Case
     {

@@ -20,7 +20,7 @@ using OrvalenTest::qorMessage;
 namespace
 {
 
-const std::string& tempDir()
+const std::string& parkTempDir()
 {
     static const std::string dir = OrvalenTest::makeTempDir("parks");
     return dir;
@@ -29,7 +29,7 @@ const std::string& tempDir()
 /// A parks file holding the given template elements.
 std::string parksFile(const std::string& name, const std::string& parks)
 {
-    const std::string path = tempDir() + "/" + name;
+    const std::string path = parkTempDir() + "/" + name;
     std::ofstream(path) << "<?xml version=\"1.0\"?>\n<parks>\n" << parks << "</parks>\n";
     return path;
 }
@@ -103,12 +103,12 @@ TEST(ParkTemplate, BrokenDataNamesTheFileAndTheElement)
         EXPECT_THAT(message, HasSubstr(path)) << c.file;
     }
 
-    const std::string broken = tempDir() + "/broken.xml";
+    const std::string broken = parkTempDir() + "/broken.xml";
     std::ofstream(broken) << "<parks><park name=\"p\"></parks>";
     const std::string empty = parksFile("norecords.xml", "");
-    const std::string folder = tempDir() + "/folder.xml";
+    const std::string folder = parkTempDir() + "/folder.xml";
     ::mkdir(folder.c_str(), 0755);
-    for (const std::string& path : {broken, tempDir() + "/missing.xml", empty, folder})
+    for (const std::string& path : {broken, parkTempDir() + "/missing.xml", empty, folder})
     {
         Game::ParkTemplateMap parks;
         const std::string message = qorMessage([&] { Game::loadParkTemplates(path, parks); });

@@ -47,7 +47,7 @@ std::string sheetXml(const std::vector<Row>& rows, const std::string& element = 
     return xml + "</ss:Table><x:WorksheetOptions/></" + element + ">\n";
 }
 
-const std::string& tempDir()
+const std::string& ruleTempDir()
 {
     static const std::string dir = OrvalenTest::makeTempDir("ruletables");
     return dir;
@@ -55,7 +55,7 @@ const std::string& tempDir()
 
 std::string writeFile(const std::string& name, const std::string& text)
 {
-    const std::string path = tempDir() + "/" + name;
+    const std::string path = ruleTempDir() + "/" + name;
     std::ofstream(path) << text;
     return path;
 }
@@ -482,7 +482,7 @@ TEST_F(RuleTablesTest, AFileThatDoesNotLoadFailsWithItsPath)
     const std::string text = whole.str();
     ASSERT_GT(text.size(), 1000u);
     const std::string truncated = writeFile("truncated.xml", text.substr(0, text.size() / 2));
-    const std::string missing = tempDir() + "/missing.xml";
+    const std::string missing = ruleTempDir() + "/missing.xml";
     for (const std::string& path : {truncated, missing})
     {
         RuleTables fresh;

@@ -21,7 +21,7 @@ namespace
 
 const int kCopies = 500;
 const int kColumns = 25;
-const Ogre::ColourValue kSky(0.0f, 0.0f, 1.0f);
+const Ogre::ColourValue kBatchSky(0.0f, 0.0f, 1.0f);
 
 /** The real renderer with the game's instancing program and material, a
     camera looking down the z axis at the origin, and a red square mesh. */
@@ -45,7 +45,7 @@ protected:
         camera->setNearClipDistance(0.1f);
         mpScene->getRootSceneNode()->createChildSceneNode(Ogre::Vector3(0, 0, 20))->attachObject(camera);
         Ogre::Viewport* viewport = mpWindow->addViewport(camera);
-        viewport->setBackgroundColour(kSky);
+        viewport->setBackgroundColour(kBatchSky);
         camera->setAspectRatio(float(viewport->getActualWidth()) / viewport->getActualHeight());
 
         Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();

@@ -10,7 +10,7 @@ namespace
 using Game::Model;
 using Ogre::Vector3;
 
-const float kTolerance = 1e-4f;
+const float kModelTolerance = 1e-4f;
 
 /// Counts the model's notices; may remove itself when told of a change.
 class CountingListener : public Game::ModelListener
@@ -283,7 +283,7 @@ TEST_F(ModelTest, GettersGiveWorldPositionAndOrientationButLocalScale)
     model->setOrientation(Ogre::Quaternion(Ogre::Degree(90), Vector3::UNIT_Y));
     model->setScale(Vector3(2, 2, 2));
 
-    EXPECT_TRUE(model->getPosition().positionEquals(Vector3(10, 0, -3), kTolerance)) << model->getPosition();
+    EXPECT_TRUE(model->getPosition().positionEquals(Vector3(10, 0, -3), kModelTolerance)) << model->getPosition();
     EXPECT_TRUE(model->getOrientation().equals(Ogre::Quaternion(Ogre::Degree(180), Vector3::UNIT_Y), Ogre::Degree(0.1f)));
     EXPECT_EQ(model->getScale(), Vector3(2, 2, 2));
 
@@ -394,13 +394,13 @@ TEST_F(ModelTest, AMovableModelFollowsTheBoneItHangsOn)
 
     Ogre::TagPoint* tag = body->attachObjectToBone("Biped R Hand", movable);
     const Vector3 hand(-0.2f, 0.89f, 0.0f); // the right hand's rest position in the body
-    EXPECT_TRUE(movable->getModel()->getPosition().positionEquals(Vector3(5, 0, 0) + hand, kTolerance))
+    EXPECT_TRUE(movable->getModel()->getPosition().positionEquals(Vector3(5, 0, 0) + hand, kModelTolerance))
         << movable->getModel()->getPosition();
 
     carrier->setPosition(0, 0, 8);
     carrier->setScale(2, 2, 2);
     tag->_update(true, true);
-    EXPECT_TRUE(movable->getModel()->getPosition().positionEquals(Vector3(0, 0, 8) + hand * 2, kTolerance))
+    EXPECT_TRUE(movable->getModel()->getPosition().positionEquals(Vector3(0, 0, 8) + hand * 2, kModelTolerance))
         << movable->getModel()->getPosition();
     EXPECT_EQ(movable->getModel()->getScale(), Vector3(2, 2, 2));
     EXPECT_EQ(movable->getBoundingBox(), tool->getBoundingBox());
