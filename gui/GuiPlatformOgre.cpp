@@ -28,7 +28,6 @@ namespace VelGui
 namespace
 {
 /// The render queue group of every layer.
-const Ogre::uint8 kGuiRenderQueue = 100;
 
 // ---------------------------------------------------------------- layout reading
 

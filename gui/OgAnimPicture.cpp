@@ -23,7 +23,6 @@ namespace
 /// Clone names of animated pictures' materials.
 unsigned int gCloneCounter = 0;
 const float kBoundsExtent = 100000.0f;
-const Ogre::uint8 kGuiRenderQueue = 100;
 }
 
 void FrameStepper::setRange(int first, int last)

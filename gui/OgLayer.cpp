@@ -36,12 +36,6 @@ namespace
 unsigned int gLayerCounter = 0;
 const std::size_t kVertexSize = 24;
 
-Ogre::Vector2 rotate(const Ogre::Matrix3& rotation, const Ogre::Vector2& v)
-{
-    const Ogre::Vector3 r = rotation * Ogre::Vector3(v.x, v.y, 0.0f);
-    return Ogre::Vector2(r.x, r.y);
-}
-
 std::vector<std::string> splitOnBlanks(const std::string& line)
 {
     std::vector<std::string> fields;

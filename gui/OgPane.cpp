@@ -17,11 +17,12 @@ namespace
 /// Tolerance of the inverse of a world rotation.
 const float kInverseTolerance = 1e-6f;
 
+}
+
 Ogre::Vector2 rotate(const Ogre::Matrix3& rotation, const Ogre::Vector2& v)
 {
     const Ogre::Vector3 r = rotation * Ogre::Vector3(v.x, v.y, 0.0f);
     return Ogre::Vector2(r.x, r.y);
-}
 }
 
 OgPane::OgPane()

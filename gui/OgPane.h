@@ -23,6 +23,12 @@ class LayoutAnimation;
     are degrees about the screen's z axis. Owned by its element, which is
     owned by its layer; a pane does not own its children. This plain pane is
     the "Null" kind of the layout and the base of pictures and text boxes. */
+/// The render queue every GUI layer and animated picture draws in, after the scene.
+const Ogre::uint8 kGuiRenderQueue = 100;
+
+/// A point of the screen plane turned by a world rotation about the screen's normal.
+Ogre::Vector2 rotate(const Ogre::Matrix3& rotation, const Ogre::Vector2& v);
+
 class OgPane
 {
 public:

@@ -43,11 +43,6 @@ bool endsWith(const std::string& text, const std::string& end)
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-Ogre::Vector2 rotate(const Ogre::Matrix3& rotation, const Ogre::Vector2& v)
-{
-    const Ogre::Vector3 r = rotation * Ogre::Vector3(v.x, v.y, 0.0f);
-    return Ogre::Vector2(r.x, r.y);
-}
 }
 
 // ---------------------------------------------------------------- text helpers

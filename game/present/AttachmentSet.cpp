@@ -33,7 +33,7 @@ std::string requiredAttribute(const TiXmlElement* element, const char* name, con
 }
 
 /// Farthest a point may lie from its bone, in metres.
-const float kMaxOffset = 100.0f;
+const float kMaxAttachmentOffset = 100.0f;
 
 const TiXmlElement* requiredChild(const TiXmlElement* element, const char* name, const std::string& file)
 {
@@ -58,7 +58,7 @@ Attachment readAttachment(const TiXmlElement* element, const std::string& file)
     const TiXmlElement* position = requiredChild(element, "position", file);
     const Ogre::Vector3 offset(requiredNumber(position, "x", file), requiredNumber(position, "y", file),
                                requiredNumber(position, "z", file));
-    if (std::fabs(offset.x) > kMaxOffset || std::fabs(offset.y) > kMaxOffset || std::fabs(offset.z) > kMaxOffset)
+    if (std::fabs(offset.x) > kMaxAttachmentOffset || std::fabs(offset.y) > kMaxAttachmentOffset || std::fabs(offset.z) > kMaxAttachmentOffset)
         QOR_THROW("A point farther than 100 m from its bone in " + where(file, position));
     attachment.position = OgreUtils::convertZUpVector(offset);
     const TiXmlElement* rotation = requiredChild(element, "rotation", file);

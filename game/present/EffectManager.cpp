@@ -35,7 +35,7 @@ const char* const kGamePrefix = "game"; ///< in-game markers, hidden in the debu
 /// Most numbered variants a sound may have.
 const int kMaxVariants = 99;
 /// Farthest an effect may stand from the node it is attached to, in metres.
-const double kMaxOffset = 1.0e4;
+const double kMaxEffectOffset = 1.0e4;
 
 /// A switch of the file: missing is false; anything but "true" or "false" answers false.
 bool readSwitch(const TiXmlElement* element, const char* name, bool& value)
@@ -65,7 +65,7 @@ bool readOffset(const TiXmlElement& element, Ogre::Vector3& offset)
         const char* text = attribute->Value();
         char* end = nullptr;
         const double value = std::strtod(text, &end);
-        if (count >= 3 || end == text || *end != '\0' || !std::isfinite(value) || std::fabs(value) > kMaxOffset)
+        if (count >= 3 || end == text || *end != '\0' || !std::isfinite(value) || std::fabs(value) > kMaxEffectOffset)
             return false;
         offset[static_cast<std::size_t>(count)] = static_cast<float>(value);
     }

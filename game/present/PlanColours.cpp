@@ -16,7 +16,7 @@ namespace Game
 namespace
 {
 
-const char* const kLoadFailed = "Failed to load user interface!";
+const char* const kPlanColoursLoadFailed = "Failed to load user interface!";
 
 class Reader
 {
@@ -25,7 +25,7 @@ public:
 
     [[noreturn]] void refuse(const std::string& reason) const
     {
-        QOR_THROW(std::string(kLoadFailed) + "\n" + mPath + ": " + reason);
+        QOR_THROW(std::string(kPlanColoursLoadFailed) + "\n" + mPath + ": " + reason);
     }
 
     std::string where(const TiXmlElement* element) const

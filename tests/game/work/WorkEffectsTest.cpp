@@ -37,9 +37,9 @@ namespace
 using Game::Worker;
 using Ogre::Vector2;
 
-const Vector2 kEntryAt = BundledFarmScene::kFarmhouse + Vector2(0.0f, 1.0f);
-const Vector2 kSpot = kEntryAt + Vector2(2.0f, 2.0f);
-const Vector2 kWorkerStart = kEntryAt + Vector2(6.0f, -2.0f);
+const Vector2 kEffectsEntryAt = BundledFarmScene::kFarmhouse + Vector2(0.0f, 1.0f);
+const Vector2 kSpot = kEffectsEntryAt + Vector2(2.0f, 2.0f);
+const Vector2 kEffectsWorkerStart = kEffectsEntryAt + Vector2(6.0f, -2.0f);
 
 Ogre::ControllerManager* gControllers = nullptr; ///< made for the process, kept to its end
 
@@ -83,11 +83,11 @@ protected:
         loadBundledFarm();
 
         Ogre::SceneNode* node = mScene->getRootSceneNode()->createChildSceneNode(
-            Ogre::Vector3(kEntryAt.x, groundHeight(kEntryAt), kEntryAt.y + 2.0f));
+            Ogre::Vector3(kEffectsEntryAt.x, groundHeight(kEffectsEntryAt), kEffectsEntryAt.y + 2.0f));
         place = mpWorkManager->createWorkplace(Game::Workplace::WT_PROP, node);
         place->setListener(&owner);
         owner.place = place;
-        Game::NavNode* entryNode = new Game::NavNode(kEntryAt, Game::NNK_ENTRANCE);
+        Game::NavNode* entryNode = new Game::NavNode(kEffectsEntryAt, Game::NNK_ENTRANCE);
         ASSERT_GT(mpTerrain->getNavGraph().connectNode(entryNode, Game::NNK_PATH | Game::NNK_ROAD, 3.0f), 0);
         place->addEntry(new Game::Entry(entryNode, Ogre::Quaternion::IDENTITY, 1.0f, Vector2::ZERO));
     }
@@ -158,7 +158,7 @@ TEST_F(WorkEffects, TheMarksOfBundledActivitiesPlayTheirSoundsAndParticles)
         activity->addSpot(new Game::ActivitySpot(kSpot, Vector2::ZERO));
         job->addActivity(activity);
         place->setJob(job);
-        Worker* worker = makeWorker(labourer(), kWorkerStart);
+        Worker* worker = makeWorker(labourer(), kEffectsWorkerStart);
         worker->pushAssignment(place->createRegularWorkAssignment());
         farmFrame();
         const Game::WorkerAssignment* work = worker->getCurrentAssignment();
