@@ -85,6 +85,7 @@ protected:
         Ogre::SceneNode* node = mScene->getRootSceneNode()->createChildSceneNode(
             Ogre::Vector3(kEffectsEntryAt.x, groundHeight(kEffectsEntryAt), kEffectsEntryAt.y + 2.0f));
         place = mpWorkManager->createWorkplace(Game::Workplace::WT_PROP, node);
+        placeId = place->getId();
         place->setListener(&owner);
         owner.place = place;
         Game::NavNode* entryNode = new Game::NavNode(kEffectsEntryAt, Game::NNK_ENTRANCE);
@@ -94,7 +95,7 @@ protected:
 
     void TearDown() override
     {
-        if (place && mpWorkManager->hasWorkplace(place))
+        if (place && mpWorkManager->hasWorkplace(placeId))
             mpWorkManager->removeWorkplace(place);
         // The effects' nodes and particles go while their scene and hub are there.
         effects.reset();
@@ -133,6 +134,7 @@ protected:
 
     std::unique_ptr<Game::EffectManager> effects;
     Game::Workplace* place = nullptr; ///< the work manager's
+    Game::Workplace::Id placeId = 0;  ///< its id, to ask whether it is still there
     WorkTest::RecordingOwner owner;
     double mNow = 0.0; ///< the silent sound device's clock
 };
