@@ -85,8 +85,8 @@ TEST(ScriptErrorLog, AnEngineErrorWhileReadingAScriptNamesTheScript)
 TEST(ScriptErrorLog, HoldsBackAnOverlayWhoseZOrderTheEngineWouldEndTheProgramOn)
 {
     OrvalenTest::headlessOgre();
-    static Ogre::OverlaySystem* sOverlays = new Ogre::OverlaySystem(); // kept to the process's end
-    (void)sOverlays;
+    if (!Ogre::OverlayManager::getSingletonPtr())
+        new Ogre::OverlaySystem(); // kept to the process's end
     Ogre::OverlayManager& overlays = Ogre::OverlayManager::getSingleton();
     struct Case
     {
