@@ -241,8 +241,9 @@ TEST_F(ReplayFixture, ReadsTheFileTheLibraryWritesInTheFieldOrder)
 {
     FileReplay file;
     file.profileID = 7;
-    file.ir = {frameTime(0.01666666f), keyRecord(1, OIS::KC_B), mouseRecord(3, 0, 10, 20), mouseRecord(4, 2, 11, 21),
-               frameTime(0.02f),       keyRecord(2, OIS::KC_B), mouseRecord(5, 2, 12, 22), frameTime(0.03f)};
+    file.ir = std::vector<FileRecord>{frameTime(0.01666666f), keyRecord(1, OIS::KC_B), mouseRecord(3, 0, 10, 20),
+                                      mouseRecord(4, 2, 11, 21), frameTime(0.02f), keyRecord(2, OIS::KC_B),
+                                      mouseRecord(5, 2, 12, 22), frameTime(0.03f)};
     writeReplay("spring", archiveText(file));
 
     mpReplay->loadReplay("spring");
@@ -288,7 +289,7 @@ TEST_F(ReplayFixture, ReadsAnArchiveOfAnOlderLibraryVersion)
 TEST_F(ReplayFixture, AFileThatCannotBePlayedIsRefusedWithItsPath)
 {
     FileReplay good;
-    good.ir = {frameTime(0.02f), keyRecord(1, 30), frameTime(0.03f)};
+    good.ir = std::vector<FileRecord>{frameTime(0.02f), keyRecord(1, 30), frameTime(0.03f)};
     const std::string text = archiveText(good);
 
     const auto withRecords = [](std::vector<FileRecord> records) {
