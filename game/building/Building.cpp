@@ -3,7 +3,7 @@
 #include "game/building/Farm.h"
 #include "game/building/FarmhouseLayout.h"
 #include "game/building/Kitchen.h"
-#include "game/building/ScenarioState.h"
+#include "game/building/HouseScenario.h"
 #include "game/core/GameplayHub.h"
 #include "game/design/ActivityTypes.h"
 #include "game/design/GameDesignData.h"
@@ -790,7 +790,7 @@ void Building::onPartLoaded(BuildingPart* part)
         if (shows(getPart(kHousePart), next.house) && shows(getPart(kKitchenPart), next.kitchen))
         {
             ++mLevel;
-            if (ScenarioState* state = mpFarm ? mpFarm->getScenarioState() : nullptr)
+            if (HouseScenario* state = mpFarm ? mpFarm->getScenarioState() : nullptr)
                 state->setHouseLevel(mLevel);
         }
     }

@@ -10,7 +10,7 @@ class NavGraph;
 class PickableRegistry;
 class PropManager;
 class ScaleFader;
-class ScenarioState;
+class HouseScenario;
 class Terrain;
 class WorkManager;
 
@@ -46,8 +46,8 @@ public:
     Kitchen* getKitchen() const;
 
     // Given
-    ScenarioState* getScenarioState() const { return mpScenarioState; }
-    void setScenarioState(ScenarioState* state) { mpScenarioState = state; }
+    HouseScenario* getScenarioState() const { return mpScenarioState; }
+    void setScenarioState(HouseScenario* state) { mpScenarioState = state; }
     /// The game interface's picking, hover and tool selection; may be null.
     PickableRegistry* getInterface() const { return mpInterface; }
     void setInterface(PickableRegistry* ui) { mpInterface = ui; }
@@ -62,7 +62,7 @@ private:
     std::unique_ptr<PropManager> mpPropManager;
     std::unique_ptr<WorkManager> mpWorkManager;
     std::unique_ptr<Building> mpBuilding;
-    ScenarioState* mpScenarioState = nullptr;
+    HouseScenario* mpScenarioState = nullptr;
     PickableRegistry* mpInterface = nullptr;
     Terrain* mpTerrain = nullptr;
     NavGraph* mpNavGraph = nullptr;

@@ -103,7 +103,7 @@ int cookingLevel(const Worker* worker)
 Kitchen::Kitchen(Farm* farm) : mpFarm(farm)
 {
     QOR_ASSERT(mpFarm);
-    if (ScenarioState* state = mpFarm->getScenarioState())
+    if (HouseScenario* state = mpFarm->getScenarioState())
         state->addScenarioListener(this);
 }
 
@@ -115,7 +115,7 @@ Kitchen::~Kitchen()
     // The farm deletes the building after the work manager: the kitchen part is still there to leave.
     if (BuildingPart* part = getKitchenPart())
         part->removeListener(this);
-    if (ScenarioState* state = mpFarm->getScenarioState())
+    if (HouseScenario* state = mpFarm->getScenarioState())
         state->removeScenarioListener(this);
     if (PickableRegistry* ui = mpFarm->getInterface())
         ui->forgetPickable(this);
@@ -179,7 +179,7 @@ bool Kitchen::startCooking(const FoodTypeInfo* food, int portions)
         mTotalWork = 0.0f;
         mRemainingWork = kNoPreparationWork;
     }
-    if (ScenarioState* state = mpFarm->getScenarioState())
+    if (HouseScenario* state = mpFarm->getScenarioState())
     {
         state->spendCash(portions * food->portionCosts, kCookingCashCategory);
         state->setDayPhase(kPhaseMealOrdered);
@@ -193,7 +193,7 @@ void Kitchen::stopCooking()
     if (mpWorkplace && mpWorkplace->getJob())
         mpWorkplace->removeJob();
     clear();
-    if (ScenarioState* state = mpFarm->getScenarioState())
+    if (HouseScenario* state = mpFarm->getScenarioState())
         state->setDayPhase(kPhaseAfterCancel);
 }
 
@@ -225,7 +225,7 @@ void Kitchen::updateCooking()
         if (mWorkForceCoef <= 0.0f)
             return;
         rollCriticals();
-        mRemainingWork -= ScenarioState::kClockScale * WorkManager::kStepSeconds * mWorkForceCoef;
+        mRemainingWork -= HouseScenario::kClockScale * WorkManager::kStepSeconds * mWorkForceCoef;
         if (mRemainingWork <= 0.0f)
             finishPreparation();
     }
@@ -235,7 +235,7 @@ void Kitchen::updateCooking()
         if (mCooks.empty())
             return;
         rollCriticals();
-        mRemainingWork -= ScenarioState::kClockScale * WorkManager::kStepSeconds;
+        mRemainingWork -= HouseScenario::kClockScale * WorkManager::kStepSeconds;
         if (mRemainingWork <= 0.0f)
             finishMeal();
     }
@@ -247,7 +247,7 @@ void Kitchen::rollCriticals()
     // meals have no critical limit to reach.
     if (!mCritical)
         return;
-    ScenarioState* state = mpFarm->getScenarioState();
+    HouseScenario* state = mpFarm->getScenarioState();
     Job* job = mpWorkplace ? mpWorkplace->getJob() : nullptr;
     if (!state || !job)
         return;
@@ -271,7 +271,7 @@ void Kitchen::finishPreparation()
         const CharacterTraits* traits = cook->getTraits();
         const int dexterity =
             std::max(0, std::min(traits ? traits->getDexterity() : 0, rules.getExpGainRowCount() - 1));
-        assignment->setExperience(rules.getExpGain(dexterity) * (now - assignment->getStartTime()) * ScenarioState::kClockScale *
+        assignment->setExperience(rules.getExpGain(dexterity) * (now - assignment->getStartTime()) * HouseScenario::kClockScale *
                                   kExperienceFactor);
     }
     if (mpFood->cookingTime == 0)
@@ -558,7 +558,7 @@ void Kitchen::onWorkerEntered(Job*, Worker* worker)
 
     if (GoCookingAssignment* assignment = cookingAssignment(worker))
     {
-        ScenarioState* state = mpFarm->getScenarioState();
+        HouseScenario* state = mpFarm->getScenarioState();
         assignment->setStartTime(state ? state->getClock() : 0.0f);
     }
     else
@@ -630,7 +630,7 @@ void Kitchen::onDayPhaseChanged(int phase)
     if (phase != kPhaseCookingTime)
         return;
     mState = KS_READY;
-    if (ScenarioState* state = mpFarm->getScenarioState())
+    if (HouseScenario* state = mpFarm->getScenarioState())
         mDinersLeft = state->countDiners();
     setSmoke(false);
 }

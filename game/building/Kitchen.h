@@ -1,7 +1,7 @@
 #pragma once
 
 #include "game/building/Building.h"
-#include "game/building/ScenarioState.h"
+#include "game/building/HouseScenario.h"
 #include "game/entity/ActiveEntity.h"
 #include "game/entity/WorkplaceListener.h"
 #include "game/present/EffectManager.h"

@@ -166,7 +166,7 @@ protected:
     }
 
     Game::Farm farm;
-    WorkTest::RecordingScenarioState scenario;
+    WorkTest::RecordingHouseScenario scenario;
     WorkTest::PickRecorder picking;
     PointsRecorder points;
     std::vector<std::unique_ptr<Game::CharacterTraits>> mTraits; ///< of the workers the farm makes

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/building/ScenarioState.h"
+#include "game/building/HouseScenario.h"
 
 #include <algorithm>
 #include <string>
@@ -13,7 +13,7 @@ namespace WorkTest
 /** A scenario state that keeps what it is told: a clock the test sets, the
     diners to feed, and every house level, day phase and spending, each
     passed on to the listeners as the real one does. */
-class RecordingScenarioState : public Game::ScenarioState
+class RecordingHouseScenario : public Game::HouseScenario
 {
 public:
     float getClock() const override { return clock; }

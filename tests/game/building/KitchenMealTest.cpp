@@ -202,7 +202,7 @@ protected:
     const Vector2 kEatingPlace = BundledFarmScene::kFarmhouse + Vector2(0, 1);
 
     MealEvents events;
-    WorkTest::RecordingScenarioState state;
+    WorkTest::RecordingHouseScenario state;
     WorkTest::PickRecorder picking;
     Game::ScaleFader fader{false};
     std::unique_ptr<Game::EffectManager> effects;

@@ -178,7 +178,7 @@ protected:
         return count;
     }
 
-    WorkTest::RecordingScenarioState state;
+    WorkTest::RecordingHouseScenario state;
     WorkTest::PickRecorder picking;
     MealRecorder meals;
     Game::Farm farm;

@@ -1,28 +1,18 @@
 #pragma once
 
+#include "game/core/ScenarioListener.h"
+
 namespace Game
 {
 
-/** Hears what happens to the running scenario. Every operation does
-    nothing unless overridden. */
-class ScenarioListener
-{
-public:
-    virtual ~ScenarioListener() = default;
-    /// The farmhouse reached the level.
-    virtual void onHouseUpgraded(int level) { (void)level; }
-    /// The day entered the phase (2 is cooking time).
-    virtual void onDayPhaseChanged(int phase) { (void)phase; }
-};
-
 /** The running scenario as the farmhouse and its kitchen see it: its
     clock, the people to feed, the house level, the day phase and the cash.
-    Declared here as far as they use it; the scenario state fills it in.
+    The scenario state implements it.
     Main thread only. */
-class ScenarioState
+class HouseScenario
 {
 public:
-    virtual ~ScenarioState() = default;
+    virtual ~HouseScenario() = default;
 
     /// Seconds of scenario time in the running season.
     virtual float getClock() const = 0;
