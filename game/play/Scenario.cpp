@@ -17,6 +17,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <set>
 
 namespace Game
 {
@@ -288,10 +289,13 @@ void Scenario::readScenarioFile(const TiXmlElement& root)
 
 void Scenario::readAreaDetails(const TiXmlElement& element)
 {
+    std::set<int> detailed;
     for (const TiXmlElement* detail = element.FirstChildElement(); detail; detail = detail->NextSiblingElement())
     {
         const int id = parseScenarioInt(requireScenarioAttribute(*detail, 1, "area id"), "area id", *detail);
         ScenarioArea* area = getArea(id);
+        if (!detailed.insert(id).second)
+            scenarioFault("a second detail of area " + std::to_string(id) + ", in " + scenarioPlace(*detail));
         area->mUnlockedAtStart = XmlUtils::isTrue(requireScenarioAttribute(*detail, 2, "unlocked flag").c_str());
         if (const TiXmlAttribute* expandable = scenarioAttribute(*detail, 3))
             area->mExpandable = XmlUtils::isTrue(expandable->Value());

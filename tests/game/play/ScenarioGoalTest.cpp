@@ -395,3 +395,22 @@ TEST_F(ScenarioGoalTest, SavedGoalsAreBoundAgainAfterLoading)
     goals.addSavedGoal(std::move(unknown));
     EXPECT_ASSERTION(goals.rebindAfterLoad(), "gtype");
 }
+
+TEST_F(ScenarioGoalTest, GoalTextsCarryTheirParameterInEveryLanguage)
+{
+    makeState(PlayTest::withoutGoals(kScenarioText));
+    EXPECT_EQ(addGoal("rank", "3", 1).getInfoText(), "Reach rank 3");
+    EXPECT_EQ(addGoal("valuation", "50000", 1).getInfoText(), "Reach a farm value of 50 000 at a year end");
+    EXPECT_EQ(addGoal("house", "2", 1).getInfoText(), "Extend the farmhouse to level 3");
+    EXPECT_EQ(addGoal("income", "", 1).getInfoText(), "Earn money with the farm");
+
+    const char* const names[] = {"valuation", "income",    "commodity", "grains", "vegetables", "expansion", "maxfitness",
+                                 "champions", "livestock", "contents",  "house",  "happymeal",  "flowers",   "rank"};
+    for (const char* name : names)
+    {
+        EXPECT_TRUE(isScenarioGoalEvaluatorName(name)) << name;
+        for (const char* language : {"EN-UK", "DE"})
+            EXPECT_FALSE(mLanguage.getTranslation(language, "goal/" + std::string(name) + "/info").empty())
+                << name << " " << language;
+    }
+}

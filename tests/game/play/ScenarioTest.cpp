@@ -194,6 +194,8 @@ TEST_F(ScenarioTest, BrokenFilesAreRefusedNamingTheFile)
         {"no credit attributes", R"(<credit limit="2000" interest="0.1"/>)", "<credit/>", "no credit limit"},
         {"cash that is no number", "<cash>5000</cash>", "<cash>5k</cash>", "the starting cash \"5k\" is not a whole number"},
         {"an area the farm script lacks", R"(<area id="2" unlocked)", R"(<area id="9" unlocked)", "Area not found id: 9"},
+        {"an area detailed twice", R"(<area id="2" unlocked="false">)", R"(<area id="1" unlocked="false">)",
+         "a second detail of area 1"},
         {"an area without limits", R"(<limits field="2" patch="2" orchard="0"/>
       <contents/>)",
          "", "no limits element"},
