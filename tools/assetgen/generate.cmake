@@ -47,8 +47,9 @@ endmacro()
 
 orvalen_asset(icons/orvalen.tga)
 orvalen_assets(FOLDER ui/fonts FILES debugfont.dds debug.fontdef)
-# The interface gallery's atlas and the hand cursor's frames.
-orvalen_asset(ui/interface/gallery.dds)
+# The interface gallery's atlas, the game interface's main atlas with its
+# coordinate file, and the hand cursor's frames.
+orvalen_assets(FOLDER ui/interface FILES gallery.dds interface_main.dds interface_main.txt)
 orvalen_assets(FOLDER ui/cursors FILES cursor_hand_0.dds cursor_hand_1.dds cursor_hand_2.dds cursor_hand_3.dds)
 
 # The people of the farm (resource group "General" through models/).
@@ -135,5 +136,33 @@ foreach(level 0 1 2 3 4)
   list(APPEND _files misc_well_bucket_fill${level}.mesh)
 endforeach()
 orvalen_assets(FOLDER ${_misc} FILES ${_files})
+
+# What the player plans on the tiles: the plan icon and its materials, the
+# selection marker, the critical progress bar and its backgrounds, and the
+# models the contents build from (grounds, sticks, stages, fences, tools).
+set(_files tilecontent.material tilecontent_construction.mesh misc_tcselection.mesh
+           misc_criticalprogress.mesh misc_criticalprogress.skeleton
+           misc_criticalprogress_multiple1.mesh misc_criticalprogress_multiple2.mesh
+           tilecontent_field_2tiles.mesh tilecontent_field_2tiles_rows.mesh tilecontent_field_2tiles_sticks.mesh
+           tilecontent_field_row.mesh
+           tilecontent_patch_sticks.mesh tilecontent_patch_4slots.mesh
+           tilecontent_patch_build00.mesh tilecontent_patch_build10.mesh
+           tilecontent_patch_build11.mesh tilecontent_patch_build01.mesh
+           tilecontent_orchard_sticks.mesh tilecontent_orchard_build.mesh
+           tilecontent_fence_pole.mesh tilecontent_fence_pole_shadow.mesh tilecontent_fence_edge_shadow.mesh
+           tilecontent_fence_manger.mesh tilecontent_fence_manger_shadow.mesh tilecontent_fence_doors.mesh
+           tilecontent_coop_ground.mesh tilecontent_coop_door.mesh
+           tool_egg.mesh tool_seedling.mesh tool_seedling_shadow.mesh
+           tool_fishingspot.mesh tool_fishingspot_shadow.mesh)
+foreach(look 1 2 3 4 5 6)
+  list(APPEND _files tilecontent_patch_weed_${look}.mesh)
+endforeach()
+foreach(level 1 2 3 4 5)
+  list(APPEND _files tilecontent_orchard_dirtpile${level}.mesh tilecontent_fence_edge${level}.mesh)
+endforeach()
+foreach(stage 1 2 3 4 5 6 7)
+  list(APPEND _files tilecontent_coop_build${stage}.mesh tilecontent_coop_build${stage}_shadow.mesh)
+endforeach()
+orvalen_assets(FOLDER models/tilecontent FILES ${_files})
 
 orvalen_generated_data(${_assetgen_outputs})

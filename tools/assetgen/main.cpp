@@ -10,6 +10,7 @@
 #include "tools/assetgen/Farmhouse.h"
 #include "tools/assetgen/Figures.h"
 #include "tools/assetgen/MealProps.h"
+#include "tools/assetgen/TileContents.h"
 #include "tools/assetgen/WellProps.h"
 #include "tools/assetgen/WorkIcons.h"
 
@@ -120,6 +121,10 @@ std::map<std::string, Writer> makeCatalogue()
     assets["debugfont.dds"] = [](const std::string& path, const Inputs&) { return writeDds(paintDebugFont(), path); };
     assets["debug.fontdef"] = text([] { return debugFontDefinition(kDebugFontTexture); });
     assets["gallery.dds"] = [](const std::string& path, const Inputs&) { return writeDds(paintGalleryAtlas(), path); };
+    assets["interface_main.dds"] = [](const std::string& path, const Inputs&) {
+        return writeDds(paintMainAtlas(), path);
+    };
+    assets["interface_main.txt"] = text(mainAtlasCoords);
     for (int frame = 0; frame < 4; ++frame)
         assets["cursor_hand_" + std::to_string(frame) + ".dds"] = [frame](const std::string& path, const Inputs&) {
             return writeDds(paintCursorFrame(frame), path);
@@ -198,6 +203,9 @@ std::map<std::string, Writer> makeCatalogue()
     addMealPropAssets(assets);
     // The well with its bucket, and the marker of the places props are put on.
     registerWellProps(assets);
+    // What the player plans on the tiles: plan icons, markers, the critical
+    // bar, the contents' grounds, sticks, building stages, fences and tools.
+    registerTileContentAssets(assets);
     return assets;
 }
 
