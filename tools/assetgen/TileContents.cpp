@@ -393,6 +393,15 @@ void writeGlowMaterial(std::ostringstream& text, const char* name, const Colour&
          << "\n        }\n    }\n}\n\n";
 }
 
+/// A see-through dark material: shadows darken the ground under them instead of covering it.
+void writeShadowMaterial(std::ostringstream& text, const char* name, float opacity)
+{
+    text << "material " << name << "\n{\n    technique\n    {\n        pass\n        {\n"
+         << "            ambient 0 0 0\n            diffuse 0 0 0 " << opacity << "\n"
+         << "            scene_blend alpha_blend\n            depth_write off\n"
+         << "        }\n    }\n}\n\n";
+}
+
 } // namespace
 
 MeshPlan criticalProgressMesh()
@@ -443,8 +452,9 @@ std::string tileContentMaterials()
     writeGlowMaterial(text, kBarCritical, {230, 60, 40, 255});
     writeGlowMaterial(text, kBarFrame, {40, 35, 30, 255});
     writeGlowMaterial(text, kBarBack, {90, 85, 80, 255});
+    writeShadowMaterial(text, kShadow, 0.45f);
     const std::vector<MaterialPlan> flat = {
-        {kShadow, {40, 40, 40, 255}, ""},       {kStick, {150, 110, 60, 255}, ""},
+        {kStick, {150, 110, 60, 255}, ""},
         {kString, {240, 240, 230, 255}, ""},    {kFieldGround, {140, 105, 65, 255}, ""},
         {kFieldRows, {110, 80, 50, 255}, ""},   {kTilth, {95, 65, 40, 255}, ""},
         {kDirt, {105, 75, 45, 255}, ""},        {kPatchGround, {125, 95, 60, 255}, ""},

@@ -28,12 +28,17 @@ function(orvalen_assets)
     list(APPEND _inputs ${CMAKE_SOURCE_DIR}/data/${input})
   endforeach()
   list(LENGTH _outputs _count)
+  if(_count EQUAL 1)
+    set(_comment "Generating ${ARG_FOLDER}/${ARG_FILES}")
+  else()
+    set(_comment "Generating ${_count} files in ${ARG_FOLDER}")
+  endif()
   add_custom_command(OUTPUT ${_outputs}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${_folder}
     COMMAND ${CMAKE_COMMAND} -E env LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tools/assetgen/lsan.supp
             $<TARGET_FILE:assetgen> ${_outputs} -- ${_inputs}
     DEPENDS assetgen ${_inputs} ${CMAKE_SOURCE_DIR}/tools/assetgen/lsan.supp
-    COMMENT "Generating ${_count} files in ${ARG_FOLDER}"
+    COMMENT "${_comment}"
     VERBATIM)
   set(_assetgen_outputs ${_assetgen_outputs} ${_outputs} PARENT_SCOPE)
 endfunction()

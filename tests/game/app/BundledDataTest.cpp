@@ -25,6 +25,7 @@
 #include <OgreAnimationState.h>
 #include <OgreEntity.h>
 #include <OgreException.h>
+#include <OgreLogManager.h>
 #include <OgreMaterialManager.h>
 #include <OgreMesh.h>
 #include <OgreMeshManager.h>
@@ -195,6 +196,25 @@ float skinnedWidth(const Ogre::Mesh& mesh, Ogre::Skeleton& skeleton)
     }
     return high - low;
 }
+
+/// The engine's complaints while it compiles a script: it logs them and goes on.
+class ScriptComplaints : public Ogre::LogListener
+{
+public:
+    ScriptComplaints() { Ogre::LogManager::getSingleton().getDefaultLog()->addListener(this); }
+    ~ScriptComplaints() override { Ogre::LogManager::getSingleton().getDefaultLog()->removeListener(this); }
+    ScriptComplaints(const ScriptComplaints&) = delete;
+    ScriptComplaints& operator=(const ScriptComplaints&) = delete;
+
+    void messageLogged(const Ogre::String& message, Ogre::LogMessageLevel level, bool, const Ogre::String&,
+                       bool&) override
+    {
+        if (level >= Ogre::LML_CRITICAL || message.find("error") != std::string::npos)
+            lines.push_back(message);
+    }
+
+    std::vector<std::string> lines;
+};
 
 /** The data folder as the game starts on it: the resource locations of
     "Resources.cfg" in their groups, the design data and the effect
@@ -725,7 +745,11 @@ TEST_F(TileContentData, PlanIconsHaveOnePartAndTheTwoPassesThePlanToolColours)
     const std::string script = "tilecontent.material";
     ASSERT_TRUE(sResources.count(script));
     Ogre::DataStreamPtr stream = Ogre::ResourceGroupManager::getSingleton().openResource(script, sResources[script]);
-    Ogre::MaterialManager::getSingleton().parseScript(stream, sResources[script]);
+    {
+        ScriptComplaints complaints;
+        Ogre::MaterialManager::getSingleton().parseScript(stream, sResources[script]);
+        EXPECT_TRUE(complaints.lines.empty()) << describe(complaints.lines);
+    }
     for (const char* kind : {"empty", "field", "fence", "patch", "orchard", "coop", "park"})
     {
         const std::string name = std::string("tilecontent_construction_") + kind;
