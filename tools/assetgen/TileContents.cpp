@@ -327,9 +327,9 @@ MeshPlan coopStageMesh(int stage)
 
 MeshPlan coopStageShadowMesh(int stage)
 {
-    // The house's shadow grows with its walls and roof.
-    const float grow = 0.1f * static_cast<float>(stage);
-    return shadowOf(kCoopX + 0.2f, kCoopZ + 0.2f, kCoopHalfX + grow, kCoopHalfZ + grow);
+    // The house's shadow grows with its walls and roof, within the yard.
+    const float grow = 0.03f * static_cast<float>(stage);
+    return shadowOf(kCoopX, kCoopZ + 0.2f, kCoopHalfX + grow, kCoopHalfZ + grow);
 }
 
 /// The door panel, hanging from its hinge at the node.
