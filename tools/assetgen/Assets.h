@@ -21,6 +21,10 @@ std::string debugFontDefinition(const std::string& textureName);
 
 /// The interface gallery's atlas: window parts, buttons, tabs, stars and a bubble.
 Canvas paintGalleryAtlas();
+/// The game interface's main atlas: the pictures of notices and level rows.
+Canvas paintMainAtlas();
+/// Its coordinate file: one line per picture, name and rectangle in texture fractions.
+std::string mainAtlasCoords();
 /// One of the four frames of the hand cursor.
 Canvas paintCursorFrame(int frame);
 

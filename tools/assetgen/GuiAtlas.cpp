@@ -1,9 +1,13 @@
-// The pictures of the interface gallery: one atlas of window parts and the
-// frames of the hand cursor.
+// The pictures of the interface: the gallery's atlas of window parts, the
+// game's main atlas and the frames of the hand cursor.
 
 #include "tools/assetgen/Assets.h"
 
 #include <cmath>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace AssetGen
 {
@@ -87,6 +91,111 @@ Canvas paintGalleryAtlas()
         return rgba(0, 0, 0, 0);
     });
     return canvas;
+}
+
+namespace
+{
+
+const int kMainAtlasSize = 256;
+const int kMainCellsPerRow = 4;
+
+/// Soil quality: a clump of earth with a sprout, coloured up to the fill from the left.
+Colour soilQuality(double x, double y, double filled, bool capacity)
+{
+    const double dx = x - 0.5;
+    const double dy = y - 0.62;
+    const bool clump = dx * dx + dy * dy * 2.5 < 0.16;
+    const bool sprout = (std::fabs(x - 0.5) < 0.05 && y > 0.2 && y < 0.5) ||
+                        ((x - 0.36) * (x - 0.36) + (y - 0.3) * (y - 0.3) < 0.012) ||
+                        ((x - 0.64) * (x - 0.64) + (y - 0.26) * (y - 0.26) < 0.012);
+    if (!clump && !sprout)
+        return rgba(0, 0, 0, 0);
+    if (x > filled)
+        return rgba(110, 110, 110);
+    if (capacity)
+        return sprout ? rgba(200, 220, 170) : rgba(200, 175, 130);
+    return sprout ? rgba(80, 170, 50) : rgba(120, 80, 40);
+}
+
+/// A gold coin with a bar across it.
+Colour coin(double x, double y)
+{
+    const double r = std::sqrt((x - 0.5) * (x - 0.5) + (y - 0.5) * (y - 0.5));
+    if (r > 0.42)
+        return rgba(0, 0, 0, 0);
+    if (r > 0.36 || (std::fabs(x - 0.5) < 0.06 && std::fabs(y - 0.5) < 0.22))
+        return rgba(180, 130, 20);
+    return rgba(245, 200, 50);
+}
+
+typedef std::function<Colour(double x, double y)> CellPainter;
+
+/// A picture of the main atlas: its name in the coordinate file and its painter over the cell (0..1).
+struct MainPicture
+{
+    std::string name;
+    CellPainter paint;
+};
+
+std::vector<MainPicture> mainPictures()
+{
+    const Cell whole{0.0, 0.0, 1.0, 1.0};
+    std::vector<MainPicture> pictures;
+    // Quality in half steps: 1 full, 2 half, 3 empty; 4 to 6 the same for a capacity.
+    const double soilFill[] = {1.0, 0.5, 0.0};
+    for (int i = 0; i < 6; ++i)
+    {
+        const double filled = soilFill[i % 3];
+        const bool capacity = i >= 3;
+        pictures.push_back({"interface_icon_fsquality_" + std::to_string(i + 1),
+                            [filled, capacity](double x, double y) { return soilQuality(x, y, filled, capacity); }});
+    }
+    const double gradeFill[] = {1.0, 0.5, 0.0};
+    for (int i = 0; i < 3; ++i)
+    {
+        const double filled = gradeFill[i];
+        pictures.push_back({"interface_icon_animalgrade_" + std::to_string(i + 1),
+                            [whole, filled](double x, double y) { return star(whole, x, y, filled); }});
+    }
+    pictures.push_back({"interface_context_goalrewardmoney", coin});
+    return pictures;
+}
+
+/// The cell of the picture at the index, in texture fractions.
+Cell mainCell(size_t index)
+{
+    const double size = 1.0 / kMainCellsPerRow;
+    return {static_cast<double>(index % kMainCellsPerRow) * size, static_cast<double>(index / kMainCellsPerRow) * size,
+            size, size};
+}
+
+} // namespace
+
+Canvas paintMainAtlas()
+{
+    const std::vector<MainPicture> pictures = mainPictures();
+    Canvas canvas(kMainAtlasSize, kMainAtlasSize, rgba(0, 0, 0, 0));
+    canvas.paint([&](double x, double y) {
+        const size_t index = static_cast<size_t>(std::floor(y * kMainCellsPerRow)) * kMainCellsPerRow +
+                             static_cast<size_t>(std::floor(x * kMainCellsPerRow));
+        if (index >= pictures.size())
+            return rgba(0, 0, 0, 0);
+        const Cell cell = mainCell(index);
+        return pictures[index].paint((x - cell.u) / cell.w, (y - cell.v) / cell.h);
+    });
+    return canvas;
+}
+
+std::string mainAtlasCoords()
+{
+    const std::vector<MainPicture> pictures = mainPictures();
+    std::ostringstream text;
+    for (size_t i = 0; i < pictures.size(); ++i)
+    {
+        const Cell cell = mainCell(i);
+        text << pictures[i].name << ' ' << cell.u << ' ' << cell.v << ' ' << cell.w << ' ' << cell.h << '\n';
+    }
+    return text.str();
 }
 
 Canvas paintCursorFrame(int frame)

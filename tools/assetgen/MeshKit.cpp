@@ -71,6 +71,7 @@ Ogre::SkeletonPtr buildSkeleton(const SkeletonPlan& plan, const std::string& nam
                 Ogre::TransformKeyFrame* frame = track->createNodeKeyFrame(key.time);
                 frame->setRotation(Ogre::Quaternion(Ogre::Degree(key.degrees), key.axis.normalisedCopy()));
                 frame->setTranslate(key.shift);
+                frame->setScale(key.scale);
             }
         }
     }

@@ -51,13 +51,14 @@ struct BonePlan
     Ogre::Vector3 position;
 };
 
-/// A key of a bone track: a turn about an axis and a shift, both from the rest pose.
+/// A key of a bone track: a turn about an axis, a shift and a scale, all from the rest pose.
 struct BoneKey
 {
     float time;
     Ogre::Vector3 axis;
     float degrees;
     Ogre::Vector3 shift;
+    Ogre::Vector3 scale = Ogre::Vector3::UNIT_SCALE;
 };
 
 /// The keys of one bone in one animation, in time order.

@@ -1,8 +1,9 @@
 # Binary data files made at build time by the asset generator. Each file's
 # name picks the asset (see the catalogue in main.cpp); its place is relative
-# to the data folder. An asset made from data files names them after INPUTS
-# (relative to the repository's data folder), so that it is made again when
-# they change.
+# to the data folder. Files are made in families, one generator run each
+# (starting the process costs more than most files). An asset made from data
+# files names them after INPUTS (relative to the repository's data folder),
+# so that it is made again when they change.
 file(GLOB _assetgen_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/assetgen/*.cpp)
 add_executable(assetgen ${_assetgen_sources})
 target_include_directories(assetgen PRIVATE ${CMAKE_SOURCE_DIR})
@@ -10,134 +11,163 @@ target_compile_options(assetgen PRIVATE ${ORVALEN_WARNINGS})
 target_link_libraries(assetgen PRIVATE OgreMain tinyxml_stl)
 
 set(_assetgen_outputs "")
-# orvalen_asset(FILE [INPUTS file ...])
-function(orvalen_asset file)
-  cmake_parse_arguments(ARG "" "" "INPUTS" ${ARGN})
-  set(_output ${ORVALEN_DATA_DIR}/${file})
+# orvalen_assets(FOLDER folder FILES file ... [INPUTS file ...]): one run of
+# the generator makes every file of the family into the folder (relative to
+# the data folder), so that the build starts one process per family rather
+# than one per file. The INPUTS (relative to the repository's data folder)
+# are read by every asset of the family; a change to one makes all again.
+function(orvalen_assets)
+  cmake_parse_arguments(ARG "" "FOLDER" "FILES;INPUTS" ${ARGN})
+  set(_folder ${ORVALEN_DATA_DIR}/${ARG_FOLDER})
+  set(_outputs "")
+  foreach(file ${ARG_FILES})
+    list(APPEND _outputs ${_folder}/${file})
+  endforeach()
   set(_inputs "")
   foreach(input ${ARG_INPUTS})
     list(APPEND _inputs ${CMAKE_SOURCE_DIR}/data/${input})
   endforeach()
-  get_filename_component(_folder ${_output} DIRECTORY)
-  add_custom_command(OUTPUT ${_output}
+  list(LENGTH _outputs _count)
+  if(_count EQUAL 1)
+    set(_comment "Generating ${ARG_FOLDER}/${ARG_FILES}")
+  else()
+    set(_comment "Generating ${_count} files in ${ARG_FOLDER}")
+  endif()
+  add_custom_command(OUTPUT ${_outputs}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${_folder}
     COMMAND ${CMAKE_COMMAND} -E env LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tools/assetgen/lsan.supp
-            $<TARGET_FILE:assetgen> ${_output} ${_inputs}
+            $<TARGET_FILE:assetgen> ${_outputs} -- ${_inputs}
     DEPENDS assetgen ${_inputs} ${CMAKE_SOURCE_DIR}/tools/assetgen/lsan.supp
-    COMMENT "Generating ${file}"
+    COMMENT "${_comment}"
     VERBATIM)
-  set(_assetgen_outputs ${_assetgen_outputs} ${_output} PARENT_SCOPE)
+  set(_assetgen_outputs ${_assetgen_outputs} ${_outputs} PARENT_SCOPE)
 endfunction()
 
+# orvalen_asset(FILE [INPUTS file ...]): a family of one file.
+macro(orvalen_asset file)
+  get_filename_component(_asset_folder ${file} DIRECTORY)
+  get_filename_component(_asset_name ${file} NAME)
+  orvalen_assets(FOLDER ${_asset_folder} FILES ${_asset_name} ${ARGN})
+endmacro()
+
 orvalen_asset(icons/orvalen.tga)
-orvalen_asset(ui/fonts/debugfont.dds)
-orvalen_asset(ui/fonts/debug.fontdef)
-# The interface gallery's atlas and the hand cursor's frames.
-orvalen_asset(ui/interface/gallery.dds)
-foreach(frame 0 1 2 3)
-  orvalen_asset(ui/cursors/cursor_hand_${frame}.dds)
-endforeach()
+orvalen_assets(FOLDER ui/fonts FILES debugfont.dds debug.fontdef)
+# The interface gallery's atlas, the game interface's main atlas with its
+# coordinate file, and the hand cursor's frames.
+orvalen_assets(FOLDER ui/interface FILES gallery.dds interface_main.dds interface_main.txt)
+orvalen_assets(FOLDER ui/cursors FILES cursor_hand_0.dds cursor_hand_1.dds cursor_hand_2.dds cursor_hand_3.dds)
 
 # The people of the farm (resource group "General" through models/).
 set(_characters models/characters)
-orvalen_asset(${_characters}/character_adult.skeleton INPUTS scripts/game/activities.xml)
-orvalen_asset(${_characters}/character_child.skeleton INPUTS scripts/game/activities.xml)
-orvalen_asset(${_characters}/character_head.skeleton)
-orvalen_asset(${_characters}/character_baby1.mesh)
-orvalen_asset(${_characters}/character_baby1.model)
+orvalen_assets(FOLDER ${_characters} FILES character_adult.skeleton character_child.skeleton
+               INPUTS scripts/game/activities.xml)
+set(_files character_head.skeleton character_baby1.mesh character_baby1.model character_shadow1.mesh
+           characters.program figure_main.vert figure_skinned.vert figure_main.frag figure_main_textured.frag
+           characters.material character_cloth.dds)
 foreach(body man1 man2 man3 woman1 woman2 woman3 mlaborer0 mlaborer1 mlaborer2 mlaborer3
     boy1 boy2 boy3 girl1 girl2 girl3)
-  orvalen_asset(${_characters}/character_${body}.mesh)
-  orvalen_asset(${_characters}/character_${body}.model)
-  orvalen_asset(${_characters}/character_${body}.attachments)
+  list(APPEND _files character_${body}.mesh character_${body}.model character_${body}.attachments)
 endforeach()
 foreach(head mhead1 mhead2 mhead3 mhead4 fhead1 fhead2 fhead3 fhead4
     boyhead1 boyhead2 boyhead3 girlhead1 girlhead2 girlhead3)
-  orvalen_asset(${_characters}/character_${head}.mesh)
+  list(APPEND _files character_${head}.mesh)
 endforeach()
+orvalen_assets(FOLDER ${_characters} FILES ${_files})
 # Hair: children's without hats; men wear hat1 to hat5, women hat1 to hat4 (hat0 is none).
+# One family per hair style, so that a build on several cores shares them out.
 foreach(hair 1 2 3 4)
+  set(_files "")
   foreach(head boyhead1 boyhead2 boyhead3 girlhead1 girlhead2 girlhead3)
-    orvalen_asset(${_characters}/character_${head}_hair${hair}.mesh)
+    list(APPEND _files character_${head}_hair${hair}.mesh)
   endforeach()
   foreach(hat 0 1 2 3 4 5)
     foreach(head mhead1 mhead2 mhead3 mhead4)
-      orvalen_asset(${_characters}/character_${head}_hair${hair}_hat${hat}.mesh)
+      list(APPEND _files character_${head}_hair${hair}_hat${hat}.mesh)
     endforeach()
   endforeach()
   foreach(hat 0 1 2 3 4)
     foreach(head fhead1 fhead2 fhead3 fhead4)
-      orvalen_asset(${_characters}/character_${head}_hair${hair}_hat${hat}.mesh)
+      list(APPEND _files character_${head}_hair${hair}_hat${hat}.mesh)
     endforeach()
   endforeach()
+  orvalen_assets(FOLDER ${_characters} FILES ${_files})
 endforeach()
-orvalen_asset(${_characters}/character_shadow1.mesh)
-orvalen_asset(${_characters}/characters.program)
-orvalen_asset(${_characters}/figure_main.vert)
-orvalen_asset(${_characters}/figure_skinned.vert)
-orvalen_asset(${_characters}/figure_main.frag)
-orvalen_asset(${_characters}/figure_main_textured.frag)
-orvalen_asset(${_characters}/characters.material)
-orvalen_asset(${_characters}/character_cloth.dds)
 
 # The tools in their hands.
-set(_tools models/tools)
+set(_files tools.material)
 foreach(tool axe basket brush feedbag fertilizerbag hammer hoe mallet milkpail scythe seedbag shears spade spoon stool wateringcan)
-  orvalen_asset(${_tools}/tool_${tool}.mesh)
+  list(APPEND _files tool_${tool}.mesh)
 endforeach()
-orvalen_asset(${_tools}/tools.material)
+orvalen_assets(FOLDER models/tools FILES ${_files})
 
-# The buildings' parts.
-set(_buildings models/buildings)
-foreach(file farmhouse_door.mesh farmhouse_door.model buildings.material)
-  orvalen_asset(${_buildings}/${file})
-endforeach()
-# The farmhouse: its layout, the states of house and kitchen, the building sites between the levels.
-foreach(file farmhouse.xml farmhouse.material farmhouse_bell.skeleton farmhouse_bell.mesh farmhouse_table.mesh
-             farmhouse_timber.mesh farmhouse_scaffold.mesh)
-  orvalen_asset(${_buildings}/${file})
-endforeach()
+# The buildings' parts: the farmhouse door, and the farmhouse with its layout,
+# the states of house and kitchen and the building sites between the levels.
+set(_files farmhouse_door.mesh farmhouse_door.model buildings.material
+           farmhouse.xml farmhouse.material farmhouse_bell.skeleton farmhouse_bell.mesh farmhouse_table.mesh
+           farmhouse_timber.mesh farmhouse_scaffold.mesh)
 foreach(state house1 house2 porch kitchen1 kitchen2)
-  orvalen_asset(${_buildings}/farmhouse_${state}.model)
-  orvalen_asset(${_buildings}/farmhouse_${state}.mesh)
+  list(APPEND _files farmhouse_${state}.model farmhouse_${state}.mesh)
 endforeach()
 foreach(site level1 level2 level3)
-  orvalen_asset(${_buildings}/farmhouse_${site}_upgrade.model)
+  list(APPEND _files farmhouse_${site}_upgrade.model)
 endforeach()
+orvalen_assets(FOLDER models/buildings FILES ${_files})
 
 # The farm that comes with the game.
-set(_farm models/farms/meadow)
-foreach(file meadow_terrain.mesh meadow.scene meadow.cameralimits meadow.material
-             meadow_roadmarker.mesh meadow_fencepost.mesh meadow_bush.mesh)
-  orvalen_asset(${_farm}/${file})
-endforeach()
+orvalen_assets(FOLDER models/farms/meadow
+               FILES meadow_terrain.mesh meadow.scene meadow.cameralimits meadow.material
+                     meadow_roadmarker.mesh meadow_fencepost.mesh meadow_bush.mesh)
 
 # The icons over workplaces (resource group "General" through models/).
 set(_misc models/misc)
-foreach(file misc_jobicon.model misc_jobicon_workers.mesh misc_jobicon_kind.mesh misc_emptyplanicon.mesh
-             misc_icons.material)
-  orvalen_asset(${_misc}/${file})
-endforeach()
+set(_files misc_jobicon.model misc_jobicon_workers.mesh misc_jobicon_kind.mesh misc_emptyplanicon.mesh
+           misc_icons.material)
 foreach(frame 0 1 2 3)
-  orvalen_asset(${_misc}/misc_jobicon_workers_${frame}.dds)
-  orvalen_asset(${_misc}/misc_jobicon_kind_${frame}.dds)
+  list(APPEND _files misc_jobicon_workers_${frame}.dds misc_jobicon_kind_${frame}.dds)
 endforeach()
+orvalen_assets(FOLDER ${_misc} FILES ${_files})
 
 # The meal and baby props.
-foreach(file misc_foodplate_plate.mesh misc_foodplate_meal.mesh misc_foodplate_stackplates.mesh
-             misc_foodplate.model misc_foodplate_stack.model misc_foodplate_table.mesh
-             misc_foodplate_table_shadow.mesh misc_cradle.mesh misc_cradle_empty.mesh
-             character_cradlebaby.mesh character_cradlebaby.skeleton misc_cradle.model misc_mealprops.material)
-  orvalen_asset(${_misc}/${file})
-endforeach()
+orvalen_assets(FOLDER ${_misc}
+               FILES misc_foodplate_plate.mesh misc_foodplate_meal.mesh misc_foodplate_stackplates.mesh
+                     misc_foodplate.model misc_foodplate_stack.model misc_foodplate_table.mesh
+                     misc_foodplate_table_shadow.mesh misc_cradle.mesh misc_cradle_empty.mesh
+                     character_cradlebaby.mesh character_cradlebaby.skeleton misc_cradle.model misc_mealprops.material)
 # The well with its bucket, the drop-spot marker of prop places, and the parks' bench, fountain and gazebo.
-foreach(file misc_well.mesh misc_well_shadow.mesh misc_well_bucket.mesh misc_dropspot.mesh misc_park_bench.mesh
-             misc_park_fountain.mesh misc_park_gazebo.mesh park_bench.model park_fountain.model park_gazebo.model
-             misc_well.material)
-  orvalen_asset(${_misc}/${file})
-endforeach()
+set(_files misc_well.mesh misc_well_shadow.mesh misc_well_bucket.mesh misc_dropspot.mesh misc_park_bench.mesh
+           misc_park_fountain.mesh misc_park_gazebo.mesh park_bench.model park_fountain.model park_gazebo.model
+           misc_well.material)
 foreach(level 0 1 2 3 4)
-  orvalen_asset(${_misc}/misc_well_bucket_fill${level}.mesh)
+  list(APPEND _files misc_well_bucket_fill${level}.mesh)
 endforeach()
+orvalen_assets(FOLDER ${_misc} FILES ${_files})
+
+# What the player plans on the tiles: the plan icon and its materials, the
+# selection marker, the critical progress bar and its backgrounds, and the
+# models the contents build from (grounds, sticks, stages, fences, tools).
+set(_files tilecontent.material tilecontent_construction.mesh misc_tcselection.mesh
+           misc_criticalprogress.mesh misc_criticalprogress.skeleton
+           misc_criticalprogress_multiple1.mesh misc_criticalprogress_multiple2.mesh
+           tilecontent_field_2tiles.mesh tilecontent_field_2tiles_rows.mesh tilecontent_field_2tiles_sticks.mesh
+           tilecontent_field_row.mesh
+           tilecontent_patch_sticks.mesh tilecontent_patch_4slots.mesh
+           tilecontent_patch_build00.mesh tilecontent_patch_build10.mesh
+           tilecontent_patch_build11.mesh tilecontent_patch_build01.mesh
+           tilecontent_orchard_sticks.mesh tilecontent_orchard_build.mesh
+           tilecontent_fence_pole.mesh tilecontent_fence_pole_shadow.mesh tilecontent_fence_edge_shadow.mesh
+           tilecontent_fence_manger.mesh tilecontent_fence_manger_shadow.mesh tilecontent_fence_doors.mesh
+           tilecontent_coop_ground.mesh tilecontent_coop_door.mesh
+           tool_egg.mesh tool_seedling.mesh tool_seedling_shadow.mesh
+           tool_fishingspot.mesh tool_fishingspot_shadow.mesh)
+foreach(look 1 2 3 4 5 6)
+  list(APPEND _files tilecontent_patch_weed_${look}.mesh)
+endforeach()
+foreach(level 1 2 3 4 5)
+  list(APPEND _files tilecontent_orchard_dirtpile${level}.mesh tilecontent_fence_edge${level}.mesh)
+endforeach()
+foreach(stage 1 2 3 4 5 6 7)
+  list(APPEND _files tilecontent_coop_build${stage}.mesh tilecontent_coop_build${stage}_shadow.mesh)
+endforeach()
+orvalen_assets(FOLDER models/tilecontent FILES ${_files})
 
 orvalen_generated_data(${_assetgen_outputs})

@@ -1,7 +1,8 @@
 // Makes the game's binary data files at build time:
-//   assetgen <output file> [input file ...]
-// The output's file name picks the asset; the inputs are data files the asset
-// is made from. The build runs it once per generated file (see generate.cmake).
+//   assetgen <output file> ... [-- <input file> ...]
+// Each output's file name picks its asset; the inputs are data files the
+// assets are made from. The build runs it once per family of files (see
+// generate.cmake): one process makes a whole folder's worth of small files.
 
 #include "tools/assetgen/Assets.h"
 #include "tools/assetgen/Buildings.h"
@@ -9,6 +10,7 @@
 #include "tools/assetgen/Farmhouse.h"
 #include "tools/assetgen/Figures.h"
 #include "tools/assetgen/MealProps.h"
+#include "tools/assetgen/TileContents.h"
 #include "tools/assetgen/WellProps.h"
 #include "tools/assetgen/WorkIcons.h"
 
@@ -119,6 +121,10 @@ std::map<std::string, Writer> makeCatalogue()
     assets["debugfont.dds"] = [](const std::string& path, const Inputs&) { return writeDds(paintDebugFont(), path); };
     assets["debug.fontdef"] = text([] { return debugFontDefinition(kDebugFontTexture); });
     assets["gallery.dds"] = [](const std::string& path, const Inputs&) { return writeDds(paintGalleryAtlas(), path); };
+    assets["interface_main.dds"] = [](const std::string& path, const Inputs&) {
+        return writeDds(paintMainAtlas(), path);
+    };
+    assets["interface_main.txt"] = text(mainAtlasCoords);
     for (int frame = 0; frame < 4; ++frame)
         assets["cursor_hand_" + std::to_string(frame) + ".dds"] = [frame](const std::string& path, const Inputs&) {
             return writeDds(paintCursorFrame(frame), path);
@@ -197,6 +203,9 @@ std::map<std::string, Writer> makeCatalogue()
     addMealPropAssets(assets);
     // The well with its bucket, and the marker of the places props are put on.
     registerWellProps(assets);
+    // What the player plans on the tiles: plan icons, markers, the critical
+    // bar, the contents' grounds, sticks, building stages, fences and tools.
+    registerTileContentAssets(assets);
     return assets;
 }
 
@@ -206,34 +215,61 @@ std::string fileName(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+/// Makes one output; false (with the reason on standard error) when it can't.
+bool makeAsset(const std::map<std::string, Writer>& assets, const std::string& path, const Inputs& inputs)
 {
-    if (argc < 2)
-    {
-        std::fprintf(stderr, "usage: assetgen <output file> [input file ...]\n");
-        return 2;
-    }
-    const std::string path = argv[1];
-    const Inputs inputs(argv + 2, argv + argc);
-    const std::map<std::string, Writer> assets = makeCatalogue();
     const auto asset = assets.find(fileName(path));
     if (asset == assets.end())
     {
         std::fprintf(stderr, "assetgen: no asset is called %s\n", fileName(path).c_str());
-        return 2;
+        return false;
     }
     try
     {
         if (asset->second(path, inputs))
-            return 0;
+            return true;
     }
     catch (const std::exception& error)
     {
         std::fprintf(stderr, "assetgen: %s: %s\n", path.c_str(), error.what());
-        return 1;
+        return false;
     }
     std::fprintf(stderr, "assetgen: cannot write %s\n", path.c_str());
-    return 1;
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> outputs;
+    Inputs inputs;
+    bool readingInputs = false;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string argument = argv[i];
+        if (!readingInputs && argument == "--")
+            readingInputs = true;
+        else
+            (readingInputs ? inputs : outputs).push_back(argument);
+    }
+    if (outputs.empty())
+    {
+        std::fprintf(stderr, "usage: assetgen <output file> ... [-- <input file> ...]\n");
+        return 2;
+    }
+    const std::map<std::string, Writer> assets = makeCatalogue();
+    for (const std::string& path : outputs)
+    {
+        if (assets.find(fileName(path)) == assets.end())
+        {
+            std::fprintf(stderr, "assetgen: no asset is called %s\n", fileName(path).c_str());
+            return 2;
+        }
+    }
+    // Every output is tried, so that one run reports every file it can't make.
+    bool made = true;
+    for (const std::string& path : outputs)
+        made = makeAsset(assets, path, inputs) && made;
+    return made ? 0 : 1;
 }
