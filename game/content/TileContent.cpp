@@ -423,6 +423,16 @@ void TileContent::setCriticalBar(CriticalProgressBar* bar)
 
 // --- Helpers ----------------------------------------------------------------
 
+int TileContent::getTileCount() const
+{
+    return mpTCPlan ? static_cast<int>(mpTCPlan->getTiles().size()) : 0;
+}
+
+int TileContent::getAreaId() const
+{
+    return mpTCPlan && !mpTCPlan->getTiles().empty() ? mpTCPlan->getTiles().front()->getFieldSetId() : -1;
+}
+
 Ogre::Quaternion TileContent::getHeadingTo(const Ogre::Vector2& point) const
 {
     QOR_ASSERT(mpTCPlan != NULL);

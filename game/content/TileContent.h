@@ -165,6 +165,12 @@ public:
     const std::vector<Ogre::Entity*>& getSelectionMarkers() const { return mSelectionMarkers; }
 
     // Helpers
+    /// How many tiles the content stands on (0 without a plan).
+    int getTileCount() const;
+    /// The scenario's farm area of the content: the field set of its first tile; -1 without tiles.
+    int getAreaId() const;
+    /// Levels of fence parts, dirt piles and trees run from 1 to 5.
+    static bool isValidLevel(int level) { return level >= 1 && level <= 5; }
     /// A heading about the up axis along the content's edge facing the point.
     Ogre::Quaternion getHeadingTo(const Ogre::Vector2& point) const;
     /// TC_FIELD to TC_COOP.

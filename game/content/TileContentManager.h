@@ -82,6 +82,8 @@ public:
     void setCriticalBarsVisible(bool visible);
     /// Some content of the type is open to the player's rank and permitted by the scenario.
     bool isTypeAvailable(int type) const;
+    /// The same question as the plan tool's panels ask it.
+    bool isTypeUnlocked(int type) const { return isTypeAvailable(type); }
     bool isSpring() const;
     int getWeather() const;
     /// Pays for what a content plants; asserts "seedOf".

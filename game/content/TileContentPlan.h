@@ -92,6 +92,8 @@ public:
     void getOwnBorderTiles(std::vector<Tile*>& list, int direction) const;
     /// Every tile of the plan shows the plan's type in its normal look; asserts "pTileContentPlan".
     static void refreshTileIcons(TileContentPlan* pTileContentPlan);
+    /// After loading: the plan's tiles show its type again.
+    void restoreIcons() { refreshTileIcons(this); }
 
     /// Places the content and the pick rectangle over the tiles.
     void updatePlacement(bool useContentOrientation);

@@ -443,6 +443,28 @@ TEST_F(ContentFarm, PickingFindsThePlanUnderTheRay)
     EXPECT_EQ(manager->pickPlan(Ogre::Ray(Ogre::Vector3(0, 20, 0), Ogre::Vector3::NEGATIVE_UNIT_Y)), nullptr);
 }
 
+TEST_F(ContentFarm, AKindIsAvailableWhenSomeItemOfItIsOpenToTheRankAndPermitted)
+{
+    // The fixture's carrot: a patch item of rank 0.
+    Game::ContentTypeInfo& oak = item("oak", 0);
+    oak.home = Game::TC_WILD;
+    oak.rank = 2;
+    Game::ContentTypeInfo& cow = item("cow", 50);
+    cow.home = Game::TC_CORRAL;
+    cow.rank = 3;
+    scenario.rank = 2;
+    EXPECT_TRUE(manager->isTypeAvailable(Game::TC_PATCH));
+    EXPECT_TRUE(manager->isTypeAvailable(Game::TC_WILD));
+    EXPECT_FALSE(manager->isTypeAvailable(Game::TC_CORRAL)); // above the rank
+    EXPECT_FALSE(manager->isTypeAvailable(Game::TC_COOP));   // no item at all
+    scenario.rank = 3;
+    EXPECT_TRUE(manager->isTypeAvailable(Game::TC_CORRAL));
+    // The scenario's permission counts for the player's own kinds only.
+    scenario.forbidden = {carrot, &oak};
+    EXPECT_FALSE(manager->isTypeAvailable(Game::TC_PATCH));
+    EXPECT_TRUE(manager->isTypeAvailable(Game::TC_WILD));
+}
+
 // --- The content base, on plans of the plain kind --------------------------
 
 TEST_F(ContentFarm, FitnessStaysBetweenZeroAndItsCeiling)
@@ -568,6 +590,20 @@ TEST_F(ContentFarm, HidingContentsTakesTheirNodesOutOfTheSceneExceptWildLand)
     EXPECT_EQ(content.getNode()->getParent(), mScene->getRootSceneNode());
     EXPECT_TRUE(Game::TileContent::isPlayerContentType(Game::TC_COOP));
     EXPECT_FALSE(Game::TileContent::isPlayerContentType(Game::TC_WILD));
+}
+
+TEST_F(ContentFarm, ContentsKnowTheirTilesAreaAndHeading)
+{
+    TileContentPlan* field = plan(Game::TC_FIELD, {tile(2, 0, 1), tile(2, 1, 1)}, true);
+    const Game::TileContent& content = *field->getContent();
+    EXPECT_EQ(content.getTileCount(), 2);
+    EXPECT_EQ(content.getAreaId(), 2);
+    // Facing along the content's edge: a quarter turn from the way to its centre.
+    const Ogre::Vector3 centre = field->getContentPosition();
+    const Ogre::Vector2 from(centre.x, centre.z - 10.0f);
+    const Ogre::Vector3 facing = content.getHeadingTo(from) * Ogre::Vector3::UNIT_Z;
+    EXPECT_NEAR(std::fabs(facing.x), 1.0f, 1e-4f) << facing;
+    EXPECT_NEAR(facing.z, 0.0f, 1e-4f) << facing;
 }
 
 TEST_F(ContentFarm, OnlyHomesWithAnimalsHaveHomeAnimals)
