@@ -5,7 +5,7 @@
 #include "game/present/PresentationHost.h"
 #include "game/work/Activity.h"
 #include "game/work/Job.h"
-#include "game/work/TileContentPlan.h"
+#include "game/work/JobSite.h"
 #include "game/work/Workplace.h"
 #include "qor/QorAssert.h"
 #include "qor/QorException.h"
@@ -41,6 +41,14 @@ const Ogre::Vector2 kSlotWorkSpot(1.5f, 1.5f);
 const float kPruneRadius = 1.5f;
 /// Plants per row of a small vegetable's slot model.
 const int kSmallPlantsPerRow = 3;
+
+/// The content on the job site; a plan without one is a broken program.
+JobSiteContent& contentOf(const JobSite* tcplan)
+{
+    JobSiteContent* content = tcplan->getSiteContent();
+    QOR_ASSERT(content != NULL);
+    return *content;
+}
 
 /// One stage of building a coop: where the builder stands and how he is turned, in the coop node's frame.
 struct CoopStage
@@ -122,19 +130,19 @@ std::string plantNodeName(int plant, bool big)
 
 // The layouts of the work types whose activities do not depend on what the content holds.
 
-void prepareOrchardDig(Job* job, TileContentPlan* tcplan)
+void prepareOrchardDig(Job* job, JobSite* tcplan)
 {
     std::unique_ptr<Activity> dig = makeActivity("orchard_build_dig", 0);
-    dig->addSpot(makeNodeSpot(tcplan->getContentNode()));
+    dig->addSpot(makeNodeSpot(contentOf(tcplan).getContentNode()));
     job->addActivity(dig.release());
 }
 
-void prepareOrchardPlant(Job* job, TileContentPlan* tcplan)
+void prepareOrchardPlant(Job* job, JobSite* tcplan)
 {
     std::unique_ptr<Activity> plant = makeActivity("orchard_build_plant", 0);
-    plant->addSpot(makeNodeSpot(tcplan->getContentNode()));
+    plant->addSpot(makeNodeSpot(contentOf(tcplan).getContentNode()));
     std::unique_ptr<Activity> finish = makeActivity("orchard_build_finish", 0);
-    finish->addSpot(makeNodeSpot(tcplan->getContentNode()));
+    finish->addSpot(makeNodeSpot(contentOf(tcplan).getContentNode()));
     finish->addPrerequisite(plant.get());
     job->addActivity(plant.release());
     job->addActivity(finish.release());
@@ -143,11 +151,11 @@ void prepareOrchardPlant(Job* job, TileContentPlan* tcplan)
 /** A worker each to the sides of the tree a quarter turn apart, one per
     point of fitness lost. A tree that lost none needs no pruning: the job
     then gets no activities. */
-void prepareOrchardPrune(Job* job, TileContentPlan* tcplan)
+void prepareOrchardPrune(Job* job, JobSite* tcplan)
 {
-    const int maxFitness = tcplan->getMaxFitness();
-    const int activities = maxFitness == 0 ? 1 : maxFitness - tcplan->getFitness();
-    const Ogre::SceneNode* node = tcplan->getContentNode();
+    const int maxFitness = contentOf(tcplan).getMaxFitness();
+    const int activities = maxFitness == 0 ? 1 : maxFitness - contentOf(tcplan).getFitness();
+    const Ogre::SceneNode* node = contentOf(tcplan).getContentNode();
     for (int i = 0; i < activities; ++i)
     {
         std::unique_ptr<ActivityGroup> group(new ActivityGroup);
@@ -162,50 +170,50 @@ void prepareOrchardPrune(Job* job, TileContentPlan* tcplan)
 }
 
 /// One activity at each corner of the patch.
-void preparePatchCorners(Job* job, TileContentPlan* tcplan, const std::string& typeName)
+void preparePatchCorners(Job* job, JobSite* tcplan, const std::string& typeName)
 {
     for (int corner = 0; corner < kPatchSlots; ++corner)
     {
         std::unique_ptr<Activity> activity = makeActivity(typeName, corner);
-        activity->addSpot(makeLocalSpot(tcplan->getContentNode(), kPatchCorners[corner]));
+        activity->addSpot(makeLocalSpot(contentOf(tcplan).getContentNode(), kPatchCorners[corner]));
         job->addActivity(activity.release());
     }
 }
 
 /// One activity in each slot of the patch.
-void preparePatchSlots(Job* job, TileContentPlan* tcplan, const std::string& typeName)
+void preparePatchSlots(Job* job, JobSite* tcplan, const std::string& typeName)
 {
     for (int slot = 0; slot < kPatchSlots; ++slot)
     {
         std::unique_ptr<Activity> activity = makeActivity(typeName, slot);
-        activity->addSpot(makeLocalSpot(tcplan->getSlotNode(slot), kSlotWorkSpot));
+        activity->addSpot(makeLocalSpot(contentOf(tcplan).getSlotNode(slot), kSlotWorkSpot));
         job->addActivity(activity.release());
     }
 }
 
 /// Ploughing restores lost fitness; a patch that lost none gets no activities.
-void preparePatchPlough(Job* job, TileContentPlan* tcplan)
+void preparePatchPlough(Job* job, JobSite* tcplan)
 {
-    if (tcplan->getMaxFitness() - tcplan->getFitness() <= 0)
+    if (contentOf(tcplan).getMaxFitness() - contentOf(tcplan).getFitness() <= 0)
         return;
     preparePatchSlots(job, tcplan, "patch_plough");
 }
 
-void preparePatchWeed(Job* job, TileContentPlan* tcplan)
+void preparePatchWeed(Job* job, JobSite* tcplan)
 {
-    if (tcplan->isWeedy())
+    if (contentOf(tcplan).isWeedy())
         preparePatchSlots(job, tcplan, "patch_weed");
 }
 
 /// One sowing per plant place of each slot's model; every slot is one worker's group.
-void preparePatchSow(Job* job, TileContentPlan* tcplan)
+void preparePatchSow(Job* job, JobSite* tcplan)
 {
-    const bool big = tcplan->isBigVegetable();
+    const bool big = contentOf(tcplan).isBigVegetable();
     for (int slot = 0; slot < kPatchSlots; ++slot)
     {
         ActivityGroup* group = new ActivityGroup;
         job->addActivityGroup(group);
-        Ogre::SceneNode* model = tcplan->getSlotModelNode(slot);
+        Ogre::SceneNode* model = contentOf(tcplan).getSlotModelNode(slot);
         const int plants = static_cast<int>(model->numChildren());
         for (int plant = 0; plant < plants; ++plant)
         {
@@ -219,20 +227,20 @@ void preparePatchSow(Job* job, TileContentPlan* tcplan)
 }
 
 /// One picking per grown plant; a slot with any is one worker's group.
-void preparePatchPick(Job* job, TileContentPlan* tcplan)
+void preparePatchPick(Job* job, JobSite* tcplan)
 {
-    const std::string typeName = std::string("patch_pick_") + (tcplan->isBigVegetable() ? "big" : "small");
+    const std::string typeName = std::string("patch_pick_") + (contentOf(tcplan).isBigVegetable() ? "big" : "small");
     for (int slot = 0; slot < kPatchSlots; ++slot)
     {
         std::unique_ptr<ActivityGroup> group(new ActivityGroup);
         group->setTag(slot);
-        const int plants = tcplan->getSlotPlantCount(slot);
+        const int plants = contentOf(tcplan).getSlotPlantCount(slot);
         for (int plant = 0; plant < plants; ++plant)
         {
-            if (!tcplan->isSlotPlantGrown(slot, plant))
+            if (!contentOf(tcplan).isSlotPlantGrown(slot, plant))
                 continue;
             std::unique_ptr<Activity> pick = makeActivity(typeName, 100 * slot + plant);
-            pick->addSpot(new ActivitySpot(tcplan->getSlotPlantPosition(slot, plant), Ogre::Vector2::ZERO));
+            pick->addSpot(new ActivitySpot(contentOf(tcplan).getSlotPlantPosition(slot, plant), Ogre::Vector2::ZERO));
             group->addActivity(pick.get());
             job->addActivity(pick.release());
         }
@@ -242,9 +250,9 @@ void preparePatchPick(Job* job, TileContentPlan* tcplan)
 }
 
 /// The stages of the coop, each waiting for the one before.
-void prepareCoopBuild(Job* job, TileContentPlan* tcplan)
+void prepareCoopBuild(Job* job, JobSite* tcplan)
 {
-    const Ogre::SceneNode* node = tcplan->getContentNode();
+    const Ogre::SceneNode* node = contentOf(tcplan).getContentNode();
     Activity* previous = nullptr;
     int tag = kFirstCoopStageTag;
     for (const CoopStage& stage : kCoopStages)
@@ -260,7 +268,7 @@ void prepareCoopBuild(Job* job, TileContentPlan* tcplan)
 
 /** Installs the job on the plan's workplace; a workplace that refuses it
     (it holds a job already) leaves it to be freed here. */
-Job* install(std::unique_ptr<Job> job, TileContentPlan* tcplan)
+Job* install(std::unique_ptr<Job> job, JobSite* tcplan)
 {
     Workplace* workplace = tcplan->getWorkplace();
     QOR_ASSERT(workplace != NULL);
@@ -273,7 +281,7 @@ JobFactory::JobFactory() = default;
 
 JobFactory::~JobFactory() = default;
 
-Job* JobFactory::createBuildJob(TileContentPlan* tcplan)
+Job* JobFactory::createBuildJob(JobSite* tcplan)
 {
     QOR_ASSERT(tcplan != NULL);
     std::unique_ptr<Job> job;
@@ -281,11 +289,11 @@ Job* JobFactory::createBuildJob(TileContentPlan* tcplan)
     {
     case TC_FIELD:
         job.reset(new Job(W_BUILD_FIELD));
-        tcplan->createTilthRows(job.get(), true);
+        contentOf(tcplan).createTilthRows(job.get(), true);
         break;
     case TC_CORRAL:
         job.reset(new Job(W_BUILD_CORRAL));
-        tcplan->addFenceParts(job.get());
+        contentOf(tcplan).addFenceParts(job.get());
         break;
     case TC_PATCH:
         job.reset(new Job(W_BUILD_PATCH));
@@ -305,7 +313,7 @@ Job* JobFactory::createBuildJob(TileContentPlan* tcplan)
     return install(std::move(job), tcplan);
 }
 
-Job* JobFactory::createMaintainJob(TileContentPlan* tcplan)
+Job* JobFactory::createMaintainJob(JobSite* tcplan)
 {
     QOR_ASSERT(tcplan != NULL);
     std::unique_ptr<Job> job;
@@ -327,15 +335,15 @@ Job* JobFactory::createMaintainJob(TileContentPlan* tcplan)
         job.reset(new Job(W_MAINTAIN_COOP));
         break;
     case TC_WILD:
-        if (tcplan->hasUncutTrees())
+        if (contentOf(tcplan).hasUncutTrees())
         {
             job.reset(new Job(W_CLEAR_TREES_WILD));
-            tcplan->prepareTreeJob(job.get());
+            contentOf(tcplan).prepareTreeJob(job.get());
         }
         else
         {
             job.reset(new Job(W_CLEAR_STONES_WILD));
-            tcplan->prepareStoneJob(job.get());
+            contentOf(tcplan).prepareStoneJob(job.get());
         }
         break;
     default:
@@ -344,7 +352,7 @@ Job* JobFactory::createMaintainJob(TileContentPlan* tcplan)
     return install(std::move(job), tcplan);
 }
 
-Job* JobFactory::createPlantJob(TileContentPlan* tcplan)
+Job* JobFactory::createPlantJob(JobSite* tcplan)
 {
     QOR_ASSERT(tcplan != NULL);
     std::unique_ptr<Job> job;
@@ -365,7 +373,7 @@ Job* JobFactory::createPlantJob(TileContentPlan* tcplan)
     return install(std::move(job), tcplan);
 }
 
-Job* JobFactory::createHarvestJob(TileContentPlan* tcplan)
+Job* JobFactory::createHarvestJob(JobSite* tcplan)
 {
     QOR_ASSERT(tcplan != NULL);
     std::unique_ptr<Job> job;
@@ -385,7 +393,7 @@ Job* JobFactory::createHarvestJob(TileContentPlan* tcplan)
     return install(std::move(job), tcplan);
 }
 
-void JobFactory::prepareJob(Job* job, TileContentPlan* tcplan)
+void JobFactory::prepareJob(Job* job, JobSite* tcplan)
 {
     const WorkType workType = workTypeOf(job);
     QOR_ASSERT(tcplan != NULL);

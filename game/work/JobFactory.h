@@ -12,7 +12,7 @@ class Entity;
 namespace Game
 {
 class Job;
-class TileContentPlan;
+class JobSite;
 
 /** Makes the standard jobs of planned tile contents (construction,
     maintenance, planting, harvest) and installs them on the plan's
@@ -27,12 +27,12 @@ public:
     JobFactory(const JobFactory&) = delete;
     JobFactory& operator=(const JobFactory&) = delete;
 
-    Job* createBuildJob(TileContentPlan* tcplan);
-    Job* createMaintainJob(TileContentPlan* tcplan);
-    Job* createPlantJob(TileContentPlan* tcplan);
-    Job* createHarvestJob(TileContentPlan* tcplan);
+    Job* createBuildJob(JobSite* tcplan);
+    Job* createMaintainJob(JobSite* tcplan);
+    Job* createPlantJob(JobSite* tcplan);
+    Job* createHarvestJob(JobSite* tcplan);
     /// Adds the activities of the job's work type; asserts the job has none yet.
-    void prepareJob(Job* job, TileContentPlan* tcplan);
+    void prepareJob(Job* job, JobSite* tcplan);
 
     /// A new entity of the tool's mesh "tool_" + name + ".mesh".
     Ogre::Entity* createToolEntity(const std::string& toolName);

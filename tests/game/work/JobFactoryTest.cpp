@@ -2,7 +2,7 @@
 #include "game/work/Activity.h"
 #include "game/work/Job.h"
 #include "game/work/JobFactory.h"
-#include "game/work/TileContentPlan.h"
+#include "game/work/JobSite.h"
 #include "game/work/Workplace.h"
 #include "qor/QorException.h"
 #include "tests/game/present/PresentTestHost.h"
@@ -36,12 +36,13 @@ using ::testing::ElementsAre;
 namespace
 {
 
-/** A planned content as the factory sees it: a type, a node, fitness
-    values, four patch slots and a workplace; writes down what the factory
-    asks it to build. */
-class PlanDouble : public Game::TileContentPlan
+/** A planned content as the factory sees it, plan and content in one: a
+    type, a node, fitness values, four patch slots and a workplace; writes
+    down what the factory asks it to build. */
+class PlanDouble : public Game::JobSite, public Game::JobSiteContent
 {
 public:
+    Game::JobSiteContent* getSiteContent() const override { return const_cast<PlanDouble*>(this); }
     int getContentType() const override { return type; }
     Workplace* getWorkplace() const override { return workplace; }
     Ogre::SceneNode* getContentNode() const override { return node; }
@@ -174,7 +175,7 @@ void expectNear(const Vector2& actual, const Vector2& expected, const std::strin
     EXPECT_LT(actual.distance(expected), 1e-3f) << what << ": " << actual << " expected " << expected;
 }
 
-using Create = Job* (JobFactory::*)(Game::TileContentPlan*);
+using Create = Job* (JobFactory::*)(Game::JobSite*);
 
 struct CreateCase
 {

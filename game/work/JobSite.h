@@ -12,19 +12,16 @@ namespace Game
 class Job;
 class Workplace;
 
-/** A planned tile content as the job factory reads it: the content's type,
-    its node and fitness, the plan's workplace, and the kind-specific parts
-    the standard jobs are laid out on. Declared here as far as the job
-    factory uses it; the tile contents fill it in. A kind's operation asked
-    of another kind throws QOR::Exception naming the operation. */
-class TileContentPlan
+/** A planned tile content's content as the job factory reads it: its node
+    and fitness, and the kind-specific parts that the standard jobs are laid
+    out on (a field's tilth rows, a corral's fences, wild land's trees and
+    stones, a patch's four slots). The tile contents implement it; a content
+    asked for another kind's part throws QOR::Exception naming the operation. */
+class JobSiteContent
 {
 public:
-    virtual ~TileContentPlan() = default;
+    virtual ~JobSiteContent() = default;
 
-    /// TC_* type of the content.
-    virtual int getContentType() const = 0;
-    virtual Workplace* getWorkplace() const = 0;
     /// The content's scene node.
     virtual Ogre::SceneNode* getContentNode() const = 0;
     virtual int getFitness() const = 0;
@@ -52,6 +49,21 @@ public:
     virtual bool isSlotPlantGrown(int slot, int plant) const = 0;
     /// World ground position of a plant of a slot.
     virtual Ogre::Vector2 getSlotPlantPosition(int slot, int plant) const = 0;
+};
+
+/** A planned tile content as the job factory reads it: the content's type,
+    the plan's workplace on which the jobs are installed, and the content
+    itself. The tile-content plans implement it. */
+class JobSite
+{
+public:
+    virtual ~JobSite() = default;
+
+    /// TC_* type of the content.
+    virtual int getContentType() const = 0;
+    virtual Workplace* getWorkplace() const = 0;
+    /// The content on the plan; null only while the plan is being made.
+    virtual JobSiteContent* getSiteContent() const = 0;
 };
 
 } // namespace Game
