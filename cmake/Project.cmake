@@ -15,7 +15,9 @@ set(ORVALEN_SANITIZER_LINK_OPTIONS -fsanitize=address,undefined,float-cast-overf
 if(ORVALEN_SANITIZE)
   add_compile_options(${ORVALEN_SANITIZER_COMPILE_OPTIONS})
   if(CMAKE_BUILD_TYPE STREQUAL "Debug")
-    add_compile_options(-O1)
+    # Line tables only: enough for the sanitizers' stacks, and the build
+    # takes far less time than with full debugging information.
+    add_compile_options(-O1 -g1)
   endif()
   # The sanitizers' checks make GCC see values "maybe used uninitialised" where
   # none is (inside std::regex, for one); the optimised build keeps the warning.
