@@ -28,7 +28,11 @@ if(ORVALEN_SQLITE3_ARCHIVE)
 endif()
 find_library(ORVALEN_OIS_ARCHIVE NAMES libOIS.a)
 if(ORVALEN_OIS_ARCHIVE)
-  set_property(TARGET PkgConfig::OIS PROPERTY INTERFACE_LINK_LIBRARIES ${ORVALEN_OIS_ARCHIVE} X11::X11)
+  # An imported archive, so that the linker sees X11 after it.
+  add_library(orvalen_ois_archive STATIC IMPORTED)
+  set_target_properties(orvalen_ois_archive PROPERTIES IMPORTED_LOCATION ${ORVALEN_OIS_ARCHIVE}
+    INTERFACE_LINK_LIBRARIES X11::X11)
+  set_property(TARGET PkgConfig::OIS PROPERTY INTERFACE_LINK_LIBRARIES orvalen_ois_archive)
 endif()
 
 # The folder with the engine's plug-ins, written into the generated plug-in file.
