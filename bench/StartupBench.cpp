@@ -2,6 +2,8 @@
 // side with a bare engine program that opens the same window:
 //  - the time from process start to the end of the first rendered frame,
 //    and the part of it before main (loading the shared libraries);
+//  - the processor time the process used until then, all threads: less
+//    swayed than the clock by other programs loading the machine;
 //  - the peak resident memory and the shared objects loaded at that frame;
 //  - the time of one idle main-loop pass with the frame limit off, both the
 //    whole pass on an empty scene and the loop's own bookkeeping without
@@ -71,6 +73,7 @@ struct Starts
     const char* program;
     std::vector<double> beforeMain;
     std::vector<double> firstFrame;
+    std::vector<double> processorTime;
     std::vector<double> peakMegabytes;
     std::vector<double> sharedObjects;
     std::vector<double> idlePass;
@@ -100,6 +103,7 @@ bool startOnce(Starts& starts, const std::string& binDir, const std::string& res
     }
     starts.beforeMain.push_back(figures.mainEntered - launched);
     starts.firstFrame.push_back(figures.firstFrame - launched);
+    starts.processorTime.push_back(figures.processorTime);
     starts.peakMegabytes.push_back(static_cast<double>(figures.peakKilobytes) / 1024.0);
     starts.sharedObjects.push_back(figures.sharedObjects);
     starts.idlePass.push_back(figures.idlePass);
@@ -119,8 +123,8 @@ void measureStarts()
     const std::string folder = makeGameFolder();
     const std::string binDir = folder + "/gamedata/bin/linux";
     const std::string resultFile = folder + "/result.txt";
-    Starts game{"the game's start", ORVALEN_START_GAME, {}, {}, {}, {}, {}};
-    Starts bare{"the bare engine program", ORVALEN_START_BARE, {}, {}, {}, {}, {}};
+    Starts game{"the game's start", ORVALEN_START_GAME, {}, {}, {}, {}, {}, {}};
+    Starts bare{"the bare engine program", ORVALEN_START_BARE, {}, {}, {}, {}, {}, {}};
     // One unmeasured start of each fills the system's file cache.
     Starts warmGame = game;
     Starts warmBare = bare;
@@ -135,6 +139,7 @@ void measureStarts()
     std::printf("Medians over %d starts each, taking turns:\n", kStarts);
     printRow("Process start to first rendered frame", "ms", 1e3, game, bare, &Starts::firstFrame);
     printRow("  of which before main", "ms", 1e3, game, bare, &Starts::beforeMain);
+    printRow("Processor time until that frame", "ms", 1e3, game, bare, &Starts::processorTime);
     printRow("Peak resident memory at that frame", "MB", 1.0, game, bare, &Starts::peakMegabytes);
     printRow("Shared objects loaded at that frame", "  ", 1.0, game, bare, &Starts::sharedObjects);
     std::printf("Idle main-loop pass, frame limit off, empty 1280 x 720 scene: median %.3f ms\n",

@@ -8,15 +8,32 @@ find_package(OpenAL REQUIRED)
 find_package(SQLite3 REQUIRED)
 find_package(CURL REQUIRED)
 find_package(Threads REQUIRED)
+# Boost, TinyXML, SQLite and OIS are linked in statically: each shared object
+# costs the loader time before main, and the game is their only user here.
+set(Boost_USE_STATIC_LIBS ON)
 find_package(Boost 1.74 REQUIRED COMPONENTS serialization program_options thread)
 find_package(X11 REQUIRED)
 
 find_path(TINYXML_INCLUDE_DIR tinyxml.h REQUIRED)
-find_library(TINYXML_LIBRARY tinyxml REQUIRED)
+find_library(ORVALEN_TINYXML_LIBRARY NAMES libtinyxml.a tinyxml REQUIRED)
 add_library(tinyxml_stl INTERFACE)
 target_include_directories(tinyxml_stl SYSTEM INTERFACE ${TINYXML_INCLUDE_DIR})
-target_link_libraries(tinyxml_stl INTERFACE ${TINYXML_LIBRARY})
+target_link_libraries(tinyxml_stl INTERFACE ${ORVALEN_TINYXML_LIBRARY})
 target_compile_definitions(tinyxml_stl INTERFACE TIXML_USE_STL)
+
+find_library(ORVALEN_SQLITE3_ARCHIVE NAMES libsqlite3.a)
+if(ORVALEN_SQLITE3_ARCHIVE)
+  set_target_properties(SQLite::SQLite3 PROPERTIES IMPORTED_LOCATION ${ORVALEN_SQLITE3_ARCHIVE}
+    INTERFACE_LINK_LIBRARIES "Threads::Threads;${CMAKE_DL_LIBS};m")
+endif()
+find_library(ORVALEN_OIS_ARCHIVE NAMES libOIS.a)
+if(ORVALEN_OIS_ARCHIVE)
+  # An imported archive, so that the linker sees X11 after it.
+  add_library(orvalen_ois_archive STATIC IMPORTED)
+  set_target_properties(orvalen_ois_archive PROPERTIES IMPORTED_LOCATION ${ORVALEN_OIS_ARCHIVE}
+    INTERFACE_LINK_LIBRARIES X11::X11)
+  set_property(TARGET PkgConfig::OIS PROPERTY INTERFACE_LINK_LIBRARIES orvalen_ois_archive)
+endif()
 
 # The folder with the engine's plug-ins, written into the generated plug-in file.
 get_target_property(_ogre_main_location OgreMain IMPORTED_LOCATION_NONE)

@@ -1,5 +1,6 @@
 #include "platform/SoundEngine.h"
 
+#include "platform/SharedLibrary.h"
 #include "qor/QorLog.h"
 
 #include <AL/al.h>
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <vector>
 
 namespace SoundEngine
@@ -20,6 +22,141 @@ namespace
 {
 
 const char* const kChannel = "SoundEngine";
+
+/** The functions of OpenAL that the device calls. The library is loaded by
+    the first device that opens, not with the program: OpenAL brings the
+    sound servers' client libraries, and opening the device is the only
+    time the game needs them. */
+struct AlLibrary
+{
+    decltype(&::alcOpenDevice) alcOpenDevice;
+    decltype(&::alcCloseDevice) alcCloseDevice;
+    decltype(&::alcCreateContext) alcCreateContext;
+    decltype(&::alcDestroyContext) alcDestroyContext;
+    decltype(&::alcMakeContextCurrent) alcMakeContextCurrent;
+    decltype(&::alcGetString) alcGetString;
+    decltype(&::alDistanceModel) alDistanceModel;
+    decltype(&::alListenerf) alListenerf;
+    decltype(&::alListener3f) alListener3f;
+    decltype(&::alListenerfv) alListenerfv;
+    decltype(&::alGenBuffers) alGenBuffers;
+    decltype(&::alDeleteBuffers) alDeleteBuffers;
+    decltype(&::alBufferData) alBufferData;
+    decltype(&::alGenSources) alGenSources;
+    decltype(&::alDeleteSources) alDeleteSources;
+    decltype(&::alIsSource) alIsSource;
+    decltype(&::alSourcei) alSourcei;
+    decltype(&::alSourcef) alSourcef;
+    decltype(&::alSource3f) alSource3f;
+    decltype(&::alGetSourcei) alGetSourcei;
+    decltype(&::alGetSourcef) alGetSourcef;
+    decltype(&::alSourcePlay) alSourcePlay;
+    decltype(&::alSourcePause) alSourcePause;
+    decltype(&::alSourceStop) alSourceStop;
+};
+
+/// The functions of libsndfile that decode the sound files, loaded by the first file read.
+struct SndfileLibrary
+{
+    decltype(&::sf_open) sf_open;
+    decltype(&::sf_readf_short) sf_readf_short;
+    decltype(&::sf_strerror) sf_strerror;
+    decltype(&::sf_close) sf_close;
+};
+
+/// Finds one function by its name into the slot of its type; notes the name when the library lacks it.
+template <typename Function>
+void findFunction(const SharedLibrary& library, const char* name, Function& slot, std::string& missing)
+{
+    slot = reinterpret_cast<Function>(library.findSymbol(name));
+    if (!slot)
+        missing += std::string(missing.empty() ? "" : ", ") + name;
+}
+
+/// Null, with the reason in the log, when the library can't be loaded or lacks a function.
+template <typename Functions>
+const Functions* checkLoaded(const SharedLibrary& library, const char* name, const Functions& functions,
+                             const std::string& missing)
+{
+    if (!library.isLoaded())
+    {
+        QOR::logMessage(kChannel, std::string(name) + " could not be loaded: " + library.getProblem(),
+                        QOR::LL_WARNING);
+        return nullptr;
+    }
+    if (!missing.empty())
+    {
+        QOR::logMessage(kChannel, std::string(name) + " lacks " + missing, QOR::LL_WARNING);
+        return nullptr;
+    }
+    return &functions;
+}
+
+#define ORVALEN_FIND_AL(name) findFunction(library, #name, al.name, missing)
+
+/// OpenAL, loaded once by the first call from any thread; null when it can't be.
+const AlLibrary* loadOpenAl()
+{
+    static std::once_flag once;
+    static const AlLibrary* loaded = nullptr;
+    std::call_once(once, [] {
+        static const SharedLibrary library({"libopenal.so.1"});
+        static AlLibrary al;
+        std::string missing;
+        if (library.isLoaded())
+        {
+            ORVALEN_FIND_AL(alcOpenDevice);
+            ORVALEN_FIND_AL(alcCloseDevice);
+            ORVALEN_FIND_AL(alcCreateContext);
+            ORVALEN_FIND_AL(alcDestroyContext);
+            ORVALEN_FIND_AL(alcMakeContextCurrent);
+            ORVALEN_FIND_AL(alcGetString);
+            ORVALEN_FIND_AL(alDistanceModel);
+            ORVALEN_FIND_AL(alListenerf);
+            ORVALEN_FIND_AL(alListener3f);
+            ORVALEN_FIND_AL(alListenerfv);
+            ORVALEN_FIND_AL(alGenBuffers);
+            ORVALEN_FIND_AL(alDeleteBuffers);
+            ORVALEN_FIND_AL(alBufferData);
+            ORVALEN_FIND_AL(alGenSources);
+            ORVALEN_FIND_AL(alDeleteSources);
+            ORVALEN_FIND_AL(alIsSource);
+            ORVALEN_FIND_AL(alSourcei);
+            ORVALEN_FIND_AL(alSourcef);
+            ORVALEN_FIND_AL(alSource3f);
+            ORVALEN_FIND_AL(alGetSourcei);
+            ORVALEN_FIND_AL(alGetSourcef);
+            ORVALEN_FIND_AL(alSourcePlay);
+            ORVALEN_FIND_AL(alSourcePause);
+            ORVALEN_FIND_AL(alSourceStop);
+        }
+        loaded = checkLoaded(library, "OpenAL", al, missing);
+    });
+    return loaded;
+}
+
+#undef ORVALEN_FIND_AL
+
+/// libsndfile, loaded once by the first call from any thread; null when it can't be.
+const SndfileLibrary* loadSndfile()
+{
+    static std::once_flag once;
+    static const SndfileLibrary* loaded = nullptr;
+    std::call_once(once, [] {
+        static const SharedLibrary library({"libsndfile.so.1"});
+        static SndfileLibrary sndfile;
+        std::string missing;
+        if (library.isLoaded())
+        {
+            findFunction(library, "sf_open", sndfile.sf_open, missing);
+            findFunction(library, "sf_readf_short", sndfile.sf_readf_short, missing);
+            findFunction(library, "sf_strerror", sndfile.sf_strerror, missing);
+            findFunction(library, "sf_close", sndfile.sf_close, missing);
+        }
+        loaded = checkLoaded(library, "libsndfile", sndfile, missing);
+    });
+    return loaded;
+}
 
 /// A decoded file: its length, and its samples when the device plays them.
 struct Clip
@@ -33,11 +170,17 @@ struct Clip
 /// Opens a file with libsndfile and reads its length, and its samples when asked.
 bool loadClip(const std::string& path, bool withSamples, Clip& clip)
 {
+    const SndfileLibrary* sndfile = loadSndfile();
+    if (!sndfile)
+    {
+        QOR::logMessage(kChannel, "Could not open sound file " + path + ": libsndfile is missing", QOR::LL_WARNING);
+        return false;
+    }
     SF_INFO info = SF_INFO();
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    SNDFILE* file = sndfile->sf_open(path.c_str(), SFM_READ, &info);
     if (!file)
     {
-        QOR::logMessage(kChannel, "Could not open sound file " + path + ": " + sf_strerror(nullptr),
+        QOR::logMessage(kChannel, "Could not open sound file " + path + ": " + sndfile->sf_strerror(nullptr),
                         QOR::LL_WARNING);
         return false;
     }
@@ -58,12 +201,12 @@ bool loadClip(const std::string& path, bool withSamples, Clip& clip)
         else
         {
             clip.samples.resize(static_cast<std::size_t>(info.frames * info.channels));
-            const sf_count_t read = sf_readf_short(file, clip.samples.data(), info.frames);
+            const sf_count_t read = sndfile->sf_readf_short(file, clip.samples.data(), info.frames);
             clip.samples.resize(static_cast<std::size_t>(std::max<sf_count_t>(read, 0) * info.channels));
             ok = read > 0;
         }
     }
-    sf_close(file);
+    sndfile->sf_close(file);
     return ok;
 }
 
@@ -223,6 +366,12 @@ private:
 
 // ---------------------------------------------------------------- OpenAL
 
+/// The loaded OpenAL: a device and its sounds exist only once it has loaded.
+const AlLibrary& al()
+{
+    return *loadOpenAl();
+}
+
 /// The OpenAL device and its context; shared by the sounds, so that it
 /// closes after the last of them.
 class AlContext
@@ -231,9 +380,9 @@ public:
     AlContext(ALCdevice* device, ALCcontext* context) : mpDevice(device), mpContext(context) {}
     ~AlContext()
     {
-        alcMakeContextCurrent(nullptr);
-        alcDestroyContext(mpContext);
-        alcCloseDevice(mpDevice);
+        al().alcMakeContextCurrent(nullptr);
+        al().alcDestroyContext(mpContext);
+        al().alcCloseDevice(mpDevice);
     }
     AlContext(const AlContext&) = delete;
     AlContext& operator=(const AlContext&) = delete;
@@ -252,11 +401,11 @@ public:
     AlBuffer(std::shared_ptr<AlContext> context, const Clip& clip) : mpContext(std::move(context))
     {
         mLengthMs = clip.lengthMs;
-        alGenBuffers(1, &mBuffer);
-        alBufferData(mBuffer, clip.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, clip.samples.data(),
+        al().alGenBuffers(1, &mBuffer);
+        al().alBufferData(mBuffer, clip.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, clip.samples.data(),
                      static_cast<ALsizei>(clip.samples.size() * sizeof(std::int16_t)), clip.sampleRate);
     }
-    ~AlBuffer() { alDeleteBuffers(1, &mBuffer); }
+    ~AlBuffer() { al().alDeleteBuffers(1, &mBuffer); }
     AlBuffer(const AlBuffer&) = delete;
     AlBuffer& operator=(const AlBuffer&) = delete;
 
@@ -275,30 +424,30 @@ public:
     AlSound(std::shared_ptr<AlBuffer> buffer, bool looped, bool positional, const Vec3& position, float rolloff)
         : mpBuffer(std::move(buffer)), mLooped(looped), mPositional(positional), mPosition(position)
     {
-        alGenSources(1, &mSource);
-        alSourcei(mSource, AL_BUFFER, static_cast<ALint>(mpBuffer->id()));
-        alSourcei(mSource, AL_LOOPING, looped ? AL_TRUE : AL_FALSE);
+        al().alGenSources(1, &mSource);
+        al().alSourcei(mSource, AL_BUFFER, static_cast<ALint>(mpBuffer->id()));
+        al().alSourcei(mSource, AL_LOOPING, looped ? AL_TRUE : AL_FALSE);
         if (positional)
         {
-            alSourcei(mSource, AL_SOURCE_RELATIVE, AL_FALSE);
-            alSource3f(mSource, AL_POSITION, position.x, position.y, position.z);
-            alSourcef(mSource, AL_ROLLOFF_FACTOR, rolloff);
+            al().alSourcei(mSource, AL_SOURCE_RELATIVE, AL_FALSE);
+            al().alSource3f(mSource, AL_POSITION, position.x, position.y, position.z);
+            al().alSourcef(mSource, AL_ROLLOFF_FACTOR, rolloff);
         }
         else
         {
             // Beside the listener's ears wherever the listener goes.
-            alSourcei(mSource, AL_SOURCE_RELATIVE, AL_TRUE);
-            alSource3f(mSource, AL_POSITION, 0.0f, 0.0f, 0.0f);
-            alSourcef(mSource, AL_ROLLOFF_FACTOR, 0.0f);
+            al().alSourcei(mSource, AL_SOURCE_RELATIVE, AL_TRUE);
+            al().alSource3f(mSource, AL_POSITION, 0.0f, 0.0f, 0.0f);
+            al().alSourcef(mSource, AL_ROLLOFF_FACTOR, 0.0f);
         }
     }
     ~AlSound() override
     {
-        alSourceStop(mSource);
-        alDeleteSources(1, &mSource);
+        al().alSourceStop(mSource);
+        al().alDeleteSources(1, &mSource);
     }
 
-    bool isValid() const { return mSource != 0 && alIsSource(mSource); }
+    bool isValid() const { return mSource != 0 && al().alIsSource(mSource); }
 
     void setPaused(bool paused) override
     {
@@ -306,20 +455,20 @@ public:
             return;
         mPaused = paused;
         if (paused)
-            alSourcePause(mSource);
+            al().alSourcePause(mSource);
         else
-            alSourcePlay(mSource);
+            al().alSourcePlay(mSource);
     }
     bool isPaused() const override { return mPaused; }
     void stop() override
     {
         mStopped = true;
-        alSourceStop(mSource);
+        al().alSourceStop(mSource);
     }
     void setVolume(float volume) override
     {
         mVolume = volume;
-        alSourcef(mSource, AL_GAIN, std::max(volume, 0.0f));
+        al().alSourcef(mSource, AL_GAIN, std::max(volume, 0.0f));
     }
     float getVolume() const override { return mVolume; }
     bool isFinished() const override
@@ -333,7 +482,7 @@ public:
         if (!mStopped && !mPaused && state() == AL_STOPPED)
             return mpBuffer->lengthMs(); // played to its end
         ALfloat seconds = 0.0f;
-        alGetSourcef(mSource, AL_SEC_OFFSET, &seconds);
+        al().alGetSourcef(mSource, AL_SEC_OFFSET, &seconds);
         return static_cast<long>(seconds * 1000.0f);
     }
     long getPlayLength() const override { return mpBuffer->lengthMs(); }
@@ -343,14 +492,14 @@ public:
         if (!mPositional)
             return;
         mPosition = position;
-        alSource3f(mSource, AL_POSITION, position.x, position.y, position.z);
+        al().alSource3f(mSource, AL_POSITION, position.x, position.y, position.z);
     }
 
 private:
     ALint state() const
     {
         ALint value = AL_INITIAL;
-        alGetSourcei(mSource, AL_SOURCE_STATE, &value);
+        al().alGetSourcei(mSource, AL_SOURCE_STATE, &value);
         return value;
     }
 
@@ -369,9 +518,9 @@ class AlDevice : public Device
 public:
     explicit AlDevice(std::shared_ptr<AlContext> context) : mpContext(std::move(context))
     {
-        const ALCchar* name = alcGetString(mpContext->device(), ALC_DEVICE_SPECIFIER);
+        const ALCchar* name = al().alcGetString(mpContext->device(), ALC_DEVICE_SPECIFIER);
         mDriverName = std::string("OpenAL ") + (name ? name : "");
-        alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+        al().alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
     }
     ~AlDevice() override
     {
@@ -385,7 +534,7 @@ public:
     void setSoundVolume(float volume) override
     {
         mVolume = volume;
-        alListenerf(AL_GAIN, std::max(volume, 0.0f));
+        al().alListenerf(AL_GAIN, std::max(volume, 0.0f));
     }
     float getSoundVolume() const override { return mVolume; }
     SoundPtr play2D(const std::string& path, bool looped, bool startPaused, bool track) override
@@ -399,10 +548,10 @@ public:
     }
     void setListenerPosition(const Vec3& position, const Vec3& look, const Vec3& velocity, const Vec3& up) override
     {
-        alListener3f(AL_POSITION, position.x, position.y, position.z);
-        alListener3f(AL_VELOCITY, velocity.x, velocity.y, velocity.z);
+        al().alListener3f(AL_POSITION, position.x, position.y, position.z);
+        al().alListener3f(AL_VELOCITY, velocity.x, velocity.y, velocity.z);
         const ALfloat orientation[6] = {look.x, look.y, look.z, up.x, up.y, up.z};
-        alListenerfv(AL_ORIENTATION, orientation);
+        al().alListenerfv(AL_ORIENTATION, orientation);
     }
     bool isCurrentlyPlaying(const std::string& path) override { return mSounds.isPlaying(path); }
 
@@ -445,15 +594,17 @@ private:
 
 std::unique_ptr<Device> create()
 {
-    ALCdevice* device = alcOpenDevice(nullptr);
+    if (!loadOpenAl())
+        return createSilent();
+    ALCdevice* device = al().alcOpenDevice(nullptr);
     if (!device)
         return createSilent();
-    ALCcontext* context = alcCreateContext(device, nullptr);
-    if (!context || !alcMakeContextCurrent(context))
+    ALCcontext* context = al().alcCreateContext(device, nullptr);
+    if (!context || !al().alcMakeContextCurrent(context))
     {
         if (context)
-            alcDestroyContext(context);
-        alcCloseDevice(device);
+            al().alcDestroyContext(context);
+        al().alcCloseDevice(device);
         return createSilent();
     }
     return std::unique_ptr<Device>(new AlDevice(std::make_shared<AlContext>(device, context)));

@@ -9,14 +9,18 @@
     3D listener and a distance roll-off.
 
     The device opened by SoundEngine::create plays through OpenAL and decodes
-    its files with libsndfile (WAV, Ogg Vorbis, FLAC). When no output device
-    opens, the silent device takes its place: it decodes the same files and
+    its files with libsndfile (WAV, Ogg Vorbis, FLAC). Both libraries are
+    loaded when first needed, not with the program: OpenAL by the first
+    create, libsndfile by the first file read. When OpenAL is missing or no
+    output device opens, the silent device takes its place: it decodes the
+    same files and
     keeps every sound's position, length and finished state by its clock, so
     the game behaves alike with and without speakers. Times are milliseconds;
     -1 stands for unknown.
 
-    Main thread only. OpenAL may mix on a thread of its own, which the game
-    never touches. */
+    A device is used by one thread at a time: create may run on a worker
+    thread that hands the device over to the main thread. OpenAL may mix on
+    a thread of its own, which the game never touches. */
 namespace SoundEngine
 {
 
@@ -83,7 +87,7 @@ public:
 typedef std::function<double()> Clock;
 
 /** Opens the system's default output through OpenAL; the silent device
-    when none opens. Never null. */
+    when OpenAL can't be loaded or no output opens. Never null. Any thread. */
 std::unique_ptr<Device> create();
 
 /// The silent device, on the given clock (the steady clock when empty).

@@ -1,6 +1,7 @@
 // The bare engine program the game's start is held against: the same engine
 // plug-ins and the same 1280 x 720 window without vertical sync as the game,
-// one empty scene with a camera, one frame drawn. Started by the start-up
+// one empty scene with a camera, one frame drawn. Like the game it writes the
+// engine's log to a file and nowhere else. Started by the start-up
 // benchmark in the game's executable folder; argument: the result file.
 
 #include "bench/startup/StartProbe.h"
@@ -15,7 +16,7 @@ int main(int argc, char** argv)
         return 2;
     {
         Ogre::LogManager logs;
-        logs.createLog("bare.log", true, false, true);
+        logs.createLog("bare.log", true, false, false);
         Ogre::Root root("OgrePlugins.cfg", "", "");
         Ogre::RenderSystem* system = root.getRenderSystemByName("OpenGL Rendering Subsystem");
         if (!system)

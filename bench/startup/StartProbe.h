@@ -1,9 +1,10 @@
 #pragma once
 
 // What both start-up programs write when their first frame is drawn, for the
-// start-up benchmark that started them: the clock's time, the peak resident
-// memory and the number of shared objects in the process, all taken at
-// main's entry and at the end of the first frame.
+// start-up benchmark that started them: the clock's time at main's entry and
+// at the end of the first frame, and at that frame the processor time the
+// process has used so far (all its threads, user and system), its peak
+// resident memory and the number of shared objects in it.
 
 #include <link.h>
 #include <sys/resource.h>
@@ -19,6 +20,15 @@ namespace StartProbe
 inline double now()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+/// Seconds of processor time the process has used, all threads, user and system.
+inline double processorSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 inline long peakResidentKilobytes()
@@ -45,6 +55,7 @@ struct Figures
 {
     double mainEntered = 0.0;
     double firstFrame = 0.0;
+    double processorTime = 0.0; ///< seconds used until the first frame
     long peakKilobytes = 0;
     int sharedObjects = 0;
     double idlePass = 0.0;
@@ -52,6 +63,7 @@ struct Figures
     void takeFirstFrame()
     {
         firstFrame = now();
+        processorTime = processorSeconds();
         peakKilobytes = peakResidentKilobytes();
         sharedObjects = sharedObjectCount();
     }
@@ -60,7 +72,7 @@ struct Figures
     {
         std::ofstream out(file.c_str());
         out.precision(17);
-        out << mainEntered << ' ' << firstFrame << ' ' << peakKilobytes << ' ' << sharedObjects << ' ' << idlePass
+        out << mainEntered << ' ' << firstFrame << ' ' << processorTime << ' ' << peakKilobytes << ' ' << sharedObjects << ' ' << idlePass
             << '\n';
         return static_cast<bool>(out);
     }
@@ -68,7 +80,7 @@ struct Figures
     bool read(const std::string& file)
     {
         std::ifstream in(file.c_str());
-        return static_cast<bool>(in >> mainEntered >> firstFrame >> peakKilobytes >> sharedObjects >> idlePass);
+        return static_cast<bool>(in >> mainEntered >> firstFrame >> processorTime >> peakKilobytes >> sharedObjects >> idlePass);
     }
 };
 

@@ -4,6 +4,7 @@
 #include "qor/QorLog.h"
 
 #include <algorithm>
+#include <chrono>
 #include <sstream>
 
 namespace Game
@@ -177,6 +178,7 @@ SoundManager::~SoundManager()
 {
     mPlaybacks.clear();
     mpEngine.reset();
+    // A device still opening is waited for and closed with the future.
 }
 
 void SoundManager::init(const AppConfig& config, const std::string& dataPath)
@@ -186,7 +188,15 @@ void SoundManager::init(const AppConfig& config, const std::string& dataPath)
         init(config, dataPath, std::unique_ptr<SoundEngine::Device>());
         return;
     }
-    init(config, dataPath, SoundEngine::create());
+    mSoundFolder = dataPath + "sounds/";
+    mOpeningVolume = config.getVolume();
+    mOpening = std::async(std::launch::async, [] { return SoundEngine::create(); });
+}
+
+void SoundManager::awaitDevice()
+{
+    if (mOpening.valid())
+        takeDevice(mOpening.get(), mOpeningVolume);
 }
 
 void SoundManager::init(const AppConfig& config, const std::string& dataPath,
@@ -198,6 +208,11 @@ void SoundManager::init(const AppConfig& config, const std::string& dataPath,
         QOR::logMessage(managerChannel(), "Sound disabled by config", QOR::LL_SYSTEM);
         return;
     }
+    takeDevice(std::move(device), config.getVolume());
+}
+
+void SoundManager::takeDevice(std::unique_ptr<SoundEngine::Device> device, int volumePercent)
+{
     if (!device)
     {
         QOR::logMessage(managerChannel(), "Failed to initialize the sound engine. Sound disabled.", QOR::LL_SYSTEM);
@@ -211,7 +226,7 @@ void SoundManager::init(const AppConfig& config, const std::string& dataPath,
                     QOR::LL_SYSTEM);
     mEnabled = true;
     mpEngine->setRolloffFactor(kRolloffFactor);
-    setVolume(config.getVolume());
+    setVolume(volumePercent);
 }
 
 std::string SoundManager::getSoundPath(const std::string& name) const
@@ -223,18 +238,21 @@ std::string SoundManager::getSoundPath(const std::string& name) const
 
 void SoundManager::setVolume(int percent)
 {
+    awaitDevice();
     if (mEnabled)
         mpEngine->setSoundVolume(static_cast<float>(percent) / 100.0f);
 }
 
 void SoundManager::play2D(const std::string& name)
 {
+    awaitDevice();
     if (mEnabled)
         mpEngine->play2D(getSoundPath(name), false, false, false);
 }
 
 SoundEngine::SoundPtr SoundManager::play2DTracked(const std::string& name, bool looped, bool startPaused)
 {
+    awaitDevice();
     if (!mEnabled)
         return SoundEngine::SoundPtr();
     SoundEngine::SoundPtr sound = mpEngine->play2D(getSoundPath(name), looped, startPaused, true);
@@ -245,6 +263,7 @@ SoundEngine::SoundPtr SoundManager::play2DTracked(const std::string& name, bool 
 
 SoundEngine::SoundPtr SoundManager::play3D(const std::string& name, const Ogre::Vector3& position, bool looped)
 {
+    awaitDevice();
     if (!mEnabled)
         return SoundEngine::SoundPtr();
     const Ogre::Vector3 onGround(position.x, 0.0f, position.z);
@@ -261,6 +280,7 @@ bool SoundManager::isPlaying(const std::string& name) const
 
 void SoundManager::startPlayback(const std::string& name, float fadeTime, bool looped)
 {
+    awaitDevice();
     if (mEnabled)
         mPlaybacks.emplace_back(new SoundPlayback(*this, name, fadeTime, looped));
 }
@@ -296,6 +316,9 @@ void SoundManager::stopAllPlaybacks(float fadeTime)
 
 void SoundManager::update(float dt)
 {
+    // The frame doesn't wait for a device still opening: nothing can play on it yet.
+    if (mOpening.valid() && mOpening.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        awaitDevice();
     if (!mEnabled)
         return;
     if (mpListenerView)

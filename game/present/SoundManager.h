@@ -5,6 +5,7 @@
 
 #include <OgreVector.h>
 
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -113,6 +114,12 @@ private:
     every call does nothing and returns null or false. Without speakers the
     device is a silent one that keeps time all the same.
 
+    Opening the system's device (loading OpenAL, asking the sound server)
+    takes a while, so init leaves it to a worker thread and the start-up
+    goes on meanwhile. The manager takes the device over at the first update
+    after it has opened, or at once, waiting for it, when a call needs it
+    before: no sound asked for is lost. Until then sound counts as off.
+
     Sound file names are relative to the data folder's "sounds/" folder;
     "\" in them counts as "/". Main thread only. */
 class SoundManager : public ListenerManager<SoundEventsListener>
@@ -126,7 +133,8 @@ public:
     SoundManager(const SoundManager&) = delete;
     SoundManager& operator=(const SoundManager&) = delete;
 
-    /// Opens the system's sound device, unless the settings switch sound off.
+    /** Starts opening the system's sound device on a worker thread, unless
+        the settings switch sound off. */
     void init(const AppConfig& config, const std::string& dataPath);
     /// The same on the given device; a null device counts as one that failed to open.
     void init(const AppConfig& config, const std::string& dataPath, std::unique_ptr<SoundEngine::Device> device);
@@ -160,9 +168,13 @@ public:
     std::vector<const SoundPlayback*> getPlaybacks() const;
     /// The device, or null while sound is off.
     SoundEngine::Device* getDevice() const { return mpEngine.get(); }
+    /// Waits for the device that init is opening, and takes it over; nothing when none is opening.
+    void awaitDevice();
 
 private:
     std::string getSoundPath(const std::string& name) const;
+    /// Turns sound on with the device at the volume in percent; a null device leaves it off.
+    void takeDevice(std::unique_ptr<SoundEngine::Device> device, int volumePercent);
     void stopPlaybackNow(SoundPlayback& playback, float fadeTime);
 
     std::unique_ptr<SoundEngine::Device> mpEngine; ///< the sound device, or null
@@ -171,6 +183,8 @@ private:
     std::vector<std::unique_ptr<SoundPlayback> > mPlaybacks; ///< running playbacks, in start order
     float mClock = 0.0f;                           ///< seconds of updates while enabled
     std::string mSoundFolder;                      ///< data folder + "sounds/"
+    std::future<std::unique_ptr<SoundEngine::Device> > mOpening; ///< the device being opened by init, if any
+    int mOpeningVolume = 0;                        ///< the configured volume for that device, in percent
 };
 
 } // namespace Game

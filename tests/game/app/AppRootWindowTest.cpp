@@ -15,10 +15,12 @@
 #include <X11/Xutil.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <elf.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -372,6 +374,61 @@ private:
 std::string failureText(GameProcess& game, const std::string& runLog)
 {
     return "stderr:\n" + game.err() + "\nRun.log:\n" + readFile(runLog);
+}
+
+/// The shared objects an ELF file names as needed, from its dynamic section.
+std::vector<std::string> neededLibraries(const std::string& path)
+{
+    const std::string image = readFile(path);
+    std::vector<std::string> needed;
+    if (image.size() < sizeof(Elf64_Ehdr) || image.compare(0, SELFMAG, ELFMAG) != 0)
+        return needed;
+    Elf64_Ehdr header;
+    std::memcpy(&header, image.data(), sizeof(header));
+    const auto section = [&image, &header](std::size_t index) {
+        Elf64_Shdr entry{};
+        const std::size_t at = header.e_shoff + index * header.e_shentsize;
+        if (index < header.e_shnum && at + sizeof(entry) <= image.size())
+            std::memcpy(&entry, image.data() + at, sizeof(entry));
+        return entry;
+    };
+    for (std::size_t i = 0; i < header.e_shnum; ++i)
+    {
+        const Elf64_Shdr dynamic = section(i);
+        if (dynamic.sh_type != SHT_DYNAMIC)
+            continue;
+        const Elf64_Shdr strings = section(dynamic.sh_link);
+        for (std::size_t at = dynamic.sh_offset; at + sizeof(Elf64_Dyn) <= dynamic.sh_offset + dynamic.sh_size &&
+                                                 at + sizeof(Elf64_Dyn) <= image.size();
+             at += sizeof(Elf64_Dyn))
+        {
+            Elf64_Dyn entry;
+            std::memcpy(&entry, image.data() + at, sizeof(entry));
+            if (entry.d_tag == DT_NEEDED && strings.sh_offset + entry.d_un.d_val < image.size())
+                needed.push_back(image.c_str() + strings.sh_offset + entry.d_un.d_val);
+        }
+    }
+    return needed;
+}
+
+// Each shared object the loader opens before main delays the window: those
+// that only a later request needs are loaded by that request, and the small
+// libraries the game alone uses are linked into it.
+TEST(GameStart, TheExecutableLoadsFewSharedObjectsBeforeMain)
+{
+    const std::vector<std::string> needed = neededLibraries(OrvalenTest::binDir() + "/orvalen");
+    ASSERT_FALSE(needed.empty()) << "no dynamic section read";
+    const auto names = [&needed](const std::string& stem) {
+        return std::any_of(needed.begin(), needed.end(),
+                           [&stem](const std::string& library) { return library.compare(0, stem.size(), stem) == 0; });
+    };
+    EXPECT_TRUE(names("libOgreMain.so")) << "the engine is loaded with the program";
+    const char* const onDemand[] = {"libopenal.so", "libsndfile.so", "libcurl"};
+    for (const char* stem : onDemand)
+        EXPECT_FALSE(names(stem)) << stem << " is loaded before main instead of on demand";
+    const char* const linkedIn[] = {"libboost_", "libtinyxml.so", "libsqlite3.so", "libOIS"};
+    for (const char* stem : linkedIn)
+        EXPECT_FALSE(names(stem)) << stem << " is a shared object instead of linked in";
 }
 
 // Every start that opens a window is in this one test, one after the other,

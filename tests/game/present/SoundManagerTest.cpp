@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <functional>
+#include <thread>
 #include <sys/stat.h>
 
 namespace
@@ -317,5 +320,67 @@ TEST_F(SoundManagerTest, MusicOfUnknownLengthFadesInByTheClockAndNeverFadesOutBy
     EXPECT_TRUE(logHas("sample: ui/stream.ogg"));
     EXPECT_TRUE(logHas("getPlayLength -1"));
 }
+
+// init opens the system's device on a worker thread (here OpenAL's null
+// output, which needs no speakers). Whether a call needs the device first or
+// the frames run until it has opened, the manager ends up on it with the
+// configured volume, tells the log once, and plays what was asked for.
+struct DeviceTakeOver
+{
+    const char* how;
+    bool framesFirst; ///< updates run until the device is taken over, before any call needs it
+};
+
+void PrintTo(const DeviceTakeOver& takeOver, std::ostream* out) { *out << takeOver.how; }
+
+class SoundManagerOpeningTest : public SoundManagerTest, public ::testing::WithParamInterface<DeviceTakeOver>
+{
+protected:
+    void SetUp() override
+    {
+        SoundManagerTest::SetUp();
+        setenv("ALSOFT_DRIVERS", "null", 1);
+    }
+    void TearDown() override { unsetenv("ALSOFT_DRIVERS"); }
+
+    int logCount(const std::string& text) const
+    {
+        int count = 0;
+        for (const std::string& line : logLines())
+            count += line.find(text) != std::string::npos ? 1 : 0;
+        return count;
+    }
+};
+
+TEST_P(SoundManagerOpeningTest, TakesTheOpenedDeviceOverWithoutLosingASound)
+{
+    SoundManager manager;
+    manager.init(mConfig, mDataPath);
+    if (GetParam().framesFirst)
+    {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!manager.isEnabled() && std::chrono::steady_clock::now() < giveUp)
+        {
+            manager.update(0.01f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(manager.isEnabled()) << "the frames never took the device over";
+        EXPECT_FLOAT_EQ(manager.getClock(), 0.01f) << "only the frame that took the device over counts";
+    }
+    SoundEngine::SoundPtr click = manager.play2DTracked("ui/click.wav", false, false);
+    EXPECT_TRUE(click);
+    manager.awaitDevice(); // nothing left to wait for
+    ASSERT_TRUE(manager.isEnabled());
+    ASSERT_TRUE(manager.getDevice());
+    EXPECT_EQ(manager.getDevice()->getDriverName().compare(0, 7, "OpenAL "), 0) << manager.getDevice()->getDriverName();
+    EXPECT_FLOAT_EQ(manager.getDevice()->getSoundVolume(), 0.4f);
+    EXPECT_EQ(logCount("Sound engine initialized: OpenAL"), 1);
+    EXPECT_EQ(logCount("Sound engine in multi-threaded mode"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(SoundManager, SoundManagerOpeningTest,
+                         ::testing::Values(DeviceTakeOver{"aCallWaitsForIt", false},
+                                           DeviceTakeOver{"theFramesTakeItOnceOpen", true}),
+                         [](const ::testing::TestParamInfo<DeviceTakeOver>& info) { return std::string(info.param.how); });
 
 } // namespace
