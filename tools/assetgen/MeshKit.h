@@ -29,6 +29,12 @@ struct Box
     std::string bone; ///< empty for a mesh without skeleton
 };
 
+/// A box that moves with no bone, centred at (x, y, z) with half sizes (hx, hy, hz).
+inline Box staticBox(float x, float y, float z, float hx, float hy, float hz)
+{
+    return {Ogre::Vector3(x, y, z), Ogre::Vector3(hx, hy, hz), ""};
+}
+
 /// One sub-mesh: its material and its boxes. The engine keeps sub-meshes in this order.
 struct SubMeshPlan
 {

@@ -74,15 +74,10 @@ const float kBarHalfThickness = 0.12f;
 /// The empty bar: scaled to nothing would leave its end faces without normals.
 const float kBarEmptyScale = 0.01f;
 
-Box contentBox(float x, float y, float z, float hx, float hy, float hz)
-{
-    return {Ogre::Vector3(x, y, z), Ogre::Vector3(hx, hy, hz), ""};
-}
-
 /// A flat slab lying on the ground, centred at (x, z).
 Box groundSlab(float x, float z, float hx, float hz, float thickness = 0.02f)
 {
-    return contentBox(x, thickness, z, hx, thickness, hz);
+    return staticBox(x, thickness, z, hx, thickness, hz);
 }
 
 /// A thin dark slab just above the ground under a model.
@@ -99,10 +94,10 @@ MeshPlan stakedOut(float hx, float hz)
     std::vector<Box> sticks;
     for (float x : {-hx, hx})
         for (float z : {-hz, hz})
-            sticks.push_back(contentBox(x, height * 0.5f, z, 0.04f, height * 0.5f, 0.04f));
+            sticks.push_back(staticBox(x, height * 0.5f, z, 0.04f, height * 0.5f, 0.04f));
     const std::vector<Box> strings = {
-        contentBox(0, stringHeight, -hz, hx, 0.01f, 0.01f), contentBox(0, stringHeight, hz, hx, 0.01f, 0.01f),
-        contentBox(-hx, stringHeight, 0, 0.01f, 0.01f, hz), contentBox(hx, stringHeight, 0, 0.01f, 0.01f, hz)};
+        staticBox(0, stringHeight, -hz, hx, 0.01f, 0.01f), staticBox(0, stringHeight, hz, hx, 0.01f, 0.01f),
+        staticBox(-hx, stringHeight, 0, 0.01f, 0.01f, hz), staticBox(hx, stringHeight, 0, 0.01f, 0.01f, hz)};
     return {"", {{kStick, sticks}, {kString, strings}}};
 }
 
@@ -121,8 +116,8 @@ MeshPlan selectionMesh()
     const float edge = kHalfTile - 0.1f;
     const float w = 0.08f;
     return {"", {{kSelection,
-                  {contentBox(0, 0.05f, -edge, kHalfTile, 0.03f, w), contentBox(0, 0.05f, edge, kHalfTile, 0.03f, w),
-                   contentBox(-edge, 0.05f, 0, w, 0.03f, kHalfTile), contentBox(edge, 0.05f, 0, w, 0.03f, kHalfTile)}}}};
+                  {staticBox(0, 0.05f, -edge, kHalfTile, 0.03f, w), staticBox(0, 0.05f, edge, kHalfTile, 0.03f, w),
+                   staticBox(-edge, 0.05f, 0, w, 0.03f, kHalfTile), staticBox(edge, 0.05f, 0, w, 0.03f, kHalfTile)}}}};
 }
 
 // ---------------------------------------------------------------- fields
@@ -174,7 +169,7 @@ MeshPlan patchWeedMesh(int look)
     {
         const float offset = 0.04f * static_cast<float>(i) - 0.05f;
         const float height = 0.1f + 0.03f * static_cast<float>((i + look) % 4);
-        blades.push_back(contentBox(offset, height, offset * (look % 2 ? 1.0f : -1.0f), 0.015f, height, 0.015f));
+        blades.push_back(staticBox(offset, height, offset * (look % 2 ? 1.0f : -1.0f), 0.015f, height, 0.015f));
     }
     return {"", {{kWeed, blades}}};
 }
@@ -194,7 +189,7 @@ MeshPlan dirtPileMesh(int level)
     for (int step = 0; step < level; ++step)
     {
         const float half = 0.45f - 0.07f * static_cast<float>(step);
-        heap.push_back(contentBox(0, 0.06f * static_cast<float>(step) + 0.03f, 0, half, 0.03f, half));
+        heap.push_back(staticBox(0, 0.06f * static_cast<float>(step) + 0.03f, 0, half, 0.03f, half));
     }
     return {"", {{kDirt, heap}}};
 }
@@ -208,7 +203,7 @@ const float kPoleHeight = 1.2f;
 
 MeshPlan fencePoleMesh()
 {
-    return {"", {{kFenceWood, {contentBox(kHalfTile, kPoleHeight * 0.5f, kHalfTile, 0.08f, kPoleHeight * 0.5f, 0.08f)}}}};
+    return {"", {{kFenceWood, {staticBox(kHalfTile, kPoleHeight * 0.5f, kHalfTile, 0.08f, kPoleHeight * 0.5f, 0.08f)}}}};
 }
 
 MeshPlan fencePoleShadowMesh()
@@ -221,9 +216,9 @@ MeshPlan fenceEdgeMesh(int level)
 {
     const float span = (kHalfTile - 0.1f) * static_cast<float>(level) / static_cast<float>(kBuildLevels);
     const float x = -(kHalfTile - 0.1f) + span;
-    std::vector<Box> planks = {contentBox(x, 0.45f, kHalfTile, span, 0.06f, 0.03f)};
+    std::vector<Box> planks = {staticBox(x, 0.45f, kHalfTile, span, 0.06f, 0.03f)};
     if (level >= 3)
-        planks.push_back(contentBox(x, 0.9f, kHalfTile, span, 0.06f, 0.03f));
+        planks.push_back(staticBox(x, 0.9f, kHalfTile, span, 0.06f, 0.03f));
     return {"", {{kFenceWood, planks}}};
 }
 
@@ -236,10 +231,10 @@ MeshPlan fenceEdgeShadowMesh()
 MeshPlan fenceMangerMesh()
 {
     return {"", {{kFenceWood,
-                  {contentBox(0, 0.25f, 0, 0.8f, 0.03f, 0.3f), contentBox(0, 0.4f, -0.28f, 0.8f, 0.15f, 0.02f),
-                   contentBox(0, 0.4f, 0.28f, 0.8f, 0.15f, 0.02f), contentBox(-0.7f, 0.12f, 0, 0.04f, 0.12f, 0.25f),
-                   contentBox(0.7f, 0.12f, 0, 0.04f, 0.12f, 0.25f)}},
-                 {kManger, {contentBox(0, 0.4f, 0, 0.75f, 0.1f, 0.24f)}}}};
+                  {staticBox(0, 0.25f, 0, 0.8f, 0.03f, 0.3f), staticBox(0, 0.4f, -0.28f, 0.8f, 0.15f, 0.02f),
+                   staticBox(0, 0.4f, 0.28f, 0.8f, 0.15f, 0.02f), staticBox(-0.7f, 0.12f, 0, 0.04f, 0.12f, 0.25f),
+                   staticBox(0.7f, 0.12f, 0, 0.04f, 0.12f, 0.25f)}},
+                 {kManger, {staticBox(0, 0.4f, 0, 0.75f, 0.1f, 0.24f)}}}};
 }
 
 MeshPlan fenceMangerShadowMesh()
@@ -252,10 +247,10 @@ MeshPlan fenceDoorsMesh()
 {
     const float width = 1.72f;
     return {"", {{kFenceWood,
-                  {contentBox(-width * 0.5f, 0.45f, 0, width * 0.5f, 0.06f, 0.03f),
-                   contentBox(-width * 0.5f, 0.9f, 0, width * 0.5f, 0.06f, 0.03f),
-                   contentBox(-0.05f, 0.6f, 0, 0.05f, 0.6f, 0.04f),
-                   contentBox(-width + 0.05f, 0.6f, 0, 0.05f, 0.6f, 0.04f)}}}};
+                  {staticBox(-width * 0.5f, 0.45f, 0, width * 0.5f, 0.06f, 0.03f),
+                   staticBox(-width * 0.5f, 0.9f, 0, width * 0.5f, 0.06f, 0.03f),
+                   staticBox(-0.05f, 0.6f, 0, 0.05f, 0.6f, 0.04f),
+                   staticBox(-width + 0.05f, 0.6f, 0, 0.05f, 0.6f, 0.04f)}}}};
 }
 
 // ---------------------------------------------------------------- coops
@@ -275,8 +270,8 @@ MeshPlan coopGroundMesh()
     const float edge = kHalfTile - 0.15f;
     return {"", {{kCoopGround, {groundSlab(0, 0, 2.9f, 2.9f)}},
                  {kFenceWood,
-                  {contentBox(0, 0.3f, -edge, edge, 0.04f, 0.03f), contentBox(0, 0.3f, edge, edge, 0.04f, 0.03f),
-                   contentBox(-edge, 0.3f, 0, 0.03f, 0.04f, edge), contentBox(edge, 0.3f, 0, 0.03f, 0.04f, edge)}}}};
+                  {staticBox(0, 0.3f, -edge, edge, 0.04f, 0.03f), staticBox(0, 0.3f, edge, edge, 0.04f, 0.03f),
+                   staticBox(-edge, 0.3f, 0, 0.03f, 0.04f, edge), staticBox(edge, 0.3f, 0, 0.03f, 0.04f, edge)}}}};
 }
 
 /** The hen house at a stage of its building: stilts, floor, corner posts,
@@ -290,32 +285,32 @@ MeshPlan coopStageMesh(int stage)
     const float hz = kCoopHalfZ;
     for (float x : {-hx, hx})
         for (float z : {-hz, hz})
-            wood.push_back(contentBox(kCoopX + x * 0.9f, kCoopFloor * 0.5f, kCoopZ + z * 0.9f, 0.06f,
+            wood.push_back(staticBox(kCoopX + x * 0.9f, kCoopFloor * 0.5f, kCoopZ + z * 0.9f, 0.06f,
                                       kCoopFloor * 0.5f, 0.06f));
     if (stage >= 2)
-        wood.push_back(contentBox(kCoopX, kCoopFloor, kCoopZ, hx, 0.04f, hz));
+        wood.push_back(staticBox(kCoopX, kCoopFloor, kCoopZ, hx, 0.04f, hz));
     if (stage >= 3)
         for (float x : {-hx, hx})
             for (float z : {-hz, hz})
-                wood.push_back(contentBox(kCoopX + x, (kCoopFloor + kCoopWallTop) * 0.5f, kCoopZ + z, 0.05f,
+                wood.push_back(staticBox(kCoopX + x, (kCoopFloor + kCoopWallTop) * 0.5f, kCoopZ + z, 0.05f,
                                           (kCoopWallTop - kCoopFloor) * 0.5f, 0.05f));
     if (stage >= 4)
     {
         const float top = stage >= 5 ? kCoopWallTop : (kCoopFloor + kCoopWallTop) * 0.5f;
         const float y = (kCoopFloor + top) * 0.5f;
         const float h = (top - kCoopFloor) * 0.5f;
-        walls.push_back(contentBox(kCoopX - hx, y, kCoopZ, 0.03f, h, hz));
-        walls.push_back(contentBox(kCoopX + hx, y, kCoopZ, 0.03f, h, hz));
-        walls.push_back(contentBox(kCoopX, y, kCoopZ - hz, hx, h, 0.03f));
-        walls.push_back(contentBox(kCoopX, y, kCoopZ + hz, hx, h, 0.03f));
+        walls.push_back(staticBox(kCoopX - hx, y, kCoopZ, 0.03f, h, hz));
+        walls.push_back(staticBox(kCoopX + hx, y, kCoopZ, 0.03f, h, hz));
+        walls.push_back(staticBox(kCoopX, y, kCoopZ - hz, hx, h, 0.03f));
+        walls.push_back(staticBox(kCoopX, y, kCoopZ + hz, hx, h, 0.03f));
     }
     if (stage >= 6)
         for (float z : {-hz, 0.0f, hz})
-            wood.push_back(contentBox(kCoopX, kCoopWallTop + 0.2f, kCoopZ + z, hx + 0.1f, 0.04f, 0.04f));
+            wood.push_back(staticBox(kCoopX, kCoopWallTop + 0.2f, kCoopZ + z, hx + 0.1f, 0.04f, 0.04f));
     if (stage >= 7)
     {
-        roof.push_back(contentBox(kCoopX, kCoopWallTop + 0.25f, kCoopZ, hx + 0.2f, 0.06f, hz + 0.2f));
-        roof.push_back(contentBox(kCoopX, kCoopWallTop + 0.45f, kCoopZ, hx * 0.6f, 0.14f, hz + 0.2f));
+        roof.push_back(staticBox(kCoopX, kCoopWallTop + 0.25f, kCoopZ, hx + 0.2f, 0.06f, hz + 0.2f));
+        roof.push_back(staticBox(kCoopX, kCoopWallTop + 0.45f, kCoopZ, hx * 0.6f, 0.14f, hz + 0.2f));
     }
     MeshPlan plan{"", {{kFenceWood, wood}}};
     if (!walls.empty())
@@ -335,29 +330,29 @@ MeshPlan coopStageShadowMesh(int stage)
 /// The door panel, hanging from its hinge at the node.
 MeshPlan coopDoorMesh()
 {
-    return {"", {{kCoopDoor, {contentBox(0.25f, 0, 0, 0.25f, 0.3f, 0.025f)}}}};
+    return {"", {{kCoopDoor, {staticBox(0.25f, 0, 0, 0.25f, 0.3f, 0.025f)}}}};
 }
 
 // ---------------------------------------------------------------- tools
 
 MeshPlan eggMesh()
 {
-    return {"", {{kEgg, {contentBox(0, 0.05f, 0, 0.035f, 0.05f, 0.035f), contentBox(0, 0.05f, 0, 0.045f, 0.03f, 0.045f)}}}};
+    return {"", {{kEgg, {staticBox(0, 0.05f, 0, 0.035f, 0.05f, 0.035f), staticBox(0, 0.05f, 0, 0.045f, 0.03f, 0.045f)}}}};
 }
 
 MeshPlan seedlingMesh()
 {
     return {"", {{kSeedling,
-                  {contentBox(0, 0.08f, 0, 0.01f, 0.08f, 0.01f), contentBox(0.04f, 0.15f, 0, 0.04f, 0.01f, 0.02f),
-                   contentBox(-0.04f, 0.13f, 0, 0.04f, 0.01f, 0.02f)}}}};
+                  {staticBox(0, 0.08f, 0, 0.01f, 0.08f, 0.01f), staticBox(0.04f, 0.15f, 0, 0.04f, 0.01f, 0.02f),
+                   staticBox(-0.04f, 0.13f, 0, 0.04f, 0.01f, 0.02f)}}}};
 }
 
 /// The little landing stage a fisher stands on.
 MeshPlan fishingSpotMesh()
 {
     return {"", {{kFishingSpot,
-                  {contentBox(0, 0.1f, 0, 0.5f, 0.04f, 0.4f), contentBox(0.45f, 0.05f, 0.35f, 0.04f, 0.1f, 0.04f),
-                   contentBox(-0.45f, 0.05f, 0.35f, 0.04f, 0.1f, 0.04f)}}}};
+                  {staticBox(0, 0.1f, 0, 0.5f, 0.04f, 0.4f), staticBox(0.45f, 0.05f, 0.35f, 0.04f, 0.1f, 0.04f),
+                   staticBox(-0.45f, 0.05f, 0.35f, 0.04f, 0.1f, 0.04f)}}}};
 }
 
 // ---------------------------------------------------------------- materials
@@ -431,15 +426,15 @@ MeshPlan criticalProgressBackground(int rounds)
     const float outer = kBarHalfLength + frame;
     const float top = kBarHalfThickness + frame;
     std::vector<Box> frameBoxes = {
-        contentBox(0, kBarHeight + top, 0, outer, frame, 0.1f), contentBox(0, kBarHeight - top, 0, outer, frame, 0.1f),
-        contentBox(-outer, kBarHeight, 0, frame, top, 0.1f), contentBox(outer, kBarHeight, 0, frame, top, 0.1f)};
+        staticBox(0, kBarHeight + top, 0, outer, frame, 0.1f), staticBox(0, kBarHeight - top, 0, outer, frame, 0.1f),
+        staticBox(-outer, kBarHeight, 0, frame, top, 0.1f), staticBox(outer, kBarHeight, 0, frame, top, 0.1f)};
     for (int i = 1; i < rounds; ++i)
     {
         const float x = -kBarHalfLength + 2.0f * kBarHalfLength * static_cast<float>(i) / static_cast<float>(rounds);
-        frameBoxes.push_back(contentBox(x, kBarHeight, 0, 0.02f, kBarHalfThickness, 0.1f));
+        frameBoxes.push_back(staticBox(x, kBarHeight, 0, 0.02f, kBarHalfThickness, 0.1f));
     }
     return {"", {{kBarFrame, frameBoxes},
-                 {kBarBack, {contentBox(0, kBarHeight, 0, kBarHalfLength, kBarHalfThickness, 0.03f)}}}};
+                 {kBarBack, {staticBox(0, kBarHeight, 0, kBarHalfLength, kBarHalfThickness, 0.03f)}}}};
 }
 
 std::string tileContentMaterials()

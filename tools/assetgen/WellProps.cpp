@@ -24,23 +24,18 @@ const float kWallThickness = 0.15f;
 const float kBucketHalfWidth = 0.18f;
 const float kBucketHeight = 0.36f;
 
-Box box(float x, float y, float z, float hx, float hy, float hz)
-{
-    return {Ogre::Vector3(x, y, z), Ogre::Vector3(hx, hy, hz), ""};
-}
-
 /// The bucket's staves and handle, standing on the origin.
 std::vector<Box> bucketBoxes()
 {
     const float h = kBucketHeight * 0.5f;
     const float w = kBucketHalfWidth;
     const float t = 0.02f;
-    return {box(0, 0.01f, 0, w, 0.01f, w),          // bottom
-            box(w - t, h, 0, t, h, w),             // four sides
-            box(-w + t, h, 0, t, h, w),
-            box(0, h, w - t, w, h, t),
-            box(0, h, -w + t, w, h, t),
-            box(0, kBucketHeight + 0.12f, 0, w, 0.015f, 0.015f)}; // handle
+    return {staticBox(0, 0.01f, 0, w, 0.01f, w),          // bottom
+            staticBox(w - t, h, 0, t, h, w),             // four sides
+            staticBox(-w + t, h, 0, t, h, w),
+            staticBox(0, h, w - t, w, h, t),
+            staticBox(0, h, -w + t, w, h, t),
+            staticBox(0, kBucketHeight + 0.12f, 0, w, 0.015f, 0.015f)}; // handle
 }
 
 } // namespace
@@ -52,18 +47,18 @@ MeshPlan wellMesh()
     const float t = kWallThickness * 0.5f;
     return {"",
             {{kStone,
-              {box(r - t, y, 0, t, y, r), box(-r + t, y, 0, t, y, r), box(0, y, r - t, r, y, t),
-               box(0, y, -r + t, r, y, t)}},
+              {staticBox(r - t, y, 0, t, y, r), staticBox(-r + t, y, 0, t, y, r), staticBox(0, y, r - t, r, y, t),
+               staticBox(0, y, -r + t, r, y, t)}},
              {kWood,
-              {box(r - t, 1.3f, 0, 0.06f, 1.3f, 0.06f), box(-r + t, 1.3f, 0, 0.06f, 1.3f, 0.06f),
-               box(0, 1.6f, 0, r, 0.05f, 0.05f)}}, // the winch between the posts
-             {kRoof, {box(0, 2.65f, 0, r + 0.25f, 0.08f, 0.7f)}},
-             {kWater, {box(0, 0.5f, 0, r - 2 * t, 0.01f, r - 2 * t)}}}};
+              {staticBox(r - t, 1.3f, 0, 0.06f, 1.3f, 0.06f), staticBox(-r + t, 1.3f, 0, 0.06f, 1.3f, 0.06f),
+               staticBox(0, 1.6f, 0, r, 0.05f, 0.05f)}}, // the winch between the posts
+             {kRoof, {staticBox(0, 2.65f, 0, r + 0.25f, 0.08f, 0.7f)}},
+             {kWater, {staticBox(0, 0.5f, 0, r - 2 * t, 0.01f, r - 2 * t)}}}};
 }
 
 MeshPlan wellShadowMesh()
 {
-    return {"", {{kShadow, {box(0.1f, 0.01f, 0.1f, kWellRadius + 0.4f, 0.005f, kWellRadius + 0.4f)}}}};
+    return {"", {{kShadow, {staticBox(0.1f, 0.01f, 0.1f, kWellRadius + 0.4f, 0.005f, kWellRadius + 0.4f)}}}};
 }
 
 MeshPlan bucketMesh()
@@ -78,23 +73,23 @@ MeshPlan bucketFillMesh(int level)
         return plan;
     const float top = kBucketHeight * 0.2f * static_cast<float>(level);
     const float w = kBucketHalfWidth - 0.03f;
-    plan.subMeshes.push_back({kWater, {box(0, top * 0.5f + 0.01f, 0, w, top * 0.5f, w)}});
+    plan.subMeshes.push_back({kWater, {staticBox(0, top * 0.5f + 0.01f, 0, w, top * 0.5f, w)}});
     return plan;
 }
 
 MeshPlan dropSpotMesh()
 {
     // A flat cross of two boards on the ground: where a prop can be put.
-    return {"", {{kDropSpot, {box(0, 0.02f, 0, 0.6f, 0.02f, 0.15f), box(0, 0.02f, 0, 0.15f, 0.02f, 0.6f)}}}};
+    return {"", {{kDropSpot, {staticBox(0, 0.02f, 0, 0.6f, 0.02f, 0.15f), staticBox(0, 0.02f, 0, 0.15f, 0.02f, 0.6f)}}}};
 }
 
 MeshPlan parkBenchMesh()
 {
     return {"", {{kWood,
-                  {box(0, 0.45f, 0, 0.9f, 0.03f, 0.22f),        // seat
-                   box(0, 0.8f, -0.2f, 0.9f, 0.15f, 0.02f),     // back
-                   box(0.8f, 0.22f, 0, 0.04f, 0.22f, 0.2f),     // legs
-                   box(-0.8f, 0.22f, 0, 0.04f, 0.22f, 0.2f)}}}};
+                  {staticBox(0, 0.45f, 0, 0.9f, 0.03f, 0.22f),        // seat
+                   staticBox(0, 0.8f, -0.2f, 0.9f, 0.15f, 0.02f),     // back
+                   staticBox(0.8f, 0.22f, 0, 0.04f, 0.22f, 0.2f),     // legs
+                   staticBox(-0.8f, 0.22f, 0, 0.04f, 0.22f, 0.2f)}}}};
 }
 
 MeshPlan fountainMesh()
@@ -105,9 +100,9 @@ MeshPlan fountainMesh()
     const float t = 0.1f;
     return {"",
             {{kStone,
-              {box(r - t, y, 0, t, y, r), box(-r + t, y, 0, t, y, r), box(0, y, r - t, r, y, t),
-               box(0, y, -r + t, r, y, t), box(0, 0.6f, 0, 0.12f, 0.6f, 0.12f), box(0, 1.25f, 0, 0.3f, 0.05f, 0.3f)}},
-             {kWater, {box(0, 0.4f, 0, r - 2 * t, 0.01f, r - 2 * t)}}}};
+              {staticBox(r - t, y, 0, t, y, r), staticBox(-r + t, y, 0, t, y, r), staticBox(0, y, r - t, r, y, t),
+               staticBox(0, y, -r + t, r, y, t), staticBox(0, 0.6f, 0, 0.12f, 0.6f, 0.12f), staticBox(0, 1.25f, 0, 0.3f, 0.05f, 0.3f)}},
+             {kWater, {staticBox(0, 0.4f, 0, r - 2 * t, 0.01f, r - 2 * t)}}}};
 }
 
 MeshPlan gazeboMesh()
@@ -116,9 +111,9 @@ MeshPlan gazeboMesh()
     std::vector<Box> posts;
     for (float x : {-1.4f, 1.4f})
         for (float z : {-1.4f, 1.4f})
-            posts.push_back(box(x, 1.2f, z, 0.08f, 1.1f, 0.08f));
-    posts.push_back(box(0, 0.05f, 0, 1.6f, 0.05f, 1.6f));
-    return {"", {{kWood, posts}, {kRoof, {box(0, 2.4f, 0, 1.8f, 0.1f, 1.8f), box(0, 2.7f, 0, 1.0f, 0.2f, 1.0f)}}}};
+            posts.push_back(staticBox(x, 1.2f, z, 0.08f, 1.1f, 0.08f));
+    posts.push_back(staticBox(0, 0.05f, 0, 1.6f, 0.05f, 1.6f));
+    return {"", {{kWood, posts}, {kRoof, {staticBox(0, 2.4f, 0, 1.8f, 0.1f, 1.8f), staticBox(0, 2.7f, 0, 1.0f, 0.2f, 1.0f)}}}};
 }
 
 /// A park's model file: one node at the park's origin showing the mesh.
