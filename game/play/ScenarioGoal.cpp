@@ -48,6 +48,24 @@ const FarmFacts* goalFarm(const ScenarioState& state)
     return state.getFarmFacts();
 }
 
+/// The farm's contents, none while the state has no farm.
+std::vector<FarmContentFact> goalContents(const ScenarioState& state)
+{
+    std::vector<FarmContentFact> contents;
+    if (const FarmFacts* farm = goalFarm(state))
+        farm->collectContents(contents);
+    return contents;
+}
+
+/// The farm's animals, none while the state has no farm.
+std::vector<FarmAnimalFact> goalAnimals(const ScenarioState& state)
+{
+    std::vector<FarmAnimalFact> animals;
+    if (const FarmFacts* farm = goalFarm(state))
+        farm->collectAnimals(animals);
+    return animals;
+}
+
 // The evaluators, one per kind of goal.
 
 class ValuationEvaluator : public ScenarioGoalEvaluator
@@ -147,9 +165,7 @@ public:
     }
     void onContentCritical(const ScenarioState& state) override
     {
-        std::vector<FarmContentFact> contents;
-        if (const FarmFacts* farm = goalFarm(state))
-            farm->collectContents(contents);
+        const std::vector<FarmContentFact> contents = goalContents(state);
         setProgress(static_cast<int>(std::count_if(contents.begin(), contents.end(), [this](const FarmContentFact& c) {
             return c.type == mType && c.fitness == kBestGoalRating;
         })));
@@ -165,9 +181,7 @@ public:
     void init() override { setParamText(goalTranslate("common/animal/" + getParameter())); }
     void onAnimalCritical(const ScenarioState& state) override
     {
-        std::vector<FarmAnimalFact> animals;
-        if (const FarmFacts* farm = goalFarm(state))
-            farm->collectAnimals(animals);
+        const std::vector<FarmAnimalFact> animals = goalAnimals(state);
         const std::string& species = getParameter();
         setProgress(static_cast<int>(std::count_if(animals.begin(), animals.end(), [&species](const FarmAnimalFact& a) {
             return a.species == species && a.value == kBestGoalRating;
@@ -180,9 +194,7 @@ class LivestockEvaluator : public ScenarioGoalEvaluator
 public:
     void onCorralPopulationChanged(const ScenarioState& state) override
     {
-        std::vector<FarmAnimalFact> animals;
-        if (const FarmFacts* farm = goalFarm(state))
-            farm->collectAnimals(animals);
+        const std::vector<FarmAnimalFact> animals = goalAnimals(state);
         setProgress(static_cast<int>(animals.size()));
     }
 };
@@ -197,9 +209,7 @@ public:
     }
     void onContentStateChanged(const ScenarioState& state) override
     {
-        std::vector<FarmContentFact> contents;
-        if (const FarmFacts* farm = goalFarm(state))
-            farm->collectContents(contents);
+        const std::vector<FarmContentFact> contents = goalContents(state);
         setProgress(static_cast<int>(std::count_if(contents.begin(), contents.end(), [this](const FarmContentFact& c) {
             return c.type == mType && c.built;
         })));
