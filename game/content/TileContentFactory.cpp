@@ -41,6 +41,25 @@ std::map<int, TileContentFactory::Maker>& makers()
     return sMakers;
 }
 
+/** The kinds this library builds itself. A registration for the same kind
+    stands in for its maker while it lives. */
+const std::map<int, TileContentFactory::Maker>& ownKinds()
+{
+    static const std::map<int, TileContentFactory::Maker> sOwn = {
+    };
+    return sOwn;
+}
+
+/// The maker for a kind: a registered one first, then the library's own; NULL without either.
+const TileContentFactory::Maker* findMaker(int type)
+{
+    const auto registered = makers().find(type);
+    if (registered != makers().end() && registered->second)
+        return &registered->second;
+    const auto own = ownKinds().find(type);
+    return own != ownKinds().end() ? &own->second : NULL;
+}
+
 std::string number(int n)
 {
     return std::to_string(n);
@@ -80,17 +99,16 @@ TileContentFactory::~TileContentFactory()
 
 bool TileContentFactory::isConstructable(TileContentType type)
 {
-    const auto it = makers().find(type);
-    return it != makers().end() && it->second;
+    return findMaker(type) != NULL;
 }
 
 TileContent* TileContentFactory::create(TileContentPlan* tcplan)
 {
     QOR_ASSERT(tcplan);
-    const auto it = makers().find(tcplan->getType());
-    if (it == makers().end() || !it->second)
+    const Maker* maker = findMaker(tcplan->getType());
+    if (maker == NULL)
         QOR_THROW("Unconstructable tile content type");
-    TileContent* content = it->second();
+    TileContent* content = (*maker)();
     QOR_ASSERT(content != NULL);
     tcplan->setContent(content);
     content->setPlan(tcplan);

@@ -28,10 +28,11 @@ class TileContentPlan;
     vegetables, weeds, tools). Every name comes from one running counter, so
     that many contents can use the same meshes.
 
-    The kinds of content are registered with the factory by the libraries
-    that build them (a registration lasts as long as its handle), so that
-    libraries above the contents add their kinds without this one knowing
-    them. One per farm: the tile-content manager creates it and deletes it;
+    The kinds of content this library builds are the factory's own; the
+    kinds of the libraries above are registered with it (a registration
+    lasts as long as its handle, and stands in for an own kind while it
+    lives), so that libraries above the contents add their kinds without
+    this one knowing them. One per farm: the tile-content manager creates it and deletes it;
     everyone else reaches it through single(). It is also the terrain's
     TileContentServices while it lives. Main thread only. */
 class TileContentFactory : public TileContentServices, public QOR::Singleton<TileContentFactory>
@@ -63,7 +64,7 @@ public:
     using QOR::Singleton<TileContentFactory>::single;
     using QOR::Singleton<TileContentFactory>::singlePtr;
 
-    /// Whether a maker is registered for the kind.
+    /// Whether the kind is the factory's own or has a maker registered.
     static bool isConstructable(TileContentType type);
 
     // Contents
