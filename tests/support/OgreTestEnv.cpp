@@ -15,6 +15,7 @@ namespace
 Ogre::Root* gRoot = nullptr;
 Ogre::RenderWindow* gWindow = nullptr;
 Ogre::DefaultHardwareBufferManager* gBuffers = nullptr;
+Ogre::ControllerManager* gControllers = nullptr; ///< made for the particles, kept to the end of the process
 
 Ogre::Root& makeRoot()
 {
@@ -83,6 +84,24 @@ std::string makeTempDir(const std::string& tag)
     if (!mkdtemp(&pattern[0]))
         throw std::runtime_error("cannot create a temporary folder for " + tag);
     return pattern;
+}
+
+void loadBundledParticles()
+{
+    static bool sLoaded = false;
+    if (sLoaded)
+        return;
+    Ogre::Root& root = headlessOgre();
+    root.loadPlugin(std::string(ORVALEN_OGRE_PLUGIN_DIR) + "/Plugin_ParticleFX");
+    // The billboard renderer and the frame-time controllers come with an
+    // initialised engine, which the headless one is not.
+    Ogre::ParticleSystemManager::getSingleton()._initialise();
+    if (!Ogre::ControllerManager::getSingletonPtr())
+        gControllers = new Ogre::ControllerManager();
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    groups.addResourceLocation(dataDir() + "/particles", "FileSystem", "Particles");
+    groups.initialiseResourceGroup("Particles");
+    sLoaded = true;
 }
 
 } // namespace OrvalenTest

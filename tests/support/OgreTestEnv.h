@@ -20,6 +20,11 @@ Ogre::Root& headlessOgre();
     the test command). Made once per test process. */
 Ogre::RenderWindow& ogreWindow();
 
+/** The particle plug-in and the bundled particle scripts (group
+    "Particles") on the headless engine, with the frame-time controllers a
+    headless engine lacks. Once per test process; later calls do nothing. */
+void loadBundledParticles();
+
 /// A scene manager for a test; destroyed with clearScenes().
 Ogre::SceneManager* createTestScene();
 void clearScenes();

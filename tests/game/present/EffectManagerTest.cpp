@@ -22,27 +22,6 @@ namespace
 using Game::Effect;
 using Game::EffectManager;
 
-Ogre::ControllerManager* gControllers = nullptr; ///< made for the process, kept to its end
-
-/// Loads the particle plug-in and the bundled particle scripts once.
-void loadBundledParticles()
-{
-    static bool loaded = false;
-    if (loaded)
-        return;
-    Ogre::Root& root = OrvalenTest::headlessOgre();
-    root.loadPlugin(std::string(ORVALEN_OGRE_PLUGIN_DIR) + "/Plugin_ParticleFX");
-    // The billboard renderer and the frame-time controllers come with an
-    // initialised engine, which the headless one is not.
-    Ogre::ParticleSystemManager::getSingleton()._initialise();
-    if (!Ogre::ControllerManager::getSingletonPtr())
-        gControllers = new Ogre::ControllerManager();
-    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
-    groups.addResourceLocation(OrvalenTest::dataDir() + "/particles", "FileSystem", "Particles");
-    groups.initialiseResourceGroup("Particles");
-    loaded = true;
-}
-
 class Clearing : public Game::EffectManagerListener
 {
 public:
@@ -57,7 +36,7 @@ class EffectManagerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        loadBundledParticles();
+        OrvalenTest::loadBundledParticles();
         mpScene = OrvalenTest::createTestScene();
         mpHost.reset(new OrvalenTest::PresentTestHost(mpScene));
         mDataPath = OrvalenTest::makeTempDir("effects") + "/";
@@ -331,7 +310,7 @@ TEST_F(EffectManagerTest, BadRequestsAndBadTemplateFilesAreRefused)
 
 TEST(EffectManagerBundled, EveryTemplateMakesItsEffect)
 {
-    loadBundledParticles();
+    OrvalenTest::loadBundledParticles();
     Ogre::SceneManager* scene = OrvalenTest::createTestScene();
     {
         OrvalenTest::PresentTestHost host(scene);

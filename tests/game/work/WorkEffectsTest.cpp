@@ -41,27 +41,6 @@ const Vector2 kEffectsEntryAt = BundledFarmScene::kFarmhouse + Vector2(0.0f, 1.0
 const Vector2 kSpot = kEffectsEntryAt + Vector2(2.0f, 2.0f);
 const Vector2 kEffectsWorkerStart = kEffectsEntryAt + Vector2(6.0f, -2.0f);
 
-Ogre::ControllerManager* gControllers = nullptr; ///< made for the process, kept to its end
-
-/// The particle plug-in and the bundled particle scripts, once per process.
-void loadBundledParticles()
-{
-    static bool sLoaded = false;
-    if (sLoaded)
-        return;
-    Ogre::Root& root = OrvalenTest::headlessOgre();
-    root.loadPlugin(std::string(ORVALEN_OGRE_PLUGIN_DIR) + "/Plugin_ParticleFX");
-    // The billboard renderer and the frame-time controllers come with an
-    // initialised engine, which the headless one is not.
-    Ogre::ParticleSystemManager::getSingleton()._initialise();
-    if (!Ogre::ControllerManager::getSingletonPtr())
-        gControllers = new Ogre::ControllerManager();
-    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
-    groups.addResourceLocation(OrvalenTest::dataDir() + "/particles", "FileSystem", "WorkEffectParticles");
-    groups.initialiseResourceGroup("WorkEffectParticles");
-    sLoaded = true;
-}
-
 /** A worker on the bundled farm working one job at a workplace beside the
     farmhouse, with the bundled effect templates, particles and sound files
     on a silent sound device. */
@@ -71,7 +50,7 @@ protected:
     void SetUp() override
     {
         WorkerScene::SetUp();
-        loadBundledParticles();
+        OrvalenTest::loadBundledParticles();
         WorkTest::useNullTextures();
         WorkTest::IconScene::readIconMaterials();
         mData.loadActivities(OrvalenTest::dataDir() + "/scripts/game/activities.xml");
