@@ -67,39 +67,39 @@ ModelDescription AnimalVisualBlock::getModelDescription(const std::string& varia
 namespace
 {
 
-const char* const kSteeringKeys[] = {
+const char* const kTemplateSteeringKeys[] = {
     "wanderRad",        "wanderDist",          "wanderJitterPerSec",     "separationWeight",
     "alignmentWeight",  "cohesionWeight",      "obstacleAvoidanceWeight", "wallAvoidanceWeight",
     "wanderWeight",     "seekWeight",          "fleeWeight",             "arriveWeight",
     "pursuitWeight",    "offsetPursuitWeight", "hideWeight",             "evadeWeight",
     "viewDistance",     "minDetectionBoxLength", "wallDetectionFeelerLength", "threatRangeSq",
     "pursuitRangeSq"};
-const int kSteeringCount = 21;
+const int kTemplateSteeringCount = 21;
 
 // Bounds of the values a template may hold; beyond them a value is damage.
-const float kMaxWeight = 1.0e6f;
-const float kMaxDistance = 1.0e4f;
-const float kMaxBodyRadius = 100.0f;
-const float kMaxSpeed = 1000.0f;
-const float kMaxScale = 1000.0f;
-const int kMaxSamples = 1000;
+const float kTemplateMaxWeight = 1.0e6f;
+const float kTemplateMaxDistance = 1.0e4f;
+const float kTemplateMaxBodyRadius = 100.0f;
+const float kTemplateMaxSpeed = 1000.0f;
+const float kTemplateMaxScale = 1000.0f;
+const int kTemplateMaxSamples = 1000;
 
 /** The context of a message about the template: the element and the file,
     or the file alone when there is no element. */
-std::string where(const TiXmlElement* element, const std::string& path)
+std::string templateContext(const TiXmlElement* element, const std::string& path)
 {
     if (!element)
         return " (" + path + ")";
     return " (" + DesignXml::describeElement(*element) + " of " + path + ")";
 }
 
-[[noreturn]] void fail(const std::string& problem, const TiXmlElement* element, const std::string& path)
+[[noreturn]] void templateFail(const std::string& problem, const TiXmlElement* element, const std::string& path)
 {
-    QOR_THROW(problem + where(element, path));
+    QOR_THROW(problem + templateContext(element, path));
 }
 
 /// The element's text when it is named `key` and has one.
-bool elementText(const TiXmlElement* element, const std::string& key, std::string& text)
+bool templateElementText(const TiXmlElement* element, const std::string& key, std::string& text)
 {
     if (!element || element->ValueStr() != key || !element->GetText())
         return false;
@@ -107,61 +107,62 @@ bool elementText(const TiXmlElement* element, const std::string& key, std::strin
     return true;
 }
 
-std::string requireElementText(const TiXmlElement* element, const TiXmlElement* parent, const std::string& key,
+std::string requireTemplateElement(const TiXmlElement* element, const TiXmlElement* parent, const std::string& key,
                                const std::string& path)
 {
     std::string text;
-    if (!elementText(element, key, text))
-        fail("Can't get element: " + key, element ? element : parent, path);
+    if (!templateElementText(element, key, text))
+        templateFail("Can't get element: " + key, element ? element : parent, path);
     return text;
 }
 
-const std::string& requireAttribute(const TiXmlElement& element, const std::string& name, const std::string& path)
+const std::string& requireTemplateAttribute(const TiXmlElement& element, const std::string& name,
+                                            const std::string& path)
 {
     const std::string* value = element.Attribute(name);
     if (!value)
-        fail("Can't get attribute: " + name, &element, path);
+        templateFail("Can't get attribute: " + name, &element, path);
     return *value;
 }
 
 /// The text as a number in [min, max]; with `aboveMin` the minimum itself is refused.
-float toFloat(const std::string& text, const std::string& key, float min, float max, bool aboveMin,
+float templateFloat(const std::string& text, const std::string& key, float min, float max, bool aboveMin,
               const TiXmlElement* element, const std::string& path)
 {
     double value = 0.0;
     if (!DesignXml::parseNumber(text, value))
-        fail("\"" + key + "\" is no number: \"" + QOR::clipText(text) + "\"", element, path);
+        templateFail("\"" + key + "\" is no number: \"" + QOR::clipText(text) + "\"", element, path);
     if (value < min || value > max || (aboveMin && value == min))
     {
         std::ostringstream range;
         range << (aboveMin ? "above " : "from ") << min << " to " << max;
-        fail("\"" + key + "\" must be " + range.str() + ", is \"" + QOR::clipText(text) + "\"", element, path);
+        templateFail("\"" + key + "\" must be " + range.str() + ", is \"" + QOR::clipText(text) + "\"", element, path);
     }
     return static_cast<float>(value);
 }
 
-bool toBool(const std::string& text, const std::string& key, const TiXmlElement* element, const std::string& path)
+bool templateBool(const std::string& text, const std::string& key, const TiXmlElement* element, const std::string& path)
 {
     if (text == "true")
         return true;
     if (text != "false")
-        fail("\"" + key + "\" must be true or false, is \"" + QOR::clipText(text) + "\"", element, path);
+        templateFail("\"" + key + "\" must be true or false, is \"" + QOR::clipText(text) + "\"", element, path);
     return false;
 }
 
 /** Reads the optional element under the cursor when it carries the key and
     moves the cursor on; otherwise the value keeps its default and the
     cursor stays. Answers whether it read. */
-bool readOptional(const TiXmlElement*& cursor, const std::string& key, std::string& text)
+bool readTemplateOptional(const TiXmlElement*& cursor, const std::string& key, std::string& text)
 {
-    if (!elementText(cursor, key, text))
+    if (!templateElementText(cursor, key, text))
         return false;
     cursor = cursor->NextSiblingElement();
     return true;
 }
 
 /// The file name without its folder and extension.
-std::string speciesOf(const std::string& path)
+std::string templateSpecies(const std::string& path)
 {
     std::string name = path.substr(path.find_last_of("/\\") + 1);
     const std::string::size_type dot = name.rfind('.');
@@ -172,14 +173,14 @@ std::string speciesOf(const std::string& path)
 
 AnimalTemplate::AnimalTemplate(const std::string& path)
     : mPath(path)
-    , mSpecies(speciesOf(path))
+    , mSpecies(templateSpecies(path))
 {
     TiXmlDocument document;
     DesignXml::loadDocument(document, path, "Failed to load the animal template!");
     const TiXmlElement* root = document.RootElement();
     if (!root)
-        fail("The animal template has no root element", nullptr, path);
-    mClass = requireAttribute(*root, "class", path);
+        templateFail("The animal template has no root element", nullptr, path);
+    mClass = requireTemplateAttribute(*root, "class", path);
 
     const TiXmlElement* section = root->FirstChildElement();
     const TiXmlElement* sections[5] = {};
@@ -189,10 +190,10 @@ AnimalTemplate::AnimalTemplate(const std::string& path)
     for (int i = 0; i < 5; ++i)
     {
         if (!sections[i])
-            fail(std::string("The animal template has no ") + names[i] + " section", root, path);
+            templateFail(std::string("The animal template has no ") + names[i] + " section", root, path);
     }
     if (section)
-        fail("The animal template has more than five sections", section, path);
+        templateFail("The animal template has more than five sections", section, path);
 
     readSteering(sections[0]);
     readMisc(sections[1]);
@@ -204,7 +205,7 @@ AnimalTemplate::AnimalTemplate(const std::string& path)
 
 void AnimalTemplate::readSteering(const TiXmlElement* section)
 {
-    float* const values[kSteeringCount] = {
+    float* const values[kTemplateSteeringCount] = {
         &mSteering.wanderRad,           &mSteering.wanderDist,          &mSteering.wanderJitterPerSec,
         &mSteering.separationWeight,    &mSteering.alignmentWeight,     &mSteering.cohesionWeight,
         &mSteering.obstacleAvoidanceWeight, &mSteering.wallAvoidanceWeight, &mSteering.wanderWeight,
@@ -213,10 +214,10 @@ void AnimalTemplate::readSteering(const TiXmlElement* section)
         &mSteering.evadeWeight,         &mSteering.viewDistance,        &mSteering.minDetectionBoxLength,
         &mSteering.wallDetectionFeelerLength, &mSteering.threatRangeSq, &mSteering.pursuitRangeSq};
     const TiXmlElement* element = section->FirstChildElement();
-    for (int i = 0; i < kSteeringCount; ++i)
+    for (int i = 0; i < kTemplateSteeringCount; ++i)
     {
-        const std::string text = requireElementText(element, section, kSteeringKeys[i], mPath);
-        *values[i] = toFloat(text, kSteeringKeys[i], 0.0f, kMaxWeight, false, element, mPath);
+        const std::string text = requireTemplateElement(element, section, kTemplateSteeringKeys[i], mPath);
+        *values[i] = templateFloat(text, kTemplateSteeringKeys[i], 0.0f, kTemplateMaxWeight, false, element, mPath);
         element = element->NextSiblingElement();
     }
     mSteering.viewDistanceSq = mSteering.viewDistance * mSteering.viewDistance;
@@ -226,20 +227,22 @@ void AnimalTemplate::readMisc(const TiXmlElement* section)
 {
     const TiXmlElement* cursor = section->FirstChildElement();
     std::string text;
-    if (readOptional(cursor, "sampleNumber", text))
+    if (readTemplateOptional(cursor, "sampleNumber", text))
     {
-        const float samples = toFloat(text, "sampleNumber", 1.0f, static_cast<float>(kMaxSamples), false, section, mPath);
+        const float samples =
+            templateFloat(text, "sampleNumber", 1.0f, static_cast<float>(kTemplateMaxSamples), false, section, mPath);
         if (std::floor(samples) != samples)
-            fail("\"sampleNumber\" must be a whole number, is \"" + QOR::clipText(text) + "\"", section, mPath);
+            templateFail("\"sampleNumber\" must be a whole number, is \"" + QOR::clipText(text) + "\"", section, mPath);
         mMisc.sampleNumber = static_cast<int>(samples);
     }
-    if (readOptional(cursor, "slowRotation", text))
-        mMisc.slowRotation = toFloat(text, "slowRotation", -1.0f, 1.0f, false, section, mPath);
-    if (readOptional(cursor, "useDummy", text))
-        mMisc.useDummy = toBool(text, "useDummy", section, mPath);
-    if (readOptional(cursor, "moveDummyAlongDirection", text))
+    if (readTemplateOptional(cursor, "slowRotation", text))
+        mMisc.slowRotation = templateFloat(text, "slowRotation", -1.0f, 1.0f, false, section, mPath);
+    if (readTemplateOptional(cursor, "useDummy", text))
+        mMisc.useDummy = templateBool(text, "useDummy", section, mPath);
+    if (readTemplateOptional(cursor, "moveDummyAlongDirection", text))
         mMisc.moveDummyAlongDirection =
-            toFloat(text, "moveDummyAlongDirection", -kMaxBodyRadius, kMaxBodyRadius, false, section, mPath);
+            templateFloat(text, "moveDummyAlongDirection", -kTemplateMaxBodyRadius, kTemplateMaxBodyRadius, false,
+                          section, mPath);
 }
 
 void AnimalTemplate::readPhysics(const TiXmlElement* section)
@@ -253,33 +256,34 @@ void AnimalTemplate::readPhysics(const TiXmlElement* section)
         bool aboveMin;
     };
     const Required required[] = {
-        {"boundingRadius", &mPhysics.boundingRadius, 0.0f, kMaxBodyRadius, true},
-        {"mass", &mPhysics.mass, 0.0f, kMaxWeight, true},
-        {"maxForce", &mPhysics.maxForce, 0.0f, kMaxWeight, false},
-        {"maxSpeed", &mPhysics.maxSpeed, 0.0f, kMaxSpeed, false},
+        {"boundingRadius", &mPhysics.boundingRadius, 0.0f, kTemplateMaxBodyRadius, true},
+        {"mass", &mPhysics.mass, 0.0f, kTemplateMaxWeight, true},
+        {"maxForce", &mPhysics.maxForce, 0.0f, kTemplateMaxWeight, false},
+        {"maxSpeed", &mPhysics.maxSpeed, 0.0f, kTemplateMaxSpeed, false},
     };
     const TiXmlElement* cursor = section->FirstChildElement();
     for (const Required& entry : required)
     {
-        const std::string text = requireElementText(cursor, section, entry.key, mPath);
-        *entry.value = toFloat(text, entry.key, entry.min, entry.max, entry.aboveMin, cursor, mPath);
+        const std::string text = requireTemplateElement(cursor, section, entry.key, mPath);
+        *entry.value = templateFloat(text, entry.key, entry.min, entry.max, entry.aboveMin, cursor, mPath);
         cursor = cursor->NextSiblingElement();
     }
     std::string text;
-    if (readOptional(cursor, "heightOffset", text))
-        mPhysics.heightOffset = toFloat(text, "heightOffset", -kMaxDistance, kMaxDistance, false, section, mPath);
-    if (readOptional(cursor, "rotation", text))
-        mPhysics.rotation = toFloat(text, "rotation", 0.0f, kMaxSpeed, false, section, mPath);
+    if (readTemplateOptional(cursor, "heightOffset", text))
+        mPhysics.heightOffset =
+            templateFloat(text, "heightOffset", -kTemplateMaxDistance, kTemplateMaxDistance, false, section, mPath);
+    if (readTemplateOptional(cursor, "rotation", text))
+        mPhysics.rotation = templateFloat(text, "rotation", 0.0f, kTemplateMaxSpeed, false, section, mPath);
 }
 
 void AnimalTemplate::readSounds(const TiXmlElement* section)
 {
     for (const TiXmlElement* entry = section->FirstChildElement(); entry; entry = entry->NextSiblingElement())
     {
-        const std::string& id = requireAttribute(*entry, "id", mPath);
-        const std::string& file = requireAttribute(*entry, "file", mPath);
+        const std::string& id = requireTemplateAttribute(*entry, "id", mPath);
+        const std::string& file = requireTemplateAttribute(*entry, "file", mPath);
         if (file.empty())
-            fail("A sound names no effect", entry, mPath);
+            templateFail("A sound names no effect", entry, mPath);
         mSounds.emplace(id, file);
     }
 }
@@ -288,7 +292,7 @@ void AnimalTemplate::readVisual(const TiXmlElement* section)
 {
     const TiXmlElement* modelList = section->FirstChildElement();
     if (!modelList || !modelList->FirstChildElement())
-        fail("The visual section has no model", section, mPath);
+        templateFail("The visual section has no model", section, mPath);
     for (const TiXmlElement* model = modelList->FirstChildElement(); model; model = model->NextSiblingElement())
         readModel(*model);
 
@@ -296,7 +300,7 @@ void AnimalTemplate::readVisual(const TiXmlElement* section)
     if (animations)
     {
         if (animations->NextSiblingElement())
-            fail("The visual section has more than a model list and an animation list",
+            templateFail("The visual section has more than a model list and an animation list",
                  animations->NextSiblingElement(), mPath);
         readAnimations(*animations);
     }
@@ -304,57 +308,59 @@ void AnimalTemplate::readVisual(const TiXmlElement* section)
 
 void AnimalTemplate::readModel(const TiXmlElement& element)
 {
-    const std::string& id = requireAttribute(element, "id", mPath);
+    const std::string& id = requireTemplateAttribute(element, "id", mPath);
     ModelDescription description;
     const TiXmlElement* cursor = element.FirstChildElement();
-    description.model = requireElementText(cursor, &element, "model", mPath);
+    description.model = requireTemplateElement(cursor, &element, "model", mPath);
     cursor = cursor->NextSiblingElement();
     std::string text;
-    if (readOptional(cursor, "model2", text))
+    if (readTemplateOptional(cursor, "model2", text))
         description.model2 = text;
     if (cursor && cursor->ValueStr() == "scale")
     {
         float* const axes[3] = {&description.scale.x, &description.scale.y, &description.scale.z};
         const char* const names[3] = {"x", "y", "z"};
         for (int i = 0; i < 3; ++i)
-            *axes[i] = toFloat(requireAttribute(*cursor, names[i], mPath), names[i], 0.0f, kMaxScale, true, cursor,
-                               mPath);
+        {
+            const std::string& text = requireTemplateAttribute(*cursor, names[i], mPath);
+            *axes[i] = templateFloat(text, names[i], 0.0f, kTemplateMaxScale, true, cursor, mPath);
+        }
         cursor = cursor->NextSiblingElement();
     }
     for (; cursor; cursor = cursor->NextSiblingElement())
     {
         if (cursor->ValueStr() != "material")
-            fail("A model may hold only materials after its model files and scale", cursor, mPath);
-        description.materials.push_back(requireElementText(cursor, &element, "material", mPath));
+            templateFail("A model may hold only materials after its model files and scale", cursor, mPath);
+        description.materials.push_back(requireTemplateElement(cursor, &element, "material", mPath));
     }
     if (description.model.empty())
-        fail("A model names no model file", &element, mPath);
+        templateFail("A model names no model file", &element, mPath);
     mVisual.models.emplace(id, description);
 }
 
 void AnimalTemplate::readAnimations(const TiXmlElement& list)
 {
     mVisual.animationsGiven = true;
-    const std::string& type = requireAttribute(list, "type", mPath);
+    const std::string& type = requireTemplateAttribute(list, "type", mPath);
     if (type == "blending")
         mVisual.animationKind = AK_BLENDING;
     else if (type == "morphing")
         mVisual.animationKind = AK_MORPHING;
     else
-        fail("Bad animations type.", &list, mPath);
+        templateFail("Bad animations type.", &list, mPath);
     if (!list.FirstChildElement())
-        fail("The animation list has no state", &list, mPath);
+        templateFail("The animation list has no state", &list, mPath);
     for (const TiXmlElement* state = list.FirstChildElement(); state; state = state->NextSiblingElement())
     {
-        const std::string& name = requireAttribute(*state, "stateName", mPath);
+        const std::string& name = requireTemplateAttribute(*state, "stateName", mPath);
         if (!state->FirstChildElement())
-            fail("Can't get element: anim", state, mPath);
+            templateFail("Can't get element: anim", state, mPath);
         AnimationSet set;
         for (const TiXmlElement* anim = state->FirstChildElement(); anim; anim = anim->NextSiblingElement())
         {
-            const std::string animation = requireElementText(anim, state, "anim", mPath);
+            const std::string animation = requireTemplateElement(anim, state, "anim", mPath);
             if (animation.empty())
-                fail("Can't get element: anim", anim, mPath);
+                templateFail("Can't get element: anim", anim, mPath);
             set.addAnimation(animation);
         }
         mVisual.stateToAnimBindings.emplace(name, set);
@@ -409,8 +415,11 @@ void AnimalTemplate::checkStates() const
     for (const std::string& state : requiredStates(mClass))
     {
         if (!mVisual.stateToAnimBindings.count(state))
-            fail("The animal template of \"" + mSpecies + "\" binds no animation to the state \"" + state + "\"",
-                 nullptr, mPath);
+        {
+            const std::string problem = "The animal template of \"" + mSpecies +
+                                        "\" binds no animation to the state \"" + state + "\"";
+            templateFail(problem, nullptr, mPath);
+        }
     }
 }
 

@@ -32,15 +32,16 @@ std::unique_ptr<Model> createAnimalModel(Ogre::SceneManager* sceneManager, const
     return model;
 }
 
-void applyMaterial(Model* model, const std::string& material)
+void applyAnimalMaterial(Model* model, const std::string& material)
 {
     if (!model)
         return;
-    model->getEntities().front()->getSubEntity(0)->setMaterialName(material,
-                                                                    Ogre::ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME);
+    // Materials are looked up in every resource group.
+    model->getEntities().front()->getSubEntity(0)->setMaterialName(
+        material, Ogre::ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME);
 }
 
-void setModelVisible(Model* model, bool visible)
+void setAnimalModelVisible(Model* model, bool visible)
 {
     if (model && model->getRootNode())
         model->getRootNode()->setVisible(visible, true);
@@ -71,8 +72,8 @@ AnimalVisual::AnimalVisual(Ogre::SceneManager* sceneManager, const ModelDescript
             QOR_THROW("AnimalVisual");
         }
         const std::string& material = description.materials[static_cast<std::size_t>(mMaterialIndex)];
-        applyMaterial(mpModel.get(), material);
-        applyMaterial(mpModel2.get(), material);
+        applyAnimalMaterial(mpModel.get(), material);
+        applyAnimalMaterial(mpModel2.get(), material);
     }
 
     if (mAnimations.animationsGiven && !mAnimations.stateToAnimBindings.empty())
@@ -184,8 +185,8 @@ bool AnimalVisual::isAnimationFinished() const
 
 void AnimalVisual::setVisible(bool visible)
 {
-    setModelVisible(mpModel.get(), visible);
-    setModelVisible(mpModel2.get(), visible);
+    setAnimalModelVisible(mpModel.get(), visible);
+    setAnimalModelVisible(mpModel2.get(), visible);
 }
 
 void AnimalVisual::setScale(float scale)

@@ -134,7 +134,9 @@ MeshPlan animalMesh(const AnimalBody& body)
         coat.boxes.push_back({Vector3(0, h * 1.25f, -l * 1.05f), Vector3(w * 0.35f, h * 0.3f, l * 0.2f), kAnimalTail});
         coat.boxes.push_back({Vector3(w * 1.1f, h * 1.05f, 0), Vector3(w * 0.15f, h * 0.3f, l * 0.7f), kAnimalWingL});
         coat.boxes.push_back({Vector3(-w * 1.1f, h * 1.05f, 0), Vector3(w * 0.15f, h * 0.3f, l * 0.7f), kAnimalWingR});
-        detail.boxes.push_back({Vector3(0, h * 1.5f, l * 1.15f), Vector3(w * 0.15f, h * 0.08f, w * 0.25f), kAnimalHead});
+        // The beak.
+        detail.boxes.push_back(
+            {Vector3(0, h * 1.5f, l * 1.15f), Vector3(w * 0.15f, h * 0.08f, w * 0.25f), kAnimalHead});
         for (float x : {-w * 0.4f, w * 0.4f})
             detail.boxes.push_back({Vector3(x, h * 0.3f, 0), Vector3(w * 0.1f, h * 0.3f, w * 0.1f), kAnimalFrontLegs});
         break;

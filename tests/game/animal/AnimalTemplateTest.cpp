@@ -16,7 +16,7 @@
 namespace
 {
 
-const char* const kSteeringTags[] = {
+const char* const kTemplateSteeringTags[] = {
     "wanderRad",        "wanderDist",          "wanderJitterPerSec",      "separationWeight",
     "alignmentWeight",  "cohesionWeight",      "obstacleAvoidanceWeight", "wallAvoidanceWeight",
     "wanderWeight",     "seekWeight",          "fleeWeight",              "arriveWeight",
@@ -51,7 +51,7 @@ struct TemplateText
     {
         steering = "<steering>";
         float value = 1.0f;
-        for (const char* tag : kSteeringTags)
+        for (const char* tag : kTemplateSteeringTags)
         {
             steering += "<" + std::string(tag) + ">" + std::to_string(value) + "</" + tag + ">";
             value += 1.0f;
@@ -201,7 +201,7 @@ TEST_F(AnimalTemplateFile, UnknownLooksAndSpeciesAreRefusedWithTheirNames)
 }
 
 /// A change to the good file that breaks it, and the start of the refusal's message.
-struct BrokenCase
+struct BrokenTemplateCase
 {
     const char* name;
     std::function<void(TemplateText&)> breakIt;
@@ -215,17 +215,19 @@ TEST_F(AnimalTemplateFile, RefusesBrokenFilesNamingTheFile)
         ASSERT_NE(at, std::string::npos) << from;
         text.replace(at, from.size(), to);
     };
-    const BrokenCase cases[] = {
+    const BrokenTemplateCase cases[] = {
         {"no class", [](TemplateText& t) { t.rootOpen = "<animal>"; }, "Can't get attribute: class"},
         {"no visual section", [](TemplateText& t) { t.withVisual = false; },
          "The animal template has no visual section"},
-        {"missing steering element", [&](TemplateText& t) { replace(t.steering, "<hideWeight>15.000000</hideWeight>", ""); },
+        {"missing steering element",
+         [&](TemplateText& t) { replace(t.steering, "<hideWeight>15.000000</hideWeight>", ""); },
          "Can't get element: hideWeight"},
         {"steering text no number", [&](TemplateText& t) { replace(t.steering, ">3.000000<", ">fast<"); },
          "\"wanderJitterPerSec\" is no number: \"fast\""},
         {"missing required physics", [&](TemplateText& t) { replace(t.physics, "<mass>2</mass>", ""); },
          "Can't get element: mass"},
-        {"misnamed physics", [&](TemplateText& t) { replace(t.physics, "<maxForce>3</maxForce>", "<maxforce>3</maxforce>"); },
+        {"misnamed physics",
+         [&](TemplateText& t) { replace(t.physics, "<maxForce>3</maxForce>", "<maxforce>3</maxforce>"); },
          "Can't get element: maxForce"},
         {"mass zero", [&](TemplateText& t) { replace(t.physics, "<mass>2</mass>", "<mass>0</mass>"); },
          "\"mass\" must be above 0 to 1e+06, is \"0\""},
@@ -270,7 +272,7 @@ TEST_F(AnimalTemplateFile, RefusesBrokenFilesNamingTheFile)
          [&](TemplateText& t) { replace(t.animations, "<state stateName=\"flee\">", "<state stateName=\"run\">"); },
          "The animal template of \"fish\" binds no animation to the state \"flee\""},
     };
-    for (const BrokenCase& c : cases)
+    for (const BrokenTemplateCase& c : cases)
     {
         TemplateText text;
         c.breakIt(text);
@@ -329,7 +331,8 @@ TEST_F(AnimalTemplateFile, EachBrainClassRequiresTheStatesItsGoalsPlay)
 }
 
 /// How often each animation is picked from a set that starts each time from the same counts.
-std::map<std::string, int> pickFrequencies(const std::map<std::string, int>& counts, const std::string& last, int runs)
+std::map<std::string, int> animationPickFrequencies(const std::map<std::string, int>& counts, const std::string& last,
+                                                    int runs)
 {
     std::map<std::string, int> picked;
     for (int i = 0; i < runs; ++i)
@@ -353,7 +356,7 @@ TEST(AnimationSet, AnAnimationNeverChosenIsTakenWhenTheWalkReachesIt)
 
     // Counts (2, 5, 0): total 7, each share 7/3; the third only for draws 5 and 6.
     const int runs = 7000;
-    const auto picked = pickFrequencies({{"a", 2}, {"b", 5}, {"c", 0}}, "", runs);
+    const auto picked = animationPickFrequencies({{"a", 2}, {"b", 5}, {"c", 0}}, "", runs);
     EXPECT_NEAR(picked.at("a") / double(runs), 3.0 / 7.0, 0.03);
     EXPECT_NEAR(picked.at("b") / double(runs), 2.0 / 7.0, 0.03);
     EXPECT_NEAR(picked.at("c") / double(runs), 2.0 / 7.0, 0.03);
@@ -365,7 +368,7 @@ TEST(AnimationSet, TheLastChoiceHasHalfAShare)
     // Counts (3, 3, 3), last "b": draws 0..8 against sums 3, 4.5, 7.5; draw 8
     // falls through to the first.
     const int runs = 9000;
-    const auto picked = pickFrequencies({{"a", 3}, {"b", 3}, {"c", 3}}, "b", runs);
+    const auto picked = animationPickFrequencies({{"a", 3}, {"b", 3}, {"c", 3}}, "b", runs);
     EXPECT_NEAR(picked.at("a") / double(runs), 5.0 / 9.0, 0.03);
     EXPECT_NEAR(picked.at("b") / double(runs), 1.0 / 9.0, 0.03);
     EXPECT_NEAR(picked.at("c") / double(runs), 3.0 / 9.0, 0.03);

@@ -12,7 +12,7 @@ namespace
 {
 
 /// Who the goals act for: it records what happens to them, in order.
-struct Creature
+struct GoalOwner
 {
     std::vector<std::string> log;
     void note(const std::string& goal, const std::string& what) { log.push_back(goal + " " + what); }
@@ -20,14 +20,14 @@ struct Creature
 
 /** An atomic goal that runs for a number of frames and then ends with the
     status it is given; every operation is logged on its owner. */
-class StepGoal : public Game::Goal<Creature>
+class ScriptedGoal : public Game::Goal<GoalOwner>
 {
 public:
-    StepGoal(Creature* owner, const std::string& name, int frames, int end = Game::GS_COMPLETED)
+    ScriptedGoal(GoalOwner* owner, const std::string& name, int frames, int end = Game::GS_COMPLETED)
         : Goal(owner, name), mFrames(frames), mEnd(end)
     {
     }
-    ~StepGoal() override { mpOwner->note(getName(), "deleted"); }
+    ~ScriptedGoal() override { mpOwner->note(getName(), "deleted"); }
 
     void activate() override
     {
@@ -70,16 +70,16 @@ private:
 /** A small brain: a composite that adds a wander goal whenever it has
     nothing to do, and answers the evade telegrams by clearing its goals and
     fleeing, as the animals' brains do. */
-class TestBrain : public Game::GoalComposite<Creature>
+class ScriptedBrain : public Game::GoalComposite<GoalOwner>
 {
 public:
-    explicit TestBrain(Creature* owner) : GoalComposite(owner, "TestBrain") {}
+    explicit ScriptedBrain(GoalOwner* owner) : GoalComposite(owner, "ScriptedBrain") {}
 
     void activate() override
     {
         mStatus = Game::GS_ACTIVE;
         if (mSubgoals.empty())
-            addSubgoal(new StepGoal(mpOwner, "wander", 3));
+            addSubgoal(new ScriptedGoal(mpOwner, "wander", 3));
     }
     int process(float dt) override
     {
@@ -97,7 +97,7 @@ public:
         if (telegram == Game::kStartEvadeTelegram)
         {
             clearSubgoals("", false);
-            addSubgoal(new StepGoal(mpOwner, "evade", 2));
+            addSubgoal(new ScriptedGoal(mpOwner, "evade", 2));
             return true;
         }
         if (telegram == Game::kEndEvadeTelegram)
@@ -110,10 +110,10 @@ public:
 };
 
 /// A composite that runs its subgoals and reports what processSubgoals answered.
-class Sequence : public Game::GoalComposite<Creature>
+class GoalSequence : public Game::GoalComposite<GoalOwner>
 {
 public:
-    explicit Sequence(Creature* owner) : GoalComposite(owner, "Sequence") {}
+    explicit GoalSequence(GoalOwner* owner) : GoalComposite(owner, "GoalSequence") {}
     void activate() override { mStatus = Game::GS_ACTIVE; }
     int process(float dt) override
     {
@@ -125,12 +125,12 @@ public:
 
 TEST(GoalComposite, RunsTheFrontGoalAndRemovesFinishedOnesOnTheNextCall)
 {
-    Creature owner;
-    Sequence sequence(&owner);
+    GoalOwner owner;
+    GoalSequence sequence(&owner);
     EXPECT_EQ(sequence.processSubgoals(0.04f), Game::GS_COMPLETED); // nothing to do
 
-    sequence.addSubgoal(new StepGoal(&owner, "second", 1));
-    sequence.addSubgoal(new StepGoal(&owner, "first", 1)); // not active yet: goes in front
+    sequence.addSubgoal(new ScriptedGoal(&owner, "second", 1));
+    sequence.addSubgoal(new ScriptedGoal(&owner, "first", 1)); // not active yet: goes in front
     EXPECT_EQ(sequence.getFrontSubgoal()->getName(), "first");
 
     // The front completes while another waits: active, and it stays until the next call.
@@ -144,10 +144,10 @@ TEST(GoalComposite, RunsTheFrontGoalAndRemovesFinishedOnesOnTheNextCall)
 
 TEST(GoalComposite, AFailedFrontGoalIsReportedOnlyInTheCallItFails)
 {
-    Creature owner;
-    Sequence sequence(&owner);
-    sequence.addSubgoal(new StepGoal(&owner, "after", 5));
-    sequence.addSubgoal(new StepGoal(&owner, "doomed", 1, Game::GS_FAILED));
+    GoalOwner owner;
+    GoalSequence sequence(&owner);
+    sequence.addSubgoal(new ScriptedGoal(&owner, "after", 5));
+    sequence.addSubgoal(new ScriptedGoal(&owner, "doomed", 1, Game::GS_FAILED));
     EXPECT_EQ(sequence.processSubgoals(0.04f), Game::GS_FAILED);
     EXPECT_EQ(sequence.processSubgoals(0.04f), Game::GS_ACTIVE);
     EXPECT_EQ(sequence.getFrontSubgoal()->getName(), "after");
@@ -170,16 +170,16 @@ TEST(GoalComposite, PreemptionFollowsTheFrontGoalsFlags)
     };
     for (const Case& c : cases)
     {
-        Creature owner;
-        Sequence sequence(&owner);
-        StepGoal* old = new StepGoal(&owner, "old", 10);
+        GoalOwner owner;
+        GoalSequence sequence(&owner);
+        ScriptedGoal* old = new ScriptedGoal(&owner, "old", 10);
         old->setRemoveWhenPreempted(c.remove);
         old->setTerminateWhenPreempted(c.terminate);
         sequence.addSubgoal(old);
         sequence.processSubgoals(0.04f); // the old goal becomes active
-        sequence.addSubgoal(new StepGoal(&owner, "new", 1));
+        sequence.addSubgoal(new ScriptedGoal(&owner, "new", 1));
         std::vector<std::string> order;
-        for (const Game::Goal<Creature>* goal : sequence.getSubgoals())
+        for (const Game::Goal<GoalOwner>* goal : sequence.getSubgoals())
             order.push_back(goal->getName());
         EXPECT_EQ(order, c.order) << c.name;
         EXPECT_EQ(owner.log, c.events) << c.name;
@@ -188,11 +188,11 @@ TEST(GoalComposite, PreemptionFollowsTheFrontGoalsFlags)
 
 TEST(GoalComposite, ATerminatedGoalComesBackAfterThePreemptingOneEnds)
 {
-    Creature owner;
-    Sequence sequence(&owner);
-    sequence.addSubgoal(new StepGoal(&owner, "idle", 10));
+    GoalOwner owner;
+    GoalSequence sequence(&owner);
+    sequence.addSubgoal(new ScriptedGoal(&owner, "idle", 10));
     sequence.processSubgoals(0.04f);
-    sequence.addSubgoal(new StepGoal(&owner, "flee", 1));
+    sequence.addSubgoal(new ScriptedGoal(&owner, "flee", 1));
     EXPECT_TRUE(sequence.getSubgoals().back()->isInactive());
     sequence.processSubgoals(0.04f); // flee runs and completes
     sequence.processSubgoals(0.04f); // flee goes, idle is activated again
@@ -204,12 +204,12 @@ TEST(GoalComposite, ATerminatedGoalComesBackAfterThePreemptingOneEnds)
 
 TEST(GoalComposite, GoalsAddedWhileFinishedOnesAreRemovedWaitTheirTurnInOrder)
 {
-    Creature owner;
-    Sequence sequence(&owner);
-    StepGoal* finished = new StepGoal(&owner, "finished", 1);
+    GoalOwner owner;
+    GoalSequence sequence(&owner);
+    ScriptedGoal* finished = new ScriptedGoal(&owner, "finished", 1);
     finished->onCancel = [&] {
-        sequence.addSubgoal(new StepGoal(&owner, "late1", 5));
-        sequence.addSubgoal(new StepGoal(&owner, "late2", 5));
+        sequence.addSubgoal(new ScriptedGoal(&owner, "late1", 5));
+        sequence.addSubgoal(new ScriptedGoal(&owner, "late2", 5));
     };
     sequence.addSubgoal(finished);
     sequence.processSubgoals(0.04f);
@@ -217,7 +217,7 @@ TEST(GoalComposite, GoalsAddedWhileFinishedOnesAreRemovedWaitTheirTurnInOrder)
     // added afterwards, each in front of the goals before it.
     EXPECT_EQ(sequence.processSubgoals(0.04f), Game::GS_ACTIVE);
     std::vector<std::string> order;
-    for (const Game::Goal<Creature>* goal : sequence.getSubgoals())
+    for (const Game::Goal<GoalOwner>* goal : sequence.getSubgoals())
         order.push_back(goal->getName());
     EXPECT_EQ(order, (std::vector<std::string>{"late2", "late1"}));
     EXPECT_EQ(owner.log.back(), "late2 activate");
@@ -225,10 +225,10 @@ TEST(GoalComposite, GoalsAddedWhileFinishedOnesAreRemovedWaitTheirTurnInOrder)
 
 TEST(GoalComposite, ACancelThatClearsTheListDoesNotReachTheGoalTwice)
 {
-    Creature owner;
-    Sequence sequence(&owner);
-    sequence.addSubgoal(new StepGoal(&owner, "other", 5));
-    StepGoal* finished = new StepGoal(&owner, "finished", 1);
+    GoalOwner owner;
+    GoalSequence sequence(&owner);
+    sequence.addSubgoal(new ScriptedGoal(&owner, "other", 5));
+    ScriptedGoal* finished = new ScriptedGoal(&owner, "finished", 1);
     finished->onCancel = [&] { sequence.clearSubgoals("", false); };
     sequence.addSubgoal(finished);
     sequence.processSubgoals(0.04f);
@@ -239,10 +239,10 @@ TEST(GoalComposite, ACancelThatClearsTheListDoesNotReachTheGoalTwice)
 
 TEST(GoalComposite, ClearingSelectsByNameAndMayLeaveCancelOut)
 {
-    Creature owner;
-    Sequence sequence(&owner);
+    GoalOwner owner;
+    GoalSequence sequence(&owner);
     for (const char* name : {"idle", "walk", "idle"})
-        sequence.addSubgoal(new StepGoal(&owner, name, 5));
+        sequence.addSubgoal(new ScriptedGoal(&owner, name, 5));
     sequence.clearSubgoals("idle", false);
     ASSERT_EQ(sequence.getSubgoals().size(), 1u);
     EXPECT_EQ(sequence.getFrontSubgoal()->getName(), "walk");
@@ -256,12 +256,12 @@ TEST(GoalComposite, ClearingSelectsByNameAndMayLeaveCancelOut)
 
 TEST(GoalComposite, TerminateAllLeavesReservedGoalsAlone)
 {
-    Creature owner;
-    Sequence sequence(&owner);
-    StepGoal* reserved = new StepGoal(&owner, "reserved", 5);
+    GoalOwner owner;
+    GoalSequence sequence(&owner);
+    ScriptedGoal* reserved = new ScriptedGoal(&owner, "reserved", 5);
     reserved->setStatus(Game::GS_RESERVED);
     sequence.addSubgoal(reserved);
-    sequence.addSubgoal(new StepGoal(&owner, "plain", 5));
+    sequence.addSubgoal(new ScriptedGoal(&owner, "plain", 5));
     sequence.terminate();
     EXPECT_EQ(owner.log, (std::vector<std::string>{"plain terminate"}));
     // A reserved goal is activated like an inactive one when processed.
@@ -272,9 +272,9 @@ TEST(GoalComposite, TerminateAllLeavesReservedGoalsAlone)
 
 TEST(Goal, AnAtomicGoalRefusesSubgoals)
 {
-    Creature owner;
-    StepGoal atomic(&owner, "atomic", 1);
-    EXPECT_EQ(OrvalenTest::qorMessage([&] { atomic.addSubgoal(new StepGoal(&owner, "child", 1)); }),
+    GoalOwner owner;
+    ScriptedGoal atomic(&owner, "atomic", 1);
+    EXPECT_EQ(OrvalenTest::qorMessage([&] { atomic.addSubgoal(new ScriptedGoal(&owner, "child", 1)); }),
               "Cannot add goals to atomic goals");
     // The refused goal was freed, not leaked.
     EXPECT_EQ(owner.log, (std::vector<std::string>{"child deleted"}));
@@ -285,8 +285,8 @@ TEST(Goal, AnAtomicGoalRefusesSubgoals)
 
 TEST(GoalTree, ABrainDrivenByTelegramsSwitchesBetweenItsGoals)
 {
-    Creature owner;
-    TestBrain brain(&owner);
+    GoalOwner owner;
+    ScriptedBrain brain(&owner);
     // A telegram offered to an empty brain reaches only the brain's own handler.
     EXPECT_FALSE(brain.handleMessage(Game::Telegram(Game::kCollideTelegram)));
     EXPECT_TRUE(owner.log.empty());
@@ -305,10 +305,10 @@ TEST(GoalTree, ABrainDrivenByTelegramsSwitchesBetweenItsGoals)
     EXPECT_EQ(brain.getFrontSubgoal()->getName(), "evade");
 
     // A front goal that handles a telegram keeps it from the brain.
-    static_cast<StepGoal*>(brain.getFrontSubgoal())->handled = Game::kEndEvadeTelegram;
+    static_cast<ScriptedGoal*>(brain.getFrontSubgoal())->handled = Game::kEndEvadeTelegram;
     EXPECT_TRUE(brain.handleMessage(Game::Telegram(Game::kEndEvadeTelegram)));
     EXPECT_EQ(brain.getFrontSubgoal()->getName(), "evade");
-    static_cast<StepGoal*>(brain.getFrontSubgoal())->handled.clear();
+    static_cast<ScriptedGoal*>(brain.getFrontSubgoal())->handled.clear();
     EXPECT_TRUE(brain.handleMessage(Game::Telegram(Game::kEndEvadeTelegram)));
     EXPECT_TRUE(brain.getSubgoals().empty());
 
@@ -321,11 +321,11 @@ TEST(GoalTree, ABrainDrivenByTelegramsSwitchesBetweenItsGoals)
 
 TEST(GoalTree, DestroyingACompositeCancelsAndDeletesItsGoals)
 {
-    Creature owner;
+    GoalOwner owner;
     {
-        Sequence sequence(&owner);
-        sequence.addSubgoal(new StepGoal(&owner, "a", 5));
-        sequence.addSubgoal(new StepGoal(&owner, "b", 5));
+        GoalSequence sequence(&owner);
+        sequence.addSubgoal(new ScriptedGoal(&owner, "a", 5));
+        sequence.addSubgoal(new ScriptedGoal(&owner, "b", 5));
     }
     EXPECT_EQ(owner.log, (std::vector<std::string>{"b cancel", "b deleted", "a cancel", "a deleted"}));
 }
