@@ -27,7 +27,7 @@ private:
 };
 
 /** Adds the generated model folders of the build's data folder (people,
-    tools, buildings' parts, the bundled farm, the work icons) to the default
+    tools, buildings' parts, the bundled farm, the work icons, the animals) to the default
     resource group, once per test process. */
 void useGeneratedModels();
 

@@ -170,4 +170,22 @@ foreach(stage 1 2 3 4 5 6 7)
 endforeach()
 orvalen_assets(FOLDER models/tilecontent FILES ${_files})
 
+# The animals (resource group "General" through models/): a body per species
+# with its model, and skeletons carrying every animation the templates bind.
+set(_animals models/animals)
+set(_templates "")
+foreach(species bigFish butterfly cow horse fish hen duck turkey chicken sheep)
+  list(APPEND _templates scripts/game/animals/${species}.xml)
+endforeach()
+set(_files "")
+foreach(body cow horse sheep hen duck turkey chick fish bigfish butterfly)
+  list(APPEND _files animal_${body}.skeleton)
+endforeach()
+orvalen_assets(FOLDER ${_animals} FILES ${_files} INPUTS ${_templates})
+set(_files animals.material animal_sheep_shorn.mesh animal_sheep_shorn.model)
+foreach(body cow horse sheep hen duck turkey chick fish bigfish butterfly)
+  list(APPEND _files animal_${body}.mesh animal_${body}.model)
+endforeach()
+orvalen_assets(FOLDER ${_animals} FILES ${_files})
+
 orvalen_generated_data(${_assetgen_outputs})

@@ -4,6 +4,7 @@
 // assets are made from. The build runs it once per family of files (see
 // generate.cmake): one process makes a whole folder's worth of small files.
 
+#include "tools/assetgen/Animals.h"
 #include "tools/assetgen/Assets.h"
 #include "tools/assetgen/Buildings.h"
 #include "tools/assetgen/Farm.h"
@@ -206,6 +207,8 @@ std::map<std::string, Writer> makeCatalogue()
     // What the player plans on the tiles: plan icons, markers, the critical
     // bar, the contents' grounds, sticks, building stages, fences and tools.
     registerTileContentAssets(assets);
+    // The animals: bodies, skeletons with the animations their templates bind, models and materials.
+    registerAnimalAssets(assets);
     return assets;
 }
 

@@ -626,6 +626,146 @@ TEST_F(BundledData, DesignRowsNameExistingModelsAndFigures)
     EXPECT_TRUE(missing.empty()) << describe(missing);
 }
 
+/** What an animal template file names, read the way the template reader
+    reads it: the looks (by position, the fifth section's first child) with
+    their model files and materials, the animations bound to states (its
+    second child) and the effects of its sounds (the fourth section). */
+struct AnimalTemplateNames
+{
+    std::map<std::string, std::vector<std::string>> looks; ///< look id -> model files and materials
+    std::vector<std::string> modelFiles;                   ///< every ".model" file its looks name
+    std::set<std::string> materials;
+    std::set<std::string> animations;
+    std::vector<std::string> effects;
+};
+
+AnimalTemplateNames readAnimalTemplate(const std::string& path)
+{
+    AnimalTemplateNames names;
+    TiXmlDocument document(path);
+    EXPECT_TRUE(document.LoadFile()) << path;
+    const TiXmlElement* root = document.RootElement();
+    std::vector<const TiXmlElement*> sections;
+    for (const TiXmlElement* e = root ? root->FirstChildElement() : nullptr; e; e = e->NextSiblingElement())
+        sections.push_back(e);
+    if (sections.size() != 5)
+    {
+        ADD_FAILURE() << path << ": " << sections.size() << " sections";
+        return names;
+    }
+    for (const TiXmlElement* sound = sections[3]->FirstChildElement(); sound; sound = sound->NextSiblingElement())
+        names.effects.push_back(SceneFiles::readString(sound, "file"));
+    const TiXmlElement* models = sections[4]->FirstChildElement();
+    for (const TiXmlElement* look = models ? models->FirstChildElement() : nullptr; look;
+         look = look->NextSiblingElement())
+    {
+        const std::string id = SceneFiles::readString(look, "id");
+        for (const TiXmlElement* part = look->FirstChildElement(); part; part = part->NextSiblingElement())
+        {
+            const std::string text = part->GetText() ? part->GetText() : "";
+            if (part->ValueStr() == "model" || part->ValueStr() == "model2")
+                names.modelFiles.push_back(text + ".model");
+            else if (part->ValueStr() == "material")
+                names.materials.insert(text);
+            names.looks[id].push_back(text);
+        }
+    }
+    const TiXmlElement* animations = models ? models->NextSiblingElement() : nullptr;
+    for (const TiXmlElement* state = animations ? animations->FirstChildElement() : nullptr; state;
+         state = state->NextSiblingElement())
+    {
+        for (const TiXmlElement* anim = state->FirstChildElement(); anim; anim = anim->NextSiblingElement())
+            names.animations.insert(anim->GetText() ? anim->GetText() : "");
+    }
+    return names;
+}
+
+/// The meshes that a model file's entities draw.
+std::vector<std::string> modelMeshes(const std::string& modelFile, const std::string& group)
+{
+    TiXmlDocument document;
+    SceneFiles::loadXmlDocument(modelFile, document, group);
+    SceneFiles::SceneDescription scene;
+    scene.parse(document.RootElement(), modelFile);
+    std::vector<std::string> meshes;
+    std::vector<const SceneFiles::NodeDescription*> nodes;
+    for (const SceneFiles::NodeDescription& node : scene.nodes)
+        nodes.push_back(&node);
+    while (!nodes.empty())
+    {
+        const SceneFiles::NodeDescription* node = nodes.back();
+        nodes.pop_back();
+        for (const SceneFiles::NodeDescription& child : node->children)
+            nodes.push_back(&child);
+        for (const SceneFiles::EntityDescription& entity : node->entities)
+            meshes.push_back(entity.meshFile);
+    }
+    return meshes;
+}
+
+TEST_F(BundledData, AnimalTemplatesNameExistingModelsMaterialsEffectsAndAnimations)
+{
+    const std::string folder = scriptsDir() + "animals/";
+    std::vector<std::string> missing;
+    std::map<std::string, AnimalTemplateNames> templates;
+    for (const char* species : {"bigFish", "butterfly", "cow", "horse", "fish", "hen", "duck", "turkey", "chicken",
+                                "sheep"})
+        templates[species] = readAnimalTemplate(folder + species + ".xml");
+
+    for (const auto& entry : templates)
+    {
+        const AnimalTemplateNames& names = entry.second;
+        EXPECT_FALSE(names.looks.empty()) << entry.first;
+        for (const std::string& material : names.materials)
+        {
+            if (!isDefined(kMaterial, material))
+                missing.push_back(entry.first + ": material " + material);
+        }
+        for (const std::string& effect : names.effects)
+        {
+            if (!sEffects->findTemplate(effect))
+                missing.push_back(entry.first + ": effect " + effect);
+        }
+        // Every model a look shows can play every animation the template binds.
+        for (const std::string& model : names.modelFiles)
+        {
+            if (!sResources.count(model))
+            {
+                missing.push_back(entry.first + ": model " + model);
+                continue;
+            }
+            for (const std::string& meshName : modelMeshes(model, sResources[model]))
+            {
+                if (!sResources.count(meshName))
+                {
+                    missing.push_back(entry.first + ": mesh " + meshName);
+                    continue;
+                }
+                Ogre::MeshPtr mesh = Ogre::MeshManager::getSingleton().load(meshName, sResources[meshName]);
+                Ogre::SkeletonPtr skeleton = mesh->getSkeleton();
+                for (const std::string& animation : names.animations)
+                {
+                    if (!skeleton || !skeleton->hasAnimation(animation))
+                        missing.push_back(entry.first + ": " + meshName + " has no animation " + animation);
+                }
+            }
+        }
+    }
+
+    // Every animal type of the design data is a look of its species' template.
+    for (const auto& info : sDesign->getAnimalInfos())
+    {
+        const std::string& type = info.first;
+        const std::string::size_type split = type.find('_');
+        const std::string species = type.substr(0, split);
+        const auto found = templates.find(species);
+        if (split == std::string::npos || found == templates.end() ||
+            !found->second.looks.count(type.substr(split + 1)))
+            missing.push_back("animal type " + type + ": no look in " + species + ".xml");
+    }
+    EXPECT_TRUE(missing.empty()) << describe(missing);
+}
+
 /** The models, materials, effects and pictures that the tile contents, their
     plans and their critical notices ask for by fixed names. */
 class TileContentData : public BundledData
