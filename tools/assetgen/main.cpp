@@ -10,6 +10,7 @@
 #include "tools/assetgen/Farmhouse.h"
 #include "tools/assetgen/Figures.h"
 #include "tools/assetgen/MealProps.h"
+#include "tools/assetgen/Patches.h"
 #include "tools/assetgen/TileContents.h"
 #include "tools/assetgen/WellProps.h"
 #include "tools/assetgen/WorkIcons.h"
@@ -206,6 +207,8 @@ std::map<std::string, Writer> makeCatalogue()
     // What the player plans on the tiles: plan icons, markers, the critical
     // bar, the contents' grounds, sticks, building stages, fences and tools.
     registerTileContentAssets(assets);
+    // The vegetable patches' plants, their layouts and materials.
+    registerPatchAssets(assets);
     return assets;
 }
 
