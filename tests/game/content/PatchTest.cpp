@@ -36,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -255,6 +256,17 @@ protected:
         }
     }
 
+    /// A seed whose first two dice make the sum 5 to 9 (weeds grow), or one whose do not.
+    static std::uint32_t seedRolling(bool weeds)
+    {
+        for (std::uint32_t seed = 1;; ++seed)
+        {
+            QOR::seedRandom(seed);
+            if (GameRules::rollTwoDice(nullptr) == weeds)
+                return seed;
+        }
+    }
+
     static Workplace* workplaceOf(const Patch& patch) { return patch.getPlan()->getWorkplace(); }
     static Game::WorkType jobOf(const Patch& patch)
     {
@@ -299,7 +311,7 @@ protected:
     std::vector<std::unique_ptr<Game::CharacterTraits>> mTraits;
 };
 
-TEST_F(PatchFarm, APatchIsBuiltSownWateredPickedAndPloughedByWorkersSlotBySlot)
+TEST_F(PatchFarm, APatchIsBuiltWeededSownWateredPickedAndPloughedByWorkersSlotBySlot)
 {
     scenario.areaValues[{1, Game::TC_PATCH}] = 3;
     Patch& patch = plantPatch(1, 1, false);
@@ -325,6 +337,33 @@ TEST_F(PatchFarm, APatchIsBuiltSownWateredPickedAndPloughedByWorkersSlotBySlot)
         EXPECT_FALSE(patch.getSlot(s).hasBed()) << "slot " << s;
         EXPECT_TRUE(patch.getSlot(s).isSlotBuilt()) << "slot " << s;
     }
+    EXPECT_TRUE(patch.needsPropertiesChoice());
+
+    // A spring start brings weeds: the patch waits for its weeding before it takes a vegetable.
+    QOR::seedRandom(seedRolling(true));
+    manager->onSeasonStarted(Game::SeasonInfo{0, 0});
+    ASSERT_TRUE(patch.isWeedy());
+    ASSERT_EQ(jobOf(patch), Game::W_WEED_PATCH);
+    EXPECT_FALSE(patch.needsPropertiesChoice());
+    EXPECT_EQ(patch.getWeedBatch().getModels().size(), 100u);
+    // Weeding: each slot's weeds go level by level as its worker pulls them.
+    send(workers, patch);
+    const auto levels = [&patch] {
+        std::vector<int> weedLevels;
+        for (int s = 0; s < Patch::kSlotCount; ++s)
+            weedLevels.push_back(patch.getSlot(s).getWeedLevel());
+        return weedLevels;
+    };
+    ASSERT_TRUE(tickUntil(
+        [&] {
+            const std::vector<int> now = levels();
+            return std::any_of(now.begin(), now.end(), [](int level) { return level > 0 && level < 5; });
+        },
+        300.0f));
+    ASSERT_TRUE(tickUntil([&] { return jobOf(patch) == Game::W_NONE; }, 300.0f));
+    EXPECT_EQ(levels(), (std::vector<int>{0, 0, 0, 0}));
+    EXPECT_TRUE(patch.getWeedBatch().getModels().empty());
+    EXPECT_FALSE(patch.isWeedy());
     EXPECT_TRUE(patch.needsPropertiesChoice());
 
     // Sowing: a carrot seedling in every place of every slot, each paid for.
@@ -498,6 +537,30 @@ TEST_F(PatchFarm, WeedingAfterASummerStartWithFitnessLostIsFollowedByPloughingAn
     EXPECT_EQ(jobOf(patch), Game::W_NONE);
 }
 
+TEST_F(PatchFarm, ASummerStartWithNothingToPickRollsForWeedsBeforeThePloughing)
+{
+    struct Case
+    {
+        bool weeds;
+        Game::WorkType posted;
+    };
+    int x = 0;
+    for (const Case& c : {Case{true, Game::W_WEED_PATCH}, Case{false, Game::W_PLOUGH_PATCH}})
+    {
+        SCOPED_TRACE(c.weeds ? "weeds" : "no weeds");
+        scenario.areaValues[{1, Game::TC_PATCH}] = 3;
+        Patch& patch = plantPatch(x++, 2, true);
+        patch.setFitness(1);
+        scenario.season = 1;
+        QOR::seedRandom(seedRolling(c.weeds));
+        patch.startSeason(Game::SeasonInfo{1, 1});
+        EXPECT_EQ(patch.isWeedy(), c.weeds);
+        // The weeding holds the workplace, so the ploughing is not posted beside it.
+        EXPECT_EQ(jobOf(patch), c.posted);
+        EXPECT_EQ(patch.getFitnessToRestore(), 2);
+    }
+}
+
 TEST_F(PatchFarm, SlotsLayTheirPlantsOutByTheVegetablesSizeAndDealClassesToPlantedOnes)
 {
     Patch& patch = plantPatch(1, 1, true);
@@ -561,6 +624,20 @@ TEST_F(PatchFarm, SlotsLayTheirPlantsOutByTheVegetablesSizeAndDealClassesToPlant
         const std::string mesh = slot.getShownVegetable(p)->getEntities().front()->getMesh()->getName();
         EXPECT_EQ(mesh.find("_bad") != std::string::npos, slot.getPlantClass(p) == 1) << mesh;
         EXPECT_EQ(slot.hasEffect(p), slot.getPlantClass(p) == 3);
+    }
+
+    // The picker takes a copy of the shown vegetable in his hand.
+    for (int p = 0; p < slot.getPlantCount(); ++p)
+    {
+        if (!slot.isGrown(p))
+            continue;
+        Ogre::Quaternion turn;
+        Ogre::Entity* copy = slot.cloneVegetable(p, turn);
+        const std::string original = slot.getShownVegetable(p)->getEntities().front()->getName();
+        EXPECT_EQ(copy->getName().compare(0, original.size() + 5, original + "clone"), 0) << copy->getName();
+        EXPECT_EQ(copy->getMesh(), slot.getShownVegetable(p)->getEntities().front()->getMesh());
+        mScene->destroyEntity(copy);
+        break;
     }
 
     // Spring takes it all away.
