@@ -1,6 +1,7 @@
 #include "game/content/TileContentFactory.h"
 
 #include "game/content/CriticalProgressBar.h"
+#include "game/content/Patch.h"
 #include "game/content/TileConstructionIcon.h"
 #include "game/content/TileContent.h"
 #include "game/content/TileContentPlan.h"
@@ -46,6 +47,7 @@ std::map<int, TileContentFactory::Maker>& makers()
 const std::map<int, TileContentFactory::Maker>& ownKinds()
 {
     static const std::map<int, TileContentFactory::Maker> sOwn = {
+        {TC_PATCH, [] { return new Patch; }},
     };
     return sOwn;
 }

@@ -151,13 +151,14 @@ MeshPlan patchSlotsMesh()
                  {kPatchPath, {groundSlab(0, 0, 2.9f, 0.2f, 0.03f), groundSlab(0, 0, 0.2f, 2.9f, 0.03f)}}}};
 }
 
-/** The bed of one quarter: a raised strip of soil. A slot's node is turned
-    by its index times a quarter turn, so slot 0 (a 0, b 0) lies at -x -z,
-    slot 1 (1, 0) at -x +z, slot 2 (1, 1) at +x +z and slot 3 (0, 1) at +x -z. */
+/** The bed of one quarter: a raised strip of soil. A slot covers 0 to 3
+    along x and z of its node, which is turned by its index times a quarter
+    turn about y, so slot 0 (a 0, b 0) lies at +x +z of the patch, slot 1
+    (1, 0) at +x -z, slot 2 (1, 1) at -x -z and slot 3 (0, 1) at -x +z. */
 MeshPlan patchBedMesh(int a, int b)
 {
-    const float x = b ? 1.5f : -1.5f;
-    const float z = a ? 1.5f : -1.5f;
+    const float x = b ? -1.5f : 1.5f;
+    const float z = a ? -1.5f : 1.5f;
     return {"", {{kPatchBed, {groundSlab(x, z, 1.2f, 1.2f, 0.08f)}}}};
 }
 

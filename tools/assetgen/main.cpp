@@ -11,6 +11,7 @@
 #include "tools/assetgen/Farmhouse.h"
 #include "tools/assetgen/Figures.h"
 #include "tools/assetgen/MealProps.h"
+#include "tools/assetgen/Patches.h"
 #include "tools/assetgen/TileContents.h"
 #include "tools/assetgen/WellProps.h"
 #include "tools/assetgen/WorkIcons.h"
@@ -209,6 +210,8 @@ std::map<std::string, Writer> makeCatalogue()
     registerTileContentAssets(assets);
     // The animals: bodies, skeletons with the animations their templates bind, models and materials.
     registerAnimalAssets(assets);
+    // The vegetable patches' plants, their layouts and materials.
+    registerPatchAssets(assets);
     return assets;
 }
 

@@ -874,6 +874,81 @@ TEST_F(TileContentData, FixedNamesLeadToTheirFiles)
     EXPECT_TRUE(missing.empty()) << describe(missing);
 }
 
+TEST_F(TileContentData, EveryVegetableGrowsFromFilesOfItsName)
+{
+    // What a patch slot makes for a vegetable: every look in every variant,
+    // leaves where it grows them, its shadow and its crop's material.
+    std::vector<std::string> missing;
+    int vegetables = 0;
+    for (const auto& entry : sDesign->getContentTypes())
+    {
+        const Game::ContentTypeInfo& item = *entry.second;
+        const auto* info = dynamic_cast<const Game::VegetableTypeInfo*>(item.specificInfo.get());
+        if (!info)
+            continue;
+        ++vegetables;
+        const std::string base = "vegetable_" + item.name.substr(0, item.name.find('_'));
+        std::vector<std::string> meshes = {base + "_shadow"};
+        for (int variant = info->variations > 0 ? 1 : 0; variant <= info->variations; ++variant)
+        {
+            const std::string name = base + (variant > 0 ? "_" + std::to_string(variant) : "");
+            for (const std::string& look : {name, name + "_bad"})
+            {
+                meshes.push_back(look);
+                if (info->hasLeaves)
+                {
+                    meshes.push_back(look + "_leaves1");
+                    meshes.push_back(look + "_leaves2");
+                }
+            }
+        }
+        for (const std::string& mesh : meshes)
+        {
+            if (!isResource(mesh + ".mesh"))
+                missing.push_back(item.name + ": mesh " + mesh + ".mesh");
+        }
+        if (!isDefined(kMaterial, "vegetable_" + item.name))
+            missing.push_back(item.name + ": material vegetable_" + item.name);
+    }
+    EXPECT_GE(vegetables, 1) << "the design data has no vegetables";
+
+    // The layouts name a place per plant: "slot1", "slot2", ... for big
+    // vegetables, "slot" + row + place (three to a row) for small ones.
+    for (bool big : {true, false})
+    {
+        const std::string file = big ? "vegetables_big.model" : "vegetables_small.model";
+        if (!sResources.count(file))
+        {
+            missing.push_back("layout " + file);
+            continue;
+        }
+        TiXmlDocument layout;
+        layout.Parse(Ogre::ResourceGroupManager::getSingleton().openResource(file, sResources[file])->getAsString().c_str());
+        const TiXmlElement* nodes = layout.RootElement() ? layout.RootElement()->FirstChildElement("nodes") : nullptr;
+        int plant = 0;
+        for (const TiXmlElement* node = nodes ? nodes->FirstChildElement("node") : nullptr; node;
+             node = node->NextSiblingElement("node"), ++plant)
+        {
+            const std::string expected =
+                big ? "slot" + std::to_string(plant + 1) : "slot" + std::to_string(plant / 3) + std::to_string(plant % 3);
+            const char* name = node->Attribute("name");
+            if (!name || expected != name)
+                missing.push_back(file + ": place " + std::to_string(plant) + " is not " + expected);
+        }
+        if (plant == 0)
+            missing.push_back(file + ": no plant places");
+    }
+
+    if (!isDefined(kMaterial, "tilecontent_patch_watered"))
+        missing.push_back("material tilecontent_patch_watered");
+    for (const char* effect : {"bigyield_vegetable_big", "bigyield_vegetable_small"})
+    {
+        if (!sEffects->findTemplate(effect))
+            missing.push_back(std::string("effect ") + effect);
+    }
+    EXPECT_TRUE(missing.empty()) << describe(missing);
+}
+
 TEST_F(TileContentData, PlanIconsHaveOnePartAndTheTwoPassesThePlanToolColours)
 {
     const std::string iconFile = "tilecontent_construction.mesh";

@@ -110,8 +110,8 @@ TEST_F(ContentFactory, NamesComeFromOneCounterStartingAtOne)
 
 TEST_F(ContentFactory, AContentIsMadeOnlyForARegisteredKind)
 {
-    // Nothing is registered: every kind is refused by name.
-    for (Game::TileContentType type : {Game::TC_FIELD, Game::TC_PATCH, Game::TC_WILD, Game::TC_FLOWERBED})
+    // Nothing is registered: every kind that is not the factory's own is refused by name.
+    for (Game::TileContentType type : {Game::TC_FIELD, Game::TC_WILD, Game::TC_FLOWERBED})
     {
         TileContentPlan plan;
         plan.setType(type);
@@ -128,8 +128,14 @@ TEST_F(ContentFactory, AContentIsMadeOnlyForARegisteredKind)
         EXPECT_EQ(patch.getSiteContent(), patch.getContent());
         EXPECT_TRUE(patch.getContent()->getNode()->_getDerivedPosition().positionEquals(patch.getContentPosition()));
     }
+    // The stand-in ended with its handle: the patch is the factory's own kind again.
+    EXPECT_TRUE(TileContentFactory::isConstructable(Game::TC_PATCH));
+    {
+        ContentTest::PlainKinds beds({Game::TC_FLOWERBED});
+        EXPECT_TRUE(TileContentFactory::isConstructable(Game::TC_FLOWERBED));
+    }
     // The registration ended with its handle.
-    EXPECT_FALSE(TileContentFactory::isConstructable(Game::TC_PATCH));
+    EXPECT_FALSE(TileContentFactory::isConstructable(Game::TC_FLOWERBED));
 }
 
 TEST_F(ContentFactory, CropContentsGetACriticalBarOverTheirCornerTile)

@@ -1,0 +1,594 @@
+#include "game/content/PatchSlot.h"
+
+#include "game/content/Patch.h"
+#include "game/content/TileContentCommon.h"
+#include "game/content/TileContentFactory.h"
+#include "game/design/DesignRecords.h"
+#include "game/present/EffectManager.h"
+#include "game/present/FadableMaterial.h"
+#include "game/present/Model.h"
+#include "game/present/PresentationHost.h"
+#include "qor/QorAssert.h"
+#include "qor/QorException.h"
+#include "qor/QorLog.h"
+#include "qor/QorRandom.h"
+
+#include <OgreEntity.h>
+#include <OgreMath.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+
+#include <algorithm>
+#include <typeinfo>
+
+namespace Game
+{
+
+namespace
+{
+const char* const kPatchBigLayout = "vegetables_big.model";
+const char* const kPatchSmallLayout = "vegetables_small.model";
+/// Places per row of a small vegetable's layout: its nodes are "slot" + row + place.
+const int kSlotPlantsPerRow = 3;
+const int kPatchWeedLooks = 6;
+/// Weeds are spread over the slot's quarter of the tile, this far along x and z of its node.
+const float kPatchWeedSpread = 3.0f;
+/// The seedling's shadow fades in this long when a worker sets the seedling.
+const float kSeedShadowFadeSeconds = 0.5f;
+const Ogre::uint8 kSeedShadowFadeGroup = 60;
+/// A picked vegetable's shadow fades out this long.
+const float kVegetableShadowFadeSeconds = 1.0f;
+const Ogre::uint8 kVegetableShadowFadeGroup = 40;
+/// The quality class of a bad plant, and of a big yield.
+const int kSlotBadClass = 1;
+const int kSlotBigYieldClass = 3;
+/// The bed meshes of the four slots: "tilecontent_patch_build" + a + b.
+const int kSlotBedDigits[Patch::kSlotCount][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+
+std::string slotChannel()
+{
+    return QOR::classChannel(typeid(PatchSlot));
+}
+
+void showModel(Model* model, bool visible)
+{
+    if (model && !model->getEntities().empty())
+        model->getEntities().front()->setVisible(visible);
+}
+
+bool isModelShown(const Model* model)
+{
+    return model && !model->getEntities().empty() && model->getEntities().front()->isVisible();
+}
+
+/// The name of a plant's node in the layout.
+std::string slotPlantName(int plant, bool big)
+{
+    if (big)
+        return "slot" + std::to_string(plant + 1);
+    return "slot" + std::to_string(plant / kSlotPlantsPerRow) + std::to_string(plant % kSlotPlantsPerRow);
+}
+} // namespace
+
+PatchSlot::PatchSlot() = default;
+
+PatchSlot::~PatchSlot()
+{
+    destroyModels();
+    deleteModels(mWeeds);
+    destroyBedEntity(mpSlotBed, mpSlotBedAlphaObject);
+    destroyBedEntity(mpWateredBed, mpWateredBedAlphaObject);
+    if (mpNode)
+    {
+        mpNode->removeAndDestroyAllChildren();
+        mpNode->getCreator()->destroySceneNode(mpNode);
+        mpNode = nullptr;
+    }
+}
+
+// --- Set-up -----------------------------------------------------------------
+
+Model* PatchSlot::wrap(Ogre::SceneNode* parent, Ogre::Entity* entity)
+{
+    Ogre::SceneNode* node = parent->createChildSceneNode();
+    node->attachObject(entity);
+    entity->setVisible(false);
+    return new Model(node, entity, false);
+}
+
+void PatchSlot::setup(const ContentTypeInfo* vegetable, bool big, bool leaves, int variations)
+{
+    QOR_ASSERT(vegetable != NULL);
+    QOR_ASSERT(mpNode != NULL);
+    if (mModelsCreated)
+        destroyModels();
+    mpSlotModel.reset();
+
+    const std::string material = TileContentCommon::GetMaterialName(vegetable);
+    std::string name;
+    TileContentCommon::getItemBaseName(vegetable, name);
+
+    const char* layout = big ? kPatchBigLayout : kPatchSmallLayout;
+    mpSlotModel.reset(new Model);
+    mpSlotModel->load(layout);
+    mpSlotModel->createInstance(mpNode->getCreator());
+    Ogre::SceneNode* root = mpSlotModel->getRootNode();
+    if (root->getParent())
+        root->getParent()->removeChild(root);
+    mpNode->addChild(root);
+    root->setPosition(Ogre::Vector3::ZERO);
+    mBig = big;
+    mLeaves = leaves;
+
+    TileContentFactory& factory = TileContentFactory::single();
+    const auto withCrop = [&material](Ogre::Entity* entity) {
+        entity->setMaterialName(material);
+        return entity;
+    };
+    const int plants = static_cast<int>(root->numChildren());
+    for (int plant = 0; plant < plants; ++plant)
+    {
+        Ogre::SceneNode* node = mpSlotModel->getNode(slotPlantName(plant, big), false, Model::NM_EXACT);
+        if (!node)
+            QOR_THROW(std::string("Plant place missing: ") + slotPlantName(plant, big) + " in " + layout);
+        mVegetableModels.push_back(wrap(node, withCrop(factory.createVegetableEntity(name, variations, "", false))));
+        mVegetableShadows.push_back(wrap(node, factory.createVegetableShadow(name)));
+        mBadVegetableModels.push_back(wrap(node, withCrop(factory.createVegetableEntity(name, variations, "", true))));
+        if (leaves)
+        {
+            Ogre::Entity* first = nullptr;
+            Ogre::Entity* second = nullptr;
+            factory.createVegetableLeaves(name, variations, first, second, false);
+            mFirstLeaves.push_back(wrap(node, withCrop(first)));
+            mSecondLeaves.push_back(wrap(node, withCrop(second)));
+            factory.createVegetableLeaves(name, variations, first, second, true);
+            mBadFirstLeaves.push_back(wrap(node, withCrop(first)));
+            mBadSecondLeaves.push_back(wrap(node, withCrop(second)));
+            mShownFirstLeaves.push_back(mFirstLeaves.back());
+            mShownSecondLeaves.push_back(mSecondLeaves.back());
+        }
+        else
+        {
+            mShownFirstLeaves.push_back(nullptr);
+            mShownSecondLeaves.push_back(nullptr);
+        }
+        Ogre::Entity* seedShadow = nullptr;
+        Ogre::Entity* seed = factory.createSeedling(seedShadow);
+        mSeedModels.push_back(wrap(node, seed));
+        mSeedShadows.push_back(wrap(node, seedShadow));
+        mShownVegetables.push_back(mVegetableModels.back());
+        node->yaw(Ogre::Degree(QOR::randFloat(0.0f, 360.0f)));
+    }
+
+    mPlantStates.assign(static_cast<std::size_t>(plants), PS_EMPTY);
+    QOR_ASSERT(mVegetableYieldType.empty());
+    mVegetableYieldType.assign(static_cast<std::size_t>(plants), 0);
+    QOR_ASSERT(mVegetableEffects.empty());
+    mVegetableEffects.assign(static_cast<std::size_t>(plants), nullptr);
+    mModelsCreated = true;
+}
+
+void PatchSlot::restoreLook()
+{
+    QOR_ASSERT(mpNode != NULL);
+    if (mWeeds.empty())
+    {
+        TileContentFactory& factory = TileContentFactory::single();
+        for (int i = 0; i < kWeedCount; ++i)
+            mWeeds.push_back(wrap(mpNode, factory.createWeedEntity("patch", kPatchWeedLooks)));
+    }
+    if (mPlanting)
+    {
+        resetVegetables();
+        for (int plant = 0; plant < getPlantCount(); ++plant)
+        {
+            if (mPlantStates[plant] == PS_PLANTED)
+                showSeed(plant, true);
+        }
+    }
+    else if (mVegGrowing || mVegGrown)
+    {
+        for (int plant = 0; plant < getPlantCount(); ++plant)
+        {
+            preparePick(plant, true);
+            if (mPlantStates[plant] == PS_GROWN)
+                showGrownVegetable(plant);
+            else if (mPlantStates[plant] == PS_PICKED)
+            {
+                showGrownVegetable(plant);
+                mPlantStates[plant] = PS_PICKED;
+                pickVegetable(plant);
+            }
+        }
+        applyGrowth();
+        if (!mVegGrown && mGrowth != 1.0f)
+            mVegGrowing = true;
+    }
+    else if (mSlotBuilt && mpOwner && !mpOwner->isOperational())
+    {
+        createBed();
+        finishBed();
+    }
+}
+
+void PatchSlot::takeClasses(std::vector<int>& classes)
+{
+    mPlanting = false;
+    std::fill(mVegetableYieldType.begin(), mVegetableYieldType.end(), 0);
+    const int count = getPlantCount();
+    if (!classes.empty() && count > 0)
+    {
+        std::vector<int> order(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i)
+            order[i] = i;
+        for (int i = 0; i < count; ++i)
+            std::swap(order[i], order[QOR::randInt(0, count - 1)]);
+        for (int plant : order)
+        {
+            if (classes.empty())
+                break;
+            if (mPlantStates[plant] != PS_PLANTED)
+                continue;
+            mVegetableYieldType[plant] = classes.front();
+            classes.erase(classes.begin());
+        }
+    }
+    int grown = 0;
+    for (int plant = 0; plant < count; ++plant)
+    {
+        showModel(mSeedModels[plant], false);
+        showModel(mSeedShadows[plant], false);
+        if (mVegetableYieldType[plant] != 0)
+        {
+            showGrownVegetable(plant);
+            ++grown;
+        }
+    }
+    if (grown > 0)
+    {
+        mGrowth = 1.0f;
+        applyGrowth();
+        mVegGrowing = false;
+        mVegGrown = true;
+    }
+}
+
+bool PatchSlot::hasHarvest() const
+{
+    for (int plant = 0; plant < getPlantCount(); ++plant)
+    {
+        if ((mPlantStates[plant] == PS_PLANTED && mVegetableYieldType[plant] != 0) || mPlantStates[plant] == PS_GROWN)
+            return true;
+    }
+    return false;
+}
+
+void PatchSlot::checkPlant(int plant) const
+{
+    if (plant < 0 || plant >= getPlantCount())
+        QOR_THROW("No such plant in the patch slot: " + std::to_string(plant));
+}
+
+int PatchSlot::getPlantClass(int plant) const
+{
+    checkPlant(plant);
+    return mVegetableYieldType[plant];
+}
+
+int PatchSlot::getPlantState(int plant) const
+{
+    checkPlant(plant);
+    return mPlantStates[plant];
+}
+
+bool PatchSlot::isGrown(int plant) const
+{
+    return getPlantState(plant) == PS_GROWN;
+}
+
+Ogre::Vector2 PatchSlot::getPlantPosition(int plant) const
+{
+    checkPlant(plant);
+    const Ogre::Vector3 at = mSeedModels[plant]->getRootNode()->getParentSceneNode()->_getDerivedPosition();
+    return Ogre::Vector2(at.x, at.z);
+}
+
+void PatchSlot::markPlanted(int plant)
+{
+    checkPlant(plant);
+    mPlantStates[plant] = PS_PLANTED;
+}
+
+void PatchSlot::markPicked(int plant)
+{
+    checkPlant(plant);
+    if (mPlantStates[plant] == PS_GROWN)
+        mPlantStates[plant] = PS_PICKED;
+}
+
+void PatchSlot::reset()
+{
+    resetVegetables();
+    hideSeedlings();
+    if (mModelsCreated)
+        destroyModels();
+}
+
+void PatchSlot::setGrowth(float growth)
+{
+    mGrowth = growth;
+    applyGrowth();
+}
+
+void PatchSlot::applyGrowth()
+{
+    if (!mModelsCreated || !mpSlotModel || !mpSlotModel->getRootNode())
+        return;
+    for (Ogre::Node* plant : mpSlotModel->getRootNode()->getChildren())
+        plant->setScale(mGrowth, mGrowth, mGrowth);
+}
+
+void PatchSlot::resetVegetables()
+{
+    mHarvested = false;
+    mVegGrown = false;
+    mVegGrowing = false;
+    for (int plant = 0; plant < getPlantCount(); ++plant)
+    {
+        showModel(mVegetableModels[plant], false);
+        showModel(mBadVegetableModels[plant], false);
+        showModel(mVegetableShadows[plant], false);
+        if (mLeaves && plant < static_cast<int>(mFirstLeaves.size()))
+        {
+            showModel(mFirstLeaves[plant], false);
+            showModel(mSecondLeaves[plant], false);
+            showModel(mBadFirstLeaves[plant], false);
+            showModel(mBadSecondLeaves[plant], false);
+        }
+    }
+}
+
+void PatchSlot::hideSeedlings()
+{
+    mPlanting = false;
+    for (int plant = 0; plant < getPlantCount(); ++plant)
+    {
+        showModel(mSeedModels[plant], false);
+        showModel(mSeedShadows[plant], false);
+    }
+}
+
+void PatchSlot::destroyEffect(int plant)
+{
+    if (!mVegetableEffects[plant])
+        return;
+    if (mpOwner)
+        mpOwner->getEffects().destroyEffect(mVegetableEffects[plant]);
+    else
+        delete mVegetableEffects[plant];
+    mVegetableEffects[plant] = nullptr;
+}
+
+void PatchSlot::destroyModels()
+{
+    for (int plant = 0; plant < static_cast<int>(mVegetableEffects.size()); ++plant)
+        destroyEffect(plant);
+    for (std::vector<Model*>* models : {&mVegetableModels, &mBadVegetableModels, &mFirstLeaves, &mSecondLeaves,
+                                        &mBadFirstLeaves, &mBadSecondLeaves, &mVegetableShadows, &mSeedModels,
+                                        &mSeedShadows})
+        deleteModels(*models);
+    mShownVegetables.clear();
+    mShownFirstLeaves.clear();
+    mShownSecondLeaves.clear();
+    mPlantStates.clear();
+    mVegetableYieldType.clear();
+    mVegetableEffects.clear();
+    mpSlotModel.reset();
+    mModelsCreated = false;
+}
+
+// --- Bed and watering -------------------------------------------------------
+
+Ogre::Entity* PatchSlot::createBedEntity(std::unique_ptr<FadableMaterial>& material)
+{
+    QOR_ASSERT(mIndex >= 0 && mIndex < Patch::kSlotCount);
+    QOR_ASSERT(mpNode != NULL && mpNode->getParentSceneNode() != NULL);
+    Ogre::Entity* bed =
+        TileContentFactory::single().createPatchStage(kSlotBedDigits[mIndex][0], kSlotBedDigits[mIndex][1]);
+    material.reset(new FadableMaterial(bed));
+    mpNode->getParentSceneNode()->attachObject(bed);
+    material->setAlpha(0.0f);
+    return bed;
+}
+
+void PatchSlot::destroyBedEntity(Ogre::Entity*& entity, std::unique_ptr<FadableMaterial>& material)
+{
+    if (!entity)
+        return;
+    if (entity->getParentSceneNode())
+        entity->detachFromParent();
+    entity->_getManager()->destroyEntity(entity);
+    entity = nullptr;
+    if (material)
+        material->destroy();
+    material.reset();
+}
+
+void PatchSlot::createBed()
+{
+    destroyBedEntity(mpSlotBed, mpSlotBedAlphaObject);
+    mpSlotBed = createBedEntity(mpSlotBedAlphaObject);
+}
+
+void PatchSlot::setBedProgress(float progress)
+{
+    if (mpSlotBedAlphaObject)
+        mpSlotBedAlphaObject->setAlpha(progress);
+}
+
+void PatchSlot::finishBed()
+{
+    QOR_ASSERT(mpSlotBed != NULL);
+    mpSlotBedAlphaObject->setAlpha(1.0f);
+    mSlotBuilt = true;
+}
+
+void PatchSlot::removeBed()
+{
+    destroyBedEntity(mpSlotBed, mpSlotBedAlphaObject);
+}
+
+void PatchSlot::startWatering()
+{
+    destroyBedEntity(mpWateredBed, mpWateredBedAlphaObject);
+    mpWateredBed = createBedEntity(mpWateredBedAlphaObject);
+    QOR::logMessage(slotChannel(), "wateringStarted", QOR::LL_REPORT);
+}
+
+void PatchSlot::setWateringProgress(float progress)
+{
+    if (!mpWateredBedAlphaObject)
+    {
+        QOR::logMessage("", "mpWateredBedAlphaObject is NULL", QOR::LL_WARNING);
+        return;
+    }
+    mpWateredBedAlphaObject->setAlpha(progress);
+}
+
+void PatchSlot::finishWatering()
+{
+    QOR_ASSERT(mpWateredBedAlphaObject);
+    mpWateredBedAlphaObject->setAlpha(1.0f);
+}
+
+void PatchSlot::clearWatering()
+{
+    if (!mpWateredBed)
+        return;
+    destroyBedEntity(mpWateredBed, mpWateredBedAlphaObject);
+    QOR::logMessage(slotChannel(), "clearWatering", QOR::LL_REPORT);
+}
+
+// --- Plants -----------------------------------------------------------------
+
+void PatchSlot::showSeed(int index, bool atOnce)
+{
+    mPlanting = true;
+    QOR_ASSERT(index < (int)mSeedModels.size());
+    checkPlant(index);
+    showModel(mSeedModels[index], true);
+    if (atOnce)
+        showModel(mSeedShadows[index], true);
+    else if (mpOwner)
+        mpOwner->getFader().fadeInEntity(mSeedShadows[index]->getEntities().front(), kSeedShadowFadeSeconds, false,
+                                         false, kSeedShadowFadeGroup);
+    mPlantStates[index] = PS_PLANTED;
+}
+
+void PatchSlot::preparePick(int plant, bool quiet)
+{
+    if (!mLeaves)
+        return;
+    checkPlant(plant);
+    const int quality = mVegetableYieldType[plant];
+    if (quality == 0)
+        return;
+    Model* first = quality == kSlotBadClass ? mBadFirstLeaves[plant] : mFirstLeaves[plant];
+    Model* second = quality == kSlotBadClass ? mBadSecondLeaves[plant] : mSecondLeaves[plant];
+    showModel(first, false);
+    showModel(second, true);
+    mShownFirstLeaves[plant] = first;
+    mShownSecondLeaves[plant] = second;
+    if (!quiet && mpOwner)
+        mpOwner->getVegetableInstancing().rebuild();
+}
+
+Ogre::Entity* PatchSlot::cloneVegetable(int plant, Ogre::Quaternion& orientation) const
+{
+    checkPlant(plant);
+    const Model* shown = mShownVegetables[plant];
+    Ogre::Entity* entity = shown->getEntities().front();
+    orientation = shown->getOrientation();
+    return entity->clone(entity->getName() + "clone" + PresentationHost::single().getUniqueName());
+}
+
+void PatchSlot::pickVegetable(int index)
+{
+    QOR_ASSERT(index < (int)mVegetableModels.size());
+    checkPlant(index);
+    showModel(mShownVegetables[index], false);
+    Model* shadow = mVegetableShadows[index];
+    if (shadow->isInstanced())
+        shadow->restoreFromInstanced();
+    if (mpOwner && isModelShown(shadow))
+        mpOwner->getFader().fadeOutModel(shadow, kVegetableShadowFadeSeconds, false, true,
+                                         kVegetableShadowFadeGroup);
+    else
+        showModel(shadow, false);
+    if (mVegetableYieldType[index] == kSlotBigYieldClass)
+        destroyEffect(index);
+}
+
+void PatchSlot::showGrownVegetable(int index)
+{
+    QOR_ASSERT(index < (int)mVegetableModels.size());
+    checkPlant(index);
+    const int quality = mVegetableYieldType[index];
+    if (quality == 0)
+        return;
+    mShownVegetables[index] = quality == kSlotBadClass ? mBadVegetableModels[index] : mVegetableModels[index];
+    showModel(mShownVegetables[index], true);
+    showModel(mVegetableShadows[index], true);
+    if (mLeaves)
+    {
+        mShownFirstLeaves[index] = quality == kSlotBadClass ? mBadFirstLeaves[index] : mFirstLeaves[index];
+        mShownSecondLeaves[index] = quality == kSlotBadClass ? mBadSecondLeaves[index] : mSecondLeaves[index];
+        showModel(mShownFirstLeaves[index], true);
+        showModel(mShownSecondLeaves[index], true);
+    }
+    mPlantStates[index] = PS_GROWN;
+    if (quality == kSlotBigYieldClass && mpOwner && !mVegetableEffects[index])
+    {
+        EffectHandle* effect =
+            mpOwner->getEffects().createEffect(mBig ? "bigyield_vegetable_big" : "bigyield_vegetable_small");
+        effect->setPosition(mSeedModels[index]->getPosition());
+        effect->start();
+        mVegetableEffects[index] = effect;
+    }
+}
+
+// --- Weeds ------------------------------------------------------------------
+
+bool PatchSlot::setWeedLevel(float value)
+{
+    const float clamped = std::min(std::max(value, 0.0f), 1.0f);
+    const int level = static_cast<int>(static_cast<float>(kMaxWeedLevel) * clamped);
+    if (level == mWeedLevel)
+        return false;
+    const int shownBefore = kWeedsPerLevel * mWeedLevel;
+    const int shownAfter = std::min(kWeedsPerLevel * level, static_cast<int>(mWeeds.size()));
+    for (int i = shownBefore; i < shownAfter; ++i)
+    {
+        Ogre::SceneNode* node = mWeeds[i]->getRootNode();
+        node->setPosition(QOR::randFloat(0.0f, kPatchWeedSpread), 0.0f, QOR::randFloat(0.0f, kPatchWeedSpread));
+        node->setOrientation(Ogre::Quaternion(Ogre::Radian(QOR::rand01() * Ogre::Math::PI), Ogre::Vector3::UNIT_Y));
+        showModel(mWeeds[i], true);
+    }
+    for (int i = std::min(shownBefore, static_cast<int>(mWeeds.size())) - 1; i >= kWeedsPerLevel * level; --i)
+        showModel(mWeeds[i], false);
+    mWeedLevel = level;
+    return true;
+}
+
+void PatchSlot::hideLeaves()
+{
+    if (!mLeaves)
+        return;
+    for (std::vector<Model*>* leaves : {&mFirstLeaves, &mSecondLeaves, &mBadFirstLeaves, &mBadSecondLeaves})
+    {
+        for (Model* model : *leaves)
+            showModel(model, false);
+    }
+}
+
+} // namespace Game
