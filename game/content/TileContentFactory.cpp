@@ -4,6 +4,7 @@
 #include "game/content/TileConstructionIcon.h"
 #include "game/content/TileContent.h"
 #include "game/content/TileContentPlan.h"
+#include "game/content/Wild.h"
 #include "game/core/OBB.h"
 #include "game/present/AttachmentSet.h"
 #include "game/present/Model.h"
@@ -46,6 +47,7 @@ std::map<int, TileContentFactory::Maker>& makers()
 const std::map<int, TileContentFactory::Maker>& ownKinds()
 {
     static const std::map<int, TileContentFactory::Maker> sOwn = {
+        {TC_WILD, [] { return new Wild; }},
     };
     return sOwn;
 }

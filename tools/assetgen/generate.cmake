@@ -170,4 +170,16 @@ foreach(stage 1 2 3 4 5 6 7)
 endforeach()
 orvalen_assets(FOLDER models/tilecontent FILES ${_files})
 
+# Wild land: its looks, each a detailed model of trees and stones and a static
+# one, and the felled tree with its skeleton and the stone.
+set(_files tilecontent_wild.material tilecontent_wild_ground.mesh
+           tilecontent_wild_tree.mesh tilecontent_wild_tree.skeleton tilecontent_wild_tree_shadow.mesh
+           tilecontent_wild_tree.model tilecontent_wild_rock.mesh tilecontent_wild_rock_shadow.mesh
+           tilecontent_wild_rock.model)
+foreach(variant 1 2 3)
+  list(APPEND _files tilecontent_wild${variant}.model tilecontent_wild${variant}_static.model
+                     tilecontent_wild${variant}_static.mesh)
+endforeach()
+orvalen_assets(FOLDER models/wild FILES ${_files})
+
 orvalen_generated_data(${_assetgen_outputs})

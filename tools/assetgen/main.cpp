@@ -12,6 +12,7 @@
 #include "tools/assetgen/MealProps.h"
 #include "tools/assetgen/TileContents.h"
 #include "tools/assetgen/WellProps.h"
+#include "tools/assetgen/WildLand.h"
 #include "tools/assetgen/WorkIcons.h"
 
 #include <cstdio>
@@ -206,6 +207,8 @@ std::map<std::string, Writer> makeCatalogue()
     // What the player plans on the tiles: plan icons, markers, the critical
     // bar, the contents' grounds, sticks, building stages, fences and tools.
     registerTileContentAssets(assets);
+    // Wild land: its looks, detailed and static, with the trees and stones cleared from it.
+    registerWildLandAssets(assets);
     return assets;
 }
 
