@@ -2,6 +2,7 @@
 
 #include "game/content/CriticalProgressBar.h"
 #include "game/content/TileConstructionIcon.h"
+#include "game/content/Orchard.h"
 #include "game/content/TileContent.h"
 #include "game/content/TileContentPlan.h"
 #include "game/content/Wild.h"
@@ -47,6 +48,7 @@ std::map<int, TileContentFactory::Maker>& makers()
 const std::map<int, TileContentFactory::Maker>& ownKinds()
 {
     static const std::map<int, TileContentFactory::Maker> sOwn = {
+        {TC_ORCHARD, [] { return new Orchard; }},
         {TC_WILD, [] { return new Wild; }},
     };
     return sOwn;

@@ -182,4 +182,33 @@ foreach(variant 1 2 3)
 endforeach()
 orvalen_assets(FOLDER models/wild FILES ${_files})
 
+# The orchards' fruit trees, one family per kind: the tree at each stage with
+# its shadow, model, attachment file and branches, its fruit and blossom, and
+# the piles of fallen fruit.
+orvalen_assets(FOLDER models/orchard FILES orchard.material tree_orchard.skeleton)
+set(_branches_1 1 2)
+set(_branches_2 1 2)
+set(_branches_3 1 2)
+set(_branches_4 1 2 3)
+set(_branches_5 1 2 3 4)
+foreach(kind apple pear plum cherry)
+  set(_files tree_${kind}_fruit.mesh tree_${kind}_bloom.mesh)
+  foreach(stage 1 2 3 4 5)
+    list(APPEND _files tree_${kind}_${stage}.mesh tree_${kind}_${stage}_shadow.mesh
+                       tree_${kind}_${stage}.model tree_${kind}_${stage}.attachments)
+    foreach(branch ${_branches_${stage}})
+      list(APPEND _files tree_${kind}_${stage}_branch${branch}.mesh)
+    endforeach()
+  endforeach()
+  list(APPEND _files tree_${kind}_fruits_ground1.mesh tree_${kind}_fruits_ground1_1.model
+                     tree_${kind}_fruits_ground1_2.model)
+  foreach(variant 2 3)
+    list(APPEND _files tree_${kind}_fruits_ground${variant}.mesh)
+    foreach(n 1 2 3 4)
+      list(APPEND _files tree_${kind}_fruits_ground${variant}_${n}.model)
+    endforeach()
+  endforeach()
+  orvalen_assets(FOLDER models/orchard FILES ${_files})
+endforeach()
+
 orvalen_generated_data(${_assetgen_outputs})

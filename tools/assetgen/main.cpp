@@ -10,6 +10,7 @@
 #include "tools/assetgen/Farmhouse.h"
 #include "tools/assetgen/Figures.h"
 #include "tools/assetgen/MealProps.h"
+#include "tools/assetgen/OrchardTrees.h"
 #include "tools/assetgen/TileContents.h"
 #include "tools/assetgen/WellProps.h"
 #include "tools/assetgen/WildLand.h"
@@ -209,6 +210,8 @@ std::map<std::string, Writer> makeCatalogue()
     registerTileContentAssets(assets);
     // Wild land: its looks, detailed and static, with the trees and stones cleared from it.
     registerWildLandAssets(assets);
+    // The orchards' fruit trees by kind and stage, their fruit, blossoms and fallen piles.
+    registerOrchardAssets(assets);
     return assets;
 }
 
