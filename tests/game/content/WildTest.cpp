@@ -111,8 +111,11 @@ TEST_F(WildAreaFarm, AWildTileIsClearedTreeByTreeThenStoneByStoneThenGoesAndOpen
     ASSERT_TRUE(tickUntil([&] { return allTrees(land, Tree::TS_FALLEN); }, 30.0f));
 
     ASSERT_TRUE(tickUntil([&] { return wp->getWorkers().empty(); }, 120.0f));
-    send(first, wp);
-    send(second, wp);
+    for (Game::Worker* worker : {first, second})
+    {
+        worker->cancelAssignment(true);
+        send(worker, wp);
+    }
     bool allStonesGone = false;
     ASSERT_TRUE(tickUntil(
         [&] {
