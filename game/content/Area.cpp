@@ -19,7 +19,7 @@ namespace Game
 namespace
 {
 /// The area every farm starts with.
-const int kMainAreaId = 1;
+const int kFarmMainAreaId = 1;
 
 /// The plan on the tile when it is wild land, else null.
 const TileContentPlan* wildPlanOn(const Tile* tile)
@@ -183,7 +183,7 @@ Area* AreaManager::getArea(int id) const
 
 Area* AreaManager::getMainArea() const
 {
-    return getArea(kMainAreaId);
+    return getArea(kFarmMainAreaId);
 }
 
 Area* AreaManager::getNextArea(const Area* ar) const

@@ -25,37 +25,37 @@ namespace Game
 namespace
 {
 /// Ground fruit model variants and how many models each has.
-const int kSmallVariant = 1;
-const int kSmallCount = 2;
-const int kBigVariant = 2;
-const int kBigCount = 4;
-const int kMediumVariant = 3;
-const int kMediumCount = 4;
+const int kPileSmallVariant = 1;
+const int kPileSmallCount = 2;
+const int kPileBigVariant = 2;
+const int kPileBigCount = 4;
+const int kPileMediumVariant = 3;
+const int kPileMediumCount = 4;
 /// The first ring of piles lies this far from the tree, each further ring this much farther out.
-const float kFirstRing = 1.5f;
-const float kRingStep = 0.75f;
-const float kRingJitter = 0.5f;
+const float kPileFirstRing = 1.5f;
+const float kPileRingStep = 0.75f;
+const float kPileRingJitter = 0.5f;
 /// How far the models of a pile spread around its place.
-const float kBigSpread = 0.5f;
-const float kSmallSpread = 1.0f;
-const float kMediumSpread = 0.5f;
+const float kPileBigSpread = 0.5f;
+const float kPileSmallSpread = 1.0f;
+const float kPileMediumSpread = 0.5f;
 /// Small and medium models of a pile by its class: a poor pile is thinner.
-const int kPoorSmall = 3;
-const int kPoorMedium = 1;
-const int kFullSmall = 6;
-const int kFullMedium = 5;
+const int kPilePoorSmall = 3;
+const int kPilePoorMedium = 1;
+const int kPileFullSmall = 6;
+const int kPileFullMedium = 5;
 /// The pile classes.
-const int kPoorClass = 1;
-const int kNormalClass = 2;
-const int kBigClass = 3;
+const int kPilePoorClass = 1;
+const int kPileNormalClass = 2;
+const int kPileBigClass = 3;
 
-void showModel(Model* model, bool shown)
+void showPileModel(Model* model, bool shown)
 {
     if (model && model->getRootNode())
         model->getRootNode()->setVisible(shown, true);
 }
 
-void destroyModel(Model* model)
+void destroyPileModel(Model* model)
 {
     delete model;
 }
@@ -74,24 +74,24 @@ void DropArea::showFraction(float fraction)
     phase = fraction;
     const std::size_t n = models.size();
     for (std::size_t i = 0; i < n; ++i)
-        showModel(models[i], fraction > static_cast<float>(i) / static_cast<float>(n));
+        showPileModel(models[i], fraction > static_cast<float>(i) / static_cast<float>(n));
 }
 
 void DropArea::fill(float fraction)
 {
     showFraction(fraction);
-    showModel(bigModel, fraction >= 1.0f);
+    showPileModel(bigModel, fraction >= 1.0f);
 }
 
 void DropArea::setRemaining(float fraction)
 {
     showFraction(fraction);
-    showModel(bigModel, fraction > 0.0f);
+    showPileModel(bigModel, fraction > 0.0f);
 }
 
 void DropArea::createBigYieldEffect(const Ogre::SceneNode* orchardNode)
 {
-    if (quality != kBigClass || !effects || effect)
+    if (quality != kPileBigClass || !effects || effect)
         return;
     effect = effects->createEffect("bigyield_fruit");
     effect->setPosition(const_cast<Ogre::SceneNode*>(orchardNode)->convertLocalToWorldPosition(pick));
@@ -107,10 +107,10 @@ void DropArea::clearBigYieldEffect()
 
 void DropArea::clearModels()
 {
-    destroyModel(bigModel);
+    destroyPileModel(bigModel);
     bigModel = nullptr;
     for (Model* model : models)
-        destroyModel(model);
+        destroyPileModel(model);
     models.clear();
 }
 
@@ -183,9 +183,9 @@ void DroppingPhase::setup(bool restored, TagPoints* fruits, const std::string& k
         const auto it = amounts.find(quality);
         return it == amounts.end() ? 0 : it->second;
     };
-    const int total = amountOf(kPoorClass) + amountOf(kNormalClass) + amountOf(kBigClass);
-    int poorLeft = amountOf(kPoorClass);
-    int bigLeft = amountOf(kBigClass);
+    const int total = amountOf(kPilePoorClass) + amountOf(kPileNormalClass) + amountOf(kPileBigClass);
+    int poorLeft = amountOf(kPilePoorClass);
+    int bigLeft = amountOf(kPileBigClass);
 
     mFalling = false;
     mpFruits = fruits;
@@ -211,13 +211,13 @@ void DroppingPhase::setup(bool restored, TagPoints* fruits, const std::string& k
     mpFallingEntity->setVisible(false);
 
     clearPrototypes();
-    factory.createGroundFruitModels(kindName, kSmallVariant, kSmallCount, mSmallModels);
-    factory.createGroundFruitModels(kindName, kBigVariant, kBigCount, mBigModels);
-    factory.createGroundFruitModels(kindName, kMediumVariant, kMediumCount, mMediumModels);
+    factory.createGroundFruitModels(kindName, kPileSmallVariant, kPileSmallCount, mSmallModels);
+    factory.createGroundFruitModels(kindName, kPileBigVariant, kPileBigCount, mBigModels);
+    factory.createGroundFruitModels(kindName, kPileMediumVariant, kPileMediumCount, mMediumModels);
 
     const bool reuse = !mDropAreas.empty();
-    const Ogre::Vector3 ringBase[4] = {Ogre::Vector3(kFirstRing, 0, 0), Ogre::Vector3(-kFirstRing, 0, 0),
-                                       Ogre::Vector3(0, 0, kFirstRing), Ogre::Vector3(0, 0, -kFirstRing)};
+    const Ogre::Vector3 ringBase[4] = {Ogre::Vector3(kPileFirstRing, 0, 0), Ogre::Vector3(-kPileFirstRing, 0, 0),
+                                       Ogre::Vector3(0, 0, kPileFirstRing), Ogre::Vector3(0, 0, -kPileFirstRing)};
     for (int i = 0; i < total; ++i)
     {
         if (!reuse)
@@ -228,36 +228,36 @@ void DroppingPhase::setup(bool restored, TagPoints* fruits, const std::string& k
         area.effects = mOwner.getEffects();
         area.clearModels();
         Ogre::Vector3 position = ringBase[i % 4];
-        const float ring = static_cast<float>(i / 4) * kRingStep;
+        const float ring = static_cast<float>(i / 4) * kPileRingStep;
         if (ring != 0.0f)
         {
             position += position.normalisedCopy() * ring;
-            position += Ogre::Vector3(QOR::randFloat(-kRingJitter, kRingJitter), 0,
-                                      QOR::randFloat(-kRingJitter, kRingJitter));
+            position += Ogre::Vector3(QOR::randFloat(-kPileRingJitter, kPileRingJitter), 0,
+                                      QOR::randFloat(-kPileRingJitter, kPileRingJitter));
         }
         area.bigModel = reuse ? randomModel(mBigModels, area.pick, 0.0f, true)
-                              : randomModel(mBigModels, position, kBigSpread, true);
+                              : randomModel(mBigModels, position, kPileBigSpread, true);
         area.pick = area.bigModel->getRootNode()->getPosition();
-        int small = kFullSmall;
-        int medium = kFullMedium;
+        int small = kPileFullSmall;
+        int medium = kPileFullMedium;
         if (poorLeft >= 1)
         {
             --poorLeft;
-            area.quality = kPoorClass;
-            small = kPoorSmall;
-            medium = kPoorMedium;
+            area.quality = kPilePoorClass;
+            small = kPilePoorSmall;
+            medium = kPilePoorMedium;
         }
         else if (bigLeft >= 1)
         {
             --bigLeft;
-            area.quality = kBigClass;
+            area.quality = kPileBigClass;
         }
         else
-            area.quality = kNormalClass;
+            area.quality = kPileNormalClass;
         for (int k = 0; k < small; ++k)
-            area.models.push_back(randomModel(mSmallModels, position, kSmallSpread, false));
+            area.models.push_back(randomModel(mSmallModels, position, kPileSmallSpread, false));
         for (int k = 0; k < medium; ++k)
-            area.models.push_back(randomModel(mMediumModels, position, kMediumSpread, false));
+            area.models.push_back(randomModel(mMediumModels, position, kPileMediumSpread, false));
     }
 
     if (restored)

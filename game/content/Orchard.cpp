@@ -39,19 +39,19 @@ namespace
 const float kOrchardEntryRadius = 2.5f;
 const float kOrchardEntryReach = 2.0f;
 /// The pit and the seedling start at a fifth of their size.
-const float kSmallScale = 0.2f;
+const float kOrchardSmallScale = 0.2f;
 /// Where the dirt pile lies, in the digger's frame.
 const Ogre::Vector3 kDirtPileOffset(0.7f, 0.0f, -0.7f);
 /// The pile reaches its last level this much before the dig's end.
 const float kDirtPileLead = 0.07f;
 const int kDirtPileLevels = 5;
 /// A season counts as good when it starts with at least this share of the fitness.
-const float kGoodSeasonRatio = 0.5f;
+const float kOrchardGoodSeasonRatio = 0.5f;
 /// The seasons.
-const int kSpring = 0;
-const int kSummer = 1;
+const int kOrchardSpring = 0;
+const int kOrchardSummer = 1;
 
-const std::map<int, int>& noAmounts()
+const std::map<int, int>& noOrchardAmounts()
 {
     static const std::map<int, int> sNone = {{0, 0}, {1, 0}, {2, 0}, {3, 0}};
     return sNone;
@@ -137,7 +137,7 @@ void Orchard::build(bool restored)
         getNode()->attachObject(mpSticks);
         mpHoleNode = getNode()->createChildSceneNode(getNode()->getName() + "_hole");
         mpHoleNode->attachObject(factory.createOrchardBuild());
-        mpHoleNode->setScale(Ogre::Vector3(kSmallScale));
+        mpHoleNode->setScale(Ogre::Vector3(kOrchardSmallScale));
     }
 
     if (mpTree)
@@ -176,7 +176,7 @@ void Orchard::onSeasonStarted(const SeasonInfo& season)
         // An interrupted dig starts over.
         mpDirtPile.reset();
         if (mpHoleNode)
-            mpHoleNode->setScale(Ogre::Vector3(kSmallScale));
+            mpHoleNode->setScale(Ogre::Vector3(kOrchardSmallScale));
     }
     if (mPlanted && !mpTree)
     {
@@ -186,11 +186,11 @@ void Orchard::onSeasonStarted(const SeasonInfo& season)
     }
     if (!mpTree)
         return;
-    if (season.season == kSummer)
+    if (season.season == kOrchardSummer)
         mpTree->enterFruitPhase();
-    else if (season.season == kSpring)
+    else if (season.season == kOrchardSpring)
     {
-        if (getFitnessRatio() >= kGoodSeasonRatio)
+        if (getFitnessRatio() >= kOrchardGoodSeasonRatio)
             ++mGrow;
         if (mpTree->getStage() < OrchardTree::kMaxStage &&
             mGrow >= GameDesignData::single().getRuleTables().getOrchardLevel(mpTree->getStage() + 1).first)
@@ -199,9 +199,13 @@ void Orchard::onSeasonStarted(const SeasonInfo& season)
             mGrow = 0;
             updateYieldAmount();
         }
+        // Fruit nobody picked rots with last year's piles: its harvest goes with them.
+        Workplace* workplace = getPlan()->getWorkplace();
+        if (workplace->getJob() && workplace->getJob()->getWorkType() == W_HARVEST_ORCHARD)
+            workplace->removeJob();
         mpTree->enterBlossomPhase();
-        // A job still set (a harvest nobody finished) keeps the place: the pruning waits for the next spring.
-        if (getFitness() != getMaxFitness() && !getPlan()->getWorkplace()->getJob())
+        // Another job still set keeps the place: the pruning waits for the next spring.
+        if (getFitness() != getMaxFitness() && !workplace->getJob())
             JobFactory::single().createMaintainJob(getPlan());
     }
     applyOvergrowth();
@@ -209,7 +213,7 @@ void Orchard::onSeasonStarted(const SeasonInfo& season)
 
 void Orchard::onSeasonEnded(const SeasonInfo& season)
 {
-    if (mpTree && season.season == kSummer)
+    if (mpTree && season.season == kOrchardSummer)
         removeFitness(1);
 }
 
@@ -342,7 +346,7 @@ void Orchard::onActivityProgress(Activity* activity)
     if (job->getWorkType() == W_BUILD_ORCHARD)
     {
         if (mpHoleNode)
-            mpHoleNode->setScale(Ogre::Vector3(std::min(0.1f * std::floor(10.0f * progress) + kSmallScale, 1.0f)));
+            mpHoleNode->setScale(Ogre::Vector3(std::min(0.1f * std::floor(10.0f * progress) + kOrchardSmallScale, 1.0f)));
         if (mpDirtPile)
         {
             if (!mpDirtPile->isStarted())
@@ -350,7 +354,7 @@ void Orchard::onActivityProgress(Activity* activity)
             mpDirtPile->update(progress);
         }
     }
-    else if (job->getWorkType() == W_HARVEST_ORCHARD && mpTree)
+    else if (job->getWorkType() == W_HARVEST_ORCHARD && mpTree && mpTree->hasDropArea(activity->getTag()))
         mpTree->setDropAreaPick(activity->getTag(), progress);
 }
 
@@ -358,7 +362,7 @@ void Orchard::onActivityFinished(Activity* activity)
 {
     const Job* job = activity->getOwner();
     QOR_ASSERT(job != NULL);
-    if (job->getWorkType() == W_HARVEST_ORCHARD && mpTree)
+    if (job->getWorkType() == W_HARVEST_ORCHARD && mpTree && mpTree->hasDropArea(activity->getTag()))
     {
         const int area = activity->getTag();
         mpTree->setDropAreaPick(area, 1.0f);
@@ -373,6 +377,18 @@ void Orchard::onActivityFinished(Activity* activity)
     }
     else if (job->getWorkType() == W_MAINTAIN_ORCHARD)
         addFitness(1);
+}
+
+void Orchard::onActivityAnimEvent(Activity* activity, const std::string& name, const std::string& argument)
+{
+    const Job* job = activity->getOwner();
+    if (!job || job->getWorkType() != W_PLANT_ORCHARD || name != "work" || mpTree)
+        return;
+    // The planting animation may run more than one cycle: the seedling goes in once.
+    if (argument == "seedling" && !mpTreeSeedlingEntity)
+        plantSeedling();
+    else if (argument == "planted")
+        setPlanted();
 }
 
 void Orchard::plantTree()
@@ -398,7 +414,7 @@ void Orchard::plantSeedling()
     mpSeedlingNode = getNode()->createChildSceneNode();
     mpTreeSeedlingEntity = factory.createTreeStageEntity(getTreeKindName(), 1);
     mpSeedlingNode->attachObject(mpTreeSeedlingEntity);
-    mpSeedlingNode->setScale(Ogre::Vector3(kSmallScale));
+    mpSeedlingNode->setScale(Ogre::Vector3(kOrchardSmallScale));
 }
 
 std::string Orchard::getTreeKindName() const
@@ -463,7 +479,7 @@ void Orchard::applyOvergrowth()
 
 const std::map<int, int>& Orchard::getProduceAmounts() const
 {
-    return getProperties() ? getProperties()->mAmountByQuality : noAmounts();
+    return getProperties() ? getProperties()->mAmountByQuality : noOrchardAmounts();
 }
 
 float Orchard::getRipeningFactor() const

@@ -85,6 +85,8 @@ public:
     void onActivityStarted(Activity* activity, Worker* worker) override;
     void onActivityProgress(Activity* activity) override;
     void onActivityFinished(Activity* activity) override;
+    /// The planter's marks: the seedling goes into the pit, then it is planted.
+    void onActivityAnimEvent(Activity* activity, const std::string& name, const std::string& argument) override;
 
     // Its own
     void plantTree();

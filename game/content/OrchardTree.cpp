@@ -34,18 +34,18 @@ namespace Game
 
 namespace
 {
-const char* const kBlend = "blend";
+const char* const kOrchardBlend = "blend";
 /// The tag points grow with the blossoms and fruit, from these shares on.
-const float kBlossomScaleLead = 0.1f;
-const float kFruitScaleLead = 0.4f;
+const float kOrchardBlossomScaleLead = 0.1f;
+const float kOrchardFruitScaleLead = 0.4f;
 /// A new year's blossoms start a third grown.
-const float kBlossomStart = 0.3f;
+const float kOrchardBlossomStart = 0.3f;
 /// A loaded tree whose fruit was dropping shows its fruit this far grown.
-const float kDroppedFruitGrowth = 0.3f;
-const int kCurveKind = 2;
+const float kOrchardDroppedFruitGrowth = 0.3f;
+const int kOrchardScaleCurve = 2;
 
 /// The programs' parameters of the material's best technique's first pass, when it has that program.
-Ogre::GpuProgramParametersSharedPtr programParameters(const Ogre::MaterialPtr& material, bool fragment)
+Ogre::GpuProgramParametersSharedPtr orchardProgramParameters(const Ogre::MaterialPtr& material, bool fragment)
 {
     if (!material)
         return Ogre::GpuProgramParametersSharedPtr();
@@ -61,16 +61,16 @@ Ogre::GpuProgramParametersSharedPtr programParameters(const Ogre::MaterialPtr& m
 }
 
 /// Sets "blend" where the program declares it; a material drawn without programs has nothing to set.
-void setBlend(const Ogre::GpuProgramParametersSharedPtr& params, const Ogre::Vector4& value)
+void setOrchardBlend(const Ogre::GpuProgramParametersSharedPtr& params, const Ogre::Vector4& value)
 {
-    if (params && params->_findNamedConstantDefinition(kBlend, false))
-        params->setNamedConstant(kBlend, value);
+    if (params && params->_findNamedConstantDefinition(kOrchardBlend, false))
+        params->setNamedConstant(kOrchardBlend, value);
 }
 
-void setBlend(const Ogre::GpuProgramParametersSharedPtr& params, float value)
+void setOrchardBlend(const Ogre::GpuProgramParametersSharedPtr& params, float value)
 {
-    if (params && params->_findNamedConstantDefinition(kBlend, false))
-        params->setNamedConstant(kBlend, value);
+    if (params && params->_findNamedConstantDefinition(kOrchardBlend, false))
+        params->setNamedConstant(kOrchardBlend, value);
 }
 } // namespace
 
@@ -103,10 +103,10 @@ void GrowthPhase::apply()
 {
     if (!mFruit && mGrowth >= 1.0f)
         mTree.onBlossomed();
-    setBlend(mParams, Ogre::Vector4(mGrowth, 0, 0, 0));
+    setOrchardBlend(mParams, Ogre::Vector4(mGrowth, 0, 0, 0));
     if (mpTagPoints)
     {
-        const float scale = std::min(mGrowth + (mFruit ? kFruitScaleLead : kBlossomScaleLead), 1.0f);
+        const float scale = std::min(mGrowth + (mFruit ? kOrchardFruitScaleLead : kOrchardBlossomScaleLead), 1.0f);
         mpTagPoints->setScale(scale, scale, scale);
     }
 }
@@ -151,7 +151,7 @@ void GrowthPhase::animate(float start, float duration)
 void GrowthPhase::bind(TagPoints* tagPoints)
 {
     mpTagPoints = tagPoints;
-    mParams = programParameters(tagPoints && tagPoints->getSize() > 0 ? tagPoints->getMaterial() : Ogre::MaterialPtr(),
+    mParams = orchardProgramParameters(tagPoints && tagPoints->getSize() > 0 ? tagPoints->getMaterial() : Ogre::MaterialPtr(),
                                 true);
     if (!mFruit)
     {
@@ -171,7 +171,7 @@ void GrowthPhase::bind(TagPoints* tagPoints)
 
 void GrowthPhase::rebind(const Ogre::MaterialPtr& material)
 {
-    mParams = programParameters(material, true);
+    mParams = orchardProgramParameters(material, true);
     if (mFruit)
         apply();
 }
@@ -187,7 +187,7 @@ void OverGrowing::bind(Ogre::Entity* treeEntity, const std::string& kindName, in
         const Ogre::MaterialPtr& own = branches->getMaterial();
         mClone = own->clone("clone_" + mTree.getParentNode()->getName() + own->getName());
         branches->setMaterial(mClone);
-        mParams = programParameters(mClone, false);
+        mParams = orchardProgramParameters(mClone, false);
     }
     TileContentFactory::single().createBranches(kindName, stage, mBranches);
     for (Ogre::Entity* branch : mBranches)
@@ -211,7 +211,7 @@ void OverGrowing::setOvergrowth(float value)
 
 void OverGrowing::apply()
 {
-    setBlend(mParams, mOvergrowth);
+    setOrchardBlend(mParams, mOvergrowth);
     const int count = static_cast<int>(mBranches.size());
     const int n = static_cast<int>(std::floor(mOvergrowth * static_cast<float>(count)));
     if (n == mShown)
@@ -323,7 +323,7 @@ void OrchardTree::buildVisuals(bool restored)
     {
         mFruitGrowthPhase.bind(&mFruitTagPoints);
         mDropping.setup(restored, &mFruitTagPoints, kind, mStage, mOwner.getProduceAmounts());
-        mFruitGrowthPhase.setGrowth(kDroppedFruitGrowth);
+        mFruitGrowthPhase.setGrowth(kOrchardDroppedFruitGrowth);
     }
 
     mpTreeNode->attachObject(mpTreeEnt);
@@ -380,8 +380,8 @@ void OrchardTree::enterBlossomPhase()
     if (GameDesignData::single().getRuleTables().getOrchardLevel(mStage).second != 0)
     {
         mGrowthPhase.showFraction(1.0f);
-        mGrowthPhase.setGrowth(kBlossomStart);
-        mGrowthPhase.animate(kBlossomStart, 2.0f * (1.0f - kBlossomStart));
+        mGrowthPhase.setGrowth(kOrchardBlossomStart);
+        mGrowthPhase.animate(kOrchardBlossomStart, 2.0f * (1.0f - kOrchardBlossomStart));
     }
     else
     {
@@ -440,7 +440,7 @@ void OrchardTree::stageUp()
 
 void OrchardTree::scaleIn()
 {
-    mpScaleFader->scaleIn(mpTreeNode, kScaleInSeconds, kCurveKind);
+    mpScaleFader->scaleIn(mpTreeNode, kScaleInSeconds, kOrchardScaleCurve);
 }
 
 void OrchardTree::clearDropAreaEffect(int index)

@@ -144,6 +144,11 @@ public:
     void setDropAreaPick(int index, float progress) { mDropping.setPickProgress(index, progress); }
     void clearDropAreaEffect(int index);
     int getDropAreaClass(int index) const;
+    /// Whether the piles of this year have one of that index.
+    bool hasDropArea(int index) const
+    {
+        return index >= 0 && index < static_cast<int>(mDropping.getDropAreas().size());
+    }
     /// The orchard's produce over the classes that yield something (1 to 3).
     int getProduceTotal() const;
     void setVisible(bool visible);

@@ -46,42 +46,42 @@ const float kWildEntryReach = 1.5f;
 const float kWildHalfTile = 3.0f;
 const float kWildTilePitch = 7.5f;
 /// The static model's occlusion box: half sizes and how far its centre is raised.
-const Ogre::Vector3 kStaticBoxHalfSize(4.0f, 3.0f, 4.0f);
-const float kStaticBoxRaise = 3.0f;
+const Ogre::Vector3 kWildStaticHalfSize(4.0f, 3.0f, 4.0f);
+const float kWildStaticRaise = 3.0f;
 /// Fades, in seconds.
-const float kStoneShadowFade = 1.5f;
-const float kTreeShadowFade = 6.0f;
-const float kFallenTreeFade = 5.0f;
+const float kWildStoneShadowFade = 1.5f;
+const float kWildTreeShadowFade = 6.0f;
+const float kWildFallenTreeFade = 5.0f;
 /// The job icon goes to the corner of the trees nearest this way (ground x, z).
 const Ogre::Vector2 kWildIconDirection(0.5f, 1.0f);
 const float kWildIconReach = 10.0f;
 /// Where the stone search starts: farther than any border of a tile's field set.
-const Ogre::Vector2 kFarPoint(-100.0f, 100.0f);
+const Ogre::Vector2 kWildFarPoint(-100.0f, 100.0f);
 
-bool startsWith(const std::string& text, const std::string& prefix)
+bool wildNameStarts(const std::string& text, const std::string& prefix)
 {
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-bool endsWith(const std::string& text, const std::string& suffix)
+bool wildNameEnds(const std::string& text, const std::string& suffix)
 {
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-OcclusionManager* occlusion()
+OcclusionManager* wildOcclusion()
 {
     return OcclusionManager::singlePtr();
 }
 
 /// The node the model file placed the child model at: it carries the child's place in the detailed model.
-Ogre::SceneNode* holderOf(const Model& child)
+Ogre::SceneNode* wildHolderOf(const Model& child)
 {
     Ogre::SceneNode* root = child.getRootNode();
     QOR_ASSERT(root != NULL);
     return static_cast<Ogre::SceneNode*>(root->getParent());
 }
 
-std::unique_ptr<Activity> activityOf(const std::string& type, int tag)
+std::unique_ptr<Activity> wildActivity(const std::string& type, int tag)
 {
     std::unique_ptr<Activity> activity(new Activity(GameDesignData::single().getActivityType(type)));
     activity->setTag(tag);
@@ -89,7 +89,7 @@ std::unique_ptr<Activity> activityOf(const std::string& type, int tag)
 }
 
 /// Every activity of the job gets a group of its own, so that each is one worker's.
-void groupEachActivity(Job* job)
+void groupEachWildActivity(Job* job)
 {
     for (Activity* activity : job->getActivities())
     {
@@ -106,7 +106,7 @@ Tree::Tree() = default;
 
 Tree::~Tree()
 {
-    if (OcclusionManager* manager = occlusion())
+    if (OcclusionManager* manager = wildOcclusion())
         manager->removeOccluder(this);
 }
 
@@ -145,7 +145,7 @@ WildStatic::WildStatic() = default;
 
 WildStatic::~WildStatic()
 {
-    if (OcclusionManager* manager = occlusion())
+    if (OcclusionManager* manager = wildOcclusion())
         manager->removeOccluder(this);
 }
 
@@ -166,7 +166,7 @@ Wild::~Wild()
     clearEntities();
     mpFader->clear();
     mpTrees.reset();
-    if (OcclusionManager* manager = occlusion())
+    if (OcclusionManager* manager = wildOcclusion())
         manager->removeOccluder(&mStatic);
     mStatic.model.reset();
     mpDetailed.reset();
@@ -223,11 +223,11 @@ void Wild::build(bool restored)
     std::size_t treeCount = 0;
     for (Model* child : mpDetailed->getChildModels())
     {
-        std::string name = holderOf(*child)->getName();
-        if (startsWith(name, prefix))
+        std::string name = wildHolderOf(*child)->getName();
+        if (wildNameStarts(name, prefix))
             name = name.substr(prefix.size());
         const std::vector<Ogre::Entity*>& entities = child->getEntities();
-        if (startsWith(name, "env_rock"))
+        if (wildNameStarts(name, "env_rock"))
         {
             if (fresh)
                 mStones.emplace_back();
@@ -245,7 +245,7 @@ void Wild::build(bool restored)
                 stone.shadow->setVisible(false);
             }
         }
-        else if (startsWith(name, "tree"))
+        else if (wildNameStarts(name, "tree"))
         {
             if (fresh)
                 mpTrees->list.emplace_back(new Tree);
@@ -265,7 +265,7 @@ void Wild::build(bool restored)
             tree.blender->setAnimation("chop1", false);
             if (tree.state != Tree::TS_STANDING)
                 child->getRootNode()->setVisible(false);
-            else if (OcclusionManager* manager = occlusion())
+            else if (OcclusionManager* manager = wildOcclusion())
                 manager->addOccluder(&tree);
         }
     }
@@ -282,10 +282,10 @@ void Wild::build(bool restored)
         if (staticRoot->getParent())
             staticRoot->getParent()->removeChild(staticRoot);
         getNode()->addChild(staticRoot);
-        mStatic.box.setCentre(getNode()->_getDerivedPosition() + Ogre::Vector3(0, kStaticBoxRaise, 0));
+        mStatic.box.setCentre(getNode()->_getDerivedPosition() + Ogre::Vector3(0, kWildStaticRaise, 0));
         mStatic.box.setOrientation(getNode()->_getDerivedOrientation());
-        mStatic.box.setHalfSizes(kStaticBoxHalfSize);
-        if (OcclusionManager* manager = occlusion())
+        mStatic.box.setHalfSizes(kWildStaticHalfSize);
+        if (OcclusionManager* manager = wildOcclusion())
             manager->addOccluder(&mStatic);
     }
 
@@ -313,7 +313,7 @@ void Wild::attachDetailed(bool attach)
 
 Ogre::Vector2 Wild::localGround(const Model& model) const
 {
-    const Ogre::Vector3 local = holderOf(model)->getPosition();
+    const Ogre::Vector3 local = wildHolderOf(model)->getPosition();
     return Ogre::Vector2(local.x, local.z);
 }
 
@@ -410,7 +410,7 @@ void Wild::onWorkerEntered(Job* job, Worker* worker)
             staticRoot->getParent()->removeChild(staticRoot);
     }
     attachDetailed(true);
-    if (OcclusionManager* manager = occlusion())
+    if (OcclusionManager* manager = wildOcclusion())
         manager->removeOccluder(&mStatic);
 }
 
@@ -420,22 +420,33 @@ void Wild::fellTree(Tree& tree)
         return;
     tree.state = Tree::TS_FALLING;
     tree.blender->blendTo("fall", false);
-    mpFader->fadeOutEntity(tree.shadow, kTreeShadowFade, true, false, TileContentFactory::kShadowGroup);
+    mpFader->fadeOutEntity(tree.shadow, kWildTreeShadowFade, true, false, TileContentFactory::kShadowGroup);
 }
 
 void Wild::fadeOutTree(Tree& tree)
 {
     for (Ogre::Entity* entity : tree.model->getEntities())
     {
-        if (!endsWith(entity->getName(), "shadow"))
-            mpFader->fadeOutEntity(entity, kFallenTreeFade, true, false, 0);
+        if (!wildNameEnds(entity->getName(), "shadow"))
+            mpFader->fadeOutEntity(entity, kWildFallenTreeFade, true, false, 0);
     }
 }
 
 void Wild::onActivityAnimEvent(Activity* activity, const std::string& name, const std::string& argument)
 {
     const Job* job = activity->getOwner();
-    if (name != "work" || !job || job->getWorkType() != W_CLEAR_TREES_WILD)
+    if (name != "work" || !job)
+        return;
+    if (job->getWorkType() == W_CLEAR_STONES_WILD)
+    {
+        // The carrier lifts his stone off the ground.
+        const int stone = activity->getTag() - kStoneTagBase;
+        if (argument == "pick" && stone >= 0 && stone < static_cast<int>(mStones.size()) &&
+            mStones[stone].state == Stone::SS_LYING)
+            liftStone(stone);
+        return;
+    }
+    if (job->getWorkType() != W_CLEAR_TREES_WILD)
         return;
     const int index = activity->getTag();
     if (index < 0 || index >= static_cast<int>(mpTrees->list.size()))
@@ -465,7 +476,7 @@ void Wild::onActivityFinished(Activity* activity)
                                            Ogre::Vector3(spot.x, getNode()->_getDerivedPosition().y, spot.y));
         if (tree.state == Tree::TS_STANDING)
             tree.state = Tree::TS_CUT;
-        if (OcclusionManager* manager = occlusion())
+        if (OcclusionManager* manager = wildOcclusion())
             manager->removeOccluder(&tree);
         fellTree(tree);
     }
@@ -502,14 +513,14 @@ void Wild::prepareTreeJob(Job* job)
         const Tree& tree = *mpTrees->list[i];
         if (tree.state != Tree::TS_STANDING)
             continue;
-        const Ogre::SceneNode* holder = holderOf(*tree.model);
+        const Ogre::SceneNode* holder = wildHolderOf(*tree.model);
         const Ogre::Vector3 at = node->convertLocalToWorldPosition(holder->getPosition());
         const Ogre::Vector3 facing = node->_getDerivedOrientation() * holder->getOrientation() * Ogre::Vector3::NEGATIVE_UNIT_Z;
-        std::unique_ptr<Activity> cut = activityOf("tree_cut", static_cast<int>(i));
+        std::unique_ptr<Activity> cut = wildActivity("tree_cut", static_cast<int>(i));
         cut->addSpot(new ActivitySpot(Ogre::Vector2(at.x, at.z), Ogre::Vector2(facing.x, facing.z).normalisedCopy()));
         job->addActivity(cut.release());
     }
-    groupEachActivity(job);
+    groupEachWildActivity(job);
     clearEntities();
     registerTreeHighlights();
 }
@@ -540,8 +551,8 @@ void Wild::prepareStoneJob(Job* job)
             continue;
         const Ogre::Vector2 p = localGround(*stone.model);
         const Line2D* closestLine = nullptr;
-        Ogre::Vector2 closest = kFarPoint;
-        float best = p.squaredDistance(kFarPoint);
+        Ogre::Vector2 closest = kWildFarPoint;
+        float best = p.squaredDistance(kWildFarPoint);
         for (const Line2D& line : borders)
         {
             const Ogre::Vector2 point = line.closestPoint(p);
@@ -557,7 +568,7 @@ void Wild::prepareStoneJob(Job* job)
         const bool outside = closestLine->distance(p) < 0.0f;
         const float walk = outside ? 0.0f : closest.distance(p);
 
-        std::unique_ptr<Activity> pick = activityOf("rock_pick_big_walk", kStoneTagBase + static_cast<int>(k));
+        std::unique_ptr<Activity> pick = wildActivity("rock_pick_big_walk", kStoneTagBase + static_cast<int>(k));
         pick->setWalkDist(walk);
         const float duration = pick->getWalkingDuration(workers.front(), walk);
         if (duration > 0.0f)
@@ -570,7 +581,7 @@ void Wild::prepareStoneJob(Job* job)
         pick->addSpot(new ActivitySpot(Ogre::Vector2(at.x, at.z), facing.normalisedCopy()));
         job->addActivity(pick.release());
     }
-    groupEachActivity(job);
+    groupEachWildActivity(job);
     clearEntities();
     registerStoneHighlights();
 }
@@ -596,14 +607,14 @@ void Wild::liftStone(int index)
     Stone& stone = mStones[index];
     stone.state = Stone::SS_LIFTED;
     stone.entity->setVisible(false);
-    mpFader->fadeOutEntity(stone.shadow, kStoneShadowFade, true, false, TileContentFactory::kShadowGroup);
+    mpFader->fadeOutEntity(stone.shadow, kWildStoneShadowFade, true, false, TileContentFactory::kShadowGroup);
 }
 
 Ogre::Entity* Wild::cloneStone(int index, Ogre::Quaternion& orientation)
 {
     QOR_ASSERT(index >= 0 && index < static_cast<int>(mStones.size()));
     const Stone& stone = mStones[index];
-    orientation = holderOf(*stone.model)->_getDerivedOrientation();
+    orientation = wildHolderOf(*stone.model)->_getDerivedOrientation();
     return stone.entity->clone(stone.entity->getName() + "clone" + PresentationHost::single().getUniqueName());
 }
 
@@ -622,12 +633,12 @@ void Wild::registerTreeHighlights()
         return;
     for (Ogre::Entity* entity : mStatic.model->getEntities())
     {
-        if (!endsWith(entity->getName(), "static_obj"))
+        if (!wildNameEnds(entity->getName(), "static_obj"))
             continue;
         for (unsigned i = 0; i < entity->getNumSubEntities(); ++i)
         {
             Ogre::SubEntity* sub = entity->getSubEntity(i);
-            if (startsWith(sub->getMaterialName(), "tree"))
+            if (wildNameStarts(sub->getMaterialName(), "tree"))
                 addSubEntity(sub);
         }
     }

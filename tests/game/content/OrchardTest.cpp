@@ -7,6 +7,7 @@
 #include "game/design/GameEnums.h"
 #include "game/present/Model.h"
 #include "game/work/Activity.h"
+#include "game/work/JobFactory.h"
 #include "tests/game/content/WildAreaFixture.h"
 #include "tests/support/AssertCapture.h"
 
@@ -103,7 +104,8 @@ protected:
 
     /// Sends the workers and ticks until the workplace has no job of that type any more.
     ::testing::AssertionResult workOff(Game::Workplace* wp, Game::WorkType type,
-                                       const std::vector<Game::Worker*>& workers, float seconds)
+                                       const std::vector<Game::Worker*>& workers, float seconds,
+                                       const std::function<void()>& watch = nullptr)
     {
         if (!wp->getJob() || wp->getJob()->getWorkType() != type)
             return ::testing::AssertionFailure() << "no job of the type";
@@ -115,7 +117,12 @@ protected:
             worker->cancelAssignment(true);
             send(worker, wp);
         }
-        if (tickUntil([&] { return !wp->getJob() || wp->getJob()->getWorkType() != type; }, seconds))
+        const auto done = [&] {
+            if (watch)
+                watch();
+            return !wp->getJob() || wp->getJob()->getWorkType() != type;
+        };
+        if (tickUntil(done, seconds))
             return ::testing::AssertionSuccess();
         ::testing::AssertionResult failure = ::testing::AssertionFailure();
         failure << "job left with activities in states";
@@ -136,7 +143,7 @@ protected:
     const Game::ContentTypeInfo* pear = nullptr;
 };
 
-int visibleCount(const std::vector<Ogre::Entity*>& entities)
+int visibleBranches(const std::vector<Ogre::Entity*>& entities)
 {
     int shown = 0;
     for (const Ogre::Entity* entity : entities)
@@ -144,7 +151,7 @@ int visibleCount(const std::vector<Ogre::Entity*>& entities)
     return shown;
 }
 
-bool shown(const Game::Model* model)
+bool pileModelShown(const Game::Model* model)
 {
     for (const Ogre::Entity* entity : model->getEntities())
     {
@@ -190,7 +197,13 @@ TEST_F(OrchardFarm, AnOrchardIsDugPlantedAndGrowsThroughAYearUntilItsFallenFruit
     // The player chooses apples: the planting follows.
     orchard.setProperties(choice(apple));
     ASSERT_NE(wp->getJob(), nullptr);
-    ASSERT_TRUE(workOff(wp, Game::W_PLANT_ORCHARD, {hands[0]}, 400.0f));
+    bool seedling = false;
+    ASSERT_TRUE(workOff(wp, Game::W_PLANT_ORCHARD, {hands[0]}, 400.0f, [&] {
+        seedling = seedling || orchard.getSeedling();
+    }));
+    EXPECT_TRUE(seedling) << "the planter put a seedling in the pit";
+    EXPECT_EQ(orchard.getSeedling(), nullptr) << "the tree took its place";
+    EXPECT_FALSE(orchard.isPlanted());
     ASSERT_NE(orchard.getTree(), nullptr);
     OrchardTree& tree = *orchard.getTree();
     EXPECT_EQ(orchard.getTreeKindName(), "apple");
@@ -220,7 +233,7 @@ TEST_F(OrchardFarm, AnOrchardIsDugPlantedAndGrowsThroughAYearUntilItsFallenFruit
     for (const auto& area : tree.getDroppingPhase().getDropAreas())
     {
         EXPECT_FLOAT_EQ(area->phase, 1.0f);
-        EXPECT_TRUE(shown(area->bigModel));
+        EXPECT_TRUE(pileModelShown(area->bigModel));
     }
 
     // The harvest: a pick per pile, the outer ring after the inner one.
@@ -234,7 +247,7 @@ TEST_F(OrchardFarm, AnOrchardIsDugPlantedAndGrowsThroughAYearUntilItsFallenFruit
     for (const auto& area : tree.getDroppingPhase().getDropAreas())
     {
         EXPECT_FLOAT_EQ(area->phase, 0.0f);
-        EXPECT_FALSE(shown(area->bigModel));
+        EXPECT_FALSE(pileModelShown(area->bigModel));
     }
 
     // The summer's end costs a point of fitness; the unpruned tree overgrows.
@@ -379,7 +392,7 @@ TEST_F(OrchardFarm, RipeFruitFallsIntoPilesByClassInRingsAroundTheTree)
     {
         branches.setOvergrowth(c.first);
         EXPECT_EQ(branches.getShown(), c.second) << c.first;
-        EXPECT_EQ(visibleCount(branches.getBranches()), c.second) << c.first;
+        EXPECT_EQ(visibleBranches(branches.getBranches()), c.second) << c.first;
     }
 
     // A pile half picked shows half its models; picked empty, its main model goes too.
@@ -388,11 +401,11 @@ TEST_F(OrchardFarm, RipeFruitFallsIntoPilesByClassInRingsAroundTheTree)
     pile.setRemaining(0.5f);
     int half = 0;
     for (const Game::Model* model : pile.models)
-        half += shown(model) ? 1 : 0;
+        half += pileModelShown(model) ? 1 : 0;
     EXPECT_EQ(half, 6);
-    EXPECT_TRUE(shown(pile.bigModel));
+    EXPECT_TRUE(pileModelShown(pile.bigModel));
     pile.setRemaining(0.0f);
-    EXPECT_FALSE(shown(pile.bigModel));
+    EXPECT_FALSE(pileModelShown(pile.bigModel));
 
     // The fruit keeps falling one at a time until every fruit is down.
     const int grown = tree.getDroppingPhase().getGrownFruits();
@@ -422,4 +435,33 @@ TEST_F(OrchardFarm, TimeStandingStillHoldsTheTree)
     for (int frame = 0; frame < 100; ++frame)
         Game::GameplayHub::single().updateAnimables(kFrame);
     EXPECT_GT(tree.getGrowthPhase().getGrowth(), before);
+}
+
+TEST_F(OrchardFarm, AJobLeftOverGivesWayToTheHarvestAndAnUnpickedHarvestRotsInSpring)
+{
+    season(1);
+    TileContentPlan* plan = placeOrchard(tile(1, 2, 0), apple);
+    Orchard& orchard = orchardOf(plan);
+    Game::Workplace* wp = plan->getWorkplace();
+    orchard.setTreeStage(2);
+    orchard.removeFitness(1);
+    Game::JobFactory::single().createMaintainJob(plan);
+    ASSERT_EQ(wp->getJob()->getWorkType(), Game::W_MAINTAIN_ORCHARD);
+
+    // The fruit comes down while nobody pruned: the harvest takes the place.
+    orchard.getProperties()->mAmountByQuality = {{0, 0}, {1, 0}, {2, 3}, {3, 0}};
+    OrchardTree& tree = *orchard.getTree();
+    tree.enterFruitPhase();
+    tree.getFruitGrowthPhase().setGrowth(1.0f);
+    ASSERT_TRUE(tickUntil([&] { return tree.getState() == OrchardTree::TS_HARVEST; }, 60.0f));
+    ASSERT_NE(wp->getJob(), nullptr);
+    EXPECT_EQ(wp->getJob()->getWorkType(), Game::W_HARVEST_ORCHARD);
+    EXPECT_EQ(wp->getJob()->getActivities().size(), 3u);
+
+    // Spring comes before anyone picked: the fruit rotted with its piles, and the pruning is posted.
+    manager->onSeasonStarted(season(0));
+    EXPECT_EQ(tree.getState(), OrchardTree::TS_BLOSSOMING);
+    EXPECT_TRUE(tree.getDroppingPhase().getDropAreas().empty());
+    ASSERT_NE(wp->getJob(), nullptr);
+    EXPECT_EQ(wp->getJob()->getWorkType(), Game::W_MAINTAIN_ORCHARD);
 }

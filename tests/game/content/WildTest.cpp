@@ -26,7 +26,7 @@ namespace
 {
 
 /// The tags of the job's activities, in the job's order.
-std::vector<int> tagsOf(const Game::Job* job)
+std::vector<int> wildJobTags(const Game::Job* job)
 {
     std::vector<int> tags;
     for (const Game::Activity* activity : job->getActivities())
@@ -34,7 +34,7 @@ std::vector<int> tagsOf(const Game::Job* job)
     return tags;
 }
 
-bool allTrees(const Wild& land, int state)
+bool allWildTrees(const Wild& land, int state)
 {
     for (const std::unique_ptr<Tree>& tree : land.getTrees().list)
     {
@@ -45,7 +45,7 @@ bool allTrees(const Wild& land, int state)
 }
 
 /// Every object below the node is hidden (or there is none).
-bool nothingShown(const Ogre::SceneNode* node)
+bool nothingShownBelow(const Ogre::SceneNode* node)
 {
     for (const Ogre::MovableObject* object : node->getAttachedObjects())
     {
@@ -54,7 +54,7 @@ bool nothingShown(const Ogre::SceneNode* node)
     }
     for (const Ogre::Node* child : node->getChildren())
     {
-        if (!nothingShown(static_cast<const Ogre::SceneNode*>(child)))
+        if (!nothingShownBelow(static_cast<const Ogre::SceneNode*>(child)))
             return false;
     }
     return true;
@@ -86,7 +86,7 @@ TEST_F(WildAreaFarm, AWildTileIsClearedTreeByTreeThenStoneByStoneThenGoesAndOpen
     EXPECT_FALSE(mpTerrain->getFieldSet(2)->isClean());
     ASSERT_NE(wp->getJob(), nullptr);
     EXPECT_EQ(wp->getJob()->getWorkType(), Game::W_CLEAR_TREES_WILD);
-    EXPECT_EQ(tagsOf(wp->getJob()), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(wildJobTags(wp->getJob()), (std::vector<int>{0, 1, 2, 3}));
     EXPECT_EQ(wp->getJob()->getActivityGroups().size(), 4u);
     EXPECT_TRUE(land.isPickable());
 
@@ -104,11 +104,11 @@ TEST_F(WildAreaFarm, AWildTileIsClearedTreeByTreeThenStoneByStoneThenGoesAndOpen
     const std::vector<std::pair<std::string, int>> wood(4, std::make_pair(std::string("wood"), 15));
     EXPECT_EQ(events.produced, wood) << "every felled tree yields wood once";
     // The stones follow, tagged after the trees; the area is still locked.
-    EXPECT_EQ(tagsOf(wp->getJob()), (std::vector<int>{100, 101, 102}));
+    EXPECT_EQ(wildJobTags(wp->getJob()), (std::vector<int>{100, 101, 102}));
     EXPECT_FALSE(locked->isUnlocked());
 
     // The felled trees finish their fall and fade.
-    ASSERT_TRUE(tickUntil([&] { return allTrees(land, Tree::TS_FALLEN); }, 30.0f));
+    ASSERT_TRUE(tickUntil([&] { return allWildTrees(land, Tree::TS_FALLEN); }, 30.0f));
 
     ASSERT_TRUE(tickUntil([&] { return wp->getWorkers().empty(); }, 120.0f));
     for (Game::Worker* worker : {first, second})
@@ -117,10 +117,13 @@ TEST_F(WildAreaFarm, AWildTileIsClearedTreeByTreeThenStoneByStoneThenGoesAndOpen
         send(worker, wp);
     }
     bool allStonesGone = false;
+    bool lifted = false;
     ASSERT_TRUE(tickUntil(
         [&] {
             if (listed(plan))
             {
+                for (const Stone& stone : land.getStones())
+                    lifted = lifted || stone.state == Stone::SS_LIFTED;
                 allStonesGone = std::all_of(land.getStones().begin(), land.getStones().end(),
                                             [](const Stone& s) { return s.state == Stone::SS_GONE; });
                 return false;
@@ -129,6 +132,7 @@ TEST_F(WildAreaFarm, AWildTileIsClearedTreeByTreeThenStoneByStoneThenGoesAndOpen
         },
         900.0f));
     EXPECT_TRUE(allStonesGone);
+    EXPECT_TRUE(lifted) << "the carriers lift their stones first";
     EXPECT_EQ(tile(2, 0, 0)->getPlan(), nullptr) << "the tile is free land again";
     EXPECT_TRUE(locked->isUnlocked());
     EXPECT_TRUE(mpTerrain->getFieldSet(2)->isClean());
@@ -156,7 +160,7 @@ TEST_F(WildAreaFarm, ALoadedTileKeepsItsFelledTreesGoneAndWithoutStandingTreesPu
     EXPECT_EQ(land.getDetailedModel()->getRootNode()->getParent(), land.getNode()) << "work had started";
     EXPECT_EQ(land.getStatic().model, nullptr);
     for (const std::unique_ptr<Tree>& tree : land.getTrees().list)
-        EXPECT_TRUE(nothingShown(tree->model->getRootNode()));
+        EXPECT_TRUE(nothingShownBelow(tree->model->getRootNode()));
     EXPECT_FALSE(land.getStones()[1].entity->getVisible());
     EXPECT_TRUE(land.getStones()[0].entity->getVisible());
     EXPECT_FALSE(land.hasUncutTrees());
@@ -198,7 +202,7 @@ TEST_F(WildAreaFarm, StandingTreesPutTheIconAtTheirCornerAndStonesAreCarriedToTh
     hire();
     Game::Job job(Game::W_CLEAR_STONES_WILD);
     land.prepareStoneJob(&job);
-    ASSERT_EQ(tagsOf(&job), (std::vector<int>{100, 101, 102}));
+    ASSERT_EQ(wildJobTags(&job), (std::vector<int>{100, 101, 102}));
     for (const Game::Activity* pick : job.getActivities())
     {
         EXPECT_GE(pick->getWalkDist(), 0.0f);
