@@ -1,10 +1,12 @@
 #include "game/content/TileContentFactory.h"
 
 #include "game/content/CriticalProgressBar.h"
+#include "game/content/Orchard.h"
 #include "game/content/Patch.h"
 #include "game/content/TileConstructionIcon.h"
 #include "game/content/TileContent.h"
 #include "game/content/TileContentPlan.h"
+#include "game/content/Wild.h"
 #include "game/core/OBB.h"
 #include "game/present/AttachmentSet.h"
 #include "game/present/Model.h"
@@ -48,6 +50,8 @@ const std::map<int, TileContentFactory::Maker>& ownKinds()
 {
     static const std::map<int, TileContentFactory::Maker> sOwn = {
         {TC_PATCH, [] { return new Patch; }},
+        {TC_ORCHARD, [] { return new Orchard; }},
+        {TC_WILD, [] { return new Wild; }},
     };
     return sOwn;
 }

@@ -38,6 +38,7 @@ public:
     float mWorkFactor = 0.0f;                ///< how well the content was cared for, 0 to 1
     int mQualityGrade = 0;                   ///< raised by each reached quality-up critical job
     std::map<int, int> mAmountByQuality;     ///< amount per quality class 0 to 3, all four present
+    int mWildVariant = 1;                    ///< wild land only: the look the scenario places
 };
 
 } // namespace Game

@@ -221,4 +221,45 @@ foreach(vegetable carrot:3:1 potato:2:1 onion:0:1 cabbage:2:0 pumpkin:3:1)
 endforeach()
 orvalen_assets(FOLDER models/tilecontent FILES ${_files})
 
+# Wild land: its looks, each a detailed model of trees and stones and a static
+# one, and the felled tree with its skeleton and the stone.
+set(_files tilecontent_wild.material tilecontent_wild_ground.mesh
+           tilecontent_wild_tree.mesh tilecontent_wild_tree.skeleton tilecontent_wild_tree_shadow.mesh
+           tilecontent_wild_tree.model tilecontent_wild_rock.mesh tilecontent_wild_rock_shadow.mesh
+           tilecontent_wild_rock.model)
+foreach(variant 1 2 3)
+  list(APPEND _files tilecontent_wild${variant}.model tilecontent_wild${variant}_static.model
+                     tilecontent_wild${variant}_static.mesh)
+endforeach()
+orvalen_assets(FOLDER models/wild FILES ${_files})
+
+# The orchards' fruit trees, one family per kind: the tree at each stage with
+# its shadow, model, attachment file and branches, its fruit and blossom, and
+# the piles of fallen fruit.
+orvalen_assets(FOLDER models/orchard FILES orchard.material tree_orchard.skeleton)
+set(_branches_1 1 2)
+set(_branches_2 1 2)
+set(_branches_3 1 2)
+set(_branches_4 1 2 3)
+set(_branches_5 1 2 3 4)
+foreach(kind apple pear plum cherry)
+  set(_files tree_${kind}_fruit.mesh tree_${kind}_bloom.mesh)
+  foreach(stage 1 2 3 4 5)
+    list(APPEND _files tree_${kind}_${stage}.mesh tree_${kind}_${stage}_shadow.mesh
+                       tree_${kind}_${stage}.model tree_${kind}_${stage}.attachments)
+    foreach(branch ${_branches_${stage}})
+      list(APPEND _files tree_${kind}_${stage}_branch${branch}.mesh)
+    endforeach()
+  endforeach()
+  list(APPEND _files tree_${kind}_fruits_ground1.mesh tree_${kind}_fruits_ground1_1.model
+                     tree_${kind}_fruits_ground1_2.model)
+  foreach(variant 2 3)
+    list(APPEND _files tree_${kind}_fruits_ground${variant}.mesh)
+    foreach(n 1 2 3 4)
+      list(APPEND _files tree_${kind}_fruits_ground${variant}_${n}.model)
+    endforeach()
+  endforeach()
+  orvalen_assets(FOLDER models/orchard FILES ${_files})
+endforeach()
+
 orvalen_generated_data(${_assetgen_outputs})

@@ -11,9 +11,11 @@
 #include "tools/assetgen/Farmhouse.h"
 #include "tools/assetgen/Figures.h"
 #include "tools/assetgen/MealProps.h"
+#include "tools/assetgen/OrchardTrees.h"
 #include "tools/assetgen/Patches.h"
 #include "tools/assetgen/TileContents.h"
 #include "tools/assetgen/WellProps.h"
+#include "tools/assetgen/WildLand.h"
 #include "tools/assetgen/WorkIcons.h"
 
 #include <cstdio>
@@ -212,6 +214,10 @@ std::map<std::string, Writer> makeCatalogue()
     registerAnimalAssets(assets);
     // The vegetable patches' plants, their layouts and materials.
     registerPatchAssets(assets);
+    // Wild land: its looks, detailed and static, with the trees and stones cleared from it.
+    registerWildLandAssets(assets);
+    // The orchards' fruit trees by kind and stage, their fruit, blossoms and fallen piles.
+    registerOrchardAssets(assets);
     return assets;
 }
 

@@ -946,6 +946,57 @@ TEST_F(TileContentData, EveryVegetableGrowsFromFilesOfItsName)
         if (!sEffects->findTemplate(effect))
             missing.push_back(std::string("effect ") + effect);
     }
+TEST_F(TileContentData, EveryFruitTreeAndWildLookHasItsFiles)
+{
+    std::vector<std::string> missing;
+    const auto need = [&missing](const std::string& file) {
+        if (!isResource(file))
+            missing.push_back(file);
+    };
+    // Every fruit of the design grows a tree of its kind (its name up to the first "_") at stages 1 to 5,
+    // with the branches an unpruned tree shows, fruit, blossoms and three looks of fallen piles.
+    const int branches[] = {2, 2, 2, 3, 4};
+    int fruits = 0;
+    for (const auto& entry : sDesign->getContentTypes())
+    {
+        const Game::ContentTypeInfo& item = *entry.second;
+        if (item.home != Game::TC_ORCHARD || item.product != Game::C_FRUIT)
+            continue;
+        ++fruits;
+        const std::string kind = item.name.substr(0, item.name.find('_'));
+        for (int stage = 1; stage <= 5; ++stage)
+        {
+            const std::string base = "tree_" + kind + "_" + std::to_string(stage);
+            for (const char* ending : {".mesh", "_shadow.mesh", ".model", ".attachments"})
+                need(base + ending);
+            for (int branch = 1; branch <= branches[stage - 1]; ++branch)
+                need(base + "_branch" + std::to_string(branch) + ".mesh");
+        }
+        for (const char* part : {"_fruit.mesh", "_bloom.mesh"})
+            need("tree_" + kind + part);
+        const int piles[] = {2, 4, 4};
+        for (int variant = 1; variant <= 3; ++variant)
+            for (int n = 1; n <= piles[variant - 1]; ++n)
+                need("tree_" + kind + "_fruits_ground" + std::to_string(variant) + "_" + std::to_string(n) + ".model");
+        if (!isDefined(kMaterial, "tree_" + item.name))
+            missing.push_back("material tree_" + item.name);
+    }
+    EXPECT_GT(fruits, 0);
+    for (int variant = 1; variant <= 3; ++variant)
+    {
+        need("tilecontent_wild" + std::to_string(variant) + ".model");
+        need("tilecontent_wild" + std::to_string(variant) + "_static.model");
+    }
+    if (!sEffects->findTemplate("bigyield_fruit"))
+        missing.push_back("effect bigyield_fruit");
+    for (const char* activity : {"orchard_build_dig", "orchard_build_plant", "orchard_build_finish", "orchard_prune",
+                                 "orchard_pick", "tree_cut", "rock_pick_big_walk"})
+    {
+        if (!sDesign->getActivityTypes().count(activity))
+            missing.push_back(std::string("activity ") + activity);
+    }
+    if (!sDesign->findContentType("wood"))
+        missing.push_back("content wood");
     EXPECT_TRUE(missing.empty()) << describe(missing);
 }
 

@@ -347,7 +347,6 @@ TEST_F(ContentFarm, PlansThatCannotStandAreRefusedBeforeAnythingIsMade)
     plan(Game::TC_PATCH, {tile(1, 1, 1)});
     Ogre::SceneNode* loose = mScene->getRootSceneNode()->createChildSceneNode(Ogre::Vector3(500, 0, 500));
     Tile offGrid(loose, 0, 0);
-    ContentTest::PlainKinds none({}); // orchards stay unregistered
     struct Case
     {
         const char* what;
@@ -361,7 +360,6 @@ TEST_F(ContentFarm, PlansThatCannotStandAreRefusedBeforeAnythingIsMade)
          "Tile content plan over a planned tile: 1 1 1"},
         {"off the grid", {&offGrid}, Game::TC_PATCH, "Tile content plan off the tile grid"},
         {"a missing tile", {nullptr}, Game::TC_PATCH, "Tile content plan off the tile grid"},
-        {"an unbuilt kind", {tile(1, 2, 2)}, Game::TC_ORCHARD, "Unconstructable tile content type"},
         {"a kind without plans", {tile(1, 2, 2)}, Game::TC_FLOWERBED, "Can't evaluate"},
         {"a field of one tile", {tile(1, 2, 2)}, Game::TC_FIELD,
          "Tile content plan of a shape its type does not allow: 1 over 1 tiles"},
@@ -386,6 +384,14 @@ TEST_F(ContentFarm, PlansThatCannotStandAreRefusedBeforeAnythingIsMade)
     scenario.unknownAreas = {2};
     EXPECT_QOR_EXCEPTION(manager->createPlan({tile(2, 0, 0)}, Game::TC_PATCH, nullptr, false), "Unknown area: 2");
     EXPECT_EQ(tile(2, 0, 0)->getPlan(), nullptr);
+    EXPECT_EQ(mpWorkManager->getWorkplaces().size(), workplaces);
+    EXPECT_EQ(manager->getPlans().size(), 1u);
+    // Coops are the animal library's kind: without its registration nothing is made.
+    scenario.unknownAreas.clear();
+    kinds.reset();
+    EXPECT_QOR_EXCEPTION(manager->createPlan({tile(1, 2, 2)}, Game::TC_COOP, nullptr, false),
+                         "Unconstructable tile content type");
+    EXPECT_EQ(tile(1, 2, 2)->getPlan(), nullptr);
     EXPECT_EQ(mpWorkManager->getWorkplaces().size(), workplaces);
     EXPECT_EQ(manager->getPlans().size(), 1u);
 }

@@ -1,0 +1,202 @@
+#pragma once
+
+#include "game/content/DroppingPhase.h"
+#include "game/core/Animable.h"
+#include "game/present/Occlusion.h"
+#include "game/present/TagPoints.h"
+
+#include <OgreGpuProgramParams.h>
+#include <OgreMaterial.h>
+#include <OgreVector.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Ogre
+{
+class AnimationState;
+class Entity;
+class SceneNode;
+}
+
+namespace Game
+{
+class AttachmentSet;
+class EffectInstanciator;
+class Orchard;
+class OrchardTree;
+class ScaleFader;
+
+/** The growth of the tree's blossoms (spring) or fruit (summer): how far
+    the shown ones have grown, driven through the "blend" constant of their
+    material and the scale of their tag points, and animated over game time
+    towards full growth. Owned by its tree. */
+class GrowthPhase
+{
+public:
+    /// Game seconds per unit of a phase's duration.
+    static constexpr float kSecondsPerDuration = 50.0f;
+
+    GrowthPhase(OrchardTree& tree, bool fruit);
+
+    void clear();
+    /// Shows the leading share of the tag points' entities; returns how many it showed.
+    int showFraction(float fraction);
+    void apply();
+    void setGrowth(float growth);
+    void update(float dt);
+    void bind(TagPoints* tagPoints);
+    /// The "blend" constant is read from this material from now on.
+    void rebind(const Ogre::MaterialPtr& material);
+    /// From the current growth to full growth over the duration.
+    void animate(float start, float duration);
+    void stop() { mAnimating = false; }
+
+    float getGrowth() const { return mGrowth; }
+    int getGrown() const { return mGrown; }
+    bool isAnimating() const { return mAnimating; }
+    /// A loaded tree's saved numbers.
+    void restore(float growth, int grown);
+
+private:
+    OrchardTree& mTree;
+    bool mFruit;                              ///< fruit in summer, else blossoms in spring
+    TagPoints* mpTagPoints = nullptr;         ///< the tree's; not owned
+    Ogre::GpuProgramParametersSharedPtr mParams; ///< of the material's fragment program, when it has one
+    bool mAnimating = false;
+    float mStart = 0.0f;
+    float mElapsed = 0.0f;
+    float mDuration = 0.0f;
+    float mGrowth = 0.0f;                     ///< 0 to 1; saved
+    int mGrown = 0;                           ///< how many are shown; saved
+};
+
+/** The branches an unpruned tree grows: the more its orchard lost of its
+    fitness, the more branches show and the further its material's "blend"
+    constant goes. Owned by its tree. */
+class OverGrowing
+{
+public:
+    explicit OverGrowing(OrchardTree& tree) : mTree(tree) {}
+
+    void bind(Ogre::Entity* treeEntity, const std::string& kindName, int stage);
+    void setOvergrowth(float value);
+    void apply();
+    void clear();
+
+    float getOvergrowth() const { return mOvergrowth; }
+    int getShown() const { return mShown; }
+    const std::vector<Ogre::Entity*>& getBranches() const { return mBranches; }
+
+private:
+    OrchardTree& mTree;
+    Ogre::MaterialPtr mClone;                 ///< the tree's second part's material, copied
+    Ogre::GpuProgramParametersSharedPtr mParams; ///< of its vertex program, when it has one
+    std::vector<Ogre::Entity*> mBranches;     ///< made by the factory; owned
+    int mShown = 0;
+    float mOvergrowth = 0.0f;                 ///< 0 to 1; saved
+};
+
+/** The fruit tree of one orchard: its meshes at one of five stages, the
+    wind, the blossoms and fruit on the tree's tag points, and the phases of
+    its year: blossoms grow in spring, fruit grows and ripens in summer,
+    then falls to the ground in piles that workers pick; branches overgrow
+    while the orchard goes unpruned.
+
+    States: blossoms growing (0), blossomed (1), fruit growing (2), ripe
+    with nothing to drop (3), dropping (4), all fruit down and the harvest
+    posted (5). Spring enters 0, summer 2. Owned by its orchard; registered
+    with the gameplay hub while it lives. Main thread only. */
+class OrchardTree : public Animable, public Occluder
+{
+public:
+    enum State
+    {
+        TS_BLOSSOMING = 0,
+        TS_BLOSSOMED = 1,
+        TS_FRUIT_GROWING = 2,
+        TS_RIPE = 3,
+        TS_DROPPING = 4,
+        TS_HARVEST = 5,
+    };
+    static constexpr int kMaxStage = 5;
+    /// The tree scales in over this long when it is planted.
+    static constexpr float kScaleInSeconds = 0.5f;
+
+    OrchardTree(Orchard& owner, Ogre::SceneNode* parentNode);
+    ~OrchardTree() override;
+    OrchardTree(const OrchardTree&) = delete;
+    OrchardTree& operator=(const OrchardTree&) = delete;
+
+    void buildVisuals(bool restored);
+    void clearVisuals();
+    void enterBlossomPhase();
+    void enterFruitPhase();
+    void onBlossomed() { mState = TS_BLOSSOMED; }
+    void onFruitRipe();
+    void onFruitDropped();
+    /// Asserts "mpTreeEnt != NULL".
+    void stageUp();
+    void setStage(int stage) { mStage = stage < kMaxStage + 1 ? stage : kMaxStage; }
+    void scaleIn();
+    void setOvergrowth(float value) { mOverGrowing.setOvergrowth(value); }
+    void setDropAreaPick(int index, float progress) { mDropping.setPickProgress(index, progress); }
+    void clearDropAreaEffect(int index);
+    int getDropAreaClass(int index) const;
+    /// Whether the piles of this year have one of that index.
+    bool hasDropArea(int index) const
+    {
+        return index >= 0 && index < static_cast<int>(mDropping.getDropAreas().size());
+    }
+    /// The orchard's produce over the classes that yield something (1 to 3).
+    int getProduceTotal() const;
+    void setVisible(bool visible);
+
+    void update(float dt) override;
+    const OBB* getOcclusionBox() override { return mpBox.get(); }
+
+    int getStage() const { return mStage; }
+    int getState() const { return mState; }
+    Orchard& getOwner() const { return mOwner; }
+    Ogre::SceneNode* getParentNode() const { return mpParentNode; }
+    Ogre::SceneNode* getTreeNode() const { return mpTreeNode; }
+    Ogre::Entity* getTreeEntity() const { return mpTreeEnt; }
+    const Ogre::MaterialPtr& getFruitMaterial() const { return mFruitMaterial; }
+    EffectInstanciator* getEffects() const { return mpEffects.get(); }
+    TagPoints& getFruitTagPoints() { return mFruitTagPoints; }
+    TagPoints& getBlossomTagPoints() { return mBlossomTagPoints; }
+    GrowthPhase& getGrowthPhase() { return mGrowthPhase; }
+    GrowthPhase& getFruitGrowthPhase() { return mFruitGrowthPhase; }
+    DroppingPhase& getDroppingPhase() { return mDropping; }
+    OverGrowing& getOverGrowing() { return mOverGrowing; }
+    const Ogre::Vector3& getPosition() const { return mPosition; }
+
+private:
+    void destroyTagEntities(std::vector<Ogre::Entity*>& entities, TagPoints& tagPoints);
+
+    Orchard& mOwner;
+    Ogre::SceneNode* mpParentNode;            ///< the orchard's content node
+    Ogre::SceneNode* mpTreeNode = nullptr;    ///< own node, turned half round; a child of the parent while visuals exist
+    int mStage = 1;                           ///< 1 to 5; saved as "treeStage"
+    int mState = TS_BLOSSOMING;               ///< saved without a key
+    GrowthPhase mGrowthPhase;                 ///< blossoms; saved as "growthPhase"
+    GrowthPhase mFruitGrowthPhase;            ///< fruit; saved as "fruitGrowthPhase"
+    DroppingPhase mDropping;                  ///< saved as "droppingPhase"
+    OverGrowing mOverGrowing;                 ///< saved as "overGrowing"
+    Ogre::Vector3 mPosition = Ogre::Vector3::ZERO; ///< where the tree stands, for occlusion
+    std::unique_ptr<OBB> mpBox;               ///< the tree model's box, while visuals exist
+    Ogre::Entity* mpTreeEnt = nullptr;        ///< null while no visuals exist
+    Ogre::Entity* mpShadowEnt = nullptr;
+    Ogre::AnimationState* mpWind = nullptr;   ///< the tree's "wind"
+    std::unique_ptr<AttachmentSet> mpAttachments; ///< the tree model's tag points
+    std::unique_ptr<EffectInstanciator> mpEffects; ///< the piles' glow; null without an effect manager
+    std::unique_ptr<ScaleFader> mpScaleFader;
+    TagPoints mFruitTagPoints;
+    TagPoints mBlossomTagPoints;
+    std::vector<Ogre::Entity*> mFruitEntities;   ///< owned, one per tag point
+    std::vector<Ogre::Entity*> mBlossomEntities; ///< owned, one per tag point
+    Ogre::MaterialPtr mFruitMaterial;         ///< the tree entity's name + "_fruMatCl"
+};
+
+} // namespace Game

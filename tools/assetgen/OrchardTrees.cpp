@@ -1,0 +1,275 @@
+#include "tools/assetgen/OrchardTrees.h"
+
+#include "tools/assetgen/Canvas.h"
+
+#include <cmath>
+#include <sstream>
+
+namespace AssetGen
+{
+
+namespace
+{
+
+const char* const kTreeSkeleton = "tree_orchard.skeleton";
+const char* const kTrunkBone = "trunk";
+const char* const kCrownBone = "crown";
+const char* const kTrunkMaterial = "tree_trunk";
+const char* const kBloomMaterial = "tree_bloom";
+const char* const kShadowMaterial = "tree_shadow";
+/// The crown bone's height; the crowns of every stage are bound to it.
+const float kCrownBoneHeight = 1.5f;
+const int kStages = 5;
+/// Ground fruit: models per variant (small, big, medium).
+const int kGroundVariants = 3;
+const int kGroundModels[kGroundVariants] = {2, 4, 4};
+
+/// A fruit of the design data: its name and colour.
+struct FruitLook
+{
+    const char* item;
+    Colour colour;
+};
+
+const FruitLook kFruits[] = {
+    {"apple_red", {200, 40, 35, 255}}, {"apple_green", {140, 200, 60, 255}}, {"pear", {210, 200, 80, 255}},
+    {"plum", {100, 50, 120, 255}},     {"cherry", {170, 20, 40, 255}},
+};
+
+std::string kindOf(const std::string& item)
+{
+    return item.substr(0, item.find('_'));
+}
+
+/// The first fruit of the kind: its material colours the kind's meshes until the game gives them the item's.
+std::string firstItemOf(const std::string& kind)
+{
+    for (const FruitLook& fruit : kFruits)
+    {
+        if (kindOf(fruit.item) == kind)
+            return fruit.item;
+    }
+    return kind;
+}
+
+float trunkHalfHeight(int stage)
+{
+    return 0.3f + 0.15f * static_cast<float>(stage);
+}
+
+float crownHalfSize(int stage)
+{
+    return 0.3f + 0.25f * static_cast<float>(stage);
+}
+
+float crownHeight(int stage)
+{
+    return 2.0f * trunkHalfHeight(stage) + crownHalfSize(stage) * 0.6f;
+}
+
+/// Fruit tag points of a stage: enough for the most fruit the stage bears.
+int tagPointCount(int stage)
+{
+    return stage <= 2 ? 4 : 4 * (stage - 1);
+}
+
+/// A trunk on the root bone and a crown on the crown bone; the crown is the second part.
+MeshPlan treeMesh(const std::string& kind, int stage)
+{
+    const float trunk = trunkHalfHeight(stage);
+    const float crown = crownHalfSize(stage);
+    return {kTreeSkeleton,
+            {{kTrunkMaterial, {{Ogre::Vector3(0, trunk, 0), Ogre::Vector3(0.08f + 0.03f * stage, trunk, 0.08f + 0.03f * stage), kTrunkBone}}},
+             {"tree_" + kind + "_crown",
+              {{Ogre::Vector3(0, crownHeight(stage), 0), Ogre::Vector3(crown, crown * 0.6f, crown), kCrownBone}}}}};
+}
+
+/// The crown sways in the wind.
+SkeletonPlan treeSkeleton()
+{
+    const Ogre::Vector3 none = Ogre::Vector3::ZERO;
+    const AnimationPlan wind{"wind", 4.0f,
+                             {{kCrownBone,
+                               {{0.0f, Ogre::Vector3::UNIT_Z, 0.0f, none},
+                                {1.0f, Ogre::Vector3::UNIT_Z, 2.5f, none},
+                                {3.0f, Ogre::Vector3::UNIT_Z, -2.5f, none},
+                                {4.0f, Ogre::Vector3::UNIT_Z, 0.0f, none}}}}};
+    return {{{kTrunkBone, "", Ogre::Vector3::ZERO}, {kCrownBone, kTrunkBone, Ogre::Vector3(0, kCrownBoneHeight, 0)}},
+            {wind}};
+}
+
+MeshPlan shadowMesh(int stage)
+{
+    const float crown = crownHalfSize(stage);
+    return {"", {{kShadowMaterial, {staticBox(0, 0.02f, 0, crown, 0.005f, crown)}}}};
+}
+
+/// A branch sticking out of the crown on its own side.
+MeshPlan branchMesh(const std::string& kind, int stage, int branch)
+{
+    const float angle = 1.3f * static_cast<float>(branch);
+    const float reach = crownHalfSize(stage) + 0.15f;
+    return {"", {{"tree_" + kind + "_crown",
+                  {staticBox(reach * std::cos(angle), crownHeight(stage) + 0.1f * static_cast<float>(branch % 2),
+                             reach * std::sin(angle), 0.2f, 0.05f, 0.2f)}}}};
+}
+
+MeshPlan fruitMesh(const std::string& kind)
+{
+    return {"", {{"tree_" + firstItemOf(kind), {staticBox(0, -0.06f, 0, 0.06f, 0.06f, 0.06f)}}}};
+}
+
+MeshPlan bloomMesh()
+{
+    return {"", {{kBloomMaterial, {staticBox(0, 0.0f, 0, 0.07f, 0.02f, 0.07f)}}}};
+}
+
+/// A pile of fallen fruit: a few boxes heaped, more in the big variant.
+MeshPlan groundMesh(const std::string& kind, int variant)
+{
+    std::vector<Box> fruit;
+    const int count = variant == 2 ? 5 : variant;
+    for (int i = 0; i < count; ++i)
+    {
+        const float angle = 2.1f * static_cast<float>(i);
+        const float r = 0.08f * static_cast<float>(i);
+        fruit.push_back(staticBox(r * std::cos(angle), 0.05f + 0.04f * static_cast<float>(i % 2), r * std::sin(angle),
+                                  0.05f, 0.05f, 0.05f));
+    }
+    return {"", {{"tree_" + firstItemOf(kind), fruit}}};
+}
+
+/// The tree and the node "box" that stands for its crown.
+std::string treeModel(const std::string& kind, int stage)
+{
+    const float crown = crownHalfSize(stage);
+    std::ostringstream text;
+    text << "<scene formatVersion=\"1.0\">\n  <nodes>\n"
+         << "    <node name=\"tree\">\n"
+         << "      <entity name=\"tree\" meshFile=\"tree_" << kind << "_" << stage << ".mesh\"/>\n"
+         << "    </node>\n"
+         << "    <node name=\"box\">\n"
+         << "      <position x=\"0\" y=\"" << crownHeight(stage) << "\" z=\"0\"/>\n"
+         << "      <scale x=\"" << crown << "\" y=\"" << crown * 0.6f << "\" z=\"" << crown << "\"/>\n"
+         << "    </node>\n"
+         << "  </nodes>\n</scene>\n";
+    return text.str();
+}
+
+/// Fruit tag points around the crown's surface, in the crown bone's frame written z-up.
+std::string treeAttachments(int stage)
+{
+    const int count = tagPointCount(stage);
+    const float crown = crownHalfSize(stage);
+    const float centre = crownHeight(stage) - kCrownBoneHeight;
+    std::ostringstream text;
+    text << "<attachments>\n";
+    for (int i = 0; i < count; ++i)
+    {
+        const float angle = 2.0f * 3.14159265f * static_cast<float>(i) / static_cast<float>(count);
+        // y up in the game: (x, y, z); the file's frame is z up: (x, -z, y).
+        const float x = 0.95f * crown * std::cos(angle);
+        const float y = centre - crown * 0.5f + 0.3f * crown * static_cast<float>(i % 3);
+        const float z = 0.95f * crown * std::sin(angle);
+        text << "  <attachment name=\"fruit" << i + 1 << "\" bone=\"" << kCrownBone << "\">\n"
+             << "    <position x=\"" << x << "\" y=\"" << -z << "\" z=\"" << y << "\"/>\n"
+             << "    <rotation x=\"0\" y=\"0\" z=\"1\" angle=\"" << 360.0f * static_cast<float>(i) / count << "\"/>\n"
+             << "  </attachment>\n";
+    }
+    text << "</attachments>\n";
+    return text.str();
+}
+
+std::string groundModel(const std::string& kind, int variant)
+{
+    return "<scene formatVersion=\"1.0\">\n  <nodes>\n"
+           "    <node name=\"pile\">\n"
+           "      <entity name=\"pile\" meshFile=\"tree_" +
+           kind + "_fruits_ground" + std::to_string(variant) +
+           ".mesh\"/>\n"
+           "    </node>\n"
+           "  </nodes>\n</scene>\n";
+}
+
+std::string orchardMaterials()
+{
+    std::ostringstream shadow;
+    shadow << "material " << kShadowMaterial << "\n{\n    technique\n    {\n        pass\n        {\n"
+           << "            ambient 0 0 0\n            diffuse 0 0 0 0.4\n"
+           << "            scene_blend alpha_blend\n            depth_write off\n"
+           << "        }\n    }\n}\n\n";
+    std::vector<MaterialPlan> flat = {{kTrunkMaterial, {110, 80, 50, 255}, ""},
+                                      {kBloomMaterial, {250, 225, 235, 255}, ""}};
+    for (const std::string& kind : orchardTreeKinds())
+        flat.push_back({"tree_" + kind + "_crown", {60, 130, 50, 255}, ""});
+    for (const FruitLook& fruit : kFruits)
+        flat.push_back({std::string("tree_") + fruit.item, fruit.colour, ""});
+    return shadow.str() + materialScript(flat);
+}
+
+} // namespace
+
+std::vector<std::string> orchardTreeKinds()
+{
+    std::vector<std::string> kinds;
+    for (const FruitLook& fruit : kFruits)
+    {
+        const std::string kind = kindOf(fruit.item);
+        if (kinds.empty() || kinds.back() != kind)
+            kinds.push_back(kind);
+    }
+    return kinds;
+}
+
+int orchardBranchCount(int stage)
+{
+    static const int kBranches[kStages] = {2, 2, 2, 3, 4};
+    return kBranches[stage - 1];
+}
+
+void registerOrchardAssets(
+    std::map<std::string, std::function<bool(const std::string&, const std::vector<std::string>&)>>& assets)
+{
+    auto mesh = [](std::function<MeshPlan()> make) {
+        return [make](const std::string& path, const std::vector<std::string>&) {
+            return writeMesh(make(), nullptr, path);
+        };
+    };
+    auto text = [](std::function<std::string()> make) {
+        return [make](const std::string& path, const std::vector<std::string>&) { return writeText(make(), path); };
+    };
+
+    assets["orchard.material"] = text(orchardMaterials);
+    assets[kTreeSkeleton] = [](const std::string& path, const std::vector<std::string>&) {
+        return writeSkeleton(treeSkeleton(), path);
+    };
+    for (const std::string& kind : orchardTreeKinds())
+    {
+        for (int stage = 1; stage <= kStages; ++stage)
+        {
+            const std::string base = "tree_" + kind + "_" + std::to_string(stage);
+            assets[base + ".mesh"] = [kind, stage](const std::string& path, const std::vector<std::string>&) {
+                const SkeletonPlan bones = treeSkeleton();
+                return writeMesh(treeMesh(kind, stage), &bones, path);
+            };
+            assets[base + "_shadow.mesh"] = mesh([stage] { return shadowMesh(stage); });
+            assets[base + ".model"] = text([kind, stage] { return treeModel(kind, stage); });
+            assets[base + ".attachments"] = text([stage] { return treeAttachments(stage); });
+            for (int branch = 1; branch <= orchardBranchCount(stage); ++branch)
+                assets[base + "_branch" + std::to_string(branch) + ".mesh"] =
+                    mesh([kind, stage, branch] { return branchMesh(kind, stage, branch); });
+        }
+        assets["tree_" + kind + "_fruit.mesh"] = mesh([kind] { return fruitMesh(kind); });
+        assets["tree_" + kind + "_bloom.mesh"] = mesh(bloomMesh);
+        for (int variant = 1; variant <= kGroundVariants; ++variant)
+        {
+            const std::string ground = "tree_" + kind + "_fruits_ground" + std::to_string(variant);
+            assets[ground + ".mesh"] = mesh([kind, variant] { return groundMesh(kind, variant); });
+            for (int n = 1; n <= kGroundModels[variant - 1]; ++n)
+                assets[ground + "_" + std::to_string(n) + ".model"] =
+                    text([kind, variant] { return groundModel(kind, variant); });
+        }
+    }
+}
+
+} // namespace AssetGen
