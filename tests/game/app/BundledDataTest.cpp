@@ -946,6 +946,9 @@ TEST_F(TileContentData, EveryVegetableGrowsFromFilesOfItsName)
         if (!sEffects->findTemplate(effect))
             missing.push_back(std::string("effect ") + effect);
     }
+    EXPECT_TRUE(missing.empty()) << describe(missing);
+}
+
 TEST_F(TileContentData, EveryFruitTreeAndWildLookHasItsFiles)
 {
     std::vector<std::string> missing;
