@@ -9,6 +9,15 @@
 namespace Game
 {
 
+namespace
+{
+/// True for a value that is not a number.
+bool IsNaN(float value)
+{
+    return value != value;
+}
+} // namespace
+
 const Ogre::Vector2& Position::getPosition() const
 {
     QOR_ASSERT(mWasSet);

@@ -20,12 +20,6 @@ inline bool IsInfinite(float value)
     return std::fabs(value) == std::numeric_limits<float>::infinity();
 }
 
-/// True for a value that is not a number (the assertions of the steering name it).
-inline bool IsNaN(float value)
-{
-    return value != value;
-}
-
 /** A line on the ground through two points, kept with its (unnormalised)
     normal so that the side of a point is one dot product away. Used as a
     wall or border segment; a plain value. */

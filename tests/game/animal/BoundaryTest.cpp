@@ -12,14 +12,10 @@
 using namespace Game;
 using AnimalTest::squareCorners;
 
+using AnimalTest::expectNear;
+
 namespace
 {
-
-void expectNear(const Ogre::Vector2& actual, const Ogre::Vector2& expected, const std::string& what)
-{
-    EXPECT_NEAR(actual.x, expected.x, 1e-4f) << what;
-    EXPECT_NEAR(actual.y, expected.y, 1e-4f) << what;
-}
 
 /// Every wall's normal points into the polygon.
 void expectInwardNormals(const Boundary& boundary)

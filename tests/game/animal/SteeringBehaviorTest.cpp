@@ -13,19 +13,14 @@ using AnimalTest::flockTuning;
 using AnimalTest::henPhysics;
 using AnimalTest::StandInBody;
 
+using AnimalTest::expectNear;
+
 namespace
 {
 
 class SteeringBehaviorTest : public AnimalTest::BodyScene
 {
 };
-
-void expectNear(const Ogre::Vector2& actual, const Ogre::Vector2& expected, const std::string& what,
-                float tolerance = 1e-4f)
-{
-    EXPECT_NEAR(actual.x, expected.x, tolerance) << what;
-    EXPECT_NEAR(actual.y, expected.y, tolerance) << what;
-}
 
 /// Tuning with every weight 0 but the ones a case sets.
 SteeringTuning zeroWeights()

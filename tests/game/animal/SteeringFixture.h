@@ -18,6 +18,14 @@
 namespace AnimalTest
 {
 
+/// Both coordinates within the tolerance; the text names the case.
+inline void expectNear(const Ogre::Vector2& actual, const Ogre::Vector2& expected, const std::string& what,
+                       float tolerance = 1e-4f)
+{
+    EXPECT_NEAR(actual.x, expected.x, tolerance) << what;
+    EXPECT_NEAR(actual.y, expected.y, tolerance) << what;
+}
+
 /// Body values of a hen-sized animal.
 inline Game::LocomotionPhysics henPhysics()
 {
