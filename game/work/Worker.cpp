@@ -74,10 +74,11 @@ Worker::Worker(Character* chr, CharacterTraits* traits, TalkBubbles* bubbles)
             addEntity(entity);
     mpFader.reset(new ScaleFader(false));
     mpDummy.reset(new Dummy(kDummyRadius));
+    mpDummy->setRouteState(Dummy::DRS_WORKER);
     mpDummy->setPosition(getPosition2D());
 }
 
-Worker::Worker() : mpDummy(new Dummy(kDummyRadius)) {}
+Worker::Worker() : mpDummy(new Dummy(kDummyRadius)) { mpDummy->setRouteState(Dummy::DRS_WORKER); }
 
 Worker::~Worker()
 {

@@ -455,6 +455,8 @@ TEST_F(WorkerTest, AHiddenWorkerCannotBeHitAndTheDummyFollowsTheFigure)
     frame(kFrame);
     EXPECT_EQ(worker->getDummy()->getPosition(), Ogre::Vector2(3.0f, -2.0f));
     EXPECT_FLOAT_EQ(worker->getDummy()->getRadius(), Worker::kDummyRadius);
+    // Animals' route goals never wait for a worker to give way.
+    EXPECT_EQ(worker->getDummy()->getRouteState(), Game::Dummy::DRS_WORKER);
     worker->getCharacter()->updatePickBox();
     const Ogre::Ray down(Ogre::Vector3(3.0f, 10.0f, -2.0f), Ogre::Vector3::NEGATIVE_UNIT_Y);
     EXPECT_TRUE(worker->intersects(down));

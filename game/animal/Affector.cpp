@@ -1,0 +1,57 @@
+#include "game/animal/Affector.h"
+
+#include "game/core/OgreUtils.h"
+
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+
+#include <limits>
+
+namespace Game
+{
+
+namespace
+{
+int sNextAffectorId = 0;
+} // namespace
+
+Affector::Affector()
+    : mOwnerKey(kNoOwner), mPosition(Ogre::Vector2::ZERO), mRadius(0.0f), mRadiusSquared(0.0f),
+      mKind(AK_ATTRACTOR), mLifetime(std::numeric_limits<float>::infinity()), mId(sNextAffectorId++),
+      mpMarkerNode(nullptr)
+{
+}
+
+Affector::~Affector()
+{
+    setMarkerNode(nullptr);
+}
+
+void Affector::setPosition(const Ogre::Vector2& point)
+{
+    mPosition = point;
+    if (mpMarkerNode)
+        mpMarkerNode->setPosition(OgreUtils::toVector3XZ(point));
+}
+
+void Affector::setRadius(float radius)
+{
+    mRadius = radius;
+    mRadiusSquared = radius * radius;
+}
+
+bool Affector::isAlive() const
+{
+    return mLifetime > 0.0f; // an infinite lifetime is above 0 for ever
+}
+
+void Affector::setMarkerNode(Ogre::SceneNode* node)
+{
+    if (mpMarkerNode && mpMarkerNode != node)
+        mpMarkerNode->getCreator()->destroySceneNode(mpMarkerNode);
+    mpMarkerNode = node;
+    if (mpMarkerNode)
+        mpMarkerNode->setPosition(OgreUtils::toVector3XZ(mPosition));
+}
+
+} // namespace Game

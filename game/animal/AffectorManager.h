@@ -1,0 +1,69 @@
+#pragma once
+
+#include <OgreVector.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace Game
+{
+
+class Affector;
+class Boundary;
+class WorkManager;
+class Worker;
+
+/** The affectors of one yard: owns them, counts their lifetimes down and
+    deletes the dead ones, and keeps one repulsor at every worker near the
+    yard so that animals make way for people. One per yard, owned by it.
+    Main thread only. */
+class AffectorManager
+{
+public:
+    /// Where a worker stands and whether he walks, as the repulsors follow him.
+    struct WorkerSighting
+    {
+        const Worker* worker; ///< the key of the worker's repulsor; not dereferenced
+        Ogre::Vector2 position;
+        bool walking;
+    };
+
+    /// Radius of a worker's repulsor while he walks, and when he first comes near.
+    static constexpr float kWalkingRepulsorRadius = 1.2f;
+    /// Radius of a worker's repulsor while he stands or works.
+    static constexpr float kStandingRepulsorRadius = 0.5f;
+    /// How far beyond the diagonal of the yard's box a worker still gets a repulsor.
+    static constexpr float kRepulsorRangeMargin = 2.0f;
+
+    /// The manager of the yard with the boundary, watching the work manager's workers (neither owned).
+    AffectorManager(const Boundary* boundary, const WorkManager* workManager);
+    ~AffectorManager();
+
+    AffectorManager(const AffectorManager&) = delete;
+    AffectorManager& operator=(const AffectorManager&) = delete;
+
+    /// Takes the affector over (asserts it) and gives it a marker node when there is a scene.
+    void addAffector(Affector* affector);
+    /** Counts every living affector down by dt and deletes the ones that were
+        dead already; the yard has taken those out of its animals in between. */
+    void update(float dt);
+    /// Follows the work manager's workers with repulsors (asserts the boundary and the work manager).
+    void updateWorkerRepulsors();
+    /** One pass of the worker repulsors over the sighted workers: a worker
+        within range of the yard gets a repulsor or moves his, one out of
+        range loses his. A worker that is no longer sighted loses his too. */
+    void updateRepulsors(const std::vector<WorkerSighting>& workers);
+
+    const std::vector<std::unique_ptr<Affector>>& getAffectors() const { return mAffectors; }
+    /// The repulsor that follows the worker, or null.
+    Affector* findWorkerRepulsor(const Worker* worker) const;
+
+private:
+    std::vector<std::unique_ptr<Affector>> mAffectors;  ///< owned, in the order added
+    const Boundary* mpBoundary;                          ///< the yard's fence; not owned
+    std::map<const Worker*, Affector*> mWorkerRepulsors; ///< each near worker's repulsor (one of mAffectors)
+    const WorkManager* mpWorkManager;                    ///< whose workers are followed; not owned
+};
+
+} // namespace Game

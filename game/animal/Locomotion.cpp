@@ -1,0 +1,134 @@
+#include "game/animal/Locomotion.h"
+
+#include "game/animal/Boundary.h"
+#include "game/core/OgreUtils.h"
+#include "qor/QorAssert.h"
+
+#include <OgreSceneNode.h>
+
+namespace Game
+{
+
+namespace
+{
+/// True for a value that is not a number.
+bool IsNaN(float value)
+{
+    return value != value;
+}
+} // namespace
+
+const Ogre::Vector2& Position::getPosition() const
+{
+    QOR_ASSERT(mWasSet);
+    return mPlace;
+}
+
+void Position::setPlace(const Ogre::Vector2& place)
+{
+    mPlace = place;
+    mWasSet = true;
+}
+
+void Position::move(float radius, const Ogre::Vector2& step, const Boundary* boundary)
+{
+    QOR_ASSERT(mWasSet);
+    QOR_ASSERT(!IsNaN(mPlace.x));
+    QOR_ASSERT(!IsNaN(step.x));
+    if (step.squaredLength() <= kMinStepSquared)
+        return;
+    if (boundary)
+    {
+        for (const Wall& wall : boundary->getWalls())
+        {
+            float t;
+            Ogre::Vector2 crossing;
+            if (OgreUtils::intersectOffsetSegment(mPlace, step, wall.from, wall.to, radius, t, crossing))
+                return;
+        }
+    }
+    mPlace += step;
+    QOR_ASSERT(!IsNaN(mPlace.x));
+}
+
+void Velocity::set(const Ogre::Vector2& velocity)
+{
+    QOR_ASSERT(!IsNaN(velocity.x));
+    mVelocity = OgreUtils::clampLength(velocity, mPhysics.maxSpeed);
+    QOR_ASSERT(!IsNaN(mVelocity.x));
+}
+
+Locomotion::Locomotion(const LocomotionPhysics& physics, int sampleNumber, Ogre::SceneNode* node)
+    : mHeight(0.0f), mPhysics(physics), mVelocity(mPhysics),
+      mSampleNumber(sampleNumber > 0 ? static_cast<size_t>(sampleNumber) : 0), mMovementLocked(false),
+      mpNode(node)
+{
+    QOR_ASSERT(mpNode);
+}
+
+void Locomotion::setNode(Ogre::SceneNode* node)
+{
+    QOR_ASSERT(node);
+    mpNode = node;
+}
+
+void Locomotion::setPosition2D(const Ogre::Vector2& point)
+{
+    mPosition.setPlace(point);
+    mpNode->setPosition(point.x, mHeight, point.y);
+}
+
+void Locomotion::set3DPosition(const Ogre::Vector3& point)
+{
+    mHeight = point.y + mPhysics.heightOffset;
+    mPosition.setPlace(Ogre::Vector2(point.x, point.z));
+    mpNode->setPosition(point);
+}
+
+Ogre::Vector3 Locomotion::getWorldPosition() const
+{
+    const Ogre::Vector2& place = mPosition.getPosition();
+    return Ogre::Vector3(place.x, mHeight, place.y);
+}
+
+Ogre::Vector2 Locomotion::getHeading() const
+{
+    Ogre::Vector2 heading = OgreUtils::getHeadingVector(mpNode->getOrientation());
+    heading.normalise();
+    return heading;
+}
+
+Ogre::Vector2 Locomotion::smoothedHeading() const
+{
+    Ogre::Vector2 sum = Ogre::Vector2::ZERO;
+    for (const Ogre::Vector2& sample : mHeadingSamples)
+        sum += sample;
+    if (mHeadingSamples.empty() || sum == Ogre::Vector2::ZERO)
+        return Ogre::Vector2::UNIT_X;
+    return sum / static_cast<float>(mHeadingSamples.size());
+}
+
+void Locomotion::update(const Ogre::Vector2& force, float dt, const Boundary* boundary)
+{
+    if (mMovementLocked)
+        return;
+
+    const Ogre::Vector2 change = force / mPhysics.mass * dt;
+    QOR_ASSERT(!IsNaN(change.x));
+    mVelocity.add(change);
+    const Ogre::Vector2 step = mVelocity.get() * dt;
+
+    Ogre::Vector2 direction = mVelocity.get();
+    if (direction != Ogre::Vector2::ZERO)
+        direction.normalise();
+    mHeadingSamples.push_back(direction);
+    while (mHeadingSamples.size() > mSampleNumber)
+        mHeadingSamples.pop_front();
+    mpNode->setOrientation(OgreUtils::getHeadingQuaternion(smoothedHeading()));
+
+    QOR_ASSERT(!IsNaN(step.x));
+    mPosition.move(mPhysics.boundingRadius, step, boundary);
+    mpNode->setPosition(getWorldPosition());
+}
+
+} // namespace Game

@@ -1,0 +1,238 @@
+#include "game/animal/Affector.h"
+#include "game/animal/AffectorManager.h"
+#include "game/animal/AffectorProcessor.h"
+#include "game/animal/AffectorReceiverListener.h"
+#include "game/animal/Boundary.h"
+#include "tests/game/animal/SteeringFixture.h"
+#include "tests/support/AssertCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+#include <memory>
+
+using namespace Game;
+
+namespace
+{
+
+typedef std::vector<std::string> Calls;
+
+class ClosestLog : public AffectorReceiverListener
+{
+public:
+    void onClosestAttractionChanged() override { calls.push_back("attraction"); }
+    void onClosestRepulsionChanged() override { calls.push_back("repulsion"); }
+    Calls calls;
+};
+
+Affector* makeAffector(Affector::Kind kind, const Ogre::Vector2& position, float radius = 2.0f)
+{
+    Affector* affector = new Affector();
+    affector->setKind(kind);
+    affector->setPosition(position);
+    affector->setRadius(radius);
+    return affector;
+}
+
+/// Stand-ins for workers: only their addresses are used, as keys.
+const Worker* workerKey(int n)
+{
+    static const char sKeys[4] = {};
+    return reinterpret_cast<const Worker*>(&sKeys[n]);
+}
+
+TEST(Affector, ANewAffectorBelongsToNoAnimalAndLivesForEver)
+{
+    Affector affector;
+    Affector next;
+    EXPECT_EQ(next.getId(), affector.getId() + 1);
+    EXPECT_EQ(affector.getOwnerKey(), Affector::kNoOwner);
+    EXPECT_EQ(affector.getKind(), Affector::AK_ATTRACTOR);
+    EXPECT_TRUE(affector.isAlive());
+    affector.tick(1e9f);
+    EXPECT_TRUE(affector.isAlive());
+    affector.setRadius(3.0f);
+    EXPECT_FLOAT_EQ(affector.getRadiusSquared(), 9.0f);
+
+    struct Case
+    {
+        float lifetime, tick;
+        bool alive;
+    };
+    const Case cases[] = {{1.0f, 0.5f, true}, {1.0f, 1.0f, false}, {0.1f, 0.2f, false}, {0.0f, 0.0f, false}};
+    for (const Case& c : cases)
+    {
+        affector.setLifetime(c.lifetime);
+        affector.tick(c.tick);
+        EXPECT_EQ(affector.isAlive(), c.alive) << c.lifetime << " - " << c.tick;
+    }
+}
+
+TEST(AffectorProcessor, TheFirstAnimalOfTheProcessFeelsAnAffectorWithoutOwner)
+{
+    // Animal ids start at 0: an affector without owner must not look like the
+    // first animal's own.
+    const int firstAnimal = 0;
+    std::unique_ptr<Affector> feeder(makeAffector(Affector::AK_ATTRACTOR, Ogre::Vector2(1, 0)));
+    std::unique_ptr<Affector> own(makeAffector(Affector::AK_REPULSOR, Ogre::Vector2(0, 1)));
+    own->setOwnerKey(firstAnimal);
+    AffectorProcessor processor;
+    ClosestLog log;
+    processor.addAffector(feeder.get(), Ogre::Vector2::ZERO, &log, firstAnimal);
+    processor.addAffector(own.get(), Ogre::Vector2::ZERO, &log, firstAnimal);
+    EXPECT_EQ(processor.getClosestAttractor(), feeder.get());
+    // Its own affector is held but never the closest.
+    EXPECT_TRUE(processor.isInAffector(own.get()));
+    EXPECT_EQ(processor.getClosestRepulsor(), nullptr);
+    EXPECT_EQ(log.calls, Calls{"attraction"});
+    // Another animal feels it.
+    processor.updateClosest(Ogre::Vector2::ZERO, &log, 1);
+    EXPECT_EQ(processor.getClosestRepulsor(), own.get());
+}
+
+TEST(AffectorProcessor, TheClosestOfEachKindIsTheNearestAndOnTiesTheLater)
+{
+    std::unique_ptr<Affector> a(makeAffector(Affector::AK_ATTRACTOR, Ogre::Vector2(2, 0)));
+    std::unique_ptr<Affector> b(makeAffector(Affector::AK_ATTRACTOR, Ogre::Vector2(0, 2)));
+    std::unique_ptr<Affector> c(makeAffector(Affector::AK_ATTRACTOR, Ogre::Vector2(1, 0)));
+    std::unique_ptr<Affector> r(makeAffector(Affector::AK_REPULSOR, Ogre::Vector2(3, 0)));
+    AffectorProcessor processor;
+    ClosestLog log;
+    const int key = 7;
+    const Ogre::Vector2 here = Ogre::Vector2::ZERO;
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        Affector* attractor;
+        Affector* repulsor;
+        Calls calls;
+    };
+    const Step steps[] = {
+        {"enter a", [&] { processor.addAffector(a.get(), here, &log, key); }, a.get(), nullptr, {"attraction"}},
+        {"enter b, as near", [&] { processor.addAffector(b.get(), here, &log, key); }, b.get(), nullptr,
+         {"attraction"}},
+        {"enter r", [&] { processor.addAffector(r.get(), here, &log, key); }, b.get(), r.get(), {"repulsion"}},
+        {"enter c, nearer", [&] { processor.addAffector(c.get(), here, &log, key); }, c.get(), r.get(),
+         {"attraction"}},
+        {"leave b, not the closest", [&] { processor.removeAffector(b.get(), here, &log, key); }, c.get(), r.get(),
+         {}},
+        {"leave c and r at once", [&] {
+             processor.removeAffector(c.get(), here, &log, key);
+             processor.removeAffector(r.get(), here, &log, key);
+         },
+         a.get(), nullptr, {"attraction", "repulsion"}},
+        {"forget everything", [&] { processor.clear(); }, nullptr, nullptr, {}},
+    };
+    for (const Step& step : steps)
+    {
+        log.calls.clear();
+        step.change();
+        EXPECT_EQ(processor.getClosestAttractor(), step.attractor) << step.what;
+        EXPECT_EQ(processor.getClosestRepulsor(), step.repulsor) << step.what;
+        EXPECT_EQ(log.calls, step.calls) << step.what;
+    }
+    EXPECT_FALSE(processor.isInAffector(a.get()));
+
+    // Both directions of the membership are invariants; without a listener nobody is told.
+    processor.addAffector(a.get(), here, nullptr, key);
+    EXPECT_ASSERTION(processor.addAffector(a.get(), here, nullptr, key), "!isInAffector(pAffector)");
+    EXPECT_ASSERTION(processor.removeAffector(b.get(), here, nullptr, key), "it != mAffectorIDs.end()");
+}
+
+class AffectorManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // A yard 4 by 6: its box diagonal is sqrt(52) = 7.21, so the repulsor
+        // range reaches 9.21 from its centre (0, 0).
+        buildBoundaryAroundPoints(&mYard, {{-2, -3}, {2, 3}}, Ogre::Quaternion::IDENTITY, 0.0f);
+        mRange = std::sqrt(52.0f) + AffectorManager::kRepulsorRangeMargin;
+    }
+
+    Boundary mYard;
+    float mRange = 0.0f;
+    AffectorManager mManager{&mYard, nullptr};
+};
+
+TEST_F(AffectorManagerTest, ADeadAffectorIsDeletedOneUpdateLater)
+{
+    Affector* food = makeAffector(Affector::AK_ATTRACTOR, Ogre::Vector2::ZERO);
+    food->setLifetime(0.25f);
+    mManager.addAffector(food);
+    mManager.addAffector(makeAffector(Affector::AK_REPULSOR, Ogre::Vector2(1, 1)));
+    EXPECT_EQ(food->getMarkerNode(), nullptr); // no scene: no marker
+
+    mManager.update(0.2f);
+    ASSERT_EQ(mManager.getAffectors().size(), 2u);
+    mManager.update(0.2f); // runs out here; the yard takes it out of its animals now
+    ASSERT_EQ(mManager.getAffectors().size(), 2u);
+    EXPECT_FALSE(food->isAlive());
+    mManager.update(0.2f);
+    ASSERT_EQ(mManager.getAffectors().size(), 1u);
+    EXPECT_EQ(mManager.getAffectors()[0]->getKind(), Affector::AK_REPULSOR);
+    EXPECT_ASSERTION(mManager.addAffector(nullptr), "affector");
+}
+
+TEST_F(AffectorManagerTest, WorkersNearTheYardCarryARepulsor)
+{
+    const Worker* walker = workerKey(0);
+    const Worker* farAway = workerKey(1);
+    struct Step
+    {
+        const char* what;
+        std::vector<AffectorManager::WorkerSighting> workers;
+        float walkerRadius; ///< 0: no repulsor
+        Ogre::Vector2 walkerPlace;
+    };
+    const Step steps[] = {
+        // Comes into range standing: the walking radius at once...
+        {"arrives", {{walker, {0, 5}, false}, {farAway, {0, 9.3f}, true}}, 1.2f, {0, 5}},
+        // ...the standing one from the next pass.
+        {"stands", {{walker, {0, 4}, false}, {farAway, {0, 9.3f}, true}}, 0.5f, {0, 4}},
+        {"walks", {{walker, {1, 4}, true}, {farAway, {0, 9.3f}, true}}, 1.2f, {1, 4}},
+        // Exactly at the range he keeps it.
+        {"at the range", {{walker, {0, mRange}, true}}, 1.2f, {0, mRange}},
+        {"beyond it", {{walker, {0, mRange + 0.01f}, true}}, 0.0f, {0, 0}},
+        {"back", {{walker, {0, 1}, true}}, 1.2f, {0, 1}},
+        // Dismissed: no longer among the workers.
+        {"gone", {}, 0.0f, {0, 0}},
+    };
+    for (const Step& step : steps)
+    {
+        const size_t before = mManager.getAffectors().size();
+        Affector* old = mManager.findWorkerRepulsor(walker);
+        mManager.updateRepulsors(step.workers);
+        EXPECT_EQ(mManager.findWorkerRepulsor(farAway), nullptr) << step.what;
+        Affector* repulsor = mManager.findWorkerRepulsor(walker);
+        if (step.walkerRadius == 0.0f)
+        {
+            EXPECT_EQ(repulsor, nullptr) << step.what;
+            ASSERT_TRUE(old) << step.what;
+            // It dies now and leaves with the next update.
+            EXPECT_FALSE(old->isAlive()) << step.what;
+            mManager.update(0.04f);
+            EXPECT_EQ(mManager.getAffectors().size(), before - 1) << step.what;
+            continue;
+        }
+        ASSERT_TRUE(repulsor) << step.what;
+        EXPECT_EQ(repulsor->getKind(), Affector::AK_REPULSOR);
+        EXPECT_TRUE(repulsor->isAlive());
+        EXPECT_FLOAT_EQ(repulsor->getRadius(), step.walkerRadius) << step.what;
+        EXPECT_EQ(repulsor->getPosition(), step.walkerPlace) << step.what;
+        EXPECT_EQ(mManager.getAffectors().size(), old ? before : before + 1) << step.what;
+    }
+}
+
+TEST_F(AffectorManagerTest, RepulsorsNeedTheYardAndTheWorkforce)
+{
+    EXPECT_ASSERTION(mManager.updateWorkerRepulsors(), "mpWorkManager");
+    AffectorManager noYard(nullptr, nullptr);
+    EXPECT_ASSERTION(noYard.updateWorkerRepulsors(), "mpBoundary");
+}
+
+} // namespace

@@ -1,0 +1,173 @@
+#include "game/animal/Boundary.h"
+#include "game/animal/Locomotion.h"
+#include "tests/game/animal/SteeringFixture.h"
+#include "tests/support/AssertCapture.h"
+
+#include <OgreSceneNode.h>
+#include <gtest/gtest.h>
+
+using namespace Game;
+using AnimalTest::henPhysics;
+
+namespace
+{
+
+class LocomotionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        OrvalenTest::headlessOgre();
+        mpScene = OrvalenTest::createTestScene();
+        mpNode = mpScene->getRootSceneNode()->createChildSceneNode();
+    }
+    void TearDown() override { OrvalenTest::clearScenes(); }
+
+    Ogre::SceneManager* mpScene = nullptr;
+    Ogre::SceneNode* mpNode = nullptr;
+};
+
+TEST_F(LocomotionTest, TheForceAcceleratesByTheMassUpToTheMaximumSpeed)
+{
+    struct Case
+    {
+        float mass, maxSpeed;
+        Ogre::Vector2 start, force;
+        float dt;
+        Ogre::Vector2 velocity;
+    };
+    const Case cases[] = {
+        // a = F / m: the same force moves a heavier body less.
+        {1.0f, 10.0f, {0, 0}, {2, 0}, 0.5f, {1, 0}},
+        {4.0f, 10.0f, {0, 0}, {2, 0}, 0.5f, {0.25f, 0}},
+        // No friction: without a force the velocity stays.
+        {1.0f, 10.0f, {0, 3}, {0, 0}, 1.0f, {0, 3}},
+        // The velocity is shortened to the maximum speed, keeping its direction.
+        {1.0f, 2.0f, {0, 0}, {30, 40}, 1.0f, {1.2f, 1.6f}},
+        {1.0f, 2.0f, {2, 0}, {0, 2}, 1.0f, {1.41421356f, 1.41421356f}},
+    };
+    for (const Case& c : cases)
+    {
+        LocomotionPhysics physics = henPhysics();
+        physics.mass = c.mass;
+        physics.maxSpeed = c.maxSpeed;
+        Locomotion body(physics, 1, mpNode);
+        body.setPosition2D(Ogre::Vector2::ZERO);
+        body.getVelocity().set(c.start);
+        body.update(c.force, c.dt, nullptr);
+        EXPECT_NEAR(body.getVelocityVector().x, c.velocity.x, 1e-5f) << c.mass << " " << c.force;
+        EXPECT_NEAR(body.getVelocityVector().y, c.velocity.y, 1e-5f) << c.mass << " " << c.force;
+        // The step is the new velocity over the time step, and the node follows.
+        EXPECT_NEAR(body.getPosition().x, c.velocity.x * c.dt, 1e-5f);
+        EXPECT_NEAR(body.getPosition().y, c.velocity.y * c.dt, 1e-5f);
+        EXPECT_NEAR(mpNode->getPosition().z, c.velocity.y * c.dt, 1e-5f);
+    }
+}
+
+TEST_F(LocomotionTest, ALockedBodyNeitherAcceleratesNorMoves)
+{
+    Locomotion body(henPhysics(), 1, mpNode);
+    body.setPosition2D(Ogre::Vector2(1, 1));
+    body.lockMovement();
+    body.update(Ogre::Vector2(3, 0), 1.0f, nullptr);
+    EXPECT_EQ(body.getPosition(), Ogre::Vector2(1, 1));
+    EXPECT_EQ(body.getVelocityVector(), Ogre::Vector2::ZERO);
+    body.unlockMovement();
+    body.update(Ogre::Vector2(1, 0), 1.0f, nullptr);
+    EXPECT_GT(body.getPosition().x, 1.0f);
+}
+
+TEST_F(LocomotionTest, TheHeadingIsTheAverageOfTheLastSamples)
+{
+    Locomotion body(henPhysics(), 3, mpNode);
+    body.setPosition2D(Ogre::Vector2::ZERO);
+    body.getVelocity().set(Ogre::Vector2(0, 1));
+    body.update(Ogre::Vector2::ZERO, 0.1f, nullptr);
+    EXPECT_NEAR(body.getHeading().x, 0.0f, 1e-5f);
+    EXPECT_NEAR(body.getHeading().y, 1.0f, 1e-5f);
+
+    // Two samples along +x against one along +z: the node faces between, nearer +x.
+    body.getVelocity().set(Ogre::Vector2(1, 0));
+    body.update(Ogre::Vector2::ZERO, 0.1f, nullptr);
+    body.update(Ogre::Vector2::ZERO, 0.1f, nullptr);
+    const Ogre::Vector2 between = Ogre::Vector2(2, 1).normalisedCopy();
+    EXPECT_NEAR(body.getHeading().x, between.x, 1e-5f);
+    EXPECT_NEAR(body.getHeading().y, between.y, 1e-5f);
+
+    // Stopped for as many steps as samples are kept: the samples cancel to
+    // nothing and the node turns to the world's +x.
+    body.getVelocity().set(Ogre::Vector2::ZERO);
+    for (int i = 0; i < 3; ++i)
+        body.update(Ogre::Vector2::ZERO, 0.1f, nullptr);
+    EXPECT_NEAR(body.getHeading().x, 1.0f, 1e-5f);
+    EXPECT_NEAR(body.getHeading().y, 0.0f, 1e-5f);
+}
+
+TEST_F(LocomotionTest, AStepIntoTheWallsMarginIsDroppedWhole)
+{
+    // A yard 10 wide; the body's radius keeps its centre 0.3 from every wall.
+    Boundary yard;
+    buildBoundaryAroundPoints(&yard, AnimalTest::squareCorners(5.0f), Ogre::Quaternion::IDENTITY, 0.0f);
+    LocomotionPhysics physics = henPhysics();
+    physics.maxSpeed = 1.0f;
+    Locomotion body(physics, 1, mpNode);
+    body.setPosition2D(Ogre::Vector2(4.0f, 0.0f));
+
+    // Pushed along x and z towards the +x wall: no sliding along it either.
+    body.getVelocity().set(Ogre::Vector2(1.0f, 1.0f).normalisedCopy());
+    for (int i = 0; i < 100; ++i)
+    {
+        body.update(Ogre::Vector2(1.0f, 1.0f), 0.1f, &yard);
+        ASSERT_LT(body.getPosition().x, 5.0f - physics.boundingRadius);
+    }
+    const Ogre::Vector2 stop = body.getPosition();
+    EXPECT_GT(stop.x, 4.5f); // it got close...
+    body.update(Ogre::Vector2(1.0f, 1.0f), 0.1f, &yard);
+    EXPECT_EQ(body.getPosition(), stop); // ...and then stays put
+    EXPECT_LT(stop.y, 1.0f);
+
+    // Away from the wall it moves again.
+    body.getVelocity().set(Ogre::Vector2(-1.0f, 0.0f));
+    body.update(Ogre::Vector2::ZERO, 0.1f, &yard);
+    EXPECT_NEAR(body.getPosition().x, stop.x - 0.1f, 1e-5f);
+}
+
+TEST_F(LocomotionTest, TooShortAStepIsDropped)
+{
+    Locomotion body(henPhysics(), 1, mpNode);
+    body.setPosition2D(Ogre::Vector2::ZERO);
+    body.getVelocity().set(Ogre::Vector2(0.003f, 0.0f));
+    body.update(Ogre::Vector2::ZERO, 1.0f, nullptr);
+    EXPECT_EQ(body.getPosition(), Ogre::Vector2::ZERO);
+    body.getVelocity().set(Ogre::Vector2(0.004f, 0.0f));
+    body.update(Ogre::Vector2::ZERO, 1.0f, nullptr);
+    EXPECT_FLOAT_EQ(body.getPosition().x, 0.004f);
+}
+
+TEST_F(LocomotionTest, TheHeightOffsetRaisesTheNodeFromTheNextUpdateOn)
+{
+    LocomotionPhysics physics = henPhysics();
+    physics.heightOffset = 0.5f;
+    Locomotion body(physics, 1, mpNode);
+    body.set3DPosition(Ogre::Vector3(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(body.getPosition(), Ogre::Vector2(1.0f, 3.0f));
+    EXPECT_EQ(mpNode->getPosition(), Ogre::Vector3(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(body.getWorldPosition(), Ogre::Vector3(1.0f, 2.5f, 3.0f));
+    body.update(Ogre::Vector2::ZERO, 0.1f, nullptr);
+    EXPECT_EQ(mpNode->getPosition(), Ogre::Vector3(1.0f, 2.5f, 3.0f));
+    // A ground position keeps the height.
+    body.setPosition2D(Ogre::Vector2(-1.0f, -1.0f));
+    EXPECT_EQ(mpNode->getPosition(), Ogre::Vector3(-1.0f, 2.5f, -1.0f));
+}
+
+TEST_F(LocomotionTest, ABodyNeverPlacedHasNoPosition)
+{
+    Locomotion body(henPhysics(), 1, mpNode);
+    EXPECT_FALSE(body.isPositionSet());
+    EXPECT_ASSERTION(body.getPosition(), "mWasSet");
+    EXPECT_ASSERTION(body.getWorldPosition(), "mWasSet");
+    EXPECT_ASSERTION(body.update(Ogre::Vector2(1, 0), 0.1f, nullptr), "mWasSet");
+    EXPECT_ASSERTION(body.getVelocity().set(Ogre::Vector2(std::nanf(""), 0.0f)), "!IsNaN(velocity.x)");
+}
+
+} // namespace
