@@ -1,6 +1,7 @@
 #include "game/content/TileContentFactory.h"
 
 #include "game/content/CriticalProgressBar.h"
+#include "game/content/Field.h"
 #include "game/content/TileConstructionIcon.h"
 #include "game/content/TileContent.h"
 #include "game/content/TileContentPlan.h"
@@ -46,6 +47,7 @@ std::map<int, TileContentFactory::Maker>& makers()
 const std::map<int, TileContentFactory::Maker>& ownKinds()
 {
     static const std::map<int, TileContentFactory::Maker> sOwn = {
+        {TC_FIELD, [] { return new Field; }},
     };
     return sOwn;
 }
@@ -371,6 +373,11 @@ Ogre::Entity* TileContentFactory::createFieldRow()
 Ogre::Entity* TileContentFactory::createFieldCropEntity(const std::string& name, const std::string& suffix)
 {
     return makeEntity("tilecontent_field_" + name + suffix + ".mesh", 50);
+}
+
+Ogre::Entity* TileContentFactory::createFieldCrop(const std::string& crop, const std::string& suffix, bool bad)
+{
+    return makeEntity("vegetable_" + crop + suffix + (bad ? "_bad" : "") + ".mesh");
 }
 
 Ogre::Entity* TileContentFactory::createOrchardSticks()

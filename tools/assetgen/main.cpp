@@ -8,6 +8,7 @@
 #include "tools/assetgen/Buildings.h"
 #include "tools/assetgen/Farm.h"
 #include "tools/assetgen/Farmhouse.h"
+#include "tools/assetgen/Fields.h"
 #include "tools/assetgen/Figures.h"
 #include "tools/assetgen/MealProps.h"
 #include "tools/assetgen/TileContents.h"
@@ -206,6 +207,8 @@ std::map<std::string, Writer> makeCatalogue()
     // What the player plans on the tiles: plan icons, markers, the critical
     // bar, the contents' grounds, sticks, building stages, fences and tools.
     registerTileContentAssets(assets);
+    // The fields' rows: sown ground, the crops with their harvest animations.
+    registerFieldAssets(assets);
     return assets;
 }
 

@@ -111,7 +111,7 @@ TEST_F(ContentFactory, NamesComeFromOneCounterStartingAtOne)
 TEST_F(ContentFactory, AContentIsMadeOnlyForARegisteredKind)
 {
     // Nothing is registered: every kind is refused by name.
-    for (Game::TileContentType type : {Game::TC_FIELD, Game::TC_PATCH, Game::TC_WILD, Game::TC_FLOWERBED})
+    for (Game::TileContentType type : {Game::TC_PATCH, Game::TC_WILD, Game::TC_FLOWERBED})
     {
         TileContentPlan plan;
         plan.setType(type);
