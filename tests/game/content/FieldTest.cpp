@@ -463,3 +463,38 @@ TEST_F(FieldFarm, AnExtraSowingCutShortCountsTheShareDone)
         manager->removePlan(plan);
     }
 }
+
+TEST_F(FieldFarm, AFieldAlongTheTilesYRunsItsRowsAndEntriesTheOtherWay)
+{
+    struct Case
+    {
+        bool alongY;
+        const char* sownMesh;
+    };
+    for (const Case& c : {Case{false, "tilecontent_field_sown_vertical.mesh"},
+                          Case{true, "tilecontent_field_sown_horizontal.mesh"}})
+    {
+        Game::TileContentPlan* plan = planField(true, c.alongY);
+        Field& field = fieldOf(plan);
+        EXPECT_EQ(field.isRotated(), c.alongY);
+        EXPECT_EQ(field.getCropRow(0)->getSownBlocks()[0].mpEntity->getMesh()->getName(), c.sownMesh);
+        // The entries stand beyond the two ends of the rows: along world x for a plain field, along z when turned.
+        const Ogre::Vector3 centre = plan->getContentPosition();
+        ASSERT_FALSE(plan->getWorkplace()->getEntries().empty());
+        for (const Game::Entry* entry : plan->getWorkplace()->getEntries())
+        {
+            const Ogre::Vector2 offset = entry->getPosition() - Ogre::Vector2(centre.x, centre.z);
+            const float along = c.alongY ? offset.y : offset.x;
+            const float across = c.alongY ? offset.x : offset.y;
+            EXPECT_NEAR(std::abs(along), 5.75f, 0.5f) << "entry at " << entry->getPosition();
+            EXPECT_LE(std::abs(across), 2.5f) << "entry at " << entry->getPosition();
+        }
+        // The first block of row 0 is worked from its near end facing along the rows.
+        Job sowing(Game::W_SOW_FIELD);
+        field.getCropRow(0)->prepareSowing(&sowing);
+        const Game::ActivitySpot& first = *sowing.getActivities().front()->getSpots().front();
+        const Ogre::Vector2 facing = c.alongY ? Ogre::Vector2(0, -1) : Ogre::Vector2(1, 0);
+        EXPECT_TRUE(first.getDirection().positionEquals(facing, 1e-4f)) << first.getDirection();
+        manager->removePlan(plan);
+    }
+}
