@@ -107,19 +107,28 @@ protected:
                 groups.addResourceLocation(OrvalenTest::dataDir() + "/" + folder, "FileSystem", Ogre::RGN_DEFAULT);
             sAdded = true;
         }
-        readMaterials("models/tilecontent/tilecontent.material", "tilecontent_field_ground");
-        readMaterials("models/fields/fields.material", "tilecontent_field_row_0");
+        readMaterials("models/tilecontent/tilecontent.material");
+        readMaterials("models/fields/fields.material");
     }
-    /// Reads the script into the default group unless its probe material is there already.
-    static void readMaterials(const std::string& file, const std::string& probe)
+    /** Reads the script's materials into the default group, leaving out those
+        there already (other suites of the process make some by hand). */
+    static void readMaterials(const std::string& file)
     {
-        if (Ogre::MaterialManager::getSingleton().resourceExists(probe, Ogre::RGN_DEFAULT))
-            return;
-        std::ifstream in(OrvalenTest::dataDir() + "/" + file, std::ios::binary);
+        std::ifstream in(OrvalenTest::dataDir() + "/" + file);
         ASSERT_TRUE(in.good()) << file;
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        Ogre::DataStreamPtr stream(new Ogre::MemoryDataStream(file, (void*)text.data(), text.size()));
-        Ogre::MaterialManager::getSingleton().parseScript(stream, Ogre::RGN_DEFAULT);
+        Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
+        const std::string keyword = "material ";
+        std::string kept;
+        bool keep = false;
+        for (std::string line; std::getline(in, line);)
+        {
+            if (line.compare(0, keyword.size(), keyword) == 0)
+                keep = !materials.resourceExists(line.substr(keyword.size()), Ogre::RGN_DEFAULT);
+            if (keep)
+                kept += line + "\n";
+        }
+        Ogre::DataStreamPtr stream(new Ogre::MemoryDataStream(file, (void*)kept.data(), kept.size()));
+        materials.parseScript(stream, Ogre::RGN_DEFAULT);
     }
 
     Game::Tile* tile(int fieldSet, int x, int y) const { return mpTerrain->getTile(fieldSet, x, y); }
