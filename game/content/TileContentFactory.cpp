@@ -1,6 +1,7 @@
 #include "game/content/TileContentFactory.h"
 
 #include "game/content/CriticalProgressBar.h"
+#include "game/content/Field.h"
 #include "game/content/Orchard.h"
 #include "game/content/Patch.h"
 #include "game/content/TileConstructionIcon.h"
@@ -52,6 +53,7 @@ const std::map<int, TileContentFactory::Maker>& ownKinds()
         {TC_PATCH, [] { return new Patch; }},
         {TC_ORCHARD, [] { return new Orchard; }},
         {TC_WILD, [] { return new Wild; }},
+        {TC_FIELD, [] { return new Field; }},
     };
     return sOwn;
 }
@@ -377,6 +379,11 @@ Ogre::Entity* TileContentFactory::createFieldRow()
 Ogre::Entity* TileContentFactory::createFieldCropEntity(const std::string& name, const std::string& suffix)
 {
     return makeEntity("tilecontent_field_" + name + suffix + ".mesh", 50);
+}
+
+Ogre::Entity* TileContentFactory::createFieldCrop(const std::string& crop, const std::string& suffix, bool bad)
+{
+    return makeEntity("vegetable_" + crop + suffix + (bad ? "_bad" : "") + ".mesh");
 }
 
 Ogre::Entity* TileContentFactory::createOrchardSticks()

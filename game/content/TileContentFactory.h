@@ -116,6 +116,8 @@ public:
     Ogre::Entity* createFieldSticks();
     Ogre::Entity* createFieldRow();
     Ogre::Entity* createFieldCropEntity(const std::string& name, const std::string& suffix);
+    /// A field crop's block: "vegetable_" + crop + suffix (+ "_bad") + ".mesh".
+    Ogre::Entity* createFieldCrop(const std::string& crop, const std::string& suffix, bool bad);
     Ogre::Entity* createOrchardSticks();
     Ogre::Entity* createOrchardBuild();
     Ogre::Entity* createTreeStageEntity(const std::string& fruit, int stage);

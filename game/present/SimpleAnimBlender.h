@@ -43,6 +43,8 @@ public:
     float getTimeLeft() const { return mTimeLeft; }
     bool isComplete() const { return mComplete; }
     bool isActive() const { return mActive; }
+    /// Stops advancing without changing the pose: the states keep their times and weights.
+    void deactivate() { mActive = false; }
 
 private:
     Ogre::AnimationState* lookUp(const std::string& name);

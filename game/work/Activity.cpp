@@ -66,6 +66,13 @@ void Activity::addSpot(ActivitySpot* spot)
     mSpots.push_back(spot);
 }
 
+void Activity::removeSpot(std::size_t index)
+{
+    QOR_ASSERT(index < mSpots.size());
+    delete mSpots[index];
+    mSpots.erase(mSpots.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
 void Activity::addPrerequisite(Activity* activity)
 {
     if (!activity)

@@ -73,6 +73,8 @@ public:
 
     /// Takes the spot over.
     void addSpot(ActivitySpot* spot);
+    /// Deletes the spot at the index (a worker may no longer start there); asserts the index is valid.
+    void removeSpot(std::size_t index);
     /// The given activity must finish first (null is ignored); the activity waits.
     void addPrerequisite(Activity* activity);
     /// Forgets every prerequisite; a waiting activity becomes ready.

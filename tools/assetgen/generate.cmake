@@ -262,4 +262,15 @@ foreach(kind apple pear plum cherry)
   orvalen_assets(FOLDER models/orchard FILES ${_files})
 endforeach()
 
+# The fields' rows: the sown ground, and each field crop in its two row
+# directions, normal and bad, with the skeleton of its harvest animations.
+set(_files fields.material tilecontent_field_sown_horizontal.mesh tilecontent_field_sown_vertical.mesh)
+foreach(crop wheat barley rye corn)
+  list(APPEND _files vegetable_${crop}.skeleton)
+  foreach(suffix horizontal vertical)
+    list(APPEND _files vegetable_${crop}_${suffix}.mesh vegetable_${crop}_${suffix}_bad.mesh)
+  endforeach()
+endforeach()
+orvalen_assets(FOLDER models/fields FILES ${_files})
+
 orvalen_generated_data(${_assetgen_outputs})

@@ -9,6 +9,7 @@
 #include "tools/assetgen/Buildings.h"
 #include "tools/assetgen/Farm.h"
 #include "tools/assetgen/Farmhouse.h"
+#include "tools/assetgen/Fields.h"
 #include "tools/assetgen/Figures.h"
 #include "tools/assetgen/MealProps.h"
 #include "tools/assetgen/OrchardTrees.h"
@@ -218,6 +219,8 @@ std::map<std::string, Writer> makeCatalogue()
     registerWildLandAssets(assets);
     // The orchards' fruit trees by kind and stage, their fruit, blossoms and fallen piles.
     registerOrchardAssets(assets);
+    // The fields' rows: sown ground, the crops with their harvest animations.
+    registerFieldAssets(assets);
     return assets;
 }
 

@@ -1037,6 +1037,77 @@ TEST_F(TileContentData, PlanIconsHaveOnePartAndTheTwoPassesThePlanToolColours)
     }
 }
 
+TEST_F(TileContentData, EveryFieldCropHasTheModelsAndMaterialsItsRowsAskFor)
+{
+    // The furrows by fitness, the sown ground of either row direction, the field's activities and effect.
+    std::vector<std::string> missing;
+    for (int fitness = 0; fitness <= 6; ++fitness)
+    {
+        if (!isDefined(kMaterial, "tilecontent_field_row_" + std::to_string(fitness)))
+            missing.push_back("material tilecontent_field_row_" + std::to_string(fitness));
+    }
+    for (const char* material : {"tilecontent_field_sown3", "tilecontent_field_sown"})
+    {
+        if (!isDefined(kMaterial, material))
+            missing.push_back(std::string("material ") + material);
+    }
+    const char* const suffixes[] = {"_horizontal", "_vertical"};
+    for (const char* suffix : suffixes)
+    {
+        if (!isResource(std::string("tilecontent_field_sown") + suffix + ".mesh"))
+            missing.push_back(std::string("mesh tilecontent_field_sown") + suffix + ".mesh");
+    }
+    for (const char* activity : {"field_build", "field_plough", "field_sow", "field_sow_extra", "field_harvest",
+                                 "field_harvest_bad"})
+    {
+        if (!sDesign->getActivityTypes().count(activity))
+            missing.push_back(std::string("activity ") + activity);
+    }
+    if (!sEffects->findTemplate("bigyield_field"))
+        missing.push_back("effect bigyield_field");
+
+    // Each crop of the fields: its material and bad twin, and its models in both directions, the normal
+    // one with the harvest's animations.
+    Ogre::SceneManager* scene = OrvalenTest::createTestScene();
+    int crops = 0;
+    for (const auto& entry : sDesign->getContentTypes())
+    {
+        const Game::ContentTypeInfo& item = *entry.second;
+        if (item.home != Game::TC_FIELD || item.product != Game::C_GRAIN)
+            continue;
+        ++crops;
+        const std::string crop = item.name.substr(0, item.name.find('_'));
+        for (const std::string& material : {"vegetable_" + item.name, "vegetable_" + item.name + "_bad"})
+        {
+            if (!isDefined(kMaterial, material))
+                missing.push_back("material " + material);
+        }
+        for (const char* suffix : suffixes)
+        {
+            const std::string base = "vegetable_" + crop + suffix;
+            if (!isResource(base + "_bad.mesh"))
+                missing.push_back("mesh " + base + "_bad.mesh");
+            if (!isResource(base + ".mesh"))
+            {
+                missing.push_back("mesh " + base + ".mesh");
+                continue;
+            }
+            Ogre::Entity* model = scene->createEntity(base + ".mesh");
+            for (const char* direction : {"dir1", "dir2"})
+                for (const char* part : {"-front", "-mid", "-back"})
+                    for (const char* motion : {"-shake", "-fall"})
+                    {
+                        const std::string animation = std::string(direction) + part + motion;
+                        if (!model->hasAnimationState(animation))
+                            missing.push_back("animation " + animation + " of " + base + ".mesh");
+                    }
+        }
+    }
+    OrvalenTest::clearScenes();
+    EXPECT_GE(crops, 1) << "the design has no field crop";
+    EXPECT_TRUE(missing.empty()) << describe(missing);
+}
+
 TEST_F(TileContentData, CriticalBarFillsOverItsProgressAnimation)
 {
     const std::string file = "misc_criticalprogress.mesh";

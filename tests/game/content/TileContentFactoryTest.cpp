@@ -111,7 +111,7 @@ TEST_F(ContentFactory, NamesComeFromOneCounterStartingAtOne)
 TEST_F(ContentFactory, AContentIsMadeOnlyForARegisteredKind)
 {
     // Nothing is registered: every kind that is not the factory's own is refused by name.
-    for (Game::TileContentType type : {Game::TC_FIELD, Game::TC_FLOWERBED})
+    for (Game::TileContentType type : {Game::TC_COOP, Game::TC_CORRAL, Game::TC_PARK, Game::TC_FLOWERBED})
     {
         TileContentPlan plan;
         plan.setType(type);
