@@ -69,7 +69,9 @@ for lib in "${!dir_of[@]}"; do
   for file in "$root/$dir"/*.h "$root/$dir"/*.cpp; do
     rel="${file#"$root"/}"
     while IFS= read -r include; do
-      target_dir="$(dirname "$include")"
+      # The include's folder, as dirname gives it, without starting a process
+      # per include.
+      if [[ "$include" == */* ]]; then target_dir="${include%/*}"; else target_dir=.; fi
       dep="${lib_of_dir[$target_dir]:-}"
       [ -z "$dep" ] && continue
       [ "$dep" = "$lib" ] && continue
