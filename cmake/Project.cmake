@@ -79,8 +79,11 @@ endfunction()
 # engine and test templates again for every file. A name kept private to a
 # file (static, or in an unnamed namespace) must then be unique within its
 # folder.
+# A batch holds a whole folder today: each batch builds the engine, standard
+# and test templates it uses once more, and one batch of a folder took half the
+# time of three of it. The limit keeps a batch's memory bounded as folders grow.
 option(ORVALEN_UNITY_BUILD "Compile each library and test program in batches of sources" OFF)
-set(ORVALEN_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a unity build")
+set(ORVALEN_UNITY_BATCH_SIZE 32 CACHE STRING "Sources per batch of a unity build")
 
 # orvalen_unity(TARGET): TARGET is built in batches when unity builds are on.
 function(orvalen_unity target)
