@@ -1,4 +1,27 @@
 # Flags and helpers shared by every target of the project.
+
+# The linker: mold or lld when installed (tools/deps.sh installs lld), else
+# the system's. Each test program links every library it tests, and GNU ld
+# spends several times as long on that.
+set(ORVALEN_LINKER "auto" CACHE STRING "Linker: auto (mold, then lld, when found), bfd, gold, lld or mold")
+set_property(CACHE ORVALEN_LINKER PROPERTY STRINGS auto bfd gold lld mold)
+include(CheckLinkerFlag)
+set(_linker "${ORVALEN_LINKER}")
+if(_linker STREQUAL "auto")
+  set(_linker "")
+  foreach(_candidate mold lld)
+    check_linker_flag(CXX "-fuse-ld=${_candidate}" ORVALEN_HAVE_LINKER_${_candidate})
+    if(ORVALEN_HAVE_LINKER_${_candidate})
+      set(_linker ${_candidate})
+      break()
+    endif()
+  endforeach()
+endif()
+if(_linker)
+  add_link_options(-fuse-ld=${_linker})
+  message(STATUS "Linker: ${_linker}")
+endif()
+
 set(ORVALEN_WARNINGS -Wall -Wextra)
 option(ORVALEN_WERROR "Turn compiler warnings into errors" OFF)
 if(ORVALEN_WERROR)
@@ -56,8 +79,11 @@ endfunction()
 # engine and test templates again for every file. A name kept private to a
 # file (static, or in an unnamed namespace) must then be unique within its
 # folder.
+# A batch holds a whole folder today: each batch builds the engine, standard
+# and test templates it uses once more, and one batch of a folder took half the
+# time of three of it. The limit keeps a batch's memory bounded as folders grow.
 option(ORVALEN_UNITY_BUILD "Compile each library and test program in batches of sources" OFF)
-set(ORVALEN_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a unity build")
+set(ORVALEN_UNITY_BATCH_SIZE 32 CACHE STRING "Sources per batch of a unity build")
 
 # orvalen_unity(TARGET): TARGET is built in batches when unity builds are on.
 function(orvalen_unity target)

@@ -71,6 +71,16 @@ Canvas::Canvas(int width, int height, const Colour& background)
 {
 }
 
+Shape rect(double u0, double v0, double u1, double v1)
+{
+    return [=](double u, double v) { return u >= u0 && u < u1 && v >= v0 && v < v1; };
+}
+
+Shape circle(double cu, double cv, double radius)
+{
+    return [=](double u, double v) { return (u - cu) * (u - cu) + (v - cv) * (v - cv) < radius * radius; };
+}
+
 void Canvas::fill(const Shape& shape, const Colour& colour)
 {
     const int samples = kSamplesPerAxis * kSamplesPerAxis;

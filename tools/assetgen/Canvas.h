@@ -20,6 +20,11 @@ struct Colour
 /// A point on a canvas in relative coordinates: (0, 0) top-left, (1, 1) bottom-right.
 typedef std::function<bool(double u, double v)> Shape;
 
+/// The rectangle from (u0, v0) to (u1, v1), its right and lower edges left out.
+Shape rect(double u0, double v0, double u1, double v1);
+/// The disc of the radius about (cu, cv).
+Shape circle(double cu, double cv, double radius);
+
 /** An RGBA picture that the generators paint with filled shapes, written
     out as an uncompressed image file. Rows run from top to bottom. */
 class Canvas

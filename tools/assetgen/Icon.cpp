@@ -30,16 +30,6 @@ Colour lerp(const Colour& a, const Colour& b, double t)
     return c;
 }
 
-Shape rect(double u0, double v0, double u1, double v1)
-{
-    return [=](double u, double v) { return u >= u0 && u < u1 && v >= v0 && v < v1; };
-}
-
-Shape circle(double cu, double cv, double radius)
-{
-    return [=](double u, double v) { return (u - cu) * (u - cu) + (v - cv) * (v - cv) < radius * radius; };
-}
-
 /// The roof: a triangle over the wall, its apex at (apexU, apexV).
 Shape gable(double apexU, double apexV, double u0, double u1, double baseV)
 {

@@ -13,7 +13,7 @@ namespace
 const char* const kStone = "misc_well_stone";
 const char* const kWood = "misc_well_wood";
 const char* const kRoof = "misc_well_roof";
-const char* const kShadow = "misc_well_shadow";
+const char* const kWellShadow = "misc_well_shadow";
 const char* const kBucket = "misc_well_bucket";
 const char* const kWater = "misc_well_water";
 const char* const kDropSpot = "misc_dropspot";
@@ -58,7 +58,7 @@ MeshPlan wellMesh()
 
 MeshPlan wellShadowMesh()
 {
-    return {"", {{kShadow, {staticBox(0.1f, 0.01f, 0.1f, kWellRadius + 0.4f, 0.005f, kWellRadius + 0.4f)}}}};
+    return {"", {{kWellShadow, {staticBox(0.1f, 0.01f, 0.1f, kWellRadius + 0.4f, 0.005f, kWellRadius + 0.4f)}}}};
 }
 
 MeshPlan bucketMesh()
@@ -127,7 +127,7 @@ std::string wellPropMaterials()
 {
     const std::vector<MaterialPlan> materials = {
         {kStone, Colour{140, 135, 125, 255}, ""}, {kWood, Colour{120, 85, 50, 255}, ""},
-        {kRoof, Colour{150, 60, 40, 255}, ""},    {kShadow, Colour{40, 40, 40, 255}, ""},
+        {kRoof, Colour{150, 60, 40, 255}, ""},    {kWellShadow, Colour{40, 40, 40, 255}, ""},
         {kBucket, Colour{160, 115, 65, 255}, ""}, {kWater, Colour{60, 110, 190, 255}, ""},
         {kDropSpot, Colour{250, 220, 60, 255}, ""},
     };

@@ -31,16 +31,6 @@ const Colour kKindGround[kJobIconKindFrames] = {
 };
 const Colour kMark = {255, 255, 255, 255};
 
-Shape rect(double u0, double v0, double u1, double v1)
-{
-    return [=](double u, double v) { return u >= u0 && u < u1 && v >= v0 && v < v1; };
-}
-
-Shape circle(double cu, double cv, double radius)
-{
-    return [=](double u, double v) { return (u - cu) * (u - cu) + (v - cv) * (v - cv) < radius * radius; };
-}
-
 /// A rectangle with round corners of the radius, in a canvas of the aspect (width / height).
 Shape roundedRect(double u0, double v0, double u1, double v1, double radius, double aspect)
 {

@@ -9,6 +9,7 @@ add_executable(assetgen ${_assetgen_sources})
 target_include_directories(assetgen PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(assetgen PRIVATE ${ORVALEN_WARNINGS})
 target_link_libraries(assetgen PRIVATE OgreMain tinyxml_stl)
+orvalen_unity(assetgen)
 
 set(_assetgen_outputs "")
 # orvalen_assets(FOLDER folder FILES file ... [INPUTS file ...]): one run of

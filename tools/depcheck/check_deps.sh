@@ -63,23 +63,29 @@ for lib in "${!dir_of[@]}"; do
   done
 done
 
+shopt -s nullglob
 for lib in "${!dir_of[@]}"; do
   dir="${dir_of[$lib]}"
-  shopt -s nullglob
-  for file in "$root/$dir"/*.h "$root/$dir"/*.cpp; do
+  files=("$root/$dir"/*.h "$root/$dir"/*.cpp)
+  [ ${#files[@]} -eq 0 ] && continue
+  # One line per include of the folder's files: the file, a tab, the include.
+  while IFS=$'\t' read -r file include; do
     rel="${file#"$root"/}"
-    while IFS= read -r include; do
-      target_dir="$(dirname "$include")"
-      dep="${lib_of_dir[$target_dir]:-}"
-      [ -z "$dep" ] && continue
-      [ "$dep" = "$lib" ] && continue
-      if [[ "${deps_of[$lib]}" != *" $dep "* ]]; then
-        fault "$rel: includes \"$include\" but $lib does not declare $dep"
-      elif runs_up "$lib" "$dep"; then
-        fault "$rel: includes \"$include\", which runs up the subsystem order ($lib below $dep)"
-      fi
-    done < <(sed -n -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)".*/\1/p' "$file")
-  done
+    # The include's folder, as dirname gives it, without starting a process
+    # per include.
+    if [[ "$include" == */* ]]; then target_dir="${include%/*}"; else target_dir=.; fi
+    dep="${lib_of_dir[$target_dir]:-}"
+    [ -z "$dep" ] && continue
+    [ "$dep" = "$lib" ] && continue
+    if [[ "${deps_of[$lib]}" != *" $dep "* ]]; then
+      fault "$rel: includes \"$include\" but $lib does not declare $dep"
+    elif runs_up "$lib" "$dep"; then
+      fault "$rel: includes \"$include\", which runs up the subsystem order ($lib below $dep)"
+    fi
+  done < <(awk 'match($0, /^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]+"/) {
+                  s = substr($0, RSTART, RLENGTH); sub(/^[^"]*"/, "", s); sub(/"$/, "", s)
+                  print FILENAME "\t" s
+                }' "${files[@]}")
 done
 
 if [ "$faults" -gt 0 ]; then

@@ -24,7 +24,7 @@ namespace
 {
 
 /// A row of cell texts; nullptr is a cell without data, "" data without text.
-using Row = std::vector<const char*>;
+using SheetRow = std::vector<const char*>;
 
 std::string cellXml(const char* text)
 {
@@ -34,10 +34,10 @@ std::string cellXml(const char* text)
 }
 
 /// One worksheet of the rows; `element` is the sheet's element name.
-std::string sheetXml(const std::vector<Row>& rows, const std::string& element = "ss:Worksheet")
+std::string sheetXml(const std::vector<SheetRow>& rows, const std::string& element = "ss:Worksheet")
 {
     std::string xml = "<" + element + " ss:Name=\"s\"><ss:Table><ss:Column ss:Width=\"60\"/>\n";
-    for (const Row& row : rows)
+    for (const SheetRow& row : rows)
     {
         xml += "<ss:Row>";
         for (const char* text : row)
@@ -53,7 +53,7 @@ const std::string& ruleTempDir()
     return dir;
 }
 
-std::string writeFile(const std::string& name, const std::string& text)
+std::string writeRuleFile(const std::string& name, const std::string& text)
 {
     const std::string path = ruleTempDir() + "/" + name;
     std::ofstream(path) << text;
@@ -66,7 +66,7 @@ std::string workbookFile(const std::string& name, const std::vector<std::string>
                       "<ss:Styles><ss:Style ss:ID=\"Default\"/></ss:Styles>\n";
     for (const std::string& sheet : sheets)
         xml += sheet;
-    return writeFile(name, xml + "</ss:Workbook>\n");
+    return writeRuleFile(name, xml + "</ss:Workbook>\n");
 }
 
 
@@ -76,7 +76,7 @@ protected:
     void SetUp() override { GameEnums::init(); }
 
     /// Loads a workbook of one sheet with the rows.
-    void load(const std::string& name, const std::vector<Row>& rows)
+    void load(const std::string& name, const std::vector<SheetRow>& rows)
     {
         tables.load(workbookFile(name, {sheetXml(rows)}));
     }
@@ -122,7 +122,7 @@ TEST_F(RuleTablesTest, BlocksAreFoundAndEndedByTheirMarks)
 
 TEST_F(RuleTablesTest, EveryTableKindReadsItsCells)
 {
-    const std::vector<Row> rows = {
+    const std::vector<SheetRow> rows = {
         {"table:", "morale impact"}, {"h"}, {"-2", "80", "90"}, {"-2", "70", "85"}, {"3", "110", "105", "#"},
         {"table:", "skill impact"}, {"h"}, {"novice", "95.5", "2", "87.9", "#"},
         {"table:", "strength impact"}, {"h"}, {"h"}, {"0", "10", "20.5", "30", "#"},
@@ -233,7 +233,7 @@ TEST_F(RuleTablesTest, BrokenBlocksNameTheFileTheTableAndTheRow)
     struct Case
     {
         const char* file;
-        std::vector<Row> rows;
+        std::vector<SheetRow> rows;
         const char* message;
         const char* where;
     };
@@ -270,7 +270,7 @@ TEST_F(RuleTablesTest, EveryTableKindRefusesARowShortOfItsCells)
     {
         const char* table;
         int rowsToSkip;
-        Row fullRow; ///< exactly the cells the table needs
+        SheetRow fullRow; ///< exactly the cells the table needs
     };
     const Case cases[] = {
         {"morale impact", 2, {"0", "100", "100"}},
@@ -297,10 +297,10 @@ TEST_F(RuleTablesTest, EveryTableKindRefusesARowShortOfItsCells)
         SCOPED_TRACE(c.table);
         // The "table:" row, the headings, then the data row closed by "#".
         const auto block = [&](size_t cells) {
-            std::vector<Row> rows = {{"table:", c.table}};
+            std::vector<SheetRow> rows = {{"table:", c.table}};
             for (int heading = 1; heading < c.rowsToSkip; ++heading)
                 rows.push_back({"h"});
-            Row data(c.fullRow.begin(), c.fullRow.begin() + static_cast<std::ptrdiff_t>(cells));
+            SheetRow data(c.fullRow.begin(), c.fullRow.begin() + static_cast<std::ptrdiff_t>(cells));
             data.push_back("#");
             rows.push_back(data);
             return workbookFile("cells.xml", {sheetXml(rows)});
@@ -323,7 +323,7 @@ TEST_F(RuleTablesTest, EveryTableKindRefusesARowShortOfItsCells)
 // formatted text, whose runs are elements inside the cell's data.
 TEST_F(RuleTablesTest, FormattedCellsReadAsTheirPlainText)
 {
-    const std::string path = writeFile("saved.xml", R"xml(<?xml version="1.0"?>
+    const std::string path = writeRuleFile("saved.xml", R"xml(<?xml version="1.0"?>
 <?mso-application progid="Excel.Sheet"?>
 <ss:Workbook xmlns="urn:schemas-microsoft-com:office:spreadsheet"
  xmlns:o="urn:schemas-microsoft-com:office:office"
@@ -400,7 +400,7 @@ TEST_F(RuleTablesTest, ABlockWithoutItsNameOrAForbiddenJobRowIsRefusedNamingTheF
     struct Case
     {
         const char* what;
-        std::vector<Row> rows;
+        std::vector<SheetRow> rows;
         const char* message; ///< what the message says before the line and file
     };
     const Case cases[] = {
@@ -446,7 +446,7 @@ TEST_F(RuleTablesTest, NumbersThatAreNoneOrOutOfRangeAreRefused)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.row[1]);
-        Row row;
+        SheetRow row;
         for (const std::string& cell : c.row)
             row.push_back(cell.c_str());
         RuleTables fresh;
@@ -460,8 +460,8 @@ TEST_F(RuleTablesTest, NumbersThatAreNoneOrOutOfRangeAreRefused)
 
 TEST_F(RuleTablesTest, AWorkbookWithoutTablesIsRefused)
 {
-    const std::string empty = writeFile("empty.xml", "<?xml version=\"1.0\"?>\n");
-    const std::string noSheet = writeFile("nosheet.xml", "<ss:Workbook><ss:Styles/></ss:Workbook>");
+    const std::string empty = writeRuleFile("empty.xml", "<?xml version=\"1.0\"?>\n");
+    const std::string noSheet = writeRuleFile("nosheet.xml", "<ss:Workbook><ss:Styles/></ss:Workbook>");
     const std::string noTable = workbookFile("notable.xml", {sheetXml({{"just", "text"}})});
     const std::string unended = workbookFile("unended.xml", {sheetXml({{"table:", "hunger"}, {"h"}, {"a", "1"}})});
     for (const std::string& path : {noSheet, noTable, unended})
@@ -481,7 +481,7 @@ TEST_F(RuleTablesTest, AFileThatDoesNotLoadFailsWithItsPath)
     whole << bundled.rdbuf();
     const std::string text = whole.str();
     ASSERT_GT(text.size(), 1000u);
-    const std::string truncated = writeFile("truncated.xml", text.substr(0, text.size() / 2));
+    const std::string truncated = writeRuleFile("truncated.xml", text.substr(0, text.size() / 2));
     const std::string missing = ruleTempDir() + "/missing.xml";
     for (const std::string& path : {truncated, missing})
     {
