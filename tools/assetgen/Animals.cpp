@@ -156,13 +156,13 @@ MeshPlan animalMesh(const AnimalBody& body)
     return mesh;
 }
 
-BoneKey restKey(float time)
+BoneKey animalRestKey(float time)
 {
     return {time, Vector3::UNIT_Y, 0.0f, Vector3::ZERO};
 }
 
 /// A track swinging the bone about the axis between -degrees and +degrees over the period.
-BoneTrack swing(const std::string& bone, const Vector3& axis, float degrees, float period, float phase = 0.0f)
+BoneTrack animalSwing(const std::string& bone, const Vector3& axis, float degrees, float period, float phase = 0.0f)
 {
     BoneTrack track{bone, {}};
     const int steps = 4;
@@ -185,7 +185,7 @@ BoneTrack shiftBetween(const std::string& bone, const Vector3& from, const Vecto
 BoneTrack turnAndBack(const std::string& bone, const Vector3& axis, float degrees, float length)
 {
     return {bone,
-            {restKey(0.0f), {length * 0.5f, axis, degrees, Vector3::ZERO}, {length, axis, 0.0f, Vector3::ZERO}}};
+            {animalRestKey(0.0f), {length * 0.5f, axis, degrees, Vector3::ZERO}, {length, axis, 0.0f, Vector3::ZERO}}};
 }
 
 bool nameHas(const std::string& name, const char* word)
@@ -207,11 +207,11 @@ AnimationPlan animalAnimation(const std::string& name, float size)
     if (moving)
     {
         plan.length = fast ? 0.5f : 1.0f;
-        plan.tracks.push_back(swing(kAnimalFrontLegs, Vector3::UNIT_X, 25.0f, plan.length));
-        plan.tracks.push_back(swing(kAnimalHindLegs, Vector3::UNIT_X, 25.0f, plan.length, 1.0f));
-        plan.tracks.push_back(swing(kAnimalTail, Vector3::UNIT_Y, 20.0f, plan.length));
-        plan.tracks.push_back(swing(kAnimalWingL, Vector3::UNIT_Z, 35.0f, plan.length * 0.5f));
-        plan.tracks.push_back(swing(kAnimalWingR, Vector3::UNIT_Z, 35.0f, plan.length * 0.5f, 1.0f));
+        plan.tracks.push_back(animalSwing(kAnimalFrontLegs, Vector3::UNIT_X, 25.0f, plan.length));
+        plan.tracks.push_back(animalSwing(kAnimalHindLegs, Vector3::UNIT_X, 25.0f, plan.length, 1.0f));
+        plan.tracks.push_back(animalSwing(kAnimalTail, Vector3::UNIT_Y, 20.0f, plan.length));
+        plan.tracks.push_back(animalSwing(kAnimalWingL, Vector3::UNIT_Z, 35.0f, plan.length * 0.5f));
+        plan.tracks.push_back(animalSwing(kAnimalWingR, Vector3::UNIT_Z, 35.0f, plan.length * 0.5f, 1.0f));
         return plan;
     }
     const Vector3 down(0, -size * 0.35f, 0);
@@ -239,13 +239,13 @@ AnimationPlan animalAnimation(const std::string& name, float size)
         const bool rising = nameHas(name, "coop_in") || nameHas(name, "fly_up");
         plan.tracks.push_back(shiftBetween(kAnimalBody, rising ? Vector3::ZERO : up, rising ? up : Vector3::ZERO,
                                            plan.length));
-        plan.tracks.push_back(swing(kAnimalWingL, Vector3::UNIT_Z, 50.0f, plan.length * 0.25f));
-        plan.tracks.push_back(swing(kAnimalWingR, Vector3::UNIT_Z, 50.0f, plan.length * 0.25f, 1.0f));
+        plan.tracks.push_back(animalSwing(kAnimalWingL, Vector3::UNIT_Z, 50.0f, plan.length * 0.25f));
+        plan.tracks.push_back(animalSwing(kAnimalWingR, Vector3::UNIT_Z, 50.0f, plan.length * 0.25f, 1.0f));
         return plan;
     }
     if (nameHas(name, "look"))
     {
-        plan.tracks.push_back(swing(kAnimalHead, Vector3::UNIT_Y, 30.0f, plan.length));
+        plan.tracks.push_back(animalSwing(kAnimalHead, Vector3::UNIT_Y, 30.0f, plan.length));
         return plan;
     }
     if (nameHas(name, "peck") || nameHas(name, "wait"))
@@ -257,19 +257,19 @@ AnimationPlan animalAnimation(const std::string& name, float size)
     if (nameHas(name, "yes"))
     {
         plan.length = 1.0f;
-        plan.tracks.push_back(swing(kAnimalHead, Vector3::UNIT_X, 20.0f, plan.length));
+        plan.tracks.push_back(animalSwing(kAnimalHead, Vector3::UNIT_X, 20.0f, plan.length));
         return plan;
     }
     if (nameHas(name, "no"))
     {
         plan.length = 1.0f;
-        plan.tracks.push_back(swing(kAnimalHead, Vector3::UNIT_Y, 25.0f, plan.length * 0.5f));
+        plan.tracks.push_back(animalSwing(kAnimalHead, Vector3::UNIT_Y, 25.0f, plan.length * 0.5f));
         return plan;
     }
     plan.tracks.push_back({kAnimalBody,
-                           {restKey(0.0f),
+                           {animalRestKey(0.0f),
                             {plan.length * 0.5f, Vector3::UNIT_Y, 0.0f, Vector3(0, size * 0.02f, 0)},
-                            restKey(plan.length)}});
+                            animalRestKey(plan.length)}});
     return plan;
 }
 
