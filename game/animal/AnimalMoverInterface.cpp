@@ -3,6 +3,7 @@
 #include "game/animal/Animal.h"
 #include "game/animal/AnimalActiveEntity.h"
 #include "game/animal/AnimalYard.h"
+#include "game/animal/AnimalYardManager.h"
 #include "game/animal/Goal.h"
 #include "game/content/AnimalHome.h"
 #include "qor/QorAssert.h"
@@ -37,10 +38,20 @@ void placeAnimalInYard(Animal* pAnimal, AnimalYard* pAnimalYard, PickableRegistr
     pAnimal->set3DPosition(Ogre::Vector3(position.x, home->getHeight(), position.y));
     pAnimal->setVisible(true);
     // Animals without traits (flocks, fish, butterflies) cannot be picked.
-    if (AnimalActiveEntity* entity = pAnimal->getActiveEntity())
+    AnimalActiveEntity* entity = pAnimal->getActiveEntity();
+    if (entity && !entity->isRegistered())
         entity->registerWithInterface(pInterface);
     if (Animal::Brain* brain = pAnimal->getBrain())
         brain->clearSubgoals("", false);
+}
+
+void placeAnimal(Animal* pAnimal, AnimalHome* pAnimalHome, PickableRegistry* pInterface,
+                 const Ogre::Vector2& position)
+{
+    QOR_ASSERT_MSG(pAnimal && pAnimalHome && pInterface, "pAnimal&&pAnimalHome&&pInterface");
+    AnimalYard* pAnimalYard = AnimalYardManager::single().findYard(pAnimalHome);
+    QOR_ASSERT(pAnimalYard);
+    placeAnimalInYard(pAnimal, pAnimalYard, pInterface, position);
 }
 
 } // namespace AnimalMoverInterface

@@ -26,6 +26,11 @@ void takeAnimal(Animal* pAnimal);
 void placeAnimalInYard(Animal* pAnimal, AnimalYard* pAnimalYard, PickableRegistry* pInterface,
                        const Ogre::Vector2& position);
 
+/** Places the animal in the yard of the home, which the yard manager must
+    keep (asserts "pAnimalYard"). */
+void placeAnimal(Animal* pAnimal, AnimalHome* pAnimalHome, PickableRegistry* pInterface,
+                 const Ogre::Vector2& position);
+
 } // namespace AnimalMoverInterface
 
 } // namespace Game

@@ -401,8 +401,14 @@ TEST_F(AnimalScene, TheYardManagerFindsYardsByHomeAndGuidAndRemovesThemWithTheir
     Game::buildBoundaryAroundPoints(coopYard->getBoundary(), squareOf(3.0f), Ogre::Quaternion::IDENTITY, 0.0f);
     coopYard->getGroupManager()->addGroup(new Game::AnimalGroup("hen"));
     Animal* hen = make("hen", "white");
-    place(hen, coopYard, Ogre::Vector2::ZERO);
+    adopt(hen);
+    Game::AnimalMoverInterface::placeAnimal(hen, &coop, &mPicks, Ogre::Vector2::ZERO);
+    EXPECT_EQ(hen->getYard(), coopYard);
     EXPECT_EQ(hen->getTraits()->home, static_cast<int>(coop.getGuid()));
+    Animal* stray = make("hen", "brown");
+    PlainHome barn;
+    EXPECT_ASSERTION(Game::AnimalMoverInterface::placeAnimal(stray, &barn, &mPicks, Ogre::Vector2::ZERO),
+                     "pAnimalYard");
     manager.update(0.1f);
 
     manager.removeYard(&coop);
