@@ -1,5 +1,8 @@
 #pragma once
 
+#include "game/animal/Locomotion.h"
+#include "game/animal/SteeringBehavior.h"
+
 #include <OgreVector.h>
 
 #include <map>
@@ -85,42 +88,11 @@ public:
     };
 
     /// The body's size and motion limits; each animal's locomotion copies them.
-    struct Physics
-    {
-        float boundingRadius = 0; ///< radius on the ground
-        float mass = 1;           ///< acceleration = force / mass
-        float maxForce = 0;       ///< budget of the prioritised steering sum
-        float maxSpeed = 0;       ///< speed limit, and the walking speed along routes
-        float heightOffset = 0;   ///< above the ground height
-        float rotation = 1;       ///< turning rate along routes, per second
-    };
+    typedef LocomotionPhysics Physics;
 
-    /// The weights and ranges of the steering behaviours, in file order.
-    struct Steering
-    {
-        float wanderRad = 0;
-        float wanderDist = 0;
-        float wanderJitterPerSec = 0;
-        float separationWeight = 0;
-        float alignmentWeight = 0;
-        float cohesionWeight = 0;
-        float obstacleAvoidanceWeight = 0; ///< kept; no behaviour uses it
-        float wallAvoidanceWeight = 0;
-        float wanderWeight = 0;
-        float seekWeight = 0;
-        float fleeWeight = 0;
-        float arriveWeight = 0;            ///< kept; no behaviour uses it
-        float pursuitWeight = 0;
-        float offsetPursuitWeight = 0;     ///< kept; no behaviour uses it
-        float hideWeight = 0;              ///< kept; no behaviour uses it
-        float evadeWeight = 0;
-        float viewDistance = 0;            ///< added to the radius for the neighbourhood
-        float minDetectionBoxLength = 0;   ///< kept; no behaviour uses it
-        float wallDetectionFeelerLength = 0;
-        float threatRangeSq = 0;           ///< squared distance of a threat
-        float pursuitRangeSq = 0;          ///< squared distance of prey
-        float viewDistanceSq = 0;          ///< viewDistance squared, worked out after reading
-    };
+    /** The weights and ranges of the steering behaviours, in file order
+        (viewDistanceSq is worked out after reading). */
+    typedef SteeringTuning Steering;
 
     /// Reads the template file at the path; see the class comment for what it refuses.
     explicit AnimalTemplate(const std::string& path);
