@@ -98,7 +98,7 @@ SkeletonPlan treeSkeleton()
             {wind}};
 }
 
-MeshPlan shadowMesh(int stage)
+MeshPlan treeShadowMesh(int stage)
 {
     const float crown = crownHalfSize(stage);
     return {"", {{kShadowMaterial, {staticBox(0, 0.02f, 0, crown, 0.005f, crown)}}}};
@@ -252,7 +252,7 @@ void registerOrchardAssets(
                 const SkeletonPlan bones = treeSkeleton();
                 return writeMesh(treeMesh(kind, stage), &bones, path);
             };
-            assets[base + "_shadow.mesh"] = mesh([stage] { return shadowMesh(stage); });
+            assets[base + "_shadow.mesh"] = mesh([stage] { return treeShadowMesh(stage); });
             assets[base + ".model"] = text([kind, stage] { return treeModel(kind, stage); });
             assets[base + ".attachments"] = text([stage] { return treeAttachments(stage); });
             for (int branch = 1; branch <= orchardBranchCount(stage); ++branch)

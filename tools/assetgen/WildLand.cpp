@@ -17,7 +17,7 @@ const char* const kWildCrown = "tree_wild_crown";
 const char* const kWildRock = "tilecontent_wild_rock";
 const char* const kWildShadow = "tilecontent_wild_shadow";
 
-const char* const kTreeSkeleton = "tilecontent_wild_tree.skeleton";
+const char* const kWildTreeSkeleton = "tilecontent_wild_tree.skeleton";
 const char* const kTreeBone = "trunk";
 const char* const kTreeModel = "tilecontent_wild_tree.model";
 const char* const kRockModel = "tilecontent_wild_rock.model";
@@ -57,7 +57,7 @@ Box rockBox(float x, float z)
     return staticBox(x, kRockHalfHeight, z, 0.45f, kRockHalfHeight, 0.35f);
 }
 
-MeshPlan groundMesh()
+MeshPlan wildGroundMesh()
 {
     return {"", {{kWildGround, {staticBox(0, 0.01f, 0, 2.95f, 0.01f, 2.95f)}}}};
 }
@@ -66,12 +66,12 @@ MeshPlan groundMesh()
 MeshPlan treeMesh()
 {
     const std::vector<Box> boxes = treeBoxes(0, 0, kTreeBone);
-    return {kTreeSkeleton, {{kWildTrunk, {boxes[0]}}, {kWildCrown, {boxes[1]}}}};
+    return {kWildTreeSkeleton, {{kWildTrunk, {boxes[0]}}, {kWildCrown, {boxes[1]}}}};
 }
 
 /** Two chops shake the tree a little, each about its own axis; the fall
     tips it over about x until it lies on the ground. */
-SkeletonPlan treeSkeleton()
+SkeletonPlan wildTreeSkeleton()
 {
     const Ogre::Vector3 none = Ogre::Vector3::ZERO;
     const AnimationPlan chop1{"chop1", 0.8f,
@@ -120,7 +120,7 @@ MeshPlan staticMesh(int variant)
 }
 
 /// The tree: its animated top and its shadow at the foot, the "box" node sized to the crown it hides behind.
-std::string treeModel()
+std::string wildTreeModel()
 {
     std::ostringstream text;
     text << "<scene formatVersion=\"1.0\">\n  <nodes>\n"
@@ -216,16 +216,16 @@ void registerWildLandAssets(
     };
 
     assets["tilecontent_wild.material"] = text(wildMaterials);
-    assets["tilecontent_wild_ground.mesh"] = mesh(groundMesh);
+    assets["tilecontent_wild_ground.mesh"] = mesh(wildGroundMesh);
     assets["tilecontent_wild_tree.mesh"] = [](const std::string& path, const std::vector<std::string>&) {
-        const SkeletonPlan bones = treeSkeleton();
+        const SkeletonPlan bones = wildTreeSkeleton();
         return writeMesh(treeMesh(), &bones, path);
     };
-    assets[kTreeSkeleton] = [](const std::string& path, const std::vector<std::string>&) {
-        return writeSkeleton(treeSkeleton(), path);
+    assets[kWildTreeSkeleton] = [](const std::string& path, const std::vector<std::string>&) {
+        return writeSkeleton(wildTreeSkeleton(), path);
     };
     assets["tilecontent_wild_tree_shadow.mesh"] = mesh([] { return flatShadow(kCrownHalfSize, kCrownHalfSize); });
-    assets[kTreeModel] = text(treeModel);
+    assets[kTreeModel] = text(wildTreeModel);
     assets["tilecontent_wild_rock.mesh"] = mesh(rockMesh);
     assets["tilecontent_wild_rock_shadow.mesh"] = mesh([] { return flatShadow(0.5f, 0.4f); });
     assets[kRockModel] = text(rockModel);
