@@ -21,6 +21,7 @@
 #include "game/work/Workplace.h"
 #include "qor/QorException.h"
 #include "tests/game/content/ContentFixture.h"
+#include "tests/game/content/ContentWorkScene.h"
 #include "tests/game/work/WorkerFixture.h"
 
 #include <OgreResourceGroupManager.h>
@@ -116,7 +117,7 @@ public:
     icons and a work manager that makes workers on real figures; a
     tile-content manager over them, every tile with its plan icon, the
     generated wild-land models, and an area manager made by the test. */
-class WildAreaFarm : public WorkTest::WorkerScene
+class WildAreaFarm : public ContentWorkScene
 {
 protected:
     void SetUp() override
@@ -124,18 +125,10 @@ protected:
         WorkerScene::SetUp();
         mData.loadActivities(OrvalenTest::dataDir() + "/scripts/game/activities.xml");
         enableJobIcons();
-        loadBundledFarm();
-        for (Game::FieldSet* set : mpTerrain->getFieldSets())
-            mpTerrain->setRoadsLook(set, false);
-        mpWorkManager->setCharacterManager(mpManager.get());
+        openBundledFarm();
         makeContentAssets();
         useWildModels();
-        Game::GameplayHub::single().addGameplayListener(&events);
-        manager.reset(new Game::TileContentManager(*mpWorkManager, scenario, mScene));
-        std::vector<Game::Tile*> tiles;
-        mpTerrain->collectTiles(tiles);
-        for (Game::Tile* tile : tiles)
-            tile->createPlanIcon();
+        startContents(scenario, events);
         std::unique_ptr<Game::ContentTypeInfo> wood(new Game::ContentTypeInfo);
         wood->name = "wood";
         wood->home = Game::TC_WILD;
@@ -228,25 +221,11 @@ protected:
         worker->pushAssignment(assignment);
     }
 
-    /// One frame as the farm runs it: the fixed step of work and contents, then the figures and workers.
-    void tick()
-    {
-        mpWorkManager->step();
-        manager->step();
-        mpManager->update(kFrame);
-        Game::GameplayHub::single().updateAnimables(kFrame);
-        mpWorkManager->update(kFrame);
-    }
-    bool tickUntil(const std::function<bool()>& condition, float seconds)
-    {
-        return tickFramesUntil(condition, seconds, [this] { tick(); });
-    }
 
     AreaScenarioBridge scenario;
     AreaBook book;
     RecordingSites sites;
     ProduceEvents events;
-    std::unique_ptr<Game::TileContentManager> manager;
     std::unique_ptr<Game::AreaManager> areas;
     std::vector<std::unique_ptr<Game::CharacterTraits>> mTraits;
 };
