@@ -11,12 +11,16 @@
 #include "tests/game/work/WorkerFixture.h"
 #include "tests/support/OgreTestEnv.h"
 
+#include <OgreResourceGroupManager.h>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <initializer_list>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -61,6 +65,16 @@ protected:
     bool tickUntil(const std::function<bool()>& condition, float seconds)
     {
         return tickFramesUntil(condition, seconds, [this] { tick(); });
+    }
+
+    /// The generated model folders (under the data folder) in the default group, each once per process.
+    static void useModelFolders(std::initializer_list<const char*> folders)
+    {
+        static std::set<std::string> sAdded;
+        for (const char* folder : folders)
+            if (sAdded.insert(folder).second)
+                Ogre::ResourceGroupManager::getSingleton().addResourceLocation(
+                    OrvalenTest::dataDir() + "/" + folder, "FileSystem", Ogre::RGN_DEFAULT);
     }
 
     /** Writes every effect the game's effects file names, without particles or sound (made and

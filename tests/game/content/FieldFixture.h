@@ -78,14 +78,7 @@ protected:
     /// The generated tile-content and field models in the default group, with their materials read.
     static void useFieldModels()
     {
-        static bool sAdded = false;
-        if (!sAdded)
-        {
-            Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
-            for (const char* folder : {"models/tilecontent", "models/fields"})
-                groups.addResourceLocation(OrvalenTest::dataDir() + "/" + folder, "FileSystem", Ogre::RGN_DEFAULT);
-            sAdded = true;
-        }
+        useModelFolders({"models/tilecontent", "models/fields"});
         readMaterials("models/tilecontent/tilecontent.material");
         readMaterials("models/fields/fields.material");
     }

@@ -137,12 +137,7 @@ protected:
     /// The generated models of the tile contents, in the default group once per process.
     static void useContentModels()
     {
-        static bool sAdded = false;
-        if (sAdded)
-            return;
-        Ogre::ResourceGroupManager::getSingleton().addResourceLocation(
-            OrvalenTest::dataDir() + "/models/tilecontent", "FileSystem", Ogre::RGN_DEFAULT);
-        sAdded = true;
+        useModelFolders({"models/tilecontent"});
     }
 
     /// Every material a generated script defines, made by name (the headless engine reads no scripts).

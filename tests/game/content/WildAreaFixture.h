@@ -148,12 +148,7 @@ protected:
     /// The generated wild-land models in the default group, once per process.
     static void useWildModels()
     {
-        static bool sAdded = false;
-        if (sAdded)
-            return;
-        Ogre::ResourceGroupManager::getSingleton().addResourceLocation(OrvalenTest::dataDir() + "/models/wild",
-                                                                       "FileSystem", Ogre::RGN_DEFAULT);
-        sAdded = true;
+        useModelFolders({"models/wild"});
     }
 
     static Game::AreaDefinition mainArea()
