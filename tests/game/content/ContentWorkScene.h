@@ -6,8 +6,12 @@
 #include "game/content/TileContentManager.h"
 #include "game/core/GameplayHub.h"
 #include "game/core/GameplayListener.h"
+#include "game/entity/Character.h"
+#include "game/entity/CharacterTraits.h"
 #include "game/terrain/FieldSet.h"
 #include "game/work/WorkManager.h"
+#include "game/work/Worker.h"
+#include "tests/game/terrain/BundledFarmScene.h"
 #include "tests/game/work/WorkerFixture.h"
 #include "tests/support/OgreTestEnv.h"
 
@@ -17,8 +21,8 @@
 
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -51,6 +55,19 @@ protected:
         mpTerrain->collectTiles(tiles);
         for (Game::Tile* tile : tiles)
             tile->createPlanIcon();
+    }
+
+    /// A labourer of middling strength, named "Hand" and his number, standing on the ground at the point.
+    Game::Worker* hire(const Ogre::Vector2& at = BundledFarmScene::kWestEntrance)
+    {
+        mTraits.push_back(labourer());
+        mTraits.back()->setName("Hand" + std::to_string(mTraits.size()));
+        mTraits.back()->setRole(Game::CR_LABOURER);
+        mTraits.back()->setBaseAttributes(4, 4, 4);
+        mTraits.back()->updateAttributes();
+        Game::Worker* worker = mpWorkManager->createWorker(mTraits.back().get());
+        worker->getCharacter()->setPosition(Ogre::Vector3(at.x, groundHeight(at), at.y));
+        return worker;
     }
 
     /// One frame as the farm runs it: the fixed step of work and contents, then the figures and workers.
@@ -99,6 +116,7 @@ protected:
     }
 
     std::unique_ptr<Game::TileContentManager> manager; ///< the contents of the farm, once started
+    std::vector<std::unique_ptr<Game::CharacterTraits>> mTraits; ///< the hired workers' traits, in hiring order
 };
 
 } // namespace ContentTest

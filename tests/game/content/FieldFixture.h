@@ -127,16 +127,10 @@ protected:
         return props;
     }
 
+    /// A hand at the west entrance, kept among the farm's hands.
     Game::Worker* hire()
     {
-        mTraits.push_back(labourer());
-        mTraits.back()->setName("Hand" + std::to_string(mTraits.size()));
-        mTraits.back()->setRole(Game::CR_LABOURER);
-        mTraits.back()->setBaseAttributes(4, 4, 4);
-        mTraits.back()->updateAttributes();
-        Game::Worker* worker = mpWorkManager->createWorker(mTraits.back().get());
-        const Ogre::Vector2 at = BundledFarmScene::kWestEntrance;
-        worker->getCharacter()->setPosition(Ogre::Vector3(at.x, groundHeight(at), at.y));
+        Game::Worker* worker = ContentWorkScene::hire();
         hands.push_back(worker);
         return worker;
     }
@@ -192,7 +186,6 @@ protected:
     ContentTest::RecordingScenario scenario;
     FieldEvents events;
     std::unique_ptr<Game::EffectManager> effects;
-    std::vector<std::unique_ptr<Game::CharacterTraits>> mTraits;
     std::vector<Game::Worker*> hands;
     const Game::ContentTypeInfo* wheat = nullptr;
 };

@@ -177,17 +177,6 @@ protected:
         patch.setProperties(props);
     }
 
-    Game::Worker* hire(const Ogre::Vector2& at)
-    {
-        mTraits.push_back(labourer());
-        mTraits.back()->setName("Hand" + std::to_string(mTraits.size()));
-        mTraits.back()->setRole(Game::CR_LABOURER);
-        mTraits.back()->setBaseAttributes(4, 4, 4);
-        mTraits.back()->updateAttributes();
-        Game::Worker* worker = mpWorkManager->createWorker(mTraits.back().get());
-        worker->getCharacter()->setPosition(Ogre::Vector3(at.x, groundHeight(at), at.y));
-        return worker;
-    }
 
     /** The workers go to the patch as the player sends them there, as many as
         the job takes, once those of the last job have left it. */
@@ -269,7 +258,6 @@ protected:
     ContentTest::RecordingScenario scenario;
     PatchEvents events;
     std::unique_ptr<Game::EffectManager> effects;
-    std::vector<std::unique_ptr<Game::CharacterTraits>> mTraits;
 };
 
 TEST_F(PatchFarm, APatchIsBuiltWeededSownWateredPickedAndPloughedByWorkersSlotBySlot)

@@ -125,17 +125,6 @@ protected:
     }
     static PlainContent& contentOf(const TileContentPlan* p) { return static_cast<PlainContent&>(*p->getContent()); }
 
-    Game::Worker* hire(const Ogre::Vector2& at = kWestEntrance)
-    {
-        mTraits.push_back(labourer());
-        mTraits.back()->setName("Hand" + std::to_string(mTraits.size()));
-        mTraits.back()->setRole(Game::CR_LABOURER);
-        mTraits.back()->setBaseAttributes(4, 4, 4);
-        mTraits.back()->updateAttributes();
-        Game::Worker* worker = mpWorkManager->createWorker(mTraits.back().get());
-        worker->getCharacter()->setPosition(Ogre::Vector3(at.x, groundHeight(at), at.y));
-        return worker;
-    }
 
 
     bool listed(const TileContentPlan* p) const
@@ -147,7 +136,6 @@ protected:
     ContentTest::RecordingScenario scenario;
     ContentEvents events;
     std::unique_ptr<ContentTest::PlainKinds> kinds;
-    std::vector<std::unique_ptr<Game::CharacterTraits>> mTraits;
     Game::ContentTypeInfo* carrot = nullptr;
 };
 

@@ -197,17 +197,6 @@ protected:
         return std::find(plans.begin(), plans.end(), plan) != plans.end();
     }
 
-    Game::Worker* hire(const Ogre::Vector2& at = BundledFarmScene::kWestEntrance)
-    {
-        mTraits.push_back(labourer());
-        mTraits.back()->setName("Hand" + std::to_string(mTraits.size()));
-        mTraits.back()->setRole(Game::CR_LABOURER);
-        mTraits.back()->setBaseAttributes(4, 4, 4);
-        mTraits.back()->updateAttributes();
-        Game::Worker* worker = mpWorkManager->createWorker(mTraits.back().get());
-        worker->getCharacter()->setPosition(Ogre::Vector3(at.x, groundHeight(at), at.y));
-        return worker;
-    }
     /// The worker goes to the workplace as the player sends him there.
     static void send(Game::Worker* worker, Game::Workplace* workplace)
     {
@@ -222,7 +211,6 @@ protected:
     RecordingSites sites;
     ProduceEvents events;
     std::unique_ptr<Game::AreaManager> areas;
-    std::vector<std::unique_ptr<Game::CharacterTraits>> mTraits;
 };
 
 } // namespace ContentTest
