@@ -403,6 +403,9 @@ Ogre::Entity* PatchSlot::createBedEntity(std::unique_ptr<FadableMaterial>& mater
 
 void PatchSlot::destroyBedEntity(Ogre::Entity*& entity, std::unique_ptr<FadableMaterial>& material)
 {
+    // Without a bed there is no material of its own to let go either.
+    if (!entity)
+        return;
     TileContent::destroyOwnEntity(entity);
     if (material)
         material->destroy();
