@@ -91,24 +91,14 @@ Field::~Field()
         delete row;
         row = nullptr;
     }
-    destroyEntity(mpGroundEntity);
-    destroyEntity(mpRowsEntity);
-    destroyEntity(mpSticksEntity);
+    destroyOwnEntity(mpGroundEntity);
+    destroyOwnEntity(mpRowsEntity);
+    destroyOwnEntity(mpSticksEntity);
     if (mCropMaterial)
         Ogre::MaterialManager::getSingleton().remove(mCropMaterial);
     mCropMaterial.reset();
     mpEffects.reset();
     mpFader.reset();
-}
-
-void Field::destroyEntity(Ogre::Entity*& entity)
-{
-    if (!entity)
-        return;
-    if (entity->getParentSceneNode())
-        entity->detachFromParent();
-    entity->_getManager()->destroyEntity(entity);
-    entity = nullptr;
 }
 
 Workplace* Field::getWorkplace() const
@@ -274,10 +264,8 @@ void Field::onJobCancelled(Job* job)
         return;
     if (job->getWorkType() == W_HARVEST_FIELD)
         removeFitness(1);
-    else if (job->getWorkType() == W_SOW_FIELD_EXTRA && job->getFinishedTaskCount() > 0 && job->getTaskCount() > 0 &&
-             getProperties())
-        getProperties()->mWorkFactor =
-            static_cast<float>(job->getFinishedTaskCount()) / static_cast<float>(job->getTaskCount());
+    else if (job->getWorkType() == W_SOW_FIELD_EXTRA)
+        keepWorkShareOf(*job);
 }
 
 void Field::onActivityAnimEvent(Activity* activity, const std::string& name, const std::string& argument)
@@ -517,7 +505,7 @@ Job* Field::createFollowUpJob(Job* job)
         setState(true, true);
         removeTilthRows(true);
         setRowsMaterial();
-        destroyEntity(mpSticksEntity);
+        destroyOwnEntity(mpSticksEntity);
         hub.firePointsEarned(job->getRankPoints(), getPlan()->getContentPosition());
         return nullptr;
     case W_SOW_FIELD:

@@ -99,7 +99,6 @@ private:
     void prepareHarvestJob(const Ogre::MaterialPtr& badMaterial);
     /// The crop material and its bad twin, made when a summer starts.
     void prepareCropMaterial(Ogre::MaterialPtr& badMaterial);
-    void destroyEntity(Ogre::Entity*& entity);
     /// The world ground point below the activity's first work spot.
     Ogre::Vector3 groundBelow(const Activity* activity) const;
     Workplace* getWorkplace() const;

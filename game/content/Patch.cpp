@@ -53,15 +53,6 @@ bool isPatchModelShown(const Model* model)
     return model && !model->getEntities().empty() && model->getEntities().front()->isVisible();
 }
 
-void destroyPatchEntity(Ogre::Entity*& entity)
-{
-    if (!entity)
-        return;
-    if (entity->getParentSceneNode())
-        entity->detachFromParent();
-    entity->_getManager()->destroyEntity(entity);
-    entity = nullptr;
-}
 } // namespace
 
 // --- VegetableInstancing ----------------------------------------------------
@@ -186,9 +177,9 @@ Patch::~Patch()
         delete slot;
         slot = nullptr;
     }
-    destroyPatchEntity(mpSticksEntity);
-    destroyPatchEntity(mpGroundEntity);
-    destroyPatchEntity(mpWateredEntity);
+    destroyOwnEntity(mpSticksEntity);
+    destroyOwnEntity(mpGroundEntity);
+    destroyOwnEntity(mpWateredEntity);
     mpVegetableInstancing.reset();
     mpWeedBatch.reset();
     mpEffects.reset();
@@ -622,10 +613,8 @@ void Patch::onJobCancelled(Job* job)
         return;
     if (job->getWorkType() == W_HARVEST_PATCH)
         removeFitness(1);
-    else if (job->getWorkType() == W_WATER_PATCH && job->getFinishedTaskCount() > 0 && job->getTaskCount() > 0 &&
-             getProperties())
-        getProperties()->mWorkFactor =
-            static_cast<float>(job->getFinishedTaskCount()) / static_cast<float>(job->getTaskCount());
+    else if (job->getWorkType() == W_WATER_PATCH)
+        keepWorkShareOf(*job);
 }
 
 void Patch::firePoints(const Job* job) const
@@ -642,7 +631,7 @@ Job* Patch::createFollowUpJob(Job* job)
     switch (job->getWorkType())
     {
     case W_BUILD_PATCH:
-        destroyPatchEntity(mpSticksEntity);
+        destroyOwnEntity(mpSticksEntity);
         for (PatchSlot* slot : mpSlots)
             slot->removeBed();
         showGround();

@@ -403,12 +403,10 @@ Ogre::Entity* PatchSlot::createBedEntity(std::unique_ptr<FadableMaterial>& mater
 
 void PatchSlot::destroyBedEntity(Ogre::Entity*& entity, std::unique_ptr<FadableMaterial>& material)
 {
+    // Without a bed there is no material of its own to let go either.
     if (!entity)
         return;
-    if (entity->getParentSceneNode())
-        entity->detachFromParent();
-    entity->_getManager()->destroyEntity(entity);
-    entity = nullptr;
+    TileContent::destroyOwnEntity(entity);
     if (material)
         material->destroy();
     material.reset();

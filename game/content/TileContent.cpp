@@ -79,6 +79,23 @@ TileContent::~TileContent()
         destroyNodeTree(barNode);
 }
 
+void TileContent::destroyOwnEntity(Ogre::Entity*& entity)
+{
+    if (!entity)
+        return;
+    if (entity->getParentSceneNode())
+        entity->detachFromParent();
+    entity->_getManager()->destroyEntity(entity);
+    entity = nullptr;
+}
+
+void TileContent::keepWorkShareOf(const Job& job)
+{
+    if (job.getFinishedTaskCount() > 0 && job.getTaskCount() > 0 && getProperties())
+        getProperties()->mWorkFactor =
+            static_cast<float>(job.getFinishedTaskCount()) / static_cast<float>(job.getTaskCount());
+}
+
 void TileContent::notProvided(const char* operation)
 {
     QOR_THROW(operation);

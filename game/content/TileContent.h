@@ -179,12 +179,17 @@ public:
     /// The content keeps animals and has some now.
     static bool hasHomeAnimals(const TileContent* pContent);
     static bool isCoopWithAnimals(const TileContent* pContent);
+    /// Detaches the entity, destroys it with its scene manager and clears the pointer; null is left alone.
+    static void destroyOwnEntity(Ogre::Entity*& entity);
 
 protected:
     /// Wild land: setVisible leaves it as it is.
     void setAlwaysVisible(bool always) { mAlwaysVisible = always; }
     /// The operation is not one this kind provides.
     [[noreturn]] static void notProvided(const char* operation);
+    /** A job given up part way keeps the share of its tasks that was done as the next job's work
+        factor; a job with no finished task, or no player's choice to keep it in, changes nothing. */
+    void keepWorkShareOf(const Job& job);
 
     float mEntryWeight = 1.0f;  ///< the weight of the workplace entries the content makes
 

@@ -175,13 +175,8 @@ const std::vector<std::string>& fieldCrops()
 void registerFieldAssets(
     std::map<std::string, std::function<bool(const std::string&, const std::vector<std::string>&)>>& assets)
 {
-    auto mesh = [](std::function<MeshPlan()> make) {
-        return [make](const std::string& path, const std::vector<std::string>&) {
-            return writeMesh(make(), nullptr, path);
-        };
-    };
-    assets["tilecontent_field_sown_horizontal.mesh"] = mesh([] { return sownMesh(true); });
-    assets["tilecontent_field_sown_vertical.mesh"] = mesh([] { return sownMesh(false); });
+    assets["tilecontent_field_sown_horizontal.mesh"] = meshAsset([] { return sownMesh(true); });
+    assets["tilecontent_field_sown_vertical.mesh"] = meshAsset([] { return sownMesh(false); });
     for (const CropLook& crop : cropLooks())
     {
         assets[skeletonName(crop)] = [](const std::string& path, const std::vector<std::string>&) {
@@ -195,7 +190,7 @@ void registerFieldAssets(
                 const SkeletonPlan bones = cropSkeleton();
                 return writeMesh(cropMesh(crop, alongRow, false), &bones, path);
             };
-            assets[base + "_bad.mesh"] = mesh([crop, alongRow] { return cropMesh(crop, alongRow, true); });
+            assets[base + "_bad.mesh"] = meshAsset([crop, alongRow] { return cropMesh(crop, alongRow, true); });
         }
     }
     assets["fields.material"] = [](const std::string& path, const std::vector<std::string>&) {

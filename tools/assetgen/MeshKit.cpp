@@ -288,4 +288,14 @@ std::string materialScript(const std::vector<MaterialPlan>& materials, const Mai
     return writeMaterials(materials, &programs);
 }
 
+AssetMaker meshAsset(std::function<MeshPlan()> make)
+{
+    return [make](const std::string& path, const std::vector<std::string>&) { return writeMesh(make(), nullptr, path); };
+}
+
+AssetMaker textAsset(std::function<std::string()> make)
+{
+    return [make](const std::string& path, const std::vector<std::string>&) { return writeText(make(), path); };
+}
+
 } // namespace AssetGen

@@ -107,6 +107,13 @@ bool writeCustomMesh(const std::function<void(Ogre::Mesh&)>& fill, const std::st
 /// Writes the skeleton with its animations; false when the file can't be written.
 bool writeSkeleton(const SkeletonPlan& skeleton, const std::string& path);
 
+/// How one generated file is made: written to the path, given the tool's extra arguments; false on failure.
+using AssetMaker = std::function<bool(const std::string&, const std::vector<std::string>&)>;
+/// The asset written from the mesh `make` plans (without a skeleton), planned when the file is made.
+AssetMaker meshAsset(std::function<MeshPlan()> make);
+/// The asset holding the text `make` returns, made when the file is made.
+AssetMaker textAsset(std::function<std::string()> make);
+
 /** The programs a material's pass named "main" draws with: the vertex
     program and the fragment programs for plain and textured materials. */
 struct MainPassPrograms

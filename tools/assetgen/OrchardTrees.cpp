@@ -230,16 +230,8 @@ int orchardBranchCount(int stage)
 void registerOrchardAssets(
     std::map<std::string, std::function<bool(const std::string&, const std::vector<std::string>&)>>& assets)
 {
-    auto mesh = [](std::function<MeshPlan()> make) {
-        return [make](const std::string& path, const std::vector<std::string>&) {
-            return writeMesh(make(), nullptr, path);
-        };
-    };
-    auto text = [](std::function<std::string()> make) {
-        return [make](const std::string& path, const std::vector<std::string>&) { return writeText(make(), path); };
-    };
 
-    assets["orchard.material"] = text(orchardMaterials);
+    assets["orchard.material"] = textAsset(orchardMaterials);
     assets[kTreeSkeleton] = [](const std::string& path, const std::vector<std::string>&) {
         return writeSkeleton(treeSkeleton(), path);
     };
@@ -252,22 +244,22 @@ void registerOrchardAssets(
                 const SkeletonPlan bones = treeSkeleton();
                 return writeMesh(treeMesh(kind, stage), &bones, path);
             };
-            assets[base + "_shadow.mesh"] = mesh([stage] { return treeShadowMesh(stage); });
-            assets[base + ".model"] = text([kind, stage] { return treeModel(kind, stage); });
-            assets[base + ".attachments"] = text([stage] { return treeAttachments(stage); });
+            assets[base + "_shadow.mesh"] = meshAsset([stage] { return treeShadowMesh(stage); });
+            assets[base + ".model"] = textAsset([kind, stage] { return treeModel(kind, stage); });
+            assets[base + ".attachments"] = textAsset([stage] { return treeAttachments(stage); });
             for (int branch = 1; branch <= orchardBranchCount(stage); ++branch)
                 assets[base + "_branch" + std::to_string(branch) + ".mesh"] =
-                    mesh([kind, stage, branch] { return branchMesh(kind, stage, branch); });
+                    meshAsset([kind, stage, branch] { return branchMesh(kind, stage, branch); });
         }
-        assets["tree_" + kind + "_fruit.mesh"] = mesh([kind] { return fruitMesh(kind); });
-        assets["tree_" + kind + "_bloom.mesh"] = mesh(bloomMesh);
+        assets["tree_" + kind + "_fruit.mesh"] = meshAsset([kind] { return fruitMesh(kind); });
+        assets["tree_" + kind + "_bloom.mesh"] = meshAsset(bloomMesh);
         for (int variant = 1; variant <= kGroundVariants; ++variant)
         {
             const std::string ground = "tree_" + kind + "_fruits_ground" + std::to_string(variant);
-            assets[ground + ".mesh"] = mesh([kind, variant] { return groundMesh(kind, variant); });
+            assets[ground + ".mesh"] = meshAsset([kind, variant] { return groundMesh(kind, variant); });
             for (int n = 1; n <= kGroundModels[variant - 1]; ++n)
                 assets[ground + "_" + std::to_string(n) + ".model"] =
-                    text([kind, variant] { return groundModel(kind, variant); });
+                    textAsset([kind, variant] { return groundModel(kind, variant); });
         }
     }
 }

@@ -140,37 +140,29 @@ std::string patchMaterials()
 void registerPatchAssets(
     std::map<std::string, std::function<bool(const std::string&, const std::vector<std::string>&)>>& assets)
 {
-    auto mesh = [](std::function<MeshPlan()> make) {
-        return [make](const std::string& path, const std::vector<std::string>&) {
-            return writeMesh(make(), nullptr, path);
-        };
-    };
-    auto text = [](std::function<std::string()> make) {
-        return [make](const std::string& path, const std::vector<std::string>&) { return writeText(make(), path); };
-    };
 
     for (const VegetableLook& look : vegetableLooks())
     {
         const std::string base = std::string("vegetable_") + look.name;
-        assets[base + "_shadow.mesh"] = mesh([look] { return vegetableShadowMesh(look); });
+        assets[base + "_shadow.mesh"] = meshAsset([look] { return vegetableShadowMesh(look); });
         for (int variant = look.variations > 0 ? 1 : 0; variant <= look.variations; ++variant)
         {
             const std::string name = base + variantSuffix(variant);
             for (bool bad : {false, true})
             {
                 const std::string grade = bad ? "_bad" : "";
-                assets[name + grade + ".mesh"] = mesh([look, variant, bad] { return vegetableMesh(look, variant, bad); });
+                assets[name + grade + ".mesh"] = meshAsset([look, variant, bad] { return vegetableMesh(look, variant, bad); });
                 if (!look.leaves)
                     continue;
                 for (int stage : {1, 2})
                     assets[name + grade + "_leaves" + std::to_string(stage) + ".mesh"] =
-                        mesh([look, variant, bad, stage] { return vegetableLeavesMesh(look, variant, bad, stage); });
+                        meshAsset([look, variant, bad, stage] { return vegetableLeavesMesh(look, variant, bad, stage); });
             }
         }
     }
-    assets["vegetables_big.model"] = text([] { return vegetableLayoutModel(true); });
-    assets["vegetables_small.model"] = text([] { return vegetableLayoutModel(false); });
-    assets["patches.material"] = text(patchMaterials);
+    assets["vegetables_big.model"] = textAsset([] { return vegetableLayoutModel(true); });
+    assets["vegetables_small.model"] = textAsset([] { return vegetableLayoutModel(false); });
+    assets["patches.material"] = textAsset(patchMaterials);
 }
 
 } // namespace AssetGen

@@ -206,17 +206,8 @@ std::string wildMaterials()
 void registerWildLandAssets(
     std::map<std::string, std::function<bool(const std::string&, const std::vector<std::string>&)>>& assets)
 {
-    auto mesh = [](std::function<MeshPlan()> make) {
-        return [make](const std::string& path, const std::vector<std::string>&) {
-            return writeMesh(make(), nullptr, path);
-        };
-    };
-    auto text = [](std::function<std::string()> make) {
-        return [make](const std::string& path, const std::vector<std::string>&) { return writeText(make(), path); };
-    };
-
-    assets["tilecontent_wild.material"] = text(wildMaterials);
-    assets["tilecontent_wild_ground.mesh"] = mesh(wildGroundMesh);
+    assets["tilecontent_wild.material"] = textAsset(wildMaterials);
+    assets["tilecontent_wild_ground.mesh"] = meshAsset(wildGroundMesh);
     assets["tilecontent_wild_tree.mesh"] = [](const std::string& path, const std::vector<std::string>&) {
         const SkeletonPlan bones = wildTreeSkeleton();
         return writeMesh(treeMesh(), &bones, path);
@@ -224,17 +215,17 @@ void registerWildLandAssets(
     assets[kWildTreeSkeleton] = [](const std::string& path, const std::vector<std::string>&) {
         return writeSkeleton(wildTreeSkeleton(), path);
     };
-    assets["tilecontent_wild_tree_shadow.mesh"] = mesh([] { return flatShadow(kCrownHalfSize, kCrownHalfSize); });
-    assets[kTreeModel] = text(wildTreeModel);
-    assets["tilecontent_wild_rock.mesh"] = mesh(rockMesh);
-    assets["tilecontent_wild_rock_shadow.mesh"] = mesh([] { return flatShadow(0.5f, 0.4f); });
-    assets[kRockModel] = text(rockModel);
+    assets["tilecontent_wild_tree_shadow.mesh"] = meshAsset([] { return flatShadow(kCrownHalfSize, kCrownHalfSize); });
+    assets[kTreeModel] = textAsset(wildTreeModel);
+    assets["tilecontent_wild_rock.mesh"] = meshAsset(rockMesh);
+    assets["tilecontent_wild_rock_shadow.mesh"] = meshAsset([] { return flatShadow(0.5f, 0.4f); });
+    assets[kRockModel] = textAsset(rockModel);
     for (int variant = 1; variant <= kWildVariants; ++variant)
     {
         const std::string base = "tilecontent_wild" + std::to_string(variant);
-        assets[base + ".model"] = text([variant] { return detailedModel(variant); });
-        assets[base + "_static.model"] = text([variant] { return staticModel(variant); });
-        assets[base + "_static.mesh"] = mesh([variant] { return staticMesh(variant); });
+        assets[base + ".model"] = textAsset([variant] { return detailedModel(variant); });
+        assets[base + "_static.model"] = textAsset([variant] { return staticModel(variant); });
+        assets[base + "_static.mesh"] = meshAsset([variant] { return staticMesh(variant); });
     }
 }
 

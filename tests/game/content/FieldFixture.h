@@ -19,6 +19,7 @@
 #include "game/terrain/FieldSet.h"
 #include "game/work/Workplace.h"
 #include "tests/game/content/ContentFixture.h"
+#include "tests/game/content/ContentWorkScene.h"
 #include "tests/game/work/WorkerFixture.h"
 
 #include <OgreMaterialManager.h>
@@ -49,7 +50,7 @@ public:
     std::vector<int> posted;
 };
 
-class FieldFarm : public WorkTest::WorkerScene
+class FieldFarm : public ContentTest::ContentWorkScene
 {
 protected:
     void SetUp() override
@@ -59,33 +60,11 @@ protected:
         mData.loadContentDb(OrvalenTest::dataDir() + "/scripts/game/content.db");
         enableJobIcons();
         useFieldModels();
-        loadBundledFarm();
-        for (Game::FieldSet* set : mpTerrain->getFieldSets())
-            mpTerrain->setRoadsLook(set, false);
-        mpWorkManager->setCharacterManager(mpManager.get());
-        const std::string path = OrvalenTest::makeTempDir("field_effects") + "/effects.xml";
-        std::ofstream out(path);
-        // Every effect of the game, without particles or sound: made and started, drawing nothing.
-        std::ifstream bundled(OrvalenTest::dataDir() + "/scripts/game/effects.xml");
-        const std::string text((std::istreambuf_iterator<char>(bundled)), std::istreambuf_iterator<char>());
-        out << "<effects>";
-        const std::string key = "<effect name=\"";
-        for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1))
-        {
-            const std::size_t start = at + key.size();
-            out << "<e name='" << text.substr(start, text.find('"', start) - start)
-                << "'><p/><s/><o x='0' y='0' z='0'/></e>";
-        }
-        out << "</effects>";
-        out.close();
+        openBundledFarm();
         effects.reset(new Game::EffectManager);
-        effects->loadTemplates(path);
-        Game::GameplayHub::single().addGameplayListener(&events);
-        manager.reset(new Game::TileContentManager(*mpWorkManager, scenario, mScene));
-        std::vector<Game::Tile*> tiles;
-        mpTerrain->collectTiles(tiles);
-        for (Game::Tile* tile : tiles)
-            tile->createPlanIcon();
+        effects->loadTemplates(
+            writeQuietEffects(OrvalenTest::dataDir() + "/scripts/game/effects.xml", "field_effects"));
+        startContents(scenario, events);
         wheat = mData.getContentType("wheat");
     }
     void TearDown() override
@@ -99,14 +78,7 @@ protected:
     /// The generated tile-content and field models in the default group, with their materials read.
     static void useFieldModels()
     {
-        static bool sAdded = false;
-        if (!sAdded)
-        {
-            Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
-            for (const char* folder : {"models/tilecontent", "models/fields"})
-                groups.addResourceLocation(OrvalenTest::dataDir() + "/" + folder, "FileSystem", Ogre::RGN_DEFAULT);
-            sAdded = true;
-        }
+        useModelFolders({"models/tilecontent", "models/fields"});
         readMaterials("models/tilecontent/tilecontent.material");
         readMaterials("models/fields/fields.material");
     }
@@ -155,16 +127,10 @@ protected:
         return props;
     }
 
+    /// A hand at the west entrance, kept among the farm's hands.
     Game::Worker* hire()
     {
-        mTraits.push_back(labourer());
-        mTraits.back()->setName("Hand" + std::to_string(mTraits.size()));
-        mTraits.back()->setRole(Game::CR_LABOURER);
-        mTraits.back()->setBaseAttributes(4, 4, 4);
-        mTraits.back()->updateAttributes();
-        Game::Worker* worker = mpWorkManager->createWorker(mTraits.back().get());
-        const Ogre::Vector2 at = BundledFarmScene::kWestEntrance;
-        worker->getCharacter()->setPosition(Ogre::Vector3(at.x, groundHeight(at), at.y));
+        Game::Worker* worker = ContentWorkScene::hire();
         hands.push_back(worker);
         return worker;
     }
@@ -195,15 +161,6 @@ protected:
         }
     }
 
-    /// One frame as the farm runs it: the fixed step of work and contents, then the figures and workers.
-    void tick()
-    {
-        mpWorkManager->step();
-        manager->step();
-        mpManager->update(kFrame);
-        Game::GameplayHub::single().updateAnimables(kFrame);
-        mpWorkManager->update(kFrame);
-    }
     /// Ticks with the hands kept at the workplace, and the probe run every frame, until the condition holds.
     bool workUntil(Game::Workplace* workplace, const std::function<bool()>& condition, float seconds,
                    const std::function<void()>& probe = nullptr)
@@ -229,8 +186,6 @@ protected:
     ContentTest::RecordingScenario scenario;
     FieldEvents events;
     std::unique_ptr<Game::EffectManager> effects;
-    std::unique_ptr<Game::TileContentManager> manager;
-    std::vector<std::unique_ptr<Game::CharacterTraits>> mTraits;
     std::vector<Game::Worker*> hands;
     const Game::ContentTypeInfo* wheat = nullptr;
 };

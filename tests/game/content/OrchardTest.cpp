@@ -37,14 +37,7 @@ protected:
     void SetUp() override
     {
         WildAreaFarm::SetUp();
-        static bool sAdded = false;
-        if (!sAdded)
-        {
-            for (const char* folder : {"/models/orchard", "/models/tilecontent"})
-                Ogre::ResourceGroupManager::getSingleton().addResourceLocation(OrvalenTest::dataDir() + folder,
-                                                                               "FileSystem", Ogre::RGN_DEFAULT);
-            sAdded = true;
-        }
+        useModelFolders({"models/orchard", "models/tilecontent"});
         if (!Ogre::MaterialManager::getSingleton().resourceExists("tree_apple_red", Ogre::RGN_DEFAULT))
         {
             std::ifstream file(OrvalenTest::dataDir() + "/models/orchard/orchard.material", std::ios::binary);

@@ -26,6 +26,7 @@
 #include "game/work/Workplace.h"
 #include "qor/QorRandom.h"
 #include "tests/game/content/ContentFixture.h"
+#include "tests/game/content/ContentWorkScene.h"
 #include "tests/game/work/WorkerFixture.h"
 
 #include <OgreEntity.h>
@@ -101,7 +102,7 @@ public:
     manager that makes workers on real figures; a tile-content manager over
     them with a recording scenario in spring. Patches are the factory's own
     kind; their batches draw through a geometry that keeps its copies. */
-class PatchFarm : public WorkTest::WorkerScene
+class PatchFarm : public ContentTest::ContentWorkScene
 {
 protected:
     void SetUp() override
@@ -111,39 +112,18 @@ protected:
         mData.loadActivities(design + "activities.xml");
         mData.loadContentDb(design + "content.db");
         enableJobIcons();
-        loadBundledFarm();
-        for (Game::FieldSet* set : mpTerrain->getFieldSets())
-            mpTerrain->setRoadsLook(set, false);
-        mpWorkManager->setCharacterManager(mpManager.get());
+        openBundledFarm();
         mpHost->makeInstancedGeometry = [](const std::string&) { return new PatchBatchGeometry; };
         useContentModels();
         ContentTest::makeContentAssets();
         for (const char* script : {"tilecontent.material", "patches.material"})
             createMaterialsOf(OrvalenTest::dataDir() + "/models/tilecontent/" + script);
         // Every effect of the game (the workers' marks play some), without particles or sound.
-        const std::string effectsPath = OrvalenTest::makeTempDir("patch_effects") + "/effects.xml";
-        std::ifstream game(design + "effects.xml");
-        ASSERT_TRUE(game.good());
-        const std::string text((std::istreambuf_iterator<char>(game)), std::istreambuf_iterator<char>());
-        std::ofstream out(effectsPath);
-        out << "<effects>";
-        const std::string key = "<effect name=\"";
-        for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1))
-        {
-            const std::size_t start = at + key.size();
-            out << "<e name='" << text.substr(start, text.find('"', start) - start)
-                << "'><p/><s/><o x='0' y='0' z='0'/></e>";
-        }
-        out << "</effects>";
-        out.close();
+        const std::string effectsPath = writeQuietEffects(design + "effects.xml", "patch_effects");
+        ASSERT_FALSE(HasFailure());
         effects.reset(new Game::EffectManager);
         effects->loadTemplates(effectsPath);
-        Game::GameplayHub::single().addGameplayListener(&events);
-        manager.reset(new Game::TileContentManager(*mpWorkManager, scenario, mScene));
-        std::vector<Game::Tile*> tiles;
-        mpTerrain->collectTiles(tiles);
-        for (Game::Tile* tile : tiles)
-            tile->createPlanIcon();
+        startContents(scenario, events);
         QOR::seedRandom(2902);
     }
     void TearDown() override
@@ -157,12 +137,7 @@ protected:
     /// The generated models of the tile contents, in the default group once per process.
     static void useContentModels()
     {
-        static bool sAdded = false;
-        if (sAdded)
-            return;
-        Ogre::ResourceGroupManager::getSingleton().addResourceLocation(
-            OrvalenTest::dataDir() + "/models/tilecontent", "FileSystem", Ogre::RGN_DEFAULT);
-        sAdded = true;
+        useModelFolders({"models/tilecontent"});
     }
 
     /// Every material a generated script defines, made by name (the headless engine reads no scripts).
@@ -202,17 +177,6 @@ protected:
         patch.setProperties(props);
     }
 
-    Game::Worker* hire(const Ogre::Vector2& at)
-    {
-        mTraits.push_back(labourer());
-        mTraits.back()->setName("Hand" + std::to_string(mTraits.size()));
-        mTraits.back()->setRole(Game::CR_LABOURER);
-        mTraits.back()->setBaseAttributes(4, 4, 4);
-        mTraits.back()->updateAttributes();
-        Game::Worker* worker = mpWorkManager->createWorker(mTraits.back().get());
-        worker->getCharacter()->setPosition(Ogre::Vector3(at.x, groundHeight(at), at.y));
-        return worker;
-    }
 
     /** The workers go to the patch as the player sends them there, as many as
         the job takes, once those of the last job have left it. */
@@ -227,19 +191,6 @@ protected:
         }
     }
 
-    /// One frame as the farm runs it: the fixed step of work and contents, then the figures and workers.
-    void tick()
-    {
-        mpWorkManager->step();
-        manager->step();
-        mpManager->update(kFrame);
-        Game::GameplayHub::single().updateAnimables(kFrame);
-        mpWorkManager->update(kFrame);
-    }
-    bool tickUntil(const std::function<bool()>& condition, float seconds)
-    {
-        return tickFramesUntil(condition, seconds, [this] { tick(); });
-    }
 
     /// Starts and finishes the job's activities one by one through the workplace, without workers.
     static void finishEveryActivity(Workplace* wp)
@@ -307,8 +258,6 @@ protected:
     ContentTest::RecordingScenario scenario;
     PatchEvents events;
     std::unique_ptr<Game::EffectManager> effects;
-    std::unique_ptr<Game::TileContentManager> manager;
-    std::vector<std::unique_ptr<Game::CharacterTraits>> mTraits;
 };
 
 TEST_F(PatchFarm, APatchIsBuiltWeededSownWateredPickedAndPloughedByWorkersSlotBySlot)

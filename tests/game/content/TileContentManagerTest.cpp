@@ -23,6 +23,7 @@
 #include "game/work/Workplace.h"
 #include "qor/QorException.h"
 #include "tests/game/content/ContentFixture.h"
+#include "tests/game/content/ContentWorkScene.h"
 #include "tests/game/work/WorkerFixture.h"
 #include "tests/support/AssertCapture.h"
 
@@ -74,7 +75,7 @@ public:
     figures; a tile-content manager over them with a recording scenario,
     every tile with its plan icon, and the plain kind registered for the
     plannable types. Field set 1 has 3 x 3 tiles, field set 2 has 2 x 2. */
-class ContentFarm : public WorkTest::WorkerScene
+class ContentFarm : public ContentTest::ContentWorkScene
 {
 protected:
     void SetUp() override
@@ -82,17 +83,9 @@ protected:
         WorkerScene::SetUp();
         mData.loadActivities(OrvalenTest::dataDir() + "/scripts/game/activities.xml");
         enableJobIcons();
-        loadBundledFarm();
-        for (Game::FieldSet* set : mpTerrain->getFieldSets())
-            mpTerrain->setRoadsLook(set, false); // wild: every road between the tiles is walkable
-        mpWorkManager->setCharacterManager(mpManager.get());
+        openBundledFarm();
         ContentTest::makeContentAssets();
-        Game::GameplayHub::single().addGameplayListener(&events);
-        manager.reset(new TileContentManager(*mpWorkManager, scenario, mScene));
-        std::vector<Tile*> tiles;
-        mpTerrain->collectTiles(tiles);
-        for (Tile* tile : tiles)
-            tile->createPlanIcon();
+        startContents(scenario, events);
         kinds.reset(new ContentTest::PlainKinds({Game::TC_FIELD, Game::TC_CORRAL, Game::TC_PATCH, Game::TC_COOP,
                                                  Game::TC_WILD, Game::TC_PARK},
                                                 &mpTerrain->getNavGraph()));
@@ -132,31 +125,7 @@ protected:
     }
     static PlainContent& contentOf(const TileContentPlan* p) { return static_cast<PlainContent&>(*p->getContent()); }
 
-    Game::Worker* hire(const Ogre::Vector2& at = kWestEntrance)
-    {
-        mTraits.push_back(labourer());
-        mTraits.back()->setName("Hand" + std::to_string(mTraits.size()));
-        mTraits.back()->setRole(Game::CR_LABOURER);
-        mTraits.back()->setBaseAttributes(4, 4, 4);
-        mTraits.back()->updateAttributes();
-        Game::Worker* worker = mpWorkManager->createWorker(mTraits.back().get());
-        worker->getCharacter()->setPosition(Ogre::Vector3(at.x, groundHeight(at), at.y));
-        return worker;
-    }
 
-    /// One frame as the farm runs it: the fixed step of work and contents, then the figures and workers.
-    void tick()
-    {
-        mpWorkManager->step();
-        manager->step();
-        mpManager->update(kFrame);
-        Game::GameplayHub::single().updateAnimables(kFrame);
-        mpWorkManager->update(kFrame);
-    }
-    bool tickUntil(const std::function<bool()>& condition, float seconds)
-    {
-        return tickFramesUntil(condition, seconds, [this] { tick(); });
-    }
 
     bool listed(const TileContentPlan* p) const
     {
@@ -166,9 +135,7 @@ protected:
 
     ContentTest::RecordingScenario scenario;
     ContentEvents events;
-    std::unique_ptr<TileContentManager> manager;
     std::unique_ptr<ContentTest::PlainKinds> kinds;
-    std::vector<std::unique_ptr<Game::CharacterTraits>> mTraits;
     Game::ContentTypeInfo* carrot = nullptr;
 };
 

@@ -21,6 +21,7 @@
 #include "game/work/Workplace.h"
 #include "qor/QorException.h"
 #include "tests/game/content/ContentFixture.h"
+#include "tests/game/content/ContentWorkScene.h"
 #include "tests/game/work/WorkerFixture.h"
 
 #include <OgreResourceGroupManager.h>
@@ -116,7 +117,7 @@ public:
     icons and a work manager that makes workers on real figures; a
     tile-content manager over them, every tile with its plan icon, the
     generated wild-land models, and an area manager made by the test. */
-class WildAreaFarm : public WorkTest::WorkerScene
+class WildAreaFarm : public ContentWorkScene
 {
 protected:
     void SetUp() override
@@ -124,18 +125,10 @@ protected:
         WorkerScene::SetUp();
         mData.loadActivities(OrvalenTest::dataDir() + "/scripts/game/activities.xml");
         enableJobIcons();
-        loadBundledFarm();
-        for (Game::FieldSet* set : mpTerrain->getFieldSets())
-            mpTerrain->setRoadsLook(set, false);
-        mpWorkManager->setCharacterManager(mpManager.get());
+        openBundledFarm();
         makeContentAssets();
         useWildModels();
-        Game::GameplayHub::single().addGameplayListener(&events);
-        manager.reset(new Game::TileContentManager(*mpWorkManager, scenario, mScene));
-        std::vector<Game::Tile*> tiles;
-        mpTerrain->collectTiles(tiles);
-        for (Game::Tile* tile : tiles)
-            tile->createPlanIcon();
+        startContents(scenario, events);
         std::unique_ptr<Game::ContentTypeInfo> wood(new Game::ContentTypeInfo);
         wood->name = "wood";
         wood->home = Game::TC_WILD;
@@ -155,12 +148,7 @@ protected:
     /// The generated wild-land models in the default group, once per process.
     static void useWildModels()
     {
-        static bool sAdded = false;
-        if (sAdded)
-            return;
-        Ogre::ResourceGroupManager::getSingleton().addResourceLocation(OrvalenTest::dataDir() + "/models/wild",
-                                                                       "FileSystem", Ogre::RGN_DEFAULT);
-        sAdded = true;
+        useModelFolders({"models/wild"});
     }
 
     static Game::AreaDefinition mainArea()
@@ -209,17 +197,6 @@ protected:
         return std::find(plans.begin(), plans.end(), plan) != plans.end();
     }
 
-    Game::Worker* hire(const Ogre::Vector2& at = BundledFarmScene::kWestEntrance)
-    {
-        mTraits.push_back(labourer());
-        mTraits.back()->setName("Hand" + std::to_string(mTraits.size()));
-        mTraits.back()->setRole(Game::CR_LABOURER);
-        mTraits.back()->setBaseAttributes(4, 4, 4);
-        mTraits.back()->updateAttributes();
-        Game::Worker* worker = mpWorkManager->createWorker(mTraits.back().get());
-        worker->getCharacter()->setPosition(Ogre::Vector3(at.x, groundHeight(at), at.y));
-        return worker;
-    }
     /// The worker goes to the workplace as the player sends him there.
     static void send(Game::Worker* worker, Game::Workplace* workplace)
     {
@@ -228,27 +205,12 @@ protected:
         worker->pushAssignment(assignment);
     }
 
-    /// One frame as the farm runs it: the fixed step of work and contents, then the figures and workers.
-    void tick()
-    {
-        mpWorkManager->step();
-        manager->step();
-        mpManager->update(kFrame);
-        Game::GameplayHub::single().updateAnimables(kFrame);
-        mpWorkManager->update(kFrame);
-    }
-    bool tickUntil(const std::function<bool()>& condition, float seconds)
-    {
-        return tickFramesUntil(condition, seconds, [this] { tick(); });
-    }
 
     AreaScenarioBridge scenario;
     AreaBook book;
     RecordingSites sites;
     ProduceEvents events;
-    std::unique_ptr<Game::TileContentManager> manager;
     std::unique_ptr<Game::AreaManager> areas;
-    std::vector<std::unique_ptr<Game::CharacterTraits>> mTraits;
 };
 
 } // namespace ContentTest
