@@ -17,6 +17,7 @@
 #include "game/work/PickableRegistry.h"
 #include "qor/QorException.h"
 #include "qor/QorRandom.h"
+#include "tests/game/animal/BundledAnimals.h"
 #include "tests/support/AssertCapture.h"
 #include "tests/support/OgreTestEnv.h"
 #include "tests/support/ResourceFolder.h"
@@ -73,38 +74,16 @@ std::vector<Ogre::Vector2> squareOf(float half)
 
 /** The headless engine with the generated animal models and the bundled
     templates, and yards on homes of their own. */
-class AnimalScene : public ::testing::Test
+class AnimalScene : public AnimalTest::BundledAnimals
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        sTemplates = new Game::AnimalTemplateMap;
-        Game::loadAnimalTemplates(OrvalenTest::dataDir() + "/" + Game::kAnimalTemplateFolder, *sTemplates);
-    }
-    static void TearDownTestSuite()
-    {
-        delete sTemplates;
-        sTemplates = nullptr;
-    }
-    void SetUp() override
-    {
-        OrvalenTest::headlessOgre();
-        OrvalenTest::useGeneratedModels();
-        Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
-        if (!materials.resourceExists("animal_fish_gold", Ogre::RGN_DEFAULT))
-        {
-            Ogre::DataStreamPtr script = Ogre::ResourceGroupManager::getSingleton().openResource("animals.material");
-            materials.parseScript(script, Ogre::RGN_DEFAULT);
-        }
-        mScene = OrvalenTest::createTestScene();
-        QOR::seedRandom(11);
-    }
+    AnimalScene() : BundledAnimals(11) {}
     void TearDown() override
     {
         mYards.clear();
         mLoose.clear();
         mHomes.clear();
-        OrvalenTest::clearScenes();
+        BundledAnimals::TearDown();
     }
 
     /// A new animal of the species and look, with traits unless told otherwise; not in a yard.
@@ -149,8 +128,6 @@ protected:
         return Ogre::Ray(Ogre::Vector3(point.x, 50.0f, point.y), Ogre::Vector3::NEGATIVE_UNIT_Y);
     }
 
-    static inline Game::AnimalTemplateMap* sTemplates = nullptr;
-    Ogre::SceneManager* mScene = nullptr;
     PickLog mPicks;
     // Yards after homes: destroyed first.
     std::vector<std::unique_ptr<PlainHome>> mHomes;

@@ -3,6 +3,7 @@
 #include "game/present/Model.h"
 #include "game/present/SimpleAnimBlender.h"
 #include "qor/QorRandom.h"
+#include "tests/game/animal/BundledAnimals.h"
 #include "tests/support/AssertCapture.h"
 #include "tests/support/OgreTestEnv.h"
 #include "tests/support/ResourceFolder.h"
@@ -26,34 +27,10 @@ namespace
 
 /** The headless engine with the generated animal models and the bundled
     templates, read once per test program. */
-class AnimalVisualScene : public ::testing::Test
+class AnimalVisualScene : public AnimalTest::BundledAnimals
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        sTemplates = new Game::AnimalTemplateMap;
-        Game::loadAnimalTemplates(OrvalenTest::dataDir() + "/" + Game::kAnimalTemplateFolder, *sTemplates);
-    }
-    static void TearDownTestSuite()
-    {
-        delete sTemplates;
-        sTemplates = nullptr;
-    }
-    void SetUp() override
-    {
-        OrvalenTest::headlessOgre();
-        OrvalenTest::useGeneratedModels();
-        // The animals' materials, which the game's resource groups parse at start-up.
-        Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
-        if (!materials.resourceExists("animal_fish_gold", Ogre::RGN_DEFAULT))
-        {
-            Ogre::DataStreamPtr script = Ogre::ResourceGroupManager::getSingleton().openResource("animals.material");
-            materials.parseScript(script, Ogre::RGN_DEFAULT);
-        }
-        mScene = OrvalenTest::createTestScene();
-        QOR::seedRandom(5);
-    }
-    void TearDown() override { OrvalenTest::clearScenes(); }
+    AnimalVisualScene() : BundledAnimals(5) {}
 
     std::unique_ptr<Game::AnimalVisual> create(const std::string& species, const std::string& look, int material = -1)
     {
@@ -73,8 +50,6 @@ protected:
         return "";
     }
 
-    static inline Game::AnimalTemplateMap* sTemplates = nullptr;
-    Ogre::SceneManager* mScene = nullptr;
 };
 
 TEST_F(AnimalVisualScene, EveryLookOfEveryTemplatePlaysEachOfItsStates)

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "game/animal/AnimalTemplate.h"
+#include "qor/QorRandom.h"
+#include "tests/support/OgreTestEnv.h"
+#include "tests/support/ResourceFolder.h"
+
+#include <Ogre.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+namespace AnimalTest
+{
+
+/** The headless engine with the generated animal models and materials, the
+    bundled species templates (read once per suite) and a scene of the
+    test's own, with the random numbers seeded by the suite. */
+class BundledAnimals : public ::testing::Test
+{
+protected:
+    explicit BundledAnimals(std::uint32_t seed) : mSeed(seed) {}
+
+    static void SetUpTestSuite()
+    {
+        sTemplates = new Game::AnimalTemplateMap;
+        Game::loadAnimalTemplates(OrvalenTest::dataDir() + "/" + Game::kAnimalTemplateFolder, *sTemplates);
+    }
+    static void TearDownTestSuite()
+    {
+        delete sTemplates;
+        sTemplates = nullptr;
+    }
+    void SetUp() override
+    {
+        OrvalenTest::headlessOgre();
+        OrvalenTest::useGeneratedModels();
+        // The animals' materials, which the game's resource groups parse at start-up.
+        Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
+        if (!materials.resourceExists("animal_fish_gold", Ogre::RGN_DEFAULT))
+        {
+            Ogre::DataStreamPtr script = Ogre::ResourceGroupManager::getSingleton().openResource("animals.material");
+            materials.parseScript(script, Ogre::RGN_DEFAULT);
+        }
+        mScene = OrvalenTest::createTestScene();
+        QOR::seedRandom(mSeed);
+    }
+    void TearDown() override { OrvalenTest::clearScenes(); }
+
+    static inline Game::AnimalTemplateMap* sTemplates = nullptr;
+    Ogre::SceneManager* mScene = nullptr;
+
+private:
+    std::uint32_t mSeed;
+};
+
+} // namespace AnimalTest
