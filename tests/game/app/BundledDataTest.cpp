@@ -512,6 +512,24 @@ TEST_F(BundledData, MeshesLoadWithTheirSkeletonsAndNameDefinedMaterials)
     EXPECT_TRUE(missing.empty()) << describe(missing);
 }
 
+/// Every node of the scene, the children of each after it.
+std::vector<const SceneFiles::NodeDescription*> allNodes(const SceneFiles::SceneDescription& scene)
+{
+    std::vector<const SceneFiles::NodeDescription*> all;
+    std::vector<const SceneFiles::NodeDescription*> pending;
+    for (const SceneFiles::NodeDescription& node : scene.nodes)
+        pending.push_back(&node);
+    while (!pending.empty())
+    {
+        const SceneFiles::NodeDescription* node = pending.back();
+        pending.pop_back();
+        all.push_back(node);
+        for (const SceneFiles::NodeDescription& child : node->children)
+            pending.push_back(&child);
+    }
+    return all;
+}
+
 TEST_F(BundledData, ScenesAndModelsNameExistingMeshesModelsAndMaterials)
 {
     std::vector<std::pair<std::string, std::string>> files = resourcesEnding(".scene");
@@ -533,15 +551,8 @@ TEST_F(BundledData, ScenesAndModelsNameExistingMeshesModelsAndMaterials)
             missing.push_back(file.first + ": " + e.what());
             continue;
         }
-        std::vector<const SceneFiles::NodeDescription*> nodes;
-        for (const SceneFiles::NodeDescription& node : scene.nodes)
-            nodes.push_back(&node);
-        while (!nodes.empty())
+        for (const SceneFiles::NodeDescription* node : allNodes(scene))
         {
-            const SceneFiles::NodeDescription* node = nodes.back();
-            nodes.pop_back();
-            for (const SceneFiles::NodeDescription& child : node->children)
-                nodes.push_back(&child);
             for (const SceneFiles::EntityDescription& entity : node->entities)
             {
                 if (!isResource(entity.meshFile))
@@ -688,18 +699,9 @@ std::vector<std::string> modelMeshes(const std::string& modelFile, const std::st
     SceneFiles::SceneDescription scene;
     scene.parse(document.RootElement(), modelFile);
     std::vector<std::string> meshes;
-    std::vector<const SceneFiles::NodeDescription*> nodes;
-    for (const SceneFiles::NodeDescription& node : scene.nodes)
-        nodes.push_back(&node);
-    while (!nodes.empty())
-    {
-        const SceneFiles::NodeDescription* node = nodes.back();
-        nodes.pop_back();
-        for (const SceneFiles::NodeDescription& child : node->children)
-            nodes.push_back(&child);
+    for (const SceneFiles::NodeDescription* node : allNodes(scene))
         for (const SceneFiles::EntityDescription& entity : node->entities)
             meshes.push_back(entity.meshFile);
-    }
     return meshes;
 }
 
