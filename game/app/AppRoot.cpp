@@ -114,7 +114,12 @@ public:
     void updateOcclusion(float dt) override { mRoot.mpOcclusionManager->update(dt, false); }
     void updateAnimables(float dt) override { mRoot.mGameplayHub.updateAnimables(dt); }
     void firePreFrame(float dt) override { mRoot.mGameplayHub.firePreFrame(dt); }
-    void renderFrame() override { mRoot.mpOgreRoot->renderOneFrame(); }
+    void renderFrame() override
+    {
+        mRoot.mpOgreRoot->renderOneFrame();
+        // The sound libraries load once the window shows the first frame.
+        mRoot.mSoundManager.openDevice();
+    }
     void firePostFrame(float dt) override { mRoot.mGameplayHub.firePostFrame(dt); }
 
 private:
@@ -290,7 +295,7 @@ void AppRoot::init(const std::string& cmdLine)
         mpScriptErrors->initialiseAllResourceGroups();
         mInput.initDevices(getWindowHandle(), mConfig.getMouse());
         mInput.setWindowSize(static_cast<int>(mOgreWin->getWidth()), static_cast<int>(mOgreWin->getHeight()));
-        mSoundManager.init(mConfig, mDataPath);
+        mSoundManager.init(mConfig, mDataPath, SoundManager::O_LATER);
         loadUserInterface();
         mpScreenFader.reset(new ScreenFader(true));
         mpEffectManager->loadTemplates(getDataPath("scripts/game/effects.xml"));

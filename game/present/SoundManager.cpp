@@ -181,7 +181,7 @@ SoundManager::~SoundManager()
     // A device still opening is waited for and closed with the future.
 }
 
-void SoundManager::init(const AppConfig& config, const std::string& dataPath)
+void SoundManager::init(const AppConfig& config, const std::string& dataPath, Opening opening)
 {
     if (!config.isSoundOn())
     {
@@ -190,11 +190,22 @@ void SoundManager::init(const AppConfig& config, const std::string& dataPath)
     }
     mSoundFolder = dataPath + "sounds/";
     mOpeningVolume = config.getVolume();
+    mOpenLater = true;
+    if (opening == O_NOW)
+        openDevice();
+}
+
+void SoundManager::openDevice()
+{
+    if (!mOpenLater)
+        return;
+    mOpenLater = false;
     mOpening = std::async(std::launch::async, [] { return SoundEngine::create(); });
 }
 
 void SoundManager::awaitDevice()
 {
+    openDevice();
     if (mOpening.valid())
         takeDevice(mOpening.get(), mOpeningVolume);
 }

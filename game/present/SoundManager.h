@@ -114,11 +114,14 @@ private:
     every call does nothing and returns null or false. Without speakers the
     device is a silent one that keeps time all the same.
 
-    Opening the system's device (loading OpenAL, asking the sound server)
-    takes a while, so init leaves it to a worker thread and the start-up
-    goes on meanwhile. The manager takes the device over at the first update
-    after it has opened, or at once, waiting for it, when a call needs it
-    before: no sound asked for is lost. Until then sound counts as off.
+    Opening the system's device (loading OpenAL and the sound server's
+    libraries, asking the server) takes a while, so it runs on a worker
+    thread while the game goes on: from init, or, when init leaves it for
+    later, from openDevice (the application root asks once its first frame
+    is drawn, so that the window shows without waiting for sound). The
+    manager takes the device over at the first update after it has opened,
+    or at once, opening it and waiting for it, when a call needs it before:
+    no sound asked for is lost. Until then sound counts as off.
 
     Sound file names are relative to the data folder's "sounds/" folder;
     "\" in them counts as "/". Main thread only. */
@@ -133,9 +136,16 @@ public:
     SoundManager(const SoundManager&) = delete;
     SoundManager& operator=(const SoundManager&) = delete;
 
-    /** Starts opening the system's sound device on a worker thread, unless
-        the settings switch sound off. */
-    void init(const AppConfig& config, const std::string& dataPath);
+    /// When init opens the system's sound device.
+    enum Opening
+    {
+        O_NOW,  ///< at once
+        O_LATER ///< at openDevice, or at the first call that needs the device
+    };
+
+    /** Starts opening the system's sound device on a worker thread, at once
+        or later, unless the settings switch sound off. */
+    void init(const AppConfig& config, const std::string& dataPath, Opening opening = O_NOW);
     /// The same on the given device; a null device counts as one that failed to open.
     void init(const AppConfig& config, const std::string& dataPath, std::unique_ptr<SoundEngine::Device> device);
 
@@ -168,7 +178,10 @@ public:
     std::vector<const SoundPlayback*> getPlaybacks() const;
     /// The device, or null while sound is off.
     SoundEngine::Device* getDevice() const { return mpEngine.get(); }
-    /// Waits for the device that init is opening, and takes it over; nothing when none is opening.
+    /// Starts opening the device that init left for later; nothing when there is none to open.
+    void openDevice();
+    /// Waits for the device that init is opening (starting a later one), and takes it over;
+    /// nothing when none is to open.
     void awaitDevice();
 
 private:
@@ -184,6 +197,7 @@ private:
     float mClock = 0.0f;                           ///< seconds of updates while enabled
     std::string mSoundFolder;                      ///< data folder + "sounds/"
     std::future<std::unique_ptr<SoundEngine::Device> > mOpening; ///< the device being opened by init, if any
+    bool mOpenLater = false;                       ///< init left the device to open for later
     int mOpeningVolume = 0;                        ///< the configured volume for that device, in percent
 };
 

@@ -322,13 +322,16 @@ TEST_F(SoundManagerTest, MusicOfUnknownLengthFadesInByTheClockAndNeverFadesOutBy
 }
 
 // init opens the system's device on a worker thread (here OpenAL's null
-// output, which needs no speakers). Whether a call needs the device first or
-// the frames run until it has opened, the manager ends up on it with the
-// configured volume, tells the log once, and plays what was asked for.
+// output, which needs no speakers), at once or when asked later. Whether a
+// call needs the device first or the frames run until it has opened, the
+// manager ends up on it with the configured volume, tells the log once, and
+// plays what was asked for. A device left for later is not opened by the
+// frames alone.
 struct DeviceTakeOver
 {
     const char* how;
     bool framesFirst; ///< updates run until the device is taken over, before any call needs it
+    bool later;       ///< init leaves the opening for later
 };
 
 void PrintTo(const DeviceTakeOver& takeOver, std::ostream* out) { *out << takeOver.how; }
@@ -355,7 +358,19 @@ protected:
 TEST_P(SoundManagerOpeningTest, TakesTheOpenedDeviceOverWithoutLosingASound)
 {
     SoundManager manager;
-    manager.init(mConfig, mDataPath);
+    manager.init(mConfig, mDataPath, GetParam().later ? SoundManager::O_LATER : SoundManager::O_NOW);
+    if (GetParam().later)
+    {
+        for (int frame = 0; frame < 50; ++frame)
+        {
+            manager.update(0.01f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        EXPECT_FALSE(manager.isEnabled()) << "the frames opened a device left for later";
+        EXPECT_EQ(logCount("Sound engine initialized: OpenAL"), 0);
+        if (GetParam().framesFirst)
+            manager.openDevice();
+    }
     if (GetParam().framesFirst)
     {
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -379,8 +394,10 @@ TEST_P(SoundManagerOpeningTest, TakesTheOpenedDeviceOverWithoutLosingASound)
 }
 
 INSTANTIATE_TEST_SUITE_P(SoundManager, SoundManagerOpeningTest,
-                         ::testing::Values(DeviceTakeOver{"aCallWaitsForIt", false},
-                                           DeviceTakeOver{"theFramesTakeItOnceOpen", true}),
+                         ::testing::Values(DeviceTakeOver{"aCallWaitsForIt", false, false},
+                                           DeviceTakeOver{"theFramesTakeItOnceOpen", true, false},
+                                           DeviceTakeOver{"aCallOpensOneLeftForLater", false, true},
+                                           DeviceTakeOver{"theFramesTakeOneLeftForLaterOnceAsked", true, true}),
                          [](const ::testing::TestParamInfo<DeviceTakeOver>& info) { return std::string(info.param.how); });
 
 } // namespace
