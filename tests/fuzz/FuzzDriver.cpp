@@ -1,12 +1,10 @@
-// Runs one fuzz target over the files of its corpus once, so that the test run
-// replays every kept case in seconds without the fuzzing engine. Arguments:
-// the target's name, then its corpus folders or files.
+// Runs a fuzz target over the files of its corpus once, so that the test run
+// replays every kept case in seconds without the fuzzing engine.
 
-#include "tests/fuzz/FuzzDriver.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,41 +13,10 @@
 
 namespace fs = std::filesystem;
 
-namespace
-{
-
-const FuzzDriver::Target* findTarget(const char* name)
-{
-    for (std::size_t i = 0; i < FuzzDriver::kTargetCount; ++i)
-    {
-        if (std::strcmp(FuzzDriver::kTargets[i].name, name) == 0)
-            return &FuzzDriver::kTargets[i];
-    }
-    return nullptr;
-}
-
-void printUsage(const char* program)
-{
-    std::fprintf(stderr, "usage: %s <target> <corpus folder or file>...; targets:", program);
-    for (std::size_t i = 0; i < FuzzDriver::kTargetCount; ++i)
-        std::fprintf(stderr, " %s", FuzzDriver::kTargets[i].name);
-    std::fprintf(stderr, "\n");
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
-    const FuzzDriver::Target* target = argc > 1 ? findTarget(argv[1]) : nullptr;
-    if (!target)
-    {
-        if (argc > 1)
-            std::fprintf(stderr, "unknown fuzz target \"%s\"\n", argv[1]);
-        printUsage(argv[0]);
-        return 1;
-    }
     std::vector<fs::path> files;
-    for (int i = 2; i < argc; ++i)
+    for (int i = 1; i < argc; ++i)
     {
         const fs::path arg(argv[i]);
         if (fs::is_directory(arg))
@@ -64,8 +31,7 @@ int main(int argc, char** argv)
     std::sort(files.begin(), files.end());
     if (files.empty())
     {
-        std::fprintf(stderr, "%s: no case found\n", target->name);
-        printUsage(argv[0]);
+        std::fprintf(stderr, "usage: %s <corpus folder or file>...; no case found\n", argv[0]);
         return 1;
     }
     for (const fs::path& file : files)
@@ -74,8 +40,8 @@ int main(int argc, char** argv)
         const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::printf("%s (%zu bytes)\n", file.filename().c_str(), bytes.size());
         std::fflush(stdout);
-        target->run(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+        LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     }
-    std::printf("%s: %zu cases, no finding\n", target->name, files.size());
+    std::printf("%zu cases, no finding\n", files.size());
     return 0;
 }
