@@ -9,7 +9,7 @@
 #include "game/animal/AnimalTraits.h"
 #include "game/animal/AnimalVisual.h"
 #include "game/animal/AnimalYard.h"
-#include "game/animal/Goal.h"
+#include "game/animal/Brain.h"
 #include "game/animal/Locomotion.h"
 #include "game/animal/SteeringBehavior.h"
 #include "game/content/AnimalHome.h"
@@ -45,6 +45,8 @@ Animal::Animal(const AnimalTemplate* pTemplate, Agent* pAgent, AnimalVisual* pVi
     mTypeName = mClass + "_" + mVariant;
     mpSteering.reset(new SteeringBehavior(this));
     mpAgent->setOwner(this);
+    if (mpBrain)
+        mpBrain->setOwner(this);
     mIdleSoundTimer = QOR::randFloat(0.0f, kFirstIdleSpan);
 }
 

@@ -25,7 +25,7 @@ class AnimalTemplate;
 class AnimalTraits;
 class AnimalVisual;
 class AnimalYard;
-template <class T> class GoalComposite;
+class Brain;
 
 /** One living animal on the farm: a cow in a corral, a hen in a coop, a
     butterfly over a flower bed, a fish in a pond. It ties its species
@@ -35,8 +35,8 @@ template <class T> class GoalComposite;
 class Animal : public Steerable
 {
 public:
-    /// What a brain is to its animal: the top goal it processes every frame.
-    typedef GoalComposite<Animal> Brain;
+    /// The root of the animal's goals, which it processes every frame.
+    typedef Game::Brain Brain;
 
     /// Steering runs at most once per this much accumulated frame time.
     static const float kSteeringInterval;
@@ -46,8 +46,8 @@ public:
     static const float kIdleBase;
 
     /** An animal of the template's species and the variant, owning the agent,
-        the visual and the brain (may be null). Asserts "mpAgent" and
-        "mpAnimalVisual". */
+        the visual and the brain (may be null), whose owner it becomes.
+        Asserts "mpAgent" and "mpAnimalVisual". */
     Animal(const AnimalTemplate* pTemplate, Agent* pAgent, AnimalVisual* pVisual, Brain* pBrain,
            const std::string& variant);
     ~Animal() override;

@@ -4,7 +4,7 @@
 #include "game/animal/AnimalActiveEntity.h"
 #include "game/animal/AnimalYard.h"
 #include "game/animal/AnimalYardManager.h"
-#include "game/animal/Goal.h"
+#include "game/animal/Brain.h"
 #include "game/content/AnimalHome.h"
 #include "qor/QorAssert.h"
 

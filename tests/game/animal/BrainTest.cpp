@@ -1,0 +1,370 @@
+#include "game/animal/Affector.h"
+#include "game/animal/AffectorProcessor.h"
+#include "game/animal/AnimalGoals.h"
+#include "game/animal/Brain.h"
+#include "game/animal/CoopGoals.h"
+#include "game/animal/MaintenanceGoals.h"
+#include "game/animal/SteeringBehavior.h"
+#include "qor/QorRandom.h"
+#include "tests/game/animal/MindsFixture.h"
+#include "tests/support/AssertCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using Game::Animal;
+using Game::SteeringBehavior;
+
+/// The brain of a species, as the animal factory chooses it.
+Game::Brain* brainFor(const std::string& species)
+{
+    if (species == "hen" || species == "duck" || species == "turkey")
+        return new Game::HenBrain;
+    if (species == "cow")
+        return new Game::CowBrain;
+    if (species == "horse")
+        return new Game::HorseBrain;
+    if (species == "sheep")
+        return new Game::SheepBrain;
+    if (species == "chicken")
+        return new Game::ChickenBrain;
+    return new Game::StupidBrain;
+}
+
+class Brains : public AnimalTest::MindsScene
+{
+protected:
+    /** The goals the brain of a new animal chooses first, over a run of
+        random draws, in the situation the setup makes. */
+    std::set<std::string> firstChoices(const std::string& species, const std::string& look,
+                                       const std::function<void(Animal*)>& setup)
+    {
+        std::set<std::string> chosen;
+        for (std::uint32_t seed = 1; seed <= 40; ++seed)
+        {
+            Animal* animal = make(species, look, brainFor(species));
+            setup(animal);
+            QOR::seedRandom(seed);
+            animal->getBrain()->process(kFrame);
+            chosen.insert(frontOf(*animal->getBrain()));
+            mHome->maintained = nullptr;
+            mHome->forget(*animal);
+            mYard->removeAnimal(animal);
+            delete animal;
+        }
+        return chosen;
+    }
+};
+
+TEST_F(Brains, EachSpeciesChoosesItsGoalsByItsSituation)
+{
+    const auto none = [](Animal*) {};
+    AnimalTest::ServicedHome* home = mHome.get();
+    const auto inCoop = [](Animal* a) { static_cast<Game::HenBrain*>(a->getBrain())->setInCoop(true); };
+    const auto busy = [home](Animal*) { home->busy = true; };
+    const auto notBusy = [home](Animal*) { home->busy = false; };
+    const auto freePlace = [home](Animal*) {
+        home->busy = false;
+        home->freePlaces = 1;
+    };
+    const auto noPlace = [home](Animal*) {
+        home->busy = false;
+        home->freePlaces = 0;
+    };
+    const auto maintained = [home](Animal* a) { home->maintained = a; };
+
+    struct Case
+    {
+        std::string situation;
+        std::string species;
+        std::string look;
+        std::function<void(Animal*)> setup;
+        std::set<std::string> goals;
+    };
+    const Case cases[] = {
+        {"a fish", "fish", "general", none, {"GoalWander"}},
+        {"a hen in its coop, busy", "hen", "white", [&](Animal* a) { busy(a); inCoop(a); }, {"GoalWait"}},
+        {"a hen in its coop", "hen", "white", [&](Animal* a) { notBusy(a); inCoop(a); }, {"GoalGoOutOfCoop"}},
+        {"a cock on its coop", "hen", "cock", [&](Animal* a) { notBusy(a); inCoop(a); }, {"FlyDownOfCoop"}},
+        {"a hen with a free place", "hen", "white", freePlace, {"GoalGoToCoop"}},
+        {"a duck with a free place", "duck", "white", freePlace, {"GoalGoToCoop"}},
+        {"a hen without a place", "hen", "white", noPlace, {"GoalWander", "GoalIdle"}},
+        {"a hen, busy coop", "hen", "white", [&](Animal* a) { freePlace(a); busy(a); }, {"GoalWander", "GoalIdle"}},
+        {"a hen's chick", "hen", "chicken", freePlace, {"GoalWander", "GoalIdle"}},
+        {"the hen's cock", "hen", "cock", freePlace, {"FlyOnCoop", "GoalWander", "GoalIdle"}},
+        {"the duck's cock", "duck", "cock", freePlace, {"GoalWander", "GoalIdle"}},
+        {"a cow being maintained", "cow", "brown", maintained, {"GoalWaitforMaintain"}},
+        {"a cow, busy corral", "cow", "brown", busy, {"GoalLying", "GoalIdle"}},
+        {"a cow, free corral", "cow", "brown", notBusy, {"GoalNavRoute", "GoalLying", "GoalIdle"}},
+        {"a horse, busy corral", "horse", "bay", busy, {"GoalIdle"}},
+        {"a horse, free corral", "horse", "bay", notBusy, {"GoalNavRoute", "GoalIdle"}},
+        {"a sheep, busy corral", "sheep", "white", busy, {"GoalLying", "GoalIdle"}},
+        {"a chick", "chicken", "yellow", none, {"GoalMoveInFormation"}},
+    };
+    mHome->buildGrid(5);
+    for (const Case& test : cases)
+        EXPECT_EQ(firstChoices(test.species, test.look, test.setup), test.goals) << test.situation;
+}
+
+TEST_F(Brains, BrainsSetTheirSpeciesSteeringWhenTheyChoose)
+{
+    const int group = SteeringBehavior::SB_COHESION | SteeringBehavior::SB_SEPARATION | SteeringBehavior::SB_ALIGNMENT;
+    struct Case
+    {
+        std::string species;
+        std::string look;
+        int on;
+        int off;
+    };
+    const Case cases[] = {
+        {"fish", "general", group | SteeringBehavior::SB_WALL_AVOIDANCE | SteeringBehavior::SB_WANDER, 0},
+        {"hen", "white", group | SteeringBehavior::SB_WALL_AVOIDANCE, 0},
+        {"cow", "brown", group, SteeringBehavior::SB_SEEK | SteeringBehavior::SB_WANDER},
+        {"sheep", "white", 0, group | SteeringBehavior::SB_SEEK | SteeringBehavior::SB_WANDER},
+    };
+    mHome->busy = true;
+    for (const Case& test : cases)
+    {
+        Animal* animal = make(test.species, test.look, brainFor(test.species));
+        EXPECT_TRUE(animal->isMovementLocked()) << test.species << ": a brain locks its animal when it gets it";
+        animal->getSteering().turnOn(SteeringBehavior::SB_SEEK);
+        animal->getBrain()->process(kFrame);
+        EXPECT_TRUE(animal->getSteering().isOn(test.on)) << test.species;
+        EXPECT_EQ(animal->getSteering().getFlags() & test.off, 0) << test.species;
+        animal->setVisible(false);
+    }
+}
+
+TEST_F(Brains, ABrainWhoseGoalsEndedChoosesAgainOnTheNextFrame)
+{
+    Animal* fish = make("fish", "general", new Game::StupidBrain);
+    Game::Brain* brain = fish->getBrain();
+    brain->process(kFrame);
+    const Game::Goal<Animal>* first = brain->getFrontSubgoal();
+    ASSERT_NE(first, nullptr);
+    // Ten seconds of wandering, then the brain goes inactive and adds a new wander.
+    for (int frame = 0; frame < 301 && brain->getStatus() != Game::GS_INACTIVE; ++frame)
+        brain->process(kFrame);
+    EXPECT_EQ(brain->getStatus(), Game::GS_INACTIVE);
+    // The finished wander goes with the next frame, and the brain chooses on the one after.
+    brain->process(kFrame);
+    brain->process(kFrame);
+    ASSERT_NE(brain->getFrontSubgoal(), nullptr);
+    EXPECT_EQ(frontOf(*brain), "GoalWander");
+    EXPECT_EQ(brain->getSubgoals().size(), 1u);
+    EXPECT_EQ(brain->getStatus(), Game::GS_ACTIVE);
+}
+
+TEST_F(Brains, AnActivatedBrainWithGoalsLeftAddsNoneExceptTheChickens)
+{
+    struct Case
+    {
+        std::string species;
+        std::string look;
+        size_t goals;
+    };
+    const Case cases[] = {{"fish", "general", 1u}, {"hen", "white", 1u}, {"cow", "brown", 1u},
+                          {"chicken", "yellow", 2u}};
+    for (const Case& test : cases)
+    {
+        Animal* animal = make(test.species, test.look, brainFor(test.species));
+        animal->getBrain()->addSubgoal(new Game::GoalIdle(animal, 5.0f));
+        animal->getBrain()->process(kFrame);
+        EXPECT_EQ(animal->getBrain()->getSubgoals().size(), test.goals) << test.species;
+        animal->setVisible(false);
+    }
+}
+
+TEST_F(Brains, TelegramsReachThePlainBrainAsItsTableSays)
+{
+    struct Case
+    {
+        const char* telegram;
+        bool handled;
+        std::string front; ///< after the telegram
+    };
+    const Case cases[] = {
+        {Game::kStartEvadeTelegram, true, "GoalEvadeSimple"},
+        {Game::kStartPursuitTelegram, true, "GoalPursuitSimple"},
+        {Game::kEndEvadeTelegram, true, ""},
+        {Game::kEndPursuitTelegram, true, ""},
+        {Game::kClosestRepulsionChangeTelegram, true, ""}, // no repulsor: goals cleared
+        {Game::kClosestAttractionChangeTelegram, false, "GoalWander"},
+        {Game::kTurnRoundTelegram, false, "GoalWander"},
+        {Game::kCollideTelegram, false, "GoalWander"},
+    };
+    for (const Case& test : cases)
+    {
+        Animal* fish = make("fish", "general", new Game::StupidBrain);
+        fish->getBrain()->process(kFrame);
+        EXPECT_EQ(fish->getBrain()->handleMessage(Game::Telegram(test.telegram)), test.handled) << test.telegram;
+        EXPECT_EQ(frontOf(*fish->getBrain()), test.front) << test.telegram;
+        fish->setVisible(false);
+    }
+}
+
+TEST_F(Brains, APlainBrainEvadesANearThreatOnceAndStopsWhenItIsGone)
+{
+    Animal* fish = make("fish", "general", new Game::StupidBrain);
+    Game::Brain* brain = fish->getBrain();
+    brain->process(kFrame);
+    // No threat known to the agent: the evade goal ends at once, and the brain evades again only
+    // while the evade flag is off.
+    brain->onThreatNear();
+    EXPECT_EQ(frontOf(*brain), "GoalEvadeSimple");
+    brain->onThreatGone(); // the flag is off: nothing to end
+    EXPECT_EQ(frontOf(*brain), "GoalEvadeSimple");
+    fish->getSteering().turnOn(SteeringBehavior::SB_EVADE);
+    brain->onThreatNear();
+    EXPECT_EQ(brain->getSubgoals().size(), 1u);
+    brain->onThreatGone();
+    EXPECT_EQ(frontOf(*brain), "");
+}
+
+TEST_F(Brains, AHenInItsCoopHearsNoTelegramAndAHenOutsideGoesToEat)
+{
+    Animal* hen = make("hen", "white", new Game::HenBrain);
+    Game::HenBrain* brain = static_cast<Game::HenBrain*>(hen->getBrain());
+    brain->setInCoop(true);
+    for (const char* telegram : {Game::kClosestAttractionChangeTelegram, Game::kClosestRepulsionChangeTelegram,
+                                 Game::kStartEvadeTelegram, Game::kCollideTelegram})
+        EXPECT_TRUE(brain->handleMessage(Game::Telegram(telegram))) << telegram;
+    EXPECT_TRUE(brain->getSubgoals().empty());
+
+    brain->setInCoop(false);
+    EXPECT_FALSE(brain->handleMessage(Game::Telegram(Game::kCollideTelegram)));
+    EXPECT_TRUE(brain->handleMessage(Game::Telegram(Game::kClosestAttractionChangeTelegram)));
+    EXPECT_TRUE(brain->getSubgoals().empty()) << "no attractor: nothing to eat";
+
+    Game::Affector feeder;
+    feeder.setPosition(Ogre::Vector2(3.0f, 1.0f));
+    feeder.setRadius(3.0f);
+    hen->getAffectorProcessor().addAffector(&feeder, hen->getPosition(), nullptr, hen->getId());
+    brain->onClosestAttractionChanged();
+    ASSERT_EQ(brain->getSubgoals().size(), 2u);
+    EXPECT_EQ(frontOf(*brain), "GoalGoToPlace");
+    const auto* walk = static_cast<const Game::GoalGoToPlace*>(brain->getFrontSubgoal());
+    EXPECT_NEAR(walk->getTarget().distance(feeder.getPosition()), 1.0f, 1e-4f);
+    EXPECT_EQ(brain->getSubgoals().back()->getName(), "GoalPlayAnim");
+    hen->getAffectorProcessor().clear();
+}
+
+TEST_F(Brains, GrazersOfferTelegramsToTheirGoalsAndAcceptRepulsionQuietly)
+{
+    // A horse in a busy corral idles: nothing stands between the new goals and the front.
+    Animal* horse = make("horse", "bay", new Game::HorseBrain);
+    Game::Brain* brain = horse->getBrain();
+    mHome->busy = true;
+    brain->process(kFrame);
+    EXPECT_TRUE(brain->handleMessage(Game::Telegram(Game::kClosestRepulsionChangeTelegram)));
+    EXPECT_FALSE(brain->handleMessage(Game::Telegram(Game::kClosestAttractionChangeTelegram)));
+    const size_t goals = brain->getSubgoals().size();
+    brain->setMaintain(true, false);
+    // Acknowledging in front, waiting behind it, the old goal last.
+    ASSERT_EQ(brain->getSubgoals().size(), goals + 2);
+    EXPECT_EQ(frontOf(*brain), "GoalAcknowledgeMaintain");
+    EXPECT_EQ((*std::next(brain->getSubgoals().begin()))->getName(), "GoalWaitforMaintain");
+    EXPECT_TRUE(brain->handleMessage(Game::Telegram(Game::kMaintainFinishedTelegram, true)));
+    brain->setMaintain(false, false);
+    EXPECT_TRUE(brain->getSubgoals().empty());
+}
+
+TEST_F(Brains, OnlyCorralAnimalsCanRefuseTheirMaintenance)
+{
+    struct Case
+    {
+        std::string species;
+        std::string look;
+    };
+    const Case cases[] = {{"hen", "white"}, {"fish", "general"}, {"chicken", "yellow"}};
+    for (const Case& test : cases)
+    {
+        Animal* animal = make(test.species, test.look, brainFor(test.species));
+        EXPECT_EQ(OrvalenTest::qorMessage([&] { animal->getBrain()->setFailedMaintain(nullptr, 1.0f, 1.0f); }),
+                  "setFailedMaintain")
+            << test.species;
+        animal->setVisible(false);
+    }
+}
+
+TEST_F(Brains, ACowLyingDownStandsUpBeforeItAcknowledgesAMaintenance)
+{
+    Animal* cow = make("cow", "brown", new Game::CowBrain);
+    Game::Brain* brain = cow->getBrain();
+    brain->addSubgoal(new Game::GoalLying(cow, 60.0f));
+    live(2.0f);
+    brain->setMaintain(true, false);
+    ASSERT_EQ(frontOf(*brain), "GoalLying");
+    float time = 0.0f;
+    while (frontOf(*brain) == "GoalLying" && time < 5.0f)
+    {
+        live(kFrame);
+        time += kFrame;
+    }
+    EXPECT_LT(time, 1.6f);
+    EXPECT_EQ(frontOf(*brain), "GoalAcknowledgeMaintain");
+}
+
+TEST_F(Brains, ACowHearsRepulsionChangesRateLimitedAndASheepNever)
+{
+    Animal* cow = make("cow", "brown", new Game::CowBrain);
+    Animal* sheep = make("sheep", "white", new Game::SheepBrain, Ogre::Vector2(3.0f, 3.0f));
+    Game::Affector first;
+    first.setKind(Game::Affector::AK_REPULSOR);
+    first.setRadius(10.0f);
+    first.setPosition(Ogre::Vector2(4.0f, 0.0f));
+    Game::Affector second; // nearer the cow
+    second.setKind(Game::Affector::AK_REPULSOR);
+    second.setRadius(10.0f);
+    second.setPosition(Ogre::Vector2(0.5f, 0.0f));
+    for (Animal* animal : {cow, sheep})
+        animal->getAffectorProcessor().addAffector(&first, animal->getPosition(), nullptr, animal->getId());
+
+    // A grazer's repulsion goal would be the brain's answer; count the telegrams its goal hears.
+    struct Listener : public Game::GoalIdle
+    {
+        using GoalIdle::GoalIdle;
+        bool handleMessage(const Game::Telegram& telegram) override
+        {
+            heard += telegram == Game::kClosestRepulsionChangeTelegram;
+            return true;
+        }
+        int heard = 0;
+    };
+    Listener* cowEar = new Listener(cow, 100.0f);
+    Listener* sheepEar = new Listener(sheep, 100.0f);
+    cow->getBrain()->addSubgoal(cowEar);
+    sheep->getBrain()->addSubgoal(sheepEar);
+
+    // Brains start their clock at 0: nothing passes within the first fifth of a second.
+    cow->getBrain()->onClosestRepulsionChanged();
+    EXPECT_EQ(cowEar->heard, 0);
+    live(7.0f);
+    cow->getBrain()->onClosestRepulsionChanged();
+    live(0.1f);
+    cow->getBrain()->onClosestRepulsionChanged();
+    EXPECT_EQ(cowEar->heard, 1) << "two changes 0.1 s apart";
+    // Another repulsor after more than the longest first limit passes.
+    cow->getAffectorProcessor().addAffector(&second, cow->getPosition(), nullptr, cow->getId());
+    live(2.6f);
+    cow->getBrain()->onClosestRepulsionChanged();
+    EXPECT_EQ(cowEar->heard, 2);
+
+    for (int i = 0; i < 5; ++i)
+    {
+        live(3.0f);
+        sheep->getBrain()->onClosestRepulsionChanged();
+    }
+    EXPECT_EQ(sheepEar->heard, 0);
+    for (Animal* animal : {cow, sheep})
+        animal->getAffectorProcessor().clear();
+}
+
+} // namespace
