@@ -98,10 +98,10 @@ TileContentFactory::~TileContentFactory()
 {
     // Icons outlive the factory only when their tiles do: their material copies go with the scene.
     Ogre::MaterialManager* materials = Ogre::MaterialManager::getSingletonPtr();
-    for (const std::string& name : mConstructionClones)
+    for (const auto& clone : mConstructionClones)
     {
-        if (materials && materials->resourceExists(name, Ogre::RGN_DEFAULT))
-            materials->remove(name, Ogre::RGN_DEFAULT);
+        if (materials && materials->resourceExists(clone.second, Ogre::RGN_DEFAULT))
+            materials->remove(clone.second, Ogre::RGN_DEFAULT);
     }
 }
 
@@ -200,7 +200,12 @@ Ogre::Entity* TileContentFactory::createConstructionEntity(TileContentType kind)
     // The icon's colours change alone: it draws with a copy of its own.
     const std::string cloneName = std::string(kCloneName) + "_" + uniqueEngineName("");
     sub->setMaterial(sub->getMaterial()->clone(cloneName));
-    mConstructionClones.insert(cloneName);
+    // An entity the scene destroyed behind the factory's back may have left its copy under this address.
+    std::string& kept = mConstructionClones[ent];
+    Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
+    if (!kept.empty() && materials.resourceExists(kept, Ogre::RGN_DEFAULT))
+        materials.remove(kept, Ogre::RGN_DEFAULT);
+    kept = cloneName;
     return ent;
 }
 
@@ -208,16 +213,16 @@ void TileContentFactory::destroyConstructionEntity(Ogre::Entity* entity)
 {
     if (!entity)
         return;
-    std::string cloneName;
-    if (entity->getNumSubEntities() == 1 && entity->getSubEntity(0)->getMaterial())
-        cloneName = entity->getSubEntity(0)->getMaterial()->getName();
+    // Kept by entity: the icon may have given the entity yet another copy since.
+    const auto it = mConstructionClones.find(entity);
     if (entity->getParentSceneNode())
         entity->detachFromParent();
     entity->_getManager()->destroyEntity(entity);
-    const auto it = mConstructionClones.find(cloneName);
     if (it == mConstructionClones.end())
         return;
-    Ogre::MaterialManager::getSingleton().remove(cloneName, Ogre::RGN_DEFAULT);
+    Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
+    if (materials.resourceExists(it->second, Ogre::RGN_DEFAULT))
+        materials.remove(it->second, Ogre::RGN_DEFAULT);
     mConstructionClones.erase(it);
 }
 

@@ -7,6 +7,7 @@
 #include <OgrePrerequisites.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -153,7 +154,7 @@ private:
 
     Ogre::SceneManager* mpSceneManager;     ///< where everything is made
     int mCounter = 0;                       ///< raised before each name
-    std::set<std::string> mConstructionClones; ///< material copies of live construction entities
+    std::map<Ogre::Entity*, std::string> mConstructionClones; ///< the material copy made for each live construction entity
 };
 
 } // namespace Game

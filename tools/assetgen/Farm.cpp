@@ -310,6 +310,11 @@ std::string farmScene()
     scene.leaf("entrancenorth", ground(20.0f, kCells * kStep));
     for (const FieldSetPlan& set : kFieldSets)
         writeFieldSet(scene, set);
+    // The main area's berry bushes south of the road: the node of their job icon and three clusters.
+    scene.leaf("bushes1", ground(28.5f, 46.0f));
+    const Ogre::Vector2 clusters[] = {{25.5f, 47.0f}, {28.5f, 46.0f}, {31.5f, 47.2f}};
+    for (std::size_t i = 0; i < sizeof(clusters) / sizeof(clusters[0]); ++i)
+        scene.leaf("bushes1cluster" + std::to_string(i + 1), ground(clusters[i].x, clusters[i].y));
     return "<scene formatVersion=\"1.0\">\n  <nodes>\n" + scene.text() + "  </nodes>\n</scene>\n";
 }
 

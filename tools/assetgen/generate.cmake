@@ -274,4 +274,12 @@ foreach(crop wheat barley rye corn)
 endforeach()
 orvalen_assets(FOLDER models/fields FILES ${_files})
 
+# The berry bushes the scenarios place: the plants of a cluster with their
+# shadow, each cluster look's model and the bunches of berries its nodes carry.
+set(_files vegetable_strawbery.material vegetable_strawbery_plant.mesh vegetable_strawbery_plant_shadow.mesh)
+foreach(look 1 2 3)
+  list(APPEND _files vegetable_strawbery_cluster${look}.model vegetable_strawbery_fruits${look}.mesh)
+endforeach()
+orvalen_assets(FOLDER models/bushes FILES ${_files})
+
 orvalen_generated_data(${_assetgen_outputs})

@@ -6,6 +6,7 @@
 
 #include "tools/assetgen/Animals.h"
 #include "tools/assetgen/Assets.h"
+#include "tools/assetgen/BerryBushes.h"
 #include "tools/assetgen/Buildings.h"
 #include "tools/assetgen/Farm.h"
 #include "tools/assetgen/Farmhouse.h"
@@ -221,6 +222,8 @@ std::map<std::string, Writer> makeCatalogue()
     registerOrchardAssets(assets);
     // The fields' rows: sown ground, the crops with their harvest animations.
     registerFieldAssets(assets);
+    // The berry bushes the scenarios place: cluster models and their bunches of berries.
+    registerBerryBushAssets(assets);
     return assets;
 }
 

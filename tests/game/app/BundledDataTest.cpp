@@ -39,6 +39,7 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <limits>
 #include <map>
@@ -1140,3 +1141,47 @@ TEST_F(TileContentData, CriticalBarFillsOverItsProgressAnimation)
 }
 
 } // namespace
+
+TEST_F(TileContentData, EveryBerryClusterLookCarriesBunchesThatHaveTheirBerries)
+{
+    // A cluster's node whose name ends in a digit d carries the bunch "vegetable_strawbery_fruits" + d;
+    // a node that draws the plants must not end in one, or it would grow berries too.
+    std::vector<std::string> missing;
+    for (int look = 1; look <= 3; ++look)
+    {
+        const std::string file = "vegetable_strawbery_cluster" + std::to_string(look) + ".model";
+        if (!isResource(file))
+        {
+            missing.push_back(file);
+            continue;
+        }
+        SceneFiles::SceneDescription model;
+        TiXmlDocument document;
+        SceneFiles::loadXmlDocument(
+            file, document, Ogre::ResourceGroupManager::getSingleton().findGroupContainingResource(file));
+        model.parse(document.RootElement(), file);
+        int bunches = 0;
+        for (const SceneFiles::NodeDescription* node : allNodes(model))
+        {
+            const char last = node->name.empty() ? ' ' : node->name.back();
+            if (!std::isdigit(static_cast<unsigned char>(last)))
+                continue;
+            ++bunches;
+            if (!node->entities.empty())
+                missing.push_back(file + ": node " + node->name + " draws more than its bunch");
+            const std::string bunch = std::string("vegetable_strawbery_fruits") + last + ".mesh";
+            if (!isResource(bunch))
+                missing.push_back(file + ": " + bunch);
+        }
+        if (bunches == 0)
+            missing.push_back(file + ": no bunch of berries");
+    }
+    for (const char* activity : {"berry_picking_start", "berry_picking", "berry_picking_end"})
+    {
+        if (!sDesign->getActivityTypes().count(activity))
+            missing.push_back(std::string("activity ") + activity);
+    }
+    if (!sDesign->findContentType("berry"))
+        missing.push_back("content berry");
+    EXPECT_TRUE(missing.empty()) << describe(missing);
+}

@@ -390,20 +390,72 @@ TEST_F(ContentFactory, IconMaterialCopiesAreUniqueAndGoWithTheirEntity)
     EXPECT_TRUE(a.getPrivateMaterial());
 }
 
+TEST_F(ContentFactory, IconsLeaveNoMaterialCopiesBehindWhateverTheirColours)
+{
+    loadTestColours();
+    const auto copies = [] {
+        std::size_t count = 0;
+        auto it = Ogre::MaterialManager::getSingleton().getResourceIterator();
+        while (it.hasMoreElements())
+            count += it.getNext()->getName().rfind("tc_construction_clone", 0) == 0 ? 1 : 0;
+        return count;
+    };
+    const std::size_t start = copies();
+    grid->createPlanIcons();
+    const std::size_t withIcons = copies();
+    TileConstructionIcon& icon = static_cast<TileConstructionIcon&>(*grid->at(2, 1)->getPlanIcon());
+    // The icon's colour change copies the entity's own copy once more; a new entity drops both.
+    for (int mode : {1, 0, 2, 3, 4, 4, 0})
+    {
+        const std::string entityCopy = [&] {
+            icon.setIcon(factory->createConstructionEntity(Game::TC_ORCHARD), Game::TC_ORCHARD);
+            return icon.getIcon()->getSubEntity(0)->getMaterialName();
+        }();
+        icon.setMode(mode);
+        icon.setResizeProgress(0.5f);
+        EXPECT_EQ(copies(), withIcons + 1) << "mode " << mode;
+        icon.setIcon(factory->createConstructionEntity(Game::TC_COOP), Game::TC_COOP);
+        EXPECT_FALSE(materialExists(entityCopy)) << "mode " << mode;
+        EXPECT_EQ(copies(), withIcons) << "mode " << mode;
+    }
+    icon.setMode(2);
+    grid.reset();
+    EXPECT_EQ(copies(), start) << "the tiles' icons take every copy with them";
+}
+
 TEST_F(ContentFactory, TheSharedSwitchShowsOnlyIconsSetAfterIt)
 {
     grid->createPlanIcons();
-    Game::TilePlanIcon* icon = grid->at(3, 3)->getPlanIcon();
+    std::vector<Game::TilePlanIcon*> icons;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            icons.push_back(grid->at(x, y)->getPlanIcon());
+    const auto shownIcons = [&] {
+        std::size_t shown = 0;
+        for (Game::TilePlanIcon* icon : icons)
+            shown += icon->getNode()->getAttachedObject(0)->isVisible() ? 1 : 0;
+        return shown;
+    };
+    const auto setEveryIcon = [&](Game::TileContentType kind) {
+        for (Game::TilePlanIcon* icon : icons)
+            icon->setIcon(factory->createConstructionEntity(kind), kind);
+    };
+    Game::TilePlanIcon* icon = icons.back();
     auto shown = [&] { return icon->getNode()->getAttachedObject(0)->isVisible(); };
-    EXPECT_FALSE(shown());
+    EXPECT_EQ(shownIcons(), 0u) << "the tiles make their icons hidden";
     TileConstructionIcon::setIconsVisible(true);
     EXPECT_FALSE(shown());
     icon->setIcon(factory->createConstructionEntity(Game::TC_COOP), Game::TC_COOP);
     EXPECT_TRUE(shown());
+    EXPECT_EQ(shownIcons(), 1u) << "the switch alone shows no icon that is already set";
+    setEveryIcon(Game::TC_FIELD);
+    EXPECT_EQ(shownIcons(), icons.size()) << "every icon set while the plan tool is active shows";
     TileConstructionIcon::setIconsVisible(false);
-    EXPECT_TRUE(shown());
+    EXPECT_EQ(shownIcons(), icons.size());
     icon->setIcon(factory->createConstructionEntity(Game::TC_COOP), Game::TC_COOP);
     EXPECT_FALSE(shown());
+    setEveryIcon(Game::TC_PARK);
+    EXPECT_EQ(shownIcons(), 0u) << "every icon set after the plan tool left hides";
     EXPECT_ASSERTION(icon->setIcon(nullptr, Game::TC_COOP), "ico != NULL");
 }
 
