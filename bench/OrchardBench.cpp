@@ -78,7 +78,8 @@ public:
         {
             const Ogre::Vector3 place((i % kOrchardColumns) * kOrchardSpacing - side / 2, 0,
                                       (i / kOrchardColumns) * kOrchardSpacing - side / 2);
-            Ogre::SceneNode* node = mpScene->getRootSceneNode()->createChildSceneNode(place);
+            // Named as the contents' nodes are: the trees name their material copies after them.
+            Ogre::SceneNode* node = mpScene->getRootSceneNode()->createChildSceneNode("tc_" + std::to_string(i), place);
             std::unique_ptr<Game::Orchard> orchard(new Game::Orchard);
             Game::TileContentProperties* props = new Game::TileContentProperties;
             props->setItem(mpDesign->getContentType("apple_red"));
