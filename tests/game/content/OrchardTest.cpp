@@ -582,6 +582,12 @@ TEST_F(OrchardFarm, WhatTheTreeShowsIsBatchedAsItBlossomsRipensDropsAndIsPicked)
     EXPECT_EQ(batch.getCreatedMaterials().front()->getName(),
               tree.getBlossomMaterial()->getName() + Game::InstancedGeometryBuilder::kInstancedSuffix);
     EXPECT_EQ(tree.getGrowthPhase().getMaterial(), batch.getCreatedMaterials().front());
+    // A tree planted later grows its blossoms on a material of its own, not on this tree's.
+    OrchardTree& young = *orchardOf(placeOrchard(tile(1, 2, 1), apple)).getTree();
+    young.enterBlossomPhase();
+    ASSERT_TRUE(young.getBlossomMaterial());
+    EXPECT_NE(young.getBlossomMaterial()->getName(), tree.getBlossomMaterial()->getName());
+    EXPECT_NE(young.getGrowthPhase().getMaterial(), tree.getGrowthPhase().getMaterial());
 
     // A hidden orchard hides its batch with it; shown again, the batch shows again.
     orchard.setVisible(false);
