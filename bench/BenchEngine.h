@@ -3,6 +3,7 @@
 // The engine for the benchmarks, made once per process: without a window,
 // or with one when a benchmark draws; and the presentation host over a scene.
 
+#include "game/present/AlphaFader.h"
 #include "game/present/InstanceManagerGeometry.h"
 #include "game/present/PresentationHost.h"
 #include "game/present/SoundManager.h"
@@ -69,16 +70,21 @@ public:
     std::string getUniqueName() override { return std::to_string(mCounter++); }
     Game::SoundManager& getSoundManager() override { return mSound; }
     bool isDebugView() const override { return false; }
-    bool isInstancingDisabled() const override { return false; }
+    bool isInstancingDisabled() const override { return instancingDisabled; }
     Game::InstancedGeometry* createInstancedGeometry(const std::string& name) override
     {
         return new Game::InstanceManagerGeometry(mpScene, name);
     }
+    Game::AlphaFader& getAlphaFader() override { return mFader; }
+
+    /// On, the geometry builders leave every model as it is, as on a render system without instancing.
+    bool instancingDisabled = false;
 
 private:
     Ogre::SceneManager* mpScene;
     int mCounter = 0;
     Game::SoundManager mSound;
+    Game::AlphaFader mFader{false}; ///< the application's; nothing fades in the benches
 };
 
 } // namespace OrvalenBench

@@ -114,7 +114,7 @@ public:
     GameplayHub& getGameplayHub() { return mGameplayHub; }
     SoundManager& getSoundManager() override { return mSoundManager; }
     bool isDebugView() const override { return mConfig.isDebugMode(); }
-    AlphaFader& getAlphaFader() { return *mpAlphaFader; }
+    AlphaFader& getAlphaFader() override { return *mpAlphaFader; }
     ScaleFader& getScaleFader() { return *mpScaleFader; }
     OcclusionManager& getOcclusionManager() { return *mpOcclusionManager; }
     /// The screen fader; null until the window is open.

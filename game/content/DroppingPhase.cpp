@@ -4,6 +4,7 @@
 #include "game/content/TileContentFactory.h"
 #include "game/core/OgreUtils.h"
 #include "game/present/EffectManager.h"
+#include "game/present/GeometryBuilder.h"
 #include "game/present/Model.h"
 #include "game/present/TagPoints.h"
 #include "qor/QorAssert.h"
@@ -73,14 +74,20 @@ void DropArea::showFraction(float fraction)
 {
     phase = fraction;
     const std::size_t n = models.size();
+    batched.resize(n);
     for (std::size_t i = 0; i < n; ++i)
-        showPileModel(models[i], fraction > static_cast<float>(i) / static_cast<float>(n));
+    {
+        const bool shown = fraction > static_cast<float>(i) / static_cast<float>(n);
+        showPileModel(models[i], shown);
+        batched[i] = shown;
+    }
 }
 
 void DropArea::fill(float fraction)
 {
     showFraction(fraction);
-    showPileModel(bigModel, fraction >= 1.0f);
+    bigBatched = fraction >= 1.0f;
+    showPileModel(bigModel, bigBatched);
 }
 
 void DropArea::setRemaining(float fraction)
@@ -112,6 +119,8 @@ void DropArea::clearModels()
     for (Model* model : models)
         destroyPileModel(model);
     models.clear();
+    batched.clear();
+    bigBatched = false;
 }
 
 // --- DroppingPhase ------------------------------------------------------------------
@@ -190,6 +199,12 @@ void DroppingPhase::setup(bool restored, TagPoints* fruits, const std::string& k
     mFalling = false;
     mpFruits = fruits;
     destroyFalling();
+    if (!mpGroundBatch)
+    {
+        mpGroundBatch.reset(new StaticGeometryBuilder);
+        mpGroundBatch->setVisible(mVisible);
+    }
+    dissolveBatch();
     TileContentFactory& factory = TileContentFactory::single();
     Ogre::SceneManager* scene = mOwner.getParentNode()->getCreator();
     mpFallingNode = scene->getRootSceneNode()->createChildSceneNode();
@@ -280,8 +295,36 @@ void DroppingPhase::setup(bool restored, TagPoints* fruits, const std::string& k
 
 void DroppingPhase::updateAreas(float progress)
 {
+    dissolveBatch();
     for (const std::unique_ptr<DropArea>& area : mDropAreas)
+    {
         area->fill(progress);
+        for (std::size_t i = 0; i < area->models.size(); ++i)
+        {
+            if (area->batched[i])
+                mpGroundBatch->addModel(area->models[i]);
+        }
+        if (area->bigBatched)
+            mpGroundBatch->addModel(area->bigModel);
+    }
+    if (!mpGroundBatch->build(true))
+        return;
+    mpGroundBatch->detachModels();
+    mBatchDissolved = false;
+}
+
+void DroppingPhase::dissolveBatch()
+{
+    if (mBatchDissolved || !mpGroundBatch)
+        return;
+    mpGroundBatch->restoreModels();
+    mpGroundBatch->clear();
+    mBatchDissolved = true;
+}
+
+std::vector<Model*> DroppingPhase::getBatchedModels() const
+{
+    return mpGroundBatch && !mBatchDissolved ? mpGroundBatch->getModels() : std::vector<Model*>();
 }
 
 void DroppingPhase::update(float dt)
@@ -325,7 +368,7 @@ void DroppingPhase::update(float dt)
     if (!mpFruits->takeVisible(from))
         return;
     mpFallingNode->setPosition(from);
-    mpFallingEntity->setVisible(true);
+    mpFallingEntity->setVisible(mVisible);
     mFalling = true;
     QOR_ASSERT(mOnTreeFruits > 0);
 }
@@ -337,8 +380,11 @@ void DroppingPhase::setPickProgress(int index, float progress)
 
 void DroppingPhase::setVisible(bool visible)
 {
+    mVisible = visible;
     if (mpFallingEntity)
         mpFallingEntity->setVisible(visible && mFalling);
+    if (mpGroundBatch)
+        mpGroundBatch->setVisible(visible);
 }
 
 void DroppingPhase::destroyFalling()
@@ -365,6 +411,8 @@ void DroppingPhase::reset()
 {
     destroyFalling();
     clearPrototypes();
+    // The batch gives the pile models back before they go.
+    dissolveBatch();
     mDropAreas.clear();
     mpFruits = nullptr;
     mFalling = false;

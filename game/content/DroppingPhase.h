@@ -20,6 +20,7 @@ class EffectInstanciator;
 class Model;
 class ModelPrototype;
 class OrchardTree;
+class StaticGeometryBuilder;
 class TagPoints;
 
 /** One pile of fallen fruit around an orchard tree: its main model and the
@@ -34,9 +35,9 @@ public:
     DropArea(const DropArea&) = delete;
     DropArea& operator=(const DropArea&) = delete;
 
-    /// Shows model i exactly when the share is above i / count.
+    /// Shows model i exactly when the share is above i / count, and marks it for the batch alike.
     void showFraction(float fraction);
-    /// The share, and the main model only when the pile is complete.
+    /// The share, and the main model (shown and marked for the batch) only when the pile is complete.
     void fill(float fraction);
     /// The share left after picking; the main model goes with the last of it.
     void setRemaining(float fraction);
@@ -46,7 +47,9 @@ public:
     void clearModels();
 
     std::vector<Model*> models;           ///< small and medium fruit; owned
+    std::vector<bool> batched;            ///< per model, whether the ground batch takes it
     Model* bigModel = nullptr;            ///< the pile's main model; owned
+    bool bigBatched = false;              ///< the ground batch takes the main model
     int quality = 2;                      ///< class 1, 2 or 3; recomputed, not saved
     EffectInstanciator* effects = nullptr; ///< the tree's; not owned
     EffectHandle* effect = nullptr;       ///< the glow, or null
@@ -59,7 +62,9 @@ public:
     piles of it build up in rings around the tree. When the time is over
     every pile is complete, the best ones glow and the tree tells its
     orchard, which posts the harvest; the piles shrink as they are picked
-    and go with the tree's next visuals.
+    and go with the tree's next visuals. While nobody picks, the shown pile
+    models are batched into one static geometry, built anew as the piles
+    grow; the first pick gives them back to the scene for good.
 
     States: nothing set up; dropping (a fruit may be falling); finished.
     Owned by its tree. Main thread only. */
@@ -87,6 +92,9 @@ public:
                const std::map<int, int>& amounts);
     void update(float dt);
     void setPickProgress(int index, float progress);
+    /// The batched pile models go back to the scene, unless they went since the last build.
+    void dissolveBatch();
+    /// The falling fruit (while one falls) and the ground batch.
     void setVisible(bool visible);
     /// Destroys everything made by setup; counts and times go back to nothing.
     void reset();
@@ -99,9 +107,11 @@ public:
     bool isFalling() const { return mFalling; }
     const std::vector<std::unique_ptr<DropArea>>& getDropAreas() const { return mDropAreas; }
     DropArea& getDropArea(int index) const;
+    /// The pile models batched now; empty before the first pile shows and after a pick began.
+    std::vector<Model*> getBatchedModels() const;
 
 private:
-    /// Every pile filled to the share.
+    /// Every pile filled to the share, and the marked models batched anew.
     void updateAreas(float progress);
     /// A new model from a random prototype of the list, around the centre, under the orchard node.
     Model* randomModel(const std::vector<ModelPrototype*>& list, const Ogre::Vector3& centre, float spread,
@@ -123,6 +133,9 @@ private:
     int mFinished = 0;                           ///< saved without a key
     std::vector<std::unique_ptr<DropArea>> mDropAreas; ///< saved as "dropAreas"
     TagPoints* mpFruits = nullptr;               ///< the tree's fruit; not owned
+    std::unique_ptr<StaticGeometryBuilder> mpGroundBatch; ///< the shown pile models; made at the first set-up
+    bool mBatchDissolved = true;                 ///< the ground batch holds no models
+    bool mVisible = true;                        ///< the orchard is shown
 };
 
 } // namespace Game

@@ -14,6 +14,8 @@
 #include "game/design/GameRules.h"
 #include "game/design/RuleTables.h"
 #include "game/entity/Character.h"
+#include "game/present/AlphaFader.h"
+#include "game/present/PresentationHost.h"
 #include "game/terrain/NavGraph.h"
 #include "game/work/Activity.h"
 #include "game/work/Job.h"
@@ -29,6 +31,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace Game
 {
@@ -45,6 +48,9 @@ const Ogre::Vector3 kDirtPileOffset(0.7f, 0.0f, -0.7f);
 /// The pile reaches its last level this much before the dig's end.
 const float kDirtPileLead = 0.07f;
 const int kDirtPileLevels = 5;
+/// The dug earth fades away over this long once the pit is done, drawn after the ground.
+const float kDirtPileFadeSeconds = 3.0f;
+const std::uint8_t kDirtPileFadeGroup = 60;
 /// A season counts as good when it starts with at least this share of the fitness.
 const float kOrchardGoodSeasonRatio = 0.5f;
 /// The seasons.
@@ -284,7 +290,9 @@ Job* Orchard::createFollowUpJob(Job* job)
             mpSticks->_getManager()->destroyEntity(mpSticks);
             mpSticks = nullptr;
         }
-        // The pile goes at once; nothing is left to fade once its node is gone.
+        // A copy of the pile fades on the application's fader; the pile itself goes at once.
+        if (mpDirtPile && mpDirtPile->getEntity())
+            getFader().fadeOutEntity(mpDirtPile->getEntity(), kDirtPileFadeSeconds, true, true, kDirtPileFadeGroup);
         mpDirtPile.reset();
         setState(true, true);
         break;
@@ -332,6 +340,9 @@ void Orchard::onActivityStarted(Activity* activity, Worker* worker)
         break;
     }
     case W_HARVEST_ORCHARD:
+        // The picker shrinks the piles: their models stand in the scene from now on.
+        if (mpTree)
+            mpTree->getDroppingPhase().dissolveBatch();
         break;
     default:
         break;
@@ -415,6 +426,11 @@ void Orchard::plantSeedling()
     mpTreeSeedlingEntity = factory.createTreeStageEntity(getTreeKindName(), 1);
     mpSeedlingNode->attachObject(mpTreeSeedlingEntity);
     mpSeedlingNode->setScale(Ogre::Vector3(kOrchardSmallScale));
+}
+
+AlphaFader& Orchard::getFader() const
+{
+    return PresentationHost::single().getAlphaFader();
 }
 
 std::string Orchard::getTreeKindName() const

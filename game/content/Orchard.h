@@ -14,6 +14,7 @@ class SceneNode;
 
 namespace Game
 {
+class AlphaFader;
 class OrchardTree;
 
 /** A one-tile plan on which workers dig a planting pit, plant the fruit
@@ -114,6 +115,9 @@ public:
     /// How long the fruit takes to ripen, as a factor; asserts "getProperties()".
     float getRipeningFactor() const;
 
+    /** The application's fader: what fades after the orchard let go of it
+        (the dug earth) fades there. */
+    AlphaFader& getFader() const;
     OrchardTree* getTree() const { return mpTree.get(); }
     int getGrow() const { return mGrow; }
     DirtPile* getDirtPile() const { return mpDirtPile.get(); }

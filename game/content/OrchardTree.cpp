@@ -12,6 +12,8 @@
 #include "game/design/RuleTables.h"
 #include "game/present/AttachmentSet.h"
 #include "game/present/EffectManager.h"
+#include "game/present/InstancedGeometryBuilder.h"
+#include "game/present/Model.h"
 #include "game/present/ScaleFader.h"
 #include "qor/QorAssert.h"
 #include "qor/QorException.h"
@@ -82,6 +84,8 @@ GrowthPhase::GrowthPhase(OrchardTree& tree, bool fruit) : mTree(tree), mFruit(fr
 
 void GrowthPhase::clear()
 {
+    mMaterial.reset();
+    mParams.reset();
     mGrowth = 0.0f;
     mGrown = 0;
     mAnimating = false;
@@ -151,8 +155,8 @@ void GrowthPhase::animate(float start, float duration)
 void GrowthPhase::bind(TagPoints* tagPoints)
 {
     mpTagPoints = tagPoints;
-    mParams = orchardProgramParameters(tagPoints && tagPoints->getSize() > 0 ? tagPoints->getMaterial() : Ogre::MaterialPtr(),
-                                true);
+    mMaterial = tagPoints && tagPoints->getSize() > 0 ? tagPoints->getMaterial() : Ogre::MaterialPtr();
+    mParams = orchardProgramParameters(mMaterial, true);
     if (!mFruit)
     {
         mGrown = tagPoints ? static_cast<int>(tagPoints->showFirst(static_cast<unsigned>(mGrown))) : 0;
@@ -171,9 +175,13 @@ void GrowthPhase::bind(TagPoints* tagPoints)
 
 void GrowthPhase::rebind(const Ogre::MaterialPtr& material)
 {
+    mMaterial = material;
     mParams = orchardProgramParameters(material, true);
+    // A batch built anew copies its material from the unbatched one, whose blend stopped at the last rebind.
     if (mFruit)
         apply();
+    else
+        setOrchardBlend(mParams, Ogre::Vector4(mGrowth, 0, 0, 0));
 }
 
 // --- OverGrowing ----------------------------------------------------------------
@@ -242,6 +250,68 @@ void OverGrowing::clear()
     mShown = 0;
 }
 
+// --- OrchardTreeStaticGeom ------------------------------------------------------
+
+OrchardTreeStaticGeom::OrchardTreeStaticGeom(OrchardTree& tree, Listener& listener)
+    : mTree(tree), mListener(listener), mpBuilder(new InstancedGeometryBuilder)
+{
+}
+
+OrchardTreeStaticGeom::~OrchardTreeStaticGeom()
+{
+    dissolve();
+}
+
+void OrchardTreeStaticGeom::onTagPointsChanged(TagPoints* tagPoints)
+{
+    (void)tagPoints;
+    if (!mHeld)
+        rebuild();
+}
+
+void OrchardTreeStaticGeom::release()
+{
+    mHeld = false;
+    rebuild();
+}
+
+void OrchardTreeStaticGeom::dissolve()
+{
+    mpBuilder->restoreModels();
+    mpBuilder->clear();
+    mpBuilder->destroyInstancedMaterials();
+}
+
+void OrchardTreeStaticGeom::rebuild()
+{
+    dissolve();
+    const bool blossoms = mTree.getState() <= OrchardTree::TS_BLOSSOMED;
+    for (MovableModel* movable : blossoms ? mTree.getBlossomModels() : mTree.getFruitModels())
+    {
+        Model* model = movable->getModel();
+        if (!model->getEntities().front()->getVisible())
+            continue;
+        model->clearInstancedObjects();
+        mpBuilder->addModel(model);
+    }
+    // The models stand in the scene until their batch does.
+    if (!mpBuilder->build(true))
+        return;
+    mpBuilder->detachModels();
+    const std::vector<Ogre::MaterialPtr>& made = mpBuilder->getCreatedMaterials();
+    if (made.empty())
+        return;
+    if (blossoms)
+        mListener.onBlossomMaterial(made.front());
+    else
+        mListener.onFruitMaterial(made.front());
+}
+
+void OrchardTreeStaticGeom::setVisible(bool visible)
+{
+    mpBuilder->setVisible(visible);
+}
+
 // --- OrchardTree ----------------------------------------------------------------
 
 OrchardTree::OrchardTree(Orchard& owner, Ogre::SceneNode* parentNode)
@@ -256,6 +326,10 @@ OrchardTree::OrchardTree(Orchard& owner, Ogre::SceneNode* parentNode)
     QOR_ASSERT(parentNode != NULL);
     mpTreeNode = parentNode->getCreator()->createSceneNode();
     mpTreeNode->yaw(Ogre::Degree(180));
+    mpTagModelsNode = parentNode->getCreator()->getRootSceneNode()->createChildSceneNode();
+    mpStaticGeom.reset(new OrchardTreeStaticGeom(*this, *this));
+    mFruitTagPoints.addListener(mpStaticGeom.get());
+    mBlossomTagPoints.addListener(mpStaticGeom.get());
     if (EffectManager* effects = EffectManager::singlePtr())
         mpEffects.reset(new EffectInstanciator(*effects));
     GameplayHub::single().addAnimable(this);
@@ -270,6 +344,10 @@ OrchardTree::~OrchardTree()
         occlusion->removeOccluder(this);
     mpScaleFader->clear();
     mpEffects.reset();
+    mFruitTagPoints.removeListener(mpStaticGeom.get());
+    mBlossomTagPoints.removeListener(mpStaticGeom.get());
+    mpStaticGeom.reset();
+    mpTagModelsNode->getCreator()->destroySceneNode(mpTagModelsNode);
     mpTreeNode->getCreator()->destroySceneNode(mpTreeNode);
 }
 
@@ -284,28 +362,28 @@ void OrchardTree::buildVisuals(bool restored)
     mpBox.reset(box);
     mPosition = mpParentNode->_getDerivedPosition();
 
-    // Fruit wears a copy of the item's material, which its growth drives.
+    // Fruit and blossoms wear copies of their materials, which their growth drives.
     const std::string materialName = TileContentCommon::GetMaterialName(mOwner.getProperties()->getItem());
     Ogre::MaterialPtr material = Ogre::MaterialManager::getSingleton().getByName(materialName);
     if (!material)
         QOR_THROW("Can't find the fruit material: " + materialName);
+    // The phases show and hide while they bind: the batch is built once, when all stands.
+    mpStaticGeom->hold();
     mFruitMaterial = material->clone(mpTreeEnt->getName() + "_fruMatCl");
     for (const Attachment& point : mpAttachments->getAttachments())
     {
         Ogre::Entity* fruit = factory.createFruitEntity(kind);
-        fruit->setVisible(false);
         fruit->setMaterial(mFruitMaterial);
-        Ogre::TagPoint* tag = mpAttachments->attach(point.name, fruit, false, Ogre::Quaternion::IDENTITY);
-        mFruitEntities.push_back(fruit);
-        mFruitTagPoints.addEntity(fruit, tag);
+        hangModel(fruit, point.name, false, mFruitModels, mFruitTagPoints);
     }
     for (const Attachment& point : mpAttachments->getAttachments())
     {
         Ogre::Entity* bloom = factory.createBloomEntity(kind);
-        bloom->setVisible(false);
-        Ogre::TagPoint* tag = mpAttachments->attach(point.name, bloom, true, Ogre::Quaternion::IDENTITY);
-        mBlossomEntities.push_back(bloom);
-        mBlossomTagPoints.addEntity(bloom, tag);
+        if (!mBlossomMaterial && bloom->getNumSubEntities() > 0)
+            mBlossomMaterial = bloom->getSubEntity(0)->getMaterial()->clone(mpTreeEnt->getName() + "_bloMatCl");
+        if (mBlossomMaterial)
+            bloom->setMaterial(mBlossomMaterial);
+        hangModel(bloom, point.name, true, mBlossomModels, mBlossomTagPoints);
     }
 
     if (mpTreeEnt->hasAnimationState("wind"))
@@ -330,27 +408,74 @@ void OrchardTree::buildVisuals(bool restored)
     mpTreeNode->attachObject(mpShadowEnt);
     if (!mpTreeNode->getParent())
         mpParentNode->addChild(mpTreeNode);
+    syncTagModels();
+    mpStaticGeom->release();
 }
 
-void OrchardTree::destroyTagEntities(std::vector<Ogre::Entity*>& entities, TagPoints& tagPoints)
+void OrchardTree::hangModel(Ogre::Entity* entity, const std::string& point, bool turned,
+                            std::vector<MovableModel*>& models, TagPoints& tagPoints)
+{
+    entity->setVisible(false);
+    Ogre::SceneNode* node = mpTagModelsNode->createChildSceneNode();
+    node->attachObject(entity);
+    MovableModel* movable = new MovableModel;
+    movable->setModel(new Model(node, entity, false));
+    models.push_back(movable);
+    Ogre::TagPoint* tag = mpAttachments->attach(point, movable, turned, Ogre::Quaternion::IDENTITY);
+    tagPoints.addEntity(entity, tag);
+}
+
+void OrchardTree::syncTagModels()
+{
+    for (const std::vector<MovableModel*>* models : {&mFruitModels, &mBlossomModels})
+    {
+        for (MovableModel* movable : *models)
+        {
+            // The tag point learns where its tree stands now, and tells its model.
+            if (Ogre::Node* tag = movable->getParentNode())
+                tag->_update(true, true);
+            movable->syncModel();
+        }
+    }
+}
+
+void OrchardTree::destroyTagModels(std::vector<MovableModel*>& models, TagPoints& tagPoints)
 {
     tagPoints.clear();
-    for (Ogre::Entity* entity : entities)
+    for (MovableModel* movable : models)
     {
-        if (mpTreeEnt && entity->isAttached())
-            mpTreeEnt->detachObjectFromBone(entity);
-        entity->_getManager()->destroyEntity(entity);
+        if (mpTreeEnt && movable->isAttached())
+            mpTreeEnt->detachObjectFromBone(movable);
+        delete movable; // with its model, the model's node and entity
     }
-    entities.clear();
+    models.clear();
+}
+
+void OrchardTree::onBlossomMaterial(const Ogre::MaterialPtr& material)
+{
+    if (mState == TS_BLOSSOMING || mState == TS_BLOSSOMED)
+        mGrowthPhase.rebind(material);
+}
+
+void OrchardTree::onFruitMaterial(const Ogre::MaterialPtr& material)
+{
+    if (mState >= TS_FRUIT_GROWING && mState <= TS_HARVEST)
+        mFruitGrowthPhase.rebind(material);
 }
 
 void OrchardTree::clearVisuals()
 {
+    // The batch gives its models back before they go.
+    mpStaticGeom->dissolve();
+    Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
     if (mFruitMaterial)
-        Ogre::MaterialManager::getSingleton().remove(mFruitMaterial);
+        materials.remove(mFruitMaterial);
     mFruitMaterial.reset();
-    destroyTagEntities(mFruitEntities, mFruitTagPoints);
-    destroyTagEntities(mBlossomEntities, mBlossomTagPoints);
+    if (mBlossomMaterial)
+        materials.remove(mBlossomMaterial);
+    mBlossomMaterial.reset();
+    destroyTagModels(mFruitModels, mFruitTagPoints);
+    destroyTagModels(mBlossomModels, mBlossomTagPoints);
     mGrowthPhase.clear();
     mFruitGrowthPhase.clear();
     mDropping.reset();
@@ -466,8 +591,14 @@ int OrchardTree::getProduceTotal() const
 
 void OrchardTree::setVisible(bool visible)
 {
-    // The tree and its piles hang below the orchard's node, which the orchard shows or hides itself.
+    // The tree hangs below the orchard's node, which the orchard shows or hides itself; the
+    // blossoms, fruit and piles stand apart from it.
     mDropping.setVisible(visible);
+    mpStaticGeom->setVisible(visible);
+    if (visible && !mpTagModelsNode->getParent())
+        mpTagModelsNode->getCreator()->getRootSceneNode()->addChild(mpTagModelsNode);
+    else if (!visible && mpTagModelsNode->getParent())
+        mpTagModelsNode->getParent()->removeChild(mpTagModelsNode);
 }
 
 void OrchardTree::update(float dt)

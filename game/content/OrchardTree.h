@@ -24,9 +24,57 @@ namespace Game
 {
 class AttachmentSet;
 class EffectInstanciator;
+class InstancedGeometryBuilder;
+class MovableModel;
 class Orchard;
 class OrchardTree;
 class ScaleFader;
+
+/** Batches the blossoms (while the tree blossoms) or the fruit (from the
+    summer on) that the tree shows into one instanced geometry, and builds
+    it anew whenever either set of tag points changes what it shows: the
+    hidden ones stay out, the shown ones leave the scene while the batch
+    draws them. The batch draws with instanced copies of the blossom or
+    fruit material; the first copy a build makes is told to the listener,
+    whose growth then drives the batch's "blend". Owned by its tree. Main
+    thread only. */
+class OrchardTreeStaticGeom : public TagPointsListener
+{
+public:
+    /// Hears of the instanced material a build made.
+    class Listener
+    {
+    public:
+        virtual void onBlossomMaterial(const Ogre::MaterialPtr& material) = 0;
+        virtual void onFruitMaterial(const Ogre::MaterialPtr& material) = 0;
+
+    protected:
+        ~Listener() = default;
+    };
+
+    OrchardTreeStaticGeom(OrchardTree& tree, Listener& listener);
+    ~OrchardTreeStaticGeom();
+    OrchardTreeStaticGeom(const OrchardTreeStaticGeom&) = delete;
+    OrchardTreeStaticGeom& operator=(const OrchardTreeStaticGeom&) = delete;
+
+    void onTagPointsChanged(TagPoints* tagPoints) override;
+    /// Builds the batch from what the tree shows now, unless held.
+    void rebuild();
+    /** Gives the batched models back to the scene, empties the batch and
+        destroys the instanced materials it made. */
+    void dissolve();
+    /// While held, changes of the tag points wait for the release, which rebuilds once.
+    void hold() { mHeld = true; }
+    void release();
+    void setVisible(bool visible);
+    InstancedGeometryBuilder& getBuilder() const { return *mpBuilder; }
+
+private:
+    OrchardTree& mTree;
+    Listener& mListener;
+    std::unique_ptr<InstancedGeometryBuilder> mpBuilder; ///< the blossoms or fruit shown
+    bool mHeld = false;                                  ///< the tree is building its visuals
+};
 
 /** The growth of the tree's blossoms (spring) or fruit (summer): how far
     the shown ones have grown, driven through the "blend" constant of their
@@ -47,8 +95,12 @@ public:
     void setGrowth(float growth);
     void update(float dt);
     void bind(TagPoints* tagPoints);
-    /// The "blend" constant is read from this material from now on.
+    /// The "blend" constant is set on this material from now on, at once to the growth so far.
     void rebind(const Ogre::MaterialPtr& material);
+    /// The material whose "blend" constant the growth drives: the tag points' own, or their batch's.
+    const Ogre::MaterialPtr& getMaterial() const { return mMaterial; }
+    /// The parameters the "blend" constant goes to; null while the material has no fragment program.
+    const Ogre::GpuProgramParametersSharedPtr& getParameters() const { return mParams; }
     /// From the current growth to full growth over the duration.
     void animate(float start, float duration);
     void stop() { mAnimating = false; }
@@ -63,6 +115,7 @@ private:
     OrchardTree& mTree;
     bool mFruit;                              ///< fruit in summer, else blossoms in spring
     TagPoints* mpTagPoints = nullptr;         ///< the tree's; not owned
+    Ogre::MaterialPtr mMaterial;              ///< where "blend" goes
     Ogre::GpuProgramParametersSharedPtr mParams; ///< of the material's fragment program, when it has one
     bool mAnimating = false;
     float mStart = 0.0f;
@@ -87,6 +140,8 @@ public:
 
     float getOvergrowth() const { return mOvergrowth; }
     int getShown() const { return mShown; }
+    /// The parameters of the crown's vertex program; null while it has none.
+    const Ogre::GpuProgramParametersSharedPtr& getParameters() const { return mParams; }
     const std::vector<Ogre::Entity*>& getBranches() const { return mBranches; }
 
 private:
@@ -102,13 +157,15 @@ private:
     wind, the blossoms and fruit on the tree's tag points, and the phases of
     its year: blossoms grow in spring, fruit grows and ripens in summer,
     then falls to the ground in piles that workers pick; branches overgrow
-    while the orchard goes unpruned.
+    while the orchard goes unpruned. The blossoms and fruit are models of
+    their own, each carried by a tag point of the tree; the shown ones are
+    batched into one instanced geometry.
 
     States: blossoms growing (0), blossomed (1), fruit growing (2), ripe
     with nothing to drop (3), dropping (4), all fruit down and the harvest
     posted (5). Spring enters 0, summer 2. Owned by its orchard; registered
     with the gameplay hub while it lives. Main thread only. */
-class OrchardTree : public Animable, public Occluder
+class OrchardTree : public Animable, public OrchardTreeStaticGeom::Listener, public Occluder
 {
 public:
     enum State
@@ -155,6 +212,10 @@ public:
 
     void update(float dt) override;
     const OBB* getOcclusionBox() override { return mpBox.get(); }
+    /// The blossoms' batch was built anew: their growth drives its material.
+    void onBlossomMaterial(const Ogre::MaterialPtr& material) override;
+    /// The fruit's batch was built anew: their growth drives its material.
+    void onFruitMaterial(const Ogre::MaterialPtr& material) override;
 
     int getStage() const { return mStage; }
     int getState() const { return mState; }
@@ -163,6 +224,11 @@ public:
     Ogre::SceneNode* getTreeNode() const { return mpTreeNode; }
     Ogre::Entity* getTreeEntity() const { return mpTreeEnt; }
     const Ogre::MaterialPtr& getFruitMaterial() const { return mFruitMaterial; }
+    const Ogre::MaterialPtr& getBlossomMaterial() const { return mBlossomMaterial; }
+    /// One per tag point, in the tag points' order; each carries its model.
+    const std::vector<MovableModel*>& getFruitModels() const { return mFruitModels; }
+    const std::vector<MovableModel*>& getBlossomModels() const { return mBlossomModels; }
+    OrchardTreeStaticGeom& getStaticGeom() const { return *mpStaticGeom; }
     EffectInstanciator* getEffects() const { return mpEffects.get(); }
     TagPoints& getFruitTagPoints() { return mFruitTagPoints; }
     TagPoints& getBlossomTagPoints() { return mBlossomTagPoints; }
@@ -173,7 +239,14 @@ public:
     const Ogre::Vector3& getPosition() const { return mPosition; }
 
 private:
-    void destroyTagEntities(std::vector<Ogre::Entity*>& entities, TagPoints& tagPoints);
+    /** A model of the entity on a node of its own below the tag models'
+        node, carried by the tag point of that name; added to the list and
+        the tag points. */
+    void hangModel(Ogre::Entity* entity, const std::string& point, bool turned, std::vector<MovableModel*>& models,
+                   TagPoints& tagPoints);
+    void destroyTagModels(std::vector<MovableModel*>& models, TagPoints& tagPoints);
+    /// Every carried model takes its tag point's place in the world now.
+    void syncTagModels();
 
     Orchard& mOwner;
     Ogre::SceneNode* mpParentNode;            ///< the orchard's content node
@@ -194,9 +267,14 @@ private:
     std::unique_ptr<ScaleFader> mpScaleFader;
     TagPoints mFruitTagPoints;
     TagPoints mBlossomTagPoints;
-    std::vector<Ogre::Entity*> mFruitEntities;   ///< owned, one per tag point
-    std::vector<Ogre::Entity*> mBlossomEntities; ///< owned, one per tag point
+    /** Holds the blossom and fruit models in world space: a child of the
+        scene's root at the origin, out of the scene while the tree is hidden. */
+    Ogre::SceneNode* mpTagModelsNode = nullptr;
+    std::vector<MovableModel*> mFruitModels;     ///< owned, one per tag point
+    std::vector<MovableModel*> mBlossomModels;   ///< owned, one per tag point
     Ogre::MaterialPtr mFruitMaterial;         ///< the tree entity's name + "_fruMatCl"
+    Ogre::MaterialPtr mBlossomMaterial;       ///< the tree entity's name + "_bloMatCl"
+    std::unique_ptr<OrchardTreeStaticGeom> mpStaticGeom; ///< the shown blossoms or fruit, batched
 };
 
 } // namespace Game

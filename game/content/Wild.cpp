@@ -31,6 +31,7 @@
 #include <OgreSceneNode.h>
 #include <OgreSubEntity.h>
 
+#include <cstdint>
 #include <limits>
 #include <list>
 
@@ -52,6 +53,9 @@ const float kWildStaticRaise = 3.0f;
 const float kWildStoneShadowFade = 1.5f;
 const float kWildTreeShadowFade = 6.0f;
 const float kWildFallenTreeFade = 5.0f;
+/// The cleared ground fades on the application's fader, after the tile's own ground is drawn.
+const float kWildGroundFade = 2.0f;
+const std::uint8_t kWildGroundFadeGroup = 60;
 /// The job icon goes to the corner of the trees nearest this way (ground x, z).
 const Ogre::Vector2 kWildIconDirection(0.5f, 1.0f);
 const float kWildIconReach = 10.0f;
@@ -378,8 +382,7 @@ Job* Wild::createFollowUpJob(Job* job)
         JobFactory::single().createMaintainJob(getPlan());
         break;
     case W_CLEAR_STONES_WILD:
-        if (mpDetailed && !mpDetailed->getEntities().empty())
-            mpDetailed->getEntities().front()->setVisible(false);
+        fadeOutGround();
         GameplayHub::single().firePointsEarned(job->getRankPoints(), at);
         if (getManager())
             getManager()->queueRemoval(getPlan());
@@ -388,6 +391,18 @@ Job* Wild::createFollowUpJob(Job* job)
         break;
     }
     return nullptr;
+}
+
+void Wild::fadeOutGround()
+{
+    if (!mpDetailed || mpDetailed->getEntities().empty())
+        return;
+    Ogre::Entity* ground = mpDetailed->getEntities().front();
+    // The tile goes at the manager's next step: a copy fades on the application's fader, which outlives it.
+    if (ground->isInScene() && ground->isVisible())
+        PresentationHost::single().getAlphaFader().fadeOutEntity(ground, kWildGroundFade, true, true,
+                                                                 kWildGroundFadeGroup);
+    ground->setVisible(false);
 }
 
 void Wild::onWorkerArrived(Job* job, Worker* worker)

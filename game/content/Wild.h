@@ -189,6 +189,8 @@ private:
     /// Shows the detailed model in place of the static one while a job is laid out, when work has not started.
     void attachDetailed(bool attach);
     void fellTree(Tree& tree);
+    /// The cleared tile's ground fades out and is hidden.
+    void fadeOutGround();
 
     std::unique_ptr<Model> mpDetailed;   ///< "tilecontent_wild" + variant + ".model"
     WildStatic mStatic;                  ///< shown until work starts

@@ -13,12 +13,14 @@ class SceneNode;
 namespace Game
 {
 
+class AlphaFader;
 class InstancedGeometry;
 class SoundManager;
 
 /** What the presentation services ask of the application that holds them:
     the scene they work in, fresh names for engine objects, the sound
-    manager, the debug-view switch and instanced geometry. The application root is the one
+    manager, the debug-view switch, instanced geometry and the alpha fader
+    of the whole application. The application root is the one
     host of the game; tests set up hosts of their own. */
 class PresentationHost : public QOR::Singleton<PresentationHost>
 {
@@ -36,6 +38,10 @@ public:
     /** A new, empty instanced geometry named name in the scene, drawn the
         way the render system supports; the caller owns it. */
     virtual InstancedGeometry* createInstancedGeometry(const std::string& name) = 0;
+    /** The application's alpha fader, stepped every frame by whoever holds
+        it. A fade that must outlive the object that starts it (a copy that
+        fades after its original is gone) runs here. */
+    virtual AlphaFader& getAlphaFader() = 0;
 
 protected:
     PresentationHost() = default;

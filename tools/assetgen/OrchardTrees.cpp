@@ -17,6 +17,14 @@ const char* const kCrownBone = "crown";
 const char* const kTrunkMaterial = "tree_trunk";
 const char* const kBloomMaterial = "tree_bloom";
 const char* const kShadowMaterial = "tree_shadow";
+/// Blossoms and fruit: lit per vertex, shaded from their young colour to their own by "blend".
+const char* const kGrowthVertexProgram = "Orchard/GrowthVP";
+const char* const kGrowthFragmentProgram = "Orchard/GrowthFP";
+/// The crown: swells and darkens with the overgrowth in "blend".
+const char* const kCrownVertexProgram = "Orchard/CrownVP";
+/// The colours blossoms and fruit start from: deep pink buds, green fruit.
+const Colour kBloomYoung = {200, 90, 130, 255};
+const Colour kFruitYoung = {115, 160, 55, 255};
 /// The crown bone's height; the crowns of every stage are bound to it.
 const float kCrownBoneHeight = 1.5f;
 const int kStages = 5;
@@ -191,20 +199,126 @@ std::string groundModel(const std::string& kind, int variant)
            "  </nodes>\n</scene>\n";
 }
 
+std::string colourText(const Colour& colour)
+{
+    std::ostringstream text;
+    text << colour.r / 255.0f << ' ' << colour.g / 255.0f << ' ' << colour.b / 255.0f;
+    return text.str();
+}
+
+/** A material drawn by the programs: the vertex program alone, or with the
+    fragment program and the young colour it starts from; a second
+    technique draws the colour without programs where they can't run. */
+std::string programmedMaterial(const std::string& name, const Colour& colour, const std::string& vertex,
+                               const std::string& fragment, const Colour* young)
+{
+    const std::string lit = "            ambient " + colourText(colour) + "\n            diffuse " + colourText(colour) + "\n";
+    std::ostringstream text;
+    text << "material " << name << "\n{\n    technique\n    {\n        pass\n        {\n"
+         << lit << "            vertex_program_ref " << vertex << "\n            {\n            }\n";
+    if (!fragment.empty())
+    {
+        text << "            fragment_program_ref " << fragment << "\n            {\n";
+        if (young)
+            text << "                param_named youngColour float4 " << colourText(*young) << " 1\n";
+        text << "            }\n";
+    }
+    text << "        }\n    }\n    technique\n    {\n        pass\n        {\n" << lit << "        }\n    }\n}\n\n";
+    return text.str();
+}
+
 std::string orchardMaterials()
 {
-    std::ostringstream shadow;
-    shadow << "material " << kShadowMaterial << "\n{\n    technique\n    {\n        pass\n        {\n"
-           << "            ambient 0 0 0\n            diffuse 0 0 0 0.4\n"
-           << "            scene_blend alpha_blend\n            depth_write off\n"
-           << "        }\n    }\n}\n\n";
-    std::vector<MaterialPlan> flat = {{kTrunkMaterial, {110, 80, 50, 255}, ""},
-                                      {kBloomMaterial, {250, 225, 235, 255}, ""}};
+    std::ostringstream text;
+    text << "material " << kShadowMaterial << "\n{\n    technique\n    {\n        pass\n        {\n"
+         << "            ambient 0 0 0\n            diffuse 0 0 0 0.4\n"
+         << "            scene_blend alpha_blend\n            depth_write off\n"
+         << "        }\n    }\n}\n\n";
+    text << materialScript({{kTrunkMaterial, {110, 80, 50, 255}, ""}});
+    text << programmedMaterial(kBloomMaterial, {250, 225, 235, 255}, kGrowthVertexProgram, kGrowthFragmentProgram,
+                               &kBloomYoung);
     for (const std::string& kind : orchardTreeKinds())
-        flat.push_back({"tree_" + kind + "_crown", {60, 130, 50, 255}, ""});
+        text << programmedMaterial("tree_" + kind + "_crown", {60, 130, 50, 255}, kCrownVertexProgram, "", nullptr);
     for (const FruitLook& fruit : kFruits)
-        flat.push_back({std::string("tree_") + fruit.item, fruit.colour, ""});
-    return shadow.str() + materialScript(flat);
+        text << programmedMaterial(std::string("tree_") + fruit.item, fruit.colour, kGrowthVertexProgram,
+                                   kGrowthFragmentProgram, &kFruitYoung);
+    return text.str();
+}
+
+/// The light every orchard program takes, by its automatic parameters.
+const char* const kOrchardLightParams = "        param_named_auto worldViewProj worldviewproj_matrix\n"
+                                        "        param_named_auto ambient ambient_light_colour\n"
+                                        "        param_named_auto lightDiffuse light_diffuse_colour 0\n"
+                                        "        param_named_auto lightPosition light_position_object_space 0\n"
+                                        "        param_named_auto surfaceDiffuse surface_diffuse_colour\n"
+                                        "        param_named_auto surfaceAmbient surface_ambient_colour\n";
+
+std::string orchardProgramScript()
+{
+    std::ostringstream text;
+    text << "// Blossoms and fruit, lit per vertex; the fragment program shades them from their\n"
+         << "// young colour to their own as they grow (\"blend\" x, 0 to 1), batched or not.\n"
+         << "vertex_program " << kGrowthVertexProgram << " glsl\n{\n    source orchard_growth.vert\n"
+         << "    default_params\n    {\n" << kOrchardLightParams << "    }\n}\n\n"
+         << "fragment_program " << kGrowthFragmentProgram << " glsl\n{\n    source orchard_growth.frag\n"
+         << "    default_params\n    {\n"
+         << "        param_named blend float4 1 0 0 0\n"
+         << "        param_named youngColour float4 " << colourText(kFruitYoung) << " 1\n"
+         << "        param_named_auto surfaceDiffuse surface_diffuse_colour\n    }\n}\n\n"
+         << "// An unpruned tree's crown swells and darkens with its overgrowth (\"blend\", 0 to 1).\n"
+         << "vertex_program " << kCrownVertexProgram << " glsl\n{\n    source orchard_crown.vert\n"
+         << "    default_params\n    {\n" << kOrchardLightParams << "        param_named blend float 0\n"
+         << "    }\n}\n";
+    return text.str();
+}
+
+/// The lit colour of a vertex at the point with the normal, as the instancing program lights it.
+const char* const kOrchardLighting = "uniform mat4 worldViewProj;\n"
+                                     "uniform vec4 ambient;\n"
+                                     "uniform vec4 lightDiffuse;\n"
+                                     "uniform vec4 lightPosition;\n"
+                                     "uniform vec4 surfaceDiffuse;\n"
+                                     "uniform vec4 surfaceAmbient;\n\n"
+                                     "vec4 litColour(vec3 position, vec3 normal)\n{\n"
+                                     "    vec3 toLight = normalize(lightPosition.xyz - position * lightPosition.w);\n"
+                                     "    float lambert = max(dot(normal, toLight), 0.0);\n"
+                                     "    return vec4(surfaceAmbient.rgb * ambient.rgb + surfaceDiffuse.rgb * "
+                                     "lightDiffuse.rgb * lambert,\n"
+                                     "                surfaceDiffuse.a);\n}\n\n";
+
+std::string orchardGrowthVertexShader()
+{
+    return std::string("#version 120\n\n") + kOrchardLighting +
+           "void main()\n{\n"
+           "    gl_FrontColor = litColour(gl_Vertex.xyz, normalize(gl_Normal));\n"
+           "    gl_Position = worldViewProj * gl_Vertex;\n}\n";
+}
+
+std::string orchardGrowthFragmentShader()
+{
+    return "#version 120\n\n"
+           "// x: how far the blossom or fruit has grown, 0 to 1.\n"
+           "uniform vec4 blend;\n"
+           "uniform vec4 youngColour;\n"
+           "uniform vec4 surfaceDiffuse;\n\n"
+           "void main()\n{\n"
+           "    // The light the vertex found on the surface colour falls on the young colour alike.\n"
+           "    vec3 light = gl_Color.rgb / max(surfaceDiffuse.rgb, vec3(0.05));\n"
+           "    vec3 young = youngColour.rgb * light;\n"
+           "    gl_FragColor = vec4(mix(young, gl_Color.rgb, clamp(blend.x, 0.0, 1.0)), gl_Color.a);\n}\n";
+}
+
+std::string orchardCrownVertexShader()
+{
+    return std::string("#version 120\n\n") + kOrchardLighting +
+           "// How far the crown overgrew, 0 to 1.\n"
+           "uniform float blend;\n\n"
+           "void main()\n{\n"
+           "    vec3 normal = normalize(gl_Normal);\n"
+           "    vec3 position = gl_Vertex.xyz + normal * (0.12 * blend);\n"
+           "    vec4 lit = litColour(position, normal);\n"
+           "    gl_FrontColor = vec4(lit.rgb * (1.0 - 0.3 * blend), lit.a);\n"
+           "    gl_Position = worldViewProj * vec4(position, 1.0);\n}\n";
 }
 
 } // namespace
@@ -232,6 +346,10 @@ void registerOrchardAssets(
 {
 
     assets["orchard.material"] = textAsset(orchardMaterials);
+    assets["orchard.program"] = textAsset(orchardProgramScript);
+    assets["orchard_growth.vert"] = textAsset(orchardGrowthVertexShader);
+    assets["orchard_growth.frag"] = textAsset(orchardGrowthFragmentShader);
+    assets["orchard_crown.vert"] = textAsset(orchardCrownVertexShader);
     assets[kTreeSkeleton] = [](const std::string& path, const std::vector<std::string>&) {
         return writeSkeleton(treeSkeleton(), path);
     };

@@ -13,8 +13,10 @@
     (whose "box" node is the crown) and its attachment file of fruit tag
     points on the crown, and the branches an unpruned tree grows; the fruit
     and blossom hung on the tag points; and the piles of fallen fruit in
-    three model variants. Models stand in the frame of the orchard's node:
-    y up, the ground at y 0. */
+    three model variants; and the GLSL programs through whose "blend"
+    constant blossoms and fruit grow (fragment, a float4) and crowns overgrow
+    (vertex, a float). Models stand in the frame of the orchard's node: y up,
+    the ground at y 0. */
 namespace AssetGen
 {
 

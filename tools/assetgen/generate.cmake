@@ -236,8 +236,10 @@ orvalen_assets(FOLDER models/wild FILES ${_files})
 
 # The orchards' fruit trees, one family per kind: the tree at each stage with
 # its shadow, model, attachment file and branches, its fruit and blossom, and
-# the piles of fallen fruit.
-orvalen_assets(FOLDER models/orchard FILES orchard.material tree_orchard.skeleton)
+# the piles of fallen fruit; the programs that grow the blossoms and fruit and
+# overgrow the crowns.
+orvalen_assets(FOLDER models/orchard FILES orchard.material orchard.program orchard_growth.vert orchard_growth.frag
+               orchard_crown.vert tree_orchard.skeleton)
 set(_branches_1 1 2)
 set(_branches_2 1 2)
 set(_branches_3 1 2)

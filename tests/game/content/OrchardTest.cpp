@@ -5,6 +5,8 @@
 #include "game/content/Orchard.h"
 #include "game/content/OrchardTree.h"
 #include "game/design/GameEnums.h"
+#include "game/present/InstancedGeometry.h"
+#include "game/present/InstancedGeometryBuilder.h"
 #include "game/present/Model.h"
 #include "game/work/Activity.h"
 #include "game/work/JobFactory.h"
@@ -17,9 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <iterator>
 
 using Game::DropArea;
 using Game::Orchard;
@@ -29,24 +31,59 @@ using Game::TileContentPlan;
 namespace
 {
 
+/// A copy in an orchard's batch without a renderer.
+class OrchardBatchCopy : public Game::InstancedCopy
+{
+public:
+    void setTransform(const Ogre::Vector3&, const Ogre::Quaternion&, const Ogre::Vector3&) override {}
+    Ogre::AnimationState* getAnimationState(const std::string&) const override { return nullptr; }
+};
+
+/// Instanced geometry without a renderer: keeps a copy per entity it was given and its visibility.
+class OrchardBatchGeometry : public Game::InstancedGeometry
+{
+public:
+    Game::InstancedCopy* addEntity(Ogre::Entity*) override
+    {
+        copies.emplace_back(new OrchardBatchCopy);
+        return copies.back().get();
+    }
+    void build() override {}
+    void reset() override { copies.clear(); }
+    void setVisible(bool v) override { visible = v; }
+    bool isVisible() const override { return visible; }
+    void setRenderQueueGroup(Ogre::uint8 g) override { group = g; }
+    Ogre::uint8 getRenderQueueGroup() const override { return group; }
+
+    std::vector<std::unique_ptr<OrchardBatchCopy>> copies;
+    bool visible = true;
+    Ogre::uint8 group = 0;
+};
+
 /** The farm of the wild-land tests with the orchard trees' models and
-    materials, the bundled rule tables and two fruits of the design. */
+    materials, the bundled rule tables and two fruits of the design. The
+    trees' batches draw through a geometry that keeps its copies. */
 class OrchardFarm : public ContentTest::WildAreaFarm
 {
 protected:
     void SetUp() override
     {
         WildAreaFarm::SetUp();
+        mpHost->makeInstancedGeometry = [](const std::string&) { return new OrchardBatchGeometry; };
         useModelFolders({"models/orchard", "models/tilecontent"});
-        if (!Ogre::MaterialManager::getSingleton().resourceExists("tree_apple_red", Ogre::RGN_DEFAULT))
+        // Every material of the generated script, made by name: the headless engine has no
+        // program manager for the programs the script names.
+        std::ifstream file(OrvalenTest::dataDir() + "/models/orchard/orchard.material");
+        ASSERT_TRUE(file.good());
+        Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
+        const std::string keyword = "material ";
+        for (std::string line; std::getline(file, line);)
         {
-            std::ifstream file(OrvalenTest::dataDir() + "/models/orchard/orchard.material", std::ios::binary);
-            ASSERT_TRUE(file.good());
-            const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-            Ogre::DataStreamPtr stream(
-                new Ogre::MemoryDataStream("orchard.material", (void*)text.data(), text.size()));
-            Ogre::MaterialManager::getSingleton().parseScript(stream, Ogre::RGN_DEFAULT);
+            const std::string name = line.substr(std::min(keyword.size(), line.size()));
+            if (line.compare(0, keyword.size(), keyword) == 0 && !materials.resourceExists(name, Ogre::RGN_DEFAULT))
+                materials.create(name, Ogre::RGN_DEFAULT);
         }
+        ASSERT_TRUE(materials.resourceExists("tree_apple_red", Ogre::RGN_DEFAULT));
         GameEnums::init();
         mData.loadRuleTables(OrvalenTest::dataDir() + "/scripts/game/rule_tables.xml");
         apple = &fruit("apple_red", 60);
@@ -144,6 +181,53 @@ int visibleBranches(const std::vector<Ogre::Entity*>& entities)
     return shown;
 }
 
+/// The models carried by the tag points whose entities are shown, in the tag points' order.
+std::vector<Game::Model*> shownTagModels(const std::vector<Game::MovableModel*>& carried)
+{
+    std::vector<Game::Model*> shown;
+    for (const Game::MovableModel* movable : carried)
+    {
+        if (movable->getModel()->getEntities().front()->getVisible())
+            shown.push_back(movable->getModel());
+    }
+    return shown;
+}
+
+/// Every model is out of the scene and drawn by its instanced object.
+bool allDrawnByTheBatch(const std::vector<Game::Model*>& models)
+{
+    for (const Game::Model* model : models)
+    {
+        if (model->getRootNode()->getParent() || !model->isInstanced())
+            return false;
+    }
+    return true;
+}
+
+/// The pile models that are shown, main models first by pile, then the others.
+std::vector<Game::Model*> shownPileModels(const Game::DroppingPhase& dropping)
+{
+    std::vector<Game::Model*> shown;
+    for (const auto& area : dropping.getDropAreas())
+    {
+        for (Game::Model* model : area->models)
+        {
+            if (model->getEntities().front()->getVisible())
+                shown.push_back(model);
+        }
+        if (area->bigModel->getEntities().front()->getVisible())
+            shown.push_back(area->bigModel);
+    }
+    return shown;
+}
+
+bool sameModels(std::vector<Game::Model*> a, std::vector<Game::Model*> b)
+{
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    return a == b;
+}
+
 bool pileModelShown(const Game::Model* model)
 {
     for (const Ogre::Entity* entity : model->getEntities())
@@ -173,15 +257,32 @@ TEST_F(OrchardFarm, AnOrchardIsDugPlantedAndGrowsThroughAYearUntilItsFallenFruit
     const std::vector<Game::Worker*> hands = {hire(), hire(BundledFarmScene::kWestEntrance + Ogre::Vector2(1, 0))};
     send(hands[0], wp);
     int pileStage = 0;
+    std::string pileEntity;
     ASSERT_TRUE(tickUntil(
         [&] {
             if (orchard.getDirtPile())
+            {
                 pileStage = std::max(pileStage, orchard.getDirtPile()->getStage());
+                if (orchard.getDirtPile()->getEntity())
+                    pileEntity = orchard.getDirtPile()->getEntity()->getName();
+            }
             return orchard.isOperational();
         },
         400.0f));
     EXPECT_EQ(pileStage, 5);
     EXPECT_EQ(orchard.getDirtPile(), nullptr);
+    EXPECT_FALSE(mScene->hasEntity(pileEntity)) << "the pile itself goes at once";
+    // A copy of the heap fades away on the application's fader over 3 s and goes with the fade.
+    EXPECT_EQ(&orchard.getFader(), &applicationFader());
+    EXPECT_EQ(applicationFader().getFadeCount(), 1u);
+    EXPECT_EQ(fadingCopiesOf(pileEntity), std::make_pair(1, 1));
+    for (float faded = 0.0f; faded < 2.9f; faded += kFrame)
+        applicationFader().update(kFrame);
+    EXPECT_EQ(fadingCopiesOf(pileEntity), std::make_pair(1, 1)) << "still fading after 2.9 s of 3";
+    for (int frame = 0; frame < 5; ++frame)
+        applicationFader().update(kFrame);
+    EXPECT_EQ(applicationFader().getFadeCount(), 0u);
+    EXPECT_EQ(fadingCopiesOf(pileEntity), std::make_pair(0, 0));
     EXPECT_EQ(orchard.getSticks(), nullptr);
     EXPECT_FLOAT_EQ(orchard.getHoleNode()->getScale().x, 1.0f);
     EXPECT_TRUE(orchard.needsPropertiesChoice()) << "the player is asked for a tree";
@@ -457,4 +558,109 @@ TEST_F(OrchardFarm, AJobLeftOverGivesWayToTheHarvestAndAnUnpickedHarvestRotsInSp
     EXPECT_TRUE(tree.getDroppingPhase().getDropAreas().empty());
     ASSERT_NE(wp->getJob(), nullptr);
     EXPECT_EQ(wp->getJob()->getWorkType(), Game::W_MAINTAIN_ORCHARD);
+}
+
+TEST_F(OrchardFarm, WhatTheTreeShowsIsBatchedAsItBlossomsRipensDropsAndIsPicked)
+{
+    season(0);
+    TileContentPlan* plan = placeOrchard(tile(1, 1, 2), apple);
+    Orchard& orchard = orchardOf(plan);
+    orchard.setTreeStage(3);
+    OrchardTree& tree = *orchard.getTree();
+    const Game::InstancedGeometryBuilder& batch = tree.getStaticGeom().getBuilder();
+    const auto drawn = [&batch] { return static_cast<OrchardBatchGeometry&>(batch.getGeometry()).copies.size(); };
+
+    // Spring: every shown blossom is batched and has left the scene; their growth drives the batch's material.
+    tree.enterBlossomPhase();
+    const std::vector<Game::Model*> blossoms = shownTagModels(tree.getBlossomModels());
+    ASSERT_FALSE(blossoms.empty());
+    EXPECT_EQ(static_cast<int>(blossoms.size()), tree.getGrowthPhase().getGrown());
+    EXPECT_TRUE(sameModels(batch.getModels(), blossoms));
+    EXPECT_EQ(drawn(), blossoms.size());
+    EXPECT_TRUE(allDrawnByTheBatch(blossoms));
+    ASSERT_EQ(batch.getCreatedMaterials().size(), 1u);
+    EXPECT_EQ(batch.getCreatedMaterials().front()->getName(),
+              tree.getBlossomMaterial()->getName() + Game::InstancedGeometryBuilder::kInstancedSuffix);
+    EXPECT_EQ(tree.getGrowthPhase().getMaterial(), batch.getCreatedMaterials().front());
+    // A tree planted later grows its blossoms on a material of its own, not on this tree's.
+    OrchardTree& young = *orchardOf(placeOrchard(tile(1, 2, 1), apple)).getTree();
+    young.enterBlossomPhase();
+    ASSERT_TRUE(young.getBlossomMaterial());
+    EXPECT_NE(young.getBlossomMaterial()->getName(), tree.getBlossomMaterial()->getName());
+    EXPECT_NE(young.getGrowthPhase().getMaterial(), tree.getGrowthPhase().getMaterial());
+
+    // A hidden orchard hides its batch with it; shown again, the batch shows again.
+    orchard.setVisible(false);
+    EXPECT_FALSE(static_cast<OrchardBatchGeometry&>(batch.getGeometry()).visible);
+    orchard.setVisible(true);
+    EXPECT_TRUE(static_cast<OrchardBatchGeometry&>(batch.getGeometry()).visible);
+
+    // Summer: the fruit the produce allows takes the blossoms' place.
+    orchard.getProperties()->mAmountByQuality = {{0, 0}, {1, 1}, {2, 3}, {3, 1}};
+    tree.enterFruitPhase();
+    const std::vector<Game::Model*> fruit = shownTagModels(tree.getFruitModels());
+    ASSERT_FALSE(fruit.empty());
+    EXPECT_LT(fruit.size(), tree.getFruitModels().size()) << "five of the stage's eight";
+    EXPECT_TRUE(sameModels(batch.getModels(), fruit));
+    EXPECT_EQ(drawn(), fruit.size());
+    EXPECT_TRUE(allDrawnByTheBatch(fruit));
+    EXPECT_TRUE(shownTagModels(tree.getBlossomModels()).empty());
+    ASSERT_EQ(batch.getCreatedMaterials().size(), 1u);
+    EXPECT_EQ(tree.getFruitGrowthPhase().getMaterial(), batch.getCreatedMaterials().front());
+    EXPECT_EQ(batch.getCreatedMaterials().front()->getName(),
+              tree.getFruitMaterial()->getName() + Game::InstancedGeometryBuilder::kInstancedSuffix);
+
+    // Ripe: each fruit that falls leaves the batch and stands in the scene hidden; the piles lie batched.
+    tree.getFruitGrowthPhase().setGrowth(1.0f);
+    ASSERT_EQ(tree.getState(), OrchardTree::TS_DROPPING);
+    Game::DroppingPhase& dropping = tree.getDroppingPhase();
+    const int grown = dropping.getGrownFruits();
+    ASSERT_TRUE(tickUntil([&] { return dropping.getOnTreeFruits() < grown; }, 30.0f));
+    EXPECT_TRUE(sameModels(batch.getModels(), shownTagModels(tree.getFruitModels())));
+    EXPECT_EQ(static_cast<int>(batch.getModels().size()), dropping.getOnTreeFruits() - (dropping.isFalling() ? 1 : 0));
+    for (const Game::MovableModel* movable : tree.getFruitModels())
+    {
+        const Game::Model* model = movable->getModel();
+        if (!model->getEntities().front()->getVisible())
+        {
+            EXPECT_NE(model->getRootNode()->getParent(), nullptr) << "a fallen fruit is back in the scene, hidden";
+        }
+    }
+    const std::vector<Game::Model*> piles = shownPileModels(dropping);
+    ASSERT_FALSE(piles.empty()) << "the first fruit down shows a share of every pile";
+    EXPECT_TRUE(sameModels(dropping.getBatchedModels(), piles));
+    for (const Game::Model* model : piles)
+        EXPECT_EQ(model->getRootNode()->getParent(), nullptr) << "drawn by the ground batch";
+
+    // All down: nothing is left on the tree to batch; every pile model lies in the ground batch.
+    ASSERT_TRUE(tickUntil([&] { return tree.getState() == OrchardTree::TS_HARVEST; }, 80.0f));
+    EXPECT_TRUE(batch.getModels().empty());
+    EXPECT_EQ(drawn(), 0u);
+    std::size_t pileModels = 0;
+    for (const auto& area : dropping.getDropAreas())
+        pileModels += area->models.size() + 1;
+    EXPECT_EQ(dropping.getBatchedModels().size(), pileModels);
+    EXPECT_TRUE(sameModels(dropping.getBatchedModels(), shownPileModels(dropping)));
+
+    // The first pick gives the piles back to the scene for good, where they shrink as they are picked.
+    Game::Workplace* wp = plan->getWorkplace();
+    ASSERT_NE(wp->getJob(), nullptr);
+    ASSERT_EQ(wp->getJob()->getWorkType(), Game::W_HARVEST_ORCHARD);
+    Game::Activity* pick = wp->getJob()->getActivities().front();
+    orchard.onActivityStarted(pick, nullptr);
+    EXPECT_TRUE(dropping.getBatchedModels().empty());
+    for (const auto& area : dropping.getDropAreas())
+    {
+        EXPECT_EQ(area->bigModel->getRootNode()->getParent(), orchard.getNode());
+        for (const Game::Model* model : area->models)
+            EXPECT_EQ(model->getRootNode()->getParent(), orchard.getNode());
+    }
+    tree.setDropAreaPick(pick->getTag(), 1.0f);
+    EXPECT_FALSE(pileModelShown(dropping.getDropArea(pick->getTag()).bigModel));
+    EXPECT_TRUE(dropping.getBatchedModels().empty()) << "picking builds no batch again";
+
+    // Spring clears the year: the batch holds the new blossoms only.
+    tree.enterBlossomPhase();
+    EXPECT_TRUE(sameModels(batch.getModels(), shownTagModels(tree.getBlossomModels())));
+    EXPECT_TRUE(dropping.getBatchedModels().empty());
 }

@@ -13,6 +13,7 @@
 #include "game/core/GameplayHub.h"
 #include "game/core/GameplayListener.h"
 #include "game/design/DesignRecords.h"
+#include "game/present/AlphaFader.h"
 #include "game/terrain/FieldSet.h"
 #include "game/work/Job.h"
 #include "game/work/WorkManager.h"
@@ -24,7 +25,9 @@
 #include "tests/game/content/ContentWorkScene.h"
 #include "tests/game/work/WorkerFixture.h"
 
+#include <OgreEntity.h>
 #include <OgreResourceGroupManager.h>
+#include <OgreSceneManager.h>
 
 #include <algorithm>
 #include <functional>
@@ -190,6 +193,25 @@ protected:
         return made.front();
     }
     static Game::Wild& wildOf(const Game::TileContentPlan* plan) { return static_cast<Game::Wild&>(*plan->getContent()); }
+
+    /// The application's fader, which only the test steps.
+    Game::AlphaFader& applicationFader() { return mpHost->getAlphaFader(); }
+
+    /** The copies of the named entity that a fader made in the scene ("clone"
+        + the name + a running name), and how many of them are shown. */
+    std::pair<int, int> fadingCopiesOf(const std::string& entityName) const
+    {
+        std::pair<int, int> copies(0, 0);
+        const std::string prefix = "clone" + entityName;
+        for (const auto& entry : mScene->getMovableObjects("Entity"))
+        {
+            if (entry.first.compare(0, prefix.size(), prefix) != 0)
+                continue;
+            ++copies.first;
+            copies.second += entry.second->isVisible() ? 1 : 0;
+        }
+        return copies;
+    }
 
     bool listed(const Game::TileContentPlan* plan) const
     {

@@ -118,6 +118,7 @@ TEST_F(WildAreaFarm, AWildTileIsClearedTreeByTreeThenStoneByStoneThenGoesAndOpen
     }
     bool allStonesGone = false;
     bool lifted = false;
+    const std::string ground = land.getDetailedModel()->getEntities().front()->getName();
     ASSERT_TRUE(tickUntil(
         [&] {
             if (listed(plan))
@@ -138,6 +139,17 @@ TEST_F(WildAreaFarm, AWildTileIsClearedTreeByTreeThenStoneByStoneThenGoesAndOpen
     EXPECT_TRUE(mpTerrain->getFieldSet(2)->isClean());
     EXPECT_EQ(book.wildCleared, 1);
     EXPECT_EQ(events.points_.size(), 2u) << "each of the two jobs earns its points";
+
+    // The cleared ground outlives its tile: a copy fades on the application's fader, then goes too.
+    EXPECT_EQ(applicationFader().getFadeCount(), 1u);
+    EXPECT_EQ(fadingCopiesOf(ground), std::make_pair(1, 1));
+    for (float faded = 0.0f; faded < 1.9f; faded += kFrame)
+        applicationFader().update(kFrame);
+    EXPECT_EQ(fadingCopiesOf(ground), std::make_pair(1, 1)) << "still fading after 1.9 s of 2";
+    for (int frame = 0; frame < 5; ++frame)
+        applicationFader().update(kFrame);
+    EXPECT_EQ(applicationFader().getFadeCount(), 0u);
+    EXPECT_EQ(fadingCopiesOf(ground), std::make_pair(0, 0));
 
     // Nothing raises it again while the farm runs on.
     for (int frame = 0; frame < 50; ++frame)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/core/GameplayHub.h"
+#include "game/present/AlphaFader.h"
 #include "game/present/InstanceManagerGeometry.h"
 #include "game/present/PresentationHost.h"
 #include "game/present/SoundManager.h"
@@ -12,7 +13,9 @@
 namespace OrvalenTest
 {
 
-/// A presentation host over a test scene, with a sound manager that stays off and a hub of its own unless the test has one.
+/** A presentation host over a test scene, with a sound manager that stays
+    off, a hub of its own unless the test has one, and an alpha fader that
+    only the test steps. */
 class PresentTestHost : public Game::PresentationHost
 {
 public:
@@ -32,6 +35,8 @@ public:
         return makeInstancedGeometry ? makeInstancedGeometry(name) : new Game::InstanceManagerGeometry(mpScene, name);
     }
 
+    Game::AlphaFader& getAlphaFader() override { return mFader; }
+
     Game::GameplayHub& hub() { return Game::GameplayHub::single(); }
 
     bool debugView = false;
@@ -44,6 +49,7 @@ private:
     int mCounter = 0;
     std::unique_ptr<Game::GameplayHub> mpHub;
     Game::SoundManager mSound;
+    Game::AlphaFader mFader{false}; ///< the application's; stepped by the test
 };
 
 } // namespace OrvalenTest
