@@ -58,10 +58,10 @@ Animal::Animal(const AnimalTemplate* pTemplate, Agent* pAgent, AnimalVisual* pVi
     mTypeName = mClass + "_" + mVariant;
     mpSteering.reset(new SteeringBehavior(this));
     mpAgent->setOwner(this);
+    mIdleSoundTimer = QOR::randFloat(0.0f, kFirstIdleSpan);
     if (mpTemplate->getMisc().useDummy)
         mpDummy.reset(new Dummy(mpTemplate->getPhysics().boundingRadius));
     mpLabel.reset(new DebugLabel(getNode(), kLabelLineStep));
-    mIdleSoundTimer = QOR::randFloat(0.0f, kFirstIdleSpan);
 }
 
 Animal::~Animal()

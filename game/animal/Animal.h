@@ -57,8 +57,7 @@ public:
 
     /** An animal of the template's species and the variant, owning the agent,
         the visual and the brain (may be null). Asserts "mpAgent" and
-        "mpAnimalVisual". A species that uses a dummy gets one of its
-        template's bounding radius. */
+        "mpAnimalVisual". */
     Animal(const AnimalTemplate* pTemplate, Agent* pAgent, AnimalVisual* pVisual, Brain* pBrain,
            const std::string& variant);
     ~Animal() override;
@@ -98,7 +97,8 @@ public:
     float getRotationRate() const;
     float getSlowRotation() const;
     bool usesDummy() const;
-    /// The collision dummy (asserts "getMisc().useDummy").
+    /** The collision dummy, made with the animal when its species uses one,
+        of the template's bounding radius (asserts "getMisc().useDummy"). */
     Dummy* getDummy() const;
     /// Puts the dummy ahead of the animal by the template's distance; nothing without a dummy.
     void placeDummy();
