@@ -7,13 +7,24 @@
 #include "game/animal/AnimalRelationListener.h"
 #include "game/animal/AnimalTemplate.h"
 #include "game/animal/AnimalTraits.h"
+#include "game/animal/AnimalMoverInterface.h"
 #include "game/animal/AnimalVisual.h"
+#include "game/animal/AnimalWork.h"
 #include "game/animal/AnimalYard.h"
 #include "game/animal/Brain.h"
+#include "game/animal/Boundary.h"
+#include "game/animal/DebugLabel.h"
+#include "game/animal/Goal.h"
 #include "game/animal/Locomotion.h"
 #include "game/animal/SteeringBehavior.h"
 #include "game/content/AnimalHome.h"
+#include "game/core/OgreUtils.h"
+#include "game/design/GameDesignData.h"
+#include "game/design/GameRules.h"
+#include "game/present/EffectManager.h"
 #include "game/present/Model.h"
+#include "game/terrain/Dummy.h"
+#include "game/terrain/Route.h"
 #include "qor/QorAssert.h"
 #include "qor/QorRandom.h"
 
@@ -30,6 +41,9 @@ int gNextAnimalId = 0; ///< never reset: ids stay unique for the whole process
 const float Animal::kSteeringInterval = 0.02f;
 const float Animal::kFirstIdleSpan = 30.0f;
 const float Animal::kIdleBase = 15.0f;
+const Ogre::Vector2 Animal::kLabelLineStep(0.0f, 1.0f);
+const char* const Animal::kIdleEvent = "onIdle";
+const char* const Animal::kFailedMaintainEvent = "onFailedMaintain";
 
 Animal::Animal(const AnimalTemplate* pTemplate, Agent* pAgent, AnimalVisual* pVisual, Brain* pBrain,
                const std::string& variant)
@@ -48,10 +62,14 @@ Animal::Animal(const AnimalTemplate* pTemplate, Agent* pAgent, AnimalVisual* pVi
     if (mpBrain)
         mpBrain->setOwner(this);
     mIdleSoundTimer = QOR::randFloat(0.0f, kFirstIdleSpan);
+    if (mpTemplate->getMisc().useDummy)
+        mpDummy.reset(new Dummy(mpTemplate->getPhysics().boundingRadius));
+    mpLabel.reset(new DebugLabel(getNode(), kLabelLineStep));
 }
 
 Animal::~Animal()
 {
+    releaseEffects();
     // The goals may still point at the animal: drop them without letting them act.
     if (mpBrain)
         mpBrain->clearSubgoals("", true);
@@ -62,17 +80,46 @@ Animal::~Animal()
     mpLocomotion.reset();
     mpAffectorProcessor.reset();
     mpTraits.reset();
+    mpAnimalWork.reset();
     mpSteering.reset();
+    mpDummy.reset();
+    mpLabel.reset();
 }
 
 void destroyAnimal(Animal* pAnimal)
 {
+    if (pAnimal && pAnimal->getAnimalWork())
+        pAnimal->getAnimalWork()->removeWorkplace();
     delete pAnimal;
+}
+
+int getAnimalPrice(const AnimalTraits* pAnimalTraits)
+{
+    QOR_ASSERT_MSG(pAnimalTraits, "pAnimalTraits");
+    const ContentTypeInfo* content = GameDesignData::single().getContentType(pAnimalTraits->getTypeName());
+    return GameRules::getContentPrice(content, pAnimalTraits->level);
+}
+
+int getAnimalsPrice(const std::vector<Animal*>& animals)
+{
+    int sum = 0;
+    for (const Animal* pAnimal : animals)
+    {
+        QOR_ASSERT_MSG(pAnimal, "pAnimal");
+        sum += getAnimalPrice(pAnimal->getTraits());
+    }
+    return sum;
+}
+
+void Animal::setAnimalWork(AnimalWork* work)
+{
+    QOR_ASSERT(work != NULL);
+    mpAnimalWork.reset(work);
 }
 
 void Animal::setTraits(AnimalTraits* pTraits)
 {
-    QOR_ASSERT_MSG(pTraits != nullptr, "pTraits != NULL");
+    QOR_ASSERT(pTraits != NULL);
     pTraits->owner = this;
     mpTraits.reset(pTraits);
     mpActiveEntity.reset(
@@ -84,17 +131,17 @@ void Animal::setYard(AnimalYard* pYard)
     mpYard = pYard;
     if (mpTraits && mpYard)
     {
-        AnimalHome* home = mpYard->getHome();
-        QOR_ASSERT_MSG(home, "mpAnimalHome");
-        mpTraits->home = static_cast<int>(home->getGuid());
+        const AnimalHome* mpAnimalHome = mpYard->getHome();
+        QOR_ASSERT(mpAnimalHome);
+        mpTraits->home = static_cast<int>(mpAnimalHome->getGuid());
     }
 }
 
 AnimalHome* Animal::getHome() const
 {
-    AnimalHome* home = mpYard ? mpYard->getHome() : nullptr;
-    QOR_ASSERT_MSG(home, "mpAnimalHome");
-    return home;
+    AnimalHome* mpAnimalHome = mpYard ? mpYard->getHome() : nullptr;
+    QOR_ASSERT(mpAnimalHome);
+    return mpAnimalHome;
 }
 
 const Ogre::Vector2& Animal::getPosition() const
@@ -156,6 +203,20 @@ bool Animal::usesDummy() const
     return mpTemplate->getMisc().useDummy;
 }
 
+Dummy* Animal::getDummy() const
+{
+    const auto getMisc = [this]() -> const AnimalTemplate::Misc& { return mpTemplate->getMisc(); };
+    QOR_ASSERT(getMisc().useDummy);
+    return mpDummy.get();
+}
+
+void Animal::placeDummy()
+{
+    if (!mpDummy)
+        return;
+    mpDummy->setPosition(getPosition() + getHeading() * mpTemplate->getMisc().moveDummyAlongDirection);
+}
+
 AffectorReceiverListener* Animal::getAffectorListener()
 {
     return dynamic_cast<AffectorReceiverListener*>(mpBrain.get());
@@ -196,18 +257,22 @@ void Animal::setVisible(bool visible)
 {
     mVisible = visible;
     mpAnimalVisual->setVisible(visible);
+    if (mpAnimalWork)
+        mpAnimalWork->setIconShown(visible);
 }
 
 void Animal::useSecondModel()
 {
     mpAnimalVisual->useSecondModel();
     mpLocomotion->setNode(getNode());
+    mpLabel->setNode(getNode());
 }
 
 void Animal::useFirstModel()
 {
     mpAnimalVisual->useFirstModel();
     mpLocomotion->setNode(getNode());
+    mpLabel->setNode(getNode());
 }
 
 bool Animal::isFirstModelActive() const
@@ -230,6 +295,75 @@ bool Animal::isMovementLocked() const
     return mpLocomotion->isMovementLocked();
 }
 
+Route* Animal::findRouteInYard(const Ogre::Vector2& from, const Ogre::Vector2& to,
+                               const std::vector<Dummy*>& allowed) const
+{
+    // The yard's graph is its home's: no home, no graph.
+    const AnimalYard* pAnimalYard = mpYard;
+    RouteManager* pRouteManager = getHome()->getRouteManager();
+    QOR_ASSERT_MSG(pRouteManager, "pRouteManager");
+    return findRouteAvoidingStatic(*pRouteManager, from, to, pAnimalYard->getDummies(), allowed);
+}
+
+Ogre::Vector2 Animal::getWorkerStandPoint(const Ogre::Vector3& offset, const Ogre::Vector2& towards, bool nearest,
+                                          Ogre::Vector2* pFacing) const
+{
+    QOR_ASSERT(pFacing);
+    const Ogre::Quaternion orientation = OgreUtils::getHeadingQuaternion(getHeading());
+    const Ogre::Vector2 e = OgreUtils::toVector2XZ(orientation * offset);
+    const Ogre::Vector2 side(-e.y, e.x);
+    const Ogre::Vector2& position = getPosition();
+    const Ogre::Vector2 first = position + side;
+    const Ogre::Vector2 second = position - side;
+    Ogre::Vector2 chosen = second;
+    if (nearest && first.squaredDistance(towards) < second.squaredDistance(towards))
+        chosen = first;
+    *pFacing = (position - chosen).normalisedCopy();
+    return chosen;
+}
+
+bool Animal::findFreePosition(Ogre::Vector2* pPosition, const AnimalYard* pAnimalYard, bool ignoreDummies) const
+{
+    return findFreePosition(getRadius(), pPosition, pAnimalYard, ignoreDummies);
+}
+
+bool Animal::findFreePosition(float radius, Ogre::Vector2* pPosition, const AnimalYard* pAnimalYard,
+                              bool ignoreDummies)
+{
+    QOR_ASSERT_MSG(pAnimalYard, "pAnimalYard");
+    QOR_ASSERT(pPosition);
+    Boundary& boundary = *pAnimalYard->getBoundary();
+    const std::vector<Dummy*> dummies = pAnimalYard->getDummies();
+    if (!dummies.empty() && !ignoreDummies)
+        boundary.setExtraDummies(&dummies);
+    const bool found = findRandomFreePosition(boundary, radius, pPosition);
+    const Ogre::Vector2& position = *pPosition;
+    if (found)
+        QOR_ASSERT(IsPositionFree(*pAnimalYard->getBoundary(), radius, position));
+    // Also after a failed search: the boundary must not keep the copy, which dies here.
+    boundary.setExtraDummies(nullptr);
+    if (found)
+        QOR_ASSERT(IsPositionFree(*pAnimalYard->getBoundary(), radius, position));
+    return found;
+}
+
+void Animal::startEffect(const std::string& effectName)
+{
+    EffectManager* effects = EffectManager::singlePtr();
+    if (!effects)
+        return;
+    Effect* fx = effects->attachEffect(effectName, this, getNode(), false);
+    if (fx)
+        fx->startSound();
+}
+
+void Animal::playSound(const std::string& eventId)
+{
+    const std::string effectName = findSound(eventId);
+    if (!effectName.empty())
+        startEffect(effectName);
+}
+
 std::string Animal::findSound(const std::string& eventId) const
 {
     const auto& sounds = mpTemplate->getSounds();
@@ -240,16 +374,46 @@ std::string Animal::findSound(const std::string& eventId) const
 void Animal::onIdle()
 {
     ++mIdleCount;
+    playSound(kIdleEvent);
+}
+
+void Animal::onFailedMaintain()
+{
+    playSound(kFailedMaintainEvent);
+}
+
+void Animal::addLabelLine(const std::string& text)
+{
+    mpLabel->addLine(text);
+}
+
+void Animal::releaseEffects()
+{
+    EffectManager* effects = EffectManager::singlePtr();
+    if (!effects)
+        return;
+    std::vector<std::string> names{AnimalMoverInterface::kPlaceEffect};
+    for (const auto& sound : mpTemplate->getSounds())
+        names.push_back(sound.second);
+    for (const std::string& name : names)
+        if (Effect* fx = effects->findEffect(name, this))
+        {
+            // A later animal at this address must not find it.
+            fx->setOwner(nullptr);
+            fx->release();
+        }
 }
 
 void Animal::update(float dt)
 {
+    mpLabel->reset();
     if (!mVisible)
         return;
     if (mpBrain)
         mpBrain->process(dt);
     steer(dt);
     mpAnimalVisual->update(dt);
+    placeDummy();
     updateIdleSound(dt);
 }
 

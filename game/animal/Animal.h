@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Ogre
 {
@@ -24,8 +25,12 @@ class AnimalHome;
 class AnimalTemplate;
 class AnimalTraits;
 class AnimalVisual;
+class AnimalWork;
 class AnimalYard;
 class Brain;
+class DebugLabel;
+class Dummy;
+class Route;
 
 /** One living animal on the farm: a cow in a corral, a hen in a coop, a
     butterfly over a flower bed, a fish in a pond. It ties its species
@@ -44,6 +49,11 @@ public:
     static const float kFirstIdleSpan;
     /// Seconds between idle sounds: kIdleBase + kIdleBase * [0, 1).
     static const float kIdleBase;
+    /// How far each line of the debug label moves its line offset.
+    static const Ogre::Vector2 kLabelLineStep;
+    /// The sound events of the species' templates.
+    static const char* const kIdleEvent;            ///< "onIdle"
+    static const char* const kFailedMaintainEvent;  ///< "onFailedMaintain"
 
     /** An animal of the template's species and the variant, owning the agent,
         the visual and the brain (may be null), whose owner it becomes.
@@ -60,6 +70,10 @@ public:
     AnimalTraits* getTraits() const { return mpTraits.get(); }
     /// Null for animals without traits: they cannot be picked.
     AnimalActiveEntity* getActiveEntity() const { return mpActiveEntity.get(); }
+    /// Takes the maintenance work over (asserts "work != NULL").
+    void setAnimalWork(AnimalWork* work);
+    /// The maintenance work of a corral animal, or null.
+    AnimalWork* getAnimalWork() const { return mpAnimalWork.get(); }
 
     /** Sets the yard (null allowed); with traits, the traits take the guid of
         the yard's home (asserts "mpAnimalHome"). */
@@ -83,6 +97,11 @@ public:
     float getRotationRate() const;
     float getSlowRotation() const;
     bool usesDummy() const;
+    /** The collision dummy, made with the animal when its species uses one,
+        of the template's bounding radius (asserts "getMisc().useDummy"). */
+    Dummy* getDummy() const;
+    /// Puts the dummy ahead of the animal by the template's distance; nothing without a dummy.
+    void placeDummy();
     int getId() const { return mId; }
     const AnimalTemplate& getTemplate() const { return *mpTemplate; }
     const std::string& getClassName() const { return mClass; }
@@ -108,9 +127,41 @@ public:
     void setLocked(bool locked) { mLocked = locked; }
     bool isLocked() const { return mLocked; }
 
-    /// The event's effect name from the species' sound map, or empty; raised on idle.
+    /** A route over the home's navigation graph that keeps clear of the
+        yard's dummies but the allowed ones (the first allowed is the
+        walker's own); null when there is none. The caller owns it. Asserts
+        "mpAnimalHome" outside a yard and "pRouteManager" in a yard whose
+        home has no graph. */
+    Route* findRouteInYard(const Ogre::Vector2& from, const Ogre::Vector2& to,
+                           const std::vector<Dummy*>& allowed) const;
+    /** Where a worker stands to tend the animal: the offset turned with the
+        animal, then turned a quarter to either side of it. With nearest
+        false the side of the negative perpendicular; with it true the side
+        nearer the point (the negative one on a tie). The facing is the unit
+        vector from the stand point to the animal. */
+    Ogre::Vector2 getWorkerStandPoint(const Ogre::Vector3& offset, const Ogre::Vector2& towards, bool nearest,
+                                      Ogre::Vector2* pFacing) const;
+    /** A free position for the animal's radius inside the yard (asserts
+        "pAnimalYard"), clear of the yard's dummies unless told to ignore
+        them; false when none was found in the boundary's tries. */
+    bool findFreePosition(Ogre::Vector2* pPosition, const AnimalYard* pAnimalYard, bool ignoreDummies) const;
+    /// As above for a circle of the radius.
+    static bool findFreePosition(float radius, Ogre::Vector2* pPosition, const AnimalYard* pAnimalYard,
+                                 bool ignoreDummies);
+
+    /** Plays the sound of the effect template at the animal's node; the
+        animal owns the effect until it is destroyed. */
+    void startEffect(const std::string& effectName);
+    /// The effect of the event from the species' sound map, when it has one.
+    void playSound(const std::string& eventId);
+    /// The event's effect name from the species' sound map, or empty.
     std::string findSound(const std::string& eventId) const;
     void onIdle();
+    /// A worker failed to tend the animal.
+    void onFailedMaintain();
+    /// Adds a line to the debug label (only while "DrawLabel" is on).
+    void addLabelLine(const std::string& text);
+    const DebugLabel& getLabel() const { return *mpLabel; }
     int getIdleCount() const { return mIdleCount; }
     float getIdleSoundTimer() const { return mIdleSoundTimer; }
     void setIdleSoundTimer(float seconds) { mIdleSoundTimer = seconds; }
@@ -133,6 +184,8 @@ public:
 private:
     void steer(float dt);
     void updateIdleSound(float dt);
+    /// Lets the effect manager delete the effects this animal started.
+    void releaseEffects();
 
     int mId;                                                 ///< from a process-wide counter
     bool mLocked = false;                                    ///< held by a worker's assignment
@@ -146,6 +199,9 @@ private:
     AnimalYard* mpYard = nullptr;                            ///< not owned; null outside any yard
     std::unique_ptr<Brain> mpBrain;
     std::unique_ptr<Locomotion> mpLocomotion;
+    std::unique_ptr<AnimalWork> mpAnimalWork;                ///< corral animals only
+    std::unique_ptr<Dummy> mpDummy;                          ///< only when the species uses one
+    std::unique_ptr<DebugLabel> mpLabel;
     float mIdleSoundTimer;                                   ///< seconds to the next idle sound
     int mIdleCount = 0;                                      ///< idle sounds raised so far
     std::string mClass;
@@ -156,7 +212,15 @@ private:
     std::string mTypeName;                                   ///< class + "_" + variant
 };
 
-/// Destroys and frees the animal.
+/** Destroys and frees the animal; an animal with work first gives the
+    work's workplace back. */
 void destroyAnimal(Animal* pAnimal);
+
+/** The price of the animal of the traits: its content's price by the type
+    name at the traits' level (asserts "pAnimalTraits"); an unknown content
+    throws "Can't find content: " + name. */
+int getAnimalPrice(const AnimalTraits* pAnimalTraits);
+/// The sum of the animals' prices (what the animal mover sells them for); asserts "pAnimal".
+int getAnimalsPrice(const std::vector<Animal*>& animals);
 
 } // namespace Game

@@ -2,10 +2,12 @@
 
 #include "game/animal/Animal.h"
 #include "game/animal/AnimalActiveEntity.h"
+#include "game/animal/AnimalWork.h"
 #include "game/animal/AnimalYard.h"
 #include "game/animal/AnimalYardManager.h"
 #include "game/animal/Brain.h"
 #include "game/content/AnimalHome.h"
+#include "game/present/EffectManager.h"
 #include "qor/QorAssert.h"
 
 namespace Game
@@ -13,10 +15,15 @@ namespace Game
 namespace AnimalMoverInterface
 {
 
+const char* const kPlaceEffect = "place_animal";
+
 void takeAnimal(Animal* pAnimal)
 {
     QOR_ASSERT_MSG(pAnimal, "pAnimal");
     if (!pAnimal->isVisible())
+        return;
+    // A worker is tending it: it stays where it is.
+    if (pAnimal->getAnimalWork() && pAnimal->getAnimalWork()->isInProgress())
         return;
     AnimalYard* pAnimalYard = pAnimal->getYard();
     QOR_ASSERT_MSG(pAnimalYard, "pAnimalYard");
@@ -27,15 +34,16 @@ void takeAnimal(Animal* pAnimal)
 }
 
 void placeAnimalInYard(Animal* pAnimal, AnimalYard* pAnimalYard, PickableRegistry* pInterface,
-                       const Ogre::Vector2& position)
+                       const Ogre::Vector2& position, bool withEffect)
 {
     QOR_ASSERT_MSG(pAnimal, "pAnimal");
     QOR_ASSERT_MSG(pAnimalYard, "pAnimalYard");
     QOR_ASSERT_MSG(pInterface, "pInterface");
     pAnimalYard->addAnimal(pAnimal);
-    AnimalHome* home = pAnimalYard->getHome();
-    QOR_ASSERT_MSG(home, "mpAnimalHome");
-    pAnimal->set3DPosition(Ogre::Vector3(position.x, home->getHeight(), position.y));
+    const AnimalHome* mpAnimalHome = pAnimalYard->getHome();
+    QOR_ASSERT(mpAnimalHome);
+    pAnimal->set3DPosition(Ogre::Vector3(position.x, mpAnimalHome->getHeight(), position.y));
+    pAnimal->placeDummy();
     pAnimal->setVisible(true);
     // Animals without traits (flocks, fish, butterflies) cannot be picked.
     AnimalActiveEntity* entity = pAnimal->getActiveEntity();
@@ -43,15 +51,29 @@ void placeAnimalInYard(Animal* pAnimal, AnimalYard* pAnimalYard, PickableRegistr
         entity->registerWithInterface(pInterface);
     if (Animal::Brain* brain = pAnimal->getBrain())
         brain->clearSubgoals("", false);
+    if (withEffect)
+        startPlaceEffect(pAnimal->getNode(), pAnimal);
 }
 
 void placeAnimal(Animal* pAnimal, AnimalHome* pAnimalHome, PickableRegistry* pInterface,
-                 const Ogre::Vector2& position)
+                 const Ogre::Vector2& position, bool withEffect)
 {
-    QOR_ASSERT_MSG(pAnimal && pAnimalHome && pInterface, "pAnimal&&pAnimalHome&&pInterface");
+    QOR_ASSERT(pAnimal&&pAnimalHome&&pInterface);
     AnimalYard* pAnimalYard = AnimalYardManager::single().findYard(pAnimalHome);
     QOR_ASSERT(pAnimalYard);
-    placeAnimalInYard(pAnimal, pAnimalYard, pInterface, position);
+    placeAnimalInYard(pAnimal, pAnimalYard, pInterface, position, withEffect);
+}
+
+void startPlaceEffect(const Ogre::SceneNode* node, const void* ownerKey)
+{
+    QOR_ASSERT(node);
+    EffectManager* effects = EffectManager::singlePtr();
+    if (!effects)
+        return;
+    // Found or made for the owner, and put at the template's offset in the node's frame.
+    Effect* fx = effects->attachEffect(kPlaceEffect, ownerKey, node, false);
+    if (fx)
+        fx->start();
 }
 
 } // namespace AnimalMoverInterface

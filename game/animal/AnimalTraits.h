@@ -3,6 +3,10 @@
 #include <OgreQuaternion.h>
 #include <OgreVector.h>
 
+#include <boost/serialization/split_member.hpp>
+#include <boost/serialization/tracking.hpp>
+#include <boost/serialization/version.hpp>
+
 #include <string>
 
 namespace Game
@@ -36,6 +40,19 @@ public:
     /// One level up, never above kMaxLevel.
     void raiseLevel();
 
+    /** Writes the saved fields in their fixed order: species, variant,
+        "mat", "home", "q", "x", "y", "w", "x", "y", "z", "young", "sex",
+        "fitCp". */
+    template <class Archive>
+    void save(Archive& archive, unsigned int version) const;
+    /** Reads them ("fitCp" from version 1 on); a version above kVersion, no
+        species, a level outside 0..kMaxLevel, a material index below -1, a
+        position that is no number or an orientation that is no rotation
+        throws QOR::Exception "Bad animal traits: " and the reason. */
+    template <class Archive>
+    void load(Archive& archive, unsigned int version);
+    BOOST_SERIALIZATION_SPLIT_MEMBER()
+
     Animal* owner = nullptr; ///< not saved
     std::string species;
     std::string variant;
@@ -53,3 +70,7 @@ public:
 void splitTypeName(const std::string& typeName, std::string& species, std::string& variant);
 
 } // namespace Game
+
+BOOST_CLASS_VERSION(Game::AnimalTraits, 1)
+// Saved by value, each record once: no object tracking.
+BOOST_CLASS_TRACKING(Game::AnimalTraits, boost::serialization::track_never)

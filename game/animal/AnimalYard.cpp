@@ -6,6 +6,7 @@
 #include "game/animal/Animal.h"
 #include "game/animal/Boundary.h"
 #include "game/content/AnimalHome.h"
+#include "game/content/TileContent.h"
 #include "qor/QorAssert.h"
 
 #include <algorithm>
@@ -162,6 +163,13 @@ void AnimalYard::addAnimal(Animal* pAnimal)
     QOR_ASSERT_MSG(pAnimalGroup, "pAnimalGroup");
     pAnimalGroup->addAnimal(pAnimal);
     pAnimal->setYard(this);
+    if (pAnimal->usesDummy())
+    {
+        Dummy* pDummy = pAnimal->getDummy();
+        QOR_ASSERT_MSG(pDummy, "pDummy");
+        mDummies.push_back(pDummy);
+    }
+    refreshHomeQueryIcon();
 }
 
 void AnimalYard::removeAnimal(Animal* pAnimal)
@@ -174,12 +182,26 @@ void AnimalYard::removeAnimal(Animal* pAnimal)
     // The yard's affectors may die while the animal is elsewhere: it must not
     // keep pointers to them.
     pAnimal->getAffectorProcessor().clear();
+    if (pAnimal->usesDummy())
+    {
+        Dummy* pDummy = pAnimal->getDummy();
+        QOR_ASSERT_MSG(pDummy, "pDummy");
+        const auto it = std::find(mDummies.begin(), mDummies.end(), pDummy);
+        if (it != mDummies.end())
+            mDummies.erase(it);
+    }
+    refreshHomeQueryIcon();
+}
+
+void AnimalYard::refreshHomeQueryIcon()
+{
+    if (TileContent* content = dynamic_cast<TileContent*>(mpAnimalHome))
+        content->refreshQueryIcon();
 }
 
 void AnimalYard::update(float dt)
 {
-    QOR_ASSERT_MSG(mpAffectorManager && mpAnimalGroupManager && mpAnimalHome && mpBoundary,
-                   "mpAffectorManager&&mpAnimalGroupManager&&mpAnimalHome&&mpBoundary");
+    QOR_ASSERT(mpAffectorManager&&mpAnimalGroupManager&&mpAnimalHome&&mpBoundary);
     for (const std::unique_ptr<AnimalGroup>& group : mpAnimalGroupManager->getGroups())
         group->update(dt);
     mpAffectorManager->update(dt);
@@ -206,8 +228,16 @@ void AnimalYard::setAnimalsVisible(AnimalYard* pAnimalYard, bool visible)
 
 void AnimalYard::deleteAllAnimals()
 {
+    // The dummies go with their animals.
+    mDummies.clear();
     for (const std::unique_ptr<AnimalGroup>& group : mpAnimalGroupManager->getGroups())
         group->deleteAllAnimals();
+}
+
+void AnimalYard::clearGroups()
+{
+    mDummies.clear();
+    mpAnimalGroupManager->clear();
 }
 
 void AnimalYard::collectAnimals(std::vector<Animal*>& animals, bool withTraitsOnly) const

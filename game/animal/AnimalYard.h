@@ -17,6 +17,7 @@ class Affector;
 class Animal;
 class AnimalHome;
 class Boundary;
+class Dummy;
 class WorkManager;
 
 /** The animals of one species class in a yard: each other's steering
@@ -92,28 +93,40 @@ public:
     AnimalYard& operator=(const AnimalYard&) = delete;
 
     /** Puts the animal into the group of its class (asserts "pAnimalGroup")
-        and into this yard. */
+        and into this yard; its dummy joins the yard's dummies and a home
+        that is a tile content refreshes its query icon. */
     void addAnimal(Animal* pAnimal);
     /** Takes the animal out of its group and this yard without destroying it;
-        it forgets the yard's affectors. */
+        it forgets the yard's affectors, its dummy leaves the yard's dummies
+        and the home refreshes its query icon. */
     void removeAnimal(Animal* pAnimal);
     /// Animals, affectors, worker repulsors, then the affectors reach the animals.
     void update(float dt);
     static void addAffector(AnimalYard* pAnimalYard, Affector* pAffector);
     static void setAnimalsVisible(AnimalYard* pAnimalYard, bool visible);
+    /// Destroys every animal; the groups stay.
     void deleteAllAnimals();
+    /** Deletes every group with its animals and the groups' relations (a
+        home that rebuilds its yard); the yard forgets their dummies. */
+    void clearGroups();
     void collectAnimals(std::vector<Animal*>& animals, bool withTraitsOnly) const;
 
     Boundary* getBoundary() const { return mpBoundary.get(); }
     AffectorManager* getAffectorManager() const { return mpAffectorManager.get(); }
     AnimalGroupManager* getGroupManager() const { return mpAnimalGroupManager.get(); }
     AnimalHome* getHome() const { return mpAnimalHome; }
+    /// The collision dummies of the yard's animals, in the order they came.
+    const std::vector<Dummy*>& getDummies() const { return mDummies; }
 
 private:
+    /// A home that is a tile content shows whether it asks the player for a choice.
+    void refreshHomeQueryIcon();
+
     std::unique_ptr<Boundary> mpBoundary; ///< first: the affector manager keeps a pointer to it
     std::unique_ptr<AffectorManager> mpAffectorManager;
     std::unique_ptr<AnimalGroupManager> mpAnimalGroupManager;
     AnimalHome* mpAnimalHome;             ///< not owned
+    std::vector<Dummy*> mDummies;         ///< of its animals; not owned
     bool mFollowsWorkers;                 ///< a work manager was given
 };
 

@@ -84,7 +84,7 @@ void HomeYardKeeper::setAnimalsVisible(AnimalYard& yard, bool visible)
 void HomeYardKeeper::clearYard(AnimalYard& yard)
 {
     yard.deleteAllAnimals();
-    yard.getGroupManager()->clear();
+    yard.clearGroups();
     yard.getBoundary()->clear();
 }
 

@@ -24,6 +24,12 @@ const Ogre::Vector2& Position::getPosition() const
     return mPlace;
 }
 
+Ogre::Vector3 Position::getWorldPosition(float height) const
+{
+    QOR_ASSERT(mWasSet);
+    return Ogre::Vector3(mPlace.x, height, mPlace.y);
+}
+
 void Position::setPlace(const Ogre::Vector2& place)
 {
     mPlace = place;
@@ -87,8 +93,7 @@ void Locomotion::set3DPosition(const Ogre::Vector3& point)
 
 Ogre::Vector3 Locomotion::getWorldPosition() const
 {
-    const Ogre::Vector2& place = mPosition.getPosition();
-    return Ogre::Vector3(place.x, mHeight, place.y);
+    return mPosition.getWorldPosition(mHeight);
 }
 
 Ogre::Vector2 Locomotion::getHeading() const

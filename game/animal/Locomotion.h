@@ -36,6 +36,8 @@ public:
     bool wasSet() const { return mWasSet; }
     /// The place; asserts it was set.
     const Ogre::Vector2& getPosition() const;
+    /// (x, height, y) of the place; asserts it was set.
+    Ogre::Vector3 getWorldPosition(float height) const;
     void setPlace(const Ogre::Vector2& place);
     /** Moves the place by the step unless the step would bring a circle of
         the radius through a wall of the boundary (null: no walls); such a

@@ -17,7 +17,7 @@
 #include "game/work/PickableRegistry.h"
 #include "qor/QorException.h"
 #include "qor/QorRandom.h"
-#include "tests/game/animal/BundledAnimals.h"
+#include "tests/game/animal/AnimalScene.h"
 #include "tests/support/AssertCapture.h"
 #include "tests/support/OgreTestEnv.h"
 #include "tests/support/ResourceFolder.h"
@@ -42,98 +42,9 @@ using Game::Animal;
 using Game::AnimalYard;
 using Game::SteeringBehavior;
 
-/// A home that only gives its yard a guid and a height.
-class PlainHome : public Game::AnimalHome
-{
-public:
-    bool hasAnimals() const override { return false; }
-};
-
-/// Writes down what goes into and out of picking.
-class PickLog : public Game::PickableRegistry
-{
-public:
-    void addPickable(Game::ActiveEntity* entity, int layer) override { added.emplace_back(entity, layer); }
-    void removePickable(Game::ActiveEntity* entity) override { removed.push_back(entity); }
-    void notifyWorkplaceRemoved(Game::Workplace*) override {}
-    void clearHover(Game::ActiveEntity*) override {}
-    void notifyPropRemoved(Game::Prop*) override {}
-    Game::Worker* getSelectedWorker() const override { return nullptr; }
-    void deselectWorker() override {}
-
-    std::vector<std::pair<Game::ActiveEntity*, int>> added;
-    std::vector<Game::ActiveEntity*> removed;
-};
-
-/// The four corners of the square from (-half, -half) to (half, half).
-std::vector<Ogre::Vector2> squareOf(float half)
-{
-    return {Ogre::Vector2(-half, -half), Ogre::Vector2(half, -half), Ogre::Vector2(half, half),
-            Ogre::Vector2(-half, half)};
-}
-
-/** The headless engine with the generated animal models and the bundled
-    templates, and yards on homes of their own. */
-class AnimalScene : public AnimalTest::BundledAnimals
-{
-protected:
-    AnimalScene() : BundledAnimals(11) {}
-    void TearDown() override
-    {
-        mYards.clear();
-        mLoose.clear();
-        mHomes.clear();
-        BundledAnimals::TearDown();
-    }
-
-    /// A new animal of the species and look, with traits unless told otherwise; not in a yard.
-    Animal* make(const std::string& species, const std::string& look, bool withTraits = true)
-    {
-        const Game::AnimalTemplate& animalTemplate = Game::getAnimalTemplate(*sTemplates, species);
-        Game::AnimalVisual* visual =
-            new Game::AnimalVisual(mScene, animalTemplate.getModelDescription(look), animalTemplate.getVisual(), -1);
-        Animal* animal = new Animal(&animalTemplate, new Game::Agent, visual, nullptr, look);
-        if (withTraits)
-            animal->setTraits(new Game::AnimalTraits(species + "_" + look));
-        mLoose.emplace_back(animal);
-        return animal;
-    }
-    /// The animal now belongs to a yard.
-    void adopt(Animal* animal)
-    {
-        for (auto& loose : mLoose)
-            if (loose.get() == animal)
-                loose.release();
-    }
-    /// A square yard of the half width on a new home at the height, with a group for each class.
-    AnimalYard* makeYard(float half, const std::vector<std::string>& groups, float height = 0.0f)
-    {
-        mHomes.emplace_back(new PlainHome);
-        mHomes.back()->setHeight(height);
-        mYards.emplace_back(new AnimalYard(mHomes.back().get(), nullptr));
-        AnimalYard* yard = mYards.back().get();
-        Game::buildBoundaryAroundPoints(yard->getBoundary(), squareOf(half), Ogre::Quaternion::IDENTITY, 0.0f);
-        for (const std::string& name : groups)
-            yard->getGroupManager()->addGroup(new Game::AnimalGroup(name));
-        return yard;
-    }
-    void place(Animal* animal, AnimalYard* yard, const Ogre::Vector2& at)
-    {
-        adopt(animal);
-        Game::AnimalMoverInterface::placeAnimalInYard(animal, yard, &mPicks, at);
-    }
-    /// A ray straight down onto the ground point.
-    static Ogre::Ray downOnto(const Ogre::Vector2& point)
-    {
-        return Ogre::Ray(Ogre::Vector3(point.x, 50.0f, point.y), Ogre::Vector3::NEGATIVE_UNIT_Y);
-    }
-
-    PickLog mPicks;
-    // Yards after homes: destroyed first.
-    std::vector<std::unique_ptr<PlainHome>> mHomes;
-    std::vector<std::unique_ptr<AnimalYard>> mYards;
-    std::vector<std::unique_ptr<Animal>> mLoose;
-};
+using AnimalTest::AnimalScene;
+using AnimalTest::PlainHome;
+using AnimalTest::squareOf;
 
 TEST_F(AnimalScene, AnAnimalLivesMovesAndIsPicked)
 {
@@ -384,6 +295,8 @@ TEST_F(AnimalScene, TheYardManagerFindsYardsByHomeAndGuidAndRemovesThemWithTheir
     EXPECT_EQ(hen->getTraits()->home, static_cast<int>(coop.getGuid()));
     Animal* stray = make("hen", "brown");
     PlainHome barn;
+    EXPECT_ASSERTION(Game::AnimalMoverInterface::placeAnimal(stray, nullptr, &mPicks, Ogre::Vector2::ZERO),
+                     "pAnimal&&pAnimalHome&&pInterface");
     EXPECT_ASSERTION(Game::AnimalMoverInterface::placeAnimal(stray, &barn, &mPicks, Ogre::Vector2::ZERO),
                      "pAnimalYard");
     manager.update(0.1f);

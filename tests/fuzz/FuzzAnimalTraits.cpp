@@ -1,0 +1,72 @@
+// The animals of a saved farm: the animal manager's list of traits records
+// as the saved farm's text archive holds it. An input whose archive header
+// does not read is the saved farm's own to refuse and is skipped; behind a
+// good header the manager must load the list or refuse it.
+
+#include "game/animal/AnimalManager.h"
+#include "game/animal/AnimalTraits.h"
+#include "game/building/Farm.h"
+#include "tests/fuzz/FuzzSupport.h"
+
+#include <boost/archive/archive_exception.hpp>
+#include <boost/archive/text_iarchive.hpp>
+#include <boost/serialization/nvp.hpp>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace
+{
+
+[[noreturn]] void finding(const char* what)
+{
+    std::fprintf(stderr, "%s\n", what);
+    std::abort();
+}
+
+/// Reads every loaded record as the restore does; a record that breaks what the loader promised is a finding.
+void useTraits(const Game::AnimalManager& manager)
+{
+    for (const auto& traits : manager.getLoadedTraits())
+    {
+        if (!traits || traits->species.empty())
+            finding("a record without species was kept");
+        if (traits->level < 0 || traits->level > Game::AnimalTraits::kMaxLevel)
+            finding("a level out of range was kept");
+        if (traits->materialIndex < -1)
+            finding("a material index below -1 was kept");
+        if (!std::isfinite(traits->position.x) || !std::isfinite(traits->position.y))
+            finding("a position that is no number was kept");
+        if (!(std::fabs(traits->orientation.Norm() - 1.0f) < 1e-3f))
+            finding("an orientation that is no rotation was kept");
+        (void)traits->getTypeName();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    FuzzSupport::init();
+    std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+    std::unique_ptr<boost::archive::text_iarchive> archive;
+    try
+    {
+        archive.reset(new boost::archive::text_iarchive(in));
+    }
+    catch (const boost::archive::archive_exception&)
+    {
+        return 0;
+    }
+    Game::Farm farm;
+    Game::AnimalManager manager(&farm);
+    FuzzSupport::expectUsedOrRefused([&] {
+        *archive >> boost::serialization::make_nvp("animals", manager);
+        useTraits(manager);
+    });
+    return 0;
+}
