@@ -377,7 +377,7 @@ void ShaderCloudsShadow::collectMaterial(const Ogre::MaterialPtr& material)
         if (Ogre::TextureUnitState* unit = pass->getTextureUnitState(kTextureUnit))
         {
             unit->setTextureName(mpSettings->texture, Ogre::TEX_TYPE_2D);
-            unit->setTextureAddressingMode(Ogre::TextureUnitState::TAM_WRAP);
+            unit->setTextureAddressingMode(Ogre::TAM_WRAP);
         }
     }
     mMaterials[material->getName()] = material;
@@ -431,6 +431,12 @@ void dropRainEffect(HeldEffect& held)
 } // namespace
 
 WeatherFollower::WeatherFollower(const EnvironmentScenario* scenario) : mScenario(scenario) {}
+
+WeatherFollower::~WeatherFollower()
+{
+    dropRainEffect(mRain);
+    dropRainEffect(mGround);
+}
 
 Ogre::Vector3 WeatherFollower::getFrontPoint() const
 {

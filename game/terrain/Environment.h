@@ -257,6 +257,8 @@ public:
     static const float kGroundLift;
 
     explicit WeatherFollower(const EnvironmentScenario* scenario);
+    /// Stops and lets go of the rain effects that still live.
+    ~WeatherFollower();
     WeatherFollower(const WeatherFollower&) = delete;
     WeatherFollower& operator=(const WeatherFollower&) = delete;
 

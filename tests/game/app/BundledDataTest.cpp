@@ -1217,7 +1217,7 @@ TEST_F(BundledData, TheSkyAndTheLabourersOfEveryFarmHaveWhatTheyAskFor)
         }
         int terrainMaterials = 0;
         for (const auto& block : materialBlocks(
-                 Ogre::ResourceGroupManager::getSingleton().openResourceInAnyGroup(script)->getAsString()))
+                 Ogre::ResourceGroupManager::getSingleton().openResource(script, sResources.at(script))->getAsString()))
         {
             if (block.first.compare(0, farm.size() + 9, farm + "_terrain_") != 0)
                 continue;

@@ -99,7 +99,7 @@ TEST(EnvironmentDefinitions, RefusesBrokenFilesNamingTheFileAndTheFault)
     };
     const Case cases[] = {
         {"not XML", "<environment><sun name='x'></environment", "env/test.xml"},
-        {"no root", "   ", "no root element"},
+        {"no root", "<!-- nothing -->", "no root element"},
         {"too deep", deepText(300), "deeper"},
         {"sun without name", environmentFile("<sun><k t='0'><a/><s/></k></sun>"), "a sun animation without a name"},
         {"sun without keys", environmentFile("<sun name='x'/>"), "has no key frame"},
@@ -506,6 +506,18 @@ TEST_F(SkyTest, RainSetAgainLetsItsEarlierEffectsGo)
     EXPECT_FALSE(first->getParticleSystem()->isEmitting());
     mEffects->update(0.0f);
     EXPECT_EQ(mEffects->getEffectCount(), 2u);
+}
+
+TEST_F(SkyTest, TheRainGoesWithItsFollower)
+{
+    mScenario.season = 1;
+    mScenario.weather = Game::W_RAINY;
+    {
+        Game::WeatherFollower rain(&mScenario);
+        rain.setWeather();
+    }
+    mEffects->update(0.0f);
+    EXPECT_EQ(mEffects->getEffectCount(), 0u);
 }
 
 TEST_F(SkyTest, RainWithoutAViewpointStaysWhereItIs)

@@ -1,5 +1,6 @@
 #include "game/terrain/Environment.h"
 
+#include "game/terrain/FieldSet.h"
 #include "game/terrain/Terrain.h"
 #include "tests/game/present/PresentTestHost.h"
 #include "tests/support/OgreTestEnv.h"
@@ -35,7 +36,7 @@ protected:
         mScene = OrvalenTest::createTestScene();
         mHost.reset(new OrvalenTest::PresentTestHost(mScene));
         mTerrain.reset(new Game::Terrain);
-        Ogre::Entity* ground = mScene->createEntity("meadow_terrain.mesh", kGroup);
+        Ogre::Entity* ground = mScene->createEntity("ground", "meadow_terrain.mesh", kGroup);
         mScene->getRootSceneNode()->createChildSceneNode()->attachObject(ground);
         mTerrain->setTerrainEntity(ground);
         mDefinitions.loadDefinitions(OrvalenTest::dataDir() + "/");
@@ -80,7 +81,7 @@ TEST_F(CloudsWindow, TheGroundsProgramsCompileAndTakeTheCloudTexture)
         const Ogre::TextureUnitState* unit = pass->getTextureUnitState("cloud");
         ASSERT_NE(unit, nullptr) << entry.first;
         EXPECT_EQ(unit->getTextureName(), mDefinitions.getCloudsInfo("rainy")->texture) << entry.first;
-        EXPECT_EQ(unit->getTextureAddressingMode().u, Ogre::TextureUnitState::TAM_WRAP);
+        EXPECT_EQ(unit->getTextureAddressingMode().u, Ogre::TAM_WRAP);
     }
 
     // Other clouds reach the collected materials only after a reset.
@@ -135,6 +136,40 @@ TEST_F(CloudsWindow, CloudsScrollTheShaderConstantWhileEnabled)
     Ogre::Viewport* viewport = window.addViewport(camera);
     window.update();
     window.removeViewport(viewport->getZOrder());
+}
+
+TEST_F(CloudsWindow, ThingsStandingOnTheTilesTakeTheCloudsToo)
+{
+    // A tile with one thing drawn by the ground's program on its own node and one on a child node.
+    Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
+    const Ogre::MaterialPtr grass = materials.getByName("meadow_terrain_grass", kGroup);
+    ASSERT_TRUE(grass);
+    grass->clone("clouds_on_tile");
+    grass->clone("clouds_below_tile");
+    Ogre::SceneNode* setNode = mScene->getRootSceneNode()->createChildSceneNode("fieldset1");
+    Ogre::SceneNode* tileNode = setNode->createChildSceneNode("fs1_field00");
+    Game::FieldSet* fieldSet = new Game::FieldSet(setNode, 1);
+    fieldSet->addTile(new Game::Tile(tileNode, 0, 0));
+    mTerrain->addFieldSet(fieldSet);
+    Ogre::Entity* onTile = mScene->createEntity("onTile", "misc_laborersign.mesh", kGroup);
+    onTile->setMaterialName("clouds_on_tile", kGroup);
+    tileNode->attachObject(onTile);
+    Ogre::Entity* plain = mScene->createEntity("plain", "meadow_bush.mesh", kGroup);
+    tileNode->attachObject(plain);
+    Ogre::Entity* below = mScene->createEntity("below", "misc_laborersign.mesh", kGroup);
+    below->setMaterialName("clouds_below_tile", kGroup);
+    tileNode->createChildSceneNode()->attachObject(below);
+
+    Game::ShaderCloudsShadow clouds(&mDefinitions, mTerrain.get());
+    clouds.setCloudsName("spring");
+    const std::map<std::string, Ogre::MaterialPtr>& collected = clouds.getMaterials();
+    EXPECT_TRUE(collected.count("clouds_on_tile"));
+    EXPECT_FALSE(collected.count("clouds_below_tile"));
+    // The terrain's three and the one on the tile; the plain bush has no program to take them.
+    EXPECT_EQ(clouds.getParameterSets().size(), 4u);
+    EXPECT_EQ(materials.getByName("clouds_on_tile")->getBestTechnique()->getPass(0)->getTextureUnitState("cloud")
+                  ->getTextureName(),
+              mDefinitions.getCloudsInfo("spring")->texture);
 }
 
 } // namespace
