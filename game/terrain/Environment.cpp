@@ -374,11 +374,14 @@ void ShaderCloudsShadow::collectMaterial(const Ogre::MaterialPtr& material)
         Ogre::GpuProgramParametersSharedPtr parameters = pass->getVertexProgramParameters();
         if (parameters && parameters->_findNamedConstantDefinition(kConstantName))
             mParameterSets.push_back(parameters);
-        if (Ogre::TextureUnitState* unit = pass->getTextureUnitState(kTextureUnit))
+        Ogre::TextureUnitState* unit = pass->getTextureUnitState(kTextureUnit);
+        if (!unit)
         {
-            unit->setTextureName(mpSettings->texture, Ogre::TEX_TYPE_2D);
-            unit->setTextureAddressingMode(Ogre::TAM_WRAP);
+            unit = pass->createTextureUnitState();
+            unit->setName(kTextureUnit);
         }
+        unit->setTextureName(mpSettings->texture, Ogre::TEX_TYPE_2D);
+        unit->setTextureAddressingMode(Ogre::TAM_WRAP);
     }
     mMaterials[material->getName()] = material;
 }

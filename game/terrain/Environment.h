@@ -201,8 +201,8 @@ protected:
 
 /** Cloud shadows drawn by the terrain's vertex program: the "cloud" texture
     unit of every material drawn with "Terrain/VP" (the terrain's and those
-    of the entities standing directly on the tiles) takes the clouds'
-    texture, and the program's constant "cloudparams" gets the scroll offset
+    of the entities standing directly on the tiles; made when the first pass
+    has none) takes the clouds' texture, and the program's constant "cloudparams" gets the scroll offset
     and the texture's world size every frame. A material keeps the texture
     it got until the next reset. */
 class ShaderCloudsShadow : public CloudsShadows

@@ -29,9 +29,10 @@ const int kGuestSpots = 3;
 const float kSunDayLength = 24.0f;     ///< the day animation runs through the hours of a day
 const float kSunHorizonDegrees = 80.0f; ///< how far from straight above the sun rises and sets
 
-/// The terrain's parts that drift under the cloud shadows, and the clouds they start with.
+/** The terrain's parts that drift under the cloud shadows. Their "cloud"
+    texture unit is made with its texture by the environment at every
+    season start (an engine without a renderer can read the script). */
 const char* const kCloudedParts[] = {"terrain_grass", "terrain_path", "terrain_roads", "terrain_grass_wild"};
-const char* const kFirstClouds = "clouds_spring.dds";
 
 struct FieldSetPlan
 {
@@ -412,8 +413,7 @@ std::string farmMaterialScript()
              << "            ambient " << colour.str() << "\n            diffuse " << colour.str() << "\n"
              << "            vertex_program_ref Terrain/VP\n            {\n            }\n"
              << "            fragment_program_ref Terrain/FP\n            {\n            }\n"
-             << "            texture_unit cloud\n            {\n                texture " << kFirstClouds
-             << " 2d\n                tex_address_mode wrap\n            }\n        }\n    }\n"
+             << "        }\n    }\n"
              << "    technique\n    {\n        pass\n        {\n"
              << "            ambient " << colour.str() << "\n            diffuse " << colour.str() << "\n"
              << "        }\n    }\n}\n\n";

@@ -24,8 +24,8 @@ std::string farmScene();
 std::string farmCameraLimits();
 std::vector<MaterialPlan> farmMaterials();
 /** The farm's material script: the terrain's parts drawn by the terrain
-    programs ("Terrain/VP" with its "cloudparams", a texture unit "cloud"),
-    the rest plain. */
+    programs ("Terrain/VP" with its "cloudparams"; the environment gives
+    their first pass the texture unit "cloud"), the rest plain. */
 std::string farmMaterialScript();
 /// The labourers' sign: a board on two posts.
 MeshPlan farmSignMesh();

@@ -1222,9 +1222,8 @@ TEST_F(BundledData, TheSkyAndTheLabourersOfEveryFarmHaveWhatTheyAskFor)
             if (block.first.compare(0, farm.size() + 9, farm + "_terrain_") != 0)
                 continue;
             ++terrainMaterials;
-            if (block.second.find("vertex_program_ref Terrain/VP") == std::string::npos ||
-                block.second.find("texture_unit cloud") == std::string::npos)
-                missing.push_back(script + ": " + block.first + " without Terrain/VP and its cloud unit");
+            if (block.second.find("vertex_program_ref Terrain/VP") == std::string::npos)
+                missing.push_back(script + ": " + block.first + " without Terrain/VP");
         }
         if (terrainMaterials == 0)
             missing.push_back(script + ": no terrain material");
