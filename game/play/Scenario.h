@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/building/LabourerGrade.h"
 #include "game/design/GameEnums.h"
 
 #include <OgreVector.h>
@@ -47,14 +48,6 @@ struct ScenarioContentEntry
     std::string name;
     TileContentType type = TC_CLEAR;
     std::map<std::string, std::string> attributes;
-};
-
-/// Labourers offered for hire at every season start.
-struct LabourerGrade
-{
-    SkillLevelType level = L_NOVICE;
-    int grade = 0; ///< 0 to 2, the labourers' make
-    int count = 0; ///< how many are offered
 };
 
 /// One row of the environment table: the level reached at both thresholds.

@@ -394,6 +394,9 @@ void ScenarioState::startNewSeason()
         mpExecutor->spawnGuests();
     if (EffectManager* effects = EffectManager::singlePtr())
         effects->destroyAllEffects();
+    // The sky of the new season, once the old season's effects are gone.
+    if (mpEnvironment)
+        mpEnvironment->startSeason(mSeason.season, mSeason.weather);
     stepMaternity();
 
     mSeasonEnding = false;

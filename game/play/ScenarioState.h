@@ -7,6 +7,7 @@
 #include "game/design/GameEnums.h"
 #include "game/play/FiscalYear.h"
 #include "game/present/ScreenFader.h"
+#include "game/terrain/Environment.h"
 
 #include <OgreVector.h>
 
@@ -50,7 +51,10 @@ struct ScenarioEvent;
     executor, the profile, the interface and the farm through plain
     pointers it is given. Registers itself and its goal manager with the
     gameplay hub, which must exist for its whole life. Main thread only. */
-class ScenarioState : public GameplayListener, public ScreenFaderListener, public HouseScenario
+class ScenarioState : public GameplayListener,
+                      public ScreenFaderListener,
+                      public HouseScenario,
+                      public EnvironmentScenario
 {
 public:
     enum MaternityState
@@ -192,8 +196,8 @@ public:
     int getMaternityState() const { return mMaternityState; }
     void setMaternityState(int state) { mMaternityState = state; }
     const SeasonInfo& getSeasonInfo() const { return mSeason; }
-    int getSeason() const { return mSeason.season; }
-    int getSeasonWeather() const { return mSeason.weather; }
+    int getSeason() const override { return mSeason.season; }
+    int getSeasonWeather() const override { return mSeason.weather; }
     bool isTimeFrozen() const { return mTimeFrozen; }
     bool isFastForward() const { return mFastForward; }
     bool isClockStopped() const { return mClockStopped; }
@@ -226,6 +230,12 @@ public:
     void setFarmFacts(FarmFacts* facts) { mpFarmFacts = facts; }
     Interface* getInterface() const { return mpInterface; }
     void setInterface(Interface* ui) { mpInterface = ui; }
+    /// The farm's sky, told of every season start; null for none.
+    Environment* getEnvironment() const { return mpEnvironment; }
+    void setEnvironment(Environment* environment) { mpEnvironment = environment; }
+    /// The camera and pointer the rain follows; null for none.
+    WeatherViewpoint* getWeatherViewpoint() const override { return mpWeatherViewpoint; }
+    void setWeatherViewpoint(WeatherViewpoint* viewpoint) { mpWeatherViewpoint = viewpoint; }
     /// The texts of names and goals; the application's when not set.
     void setLanguage(const Language* language) { mpLanguage = language; }
 
@@ -278,6 +288,8 @@ private:
     Farm* mpFarm = nullptr;
     FarmFacts* mpFarmFacts = nullptr;
     Interface* mpInterface = nullptr;
+    Environment* mpEnvironment = nullptr;
+    WeatherViewpoint* mpWeatherViewpoint = nullptr;
     const Language* mpLanguage = nullptr;
     bool mTimeFrozen = false;
     bool mFastForward = false;

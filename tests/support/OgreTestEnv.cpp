@@ -15,6 +15,7 @@ namespace
 Ogre::Root* gRoot = nullptr;
 Ogre::RenderWindow* gWindow = nullptr;
 Ogre::DefaultHardwareBufferManager* gBuffers = nullptr;
+Ogre::GpuProgramManager* gPrograms = nullptr;     ///< the headless engine's, kept to the end of the process
 Ogre::ControllerManager* gControllers = nullptr; ///< made for the particles, kept to the end of the process
 
 Ogre::Root& makeRoot()
@@ -37,6 +38,11 @@ Ogre::Root& headlessOgre()
     {
         gBuffers = new Ogre::DefaultHardwareBufferManager();
         Ogre::MaterialManager::getSingleton().initialise();
+        // A render system brings the program manager; without one, material
+        // scripts that name programs (the farm's ground) still parse, their
+        // programs unknown.
+        if (!Ogre::GpuProgramManager::getSingletonPtr())
+            gPrograms = new Ogre::GpuProgramManager();
     }
     return root;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <vector>
 
 namespace AssetGen
 {
@@ -22,6 +23,16 @@ const float kRoadValue = 0.8f;   ///< path values in the third texture-coordinat
 const float kPathValue = 1.0f;
 const float kFlatMargin = 2.0f;  ///< the ground stays on the base slope this close to a field set
 const float kHillFade = 10.0f;   ///< ... and reaches full hills this much farther
+const float kSignX = 28.0f;      ///< the labourers' sign, by the footpath north of the road
+const float kSignZ = 54.0f;
+const int kGuestSpots = 3;
+const float kSunDayLength = 24.0f;     ///< the day animation runs through the hours of a day
+const float kSunHorizonDegrees = 80.0f; ///< how far from straight above the sun rises and sets
+
+/** The terrain's parts that drift under the cloud shadows. Their "cloud"
+    texture unit is made with its texture by the environment at every
+    season start (an engine without a renderer can read the script). */
+const char* const kCloudedParts[] = {"terrain_grass", "terrain_path", "terrain_roads", "terrain_grass_wild"};
 
 struct FieldSetPlan
 {
@@ -209,6 +220,12 @@ public:
         indent();
         mText << "<entity name=\"" << name << "\" meshFile=\"" << meshFile << "\" castShadows=\"false\"/>\n";
     }
+    /// A line of the scene file as it stands, inside the open node.
+    void raw(const std::string& line)
+    {
+        indent();
+        mText << line << "\n";
+    }
     void close()
     {
         --mDepth;
@@ -289,6 +306,33 @@ void writeFieldSet(SceneText& scene, const FieldSetPlan& set)
     scene.close();
     scene.close();
 }
+/** The sun: a directional light on a node that the day animation turns
+    from the eastern to the western sky, in the hours of one day. */
+void writeSun(SceneText& scene)
+{
+    scene.open("light_sun", Ogre::Vector3(kCells * kStep * 0.5f, 60.0f, kCells * kStep * 0.5f));
+    scene.raw("<light name=\"light_sun\" type=\"directional\" castShadows=\"false\">");
+    scene.raw("  <colourDiffuse r=\"1\" g=\"0.96\" b=\"0.88\"/>");
+    scene.raw("  <direction x=\"0\" y=\"-1\" z=\"0\"/>");
+    scene.raw("</light>");
+    scene.raw("<animations>");
+    std::ostringstream animation;
+    animation << "  <animation name=\"light_sunday\" length=\"" << kSunDayLength << "\" loop=\"false\">";
+    scene.raw(animation.str());
+    const int keys = 5;
+    for (int k = 0; k < keys; ++k)
+    {
+        const float time = kSunDayLength * k / (keys - 1);
+        const float angle = -kSunHorizonDegrees + 2.0f * kSunHorizonDegrees * k / (keys - 1);
+        std::ostringstream key;
+        key << "    <keyframe time=\"" << time << "\"><rotation angle=\"" << angle
+            << "\" x=\"0\" y=\"0\" z=\"1\"/></keyframe>";
+        scene.raw(key.str());
+    }
+    scene.raw("  </animation>");
+    scene.raw("</animations>");
+    scene.close();
+}
 } // namespace
 
 bool writeFarmTerrain(const std::string& path)
@@ -315,6 +359,11 @@ std::string farmScene()
     const Ogre::Vector2 clusters[] = {{25.5f, 47.0f}, {28.5f, 46.0f}, {31.5f, 47.2f}};
     for (std::size_t i = 0; i < sizeof(clusters) / sizeof(clusters[0]); ++i)
         scene.leaf("bushes1cluster" + std::to_string(i + 1), ground(clusters[i].x, clusters[i].y));
+    writeSun(scene);
+    // The labourers for hire wait in a row in front of their sign, facing the road.
+    scene.leaf("guest_sign_misc_laborersign", ground(kSignX, kSignZ), "misc_laborersign.mesh", 180.0f);
+    for (int spot = 1; spot <= kGuestSpots; ++spot)
+        scene.leaf("guest_" + std::to_string(spot), ground(kSignX + 2.5f * (spot - 2), kSignZ - 1.5f), "", 180.0f);
     return "<scene formatVersion=\"1.0\">\n  <nodes>\n" + scene.text() + "  </nodes>\n</scene>\n";
 }
 
@@ -340,7 +389,127 @@ std::vector<MaterialPlan> farmMaterials()
         {materialName("roadmarker"), Colour{230, 200, 40, 255}, ""},
         {materialName("fence"), Colour{120, 85, 50, 255}, ""},
         {materialName("bush"), Colour{50, 95, 40, 255}, ""},
+        {materialName("signpost"), Colour{110, 80, 50, 255}, ""},
+        {materialName("signboard"), Colour{225, 210, 170, 255}, ""},
     };
+}
+
+std::string farmMaterialScript()
+{
+    std::vector<MaterialPlan> plain;
+    std::ostringstream text;
+    for (const MaterialPlan& material : farmMaterials())
+    {
+        bool clouded = false;
+        for (const char* part : kCloudedParts)
+            clouded = clouded || material.name == materialName(part);
+        if (!clouded)
+        {
+            plain.push_back(material);
+            continue;
+        }
+        std::ostringstream colour;
+        colour << material.diffuse.r / 255.0f << ' ' << material.diffuse.g / 255.0f << ' '
+               << material.diffuse.b / 255.0f;
+        // Drawn by the terrain's programs under the scrolling cloud texture; the
+        // second technique, without programs, draws the ground without clouds.
+        text << "material " << material.name << "\n{\n"
+             << "    technique\n    {\n        pass\n        {\n"
+             << "            ambient " << colour.str() << "\n            diffuse " << colour.str() << "\n"
+             << "            vertex_program_ref Terrain/VP\n            {\n            }\n"
+             << "            fragment_program_ref Terrain/FP\n            {\n            }\n"
+             << "        }\n    }\n"
+             << "    technique\n    {\n        pass\n        {\n"
+             << "            ambient " << colour.str() << "\n            diffuse " << colour.str() << "\n"
+             << "        }\n    }\n}\n\n";
+    }
+    return text.str() + materialScript(plain);
+}
+
+MeshPlan farmSignMesh()
+{
+    return {"", {{materialName("signpost"),
+                  {{Ogre::Vector3(-0.6f, 0.7f, 0), Ogre::Vector3(0.05f, 0.7f, 0.05f), ""},
+                   {Ogre::Vector3(0.6f, 0.7f, 0), Ogre::Vector3(0.05f, 0.7f, 0.05f), ""}}},
+                 {materialName("signboard"), {{Ogre::Vector3(0, 1.2f, 0), Ogre::Vector3(0.75f, 0.3f, 0.03f), ""}}}}};
+}
+
+Canvas paintClouds(int seed, double cover)
+{
+    // Soft blobs of cloud on a clear sky, wrapping at the edges so that the texture tiles.
+    const int size = 128;
+    std::vector<double> shade(static_cast<size_t>(size * size), 0.0);
+    unsigned state = 2166136261u ^ static_cast<unsigned>(seed);
+    auto next = [&state]() {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) / 16777216.0;
+    };
+    const int blobs = 10 + static_cast<int>(cover * 40.0);
+    for (int b = 0; b < blobs; ++b)
+    {
+        const double cx = next() * size, cy = next() * size, radius = 8.0 + next() * 24.0;
+        for (int y = 0; y < size; ++y)
+        {
+            for (int x = 0; x < size; ++x)
+            {
+                double dx = std::fabs(x - cx), dy = std::fabs(y - cy);
+                dx = std::min(dx, size - dx);
+                dy = std::min(dy, size - dy);
+                const double d = std::sqrt(dx * dx + dy * dy) / radius;
+                if (d < 1.0)
+                    shade[static_cast<size_t>(y * size + x)] += (1.0 - d * d) * 0.6;
+            }
+        }
+    }
+    Canvas canvas(size, size, Colour{255, 255, 255, 255});
+    for (int y = 0; y < size; ++y)
+    {
+        for (int x = 0; x < size; ++x)
+        {
+            // White is open sky; the shadow darkens the ground at most to 55 %.
+            const double dark = std::min(shade[static_cast<size_t>(y * size + x)], 1.0) * 0.45;
+            const auto level = static_cast<unsigned char>(255.0 * (1.0 - dark));
+            canvas.set(x, y, Colour{level, level, level, 255});
+        }
+    }
+    return canvas;
+}
+
+std::string terrainProgramScript()
+{
+    return "// The farm's ground: lit by the sun, under the shadows of drifting clouds.\n"
+           "vertex_program Terrain/VP glsl\n{\n    source terrain.vert\n    default_params\n    {\n"
+           "        param_named_auto worldViewProj worldviewproj_matrix\n"
+           "        param_named_auto world world_matrix\n"
+           "        param_named_auto lightPosition light_position_object_space 0\n"
+           "        param_named_auto lightColour light_diffuse_colour 0\n"
+           "        param_named_auto ambient ambient_light_colour\n"
+           "        param_named_auto surfaceColour surface_diffuse_colour\n"
+           "        // Cloud offset x and y, the world size of the cloud texture, unused.\n"
+           "        param_named cloudparams float4 0 0 50 0\n    }\n}\n\n"
+           "fragment_program Terrain/FP glsl\n{\n    source terrain.frag\n    default_params\n    {\n"
+           "        param_named cloudMap int 0\n    }\n}\n";
+}
+
+std::string terrainVertexShader()
+{
+    return "#version 120\n\n"
+           "uniform mat4 worldViewProj;\nuniform mat4 world;\nuniform vec4 lightPosition;\n"
+           "uniform vec4 lightColour;\nuniform vec4 ambient;\nuniform vec4 surfaceColour;\n"
+           "uniform vec4 cloudparams;\n\nvarying vec2 cloudUv;\nvarying vec4 lit;\n\n"
+           "void main()\n{\n"
+           "    vec4 worldPosition = world * gl_Vertex;\n"
+           "    cloudUv = (worldPosition.xz + cloudparams.xy) / max(cloudparams.z, 0.001);\n"
+           "    vec3 toLight = normalize(lightPosition.xyz - gl_Vertex.xyz * lightPosition.w);\n"
+           "    float facing = max(dot(normalize(gl_Normal), toLight), 0.0);\n"
+           "    lit = vec4(surfaceColour.rgb * (ambient.rgb + lightColour.rgb * facing), surfaceColour.a);\n"
+           "    gl_Position = worldViewProj * gl_Vertex;\n}\n";
+}
+
+std::string terrainFragmentShader()
+{
+    return "#version 120\n\nuniform sampler2D cloudMap;\n\nvarying vec2 cloudUv;\nvarying vec4 lit;\n\n"
+           "void main()\n{\n    gl_FragColor = vec4(lit.rgb * texture2D(cloudMap, cloudUv).r, lit.a);\n}\n";
 }
 
 MeshPlan farmRoadMarkerMesh()

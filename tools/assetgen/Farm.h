@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tools/assetgen/Canvas.h"
 #include "tools/assetgen/MeshKit.h"
 
 #include <string>
@@ -22,6 +23,18 @@ std::string farmScene();
 /// The polygon the camera stays inside.
 std::string farmCameraLimits();
 std::vector<MaterialPlan> farmMaterials();
+/** The farm's material script: the terrain's parts drawn by the terrain
+    programs ("Terrain/VP" with its "cloudparams"; the environment gives
+    their first pass the texture unit "cloud"), the rest plain. */
+std::string farmMaterialScript();
+/// The labourers' sign: a board on two posts.
+MeshPlan farmSignMesh();
+/// A tiling cloud-shadow texture: white sky, grey clouds, more of them with more cover (0 to 1).
+Canvas paintClouds(int seed, double cover);
+/// The terrain's programs and their GLSL texts.
+std::string terrainProgramScript();
+std::string terrainVertexShader();
+std::string terrainFragmentShader();
 /// The small meshes the scene places: road marker, fence post, bush.
 MeshPlan farmRoadMarkerMesh();
 MeshPlan farmFencePostMesh();

@@ -117,7 +117,10 @@ orvalen_assets(FOLDER models/buildings FILES ${_files})
 # The farm that comes with the game.
 orvalen_assets(FOLDER models/farms/meadow
                FILES meadow_terrain.mesh meadow.scene meadow.cameralimits meadow.material
-                     meadow_roadmarker.mesh meadow_fencepost.mesh meadow_bush.mesh)
+                     meadow_roadmarker.mesh meadow_fencepost.mesh meadow_bush.mesh misc_laborersign.mesh)
+# The ground's programs and the textures of the cloud shadows over it, by sky.
+orvalen_assets(FOLDER materials FILES terrain.program terrain.vert terrain.frag
+               clouds_spring.dds clouds_sunny.dds clouds_cloudy.dds clouds_rainy.dds)
 
 # The icons over workplaces (resource group "General" through models/).
 set(_misc models/misc)

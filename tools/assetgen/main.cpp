@@ -185,7 +185,22 @@ std::map<std::string, Writer> makeCatalogue()
     assets[farm + "_terrain.mesh"] = [](const std::string& path, const Inputs&) { return writeFarmTerrain(path); };
     assets[farm + ".scene"] = text(farmScene);
     assets[farm + ".cameralimits"] = text(farmCameraLimits);
-    assets[farm + ".material"] = text([] { return materialScript(farmMaterials()); });
+    assets[farm + ".material"] = text(farmMaterialScript);
+    assets["misc_laborersign.mesh"] = mesh(farmSignMesh);
+    // The ground's programs and the cloud shadows that drift over it, one texture per sky.
+    assets["terrain.program"] = text(terrainProgramScript);
+    assets["terrain.vert"] = text(terrainVertexShader);
+    assets["terrain.frag"] = text(terrainFragmentShader);
+    const std::pair<const char*, double> skies[] = {{"spring", 0.4}, {"sunny", 0.15}, {"cloudy", 0.7}, {"rainy", 1.0}};
+    for (size_t sky = 0; sky < 4; ++sky)
+    {
+        const int seed = static_cast<int>(sky) + 1;
+        const double cover = skies[sky].second;
+        assets[std::string("clouds_") + skies[sky].first + ".dds"] = [seed, cover](const std::string& path,
+                                                                                 const Inputs&) {
+            return writeDds(paintClouds(seed, cover), path);
+        };
+    }
     assets[farm + "_roadmarker.mesh"] = mesh(farmRoadMarkerMesh);
     assets[farm + "_fencepost.mesh"] = mesh(farmFencePostMesh);
     assets[farm + "_bush.mesh"] = mesh(farmBushMesh);

@@ -1185,3 +1185,119 @@ TEST_F(TileContentData, EveryBerryClusterLookCarriesBunchesThatHaveTheirBerries)
         missing.push_back("content berry");
     EXPECT_TRUE(missing.empty()) << describe(missing);
 }
+
+/** The material blocks of a material script's text by name: everything
+    from the material's line to the next material's. */
+std::map<std::string, std::string> materialBlocks(const std::string& text)
+{
+    std::map<std::string, std::string> blocks;
+    std::istringstream lines(text);
+    std::string current;
+    for (std::string line; std::getline(lines, line);)
+    {
+        const std::vector<std::vector<std::string>> parts = statements(line);
+        if (!parts.empty() && parts[0].size() >= 2 && parts[0][0] == "material")
+            current = parts[0][1];
+        if (!current.empty())
+            blocks[current] += line + "\n";
+    }
+    return blocks;
+}
+
+TEST_F(BundledData, TheSkyAndTheLabourersOfEveryFarmHaveWhatTheyAskFor)
+{
+    std::vector<std::string> missing;
+
+    // The environment file: the suns and clouds the seasons ask for, and the clouds' textures.
+    TiXmlDocument environment(scriptsDir() + "scenarios/environment.xml");
+    ASSERT_TRUE(environment.LoadFile()) << "scenarios/environment.xml";
+    std::set<std::string> suns;
+    std::set<std::string> clouds;
+    for (const TiXmlElement* e = environment.RootElement()->FirstChildElement(); e; e = e->NextSiblingElement())
+    {
+        if (e->ValueStr() == "sun" && e->FirstAttribute())
+            suns.insert(e->FirstAttribute()->ValueStr());
+        if (e->ValueStr() != "clouds" || !e->Attribute("name"))
+            continue;
+        clouds.insert(e->Attribute("name"));
+        const char* texture = e->Attribute("texture");
+        if (!texture || !isResource(texture))
+            missing.push_back(std::string("environment.xml: clouds texture ") + (texture ? texture : "(none)"));
+    }
+    for (const char* sun : {"spring", "summer_sunny", "summer_cloudy"})
+        if (!suns.count(sun))
+            missing.push_back(std::string("environment.xml: sun ") + sun);
+    for (const char* name : {"spring", "sunny", "cloudy", "rainy"})
+        if (!clouds.count(name))
+            missing.push_back(std::string("environment.xml: clouds ") + name);
+
+    // The rain and its splashes on the ground.
+    for (const char* effect : {"rain", "rain_ground"})
+    {
+        const Game::EffectTemplate* found = sEffects->findTemplate(effect);
+        if (!found || found->particleTemplate.empty() || !isDefined(kParticles, found->particleTemplate))
+            missing.push_back(std::string("effect ") + effect + " with its particles");
+    }
+
+    // The ground's program with its cloud constant, on every terrain material of every farm.
+    if (!isDefined(kProgram, "Terrain/VP"))
+        missing.push_back("program Terrain/VP");
+    const auto programs = resourcesEnding("terrain.program");
+    ASSERT_EQ(programs.size(), 1u);
+    const std::string programText =
+        Ogre::ResourceGroupManager::getSingleton().openResource(programs[0].first, programs[0].second)->getAsString();
+    if (programText.find("param_named cloudparams float4") == std::string::npos)
+        missing.push_back("terrain.program: the constant cloudparams");
+
+    const std::vector<std::pair<std::string, std::string>> scenes = resourcesEnding(".scene");
+    ASSERT_FALSE(scenes.empty());
+    for (const auto& file : scenes)
+    {
+        const std::string farm = file.first.substr(0, file.first.size() - 6);
+        const std::string script = farm + ".material";
+        if (!isResource(script))
+        {
+            missing.push_back(file.first + ": no " + script);
+            continue;
+        }
+        int terrainMaterials = 0;
+        for (const auto& block : materialBlocks(
+                 Ogre::ResourceGroupManager::getSingleton().openResource(script, sResources.at(script))->getAsString()))
+        {
+            if (block.first.compare(0, farm.size() + 9, farm + "_terrain_") != 0)
+                continue;
+            ++terrainMaterials;
+            if (block.second.find("vertex_program_ref Terrain/VP") == std::string::npos)
+                missing.push_back(script + ": " + block.first + " without Terrain/VP");
+        }
+        if (terrainMaterials == 0)
+            missing.push_back(script + ": no terrain material");
+
+        // The sun, its day, the labourers' sign and their three spots.
+        TiXmlDocument document;
+        SceneFiles::loadXmlDocument(file.first, document, file.second);
+        SceneFiles::SceneDescription scene;
+        scene.parse(document.RootElement(), file.first);
+        std::set<std::string> nodes;
+        bool sunLight = false;
+        bool sunDay = false;
+        for (const SceneFiles::NodeDescription* node : allNodes(scene))
+        {
+            nodes.insert(node->name);
+            if (node->name != "light_sun")
+                continue;
+            for (const SceneFiles::LightDescription& light : node->lights)
+                sunLight = sunLight || light.name == "light_sun";
+            for (const SceneFiles::NodeAnimationDescription& day : node->animations)
+                sunDay = sunDay || (day.name == "light_sunday" && !day.loop);
+        }
+        if (!sunLight)
+            missing.push_back(file.first + ": the light light_sun on its node");
+        if (!sunDay)
+            missing.push_back(file.first + ": the animation light_sunday, not looping, on the sun's node");
+        for (const char* node : {"guest_sign_misc_laborersign", "guest_1", "guest_2", "guest_3"})
+            if (!nodes.count(node))
+                missing.push_back(file.first + ": node " + node);
+    }
+    EXPECT_TRUE(missing.empty()) << describe(missing);
+}

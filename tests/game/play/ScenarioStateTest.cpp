@@ -620,3 +620,36 @@ TEST_F(ScenarioStateTest, TheSeasonChangeRunsInItsOrder)
     state.onFadeOutFinished();
     EXPECT_EQ(state.getSeason(), 1) << "a fade outside a season change changes nothing";
 }
+
+TEST_F(ScenarioStateTest, EverySeasonStartSetsTheSkyOfItsWeather)
+{
+    QOR::seedRandom(5);
+    EnvironmentDefinitions definitions;
+    std::string file = "<environment>";
+    for (const std::string& sun : EnvironmentDefinitions::kRequiredSunAnimations)
+        file += "<sun name='" + sun + "'><k t='0'><a/><s/></k></sun>";
+    for (const std::string& clouds : EnvironmentDefinitions::kRequiredClouds)
+        file += "<clouds name='" + clouds + "' texture='" + clouds + ".dds' speed='1' textureWorldSize='9'/>";
+    definitions.loadFromText(file + "</environment>", "sky.xml");
+
+    ScenarioState& state = makeSandbox(20);
+    Environment environment(&definitions, &state, nullptr);
+    state.setEnvironment(&environment);
+    state.startSession();
+    for (int season = 0; season < 8; ++season)
+    {
+        const char* clouds = "spring";
+        const char* sun = "spring";
+        if (state.getSeason() == 1)
+        {
+            const int weather = state.getSeasonWeather();
+            clouds = weather == W_RAINY ? "rainy" : weather == W_CLOUDY ? "cloudy" : "sunny";
+            sun = weather == W_RAINY ? "summer_cloudy" : "summer_sunny";
+        }
+        EXPECT_TRUE(environment.getCloudsShadows().isEnabled()) << season;
+        EXPECT_EQ(environment.getCloudsShadows().getCloudsName(), clouds) << season;
+        EXPECT_EQ(environment.getSun().getColorAnimation(), definitions.getSunColorAnimation(sun)) << season;
+        changeSeason();
+    }
+    state.setEnvironment(nullptr);
+}
