@@ -3,7 +3,7 @@
 #include "game/building/LabourerGrade.h"
 #include "game/entity/ActiveEntity.h"
 #include "game/entity/Character.h"
-#include "game/entity/TextHint.h"
+#include "game/entity/HoverText.h"
 
 #include <list>
 #include <memory>
@@ -48,7 +48,7 @@ private:
     ("hint/hire") and hire. Owns its traits until the hire hands them to the
     worker, and its controller; the figure belongs to the character manager
     and, once hired, to the worker. Owned by the guest manager. */
-class Guest : public ActiveEntity, public Character::AnimationListener, public TextHint
+class Guest : public ActiveEntity, public Character::AnimationListener, public HoverText
 {
 public:
     /// The pick kind of a guest.
@@ -68,7 +68,7 @@ public:
     const std::string* getTextHint() override { return &mHint; }
     bool highlightsSharedMaterials() override { return false; }
 
-    // TextHint
+    // HoverText
     const std::string& getText() const override { return mHint; }
 
     // Character::AnimationListener

@@ -4,7 +4,7 @@
 #include "game/core/OBB.h"
 #include "game/core/OgreUtils.h"
 #include "game/design/DesignRecords.h"
-#include "game/entity/TextHint.h"
+#include "game/entity/HoverText.h"
 #include "game/work/Workplace.h"
 #include "qor/QorAssert.h"
 

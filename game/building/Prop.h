@@ -22,7 +22,7 @@ class Prop;
 class PropController;
 class PropManager;
 class PropTypeInfo;
-class TextHint;
+class HoverText;
 class Workplace;
 
 /// The place types, one bit each; a prop's place mask is a sum of them.
@@ -46,8 +46,8 @@ public:
     void setPickable(bool on) { mPickable = on; }
     void setBindingId(int id) { mBindingId = id; }
     /// The hint said while hovered, or null; not owned.
-    void setTextHint(TextHint* hint) { mpTextHint = hint; }
-    TextHint* getHint() const { return mpTextHint; }
+    void setTextHint(HoverText* hint) { mpTextHint = hint; }
+    HoverText* getHint() const { return mpTextHint; }
     /// Once only: picking then tests a box of that half size around the prop's node.
     void createPickBox(float halfSize);
     const OBB* getPickBox() const { return mpPickBox.get(); }
@@ -64,7 +64,7 @@ private:
     bool mHighlightable = true;
     bool mPickable = true;
     int mBindingId = AB_PROP;
-    TextHint* mpTextHint = nullptr;
+    HoverText* mpTextHint = nullptr;
     std::unique_ptr<OBB> mpPickBox;
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/entity/TextHint.h"
+#include "game/entity/HoverText.h"
 #include "game/entity/WorkplaceListener.h"
 #include "game/present/ScaleFader.h"
 #include "platform/ModelFile.h"
@@ -111,7 +111,7 @@ PropController* createPropController(const std::string& className);
 
 /** The farm's well: holds a bucket while it is switched on, gives it to
     the prop tool and makes a new one once that bucket is placed. */
-class PropWell : public PropController, public IPropStack, public TextHint
+class PropWell : public PropController, public IPropStack, public HoverText
 {
 public:
     PropWell();
@@ -144,7 +144,7 @@ private:
     themselves from it until it is empty, then it shrinks away. */
 class PropBucket : public PropController,
                    public WorkplaceListener,
-                   public TextHint,
+                   public HoverText,
                    public ScaleFader::Listener
 {
 public:

@@ -18,7 +18,7 @@ namespace Game
 
 /** The empty cradle: the player asks for a baby here (the manager tool
     picks it by its binding id). */
-class PropCradleEmpty : public PropController, public TextHint
+class PropCradleEmpty : public PropController, public HoverText
 {
 public:
     /// What the manager tool looks for.
@@ -38,7 +38,7 @@ private:
     then, which posts a baby-care job; a worker rocks the cradle and the
     baby calms down until the next time. States: 3 calm, 1 crying, 2 cared
     for. */
-class PropCradle : public PropController, public WorkplaceListener, public Animable, public TextHint
+class PropCradle : public PropController, public WorkplaceListener, public Animable, public HoverText
 {
 public:
     enum State

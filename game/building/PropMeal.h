@@ -57,7 +57,7 @@ private:
 class PropSalver : public PropController,
                    public WorkplaceListener,
                    public Animable,
-                   public TextHint,
+                   public HoverText,
                    public ScaleFader::Listener
 {
 public:
@@ -118,7 +118,7 @@ private:
     tool; empty, it shrinks away. */
 class PropFoodStack : public PropController,
                       public IPropStack,
-                      public TextHint,
+                      public HoverText,
                       public Animable,
                       public ScaleFader::Listener
 {

@@ -4,7 +4,7 @@
 #include "game/building/PropManager.h"
 #include "game/core/OBB.h"
 #include "game/design/DesignRecords.h"
-#include "game/entity/TextHint.h"
+#include "game/entity/HoverText.h"
 #include "game/work/Job.h"
 #include "qor/QorException.h"
 #include "tests/game/building/PropFixture.h"
@@ -37,7 +37,7 @@ protected:
 };
 
 /// A hint that says a fixed text.
-struct FixedHint : Game::TextHint
+struct FixedHint : Game::HoverText
 {
     const std::string& getText() const override { return text; }
     std::string text = "a bench";

@@ -6,13 +6,13 @@ namespace Game
 {
 
 /// Something that says a line of text while the pointer rests on its entity.
-class TextHint
+class HoverText
 {
 public:
     virtual const std::string& getText() const = 0;
 
 protected:
-    ~TextHint() = default; ///< never deleted through this interface
+    ~HoverText() = default; ///< never deleted through this interface
 };
 
 } // namespace Game
