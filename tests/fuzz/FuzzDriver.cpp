@@ -1,10 +1,12 @@
-// Runs a fuzz target over the files of its corpus once, so that the test run
-// replays every kept case in seconds without the fuzzing engine.
+// Runs one fuzz target over the files of its corpus once, so that the test run
+// replays every kept case in seconds without the fuzzing engine. Arguments:
+// the target's name, then its corpus folders or files.
 
-#include "tests/fuzz/FuzzSupport.h"
+#include "tests/fuzz/FuzzDriver.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,10 +15,41 @@
 
 namespace fs = std::filesystem;
 
+namespace
+{
+
+const FuzzDriver::Target* findTarget(const char* name)
+{
+    for (std::size_t i = 0; i < FuzzDriver::kTargetCount; ++i)
+    {
+        if (std::strcmp(FuzzDriver::kTargets[i].name, name) == 0)
+            return &FuzzDriver::kTargets[i];
+    }
+    return nullptr;
+}
+
+void printUsage(const char* program)
+{
+    std::fprintf(stderr, "usage: %s <target> <corpus folder or file>...; targets:", program);
+    for (std::size_t i = 0; i < FuzzDriver::kTargetCount; ++i)
+        std::fprintf(stderr, " %s", FuzzDriver::kTargets[i].name);
+    std::fprintf(stderr, "\n");
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    const FuzzDriver::Target* target = argc > 1 ? findTarget(argv[1]) : nullptr;
+    if (!target)
+    {
+        if (argc > 1)
+            std::fprintf(stderr, "unknown fuzz target \"%s\"\n", argv[1]);
+        printUsage(argv[0]);
+        return 1;
+    }
     std::vector<fs::path> files;
-    for (int i = 1; i < argc; ++i)
+    for (int i = 2; i < argc; ++i)
     {
         const fs::path arg(argv[i]);
         if (fs::is_directory(arg))
@@ -31,7 +64,8 @@ int main(int argc, char** argv)
     std::sort(files.begin(), files.end());
     if (files.empty())
     {
-        std::fprintf(stderr, "usage: %s <corpus folder or file>...; no case found\n", argv[0]);
+        std::fprintf(stderr, "%s: no case found\n", target->name);
+        printUsage(argv[0]);
         return 1;
     }
     for (const fs::path& file : files)
@@ -40,8 +74,8 @@ int main(int argc, char** argv)
         const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::printf("%s (%zu bytes)\n", file.filename().c_str(), bytes.size());
         std::fflush(stdout);
-        LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+        target->run(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     }
-    std::printf("%zu cases, no finding\n", files.size());
+    std::printf("%s: %zu cases, no finding\n", target->name, files.size());
     return 0;
 }
