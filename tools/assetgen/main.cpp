@@ -11,6 +11,7 @@
 #include "tools/assetgen/Farmhouse.h"
 #include "tools/assetgen/Fields.h"
 #include "tools/assetgen/Figures.h"
+#include "tools/assetgen/Flowers.h"
 #include "tools/assetgen/MealProps.h"
 #include "tools/assetgen/OrchardTrees.h"
 #include "tools/assetgen/Patches.h"
@@ -221,6 +222,8 @@ std::map<std::string, Writer> makeCatalogue()
     registerOrchardAssets(assets);
     // The fields' rows: sown ground, the crops with their harvest animations.
     registerFieldAssets(assets);
+    // The flower beds: flowers with their blooms in every colour, decorations, markers.
+    registerFlowerAssets(assets);
     return assets;
 }
 
