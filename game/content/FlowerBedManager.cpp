@@ -1,5 +1,6 @@
 #include "game/content/FlowerBedManager.h"
 
+#include "game/content/EnvironmentReceiver.h"
 #include "game/content/FlowerBed.h"
 #include "game/content/FlowerBedFactory.h"
 #include "qor/QorAssert.h"

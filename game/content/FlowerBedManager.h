@@ -10,19 +10,8 @@
 
 namespace Game
 {
+class EnvironmentReceiver;
 class FlowerBed;
-
-/** What the farm's flower beds tell the running scenario: how many flowers
-    are planted and what the placed decorations are worth, from which it
-    works out its environment level. The scenario state implements it. */
-class EnvironmentReceiver
-{
-public:
-    virtual void updateEnvironment(int flowers, int decorations) = 0;
-
-protected:
-    ~EnvironmentReceiver() = default; ///< never deleted through this interface
-};
 
 /** Owns the farm's flower beds, filed by the field set they lie in. It
     reads the scenario's flower-bed file when the farm is built, enables a

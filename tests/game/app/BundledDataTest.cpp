@@ -967,8 +967,16 @@ TEST_F(TileContentData, EveryFlowerAndDecorationOfTheBedsHasItsModelsInItsColour
     const auto needColour = [&missing, &needMesh](const std::string& what, const std::string& mesh, int colour) {
         if (!needMesh(what, mesh))
             return;
-        const Ogre::MeshPtr loaded = Ogre::MeshManager::getSingleton().load(mesh, sResources[mesh]);
-        std::string material = loaded->getNumSubMeshes() > 0 ? loaded->getSubMesh(0)->getMaterialName() : "";
+        // The material names as the mesh file gives them (the engine here has made no materials).
+        Ogre::MeshManager& meshes = Ogre::MeshManager::getSingleton();
+        MaterialNamesHeard heard;
+        if (meshes.resourceExists(mesh, sResources[mesh]))
+            meshes.unload(mesh, sResources[mesh]);
+        meshes.setListener(&heard);
+        meshes.load(mesh, sResources[mesh]);
+        meshes.setListener(nullptr);
+        meshes.unload(mesh, sResources[mesh]);
+        std::string material = heard.names.empty() ? "" : heard.names.front();
         if (colour != 0 && !material.empty() && std::isdigit(static_cast<unsigned char>(material.back())))
             material = material.substr(0, material.size() - 1) + std::to_string(colour);
         if (!isDefined(kMaterial, material))

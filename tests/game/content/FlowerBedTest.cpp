@@ -4,6 +4,7 @@
 // and counted for the environment; and the rules of spots, footprints,
 // decorations, looks and the order the manager keeps its beds in.
 
+#include "game/content/EnvironmentReceiver.h"
 #include "game/content/Flower.h"
 #include "game/content/FlowerBed.h"
 #include "game/content/FlowerBedFactory.h"
