@@ -286,5 +286,18 @@ foreach(look 1 2 3)
   list(APPEND _files vegetable_strawbery_cluster${look}.model vegetable_strawbery_fruits${look}.mesh)
 endforeach()
 orvalen_assets(FOLDER models/bushes FILES ${_files})
+# The flower beds: each flower's stem and bloom, the decorations with their
+# shadows, the markers of spots and empty beds, and their materials.
+set(_files flowers.material flower_shadow.mesh misc_emptyflowerbed.mesh misc_emptyflowerbed_cloud.mesh)
+foreach(flower rose tulip daisy)
+  list(APPEND _files flower_${flower}.mesh flower_${flower}_bloom.mesh)
+endforeach()
+foreach(decoration gnome garden_bench birdbath lantern)
+  list(APPEND _files item_${decoration}.mesh item_${decoration}_shadow.mesh)
+endforeach()
+foreach(marker empty occupied placementoccupied placementok)
+  list(APPEND _files misc_flowerbedhelper_${marker}.mesh)
+endforeach()
+orvalen_assets(FOLDER models/flowers FILES ${_files})
 
 orvalen_generated_data(${_assetgen_outputs})

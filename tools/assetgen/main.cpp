@@ -12,6 +12,7 @@
 #include "tools/assetgen/Farmhouse.h"
 #include "tools/assetgen/Fields.h"
 #include "tools/assetgen/Figures.h"
+#include "tools/assetgen/Flowers.h"
 #include "tools/assetgen/MealProps.h"
 #include "tools/assetgen/OrchardTrees.h"
 #include "tools/assetgen/Patches.h"
@@ -239,6 +240,8 @@ std::map<std::string, Writer> makeCatalogue()
     registerFieldAssets(assets);
     // The berry bushes the scenarios place: cluster models and their bunches of berries.
     registerBerryBushAssets(assets);
+    // The flower beds: flowers with their blooms in every colour, decorations, markers.
+    registerFlowerAssets(assets);
     return assets;
 }
 

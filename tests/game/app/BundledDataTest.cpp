@@ -952,6 +952,72 @@ TEST_F(TileContentData, EveryVegetableGrowsFromFilesOfItsName)
     EXPECT_TRUE(missing.empty()) << describe(missing);
 }
 
+TEST_F(TileContentData, EveryFlowerAndDecorationOfTheBedsHasItsModelsInItsColour)
+{
+    // What the flower-bed factory makes for an item: a flower's stem, bloom
+    // and shadow, a decoration and its shadow, each drawn in the colour the
+    // item's material ends in (the mesh's own material with its last digit
+    // swapped for it); and the markers the beds and the flower tool show.
+    std::vector<std::string> missing;
+    const auto needMesh = [&missing](const std::string& what, const std::string& mesh) {
+        if (!isResource(mesh))
+            missing.push_back(what + ": mesh " + mesh);
+        return isResource(mesh);
+    };
+    const auto needColour = [&missing, &needMesh](const std::string& what, const std::string& mesh, int colour) {
+        if (!needMesh(what, mesh))
+            return;
+        // The material names as the mesh file gives them (the engine here has made no materials).
+        Ogre::MeshManager& meshes = Ogre::MeshManager::getSingleton();
+        MaterialNamesHeard heard;
+        if (meshes.resourceExists(mesh, sResources[mesh]))
+            meshes.unload(mesh, sResources[mesh]);
+        meshes.setListener(&heard);
+        meshes.load(mesh, sResources[mesh]);
+        meshes.setListener(nullptr);
+        meshes.unload(mesh, sResources[mesh]);
+        std::string material = heard.names.empty() ? "" : heard.names.front();
+        if (colour != 0 && !material.empty() && std::isdigit(static_cast<unsigned char>(material.back())))
+            material = material.substr(0, material.size() - 1) + std::to_string(colour);
+        if (!isDefined(kMaterial, material))
+            missing.push_back(what + ": material " + material + " of " + mesh);
+    };
+    int flowers = 0, decorations = 0;
+    for (const auto& entry : sDesign->getContentTypes())
+    {
+        const Game::ContentTypeInfo& item = *entry.second;
+        const auto* info = dynamic_cast<const Game::FlowerbedPropTypeInfo*>(item.specificInfo.get());
+        if (!info)
+            continue;
+        const char last = info->material.empty() ? 'x' : info->material.back();
+        const int colour = std::isdigit(static_cast<unsigned char>(last)) ? last - '0' : 0;
+        if (info->isFlower)
+        {
+            ++flowers;
+            needColour(item.name, "flower_" + info->mesh + ".mesh", colour);
+            needColour(item.name, "flower_" + info->mesh + "_bloom.mesh", colour);
+            if (info->growTime <= 0)
+                missing.push_back(item.name + ": a flower that never grows");
+        }
+        else
+        {
+            ++decorations;
+            needColour(item.name, "item_" + info->mesh + ".mesh", colour);
+            needMesh(item.name, "item_" + info->mesh + "_shadow.mesh");
+        }
+    }
+    EXPECT_GE(flowers, 1) << "the design data has no flowers";
+    EXPECT_GE(decorations, 1) << "the design data has no flower-bed decorations";
+    for (const char* mesh : {"flower_shadow.mesh", "misc_emptyflowerbed.mesh", "misc_emptyflowerbed_cloud.mesh"})
+        needMesh("flower beds", mesh);
+    for (const char* marker : {"empty", "occupied", "placementoccupied", "placementok"})
+        needMesh("flower tool", std::string("misc_flowerbedhelper_") + marker + ".mesh");
+    // The farm's flower-bed file, where a scenario on the farm finds it.
+    if (!Ogre::ResourceGroupManager::getSingleton().resourceExists(Ogre::RGN_DEFAULT, "meadow.flowers"))
+        missing.push_back("meadow.flowers in the default group");
+    EXPECT_TRUE(missing.empty()) << describe(missing);
+}
+
 TEST_F(TileContentData, EveryFruitTreeAndWildLookHasItsFiles)
 {
     std::vector<std::string> missing;

@@ -1,0 +1,912 @@
+// Flowers, flower beds, their factory and their manager on the farm that comes
+// with the game, headless: beds read from the farm's flower-bed file, planted,
+// grown to bloom through the simulation steps, restarted in spring, batched
+// and counted for the environment; and the rules of spots, footprints,
+// decorations, looks and the order the manager keeps its beds in.
+
+#include "game/content/EnvironmentReceiver.h"
+#include "game/content/Flower.h"
+#include "game/content/FlowerBed.h"
+#include "game/content/FlowerBedFactory.h"
+#include "game/content/FlowerBedManager.h"
+#include "game/design/DesignRecords.h"
+#include "game/design/GameDesignData.h"
+#include "game/design/GameEnums.h"
+#include "game/design/ParkTemplates.h"
+#include "game/present/GeometryBuilder.h"
+#include "game/present/InstancedGeometry.h"
+#include "game/present/InstancedGeometryBuilder.h"
+#include "game/present/Model.h"
+#include "game/terrain/Terrain.h"
+#include "qor/QorException.h"
+#include "qor/QorRandom.h"
+#include "tests/game/design/DesignDbFixture.h"
+#include "tests/game/present/PresentTestHost.h"
+#include "tests/game/terrain/BundledFarmScene.h"
+#include "tests/support/AssertCapture.h"
+#include "tests/support/OgreTestEnv.h"
+#include "tests/support/ResourceFolder.h"
+
+#include <OgreEntity.h>
+#include <OgreMaterialManager.h>
+#include <OgreMath.h>
+#include <OgrePass.h>
+#include <OgreResourceGroupManager.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+#include <OgreSubEntity.h>
+#include <OgreTechnique.h>
+
+#include <tinyxml.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+using Game::Flower;
+using Game::FlowerBed;
+using Game::FlowerBedDecoration;
+using Game::FlowerBedDefinition;
+using Game::FlowerBedFactory;
+using Game::FlowerBedManager;
+using Game::FlowerSpot;
+
+namespace
+{
+
+/// A copy of a bloom in a batch without a renderer.
+class FlowerBatchCopy : public Game::InstancedCopy
+{
+public:
+    void setTransform(const Ogre::Vector3&, const Ogre::Quaternion&, const Ogre::Vector3& s) override { scale = s; }
+    Ogre::AnimationState* getAnimationState(const std::string&) const override { return nullptr; }
+    Ogre::Vector3 scale = Ogre::Vector3::UNIT_SCALE;
+};
+
+/// Instanced geometry without a renderer: keeps a copy per entity it was given.
+class FlowerBatchGeometry : public Game::InstancedGeometry
+{
+public:
+    Game::InstancedCopy* addEntity(Ogre::Entity*) override
+    {
+        copies.emplace_back(new FlowerBatchCopy);
+        return copies.back().get();
+    }
+    void build() override {}
+    void reset() override { copies.clear(); }
+    void setVisible(bool v) override { visible = v; }
+    bool isVisible() const override { return visible; }
+    void setRenderQueueGroup(Ogre::uint8 g) override { group = g; }
+    Ogre::uint8 getRenderQueueGroup() const override { return group; }
+
+    std::vector<std::unique_ptr<FlowerBatchCopy>> copies;
+    bool visible = true;
+    Ogre::uint8 group = 0;
+};
+
+/// The scenario state as the flower beds tell it the environment: every call written down.
+class RecordingEnvironment : public Game::EnvironmentReceiver
+{
+public:
+    void updateEnvironment(int flowers, int decorations) override { calls.emplace_back(flowers, decorations); }
+    std::vector<std::pair<int, int>> calls; ///< (flowers, decoration value) per call
+};
+
+/// Simulation steps a flower of the growth time needs from 0 to full bloom.
+int stepsToBloom(float growUp)
+{
+    return static_cast<int>(std::ceil(growUp / Flower::kGrowthPerStep));
+}
+
+/** The farm that comes with the game (its terrain), the whole design
+    database, the generated flower models with their materials made by name,
+    a flower-bed manager that tells a recording environment, and the
+    flower-bed factory over the test scene; blooms are batched by a geometry
+    that keeps its copies. */
+class FlowerGarden : public DesignTest::DesignFilesFixture
+{
+protected:
+    void SetUp() override
+    {
+        DesignFilesFixture::SetUp();
+        GameEnums::init();
+        OrvalenTest::headlessOgre();
+        OrvalenTest::useGeneratedModels();
+        useFlowerModels();
+        createFlowerMaterials();
+        scene = OrvalenTest::createTestScene();
+        host.reset(new OrvalenTest::PresentTestHost(scene));
+        host->makeInstancedGeometry = [](const std::string&) { return new FlowerBatchGeometry; };
+        design.loadContentDb(OrvalenTest::dataDir() + "/scripts/game/content.db");
+        BundledFarmScene::readFarmMaterials();
+        terrain.reset(new Game::Terrain);
+        ASSERT_TRUE(BundledFarmScene::loadFarm(terrain.get(), scene, OrvalenTest::dataDir() + "/",
+                                               OrvalenTest::makeTempDir("flower_user") + "/"));
+        manager.reset(new FlowerBedManager);
+        manager->setEnvironmentReceiver(&environment);
+        factory.reset(new FlowerBedFactory(manager.get(), scene));
+        QOR::seedRandom(3301);
+    }
+    void TearDown() override
+    {
+        looseBeds.clear();
+        manager.reset();
+        factory.reset();
+        terrain.reset();
+        host.reset();
+        OrvalenTest::clearScenes();
+        DesignFilesFixture::TearDown();
+    }
+
+    static void useFlowerModels()
+    {
+        static bool sAdded = false;
+        if (sAdded)
+            return;
+        Ogre::ResourceGroupManager::getSingleton().addResourceLocation(OrvalenTest::dataDir() + "/models/flowers",
+                                                                       "FileSystem", Ogre::RGN_DEFAULT);
+        sAdded = true;
+    }
+
+    /// Every material of the generated script, made by name (the headless engine reads no scripts).
+    static void createFlowerMaterials()
+    {
+        std::ifstream file(OrvalenTest::dataDir() + "/models/flowers/flowers.material");
+        ASSERT_TRUE(file.good());
+        Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
+        const std::string keyword = "material ";
+        for (std::string line; std::getline(file, line);)
+        {
+            if (line.compare(0, keyword.size(), keyword) == 0 && !materials.resourceExists(line.substr(keyword.size())))
+                materials.create(line.substr(keyword.size()), Ogre::RGN_DEFAULT);
+        }
+        for (const char* name : {"Instancing", "flower_test3", "flower_test5"})
+        {
+            if (!materials.resourceExists(name))
+                materials.create(name, Ogre::RGN_DEFAULT);
+        }
+    }
+
+    /// A bed of the definition, enabled, filed with the manager under its field set.
+    FlowerBed& fileBed(const FlowerBedDefinition& definition)
+    {
+        FlowerBed* bed = factory->createFlowerBed(definition);
+        bed->setEnabled(true);
+        manager->addBed(bed);
+        return *bed;
+    }
+
+    /// A bed the test owns, not filed with the manager.
+    FlowerBed& looseBed(const FlowerBedDefinition& definition)
+    {
+        looseBeds.emplace_back(factory->createFlowerBed(definition));
+        return *looseBeds.back();
+    }
+
+    /// A square bed of the side at the ground point, steps 1, in the field set, with the id.
+    static FlowerBedDefinition square(const Ogre::Vector2& at, float side, int fieldSet = 1, int id = -1)
+    {
+        FlowerBedDefinition bed;
+        bed.stepX = bed.stepY = 1.0f;
+        bed.fieldSet = fieldSet;
+        bed.id = id;
+        bed.polygons = {{at, at + Ogre::Vector2(side, 0), at + Ogre::Vector2(side, side), at + Ogre::Vector2(0, side)}};
+        return bed;
+    }
+
+    /// The meadow's flower beds, read from its file and filed, those of field set 1 enabled.
+    void loadMeadowBeds()
+    {
+        manager->loadFlowerBeds(BundledFarmScene::kFarm);
+        manager->enableFieldSet(1);
+    }
+
+    /// The free spots of the bed, in order.
+    static std::vector<FlowerSpot*> freeSpots(const FlowerBed& bed)
+    {
+        std::vector<FlowerSpot*> spots;
+        for (FlowerSpot* spot : bed.getSpots())
+            if (!spot->isOccupied())
+                spots.push_back(spot);
+        return spots;
+    }
+
+    static bool batches(const Game::GeometryBuilder& builder, const Game::Model* model)
+    {
+        return std::find(builder.getModels().begin(), builder.getModels().end(), model) != builder.getModels().end();
+    }
+
+    static std::string materialOf(const Game::Model* model)
+    {
+        return model->getEntities().front()->getSubEntity(0)->getMaterialName();
+    }
+
+    Game::GameDesignData design;
+    Ogre::SceneManager* scene = nullptr;
+    std::unique_ptr<OrvalenTest::PresentTestHost> host;
+    std::unique_ptr<Game::Terrain> terrain;
+    RecordingEnvironment environment;
+    std::unique_ptr<FlowerBedManager> manager;
+    std::unique_ptr<FlowerBedFactory> factory;
+    std::vector<std::unique_ptr<FlowerBed>> looseBeds;
+};
+
+} // namespace
+
+// --- Flowers -----------------------------------------------------------------
+
+TEST_F(FlowerGarden, AFlowerGrowsToFullBloomOverFiftyTimesItsGrowTime)
+{
+    std::unique_ptr<Flower> flower(factory->createFlower("daisy_white"));
+    flower->setGrowUp(10.0f);
+    flower->setPhase(0.0f);
+    flower->startGrowing();
+    for (int step = 0; step < 6250; ++step)
+        flower->update();
+    EXPECT_NEAR(flower->getPhase(), 0.5f, 1e-3f);
+    EXPECT_NEAR(flower->getBloomModel()->getScale().x, 0.625f, 1e-3f);
+    EXPECT_NEAR(flower->getBloomModel()->getScale().z, 0.625f, 1e-3f);
+    EXPECT_FLOAT_EQ(flower->getBloomModel()->getScale().y, 1.0f);
+    EXPECT_TRUE(flower->isGrowing());
+    // 12 500 steps: 500 s of the farm's time, not a step more.
+    for (int step = 6250; step < 12499; ++step)
+        flower->update();
+    EXPECT_LT(flower->getPhase(), 1.0f);
+    flower->update();
+    EXPECT_FLOAT_EQ(flower->getPhase(), 1.0f);
+    EXPECT_FALSE(flower->isGrowing());
+    EXPECT_FLOAT_EQ(flower->getBloomModel()->getScale().x, 1.0f);
+}
+
+TEST_F(FlowerGarden, AFlowerInFullBloomStaysThereWhenGrowthStarts)
+{
+    std::unique_ptr<Flower> flower(factory->createFlower("rose_red"));
+    flower->setPhase(1.0f);
+    flower->startGrowing();
+    flower->update();
+    EXPECT_FLOAT_EQ(flower->getPhase(), 1.0f);
+    EXPECT_FALSE(flower->isGrowing());
+}
+
+TEST_F(FlowerGarden, ATargetPhaseJumpsThereAndRestoringGoesBack)
+{
+    std::unique_ptr<Flower> flower(factory->createFlower("rose_red"));
+    flower->setPhase(0.3f);
+    flower->setTargetPhase(1.0f);
+    EXPECT_FLOAT_EQ(flower->getPhase(), 1.0f);
+    EXPECT_FALSE(flower->isGrowing());
+    flower->restorePhase();
+    EXPECT_FLOAT_EQ(flower->getPhase(), 0.3f);
+    EXPECT_NEAR(flower->getBloomModel()->getScale().x, 0.25f + 0.75f * 0.3f, 1e-5f);
+    for (float wrong : {-0.1f, 1.5f})
+        EXPECT_ASSERTION(flower->setTargetPhase(wrong), "targetPhase >= 0.0f && targetPhase <= 1.0f");
+}
+
+TEST_F(FlowerGarden, AFlowerTakesItsColourFromTheMaterialsLastDigit)
+{
+    Flower flower;
+    EXPECT_ASSERTION(flower.setColourFromMaterial("flower_rose2"), "!mFlowerName.empty()");
+    flower.setFlowerName("rose");
+    const std::vector<std::pair<std::string, int>> cases = {{"flower_rose2", 2}, {"deco_gnome0", 0},
+                                                            {"flower_rose", 0}, {"", 0}};
+    for (const auto& c : cases)
+    {
+        flower.setColourFromMaterial(c.first);
+        EXPECT_EQ(flower.getColour(), c.second) << c.first;
+    }
+    EXPECT_ASSERTION(flower.setContentInfo(nullptr), "mpContentTypeInfo");
+}
+
+TEST_F(FlowerGarden, TheFactoryMakesAFlowerOfItsItemInItsColourUnderNamesOfItsOwn)
+{
+    std::unique_ptr<Flower> white(factory->createFlower("rose_white"));
+    std::unique_ptr<Flower> red(factory->createFlower("rose_red"));
+    EXPECT_EQ(white->getFlowerName(), "rose");
+    EXPECT_EQ(white->getContentName(), "rose_white");
+    EXPECT_EQ(white->getContentInfo(), design.getContentType("rose_white"));
+    EXPECT_EQ(white->getColour(), 2);
+    EXPECT_FLOAT_EQ(white->getGrowUp(), 40.0f);
+    EXPECT_TRUE(white->isGrowing());
+    EXPECT_EQ(white->getModel()->getEntities().front()->getMesh()->getName(), "flower_rose.mesh");
+    EXPECT_EQ(white->getBloomModel()->getEntities().front()->getMesh()->getName(), "flower_rose_bloom.mesh");
+    EXPECT_EQ(white->getShadowModel()->getEntities().front()->getMesh()->getName(), "flower_shadow.mesh");
+    EXPECT_EQ(materialOf(white->getModel()), "flower_rose2");
+    EXPECT_EQ(materialOf(white->getBloomModel()), "flower_rose_bloom2");
+    EXPECT_EQ(materialOf(red->getBloomModel()), "flower_rose_bloom1");
+    EXPECT_EQ(white->getShadowModel()->getEntities().front()->getRenderQueueGroup(), FlowerBedFactory::kShadowGroup);
+    // The shadow and the flower share the node; the bloom hangs below it.
+    EXPECT_EQ(white->getShadowModel()->getRootNode(), white->getNode());
+    EXPECT_EQ(white->getBloomModel()->getRootNode()->getParent(), white->getNode());
+
+    std::set<std::string> names;
+    for (const Flower* flower : {white.get(), red.get()})
+        for (const Game::Model* model : {flower->getModel(), flower->getShadowModel(), flower->getBloomModel()})
+        {
+            const std::string& name = model->getEntities().front()->getName();
+            EXPECT_EQ(name.compare(0, 7, "flower_"), 0) << name;
+            EXPECT_TRUE(names.insert(name).second) << name;
+        }
+}
+
+TEST_F(FlowerGarden, TheFactoryRefusesItemsOfTheWrongKind)
+{
+    EXPECT_QOR_EXCEPTION(factory->createFlower("gnome"), "Not a flower of the flower beds: gnome");
+    EXPECT_QOR_EXCEPTION(factory->createFlower("wheat"), "Not a flower of the flower beds: wheat");
+    EXPECT_QOR_EXCEPTION(factory->createDecoration("tulip_red"), "Not a flower-bed decoration: tulip_red");
+    EXPECT_QOR_EXCEPTION(factory->createFlower("orchid"), "Can't find content: orchid");
+    EXPECT_ASSERTION(
+        [this] {
+            Game::Model* bloom = nullptr;
+            Game::Model* shadow = nullptr;
+            factory->createFlowerModel("ro", 0, bloom, shadow);
+        }(),
+        "meshName.size() > 2");
+}
+
+TEST_F(FlowerGarden, AColourVariantSwapsTheMaterialsLastDigit)
+{
+    struct Case
+    {
+        const char* material;
+        int colour;
+        const char* expected;
+    };
+    const Case cases[] = {{"flower_test3", 5, "flower_test5"},
+                          {"flower_test3", 0, "flower_test3"},
+                          {"flower_leaf", 4, "flower_leaf"}};
+    for (const Case& c : cases)
+    {
+        Ogre::Entity* entity = scene->createEntity("flower_shadow.mesh");
+        entity->setMaterialName(c.material);
+        FlowerBedFactory::setColourVariant(entity, c.colour);
+        EXPECT_EQ(entity->getSubEntity(0)->getMaterialName(), c.expected) << c.material << " " << c.colour;
+        scene->destroyEntity(entity);
+    }
+}
+
+TEST_F(FlowerGarden, MarkersAreNamedAndDrawnInTheirGroups)
+{
+    std::unique_ptr<Game::Model> empty(factory->createEmptyBedMarker());
+    ASSERT_EQ(empty->getEntities().size(), 2u);
+    const int n = factory->getCounter() - 1;
+    EXPECT_EQ(empty->getEntities()[0]->getName(), "emptyflower_" + std::to_string(n));
+    EXPECT_EQ(empty->getEntities()[1]->getName(), "emptyflower_" + std::to_string(n + 1));
+    EXPECT_EQ(empty->getEntities()[0]->getMesh()->getName(), "misc_emptyflowerbed.mesh");
+    EXPECT_EQ(empty->getEntities()[1]->getMesh()->getName(), "misc_emptyflowerbed_cloud.mesh");
+    EXPECT_EQ(empty->getEntities()[0]->getRenderQueueGroup(), 42);
+    EXPECT_EQ(empty->getEntities()[1]->getRenderQueueGroup(), 41);
+    for (const char* marker : {"empty", "occupied", "placementoccupied", "placementok"})
+    {
+        std::unique_ptr<Game::Model> spot(factory->createSpotMarker(marker));
+        EXPECT_EQ(spot->getEntities().front()->getName(), "helper_" + std::to_string(factory->getCounter()));
+        EXPECT_EQ(spot->getEntities().front()->getMesh()->getName(),
+                  std::string("misc_flowerbedhelper_") + marker + ".mesh");
+        EXPECT_EQ(spot->getEntities().front()->getRenderQueueGroup(), 41);
+    }
+}
+
+TEST_F(FlowerGarden, TheToolsLooksAreCopiesThatGoWithTheFlower)
+{
+    Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
+    std::unique_ptr<Flower> flower(factory->createFlower("tulip_red"));
+    const std::string entity = flower->getEntity()->getName();
+    flower->makeTransparent();
+    ASSERT_TRUE(materials.resourceExists(entity + "_FTTmatCl"));
+    EXPECT_FLOAT_EQ(flower->getTransparentMaterial()->getTechnique(0)->getPass(0)->getDiffuse().a, 0.7f);
+    EXPECT_EQ(flower->getEntity()->getSubEntity(0)->getMaterialName(), entity + "_FTTmatCl");
+
+    flower->setHighlighted(true);
+    ASSERT_TRUE(materials.resourceExists(entity + "matClone"));
+    const Ogre::Technique* lit = flower->getHighlightMaterial()->getTechnique(0);
+    ASSERT_EQ(lit->getNumPasses(), 2u);
+    EXPECT_EQ(lit->getPass(1)->getDepthFunction(), Ogre::CMPF_LESS_EQUAL);
+    EXPECT_EQ(lit->getPass(1)->getAlphaRejectFunction(), Ogre::CMPF_GREATER);
+    EXPECT_EQ(lit->getPass(1)->getAlphaRejectValue(), 50);
+    EXPECT_EQ(lit->getPass(1)->getNumTextureUnitStates(), 1u);
+    EXPECT_EQ(lit->getPass(1)->getDiffuse(), Ogre::ColourValue(1, 1, 1, 0.5f));
+    EXPECT_EQ(flower->getBaseMaterial()->getTechnique(0)->getNumPasses(), 1u) << "the base keeps its own passes";
+    EXPECT_EQ(flower->getEntity()->getSubEntity(0)->getMaterialName(), entity + "matClone");
+    flower->setHighlighted(false);
+    EXPECT_EQ(flower->getEntity()->getSubEntity(0)->getMaterialName(), "flower_tulip2");
+    flower->releaseHighlight();
+    EXPECT_FALSE(materials.resourceExists(entity + "matClone"));
+
+    flower.reset();
+    EXPECT_FALSE(materials.resourceExists(entity + "_FTTmatCl"));
+}
+
+// --- The farm's flower beds ---------------------------------------------------
+
+TEST_F(FlowerGarden, TheFarmsBedsArePlantedBloomedAndCountedForTheEnvironment)
+{
+    loadMeadowBeds();
+    ASSERT_TRUE(manager->hasFieldSet(1));
+    ASSERT_TRUE(manager->hasFieldSet(2));
+    FlowerBed* bed = manager->findFlowerBedAt(Ogre::Vector2(25, 75));
+    ASSERT_NE(bed, nullptr);
+    EXPECT_TRUE(bed->isEnabled());
+    EXPECT_EQ(bed->getFieldSet(), 1);
+    EXPECT_EQ(bed->getPolygons().size(), 2u);
+    EXPECT_EQ(bed->getHelpers().size(), 1u) << "one marker until the visuals are built";
+
+    const std::vector<FlowerSpot*> spots = freeSpots(*bed);
+    ASSERT_GE(spots.size(), 10u);
+    std::vector<Flower*> planted;
+    for (const char* item : {"daisy_white", "daisy_white", "tulip_yellow"})
+        planted.push_back(bed->plantFlower(item, spots[planted.size()]));
+    for (std::size_t i = 0; i < planted.size(); ++i)
+    {
+        ASSERT_NE(planted[i], nullptr);
+        EXPECT_EQ(spots[i]->flower, planted[i]);
+        EXPECT_TRUE(spots[i]->isOccupied());
+        EXPECT_FLOAT_EQ(planted[i]->getPhase(), 0.0f);
+        // Standing on the farm's ground under its spot.
+        const Ogre::Vector3 at = planted[i]->getNode()->getPosition();
+        EXPECT_NEAR(at.y, terrain->getHeight(spots[i]->position), 1e-4f);
+        EXPECT_NEAR(at.x, spots[i]->position.x, 1e-4f);
+        EXPECT_NEAR(at.z, spots[i]->position.y, 1e-4f);
+    }
+    const std::vector<FlowerSpot*> gnomeSpot = {spots[5]};
+    FlowerBedDecoration* gnome = bed->placeDecoration("gnome", gnomeSpot, 0.5f);
+    ASSERT_NE(gnome, nullptr);
+    EXPECT_EQ(gnome->getPrice(), 40);
+    bed->removeFlower(spots[1]);
+    EXPECT_EQ(manager->getFlowerCount(), 2);
+    EXPECT_EQ(manager->getDecorationValue(), 40);
+    EXPECT_EQ(environment.calls,
+              (std::vector<std::pair<int, int>>{{1, 0}, {2, 0}, {3, 0}, {3, 40}, {2, 40}}));
+    EXPECT_FALSE(spots[1]->isOccupied());
+    EXPECT_EQ(spots[1]->flower, nullptr);
+
+    // A season's steps of the farm bloom them all: the tulip takes longest.
+    const auto* tulip =
+        dynamic_cast<const Game::FlowerbedPropTypeInfo*>(design.getContentType("tulip_yellow")->specificInfo.get());
+    ASSERT_NE(tulip, nullptr);
+    const int steps = stepsToBloom(static_cast<float>(tulip->growTime));
+    for (int step = 0; step < steps / 2; ++step)
+        manager->step();
+    EXPECT_GT(planted[2]->getPhase(), 0.4f);
+    EXPECT_LT(planted[2]->getPhase(), 0.6f);
+    for (int step = steps / 2; step < steps; ++step)
+        manager->step();
+    for (Flower* flower : {planted[0], planted[2]})
+    {
+        EXPECT_FLOAT_EQ(flower->getPhase(), 1.0f);
+        EXPECT_FALSE(flower->isGrowing());
+    }
+    // Building the visuals batches them and gives each polygon its marker.
+    bed->buildVisuals();
+    EXPECT_TRUE(bed->hasFlowers());
+    EXPECT_EQ(bed->getHelpers().size(), 2u);
+    for (std::size_t i = 0; i < bed->getHelpers().size(); ++i)
+    {
+        const Ogre::Vector3 at = bed->getHelpers()[i]->getRootNode()->getPosition();
+        EXPECT_NEAR(at.x, bed->getPolygonCentres()[i].x, 1e-4f);
+        EXPECT_NEAR(at.z, bed->getPolygonCentres()[i].y, 1e-4f);
+    }
+}
+
+TEST_F(FlowerGarden, SpringRestartsTheFlowersOfEnabledBedsOnly)
+{
+    loadMeadowBeds();
+    FlowerBed* open = manager->findFlowerBedAt(Ogre::Vector2(25, 75));
+    ASSERT_NE(open, nullptr);
+    FlowerBed* locked = manager->getFlowerBed(2).front();
+    ASSERT_FALSE(locked->isEnabled());
+    EXPECT_EQ(manager->findFlowerBedAt(locked->getSpots().front()->position), nullptr)
+        << "a locked bed is not found by position";
+    Flower* inOpen = open->plantFlower("daisy_white", open->getSpots().front());
+    Flower* inLocked = locked->plantFlower("daisy_white", locked->getSpots().front());
+    for (int step = 0; step < 1000; ++step)
+        manager->step();
+    EXPECT_GT(inOpen->getPhase(), 0.0f);
+    EXPECT_FLOAT_EQ(inLocked->getPhase(), 0.0f) << "a locked bed does not grow";
+    inLocked->setPhase(0.8f);
+
+    for (int season : {1, 0})
+    {
+        const float before = inOpen->getPhase();
+        Game::SeasonInfo info;
+        info.season = season;
+        manager->onSeasonStarted(info);
+        if (season == 1)
+        {
+            EXPECT_FLOAT_EQ(inOpen->getPhase(), before) << "summer restarts nothing";
+            continue;
+        }
+        EXPECT_FLOAT_EQ(inOpen->getPhase(), 0.0f);
+        EXPECT_TRUE(inOpen->isGrowing());
+        EXPECT_FLOAT_EQ(inLocked->getPhase(), 0.8f);
+    }
+    // Once its area opens, the locked bed grows and is found too.
+    manager->enableFieldSet(2);
+    EXPECT_EQ(manager->findFlowerBedAt(locked->getSpots().front()->position), locked);
+    const float before = inLocked->getPhase();
+    inLocked->startGrowing();
+    manager->step();
+    EXPECT_GT(inLocked->getPhase(), before);
+}
+
+TEST_F(FlowerGarden, UnlockingAFieldSetWithoutBedsChangesNothingAndBedsWithoutOneGoUnderMinusOne)
+{
+    FlowerBed& loose = fileBed(square(Ogre::Vector2(10, 10), 4, -1));
+    loose.setEnabled(false);
+    manager->enableFieldSet(7);
+    EXPECT_FALSE(manager->hasFieldSet(7));
+    EXPECT_FALSE(loose.isEnabled());
+    ASSERT_TRUE(manager->hasFieldSet(-1));
+    manager->enableFieldSet(-1);
+    EXPECT_TRUE(loose.isEnabled());
+    EXPECT_ASSERTION(manager->getFlowerBed(7), "it != mFlowerBedsMap.end()");
+}
+
+TEST_F(FlowerGarden, BatchingFollowsPlantingAndRemoval)
+{
+    FlowerBed& bed = fileBed(square(Ogre::Vector2(30, 80), 5));
+    bed.buildVisuals();
+    ASSERT_TRUE(bed.isBatched());
+    EXPECT_FALSE(bed.hasFlowers());
+
+    Flower* first = bed.plantFlower("rose_red", bed.getSpots()[0]);
+    Flower* second = bed.plantFlower("rose_white", bed.getSpots()[3]);
+    for (const Flower* flower : {first, second})
+    {
+        EXPECT_TRUE(batches(bed.getFlowerGeometry(), flower->getModel()));
+        EXPECT_TRUE(batches(bed.getShadowGeometry(), flower->getShadowModel()));
+        EXPECT_EQ(flower->getNode()->getParent(), nullptr) << "a batched flower leaves the scene";
+    }
+    EXPECT_TRUE(bed.hasFlowers());
+    const std::vector<FlowerSpot*> benchSpots = {bed.getSpots()[10], bed.getSpots()[11]};
+    FlowerBedDecoration* bench = bed.placeDecoration("garden_bench", benchSpots, 0.0f);
+    EXPECT_TRUE(batches(bed.getFlowerGeometry(), bench->getModel()));
+    EXPECT_TRUE(batches(bed.getShadowGeometry(), bench->getShadowModel()));
+
+    bed.removeFlower(bed.getSpots()[0]);
+    EXPECT_EQ(bed.getFlowerGeometry().getModels().size(), 2u) << "the removed flower left the batch";
+    EXPECT_TRUE(batches(bed.getFlowerGeometry(), second->getModel()));
+    std::vector<FlowerSpot*> freed;
+    bed.removeDecoration(bench, freed);
+    EXPECT_EQ(bed.getFlowerGeometry().getModels().size(), 1u);
+    bed.removeFlower(bed.getSpots()[3]);
+    EXPECT_TRUE(bed.getFlowerGeometry().getModels().empty());
+    EXPECT_FALSE(bed.hasFlowers());
+}
+
+TEST_F(FlowerGarden, TheFlowerToolShowsFullBloomAndGivesThePhasesBack)
+{
+    FlowerBed& bed = fileBed(square(Ogre::Vector2(30, 80), 5));
+    Flower* flower = bed.plantFlower("daisy_white", bed.getSpots()[2]);
+    bed.rebuildGeometry();
+    ASSERT_TRUE(bed.isBatched());
+    for (int step = 0; step < 500; ++step)
+        manager->step();
+    const float grown = flower->getPhase();
+    ASSERT_GT(grown, 0.0f);
+
+    bed.clearGeometry();
+    EXPECT_FALSE(bed.isBatched());
+    EXPECT_TRUE(bed.getFlowerGeometry().getModels().empty());
+    EXPECT_NE(flower->getNode()->getParent(), nullptr) << "shown on its own while the tool works";
+    EXPECT_FLOAT_EQ(flower->getPhase(), 1.0f);
+    flower->setHighlighted(true);
+    Flower* planted = bed.plantFlower("rose_red", bed.getSpots()[5]);
+    EXPECT_FALSE(bed.isBatched()) << "planting with the tool batches nothing yet";
+
+    bed.rebuildGeometry();
+    EXPECT_TRUE(bed.isBatched());
+    EXPECT_FLOAT_EQ(flower->getPhase(), grown);
+    EXPECT_TRUE(flower->isGrowing());
+    EXPECT_FLOAT_EQ(planted->getPhase(), 0.0f);
+    EXPECT_EQ(flower->getEntity()->getSubEntity(0)->getMaterialName(), "flower_daisy1");
+    EXPECT_EQ(flower->getHighlightMaterial(), nullptr);
+    // Rebuilding a bed that the tool did not clear keeps the phases where they are.
+    manager->step();
+    const float now = flower->getPhase();
+    bed.rebuildGeometry();
+    EXPECT_FLOAT_EQ(flower->getPhase(), now);
+}
+
+TEST_F(FlowerGarden, PlantingOnAnOccupiedSpotChangesNothing)
+{
+    FlowerBed& bed = fileBed(square(Ogre::Vector2(30, 80), 4));
+    FlowerSpot* spot = bed.getSpots()[0];
+    Flower* flower = bed.plantFlower("tulip_red", spot);
+    ASSERT_NE(flower, nullptr);
+    const std::size_t calls = environment.calls.size();
+    EXPECT_EQ(bed.plantFlower("rose_red", spot), nullptr);
+    EXPECT_EQ(spot->flower, flower);
+    EXPECT_EQ(manager->getFlowerCount(), 1);
+    EXPECT_EQ(environment.calls.size(), calls);
+}
+
+TEST_F(FlowerGarden, RemovingADecorationFreesExactlyTheSpotsItCovered)
+{
+    FlowerBed& bed = fileBed(square(Ogre::Vector2(30, 80), 5));
+    bed.plantFlower("daisy_white", bed.getSpots()[0]);
+    std::vector<FlowerSpot*> footprint;
+    bed.getFootprintSpots(bed.getSpots()[12]->position, footprint, 2, 2);
+    ASSERT_TRUE(FlowerBed::isFootprintFree(footprint, 2, 2));
+    FlowerBedDecoration* bath = bed.placeDecoration("birdbath", footprint, 0.25f);
+    const Ogre::Vector2 middle = FlowerBed::averagePosition(footprint);
+    EXPECT_NEAR(bath->getPosition().x, middle.x, 1e-4f);
+    EXPECT_NEAR(bath->getModel()->getRootNode()->getPosition().y, terrain->getHeight(middle), 1e-4f);
+    EXPECT_FALSE(FlowerBed::isFootprintFree(footprint, 2, 2));
+    EXPECT_TRUE(bed.hasDecoration(bath));
+    EXPECT_ASSERTION(bed.placeDecoration("gnome", {footprint[0]}, 0.0f), "!spot->isOccupied()");
+
+    std::vector<FlowerSpot*> freed;
+    bed.removeDecoration(bath, freed);
+    std::sort(freed.begin(), freed.end());
+    std::sort(footprint.begin(), footprint.end());
+    EXPECT_EQ(freed, footprint);
+    EXPECT_TRUE(bed.getSpots()[0]->isOccupied()) << "the flower beside it stays";
+    EXPECT_EQ(manager->getDecorationValue(), 0);
+    EXPECT_EQ(environment.calls.back(), std::make_pair(1, 0));
+
+    FlowerBed& other = fileBed(square(Ogre::Vector2(40, 80), 3));
+    FlowerBedDecoration* gnome = other.placeDecoration("gnome", {other.getSpots()[0]}, 0.0f);
+    EXPECT_ASSERTION(bed.removeDecoration(gnome, freed), "it != mDecorations.end()");
+}
+
+// --- Spots and footprints ------------------------------------------------------
+
+TEST_F(FlowerGarden, FootprintsTakeTheNearestSpotAndItsNeighboursWithinTheGrid)
+{
+    FlowerBed& bed = looseBed(square(Ogre::Vector2(0, 0), 10));
+    FlowerSpot* inner = bed.findSpot(7, 7);
+    ASSERT_NE(inner, nullptr);
+    std::vector<FlowerSpot*> spots;
+
+    bed.getFootprintSpots(inner->position + Ogre::Vector2(0.1f, 0.1f), spots, 1, 1);
+    EXPECT_EQ(spots, std::vector<FlowerSpot*>{inner});
+    bed.getFootprintSpots(Ogre::Vector2(30, 30), spots, 1, 1);
+    EXPECT_TRUE(spots.empty()) << "farther than a step from every spot";
+
+    bed.getFootprintSpots(inner->position + Ogre::Vector2(0.2f, -0.2f), spots, 2, 2);
+    EXPECT_EQ(spots, (std::vector<FlowerSpot*>{inner, bed.findSpot(8, 7), bed.findSpot(7, 6), bed.findSpot(8, 6)}));
+
+    bed.getFootprintSpots(inner->position, spots, 3, 3);
+    ASSERT_EQ(spots.size(), 9u);
+    for (std::size_t i = 0; i < spots.size(); ++i)
+    {
+        EXPECT_EQ(spots[i]->row, inner->row - 1 + static_cast<int>(i / 3)) << i;
+        EXPECT_EQ(spots[i]->column, inner->column - 1 + static_cast<int>(i % 3)) << i;
+    }
+
+    // At the grid's edge a 2 x 2 footprint is smaller, never taking a spot from elsewhere.
+    FlowerSpot* corner = bed.findSpot(12, 12);
+    ASSERT_NE(corner, nullptr);
+    ASSERT_EQ(bed.findSpot(13, 12), nullptr);
+    bed.getFootprintSpots(corner->position + Ogre::Vector2(0.3f, 0.3f), spots, 2, 2);
+    EXPECT_EQ(spots, std::vector<FlowerSpot*>{corner});
+    EXPECT_FALSE(FlowerBed::isFootprintFree(spots, 2, 2));
+    EXPECT_FALSE(FlowerBed::isFootprintFree({}, 1, 1));
+    EXPECT_ASSERTION(bed.getFootprintSpots(inner->position, spots, 0, 2), "columns > 0 && rows > 0");
+}
+
+TEST_F(FlowerGarden, TheNearestSpotMayBeFreeOnlyOrAny)
+{
+    FlowerBed& bed = looseBed(square(Ogre::Vector2(0, 0), 6));
+    FlowerSpot* spot = bed.findSpot(4, 4);
+    ASSERT_NE(spot, nullptr);
+    spot->occupied = true;
+    const Ogre::Vector2 point = spot->position + Ogre::Vector2(0.4f, 0.0f);
+    EXPECT_EQ(bed.findNearestSpot(point, true), spot);
+    EXPECT_EQ(bed.findNearestSpot(point, false), bed.findSpot(5, 4));
+    EXPECT_EQ(bed.findNearestSpot(spot->position + Ogre::Vector2(0.0f, 9.0f), true), nullptr);
+}
+
+TEST_F(FlowerGarden, OccupancyIsTheShareOfOccupiedSpotsAndZeroWithoutSpots)
+{
+    FlowerBed& bed = looseBed(square(Ogre::Vector2(0, 0), 4));
+    const std::size_t all = bed.getSpots().size();
+    ASSERT_EQ(all, 16u);
+    for (std::size_t i = 0; i < 4; ++i)
+        bed.getSpots()[i]->occupied = true;
+    EXPECT_FLOAT_EQ(bed.getOccupancy(), 0.25f);
+    // A sliver the grid misses has no spots: no division by zero.
+    FlowerBedDefinition sliver = square(Ogre::Vector2(0, 0), 4);
+    sliver.stepX = sliver.stepY = 3.0f;
+    sliver.polygons = {{{0.1f, 0.1f}, {0.2f, 0.1f}, {0.2f, 0.2f}}};
+    FlowerBed& empty = looseBed(sliver);
+    ASSERT_TRUE(empty.getSpots().empty());
+    EXPECT_FLOAT_EQ(empty.getOccupancy(), 0.0f);
+    EXPECT_EQ(FlowerBed::averagePosition({}), Ogre::Vector2::ZERO);
+}
+
+TEST_F(FlowerGarden, ButterfliesKeepWithinOnePolygonOrTheBoxAroundSeveral)
+{
+    FlowerBed& one = looseBed(square(Ogre::Vector2(2, 3), 4));
+    EXPECT_EQ(one.getButterflyBoundary(), one.getPolygons().front());
+    FlowerBedDefinition two = square(Ogre::Vector2(0, 0), 2);
+    two.polygons.push_back({{5, 6}, {7, 6}, {7, 9}});
+    FlowerBed& pair = looseBed(two);
+    EXPECT_EQ(pair.getButterflyBoundary(), (std::vector<Ogre::Vector2>{{0, 9}, {7, 9}, {7, 0}, {0, 0}}));
+}
+
+TEST_F(FlowerGarden, EveryParksBedHasSpotsInsideIt)
+{
+    design.loadParks(OrvalenTest::dataDir() + "/scripts/game/parks.xml");
+    int beds = 0;
+    for (const auto& park : design.getParkTemplates())
+    {
+        if (!park.second->flowerBed)
+            continue;
+        ++beds;
+        FlowerBed& bed = looseBed(Game::readFlowerBedElement(*park.second->flowerBed, "parks.xml"));
+        EXPECT_FALSE(bed.getSpots().empty()) << park.first;
+        for (const FlowerSpot* spot : bed.getSpots())
+            EXPECT_TRUE(bed.contains(spot->position)) << park.first << " " << spot->position;
+    }
+    EXPECT_GE(beds, 1);
+}
+
+TEST_F(FlowerGarden, AParksBedIsCarriedByItsNodeWithItsFlowers)
+{
+    design.loadParks(OrvalenTest::dataDir() + "/scripts/game/parks.xml");
+    const Game::ParkTemplate* fountain = design.getParkTemplate("fountain");
+    ASSERT_NE(fountain->flowerBed, nullptr);
+    FlowerBed& bed = looseBed(Game::readFlowerBedElement(*fountain->flowerBed, "parks.xml"));
+    ASSERT_FALSE(bed.getSpots().empty());
+    EXPECT_EQ(bed.getPolygons().size(), 2u);
+    Flower* flower = bed.plantFlower("rose_red", bed.getSpots().front());
+    const Ogre::Vector2 local = bed.getSpots().front()->position;
+    const Ogre::Vector2 localCentre = bed.getPolygonCentres().front();
+
+    Ogre::SceneNode* node = scene->getRootSceneNode()->createChildSceneNode(
+        Ogre::Vector3(47, 0, 59), Ogre::Quaternion(Ogre::Degree(90), Ogre::Vector3::UNIT_Y));
+    // As a park places its bed: its centre first, then the node carries the rest.
+    bed.setCentre(Ogre::Vector2(47, 59));
+    bed.placeByNode(node);
+    // A quarter turn about up carries (x, z) to (z, -x).
+    const Ogre::Vector2 carried(47 + local.y, 59 - local.x);
+    EXPECT_NEAR(bed.getSpots().front()->position.x, carried.x, 1e-4f);
+    EXPECT_NEAR(bed.getSpots().front()->position.y, carried.y, 1e-4f);
+    EXPECT_NEAR(bed.getPolygonCentres().front().x, 47 + localCentre.y, 1e-4f);
+    EXPECT_NEAR(flower->getNode()->getPosition().x, carried.x, 1e-4f);
+    EXPECT_NEAR(flower->getNode()->getPosition().y, terrain->getHeight(carried), 1e-4f);
+    EXPECT_NEAR(bed.getYaw(), Ogre::Math::HALF_PI, 1e-4f);
+    EXPECT_TRUE(bed.contains(carried));
+}
+
+// --- The manager's beds --------------------------------------------------------
+
+TEST_F(FlowerGarden, BedsAreKeptByIdAndThoseOfOneIdInTheOrderTheyWereFiled)
+{
+    manager->loadFlowerBedsFromText(
+        "<r><b angle='0' stepX='1' stepY='1' fieldSet='fs1' id='5'><p><q x='0' y='0'/><q x='3' y='0'/>"
+        "<q x='3' y='3'/></p></b><b angle='0' stepX='1' stepY='1' fieldSet='fs1' id='2'><p><q x='10' y='0'/>"
+        "<q x='13' y='0'/><q x='13' y='3'/></p></b></r>",
+        "two.flowers");
+    ASSERT_EQ(manager->getFlowerBed(1).size(), 2u);
+    EXPECT_EQ(manager->getFlowerBed(1)[0]->getId(), 2);
+    EXPECT_EQ(manager->getFlowerBed(1)[1]->getId(), 5);
+    EXPECT_FALSE(manager->getFlowerBed(1)[0]->isEnabled());
+    EXPECT_EQ(manager->findFlowerBedAt(Ogre::Vector2(12, 1)), nullptr) << "locked until its area opens";
+}
+
+TEST_F(FlowerGarden, EachBedsKeyIsItsOwnSoItsPlaceDependsOnlyOnWhatIsFiled)
+{
+    // Two farms file the same beds, many under one id; the first also files a
+    // park's bed of that id and lets it go again before the second park comes.
+    const auto build = [this](FlowerBedManager& beds, bool withPark) {
+        std::vector<FlowerBed*> filed;
+        for (int i = 0; i < 24; ++i)
+        {
+            FlowerBed* bed = factory->createFlowerBed(square(Ogre::Vector2(3.0f * i, 0), 2, 1, i % 3 == 0 ? 4 : -1));
+            beds.insertBed(bed);
+            filed.push_back(bed);
+        }
+        beds.sortBeds();
+        if (withPark)
+        {
+            FlowerBed* park = factory->createFlowerBed(square(Ogre::Vector2(0, 50), 2, 1, 4));
+            beds.addBed(park);
+            beds.removeBed(park);
+            delete park;
+        }
+        FlowerBed* park = factory->createFlowerBed(square(Ogre::Vector2(10, 50), 2, 1, 4));
+        beds.addBed(park);
+        filed.push_back(park);
+        return filed;
+    };
+    FlowerBedManager second;
+    const std::vector<FlowerBed*> firstFiled = build(*manager, true);
+    const std::vector<FlowerBed*> secondFiled = build(second, false);
+
+    const std::vector<FlowerBed*>& first = manager->getFlowerBed(1);
+    ASSERT_EQ(first.size(), 25u);
+    std::set<std::pair<int, unsigned>> keys;
+    for (std::size_t i = 0; i < first.size(); ++i)
+    {
+        EXPECT_TRUE(keys.insert({first[i]->getId(), first[i]->getFilingOrder()}).second) << "one key per bed";
+        if (i > 0)
+        {
+            EXPECT_LT(std::make_pair(first[i - 1]->getId(), first[i - 1]->getFilingOrder()),
+                      std::make_pair(first[i]->getId(), first[i]->getFilingOrder()));
+        }
+        // The same bed (by where it lies) holds the same place in both farms.
+        const auto place = std::find(firstFiled.begin(), firstFiled.end(), first[i]) - firstFiled.begin();
+        EXPECT_EQ(second.getFlowerBed(1)[i], secondFiled[place]) << i;
+    }
+    // Beds without an id come first, in the order they were filed.
+    EXPECT_EQ(first.front(), firstFiled[1]);
+    EXPECT_EQ(first[1], firstFiled[2]);
+    EXPECT_EQ(first.back(), firstFiled.back());
+}
+
+TEST_F(FlowerGarden, RemovingAParksBedLetsItGoWithWhatStoodOnIt)
+{
+    FlowerBed& file = fileBed(square(Ogre::Vector2(0, 0), 3, 2, 1));
+    file.plantFlower("daisy_white", file.getSpots()[0]);
+    FlowerBed* park = factory->createFlowerBed(square(Ogre::Vector2(10, 10), 3, 3, 33));
+    park->setParkBed(true);
+    park->setEnabled(true);
+    manager->addBed(park);
+    park->plantFlower("rose_red", park->getSpots()[0]);
+    park->plantFlower("rose_red", park->getSpots()[1]);
+    park->placeDecoration("lantern", {park->getSpots()[4]}, 0.0f);
+    ASSERT_EQ(manager->getFlowerCount(), 3);
+    ASSERT_EQ(manager->getDecorationValue(), 120);
+
+    manager->removeBed(park);
+    EXPECT_FALSE(manager->hasFieldSet(3));
+    EXPECT_EQ(manager->getFlowerCount(), 1);
+    EXPECT_EQ(manager->getDecorationValue(), 0);
+    EXPECT_EQ(environment.calls.back(), std::make_pair(1, 0));
+    EXPECT_EQ(park->getManager(), nullptr);
+    delete park;
+    EXPECT_TRUE(manager->hasFieldSet(2));
+    FlowerBed& unfiled = looseBed(square(Ogre::Vector2(20, 20), 2, 9));
+    EXPECT_ASSERTION(manager->removeBed(&unfiled), "mapIt != mFlowerBedsMap.end()");
+}
+
+TEST_F(FlowerGarden, HelpersShowOnlyOverEnabledBeds)
+{
+    loadMeadowBeds();
+    for (FlowerBed* bed : manager->getAllBeds())
+        bed->buildVisuals();
+    manager->setBedHelpersVisible(true);
+    for (FlowerBed* bed : manager->getAllBeds())
+        for (const Game::Model* helper : bed->getHelpers())
+            EXPECT_EQ(helper->getEntities().front()->isVisible(), bed->isEnabled());
+    manager->setBedHelpersVisible(false);
+    for (FlowerBed* bed : manager->getAllBeds())
+        for (const Game::Model* helper : bed->getHelpers())
+            EXPECT_FALSE(helper->getEntities().front()->isVisible());
+}
+
+TEST_F(FlowerGarden, AMissingOrBadFileLeavesNoBedAndNamesTheFile)
+{
+    EXPECT_NE(OrvalenTest::qorMessage([this] { manager->loadFlowerBeds("nofarm"); }).find("nofarm.flowers"),
+              std::string::npos);
+    EXPECT_NE(OrvalenTest::qorMessage([this] {
+                  manager->loadFlowerBedsFromText(
+                      "<r><b angle='0' stepX='1' stepY='1'><p><q x='0' y='0'/><q x='3' y='0'/><q x='3' y='3'/></p>"
+                      "</b><b angle='0' stepX='1'/></r>",
+                      "half.flowers");
+              }).find("half.flowers"),
+              std::string::npos);
+    EXPECT_TRUE(manager->getAllBeds().empty());
+}
+
+TEST_F(FlowerGarden, EveryBedOfTheFarmsFileHasSpotsInsideIt)
+{
+    loadMeadowBeds();
+    const std::vector<FlowerBed*> beds = manager->getAllBeds();
+    ASSERT_EQ(beds.size(), 3u);
+    for (const FlowerBed* bed : beds)
+    {
+        EXPECT_FALSE(bed->getSpots().empty());
+        for (const FlowerSpot* spot : bed->getSpots())
+            EXPECT_TRUE(bed->contains(spot->position)) << spot->position;
+        EXPECT_NEAR(bed->getBedHeight(), terrain->getHeight(bed->getPosition()), 1e-4f);
+    }
+}
