@@ -22,27 +22,21 @@
 namespace
 {
 
-[[noreturn]] void finding(const char* what)
-{
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
-}
-
 /// Reads every loaded record as the restore does; a record that breaks what the loader promised is a finding.
 void useTraits(const Game::AnimalManager& manager)
 {
     for (const auto& traits : manager.getLoadedTraits())
     {
         if (!traits || traits->species.empty())
-            finding("a record without species was kept");
+            FuzzSupport::finding("a record without species was kept");
         if (traits->level < 0 || traits->level > Game::AnimalTraits::kMaxLevel)
-            finding("a level out of range was kept");
+            FuzzSupport::finding("a level out of range was kept");
         if (traits->materialIndex < -1)
-            finding("a material index below -1 was kept");
+            FuzzSupport::finding("a material index below -1 was kept");
         if (!std::isfinite(traits->position.x) || !std::isfinite(traits->position.y))
-            finding("a position that is no number was kept");
+            FuzzSupport::finding("a position that is no number was kept");
         if (!(std::fabs(traits->orientation.Norm() - 1.0f) < 1e-3f))
-            finding("an orientation that is no rotation was kept");
+            FuzzSupport::finding("an orientation that is no rotation was kept");
         (void)traits->getTypeName();
     }
 }

@@ -9,15 +9,6 @@
 #include <string>
 #include <vector>
 
-namespace
-{
-void flowerBedFinding(const char* what)
-{
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
-}
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     FuzzSupport::init();
@@ -27,16 +18,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const Game::FlowerBedDefinition& bed : beds)
         {
             if (!(bed.stepX > 0.0f) || !(bed.stepY > 0.0f) || bed.polygons.empty())
-                flowerBedFinding("a flower bed without positive steps or without a polygon was kept");
+                FuzzSupport::finding("a flower bed without positive steps or without a polygon was kept");
             // Laying the grid out must end, with spots that the tools can reach.
             const Game::FlowerBedLayout layout = Game::layoutFlowerBed(bed);
             if (layout.columns > Game::kMaxFlowerBedGridLines + 1 || layout.rows > Game::kMaxFlowerBedGridLines + 1)
-                flowerBedFinding("a flower bed's grid is larger than the reader allows");
+                FuzzSupport::finding("a flower bed's grid is larger than the reader allows");
             for (const Game::FlowerBedLayout::Spot& spot : layout.spots)
                 if (!std::isfinite(spot.position.x) || !std::isfinite(spot.position.y))
-                    flowerBedFinding("a flower spot that is not finite was laid out");
+                    FuzzSupport::finding("a flower spot that is not finite was laid out");
             if (!std::isfinite(layout.centre.x) || !std::isfinite(layout.centre.y) || !std::isfinite(layout.radiusSq))
-                flowerBedFinding("a flower bed's centre that is not finite was laid out");
+                FuzzSupport::finding("a flower bed's centre that is not finite was laid out");
         }
     });
     return 0;

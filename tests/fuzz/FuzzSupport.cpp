@@ -48,6 +48,18 @@ void writeBytes(const std::string& path, const std::uint8_t* data, std::size_t s
 
 } // namespace
 
+void finding(const char* what)
+{
+    std::fprintf(stderr, "%s\n", what);
+    std::abort();
+}
+
+void findingIf(bool fault, const char* what)
+{
+    if (fault)
+        finding(what);
+}
+
 void init()
 {
     static bool sDone = false;

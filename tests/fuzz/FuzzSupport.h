@@ -30,6 +30,11 @@ void headlessOgre();
 void writeScratchResource(const std::string& name, const std::uint8_t* data, std::size_t size,
                           const std::string& group = "");
 
+/// A fault the reader let through: says what on the error stream and aborts, so that both the fuzzer and the corpus driver see a crash.
+[[noreturn]] void finding(const char* what);
+/// A finding when the fault holds.
+void findingIf(bool fault, const char* what);
+
 /// Runs the reader; a QOR::Exception is an accepted refusal, anything else escapes as a finding.
 template <class Reader>
 void expectUsedOrRefused(Reader&& reader);

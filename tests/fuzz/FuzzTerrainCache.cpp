@@ -19,12 +19,6 @@
 namespace
 {
 
-[[noreturn]] void finding(const char* what)
-{
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
-}
-
 /// Uses what was loaded as the game does: heights across the ground and the graph's nodes.
 void useTerrain(Game::Terrain& terrain)
 {
@@ -39,19 +33,19 @@ void useTerrain(Game::Terrain& terrain)
             {
                 const Ogre::Vector2 point(low.x + (high.x - low.x) * i / 8.0f, low.y + (high.y - low.y) * j / 8.0f);
                 if (!std::isfinite(terrain.getHeight(point)))
-                    finding("a loaded terrain cache gives a height that is not finite");
+                    FuzzSupport::finding("a loaded terrain cache gives a height that is not finite");
             }
     }
     for (const Game::TerrainFace* pFace : terrain.getFaces())
     {
         const Ogre::Vector2 middle = (pFace->verts[0] + pFace->verts[1] + pFace->verts[2]) / 3.0f;
         if (!std::isfinite(terrain.getHeight(middle)))
-            finding("a loaded terrain cache gives a height that is not finite");
+            FuzzSupport::finding("a loaded terrain cache gives a height that is not finite");
     }
     for (const Game::NavNode* pNode : terrain.getNavGraph().getNodes())
         for (const Game::NavNode* pLinked : pNode->getLinks())
             if (pLinked == pNode)
-                finding("a loaded terrain cache links a node to itself");
+                FuzzSupport::finding("a loaded terrain cache links a node to itself");
     terrain.getNavGraph().findNearestNode(Ogre::Vector2::ZERO, true);
 }
 
