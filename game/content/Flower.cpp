@@ -81,8 +81,9 @@ Ogre::MaterialPtr makeHighlightClone(const Ogre::MaterialPtr& base, const std::s
     pass->setSceneBlending(Ogre::SBF_SOURCE_ALPHA, Ogre::SBF_ONE);
     pass->setDepthFunction(Ogre::CMPF_LESS_EQUAL);
     pass->setAlphaRejectSettings(Ogre::CMPF_GREATER, kFlowerHighlightAlphaReject);
-    // Without a render system there are no programs to draw with (the engine run headless).
-    if (Ogre::GpuProgramManager::getSingletonPtr())
+    // Without the highlight programs (an engine run headless reads no program scripts) the pass draws without them.
+    Ogre::GpuProgramManager* programs = Ogre::GpuProgramManager::getSingletonPtr();
+    if (programs && programs->resourceExists("Highlight/ExtrudeVP") && programs->resourceExists("Highlight/ExtrudeFP"))
     {
         pass->setVertexProgram("Highlight/ExtrudeVP", true);
         pass->setFragmentProgram("Highlight/ExtrudeFP", true);
