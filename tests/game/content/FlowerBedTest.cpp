@@ -20,6 +20,7 @@
 #include "game/terrain/Terrain.h"
 #include "qor/QorException.h"
 #include "qor/QorRandom.h"
+#include "tests/game/content/HeadlessBatch.h"
 #include "tests/game/design/DesignDbFixture.h"
 #include "tests/game/present/PresentTestHost.h"
 #include "tests/game/terrain/BundledFarmScene.h"
@@ -61,36 +62,6 @@ using Game::FlowerSpot;
 namespace
 {
 
-/// A copy of a bloom in a batch without a renderer.
-class FlowerBatchCopy : public Game::InstancedCopy
-{
-public:
-    void setTransform(const Ogre::Vector3&, const Ogre::Quaternion&, const Ogre::Vector3& s) override { scale = s; }
-    Ogre::AnimationState* getAnimationState(const std::string&) const override { return nullptr; }
-    Ogre::Vector3 scale = Ogre::Vector3::UNIT_SCALE;
-};
-
-/// Instanced geometry without a renderer: keeps a copy per entity it was given.
-class FlowerBatchGeometry : public Game::InstancedGeometry
-{
-public:
-    Game::InstancedCopy* addEntity(Ogre::Entity*) override
-    {
-        copies.emplace_back(new FlowerBatchCopy);
-        return copies.back().get();
-    }
-    void build() override {}
-    void reset() override { copies.clear(); }
-    void setVisible(bool v) override { visible = v; }
-    bool isVisible() const override { return visible; }
-    void setRenderQueueGroup(Ogre::uint8 g) override { group = g; }
-    Ogre::uint8 getRenderQueueGroup() const override { return group; }
-
-    std::vector<std::unique_ptr<FlowerBatchCopy>> copies;
-    bool visible = true;
-    Ogre::uint8 group = 0;
-};
-
 /// The scenario state as the flower beds tell it the environment: every call written down.
 class RecordingEnvironment : public Game::EnvironmentReceiver
 {
@@ -123,7 +94,7 @@ protected:
         createFlowerMaterials();
         scene = OrvalenTest::createTestScene();
         host.reset(new OrvalenTest::PresentTestHost(scene));
-        host->makeInstancedGeometry = [](const std::string&) { return new FlowerBatchGeometry; };
+        host->makeInstancedGeometry = [](const std::string&) { return new HeadlessBatch::Geometry; };
         design.loadContentDb(OrvalenTest::dataDir() + "/scripts/game/content.db");
         BundledFarmScene::readFarmMaterials();
         terrain.reset(new Game::Terrain);

@@ -10,6 +10,7 @@
 #include "game/present/Model.h"
 #include "game/work/Activity.h"
 #include "game/work/JobFactory.h"
+#include "tests/game/content/HeadlessBatch.h"
 #include "tests/game/content/WildAreaFixture.h"
 #include "tests/support/AssertCapture.h"
 
@@ -31,35 +32,6 @@ using Game::TileContentPlan;
 namespace
 {
 
-/// A copy in an orchard's batch without a renderer.
-class OrchardBatchCopy : public Game::InstancedCopy
-{
-public:
-    void setTransform(const Ogre::Vector3&, const Ogre::Quaternion&, const Ogre::Vector3&) override {}
-    Ogre::AnimationState* getAnimationState(const std::string&) const override { return nullptr; }
-};
-
-/// Instanced geometry without a renderer: keeps a copy per entity it was given and its visibility.
-class OrchardBatchGeometry : public Game::InstancedGeometry
-{
-public:
-    Game::InstancedCopy* addEntity(Ogre::Entity*) override
-    {
-        copies.emplace_back(new OrchardBatchCopy);
-        return copies.back().get();
-    }
-    void build() override {}
-    void reset() override { copies.clear(); }
-    void setVisible(bool v) override { visible = v; }
-    bool isVisible() const override { return visible; }
-    void setRenderQueueGroup(Ogre::uint8 g) override { group = g; }
-    Ogre::uint8 getRenderQueueGroup() const override { return group; }
-
-    std::vector<std::unique_ptr<OrchardBatchCopy>> copies;
-    bool visible = true;
-    Ogre::uint8 group = 0;
-};
-
 /** The farm of the wild-land tests with the orchard trees' models and
     materials, the bundled rule tables and two fruits of the design. The
     trees' batches draw through a geometry that keeps its copies. */
@@ -69,7 +41,7 @@ protected:
     void SetUp() override
     {
         WildAreaFarm::SetUp();
-        mpHost->makeInstancedGeometry = [](const std::string&) { return new OrchardBatchGeometry; };
+        mpHost->makeInstancedGeometry = [](const std::string&) { return new HeadlessBatch::Geometry; };
         useModelFolders({"models/orchard", "models/tilecontent"});
         // Every material of the generated script, made by name: the headless engine has no
         // program manager for the programs the script names.
@@ -568,7 +540,7 @@ TEST_F(OrchardFarm, WhatTheTreeShowsIsBatchedAsItBlossomsRipensDropsAndIsPicked)
     orchard.setTreeStage(3);
     OrchardTree& tree = *orchard.getTree();
     const Game::InstancedGeometryBuilder& batch = tree.getStaticGeom().getBuilder();
-    const auto drawn = [&batch] { return static_cast<OrchardBatchGeometry&>(batch.getGeometry()).copies.size(); };
+    const auto drawn = [&batch] { return static_cast<HeadlessBatch::Geometry&>(batch.getGeometry()).copies.size(); };
 
     // Spring: every shown blossom is batched and has left the scene; their growth drives the batch's material.
     tree.enterBlossomPhase();
@@ -591,9 +563,9 @@ TEST_F(OrchardFarm, WhatTheTreeShowsIsBatchedAsItBlossomsRipensDropsAndIsPicked)
 
     // A hidden orchard hides its batch with it; shown again, the batch shows again.
     orchard.setVisible(false);
-    EXPECT_FALSE(static_cast<OrchardBatchGeometry&>(batch.getGeometry()).visible);
+    EXPECT_FALSE(static_cast<HeadlessBatch::Geometry&>(batch.getGeometry()).visible);
     orchard.setVisible(true);
-    EXPECT_TRUE(static_cast<OrchardBatchGeometry&>(batch.getGeometry()).visible);
+    EXPECT_TRUE(static_cast<HeadlessBatch::Geometry&>(batch.getGeometry()).visible);
 
     // Summer: the fruit the produce allows takes the blossoms' place.
     orchard.getProperties()->mAmountByQuality = {{0, 0}, {1, 1}, {2, 3}, {3, 1}};

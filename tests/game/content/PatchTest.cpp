@@ -27,6 +27,7 @@
 #include "qor/QorRandom.h"
 #include "tests/game/content/ContentFixture.h"
 #include "tests/game/content/ContentWorkScene.h"
+#include "tests/game/content/HeadlessBatch.h"
 #include "tests/game/work/WorkerFixture.h"
 
 #include <OgreEntity.h>
@@ -54,35 +55,6 @@ namespace
 {
 
 using namespace BundledFarmScene;
-
-/// A copy in a batch without a renderer.
-class PatchBatchCopy : public Game::InstancedCopy
-{
-public:
-    void setTransform(const Ogre::Vector3&, const Ogre::Quaternion&, const Ogre::Vector3&) override {}
-    Ogre::AnimationState* getAnimationState(const std::string&) const override { return nullptr; }
-};
-
-/// Instanced geometry without a renderer: keeps a copy per entity it was given.
-class PatchBatchGeometry : public Game::InstancedGeometry
-{
-public:
-    Game::InstancedCopy* addEntity(Ogre::Entity*) override
-    {
-        copies.emplace_back(new PatchBatchCopy);
-        return copies.back().get();
-    }
-    void build() override {}
-    void reset() override { copies.clear(); }
-    void setVisible(bool v) override { visible = v; }
-    bool isVisible() const override { return visible; }
-    void setRenderQueueGroup(Ogre::uint8 g) override { group = g; }
-    Ogre::uint8 getRenderQueueGroup() const override { return group; }
-
-    std::vector<std::unique_ptr<PatchBatchCopy>> copies;
-    bool visible = true;
-    Ogre::uint8 group = 0;
-};
 
 /// Hears what the patches produce and earn.
 class PatchEvents : public Game::GameplayListener
@@ -113,7 +85,7 @@ protected:
         mData.loadContentDb(design + "content.db");
         enableJobIcons();
         openBundledFarm();
-        mpHost->makeInstancedGeometry = [](const std::string&) { return new PatchBatchGeometry; };
+        mpHost->makeInstancedGeometry = [](const std::string&) { return new HeadlessBatch::Geometry; };
         useContentModels();
         ContentTest::makeContentAssets();
         for (const char* script : {"tilecontent.material", "patches.material"})
