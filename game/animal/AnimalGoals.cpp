@@ -10,6 +10,7 @@
 #include "game/animal/Boundary.h"
 #include "game/animal/DummyQueries.h"
 #include "game/animal/SteeringBehavior.h"
+#include "game/content/AnimalHome.h"
 #include "game/core/OgreUtils.h"
 #include "game/terrain/Dummy.h"
 #include "game/terrain/Route.h"
@@ -628,11 +629,11 @@ void GoalNavRoute::leaveWaiting()
 
 bool GoalNavRoute::buildRoute()
 {
-    AnimalHomeServices& home = requireHomeServices(*mpOwner, "getRouteManager");
-    RouteManager* routes = home.getRouteManager();
+    RouteManager* routes = mpOwner->getHome()->getRouteManager();
     if (!routes)
         return false;
     Dummy& own = dummy();
+    AnimalHomeServices& home = requireHomeServices(*mpOwner, "getMaintainingWorkerDummy");
     std::vector<Dummy*> ignored = {&own};
     if (Dummy* worker = home.getMaintainingWorkerDummy(*mpOwner))
         ignored.push_back(worker);
@@ -669,7 +670,7 @@ bool GoalNavRoute::escape(const std::vector<Dummy*>& colliding)
     if (!findEscapePoint(dummy(), colliding, *boundary, &point, kEscapeDirections))
         return false;
     clearSubgoals("", false);
-    RouteManager* routes = requireHomeServices(*mpOwner, "getRouteManager").getRouteManager();
+    RouteManager* routes = mpOwner->getHome()->getRouteManager();
     Route* route = routes ? findRouteStatic(*routes, mpOwner->getPosition(), point) : nullptr;
     if (!route)
         return false;

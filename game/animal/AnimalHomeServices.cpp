@@ -8,41 +8,6 @@
 namespace Game
 {
 
-void AnimalHomeServices::takeCoopPlace()
-{
-    QOR_THROW("takeCoopPlace");
-}
-
-void AnimalHomeServices::giveBackCoopPlace()
-{
-    QOR_THROW("giveBackCoopPlace");
-}
-
-Ogre::Quaternion AnimalHomeServices::getCoopLadderOrientation() const
-{
-    QOR_THROW("getCoopLadderOrientation");
-}
-
-Ogre::Vector2 AnimalHomeServices::getCoopLadderPosition() const
-{
-    QOR_THROW("getCoopLadderPosition");
-}
-
-Ogre::Quaternion AnimalHomeServices::getCoopFenceOrientation() const
-{
-    QOR_THROW("getCoopFenceOrientation");
-}
-
-Ogre::Vector2 AnimalHomeServices::getCoopFencePosition() const
-{
-    QOR_THROW("getCoopFencePosition");
-}
-
-RouteManager* AnimalHomeServices::getRouteManager() const
-{
-    QOR_THROW("getRouteManager");
-}
-
 Dummy* AnimalHomeServices::getAnimalDummy(const Animal&) const
 {
     QOR_THROW("getAnimalDummy");
@@ -63,11 +28,15 @@ Dummy* AnimalHomeServices::getMaintainingWorkerDummy(const Animal&) const
     QOR_THROW("getMaintainingWorkerDummy");
 }
 
-AnimalHomeServices* findHomeServices(const Animal& animal)
+AnimalHome* findAnimalHome(const Animal& animal)
 {
     AnimalYard* yard = animal.getYard();
-    AnimalHome* home = yard ? yard->getHome() : nullptr;
-    return dynamic_cast<AnimalHomeServices*>(home);
+    return yard ? yard->getHome() : nullptr;
+}
+
+AnimalHomeServices* findHomeServices(const Animal& animal)
+{
+    return dynamic_cast<AnimalHomeServices*>(findAnimalHome(animal));
 }
 
 AnimalHomeServices& requireHomeServices(const Animal& animal, const std::string& operation)

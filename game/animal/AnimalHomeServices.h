@@ -1,8 +1,5 @@
 #pragma once
 
-#include <OgreQuaternion.h>
-#include <OgreVector.h>
-
 #include <string>
 #include <vector>
 
@@ -10,15 +7,14 @@ namespace Game
 {
 
 class Animal;
+class AnimalHome;
 class Dummy;
-class RouteManager;
 
-/** What an animal's brain and goals ask of the home its yard belongs to: a
-    coop's places, ladder and fence for its poultry; a corral's routes, its
-    animals' collision dummies and the maintenance a worker is doing on one
-    of them; and whether the home is busy. A home class that keeps animals
-    with brains implements it beside its `AnimalHome` base; the goals find it
-    through the animal's home (findHomeServices).
+/** What a corral's animals ask of their home beyond the home's own
+    operations (AnimalHome): the animals' collision dummies and the
+    maintenance a worker is doing on one of them. A home class that keeps
+    animals with dummies implements it beside its `AnimalHome` base; the
+    goals find it through the animal's home (findHomeServices).
 
     A home that does not offer an operation keeps its base version, which
     throws QOR::Exception with the operation's name. Main thread only. */
@@ -27,25 +23,6 @@ class AnimalHomeServices
 public:
     virtual ~AnimalHomeServices() = default;
 
-    /// A job at the home is under way: the animals keep to themselves.
-    virtual bool isBusy() const { return false; }
-
-    // Coops.
-    /// Places in the coop that a hen may still walk in to take.
-    virtual int getFreeCoopPlaces() const { return 0; }
-    /// A hen sets off towards the coop: one place fewer.
-    virtual void takeCoopPlace();
-    /// A hen gave up on its way in: the place is free again.
-    virtual void giveBackCoopPlace();
-    virtual Ogre::Quaternion getCoopLadderOrientation() const;
-    virtual Ogre::Vector2 getCoopLadderPosition() const;
-    virtual Ogre::Quaternion getCoopFenceOrientation() const;
-    /// May differ slightly from call to call.
-    virtual Ogre::Vector2 getCoopFencePosition() const;
-
-    // Corrals.
-    /// The route manager over the home's own navigation graph.
-    virtual RouteManager* getRouteManager() const;
     /// The collision dummy of an animal of the home that uses one.
     virtual Dummy* getAnimalDummy(const Animal& animal) const;
     /// Appends the dummies of the home's yard (animals and workers in it).
@@ -63,5 +40,8 @@ AnimalHomeServices* findHomeServices(const Animal& animal);
     without them throws QOR::Exception with that name, as a home that does
     not provide the operation does. Asserts "mpAnimalHome". */
 AnimalHomeServices& requireHomeServices(const Animal& animal, const std::string& operation);
+
+/// The home of the animal's yard, or null when it has no yard or the yard no home.
+AnimalHome* findAnimalHome(const Animal& animal);
 
 } // namespace Game

@@ -10,6 +10,7 @@
 #include "game/animal/CoopGoals.h"
 #include "game/animal/MaintenanceGoals.h"
 #include "game/animal/SteeringBehavior.h"
+#include "game/content/AnimalHome.h"
 #include "game/core/OgreUtils.h"
 #include "qor/QorAssert.h"
 #include "qor/QorException.h"
@@ -37,7 +38,7 @@ const float kBusyCoopWaitSeconds = 10.0f;
 
 bool isBusyHome(const Animal& animal)
 {
-    const AnimalHomeServices* home = findHomeServices(animal);
+    const AnimalHome* home = findAnimalHome(animal);
     return home && home->isBusy();
 }
 
@@ -203,7 +204,7 @@ void HenBrain::activate()
     }
     else if (variant != "cock" && variant != "chicken")
     {
-        const AnimalHomeServices* home = findHomeServices(*mpOwner);
+        const AnimalHome* home = findAnimalHome(*mpOwner);
         if (home && home->getFreeCoopPlaces() >= 1 && !home->isBusy())
         {
             addSubgoal(new GoalGoToCoop(mpOwner));
@@ -256,12 +257,13 @@ void GrazerBrain::activate()
     if (!mSubgoals.empty())
         return;
 
-    const AnimalHomeServices* home = findHomeServices(*mpOwner);
-    if (home && home->isMaintenanceInProgress(*mpOwner))
+    const AnimalHomeServices* services = findHomeServices(*mpOwner);
+    if (services && services->isMaintenanceInProgress(*mpOwner))
     {
         addSubgoal(new GoalWaitforMaintain(mpOwner));
         return;
     }
+    const AnimalHome* home = findAnimalHome(*mpOwner);
     const bool busy = home && home->isBusy();
     if (!busy && QOR::randInt(0, 1) == 1)
     {

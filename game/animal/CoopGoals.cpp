@@ -7,8 +7,10 @@
 #include "game/animal/Boundary.h"
 #include "game/animal/Brain.h"
 #include "game/animal/SteeringBehavior.h"
+#include "game/content/AnimalHome.h"
 #include "game/core/OgreUtils.h"
 #include "qor/QorAssert.h"
+#include "qor/QorException.h"
 #include "qor/QorLog.h"
 #include "qor/QorRandom.h"
 
@@ -61,9 +63,9 @@ HenBrain* findHenBrain(const Animal* pAnimal)
 
 GoalGoToCoop::GoalGoToCoop(Animal* owner) : GoalComposite<Animal>(owner, "GoalGoToCoop")
 {
-    AnimalHomeServices& coop = requireHomeServices(*mpOwner, "takeCoopPlace");
-    coop.takeCoopPlace();
-    mpPlaceHolder = &coop;
+    AnimalHome* coop = mpOwner->getHome();
+    coop->takeCoopPlace();
+    mpPlaceHolder = coop;
 }
 
 GoalGoToCoop::GoalGoToCoop(Animal* owner, const char* name) : GoalComposite<Animal>(owner, name)
@@ -76,7 +78,7 @@ GoalGoToCoop::~GoalGoToCoop()
         mpPlaceHolder->giveBackCoopPlace();
 }
 
-Ogre::Vector2 GoalGoToCoop::getWalkTarget(const AnimalHomeServices& coop) const
+Ogre::Vector2 GoalGoToCoop::getWalkTarget(const AnimalHome& coop) const
 {
     return coop.getCoopLadderPosition();
 }
@@ -92,7 +94,7 @@ void GoalGoToCoop::activate()
     // A walk that was terminated starts over rather than finishing behind the new one.
     clearSubgoals("", false);
     mpOwner->getSteering().turnOff(kCoopGroupFlags);
-    const Ogre::Vector2 target = getWalkTarget(requireHomeServices(*mpOwner, "getCoopLadderPosition"));
+    const Ogre::Vector2 target = getWalkTarget(*mpOwner->getHome());
     GoalGoToPlace* walk = new GoalGoToPlace(mpOwner, 2);
     walk->setTarget(target);
     addSubgoal(walk);
@@ -119,7 +121,7 @@ int GoalGoToCoop::process(float dt)
         climb->setAnimation(getClimbAnimation());
         addSubgoal(climb);
         mPhase = 1;
-        faceHeadingOf(mpOwner, requireHomeServices(*mpOwner, "getCoopLadderOrientation").getCoopLadderOrientation());
+        faceHeadingOf(mpOwner, mpOwner->getHome()->getCoopLadderOrientation());
         mpOwner->lockMovement();
         break;
     }
@@ -154,7 +156,7 @@ FlyOnCoop::FlyOnCoop(Animal* owner) : GoalGoToCoop(owner, "FlyOnCoop")
 {
 }
 
-Ogre::Vector2 FlyOnCoop::getWalkTarget(const AnimalHomeServices& coop) const
+Ogre::Vector2 FlyOnCoop::getWalkTarget(const AnimalHome& coop) const
 {
     return coop.getCoopFencePosition();
 }
@@ -174,7 +176,7 @@ GoalGoOutOfCoop::GoalGoOutOfCoop(Animal* owner, const char* name) : GoalComposit
 {
 }
 
-Ogre::Quaternion GoalGoOutOfCoop::getExitOrientation(const AnimalHomeServices& coop) const
+Ogre::Quaternion GoalGoOutOfCoop::getExitOrientation(const AnimalHome& coop) const
 {
     return coop.getCoopLadderOrientation();
 }
@@ -207,13 +209,21 @@ void GoalGoOutOfCoop::terminate()
 
 void GoalGoOutOfCoop::cancel()
 {
-    // A bird the mover carried off to a home without a coop has no coop to turn away from.
-    const AnimalHomeServices* coop = findHomeServices(*mpOwner);
+    // A bird taken out of its yard, or carried off to a home that is no
+    // coop, has no coop to turn away from.
+    const AnimalHome* coop = findAnimalHome(*mpOwner);
     if (!coop)
         return;
-    const Ogre::Quaternion away =
-        getExitOrientation(*coop) * Ogre::Quaternion(Ogre::Radian(Ogre::Math::PI), Ogre::Vector3::UNIT_Y);
-    faceHeadingOf(mpOwner, away);
+    Ogre::Quaternion exit;
+    try
+    {
+        exit = getExitOrientation(*coop);
+    }
+    catch (const QOR::Exception&)
+    {
+        return;
+    }
+    faceHeadingOf(mpOwner, exit * Ogre::Quaternion(Ogre::Radian(Ogre::Math::PI), Ogre::Vector3::UNIT_Y));
 }
 
 // FlyDownOfCoop
@@ -222,7 +232,7 @@ FlyDownOfCoop::FlyDownOfCoop(Animal* owner) : GoalGoOutOfCoop(owner, "FlyDownOfC
 {
 }
 
-Ogre::Quaternion FlyDownOfCoop::getExitOrientation(const AnimalHomeServices& coop) const
+Ogre::Quaternion FlyDownOfCoop::getExitOrientation(const AnimalHome& coop) const
 {
     return coop.getCoopFenceOrientation();
 }

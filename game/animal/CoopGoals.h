@@ -9,7 +9,7 @@ namespace Game
 {
 
 class Animal;
-class AnimalHomeServices;
+class AnimalHome;
 class HenBrain;
 
 /** A bird walks to its coop's ladder, climbs in ("intoCoop") and settles
@@ -18,8 +18,8 @@ class HenBrain;
     shorter while. Phases: walking, climbing or flying up, settled. A failed
     walk locks the bird and fails the goal.
 
-    Poultry with a hen brain only, in a yard with a home; the home's coop
-    services answer where the ladder and the fence are. */
+    Poultry with a hen brain only, in a yard with a home; the home, a coop,
+    answers where the ladder and the fence are. */
 class GoalGoToCoop : public GoalComposite<Animal>
 {
 public:
@@ -41,12 +41,12 @@ protected:
     GoalGoToCoop(Animal* owner, const char* name);
 
 private:
-    virtual Ogre::Vector2 getWalkTarget(const AnimalHomeServices& coop) const;
+    virtual Ogre::Vector2 getWalkTarget(const AnimalHome& coop) const;
     virtual const char* getClimbAnimation() const { return "intoCoop"; }
     virtual float drawSettledSeconds() const;
 
     int mPhase = 0;                             ///< 0 walking, 1 climbing, 2 settled
-    AnimalHomeServices* mpPlaceHolder = nullptr; ///< the coop whose place is held, or null
+    AnimalHome* mpPlaceHolder = nullptr;        ///< the coop whose place is held, or null
 };
 
 /// The hen-species cock flies onto the coop's roof and sits there a while.
@@ -56,7 +56,7 @@ public:
     explicit FlyOnCoop(Animal* owner);
 
 private:
-    Ogre::Vector2 getWalkTarget(const AnimalHomeServices& coop) const override;
+    Ogre::Vector2 getWalkTarget(const AnimalHome& coop) const override;
     const char* getClimbAnimation() const override { return "flyUpRotate"; }
     float drawSettledSeconds() const override;
 };
@@ -79,7 +79,7 @@ protected:
 
 private:
     virtual const char* getLeaveAnimation() const { return "outCoop"; }
-    virtual Ogre::Quaternion getExitOrientation(const AnimalHomeServices& coop) const;
+    virtual Ogre::Quaternion getExitOrientation(const AnimalHome& coop) const;
 };
 
 /// The cock flies down from the coop's roof.
@@ -90,7 +90,7 @@ public:
 
 private:
     const char* getLeaveAnimation() const override { return "flyDown"; }
-    Ogre::Quaternion getExitOrientation(const AnimalHomeServices& coop) const override;
+    Ogre::Quaternion getExitOrientation(const AnimalHome& coop) const override;
 };
 
 /** A chick follows the chick ahead of it (the next smaller id) in small

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace Game
 {
@@ -86,6 +87,17 @@ AnimalHome& AnimalHome::operator=(const AnimalHome& other)
 
 AnimalHome::~AnimalHome() = default;
 
+void AnimalHome::setNavGraph(std::shared_ptr<NavGraph> pNavGraph)
+{
+    // The old route manager goes before the graph it points into.
+    mpRouteManager.reset();
+    mpNavGraph = std::move(pNavGraph);
+    if (!mpNavGraph)
+        return;
+    mpRouteManager = std::make_shared<RouteManager>();
+    mpRouteManager->setNavGraph(mpNavGraph.get());
+}
+
 // --- What the kinds of home provide --------------------------------------
 
 CorralManger* AnimalHome::onAskForCorralManger(const Ogre::Vector2&)
@@ -131,6 +143,13 @@ void AnimalHome::endVisit(CorralVisitor*)
 Animal* AnimalHome::getAnimalToMaintain()
 {
     homeOperationNotProvided("getAnimalToMaintain");
+}
+
+void AnimalHome::takeCoopPlace()
+{
+    if (mFreeCoopPlaces <= 0)
+        QOR_THROW("takeCoopPlace");
+    --mFreeCoopPlaces;
 }
 
 // --- The animals ---------------------------------------------------------
@@ -378,10 +397,9 @@ void AnimalHome::buildCorralYard(TileContent* pCorral)
         animals.addGroup(yard, group);
     animals.buildBoundaryAroundPoints(yard, mTileCenters, mOrientation, kTileSize);
 
-    mpRouteManager = std::make_shared<RouteManager>();
-    mpNavGraph = std::make_shared<NavGraph>();
-    mpRouteManager->setNavGraph(mpNavGraph.get());
-    buildCorralGrid(*mpNavGraph, tiles);
+    std::shared_ptr<NavGraph> grid = std::make_shared<NavGraph>();
+    buildCorralGrid(*grid, tiles);
+    setNavGraph(grid);
 
     animals.setAnimalsVisible(yard, true);
 }

@@ -166,7 +166,10 @@ public:
     /// Places in the coop that hens may walk to; a hen's way there holds one.
     int getFreeCoopPlaces() const { return mFreeCoopPlaces; }
     void setFreeCoopPlaces(int places) { mFreeCoopPlaces = places; }
-    void takeCoopPlace() { --mFreeCoopPlaces; }
+    /** A hen sets off towards the coop: one place fewer. Without a free
+        place (a home that is no coop has none) it throws "takeCoopPlace". */
+    void takeCoopPlace();
+    /// A hen gave up on its way in: the place is free again.
     void giveBackCoopPlace() { ++mFreeCoopPlaces; }
 
     // The guid
@@ -191,6 +194,10 @@ protected:
     /// A copy has the shape of the other home and a guid of its own.
     AnimalHome(const AnimalHome& other);
     AnimalHome& operator=(const AnimalHome& other);
+
+    /** Gives the home the walking grid (null for none) with a new route
+        manager over it; the corral lays out its own when its yard is built. */
+    void setNavGraph(std::shared_ptr<NavGraph> pNavGraph);
 
 private:
     /// The animal side, which the set-up needs (asserts "pYards").

@@ -68,15 +68,15 @@ TEST_F(Brains, EachSpeciesChoosesItsGoalsByItsSituation)
     const auto none = [](Animal*) {};
     AnimalTest::ServicedHome* home = mHome.get();
     const auto inCoop = [](Animal* a) { static_cast<Game::HenBrain*>(a->getBrain())->setInCoop(true); };
-    const auto busy = [home](Animal*) { home->busy = true; };
-    const auto notBusy = [home](Animal*) { home->busy = false; };
+    const auto busy = [home](Animal*) { home->setBusy(true); };
+    const auto notBusy = [home](Animal*) { home->setBusy(false); };
     const auto freePlace = [home](Animal*) {
-        home->busy = false;
-        home->freePlaces = 1;
+        home->setBusy(false);
+        home->setFreeCoopPlaces(1);
     };
     const auto noPlace = [home](Animal*) {
-        home->busy = false;
-        home->freePlaces = 0;
+        home->setBusy(false);
+        home->setFreeCoopPlaces(0);
     };
     const auto maintained = [home](Animal* a) { home->maintained = a; };
 
@@ -129,7 +129,7 @@ TEST_F(Brains, BrainsSetTheirSpeciesSteeringWhenTheyChoose)
         {"cow", "brown", group, SteeringBehavior::SB_SEEK | SteeringBehavior::SB_WANDER},
         {"sheep", "white", 0, group | SteeringBehavior::SB_SEEK | SteeringBehavior::SB_WANDER},
     };
-    mHome->busy = true;
+    mHome->setBusy(true);
     for (const Case& test : cases)
     {
         Animal* animal = make(test.species, test.look, brainFor(test.species));
@@ -261,7 +261,7 @@ TEST_F(Brains, GrazersOfferTelegramsToTheirGoalsAndAcceptRepulsionQuietly)
     // A horse in a busy corral idles: nothing stands between the new goals and the front.
     Animal* horse = make("horse", "bay", new Game::HorseBrain);
     Game::Brain* brain = horse->getBrain();
-    mHome->busy = true;
+    mHome->setBusy(true);
     brain->process(kFrame);
     EXPECT_TRUE(brain->handleMessage(Game::Telegram(Game::kClosestRepulsionChangeTelegram)));
     EXPECT_FALSE(brain->handleMessage(Game::Telegram(Game::kClosestAttractionChangeTelegram)));

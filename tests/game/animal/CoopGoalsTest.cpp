@@ -43,11 +43,11 @@ protected:
 
 TEST_F(CoopGoals, AHenWalksIntoTheCoopSettlesKeepsItsPlaceAndComesOutAgain)
 {
-    mHome->freePlaces = 1;
+    mHome->setFreeCoopPlaces(1);
     Animal* hen = make("hen", "white", new Game::HenBrain, Ogre::Vector2(-1.0f, 1.0f));
     Game::HenBrain* brain = henBrainOf(hen);
     brain->addSubgoal(new Game::GoalGoToCoop(hen));
-    EXPECT_EQ(mHome->freePlaces, 0) << "the walk takes the place";
+    EXPECT_EQ(mHome->getFreeCoopPlaces(), 0) << "the walk takes the place";
 
     bool settled = false;
     float time = 0.0f;
@@ -66,7 +66,7 @@ TEST_F(CoopGoals, AHenWalksIntoTheCoopSettlesKeepsItsPlaceAndComesOutAgain)
     }
     EXPECT_TRUE(settled);
     EXPECT_FALSE(brain->isInCoop()) << "out again within " << time << " s";
-    EXPECT_EQ(mHome->freePlaces, 0) << "a hen that made it in keeps its place";
+    EXPECT_EQ(mHome->getFreeCoopPlaces(), 0) << "a hen that made it in keeps its place";
     // Out of the coop it faces away from the ladder (whose heading is +z).
     live(kFrame);
     AnimalTest::expectNear(hen->getHeading(), Ogre::Vector2(0.0f, -1.0f), "away from the ladder");
@@ -74,7 +74,7 @@ TEST_F(CoopGoals, AHenWalksIntoTheCoopSettlesKeepsItsPlaceAndComesOutAgain)
 
 TEST_F(CoopGoals, AHenWhoseWalkIsPreemptedAndDroppedGivesItsPlaceBack)
 {
-    mHome->freePlaces = 1;
+    mHome->setFreeCoopPlaces(1);
     Animal* hen = make("hen", "white", new Game::HenBrain, Ogre::Vector2(-3.0f, 0.0f));
     Game::Brain* brain = hen->getBrain();
     brain->addSubgoal(new Game::GoalGoToCoop(hen));
@@ -82,18 +82,18 @@ TEST_F(CoopGoals, AHenWhoseWalkIsPreemptedAndDroppedGivesItsPlaceBack)
     brain->addSubgoal(new Game::GoalIdle(hen, 1.0f));
     ASSERT_EQ(brain->getSubgoals().size(), 2u);
     EXPECT_EQ(brain->getSubgoals().back()->getStatus(), Game::GS_INACTIVE) << "terminated, waiting behind";
-    EXPECT_EQ(mHome->freePlaces, 0);
+    EXPECT_EQ(mHome->getFreeCoopPlaces(), 0);
     brain->clearSubgoals("", false);
-    EXPECT_EQ(mHome->freePlaces, 1);
+    EXPECT_EQ(mHome->getFreeCoopPlaces(), 1);
 }
 
 TEST_F(CoopGoals, TheCockFliesOntoTheRoofFromTheFenceWithoutTakingAPlace)
 {
-    mHome->freePlaces = 2;
+    mHome->setFreeCoopPlaces(2);
     Animal* cock = make("hen", "cock", new Game::HenBrain, Ogre::Vector2(0.0f, 2.0f));
     Game::HenBrain* brain = henBrainOf(cock);
     brain->addSubgoal(new Game::FlyOnCoop(cock));
-    EXPECT_EQ(mHome->freePlaces, 2);
+    EXPECT_EQ(mHome->getFreeCoopPlaces(), 2);
     float time = 0.0f;
     while (!brain->isInCoop() && time < 10.0f)
     {
@@ -130,14 +130,20 @@ TEST_F(CoopGoals, CoopGoalsNeedAHenBrainAndAHomeThatIsACoop)
     mYard->removeAnimal(hen);
     yard.addAnimal(hen);
     EXPECT_EQ(OrvalenTest::qorMessage([&] { Game::GoalGoToCoop walk(hen); }), "takeCoopPlace");
+    EXPECT_EQ(bare.getFreeCoopPlaces(), 0) << "a refused walk takes no place";
     EXPECT_EQ(OrvalenTest::qorMessage([&] { Game::FlyOnCoop flight(hen); flight.process(kFrame); }),
-              "getCoopLadderPosition");
+              "getCoopFencePosition");
+    // A bird carried off to a home that is no coop has nothing to turn away from.
+    const Ogre::Vector2 heading = hen->getHeading();
+    Game::FlyDownOfCoop down(hen);
+    EXPECT_NO_THROW(down.cancel());
+    AnimalTest::expectNear(hen->getHeading(), heading, "unturned");
 }
 
 TEST_F(CoopGoals, TheWaitForAWorkerEndsAfterFiftySecondsInAllAndLeavesTheBrain)
 {
     Animal* horse = make("horse", "bay", new Game::HorseBrain);
-    mHome->busy = true;
+    mHome->setBusy(true);
     Game::Brain* brain = horse->getBrain();
     brain->addSubgoal(new Game::GoalWaitforMaintain(horse));
     live(49.0f);

@@ -41,25 +41,20 @@ public:
 };
 
 /** A home that offers what the brains and goals ask: a coop's places,
-    ladder and fence, a busy flag, routes over a grid of nodes one unit
-    apart, a dummy for each animal that uses one (kept at the animal's
-    position by follow), other bodies' dummies, and a maintenance the test
-    starts on one animal. */
+    ladder and fence, a busy flag and routes over a grid of nodes one unit
+    apart (the home's own operations and data), and besides them a dummy for
+    each animal that uses one (kept at the animal's position by follow),
+    other bodies' dummies, and a maintenance the test starts on one animal. */
 class ServicedHome : public Game::AnimalHome, public Game::AnimalHomeServices
 {
 public:
     bool hasAnimals() const override { return false; }
 
-    bool isBusy() const override { return busy; }
-    int getFreeCoopPlaces() const override { return freePlaces; }
-    void takeCoopPlace() override { --freePlaces; }
-    void giveBackCoopPlace() override { ++freePlaces; }
     Ogre::Quaternion getCoopLadderOrientation() const override { return ladderOrientation; }
     Ogre::Vector2 getCoopLadderPosition() const override { return ladder; }
     Ogre::Quaternion getCoopFenceOrientation() const override { return fenceOrientation; }
     Ogre::Vector2 getCoopFencePosition() const override { return fence; }
 
-    Game::RouteManager* getRouteManager() const override { return mRoutes.get(); }
     Game::Dummy* getAnimalDummy(const Game::Animal& animal) const override
     {
         const auto it = mDummies.find(&animal);
@@ -81,14 +76,13 @@ public:
     /// Nodes at every whole point of the square of the half width, each linked to its eight neighbours.
     void buildGrid(int half)
     {
-        mGraph.reset(new Game::NavGraph);
+        std::shared_ptr<Game::NavGraph> graph = std::make_shared<Game::NavGraph>();
         for (int x = -half; x <= half; ++x)
             for (int y = -half; y <= half; ++y)
-                mGraph->addNode(new Game::NavNode(Ogre::Vector2(float(x), float(y)), Game::NNK_PATH));
-        for (Game::NavNode* node : mGraph->getNodes())
-            mGraph->connectNode(node, Game::NNK_PATH, std::sqrt(2.0f) + 0.01f);
-        mRoutes.reset(new Game::RouteManager);
-        mRoutes->setNavGraph(mGraph.get());
+                graph->addNode(new Game::NavNode(Ogre::Vector2(float(x), float(y)), Game::NNK_PATH));
+        for (Game::NavNode* node : graph->getNodes())
+            graph->connectNode(node, Game::NNK_PATH, std::sqrt(2.0f) + 0.01f);
+        setNavGraph(graph);
     }
     /// The animal's own dummy, at its position.
     Game::Dummy* giveDummy(const Game::Animal& animal)
@@ -115,8 +109,6 @@ public:
             entry.second->setPosition(entry.first->getPosition());
     }
 
-    bool busy = false;
-    int freePlaces = 0;
     Ogre::Vector2 ladder = Ogre::Vector2(2.0f, 0.0f);
     Ogre::Quaternion ladderOrientation = Ogre::Quaternion::IDENTITY;
     Ogre::Vector2 fence = Ogre::Vector2(-2.0f, 0.0f);
@@ -125,8 +117,6 @@ public:
     Game::Dummy* workerDummy = nullptr;       ///< that worker's dummy
 
 private:
-    std::unique_ptr<Game::NavGraph> mGraph;
-    std::unique_ptr<Game::RouteManager> mRoutes;
     std::map<const Game::Animal*, std::unique_ptr<Game::Dummy>> mDummies;
     std::vector<std::unique_ptr<Game::Dummy>> mOthers;
 };

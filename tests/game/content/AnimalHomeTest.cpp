@@ -2,6 +2,7 @@
 #include "game/content/AnimalHomeYards.h"
 #include "game/terrain/FieldSet.h"
 #include "game/terrain/NavGraph.h"
+#include "game/terrain/Route.h"
 #include "qor/QorException.h"
 #include "tests/support/AssertCapture.h"
 #include "tests/support/OgreTestEnv.h"
@@ -118,6 +119,57 @@ TEST(AnimalHomeTest, TheOperationsOfTheKindsOfHomeThrowTheirNamesInTheBase)
     };
     for (const auto& c : cases)
         EXPECT_QOR_EXCEPTION(c.call(), c.name);
+}
+
+TEST(AnimalHomeTest, ACoopPlaceIsTakenOnlyWhileOneIsFreeAndComesBackWhenGivenBack)
+{
+    Home home;
+    EXPECT_QOR_EXCEPTION(home.takeCoopPlace(), "takeCoopPlace");
+    EXPECT_EQ(home.getFreeCoopPlaces(), 0) << "a refused place leaves none owed";
+
+    home.setFreeCoopPlaces(2);
+    home.takeCoopPlace();
+    home.takeCoopPlace();
+    EXPECT_EQ(home.getFreeCoopPlaces(), 0);
+    EXPECT_QOR_EXCEPTION(home.takeCoopPlace(), "takeCoopPlace");
+    EXPECT_EQ(home.getFreeCoopPlaces(), 0);
+    home.giveBackCoopPlace();
+    EXPECT_EQ(home.getFreeCoopPlaces(), 1);
+    home.takeCoopPlace();
+    EXPECT_EQ(home.getFreeCoopPlaces(), 0);
+}
+
+/// A home whose walking grid is laid out by hand.
+class GriddedHome : public Home
+{
+public:
+    using Game::AnimalHome::setNavGraph;
+};
+
+TEST(AnimalHomeTest, AWalkingGridComesWithItsOwnRouteManagerAndGoesWithIt)
+{
+    GriddedHome home;
+    EXPECT_EQ(home.getNavGraph(), nullptr);
+    EXPECT_EQ(home.getRouteManager(), nullptr) << "no grid, no routes";
+
+    std::shared_ptr<Game::NavGraph> first = std::make_shared<Game::NavGraph>();
+    home.setNavGraph(first);
+    EXPECT_EQ(home.getNavGraph(), first.get());
+    Game::RouteManager* routes = home.getRouteManager();
+    ASSERT_NE(routes, nullptr);
+
+    // A copy shares the grid; the original's new grid gets a new manager.
+    GriddedHome copy(home);
+    std::shared_ptr<Game::NavGraph> second = std::make_shared<Game::NavGraph>();
+    home.setNavGraph(second);
+    EXPECT_EQ(home.getNavGraph(), second.get());
+    EXPECT_NE(home.getRouteManager(), nullptr);
+    EXPECT_EQ(copy.getNavGraph(), first.get());
+    EXPECT_EQ(copy.getRouteManager(), routes);
+
+    home.setNavGraph(nullptr);
+    EXPECT_EQ(home.getNavGraph(), nullptr);
+    EXPECT_EQ(home.getRouteManager(), nullptr);
 }
 
 /// A home that keeps the base's answers about its animals.
