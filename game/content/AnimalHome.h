@@ -154,12 +154,6 @@ public:
     /// A corral's walking grid and the route manager over it; null for other homes.
     NavGraph* getNavGraph() const { return mpNavGraph.get(); }
     RouteManager* getRouteManager() const { return mpRouteManager.get(); }
-    /// Gives the home a walking grid of its own and the route search over it, as a corral's set-up does.
-    void setNavigation(std::shared_ptr<NavGraph> graph, std::shared_ptr<RouteManager> routes)
-    {
-        mpNavGraph = std::move(graph);
-        mpRouteManager = std::move(routes);
-    }
     /// A job runs at the home; coops and corrals clear it when it ends.
     bool isBusy() const { return mBusy; }
     void setBusy(bool busy) { mBusy = busy; }

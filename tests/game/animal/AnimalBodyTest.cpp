@@ -255,8 +255,6 @@ TEST_F(AnimalBody, ARouteThroughTheYardGoesAroundAnimalsButTheAllowedOnes)
                                              Game::NNK_PATH));
     for (Game::NavNode* node : graph->getNodes())
         graph->connectNode(node, Game::NNK_PATH, std::sqrt(2.0f) + 0.01f);
-    auto routes = std::make_shared<Game::RouteManager>();
-    routes->setNavGraph(graph.get());
 
     AnimalYard* yard = makeYard(7.0f, {"cow"});
     Animal* walker = make("cow", "brown");
@@ -265,7 +263,7 @@ TEST_F(AnimalBody, ARouteThroughTheYardGoesAroundAnimalsButTheAllowedOnes)
     place(blocker, yard, Ogre::Vector2(0.0f, -0.3f));
     EXPECT_ASSERTION(walker->findRouteInYard(Ogre::Vector2(-5, 0), Ogre::Vector2(5, 0), {walker->getDummy()}),
                      "pRouteManager");
-    yard->getHome()->setNavigation(graph, routes);
+    static_cast<AnimalTest::PlainHome*>(yard->getHome())->setNavGraph(graph);
 
     const Ogre::Vector2 blockedAt = blocker->getDummy()->getPosition();
     const auto closestPass = [&](const std::vector<Dummy*>& allowed) {

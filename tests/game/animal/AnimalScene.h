@@ -26,6 +26,7 @@ namespace AnimalTest
 class PlainHome : public Game::AnimalHome
 {
 public:
+    using Game::AnimalHome::setNavGraph;
     bool hasAnimals() const override { return false; }
 };
 
