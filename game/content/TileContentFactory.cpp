@@ -333,9 +333,14 @@ void TileContentFactory::createGroundFruitModels(const std::string& fruit, int v
             mpSceneManager, "tree_" + fruit + "_fruits_ground" + number(variant) + "_" + number(i) + ".model"));
 }
 
-void TileContentFactory::addFishingSpot(Ogre::SceneNode* node)
+Ogre::Entity* TileContentFactory::addFishingSpot(Ogre::SceneNode* node, Ogre::Entity*& shadow)
 {
-    addWithShadow(node, "tool_fishingspot");
+    QOR_ASSERT(node != NULL);
+    Ogre::Entity* marker = makeEntity("tool_fishingspot.mesh");
+    node->attachObject(marker);
+    shadow = createShadowEntity("tool_fishingspot");
+    node->attachObject(shadow);
+    return marker;
 }
 
 Ogre::Entity* TileContentFactory::createToolEntity(const std::string& name)

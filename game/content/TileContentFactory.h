@@ -106,7 +106,9 @@ public:
     void createBranches(const std::string& fruit, int stage, std::vector<Ogre::Entity*>& list);
     /// Model prototypes of the ground fruit piles (owned by the caller).
     void createGroundFruitModels(const std::string& fruit, int variant, int count, std::vector<ModelPrototype*>& list);
-    void addFishingSpot(Ogre::SceneNode* node);
+    /** Attaches the fishing-spot marker and its shadow to the node; returns
+        the marker and sets the shadow (both destroyed by the caller). */
+    Ogre::Entity* addFishingSpot(Ogre::SceneNode* node, Ogre::Entity*& shadow);
     Ogre::Entity* createToolEntity(const std::string& name);
 
     Ogre::Entity* createCoopGround();

@@ -26,6 +26,13 @@ const float kHillFade = 10.0f;   ///< ... and reaches full hills this much farth
 const float kSignX = 28.0f;      ///< the labourers' sign, by the footpath north of the road
 const float kSignZ = 54.0f;
 const int kGuestSpots = 3;
+/// The main area's pond south of the road: the plate of its water, corner to corner.
+const float kPondX0 = 42.0f, kPondX1 = 54.0f;
+const float kPondZ0 = 41.0f, kPondZ1 = 48.0f;
+/// The water stands this far over the highest ground under it.
+const float kPondAboveGround = 0.05f;
+/// The fisher's spot by the road, facing south across the water; the road's nodes lie within 1 unit.
+const float kFishingSpotX = 48.0f, kFishingSpotZ = 49.3f;
 const float kSunDayLength = 24.0f;     ///< the day animation runs through the hours of a day
 const float kSunHorizonDegrees = 80.0f; ///< how far from straight above the sun rises and sets
 
@@ -198,6 +205,16 @@ void fillTerrain(Ogre::Mesh& mesh)
     mesh._setBoundingSphereRadius(bounds.getHalfSize().length());
 }
 
+/// The height of the pond's water: over the highest ground under its plate.
+float pondSurface()
+{
+    float highest = -1e9f;
+    for (float x = kPondX0; x <= kPondX1 + 0.01f; x += 0.5f)
+        for (float z = kPondZ0; z <= kPondZ1 + 0.01f; z += 0.5f)
+            highest = std::max(highest, groundHeight(x, z));
+    return highest + kPondAboveGround;
+}
+
 /// Writes the XML of scene nodes.
 class SceneText
 {
@@ -359,6 +376,9 @@ std::string farmScene()
     const Ogre::Vector2 clusters[] = {{25.5f, 47.0f}, {28.5f, 46.0f}, {31.5f, 47.2f}};
     for (std::size_t i = 0; i < sizeof(clusters) / sizeof(clusters[0]); ++i)
         scene.leaf("bushes1cluster" + std::to_string(i + 1), ground(clusters[i].x, clusters[i].y));
+    // The main area's fishpond: the node of its job icon over the water and the fisher's spot by the road.
+    scene.leaf("fishpond1", Ogre::Vector3((kPondX0 + kPondX1) * 0.5f, pondSurface(), (kPondZ0 + kPondZ1) * 0.5f));
+    scene.leaf("fishpond1spot", ground(kFishingSpotX, kFishingSpotZ), "", 180.0f);
     writeSun(scene);
     // The labourers for hire wait in a row in front of their sign, facing the road.
     scene.leaf("guest_sign_misc_laborersign", ground(kSignX, kSignZ), "misc_laborersign.mesh", 180.0f);
@@ -391,6 +411,7 @@ std::vector<MaterialPlan> farmMaterials()
         {materialName("bush"), Colour{50, 95, 40, 255}, ""},
         {materialName("signpost"), Colour{110, 80, 50, 255}, ""},
         {materialName("signboard"), Colour{225, 210, 170, 255}, ""},
+        {materialName("water"), Colour{60, 110, 160, 255}, ""},
     };
 }
 
@@ -529,6 +550,24 @@ MeshPlan farmBushMesh()
     return {"", {{materialName("bush"),
                   {{Ogre::Vector3(0, 0.35f, 0), Ogre::Vector3(0.5f, 0.35f, 0.4f), ""},
                    {Ogre::Vector3(0.2f, 0.7f, 0.1f), Ogre::Vector3(0.3f, 0.2f, 0.3f), ""}}}}};
+}
+
+MeshPlan farmPondMesh()
+{
+    const float halfX = (kPondX1 - kPondX0) * 0.5f, halfZ = (kPondZ1 - kPondZ0) * 0.5f;
+    return {"", {{materialName("water"), {staticBox(0, -0.02f, 0, halfX, 0.02f, halfZ)}}}};
+}
+
+std::string farmPondModel()
+{
+    std::ostringstream text;
+    text << "<scene formatVersion=\"1.0\">\n  <nodes>\n"
+         << "    <node name=\"water\">\n"
+         << "      <position x=\"" << (kPondX0 + kPondX1) * 0.5f << "\" y=\"" << pondSurface() << "\" z=\""
+         << (kPondZ0 + kPondZ1) * 0.5f << "\"/>\n"
+         << "      <entity name=\"water\" meshFile=\"" << kFarmName << "_pond.mesh\" castShadows=\"false\"/>\n"
+         << "    </node>\n  </nodes>\n</scene>\n";
+    return text.str();
 }
 
 } // namespace AssetGen

@@ -39,5 +39,12 @@ std::string terrainFragmentShader();
 MeshPlan farmRoadMarkerMesh();
 MeshPlan farmFencePostMesh();
 MeshPlan farmBushMesh();
+/** The pond of the main area south of the road: its water, a flat plate
+    a little above the highest ground under it, and the model that places
+    the plate (its top node "water" at the pond's centre on the water's
+    surface). The fish's outline in the farm's water file lies inside the
+    plate. */
+MeshPlan farmPondMesh();
+std::string farmPondModel();
 
 } // namespace AssetGen

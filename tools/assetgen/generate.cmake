@@ -100,6 +100,8 @@ foreach(tool axe basket brush feedbag fertilizerbag hammer hoe mallet milkpail s
   list(APPEND _files tool_${tool}.mesh)
 endforeach()
 orvalen_assets(FOLDER models/tools FILES ${_files})
+# The fisher's rod, with the skeleton that plays along with the fisher.
+orvalen_assets(FOLDER models/tools FILES tool_fishingrod.mesh tool_fishingrod.skeleton)
 
 # The buildings' parts: the farmhouse door, and the farmhouse with its layout,
 # the states of house and kitchen and the building sites between the levels.
@@ -117,7 +119,8 @@ orvalen_assets(FOLDER models/buildings FILES ${_files})
 # The farm that comes with the game.
 orvalen_assets(FOLDER models/farms/meadow
                FILES meadow_terrain.mesh meadow.scene meadow.cameralimits meadow.material
-                     meadow_roadmarker.mesh meadow_fencepost.mesh meadow_bush.mesh misc_laborersign.mesh)
+                     meadow_roadmarker.mesh meadow_fencepost.mesh meadow_bush.mesh misc_laborersign.mesh
+                     meadow_pond.mesh meadow_pond1.model)
 # The ground's programs and the textures of the cloud shadows over it, by sky.
 orvalen_assets(FOLDER materials FILES terrain.program terrain.vert terrain.frag
                clouds_spring.dds clouds_sunny.dds clouds_cloudy.dds clouds_rainy.dds)

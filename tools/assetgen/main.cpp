@@ -12,6 +12,7 @@
 #include "tools/assetgen/Farmhouse.h"
 #include "tools/assetgen/Fields.h"
 #include "tools/assetgen/Figures.h"
+#include "tools/assetgen/FishingRod.h"
 #include "tools/assetgen/Flowers.h"
 #include "tools/assetgen/MealProps.h"
 #include "tools/assetgen/OrchardTrees.h"
@@ -169,6 +170,8 @@ std::map<std::string, Writer> makeCatalogue()
     for (const std::string& tool : figureTools())
         assets["tool_" + tool + ".mesh"] = mesh([tool] { return toolMesh(tool); });
     assets["tools.material"] = text([] { return materialScript(toolMaterials()); });
+    // The fisher's rod, which plays the fisher's own animation names.
+    registerFishingRodAssets(assets);
     // The baby a worker dandles.
     assets["character_baby1.mesh"] = mesh(babyMesh);
     assets["character_baby1.model"] = text(babyModelFile);
@@ -205,6 +208,8 @@ std::map<std::string, Writer> makeCatalogue()
     assets[farm + "_roadmarker.mesh"] = mesh(farmRoadMarkerMesh);
     assets[farm + "_fencepost.mesh"] = mesh(farmFencePostMesh);
     assets[farm + "_bush.mesh"] = mesh(farmBushMesh);
+    assets[farm + "_pond.mesh"] = mesh(farmPondMesh);
+    assets[farm + "_pond1.model"] = text(farmPondModel);
 
     // The icons over workplaces: the job icon with its frames and the query icon.
     assets["misc_jobicon.model"] = text(jobIconModelFile);
