@@ -63,6 +63,22 @@ float readWaterCoordinate(const TiXmlElement& point, const char* name, const std
     return value;
 }
 
+/** The outline turning clockwise seen from above (x right, z up), as the
+    yard's walls need it to face inwards: reversed when it turns the other way. */
+std::vector<Ogre::Vector2> clockwiseOutline(const std::vector<Ogre::Vector2>& outline)
+{
+    double twiceArea = 0.0;
+    for (std::size_t i = 0; i < outline.size(); ++i)
+    {
+        const Ogre::Vector2& a = outline[i];
+        const Ogre::Vector2& b = outline[(i + 1) % outline.size()];
+        twiceArea += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
+    }
+    if (twiceArea <= 0.0)
+        return outline;
+    return std::vector<Ogre::Vector2>(outline.rbegin(), outline.rend());
+}
+
 } // namespace
 
 WaterAreaDefinition readWaterAreaElement(const TiXmlElement& element, const std::string& fileName, int number)
@@ -158,7 +174,8 @@ void WaterArea::loadModel(Ogre::SceneManager* scene)
 void WaterArea::initHome()
 {
     QOR_ASSERT(mpModel != NULL);
-    setBorderPoints(mOutline);
+    // Files give outlines either way round; the fish would swim out through walls facing outwards.
+    setBorderPoints(clockwiseOutline(mOutline));
     // The model's instance root stands at the scene's origin; the water's
     // surface is the file's top node.
     const Ogre::SceneNode* root = mpModel->getRootNode();

@@ -68,9 +68,10 @@ public:
     /** Loads the model name + ".model" and places its instance in the scene;
         a missing or broken model throws QOR::Exception naming it. */
     void loadModel(Ogre::SceneManager* scene);
-    /** The home's border is the outline and its height the height of the
-        model's water (its file's top node); then the fish come, where the
-        animal side is there to keep them. */
+    /** The home's border is the outline, turned clockwise seen from above
+        (x right, z up) so that the yard's walls face inwards, and its height
+        the height of the model's water (its file's top node); then the fish
+        come, where the animal side is there to keep them. */
     void initHome();
 
     int getFieldSetId() const { return mFieldSetId; }

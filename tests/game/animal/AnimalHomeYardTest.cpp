@@ -16,6 +16,7 @@
 #include "game/animal/SteeringBehavior.h"
 #include "game/content/AnimalHome.h"
 #include "game/content/TileContentPlan.h"
+#include "game/content/WaterArea.h"
 #include "game/design/GameDesignData.h"
 #include "game/terrain/NavGraph.h"
 #include "game/terrain/Route.h"
@@ -595,3 +596,37 @@ TEST_F(HomeYards, RemovingAHomesYardDestroysItsAnimalsOnce)
 }
 
 } // namespace
+
+TEST_F(HomeYards, APondIsStockedAtItsWaterAndItsFishStayInsideItsOutlineWhicheverWayItRuns)
+{
+    std::unique_ptr<Game::WaterAreaManager> water(new Game::WaterAreaManager(new Game::WaterAreaFactory(mScene)));
+    water->loadWaterAreas("meadow");
+    const std::vector<Ogre::Vector2> bundled = water->getWaterArea(1)->getOutline();
+    // The bundled pond's outline as its file gives it (anticlockwise seen from above) and the other way round.
+    std::string reversed = "<r><w fs=\"fieldset2\" m=\"meadow_pond1\">";
+    for (auto point = bundled.rbegin(); point != bundled.rend(); ++point)
+        reversed += "<p x=\"" + std::to_string(point->x) + "\" y=\"" + std::to_string(point->y) + "\"/>";
+    water->loadWaterAreasFromText(reversed + "</w></r>", "reversed.water");
+    for (int fieldSet : {1, 2})
+    {
+        SCOPED_TRACE(fieldSet);
+        Game::WaterArea& pond = *water->getWaterArea(fieldSet);
+        const AnimalYard* yard = pond.getAnimalYard();
+        ASSERT_NE(yard, nullptr);
+        EXPECT_EQ(groupNames(*yard), (std::vector<std::string>{"fish", "butterfly", "bigFish"}));
+        EXPECT_EQ(groupOf(*yard, "fish")->getAnimals().size(), 10u);
+        EXPECT_EQ(groupOf(*yard, "bigFish")->getAnimals().size(), 1u);
+        EXPECT_EQ(yard->getBoundary()->getWalls().size(), bundled.size());
+        // They live at the water's surface, the height of the pond's model, not at the model's origin.
+        std::vector<Animal*> animals;
+        pond.collectAnimals(animals, false);
+        for (const Animal* animal : animals)
+            EXPECT_NEAR(animal->getNode()->_getDerivedPosition().y, pond.getHeight(), 2.0f) << animal->getTypeName();
+        expectAllInside(*yard, "when stocked");
+        roam(*pond.getAnimalYard(), 20.0f);
+    }
+
+    // The ponds take their fish with them.
+    water.reset();
+    EXPECT_TRUE(yardManager->getYards().empty());
+}

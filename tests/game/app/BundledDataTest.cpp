@@ -1252,6 +1252,76 @@ TEST_F(TileContentData, EveryBerryClusterLookCarriesBunchesThatHaveTheirBerries)
     EXPECT_TRUE(missing.empty()) << describe(missing);
 }
 
+TEST_F(TileContentData, TheFarmsPondsAndFishpondsHaveWhatTheyAskFor)
+{
+    std::vector<std::string> missing;
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    // The farm's water file, where a scenario on the farm finds it: each pond's model (its second attribute).
+    const std::string waterFile = "meadow.water";
+    int ponds = 0;
+    if (!groups.resourceExists(Ogre::RGN_DEFAULT, waterFile))
+        missing.push_back(waterFile + " in the default group");
+    else
+    {
+        TiXmlDocument document;
+        document.Parse(groups.openResource(waterFile, Ogre::RGN_DEFAULT)->getAsString().c_str());
+        const TiXmlElement* root = document.RootElement();
+        for (const TiXmlElement* pond = root ? root->FirstChildElement() : nullptr; pond;
+             pond = pond->NextSiblingElement())
+        {
+            ++ponds;
+            const TiXmlAttribute* model = pond->FirstAttribute() ? pond->FirstAttribute()->Next() : nullptr;
+            if (!model || !isResource(model->ValueStr() + ".model"))
+                missing.push_back(waterFile + ": the model of pond " + std::to_string(ponds));
+        }
+    }
+    EXPECT_GE(ponds, 1) << "the farm has no pond";
+
+    // The farm's fishpond: the node of its job icon and the fisher's spot.
+    SceneFiles::SceneDescription scene;
+    TiXmlDocument sceneDocument;
+    SceneFiles::loadXmlDocument("meadow.scene", sceneDocument, groups.findGroupContainingResource("meadow.scene"));
+    scene.parse(sceneDocument.RootElement(), "meadow.scene");
+    std::set<std::string> nodes;
+    for (const SceneFiles::NodeDescription* node : allNodes(scene))
+        nodes.insert(node->name);
+    for (const char* node : {"fishpond1", "fishpond1spot"})
+        if (!nodes.count(node))
+            missing.push_back(std::string("meadow.scene: node ") + node);
+
+    // The rod plays the fisher's animation of every cast, by the same name.
+    Ogre::SkeletonPtr rod;
+    try
+    {
+        const Ogre::MeshPtr mesh = Ogre::MeshManager::getSingleton().load(
+            "tool_fishingrod.mesh", groups.findGroupContainingResource("tool_fishingrod.mesh"));
+        rod = mesh->getSkeleton();
+    }
+    catch (const Ogre::Exception& e)
+    {
+        missing.push_back(std::string("tool_fishingrod.mesh: ") + e.getDescription());
+    }
+    if (!rod)
+        missing.push_back("tool_fishingrod.mesh: no skeleton");
+    for (const char* activity : {"fishing_start", "fishing_wait", "fishing_end_ok"})
+    {
+        const auto type = sDesign->getActivityTypes().find(activity);
+        if (type == sDesign->getActivityTypes().end() || type->second->progressAnims.empty())
+        {
+            missing.push_back(std::string("activity ") + activity + " with its animation");
+            continue;
+        }
+        const std::string& anim = type->second->progressAnims.front()->animName;
+        if (rod && !rod->hasAnimation(anim))
+            missing.push_back("tool_fishingrod.skeleton: animation " + anim);
+    }
+    if (rod && !rod->hasAnimation("fishing-start"))
+        missing.push_back("tool_fishingrod.skeleton: animation fishing-start");
+    if (!sDesign->findContentType("fish"))
+        missing.push_back("content fish");
+    EXPECT_TRUE(missing.empty()) << describe(missing);
+}
+
 /** The material blocks of a material script's text by name: everything
     from the material's line to the next material's. */
 std::map<std::string, std::string> materialBlocks(const std::string& text)

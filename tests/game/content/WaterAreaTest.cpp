@@ -171,7 +171,9 @@ TEST_F(WaterAreas, TheBundledPondStandsAtItsWaterAndIsFoundByItsFieldSet)
     Game::WaterArea* pond = manager->getWaterArea(1);
     ASSERT_NE(pond, nullptr);
     EXPECT_EQ(pond->getModelName(), "meadow_pond1");
-    EXPECT_EQ(pond->getBorderPoints(), pond->getOutline());
+    // The file's outline runs anticlockwise seen from above; the home's border turns it round.
+    const std::vector<Ogre::Vector2>& outline = pond->getOutline();
+    EXPECT_EQ(pond->getBorderPoints(), std::vector<Ogre::Vector2>(outline.rbegin(), outline.rend()));
     ASSERT_NE(pond->getModel(), nullptr);
     ASSERT_NE(pond->getModel()->getRootNode(), nullptr);
     EXPECT_EQ(pond->getModel()->getEntities().size(), 1u);
@@ -201,9 +203,16 @@ TEST_F(WaterAreas, TheBundledPondStandsAtItsWaterAndIsFoundByItsFieldSet)
 TEST_F(WaterAreas, TheFirstPondOfAFieldSetIsItsWaterAndAFailedFileLeavesWhatWasMade)
 {
     manager->loadWaterAreasFromText("<r>" + triangleWater() + triangleWater() +
-                                        "<w fs=\"fieldset3\" m=\"meadow_pond1\"/></r>",
-                                    "three.water");
-    ASSERT_EQ(manager->getList().size(), 3u);
+                                        "<w fs=\"fieldset3\" m=\"meadow_pond1\"/>"
+                                        "<w fs=\"fieldset4\" m=\"meadow_pond1\"><p x=\"0\" y=\"0\"/><p x=\"0\" y=\"5\"/>"
+                                        "<p x=\"5\" y=\"5\"/><p x=\"5\" y=\"0\"/></w></r>",
+                                    "four.water");
+    ASSERT_EQ(manager->getList().size(), 4u);
+    // An outline given clockwise is the border as it stands; one given the other way round is turned.
+    EXPECT_EQ(manager->getWaterArea(4)->getBorderPoints(), manager->getWaterArea(4)->getOutline());
+    const std::vector<Ogre::Vector2>& triangle = manager->getWaterArea(1)->getOutline();
+    EXPECT_EQ(manager->getWaterArea(1)->getBorderPoints(),
+              std::vector<Ogre::Vector2>(triangle.rbegin(), triangle.rend()));
     EXPECT_EQ(manager->getWaterArea(1), manager->getList()[0].get());
     EXPECT_EQ(manager->getWaterArea(3), manager->getList()[2].get());
     EXPECT_TRUE(manager->getWaterArea(3)->getOutline().empty());
@@ -213,7 +222,7 @@ TEST_F(WaterAreas, TheFirstPondOfAFieldSetIsItsWaterAndAFailedFileLeavesWhatWasM
     // A bad pond anywhere in a file makes nothing of it.
     EXPECT_THROW(manager->loadWaterAreasFromText("<r>" + triangleWater() + "<w a=\"2\"/></r>", "bad.water"),
                  QOR::Exception);
-    EXPECT_EQ(manager->getList().size(), 3u);
+    EXPECT_EQ(manager->getList().size(), 4u);
     // A model that is missing is named.
     try
     {
@@ -224,7 +233,7 @@ TEST_F(WaterAreas, TheFirstPondOfAFieldSetIsItsWaterAndAFailedFileLeavesWhatWasM
     {
         EXPECT_NE(std::string(error.what()).find("no_such_pond.model"), std::string::npos) << error.what();
     }
-    EXPECT_EQ(manager->getList().size(), 3u);
+    EXPECT_EQ(manager->getList().size(), 4u);
     // A scenario without a water file.
     try
     {
