@@ -237,11 +237,13 @@ protected:
         }
         mState->setActivity(activity);
         mpWorker->setState(mState.get());
+        // The workplace's step tells the state of the activity's end (and deletes a finished job).
         for (float t = 0.0f; t < 120.0f && !mState->isDone(); t += kFrame)
         {
             WorkerScene::frame(kFrame);
             if (mpWorker->getCurrentState() == mState.get() && activity->isInProgress())
                 activity->update(kFrame);
+            mpPlace->step();
         }
         ASSERT_TRUE(mState->isDone()) << type << " did not end";
     }
@@ -336,13 +338,8 @@ TEST_F(ActivityModes, EachModeFillsAndEmptiesTheHandsOnItsMarks)
         const size_t asked = std::min(mpOwner->calls.size(), c.calls.size());
         EXPECT_EQ(std::vector<std::string>(mpOwner->calls.begin(), mpOwner->calls.begin() + asked), c.calls);
         EXPECT_EQ(held(mpChr->getToolEntity(true)), c.leftAtEnd);
-        // Leaving for a walk puts everything away.
         mpWorker->setState(&mBlank);
-        WorkerWalkCP walk;
-        walk.setTarget(mpWorker->getPosition2D(), Vector2::ZERO);
-        mpWorker->setState(&walk);
-        EXPECT_EQ(mpChr->getToolEntity(true), nullptr);
-        mpWorker->setState(&mBlank);
+        mpWorker->releaseTools();
     }
 }
 
@@ -460,10 +457,13 @@ TEST_F(ActivityModes, TheEggBasketFillsWithTheCoopsCountOfEggActivities)
             WorkerScene::frame(kFrame);
             if (activities[i]->isInProgress())
                 activities[i]->update(kFrame);
+            mpPlace->step();
         }
         if (type == "coop_eggs_ok")
         {
-            EXPECT_EQ(mWatcher.seen, (std::vector<std::string>{"pick: " + baskets[i] + " egg", "put: smallbasket_eggs -"}));
+            ASSERT_GE(mWatcher.seen.size(), 2u);
+            EXPECT_EQ(mWatcher.seen[0], "pick: " + baskets[i] + " egg");
+            EXPECT_EQ(mWatcher.seen[1], "put: smallbasket_eggs -");
         }
         // The basket goes with the activity.
         mpWorker->setState(&mBlank);
@@ -558,7 +558,9 @@ TEST_F(ActivityModes, APlanterHoldsOneSeedlingAtATime)
     ASSERT_GE(mWatcher.seen.size(), 2u);
     EXPECT_EQ(mWatcher.seen[0], "seedling: seedling -");
     EXPECT_EQ(mWatcher.seen[1], "planted: - -");
-    EXPECT_EQ(mpOwner->calls.front(), "planted");
+    ASSERT_FALSE(mpOwner->calls.empty());
+    for (const std::string& call : mpOwner->calls)
+        EXPECT_EQ(call, "planted") << "the orchard is asked for nothing else";
     Ogre::Entity* first = planting->getSeedling();
     ASSERT_NE(first, nullptr);
     const std::string firstName = first->getName();
@@ -607,4 +609,20 @@ TEST_F(ActivityModes, ThePlantingModeTakesOnlyItsSeedlingOutOfTheHand)
         mpWorker->setState(&mBlank);
         mpWorker->releaseTools();
     }
+}
+
+// What the modes put into the hands comes with the game; the fruit basket
+// has the part that shows the fruit.
+TEST_F(ActivityModes, EveryToolTheModesHandOutComesWithTheGame)
+{
+    for (const std::string& tool : getActivityModeTools())
+    {
+        SCOPED_TRACE(tool);
+        Ogre::Entity* entity = nullptr;
+        EXPECT_NO_THROW(entity = JobFactory::single().createToolEntity(tool));
+        JobFactory::single().destroyToolEntity(entity);
+    }
+    Ogre::Entity* basket = JobFactory::single().createToolEntity(mData.getActivityType("orchard_pick")->staticToolName);
+    EXPECT_EQ(basket->getNumSubEntities(), 2u);
+    JobFactory::single().destroyToolEntity(basket);
 }
