@@ -23,6 +23,19 @@ struct ActivityNeeds
     std::map<std::string, std::pair<float, std::string>> lastMarks;
 };
 
+std::string ownText(const TiXmlElement* element)
+{
+    std::string text;
+    for (const TiXmlNode* child = element->FirstChild(); child; child = child->NextSibling())
+    {
+        if (child->ToText())
+            text += child->ValueStr();
+    }
+    text.erase(0, text.find_first_not_of(" \n\t"));
+    text.erase(text.find_last_not_of(" \n\t") + 1);
+    return text;
+}
+
 /// The marks of the animation element: the latest is kept for its animation.
 void readMarks(const TiXmlElement* anim, const std::string& activity, ActivityNeeds& needs)
 {
@@ -35,19 +48,6 @@ void readMarks(const TiXmlElement* anim, const std::string& activity, ActivityNe
         if (static_cast<float>(time) > last.first)
             last = {static_cast<float>(time), activity};
     }
-}
-
-std::string ownText(const TiXmlElement* element)
-{
-    std::string text;
-    for (const TiXmlNode* child = element->FirstChild(); child; child = child->NextSibling())
-    {
-        if (child->ToText())
-            text += child->ValueStr();
-    }
-    text.erase(0, text.find_first_not_of(" \n\t"));
-    text.erase(text.find_last_not_of(" \n\t") + 1);
-    return text;
 }
 
 ActivityNeeds readActivities()
@@ -145,8 +145,10 @@ TEST_F(BundledFigures, EveryBodyCarriesWhatTheFigureAndTheActivitiesNeed)
         for (const auto& last : needs.lastMarks)
         {
             if (entity->hasAnimationState(last.first))
+            {
                 EXPECT_LT(last.second.first, entity->getAnimationState(last.first)->getLength())
                     << last.second.second << ": " << last.first;
+            }
         }
         for (const char* name : figureAnimations)
             EXPECT_TRUE(entity->hasAnimationState(name)) << name;
