@@ -733,8 +733,9 @@ Ogre::Vector2 GoAndIdle::randomPointIn(const Ogre::SceneNode& area)
     const Ogre::Quaternion& turn = area._getDerivedOrientation();
     const float halfX = std::fabs(size.x) * 0.5f;
     const float halfZ = std::fabs(size.z) * 0.5f;
-    const Ogre::Vector3 point = area._getDerivedPosition() + (turn * Ogre::Vector3::UNIT_X) * QOR::randFloat(-halfX, halfX) +
-                                (turn * Ogre::Vector3::UNIT_Z) * QOR::randFloat(-halfZ, halfZ);
+    const Ogre::Vector3 across = (turn * Ogre::Vector3::UNIT_X) * QOR::randFloat(-halfX, halfX);
+    const Ogre::Vector3 along = (turn * Ogre::Vector3::UNIT_Z) * QOR::randFloat(-halfZ, halfZ);
+    const Ogre::Vector3 point = area._getDerivedPosition() + across + along;
     return Ogre::Vector2(point.x, point.z);
 }
 
@@ -845,7 +846,8 @@ void ChildTask::wander()
 
 void ChildTask::react(const Ogre::Vector2& towards, const std::string& animation)
 {
-    TaskPtr next = std::make_shared<TurnAndAnim>(nullptr, getWorker(), towards - getWorker()->getPosition2D(), animation);
+    const Ogre::Vector2 direction = towards - getWorker()->getPosition2D();
+    TaskPtr next = std::make_shared<TurnAndAnim>(nullptr, getWorker(), direction, animation);
     mpCurrent.swap(next);
 }
 

@@ -35,7 +35,7 @@ using Ogre::Vector3;
 namespace
 {
 
-const float kFrame = 0.04f;
+const float kModeFrame = 0.04f;
 /// The fruit look the test orchard gives its picker's basket and fruit.
 const char* const kFruitMaterial = "modes_test_fruit";
 
@@ -134,7 +134,7 @@ protected:
 };
 
 /// What a hand or the carry point holds: a tool by its name, a handed-out thing by what it is, "-" for nothing.
-std::string held(const Ogre::Entity* entity)
+std::string handLabel(const Ogre::Entity* entity)
 {
     if (!entity)
         return "-";
@@ -154,7 +154,8 @@ public:
     void onAnimationEvent(Character* chr, const std::string& name, const std::string& value) override
     {
         if (name == "work")
-            seen.push_back(value + ": " + held(chr->getToolEntity(true)) + " " + held(chr->getToolEntity(false)));
+            seen.push_back(value + ": " + handLabel(chr->getToolEntity(true)) + " " +
+                           handLabel(chr->getToolEntity(false)));
     }
     std::vector<std::string> seen;
 };
@@ -238,11 +239,11 @@ protected:
         mState->setActivity(activity);
         mpWorker->setState(mState.get());
         // The workplace's step tells the state of the activity's end (and deletes a finished job).
-        for (float t = 0.0f; t < 120.0f && !mState->isDone(); t += kFrame)
+        for (float t = 0.0f; t < 120.0f && !mState->isDone(); t += kModeFrame)
         {
-            WorkerScene::frame(kFrame);
+            WorkerScene::frame(kModeFrame);
             if (mpWorker->getCurrentState() == mState.get() && activity->isInProgress())
-                activity->update(kFrame);
+                activity->update(kModeFrame);
             mpPlace->step();
         }
         ASSERT_TRUE(mState->isDone()) << type << " did not end";
@@ -337,7 +338,7 @@ TEST_F(ActivityModes, EachModeFillsAndEmptiesTheHandsOnItsMarks)
             EXPECT_EQ(mWatcher.seen[i], c.seen[i]) << "mark " << i;
         const size_t asked = std::min(mpOwner->calls.size(), c.calls.size());
         EXPECT_EQ(std::vector<std::string>(mpOwner->calls.begin(), mpOwner->calls.begin() + asked), c.calls);
-        EXPECT_EQ(held(mpChr->getToolEntity(true)), c.leftAtEnd);
+        EXPECT_EQ(handLabel(mpChr->getToolEntity(true)), c.leftAtEnd);
         mpWorker->setState(&mBlank);
         mpWorker->releaseTools();
     }
@@ -351,7 +352,7 @@ TEST_F(ActivityModes, APickedStoneStaysInTheHandWhenTheActivityEnds)
     activity->setWalkDist(1.0f);
     play(activity);
     mpWorker->setState(&mBlank);
-    EXPECT_EQ(held(mpChr->getToolEntity(true)), "stone");
+    EXPECT_EQ(handLabel(mpChr->getToolEntity(true)), "stone");
     // Turned as it lay: the stone's quarter turn seen from the figure's facing.
     const Ogre::Quaternion inHand = mpChr->getToolNode(true)->getOrientation();
     const Ogre::Quaternion lying(Ogre::Degree(90), Vector3::UNIT_Y);
@@ -451,12 +452,12 @@ TEST_F(ActivityModes, TheEggBasketFillsWithTheCoopsCountOfEggActivities)
         }
         mState->setActivity(activities[i]);
         mpWorker->setState(mState.get());
-        EXPECT_EQ(held(mpChr->getToolEntity(true)), baskets[i]);
-        for (float t = 0.0f; t < 60.0f && !mState->isDone(); t += kFrame)
+        EXPECT_EQ(handLabel(mpChr->getToolEntity(true)), baskets[i]);
+        for (float t = 0.0f; t < 60.0f && !mState->isDone(); t += kModeFrame)
         {
-            WorkerScene::frame(kFrame);
+            WorkerScene::frame(kModeFrame);
             if (activities[i]->isInProgress())
-                activities[i]->update(kFrame);
+                activities[i]->update(kModeFrame);
             mpPlace->step();
         }
         if (type == "coop_eggs_ok")
@@ -481,7 +482,7 @@ TEST_F(ActivityModes, FeedingCarriesNoBasketAndFishingPutsItsToolsAway)
     ASSERT_TRUE(feed->tryStart());
     mState->setActivity(feed);
     mpWorker->setState(mState.get());
-    EXPECT_EQ(held(mpChr->getToolEntity(true)), "feedbag");
+    EXPECT_EQ(handLabel(mpChr->getToolEntity(true)), "feedbag");
     mpWorker->setState(&mBlank);
     EXPECT_EQ(mpChr->getToolEntity(true), nullptr) << "the feed bag goes with the activity";
 
@@ -512,7 +513,7 @@ TEST_F(ActivityModes, TheFruitBasketShowsTheFruitOnlyWhereItHasAPartForIt)
     mpWorker->setState(mState.get());
     Ogre::Entity* basket = mpChr->getCarriedEntity();
     ASSERT_NE(basket, nullptr);
-    ASSERT_EQ(held(basket), "basket");
+    ASSERT_EQ(handLabel(basket), "basket");
     ASSERT_EQ(basket->getNumSubEntities(), 2u);
     EXPECT_EQ(basket->getSubEntity(1)->getMaterialName(), kFruitMaterial);
     EXPECT_NE(basket->getSubEntity(0)->getMaterialName(), kFruitMaterial);
@@ -524,7 +525,7 @@ TEST_F(ActivityModes, TheFruitBasketShowsTheFruitOnlyWhereItHasAPartForIt)
     EXPECT_EQ(mpChr->getToolEntity(true)->getSubEntity(0)->getMaterialName(), kFruitMaterial);
     fruit->onAnimEvent("work", "pick");
     EXPECT_FALSE(mScene->hasEntity(first));
-    EXPECT_EQ(held(mpChr->getToolEntity(true)), "apple");
+    EXPECT_EQ(handLabel(mpChr->getToolEntity(true)), "apple");
     fruit->onAnimEvent("work", "put");
     EXPECT_EQ(mpChr->getToolEntity(true), nullptr);
     EXPECT_EQ(static_cast<FruitActivityMode*>(fruit)->getLastEvent(), "put");

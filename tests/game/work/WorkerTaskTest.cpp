@@ -1127,7 +1127,8 @@ TEST_F(ChildFigures, AWorkerWalkingByStartlesHerOncePerPass)
 {
     Game::Worker* walker = managedWorker();
     ChildTask task(nullptr, mpChild);
-    for (const auto& pass : {std::make_pair(Vector2(0, 0), Vector2(20, 0)), std::make_pair(Vector2(20, 0), Vector2(0, 0))})
+    const std::pair<Vector2, Vector2> passes[] = {{Vector2(0, 0), Vector2(20, 0)}, {Vector2(20, 0), Vector2(0, 0)}};
+    for (const auto& pass : passes)
     {
         walker->getCharacter()->setPosition(Ogre::Vector3(pass.first.x, 0, pass.first.y));
         GoToNodeTask walk(nullptr, walker, pass.first, pass.second, false);
