@@ -2,14 +2,12 @@
 
 #include "game/animal/Animal.h"
 #include "game/content/AnimalHome.h"
+#include "game/content/BloomingBeds.h"
 #include "game/content/FlowerBed.h"
-#include "game/content/FlowerBedManager.h"
 #include "game/content/TileContent.h"
 #include "game/content/TileContentManager.h"
 #include "game/content/TileContentPlan.h"
 #include "game/design/GameEnums.h"
-#include "game/terrain/FieldSet.h"
-#include "game/terrain/Terrain.h"
 
 #include <vector>
 
@@ -26,19 +24,10 @@ bool PlaygroundSights::findFlowersNear(const Ogre::Vector2& at, float squaredRan
 {
     if (!mpFlowerBeds || !mpTerrain)
         return false;
-    const FieldSet* fieldSet = mpTerrain->getNearestFieldSet(Ogre::Vector3(at.x, 0.0f, at.y));
-    // A field set without beds has no entry in the manager.
-    if (!fieldSet || !mpFlowerBeds->hasFieldSet(fieldSet->getId()))
-        return false;
-    for (const FlowerBed* bed : mpFlowerBeds->getFlowerBed(fieldSet->getId()))
-    {
-        if (bed->hasFlowers() && bed->getPosition().squaredDistance(at) < squaredRange)
-        {
-            position = bed->getPosition();
-            return true;
-        }
-    }
-    return false;
+    const FlowerBed* bed = Game::findFlowersNear(*mpFlowerBeds, *mpTerrain, at, squaredRange);
+    if (bed)
+        position = bed->getPosition();
+    return bed != nullptr;
 }
 
 bool PlaygroundSights::findAnimalNear(const Ogre::Vector2& at, float squaredRange, Ogre::Vector2& position) const
