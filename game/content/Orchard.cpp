@@ -3,6 +3,7 @@
 #include "game/content/ContentEntries.h"
 #include "game/content/ContentScenario.h"
 #include "game/content/OrchardTree.h"
+#include "game/content/TileContentCommon.h"
 #include "game/content/TileContentFactory.h"
 #include "game/content/TileContentManager.h"
 #include "game/content/TileContentPlan.h"
@@ -339,14 +340,50 @@ void Orchard::onActivityStarted(Activity* activity, Worker* worker)
         mpDirtPile.reset(new DirtPile(node));
         break;
     }
+    case W_PLANT_ORCHARD:
+        if (auto* planting = dynamic_cast<TreePlantingActivityMode*>(getCurrentMode(worker)))
+            planting->setOrchard(this);
+        break;
     case W_HARVEST_ORCHARD:
         // The picker shrinks the piles: their models stand in the scene from now on.
         if (mpTree)
             mpTree->getDroppingPhase().dissolveBatch();
+        if (auto* picking = dynamic_cast<FruitActivityMode*>(getCurrentMode(worker)))
+            picking->setOrchard(this);
         break;
     default:
         break;
     }
+}
+
+void Orchard::bindActivityMode(Activity* activity, WorkerStateMode* mode)
+{
+    const Job* job = activity->getOwner();
+    if (!job || job->getWorkType() != W_HARVEST_ORCHARD)
+        return;
+    if (auto* picking = dynamic_cast<FruitActivityMode*>(mode))
+        picking->setOrchard(this);
+}
+
+Ogre::Entity* Orchard::createSeedlingEntity()
+{
+    return TileContentFactory::single().createTreeStageEntity(getTreeKindName(), 1);
+}
+
+void Orchard::plantOwnSeedling()
+{
+    // The planting animation may run more than one cycle: the seedling goes in once.
+    if (mpTree)
+        return;
+    setPlanted();
+    if (!mpTreeSeedlingEntity)
+        plantSeedling();
+}
+
+std::string Orchard::getFruitMaterialName() const
+{
+    QOR_ASSERT(getProperties());
+    return TileContentCommon::GetMaterialName(getProperties()->getItem());
 }
 
 void Orchard::onActivityProgress(Activity* activity)
@@ -388,18 +425,6 @@ void Orchard::onActivityFinished(Activity* activity)
     }
     else if (job->getWorkType() == W_MAINTAIN_ORCHARD)
         addFitness(1);
-}
-
-void Orchard::onActivityAnimEvent(Activity* activity, const std::string& name, const std::string& argument)
-{
-    const Job* job = activity->getOwner();
-    if (!job || job->getWorkType() != W_PLANT_ORCHARD || name != "work" || mpTree)
-        return;
-    // The planting animation may run more than one cycle: the seedling goes in once.
-    if (argument == "seedling" && !mpTreeSeedlingEntity)
-        plantSeedling();
-    else if (argument == "planted")
-        setPlanted();
 }
 
 void Orchard::plantTree()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/content/TileContent.h"
+#include "game/work/ActivityModes.h"
 
 #include <map>
 #include <memory>
@@ -29,7 +30,7 @@ class OrchardTree;
     kind chosen, planting -> planted; then every year spring blossom,
     pruning when unfit, summer fruit, fruit down, harvest, and a point of
     fitness lost at the end of summer. Owned by its plan. Main thread only. */
-class Orchard : public TileContent
+class Orchard : public TileContent, public OrchardWork
 {
 public:
     /// The heap of earth beside the digger; not saved.
@@ -83,11 +84,17 @@ public:
 
     // What the workplace reports
     void onWorkerArrived(Job* job, Worker* worker) override;
+    /// The planter's and the picker's modes work on this orchard from now on.
     void onActivityStarted(Activity* activity, Worker* worker) override;
+    void bindActivityMode(Activity* activity, WorkerStateMode* mode) override;
     void onActivityProgress(Activity* activity) override;
     void onActivityFinished(Activity* activity) override;
-    /// The planter's marks: the seedling goes into the pit, then it is planted.
-    void onActivityAnimEvent(Activity* activity, const std::string& name, const std::string& argument) override;
+
+    // What the planter's and the picker's modes ask
+    Ogre::Entity* createSeedlingEntity() override;
+    /// Planted, with the orchard's seedling in the pit; a second planting mark changes nothing.
+    void plantOwnSeedling() override;
+    std::string getFruitMaterialName() const override;
 
     // Its own
     void plantTree();

@@ -513,8 +513,13 @@ void Patch::onActivityProgress(Activity* activity)
 
 void Patch::onActivityStarted(Activity* activity, Worker* worker)
 {
-    (void)worker;
-    switch (activity->getOwner()->getWorkType())
+    const WorkType workType = activity->getOwner()->getWorkType();
+    if (workType == W_PLANT_PATCH || workType == W_HARVEST_PATCH)
+    {
+        if (auto* planting = dynamic_cast<PatchPlantingActivityMode*>(getCurrentMode(worker)))
+            planting->setPatch(this);
+    }
+    switch (workType)
     {
     case W_PLANT_PATCH:
         QOR_ASSERT(getProperties());
@@ -529,24 +534,34 @@ void Patch::onActivityStarted(Activity* activity, Worker* worker)
     }
 }
 
-void Patch::onActivityAnimEvent(Activity* activity, const std::string& name, const std::string& argument)
+bool Patch::hasSlotPlant(int slot, int plant) const
 {
-    // The marks of the sowing and picking animations set the seedling and take the vegetable.
-    if (name != "work" || !activity->getOwner())
-        return;
-    const WorkType workType = activity->getOwner()->getWorkType();
-    if (workType != W_PLANT_PATCH && workType != W_HARVEST_PATCH)
-        return;
-    PatchSlot& slot = getSlot(slotOfTag(activity->getTag(), true));
-    const int plant = activity->getTag() % kPatchPlantTagFactor;
-    if (plant >= slot.getPlantCount())
-        return;
-    if (workType == W_PLANT_PATCH && argument == "planted" && !isPatchModelShown(slot.getSeedModel(plant)))
-        slot.showSeed(plant, false);
-    else if (workType == W_HARVEST_PATCH && argument == "prepare")
-        slot.preparePick(plant, false);
-    else if (workType == W_HARVEST_PATCH && argument == "pick" && isPatchModelShown(slot.getShownVegetable(plant)))
-        slot.pickVegetable(plant);
+    return slot >= 0 && slot < kSlotCount && plant >= 0 && plant < getSlot(slot).getPlantCount();
+}
+
+void Patch::showSeed(int slot, int plant)
+{
+    if (hasSlotPlant(slot, plant) && !isPatchModelShown(getSlot(slot).getSeedModel(plant)))
+        getSlot(slot).showSeed(plant, false);
+}
+
+void Patch::preparePick(int slot, int plant)
+{
+    if (hasSlotPlant(slot, plant))
+        getSlot(slot).preparePick(plant, false);
+}
+
+Ogre::Entity* Patch::cloneVegetable(int slot, int plant, Ogre::Quaternion& orientation)
+{
+    if (!hasSlotPlant(slot, plant) || !isPatchModelShown(getSlot(slot).getShownVegetable(plant)))
+        return nullptr;
+    return getSlot(slot).cloneVegetable(plant, orientation);
+}
+
+void Patch::pickVegetable(int slot, int plant)
+{
+    if (hasSlotPlant(slot, plant) && isPatchModelShown(getSlot(slot).getShownVegetable(plant)))
+        getSlot(slot).pickVegetable(plant);
 }
 
 void Patch::onActivityFinished(Activity* activity)

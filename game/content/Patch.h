@@ -3,6 +3,7 @@
 #include "game/content/TileContent.h"
 #include "game/core/Animable.h"
 #include "game/present/AlphaFader.h"
+#include "game/work/ActivityModes.h"
 
 #include <array>
 #include <memory>
@@ -73,7 +74,7 @@ private:
 
     Owned by its plan; owns its slots, batches, fader and effects. Main
     thread only. */
-class Patch : public TileContent, public Animable
+class Patch : public TileContent, public Animable, public PlantSlots
 {
 public:
     static constexpr int kSlotCount = 4;
@@ -87,7 +88,13 @@ public:
     void onActivityStarted(Activity* activity, Worker* worker) override;
     void onActivityFinished(Activity* activity) override;
     void onJobCancelled(Job* job) override;
-    void onActivityAnimEvent(Activity* activity, const std::string& name, const std::string& argument) override;
+
+    // What the planting mode of a sowing or picking worker does to the slots
+    void showSeed(int slot, int plant) override;
+    void preparePick(int slot, int plant) override;
+    /// A copy of the shown vegetable, or null when the plant shows none.
+    Ogre::Entity* cloneVegetable(int slot, int plant, Ogre::Quaternion& orientation) override;
+    void pickVegetable(int slot, int plant) override;
 
     // The content
     TileContentType getType() const override { return TC_PATCH; }
@@ -132,6 +139,8 @@ private:
     const VegetableTypeInfo& vegetableInfo() const;
     /// The slot of a patch activity's tag: the slot itself, or slot x 100 + plant.
     static int slotOfTag(int tag, bool perPlant);
+    /// The patch has the slot and the slot the plant.
+    bool hasSlotPlant(int slot, int plant) const;
     /// Rolls the dice for weeds and posts the weeding when the patch is weedy.
     void growWeeds(int season);
     /// Installs a new job of the work type on the plan's workplace.

@@ -452,15 +452,7 @@ void Wild::onActivityAnimEvent(Activity* activity, const std::string& name, cons
     const Job* job = activity->getOwner();
     if (name != "work" || !job)
         return;
-    if (job->getWorkType() == W_CLEAR_STONES_WILD)
-    {
-        // The carrier lifts his stone off the ground.
-        const int stone = activity->getTag() - kStoneTagBase;
-        if (argument == "pick" && stone >= 0 && stone < static_cast<int>(mStones.size()) &&
-            mStones[stone].state == Stone::SS_LYING)
-            liftStone(stone);
-        return;
-    }
+    // The stones are lifted by the carrier's rock-picking mode.
     if (job->getWorkType() != W_CLEAR_TREES_WILD)
         return;
     const int index = activity->getTag();
@@ -474,6 +466,15 @@ void Wild::onActivityAnimEvent(Activity* activity, const std::string& name, cons
     }
     else if (argument == "tree_cut")
         fellTree(tree);
+}
+
+void Wild::bindActivityMode(Activity* activity, WorkerStateMode* mode)
+{
+    const Job* job = activity->getOwner();
+    if (!job || (job->getWorkType() != W_CLEAR_TREES_WILD && job->getWorkType() != W_CLEAR_STONES_WILD))
+        return;
+    if (auto* picking = dynamic_cast<RockPickingActivityMode*>(mode))
+        picking->setWild(this);
 }
 
 void Wild::onActivityFinished(Activity* activity)

@@ -5,6 +5,7 @@
 #include "game/core/OBB.h"
 #include "game/entity/ActiveEntity.h"
 #include "game/present/Occlusion.h"
+#include "game/work/ActivityModes.h"
 
 #include <memory>
 #include <string>
@@ -118,7 +119,7 @@ public:
     keeps before it drops them) or restored by the loader; never planned by
     the player, and left as it is when the plan tool hides contents. Owned
     by its plan. Main thread only. */
-class Wild : public TileContent, public ActiveEntity
+class Wild : public TileContent, public ActiveEntity, public StoneSource
 {
 public:
     /// The pick layer of scenario-placed workplaces.
@@ -143,6 +144,8 @@ public:
     // What the workplace reports
     void onWorkerArrived(Job* job, Worker* worker) override;
     void onWorkerEntered(Job* job, Worker* worker) override;
+    /// The rock-picking mode of a clearing activity lifts and carries this tile's stones.
+    void bindActivityMode(Activity* activity, WorkerStateMode* mode) override;
     void onActivityAnimEvent(Activity* activity, const std::string& name, const std::string& argument) override;
     void onActivityFinished(Activity* activity) override;
 
@@ -160,9 +163,9 @@ public:
 
     // Stones in a worker's hands
     /// The stone is lifted: hidden, its shadow fading out.
-    void liftStone(int index);
+    void liftStone(int index) override;
     /// A copy of the stone's entity for the worker to carry, and the turn of the stone's node.
-    Ogre::Entity* cloneStone(int index, Ogre::Quaternion& orientation);
+    Ogre::Entity* cloneStone(int index, Ogre::Quaternion& orientation) override;
 
     void registerTreeHighlights();
     void registerStoneHighlights();

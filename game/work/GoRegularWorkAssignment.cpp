@@ -7,6 +7,7 @@
 #include "game/entity/CharacterTraits.h"
 #include "game/terrain/Terrain.h"
 #include "game/work/Activity.h"
+#include "game/work/ActivityModes.h"
 #include "game/work/WorkManager.h"
 #include "game/work/Worker.h"
 #include "game/work/Workplace.h"
@@ -49,12 +50,6 @@ void placeFigure(Worker* worker, const Ogre::Vector2& point, const Ogre::Vector2
         character->setDirection(facing);
 }
 } // namespace
-
-WorkerStateMode* createActivityMode(const std::string& activityTypeName)
-{
-    (void)activityTypeName;
-    return nullptr;
-}
 
 GoRegularWorkAssignment::GoRegularWorkAssignment(Workplace* wp) : mpPlace(wp), mPlaceId(wp ? wp->getId() : 0)
 {

@@ -119,12 +119,5 @@ private:
     WorkerTask::TaskPtr mpCurrentTask;          ///< the walk in or out, or null
 };
 
-/** The activity mode an activity of the named type is played with, owned by
-    the caller, or null. Modes go by the start of the name: "coop_eggs"
-    eggs, "field" walking along a row, "rock_pick_big" rock picking,
-    "fishing" fishing, "patch_pick" and "patch_sow" patch planting,
-    "orchard_pick" fruit, "orchard_build_plant" tree planting. No mode is
-    built yet, so every name plays without one. */
-WorkerStateMode* createActivityMode(const std::string& activityTypeName);
 
 } // namespace Game

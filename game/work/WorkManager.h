@@ -34,6 +34,10 @@ class TalkBubbles;
 class Worker;
 class WorkManagerListener;
 class Workplace;
+namespace WorkerTask
+{
+class ChildSurroundings;
+}
 
 /** The farm's workforce and workplaces: creates and removes workers and
     workplaces (with their job and query icons), steps the workplaces and
@@ -123,6 +127,15 @@ public:
     /// Seconds an idle worker who has not eaten waits before looking for food.
     float getEatingInterval() const { return mEatingInterval; }
     void setEatingInterval(float seconds) { mEatingInterval = seconds; }
+    /** Where the children play: the farm scene's playground node, whose box
+        they wander in, and what they notice around them. Set by the farm
+        builder (see requirePlayground); without a playground a child idles
+        where it stands, without surroundings it notices only workers and
+        jobs. Neither is owned; both must outlive the children's tasks. */
+    void setPlayground(const Ogre::SceneNode* playground) { mpPlayground = playground; }
+    const Ogre::SceneNode* getPlayground() const { return mpPlayground; }
+    void setChildSurroundings(const WorkerTask::ChildSurroundings* surroundings) { mpChildSurroundings = surroundings; }
+    const WorkerTask::ChildSurroundings* getChildSurroundings() const { return mpChildSurroundings; }
 
     /// Saves "workplaces", those of the saved types; loaded ones are appended (see restoreWorkplaces).
     template <class Archive>
@@ -155,6 +168,8 @@ private:
     float mEatingInterval = 60.0f;
     std::function<void(CharacterTraits*)> mTraitsDropper;
     CharacterManager* mpCharacters = nullptr;          ///< not owned; may be null
+    const Ogre::SceneNode* mpPlayground = nullptr;      ///< not owned; may be null
+    const WorkerTask::ChildSurroundings* mpChildSurroundings = nullptr; ///< not owned; may be null
     std::unique_ptr<SceneFiles::ModelFile> mpJobIconModel; ///< read on the first job icon
 };
 

@@ -323,6 +323,7 @@ void Worker::makeAnimationStep(const ActivityProgressAnim& anim, AnimationStep& 
     step.outTransitionTime = anim.outTransitionTime;
     step.cycleCount = static_cast<uint16_t>(anim.cycles);
     step.loop = false;
+    step.fitTime = anim.walkDistPerCycle;
     step.marks.clear();
     for (const ActivityAnimMark& mark : anim.marks)
     {

@@ -310,8 +310,7 @@ void BabyCareAssignment::onAborted(bool silent)
 void ChildAssignment::doStart(WorkerAssignment* previous)
 {
     (void)previous;
-    // A child idles where it stands until it has a playground to wander in.
-    mpTask = std::make_shared<WorkerTask::IdleTask>(this, getWorker(), false);
+    mpTask = std::make_shared<WorkerTask::ChildTask>(this, getWorker());
 }
 
 void ChildAssignment::onStateDone(WorkerState* state)

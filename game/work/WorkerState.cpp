@@ -677,7 +677,12 @@ void WorkerActivity::onActivate(WorkerState* previous)
     if ((!hasInAnim && !afterActivity) || otherType)
         attachActivityTools(worker, mpActivity);
 
-    if (!hasInAnim)
+    // The in-transition tells of the start when it played this activity; a
+    // worker already standing at the spot starts without it, and the
+    // workplace must still hear of the start (the seed is paid then).
+    const bool toldByTransition = hasInAnim && previous && previous->getType() == WS_IN_TRANSITION &&
+                                  static_cast<const ActivityInTransition*>(previous)->getActivity() == mpActivity;
+    if (!toldByTransition)
     {
         if (Workplace* place = mpJob->getWorkplace())
             place->onActivityStarted(mpActivity, worker);

@@ -1,6 +1,7 @@
 #include "game/work/WorkerTask.h"
 
 #include "game/core/CircleArea.h"
+#include "game/core/GameplayHub.h"
 #include "game/design/ActivityTypes.h"
 #include "game/terrain/NavGraph.h"
 #include "game/terrain/Route.h"
@@ -14,6 +15,7 @@
 #include "qor/QorRandom.h"
 
 #include <OgreMath.h>
+#include <OgreSceneNode.h>
 
 #include <cmath>
 #include <initializer_list>
@@ -507,6 +509,16 @@ void WaitForAnimal::onStateDone(WorkerState* state)
 
 // IdleTask
 
+namespace
+{
+const CameraViewpoint* sIdleViewpoint = nullptr; ///< the interface's camera, or null
+}
+
+void IdleTask::setViewpoint(const CameraViewpoint* viewpoint)
+{
+    sIdleViewpoint = viewpoint;
+}
+
 IdleTask::IdleTask(TaskManager* manager, Worker* worker, bool mayStepAside)
     : BaseTask(manager, worker), mMayStepAside(mayStepAside), mpWorkManager(worker->getManager())
 {
@@ -604,8 +616,10 @@ void IdleTask::onStateDone(WorkerState* state)
 
 void IdleTask::onWorkerIdle()
 {
-    // Turning to the camera needs the view of the player's tools, which the
-    // game does not have yet; the timer keeps its pace for when it does.
+    // Between two idle animations only: a turn does not cut one short.
+    if (getWorker()->getCurrentState() == &mIdleState && !mSteppingAside && !mTurningToCamera &&
+        mCameraTimer <= 0.0f)
+        checkCamera();
 }
 
 void IdleTask::update(float dt)
@@ -615,6 +629,26 @@ void IdleTask::update(float dt)
     if (mSteppingAside || mTurningToCamera || mResting)
         return;
     mCameraTimer -= dt;
+    if (getWorker()->isSelected())
+        checkCamera();
+}
+
+void IdleTask::checkCamera()
+{
+    if (!sIdleViewpoint)
+        return;
+    Worker* worker = getWorker();
+    const Ogre::Vector3 camera = sIdleViewpoint->getCameraPosition();
+    Ogre::Vector2 toCamera = Ogre::Vector2(camera.x, camera.z) - worker->getPosition2D();
+    // Right above the worker no way of turning faces it better.
+    if (toCamera.normalise() <= 0.0f)
+        return;
+    if (toCamera.dotProduct(worker->getDirection2D().normalisedCopy()) >= kCameraFacingDot)
+        return;
+    mStepState.setTarget(worker->getPosition2D(), toCamera);
+    worker->setState(&mStepState);
+    mCameraTimer = kCameraSeconds;
+    mTurningToCamera = true;
 }
 
 void IdleTask::checkStepAside(float dt)
@@ -664,6 +698,242 @@ void IdleTask::checkStepAside(float dt)
     mStepState.setTarget(position + side * kStepAsideDistance, Ogre::Vector2::ZERO);
     worker->setState(&mStepState);
     mSteppingAside = true;
+}
+
+// GoAndIdle
+
+namespace
+{
+/// A wanderer idles this long between walks, give or take the spread.
+const float kWanderIdleSeconds = 5.0f;
+const float kWanderIdleSpread = 4.0f;
+} // namespace
+
+GoAndIdle::GoAndIdle(TaskManager* manager, Worker* worker, const Ogre::SceneNode* area)
+    : BaseTask(manager, worker), mpArea(area)
+{
+    Cache& cache = mIdleState.getCache();
+    cache.clear();
+    cache.add("idle1", 2, 0);
+    for (const char* name : {"idle2", "idle3", "idle6", "idle7"})
+        cache.add(name, 1, 0);
+    setState(ACTIVE);
+    walkToNext();
+}
+
+GoAndIdle::~GoAndIdle()
+{
+    leaveStates(getWorker(), {&mIdleState, &mWalkState});
+}
+
+Ogre::Vector2 GoAndIdle::randomPointIn(const Ogre::SceneNode& area)
+{
+    // A mirrored node has a negative scale on an axis: the box is as wide either way.
+    const Ogre::Vector3 size = area._getDerivedScale();
+    const Ogre::Quaternion& turn = area._getDerivedOrientation();
+    const float halfX = std::fabs(size.x) * 0.5f;
+    const float halfZ = std::fabs(size.z) * 0.5f;
+    const Ogre::Vector3 across = (turn * Ogre::Vector3::UNIT_X) * QOR::randFloat(-halfX, halfX);
+    const Ogre::Vector3 along = (turn * Ogre::Vector3::UNIT_Z) * QOR::randFloat(-halfZ, halfZ);
+    const Ogre::Vector3 point = area._getDerivedPosition() + across + along;
+    return Ogre::Vector2(point.x, point.z);
+}
+
+void GoAndIdle::idleAWhile()
+{
+    mIdleTime = QOR::randFloat(-kWanderIdleSpread, kWanderIdleSpread) + kWanderIdleSeconds;
+    if (getWorker()->getCurrentState() != &mIdleState)
+        getWorker()->setState(&mIdleState);
+}
+
+void GoAndIdle::walkToNext()
+{
+    Worker* worker = getWorker();
+    WorkManager* manager = worker->getManager();
+    RouteManager* routes = manager ? manager->getRouteManager() : nullptr;
+    Route* route = nullptr;
+    if (mpArea && routes)
+        route = routes->findRoute(worker->getPosition2D(), randomPointIn(*mpArea), false);
+    if (!route || route->getPoints().empty())
+    {
+        delete route;
+        idleAWhile();
+        return;
+    }
+    mIdleTime = 0.0f;
+    mWalkState.setRoute(route);
+    worker->setState(&mWalkState);
+}
+
+void GoAndIdle::update(float dt)
+{
+    if (mIdleTime <= 0.0f)
+        return;
+    mIdleTime -= dt;
+    if (mIdleTime <= 0.0f)
+        walkToNext();
+}
+
+void GoAndIdle::onStateDone(WorkerState* state)
+{
+    if (state == &mWalkState)
+        idleAWhile();
+    else if (state == &mIdleState)
+        walkToNext();
+}
+
+// TurnAndAnim
+
+TurnAndAnim::TurnAndAnim(TaskManager* manager, Worker* pWorker, const Ogre::Vector2& direction,
+                         const std::string& animation)
+    : BaseTask(manager, pWorker)
+{
+    QOR_ASSERT(pWorker);
+    mAnimState.setAnimName(animation);
+    mTurnState.setTarget(pWorker->getPosition2D(), direction);
+    setState(ACTIVE);
+    pWorker->setState(&mTurnState);
+}
+
+TurnAndAnim::~TurnAndAnim()
+{
+    leaveStates(getWorker(), {&mTurnState, &mAnimState});
+}
+
+void TurnAndAnim::onStateDone(WorkerState* state)
+{
+    if (state == &mTurnState)
+        getWorker()->setState(&mAnimState);
+    else if (state == &mAnimState)
+        setState(FINISHED);
+}
+
+// ChildTask
+
+namespace
+{
+/// The gestures of a child: a happy one at flowers and jobs, a startled one at workers and animals.
+const char* const kChildJoy = "emotion1";
+const char* const kChildSurprise = "emotion3";
+} // namespace
+
+ChildTask::ChildTask(TaskManager* manager, Worker* worker)
+    : BaseTask(manager, worker), mpWorkManager(worker->getManager())
+{
+    if (mpWorkManager)
+    {
+        mpPlayground = mpWorkManager->getPlayground();
+        mpSurroundings = mpWorkManager->getChildSurroundings();
+    }
+    if (GameplayHub* hub = GameplayHub::singlePtr())
+        hub->addGameplayListener(this);
+    setState(ACTIVE);
+    wander();
+}
+
+ChildTask::~ChildTask()
+{
+    if (GameplayHub* hub = GameplayHub::singlePtr())
+        hub->removeGameplayListener(this);
+}
+
+void ChildTask::wander()
+{
+    TaskPtr next = std::make_shared<GoAndIdle>(nullptr, getWorker(), mpPlayground);
+    // The task replaced goes only now: its states are no longer current.
+    mpCurrent.swap(next);
+}
+
+void ChildTask::react(const Ogre::Vector2& towards, const std::string& animation)
+{
+    const Ogre::Vector2 direction = towards - getWorker()->getPosition2D();
+    TaskPtr next = std::make_shared<TurnAndAnim>(nullptr, getWorker(), direction, animation);
+    mpCurrent.swap(next);
+}
+
+void ChildTask::update(float dt)
+{
+    if (mpCurrent)
+        mpCurrent->update(dt);
+    mCheckTimer -= dt;
+    if (mCheckTimer > 0.0f)
+        return;
+    mCheckTimer = kCheckSeconds;
+    checkWorkers();
+    checkFlowers();
+    checkAnimals();
+}
+
+void ChildTask::onStateDone(WorkerState* state)
+{
+    if (!mpCurrent)
+        return;
+    mpCurrent->onStateDone(state);
+    if (mpCurrent->getState() == FINISHED)
+        wander();
+}
+
+void ChildTask::checkWorkers()
+{
+    if (!mpWorkManager)
+        return;
+    float squaredDistance = 0.0f;
+    const Worker* walker = mpWorkManager->findClosestWorker(getWorker(), &squaredDistance, WS_WALK_NAV);
+    if (!walker || squaredDistance >= kWorkerSquaredRange)
+    {
+        mNearWorker = false;
+        return;
+    }
+    if (mNearWorker)
+        return;
+    mNearWorker = true;
+    react(walker->getPosition2D(), kChildSurprise);
+}
+
+void ChildTask::checkFlowers()
+{
+    Ogre::Vector2 bed = Ogre::Vector2::ZERO;
+    if (!mpSurroundings || !mpSurroundings->findFlowersNear(getWorker()->getPosition2D(), kFlowerSquaredRange, bed))
+    {
+        mNearFlowers = false;
+        return;
+    }
+    if (mNearFlowers)
+        return;
+    mNearFlowers = true;
+    react(bed, kChildJoy);
+}
+
+void ChildTask::checkAnimals()
+{
+    Ogre::Vector2 animal = Ogre::Vector2::ZERO;
+    if (!mpSurroundings || !mpSurroundings->findAnimalNear(getWorker()->getPosition2D(), kAnimalSquaredRange, animal))
+    {
+        mNearAnimal = false;
+        return;
+    }
+    if (mNearAnimal)
+        return;
+    mNearAnimal = true;
+    react(animal, kChildSurprise);
+}
+
+void ChildTask::onJobNear(const Ogre::Vector2& position)
+{
+    if (position.distance(getWorker()->getPosition2D()) < kJobEventRange)
+        react(position, kChildJoy);
+}
+
+void ChildTask::onJobFinished(Job* job, int workType, const Ogre::Vector2& position)
+{
+    (void)job, (void)workType;
+    onJobNear(position);
+}
+
+void ChildTask::onJobCritical(int workType, const Ogre::Vector2& iconPosition)
+{
+    (void)workType;
+    onJobNear(iconPosition);
 }
 
 } // namespace WorkerTask

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/core/GameplayListener.h"
 #include "game/core/ListenerManager.h"
 #include "game/core/WalkList.h"
 #include "game/work/WorkerState.h"
@@ -7,11 +8,17 @@
 #include <OgreVector.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Coll
 {
 class CircleArea;
+}
+
+namespace Ogre
+{
+class SceneNode;
 }
 
 namespace Game
@@ -271,12 +278,25 @@ private:
     WorkerIdle mIdleState;
 };
 
+/** Where the player's camera stands, for idlers who turn to face it; the
+    game interface provides it. */
+class CameraViewpoint
+{
+public:
+    virtual Ogre::Vector3 getCameraPosition() const = 0;
+
+protected:
+    ~CameraViewpoint() = default;
+};
+
 /** Keeps an idle worker idling, and resting while tired; ends only when
     asked to stop. While it may step aside, it steps half a unit away from the
-    route of another worker walking close by, once per route. States:
-    idling, resting, stepping aside; stopping (a rest ending after a stop
-    request); finish requested (the owner may end it: FINISHED). Must not
-    be destroyed while its idle state is current. */
+    route of another worker walking close by, once per route. Now and then it
+    turns to face the camera: every frame while the worker is selected,
+    otherwise between two idle animations at most once in five seconds.
+    States: idling, resting, stepping aside, turning to the camera; stopping
+    (a rest ending after a stop request); finish requested (the owner may end
+    it: FINISHED). Must not be destroyed while its idle state is current. */
 class IdleTask : public BaseTask
 {
 public:
@@ -289,6 +309,11 @@ public:
     /// Ends the running action: at once, or after the rest's end.
     void requestStop();
     bool isFinishRequested() const { return mFinishRequested; }
+    bool isTurningToCamera() const { return mTurningToCamera; }
+    bool isSteppingAside() const { return mSteppingAside; }
+    bool isResting() const { return mResting; }
+    /// The camera idlers turn to; set by the interface that owns it, null when it goes.
+    static void setViewpoint(const CameraViewpoint* viewpoint);
 
 private:
     /// Half a unit off a passing route of another worker.
@@ -301,8 +326,11 @@ private:
     static constexpr float kStepCheckSeconds = 0.1f;
     /// Seconds between two looks for the camera.
     static constexpr float kCameraSeconds = 5.0f;
+    /// The worker turns to the camera when its facing and the way to the camera meet below this dot product.
+    static constexpr float kCameraFacingDot = 0.8f;
 
     void chooseIdleOrRest();
+    void checkCamera();
     void checkStepAside(float dt);
     void requestFinish();
     bool mSteppingAside = false;
@@ -319,6 +347,116 @@ private:
     const Route* mpLastRoute = nullptr;                 ///< the route last stepped aside for (or looked at)
     std::vector<Coll::CircleArea*> mCircleAreas;        ///< the terrain's; no stepping aside inside them
     float mStepTimer = 0.0f;
+};
+
+/** Wanders in the box of a scene node: walks on the navigation graph to a
+    random point in it, idles 1 to 9 seconds, and goes on; never finishes.
+    Without a box, or without a way to the point, it idles and tries again.
+    The caller passes it the frame time. Leaves the worker in a blank state
+    when destroyed while one of its states is current. */
+class GoAndIdle : public BaseTask
+{
+public:
+    GoAndIdle(TaskManager* manager, Worker* worker, const Ogre::SceneNode* area);
+    ~GoAndIdle() override;
+    int getKind() const override { return TK_GO_AND_IDLE; }
+    void update(float dt) override;
+    void onStateDone(WorkerState* state) override;
+    float getIdleTime() const { return mIdleTime; }
+    /// A random ground point in the node's box (its size the node's scale, mirrored or not).
+    static Ogre::Vector2 randomPointIn(const Ogre::SceneNode& area);
+
+private:
+    void walkToNext();
+    void idleAWhile();
+    WorkerIdle mIdleState;
+    WorkerWalkNav mWalkState;
+    float mIdleTime = 0.0f;                  ///< seconds still to idle; walks on at 0
+    const Ogre::SceneNode* mpArea = nullptr; ///< not owned; or null
+};
+
+/** Turns the worker on the spot to a direction, then plays one animation;
+    FINISHED after it. Leaves the worker in a blank state when destroyed
+    while one of its states is current. */
+class TurnAndAnim : public BaseTask
+{
+public:
+    TurnAndAnim(TaskManager* manager, Worker* pWorker, const Ogre::Vector2& direction,
+                const std::string& animation);
+    ~TurnAndAnim() override;
+    int getKind() const override { return TK_TURN_AND_ANIM; }
+    void onStateDone(WorkerState* state) override;
+
+private:
+    WorkerWalkCP mTurnState;
+    SimpleAnimState mAnimState;
+};
+
+/** What a child notices around it beyond the other workers: flower beds in
+    bloom and the animals of corrals. The farm provides it. */
+class ChildSurroundings
+{
+public:
+    /** The position of the first flower bed of the field set nearest the
+        point that has planted flowers and lies closer than the squared
+        range; false when there is none. */
+    virtual bool findFlowersNear(const Ogre::Vector2& at, float squaredRange, Ogre::Vector2& position) const = 0;
+    /** The position of the first corral animal, over the corrals in order,
+        closer than the squared range; false when there is none. */
+    virtual bool findAnimalNear(const Ogre::Vector2& at, float squaredRange, Ogre::Vector2& position) const = 0;
+
+protected:
+    ~ChildSurroundings() = default;
+};
+
+/** A child's day: it wanders in the farm's playground (the work manager's)
+    and reacts with a gesture to what comes near: a walking worker, a flower
+    bed in bloom, a corral animal, a job finished or turned critical close by.
+    It reacts once per encounter: it must lose sight of that kind of thing
+    before it reacts to it again. Never finishes; its sub-task alternates
+    between wandering and short reactions. Hears gameplay events while it
+    lives. */
+class ChildTask : public BaseTask, public GameplayListener
+{
+public:
+    /// How near (squared) a walking worker, a flower bed and an animal are noticed.
+    static constexpr float kWorkerSquaredRange = 4.0f;
+    static constexpr float kFlowerSquaredRange = 16.0f;
+    static constexpr float kAnimalSquaredRange = 25.0f;
+    /// Jobs that end or turn critical closer than this are noticed.
+    static constexpr float kJobEventRange = 20.0f;
+    /// Seconds between two looks around.
+    static constexpr float kCheckSeconds = 0.1f;
+
+    ChildTask(TaskManager* manager, Worker* worker);
+    ~ChildTask() override;
+    int getKind() const override { return TK_CHILD; }
+    void update(float dt) override;
+    void onStateDone(WorkerState* state) override;
+    /// The sub-task: a wander or a reaction.
+    BaseTask* getCurrent() const { return mpCurrent.get(); }
+
+    // GameplayListener
+    void onJobFinished(Job* job, int workType, const Ogre::Vector2& position) override;
+    void onJobCritical(int workType, const Ogre::Vector2& iconPosition) override;
+
+private:
+    void checkWorkers();
+    void checkFlowers();
+    void checkAnimals();
+    void onJobNear(const Ogre::Vector2& position);
+    /// Turns to the point and plays the animation, in place of what the child did.
+    void react(const Ogre::Vector2& towards, const std::string& animation);
+    void wander();
+
+    WorkManager* mpWorkManager = nullptr;               ///< the child's, or null
+    const ChildSurroundings* mpSurroundings = nullptr;  ///< the work manager's, or null
+    float mCheckTimer = 0.0f;
+    TaskPtr mpCurrent;                                  ///< a GoAndIdle or a TurnAndAnim
+    const Ogre::SceneNode* mpPlayground = nullptr;      ///< the work manager's, or null
+    bool mNearWorker = false;
+    bool mNearAnimal = false;
+    bool mNearFlowers = false;
 };
 
 } // namespace WorkerTask

@@ -32,7 +32,7 @@ const char* const kFigureAnimations[] = {"idle1", "idle2", "idle3", "idle4", "id
                                          "walk", "walk-fresh", "walk-normal", "walk-tired", "pose",
                                          "rest-start", "rest1", "rest2", "rest-end", "lookleftpose",
                                          "lookrightpose", "toddler-dandle", "toddler-pacify", "emotion1",
-                                         "emotion2"};
+                                         "emotion2", "emotion3"};
 
 struct BodyLook
 {
@@ -102,18 +102,22 @@ const BodyLook& findBody(const std::string& body)
     return *look;
 }
 
-/// A tool: the length of its handle and the size and colour of its working end.
+/** A tool: the length of its handle and the size and colour of its working
+    end; a container may show what it holds as a second part on top (the
+    basket's part takes the picked fruit's material in the game). */
 struct ToolLook
 {
     const char* name;
     float handleLength;
     Vector3 headHalfSize;
     const char* headMaterial;
+    const char* contentsMaterial = nullptr;
 };
 
 const ToolLook kTools[] = {
     {"axe", 0.7f, {0.02f, 0.06f, 0.08f}, "tools_metal"},
-    {"basket", 0.0f, {0.2f, 0.12f, 0.15f}, "tools_wicker"},
+    {"apple", 0.0f, {0.04f, 0.04f, 0.04f}, "tools_fruit"},
+    {"basket", 0.0f, {0.2f, 0.12f, 0.15f}, "tools_wicker", "tools_fruit"},
     {"brush", 0.15f, {0.05f, 0.03f, 0.1f}, "tools_bristle"},
     {"feedbag", 0.0f, {0.12f, 0.15f, 0.08f}, "tools_sack"},
     {"fertilizerbag", 0.0f, {0.12f, 0.16f, 0.08f}, "tools_sack"},
@@ -124,6 +128,8 @@ const ToolLook kTools[] = {
     {"scythe", 1.3f, {0.3f, 0.01f, 0.04f}, "tools_metal"},
     {"seedbag", 0.0f, {0.1f, 0.12f, 0.07f}, "tools_sack"},
     {"shears", 0.15f, {0.03f, 0.01f, 0.09f}, "tools_metal"},
+    {"smallbasket", 0.0f, {0.1f, 0.07f, 0.08f}, "tools_wicker"},
+    {"smallbasket_eggs", 0.0f, {0.1f, 0.07f, 0.08f}, "tools_wicker", "tools_eggs"},
     {"spade", 1.0f, {0.09f, 0.12f, 0.01f}, "tools_metal"},
     {"spoon", 0.25f, {0.03f, 0.01f, 0.04f}, "tools_wood"},
     {"stool", 0.0f, {0.15f, 0.2f, 0.15f}, "tools_wood"},
@@ -456,6 +462,12 @@ MeshPlan toolMesh(const std::string& tool)
     }
     const float top = look->handleLength * 0.8f + look->headHalfSize.y;
     mesh.subMeshes.push_back({look->headMaterial, {{Vector3(0.0f, top, look->headHalfSize.z * 0.5f), look->headHalfSize, ""}}});
+    if (look->contentsMaterial)
+    {
+        const Vector3 half(look->headHalfSize.x * 0.8f, look->headHalfSize.y * 0.25f, look->headHalfSize.z * 0.8f);
+        mesh.subMeshes.push_back({look->contentsMaterial,
+                                  {{Vector3(0.0f, top + look->headHalfSize.y, look->headHalfSize.z * 0.5f), half, ""}}});
+    }
     return mesh;
 }
 
@@ -638,6 +650,7 @@ std::vector<MaterialPlan> toolMaterials()
         {"tools_wood", {150, 105, 60, 255}, ""},  {"tools_metal", {150, 155, 160, 255}, ""},
         {"tools_wicker", {190, 150, 90, 255}, ""}, {"tools_bristle", {90, 70, 50, 255}, ""},
         {"tools_sack", {205, 190, 150, 255}, ""},  {"tools_green", {70, 130, 80, 255}, ""},
+        {"tools_fruit", {200, 60, 50, 255}, ""},   {"tools_eggs", {240, 230, 205, 255}, ""},
     };
 }
 

@@ -96,7 +96,8 @@ endforeach()
 
 # The tools in their hands.
 set(_files tools.material)
-foreach(tool axe basket brush feedbag fertilizerbag hammer hoe mallet milkpail scythe seedbag shears spade spoon stool wateringcan)
+foreach(tool apple axe basket brush feedbag fertilizerbag hammer hoe mallet milkpail scythe seedbag shears smallbasket
+             smallbasket_eggs spade spoon stool wateringcan)
   list(APPEND _files tool_${tool}.mesh)
 endforeach()
 orvalen_assets(FOLDER models/tools FILES ${_files})

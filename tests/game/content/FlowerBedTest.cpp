@@ -4,6 +4,7 @@
 // and counted for the environment; and the rules of spots, footprints,
 // decorations, looks and the order the manager keeps its beds in.
 
+#include "game/content/BloomingBeds.h"
 #include "game/content/EnvironmentReceiver.h"
 #include "game/content/Flower.h"
 #include "game/content/FlowerBed.h"
@@ -880,4 +881,26 @@ TEST_F(FlowerGarden, EveryBedOfTheFarmsFileHasSpotsInsideIt)
             EXPECT_TRUE(bed->contains(spot->position)) << spot->position;
         EXPECT_NEAR(bed->getBedHeight(), terrain->getHeight(bed->getPosition()), 1e-4f);
     }
+}
+
+// What a child notices of the beds: the first bed of the nearest field set
+// that has flowers and lies within the range; nothing where the field set
+// has no beds, where the bed is bare or where it is too far.
+TEST_F(FlowerGarden, AChildNoticesABedWithFlowersOfTheNearestFieldSetWithinRange)
+{
+    const Ogre::Vector2 corner(25, 75);
+    EXPECT_EQ(Game::findFlowersNear(*manager, *terrain, corner, 16.0f), nullptr) << "no beds in the field set";
+    loadMeadowBeds();
+    FlowerBed* bed = manager->findFlowerBedAt(corner);
+    ASSERT_NE(bed, nullptr);
+    const Ogre::Vector2 near = bed->getPosition() + Ogre::Vector2(3.9f, 0.0f);
+    const Ogre::Vector2 far = bed->getPosition() + Ogre::Vector2(0.0f, 4.1f);
+    EXPECT_EQ(Game::findFlowersNear(*manager, *terrain, near, 16.0f), nullptr) << "a bare bed";
+    const std::vector<FlowerSpot*> spots = freeSpots(*bed);
+    ASSERT_FALSE(spots.empty());
+    ASSERT_NE(bed->plantFlower("daisy_white", spots.front()), nullptr);
+    bed->buildVisuals();
+    ASSERT_TRUE(bed->hasFlowers());
+    EXPECT_EQ(Game::findFlowersNear(*manager, *terrain, near, 16.0f), bed);
+    EXPECT_EQ(Game::findFlowersNear(*manager, *terrain, far, 16.0f), nullptr) << "out of range";
 }

@@ -15,6 +15,7 @@
 #include "tests/support/AssertCapture.h"
 
 #include <OgreEntity.h>
+#include <OgreMesh.h>
 #include <OgreMaterialManager.h>
 #include <OgreSceneNode.h>
 
@@ -264,9 +265,14 @@ TEST_F(OrchardFarm, AnOrchardIsDugPlantedAndGrowsThroughAYearUntilItsFallenFruit
     orchard.setProperties(choice(apple));
     ASSERT_NE(wp->getJob(), nullptr);
     bool seedling = false;
+    bool seedlingInHand = false;
     ASSERT_TRUE(workOff(wp, Game::W_PLANT_ORCHARD, {hands[0]}, 400.0f, [&] {
         seedling = seedling || orchard.getSeedling();
+        // The planter holds a seedling of the kind chosen until he puts it in.
+        const Ogre::Entity* inHand = hands[0]->getCharacter()->getToolEntity(true);
+        seedlingInHand = seedlingInHand || (inHand && inHand->getMesh()->getName() == "tree_apple_1.mesh");
     }));
+    EXPECT_TRUE(seedlingInHand) << "the planter carried a seedling of the orchard's kind";
     EXPECT_TRUE(seedling) << "the planter put a seedling in the pit";
     EXPECT_EQ(orchard.getSeedling(), nullptr) << "the tree took its place";
     EXPECT_FALSE(orchard.isPlanted());

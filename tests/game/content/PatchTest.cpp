@@ -335,7 +335,19 @@ TEST_F(PatchFarm, APatchIsBuiltWeededSownWateredPickedAndPloughedByWorkersSlotBy
         if (quality.first != 0)
             revenue += quality.second * GameRules::getProductRevenue(carrot, quality.first);
     send(workers, patch);
-    ASSERT_TRUE(tickUntil([&] { return jobOf(patch) == Game::W_PLOUGH_PATCH; }, 600.0f));
+    // The pickers take each vegetable into the hand: a copy of the one that grew.
+    bool vegetableInHand = false;
+    ASSERT_TRUE(tickUntil(
+        [&] {
+            for (const Game::Worker* worker : workers)
+            {
+                const Ogre::Entity* inHand = worker->getCharacter()->getToolEntity(true);
+                vegetableInHand = vegetableInHand || (inHand && inHand->getName().find("clone") != std::string::npos);
+            }
+            return jobOf(patch) == Game::W_PLOUGH_PATCH;
+        },
+        600.0f));
+    EXPECT_TRUE(vegetableInHand);
     EXPECT_EQ(countPlants(patch, PatchSlot::PS_PICKED), grown);
     EXPECT_EQ(countShown(patch, [](const PatchSlot& s, int p) { return s.getShownVegetable(p); }), 0);
     ASSERT_EQ(static_cast<int>(events.produced.size()), grown);

@@ -118,6 +118,7 @@ TEST_F(WildAreaFarm, AWildTileIsClearedTreeByTreeThenStoneByStoneThenGoesAndOpen
     }
     bool allStonesGone = false;
     bool lifted = false;
+    bool carried = false;
     const std::string ground = land.getDetailedModel()->getEntities().front()->getName();
     ASSERT_TRUE(tickUntil(
         [&] {
@@ -125,6 +126,11 @@ TEST_F(WildAreaFarm, AWildTileIsClearedTreeByTreeThenStoneByStoneThenGoesAndOpen
             {
                 for (const Stone& stone : land.getStones())
                     lifted = lifted || stone.state == Stone::SS_LIFTED;
+                for (Game::Worker* worker : {first, second})
+                {
+                    const Ogre::Entity* inHand = worker->getCharacter()->getToolEntity(true);
+                    carried = carried || (inHand && inHand->getName().find("clone") != std::string::npos);
+                }
                 allStonesGone = std::all_of(land.getStones().begin(), land.getStones().end(),
                                             [](const Stone& s) { return s.state == Stone::SS_GONE; });
                 return false;
@@ -134,6 +140,7 @@ TEST_F(WildAreaFarm, AWildTileIsClearedTreeByTreeThenStoneByStoneThenGoesAndOpen
         900.0f));
     EXPECT_TRUE(allStonesGone);
     EXPECT_TRUE(lifted) << "the carriers lift their stones first";
+    EXPECT_TRUE(carried) << "and carry a copy of each in the hand";
     EXPECT_EQ(tile(2, 0, 0)->getPlan(), nullptr) << "the tile is free land again";
     EXPECT_TRUE(locked->isUnlocked());
     EXPECT_TRUE(mpTerrain->getFieldSet(2)->isClean());

@@ -6,7 +6,10 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
+#include <string>
+#include <utility>
 
 namespace
 {
@@ -16,6 +19,8 @@ struct ActivityNeeds
 {
     std::set<std::string> animations;
     std::set<std::string> tools;
+    /// The latest mark of each animation, in seconds, with its activity.
+    std::map<std::string, std::pair<float, std::string>> lastMarks;
 };
 
 std::string ownText(const TiXmlElement* element)
@@ -31,6 +36,20 @@ std::string ownText(const TiXmlElement* element)
     return text;
 }
 
+/// The marks of the animation element: the latest is kept for its animation.
+void readMarks(const TiXmlElement* anim, const std::string& activity, ActivityNeeds& needs)
+{
+    for (const TiXmlElement* mark = anim->FirstChildElement("mark"); mark; mark = mark->NextSiblingElement("mark"))
+    {
+        double time = 0.0;
+        if (mark->QueryDoubleAttribute("time", &time) != TIXML_SUCCESS)
+            continue;
+        std::pair<float, std::string>& last = needs.lastMarks[ownText(anim)];
+        if (static_cast<float>(time) > last.first)
+            last = {static_cast<float>(time), activity};
+    }
+}
+
 ActivityNeeds readActivities()
 {
     ActivityNeeds needs;
@@ -42,7 +61,10 @@ ActivityNeeds readActivities()
         for (const TiXmlElement* child = activity->FirstChildElement(); child; child = child->NextSiblingElement())
         {
             if (child->ValueStr() == "inAnim" || child->ValueStr() == "outAnim")
+            {
                 needs.animations.insert(ownText(child));
+                readMarks(child, activity->Attribute("name"), needs);
+            }
             else if (child->ValueStr() == "tool")
                 needs.tools.insert(ownText(child));
             else if (child->ValueStr() == "staticTool")
@@ -51,7 +73,10 @@ ActivityNeeds readActivities()
             {
                 for (const TiXmlElement* anim = child->FirstChildElement("anim"); anim;
                      anim = anim->NextSiblingElement("anim"))
+                {
                     needs.animations.insert(ownText(anim));
+                    readMarks(anim, activity->Attribute("name"), needs);
+                }
             }
         }
     }
@@ -99,7 +124,10 @@ TEST_F(BundledFigures, EveryBodyCarriesWhatTheFigureAndTheActivitiesNeed)
 {
     const ActivityNeeds needs = readActivities();
     ASSERT_GT(needs.animations.size(), 50u);
-    const char* const figureAnimations[] = {"idle1", "pose"};
+    // Beyond the activities: idling, resting, the gestures of waiting workers and playing children.
+    const char* const figureAnimations[] = {"idle1", "idle2", "idle3", "idle4", "idle5", "idle6", "idle7",
+                                            "rest-start", "rest1", "rest2", "rest-end", "emotion1", "emotion2",
+                                            "emotion3", "pose"};
     const char* const points[] = {"right_hand", "left_hand", "right_hand_baby", "left_hand_baby", "head", "shadow"};
 
     for (const char* body : {"man1", "man2", "man3", "woman1", "woman2", "woman3", "mlaborer0", "mlaborer1",
@@ -113,6 +141,15 @@ TEST_F(BundledFigures, EveryBodyCarriesWhatTheFigureAndTheActivitiesNeed)
         EXPECT_TRUE(entity->getSkeleton()->hasBone("Biped Head"));
         for (const std::string& name : needs.animations)
             EXPECT_TRUE(entity->hasAnimationState(name)) << name;
+        // A mark at or after the end of its animation is never passed: what it does would not happen.
+        for (const auto& last : needs.lastMarks)
+        {
+            if (entity->hasAnimationState(last.first))
+            {
+                EXPECT_LT(last.second.first, entity->getAnimationState(last.first)->getLength())
+                    << last.second.second << ": " << last.first;
+            }
+        }
         for (const char* name : figureAnimations)
             EXPECT_TRUE(entity->hasAnimationState(name)) << name;
 

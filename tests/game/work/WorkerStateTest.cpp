@@ -629,6 +629,32 @@ TEST_F(WorkerStates, ToolsOfAnInAnimationWithAShowMarkGrowFromNothing)
     EXPECT_ASSERTION(stray.onActivate(&mBlank), "prev->getType() == WS_ACTIVITY");
 }
 
+// The start of an activity is told once: by its in-transition when that
+// played it, else by the activity state itself, also for a type with an
+// in-animation that a worker already at the spot starts without it.
+TEST_F(WorkerStates, TheStartOfAnActivityIsToldOnceWithOrWithoutItsInTransition)
+{
+    for (bool withTransition : {true, false})
+    {
+        SCOPED_TRACE(withTransition ? "after its in-transition" : "without its in-transition");
+        Activity* activity = postJob(W_PLOUGH_PATCH, "patch_plough");
+        ASSERT_TRUE(activity->getInfo()->inAnim);
+        ASSERT_TRUE(activity->tryStart());
+        ActivityInTransition in;
+        if (withTransition)
+        {
+            in.setActivity(activity);
+            mpWorker->setState(&in);
+        }
+        WorkerActivity work;
+        work.setActivity(activity);
+        mpWorker->setState(&work);
+        EXPECT_EQ(std::count(mOwner.events.begin(), mOwner.events.end(), "started"), 1);
+        mpWorker->setState(&mBlank);
+        mpWorker->releaseTools();
+    }
+}
+
 TEST_F(WorkerStates, ToolsOfAnActivityWithoutInAnimationHangAtFullSize)
 {
     Activity* activity = postJob(W_EAT, "food_eat");

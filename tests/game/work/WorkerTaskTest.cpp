@@ -6,9 +6,11 @@
 #include "game/terrain/NavGraph.h"
 #include "game/terrain/Route.h"
 #include "game/terrain/Terrain.h"
+#include "game/work/Playground.h"
 #include "game/work/WorkManager.h"
 #include "game/work/WorkerTask.h"
 #include "game/work/Workplace.h"
+#include "qor/QorException.h"
 #include "qor/QorLog.h"
 #include "tests/game/entity/CharacterFixture.h"
 #include "tests/game/work/JobFixture.h"
@@ -16,12 +18,18 @@
 #include "tests/support/AssertCapture.h"
 #include "tests/support/OgreTestEnv.h"
 
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -900,6 +908,340 @@ TEST_F(IdleFigures, StepsAsideOnceForAPassingRoute)
         walker->setState(&mBlank);
         idler->setState(&mBlank);
     }
+}
+
+/// The player's camera where the test puts it.
+class TestCamera : public CameraViewpoint
+{
+public:
+    Ogre::Vector3 getCameraPosition() const override { return position; }
+    Ogre::Vector3 position = Ogre::Vector3::ZERO;
+};
+
+// A selected idler turns to the camera as soon as he faces away from it by
+// more than about 37 degrees; an unselected one only between two idle
+// animations, and not before five seconds have passed.
+TEST_F(IdleFigures, TurnsToTheCameraWhenItFacesAwayFromIt)
+{
+    struct Case
+    {
+        const char* what;
+        bool selected;
+        float degrees;    ///< of the way to the camera off the worker's facing
+        float waitSeconds; ///< of idling before the worker's idle animation ends
+        bool turns;
+    };
+    const Case cases[] = {
+        {"selected, camera behind", true, 180.0f, 0.0f, true},
+        {"selected, camera 40 degrees aside", true, 40.0f, 0.0f, true},
+        {"selected, camera 30 degrees aside", true, 30.0f, 0.0f, false},
+        {"unselected, between idles after 5 s", false, 180.0f, 5.2f, true},
+        {"unselected, between idles before 5 s", false, 180.0f, 4.0f, false},
+    };
+    TestCamera camera;
+    IdleTask::setViewpoint(&camera);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        mpWorker->getCharacter()->setPosition(Ogre::Vector3::ZERO);
+        mpWorker->getCharacter()->setDirection(Vector2::UNIT_Y);
+        const Ogre::Radian angle = Ogre::Degree(c.degrees);
+        camera.position = Ogre::Vector3(10.0f * Ogre::Math::Sin(angle), 12.0f, 10.0f * Ogre::Math::Cos(angle));
+        mpWorker->setSelected(c.selected);
+        IdleTask task(nullptr, mpWorker, false);
+        for (float t = 0.0f; t < c.waitSeconds; t += kFrame)
+            task.update(kFrame);
+        task.onWorkerIdle();
+        frame(task);
+        EXPECT_EQ(task.isTurningToCamera(), c.turns);
+        if (c.turns)
+        {
+            ASSERT_TRUE(runUntil(task, [&task] { return !task.isTurningToCamera(); }, 5.0f));
+            const Vector2 toCamera = Vector2(camera.position.x, camera.position.z).normalisedCopy();
+            EXPECT_GT(mpWorker->getDirection2D().normalisedCopy().dotProduct(toCamera), 0.95f);
+            EXPECT_LT(position().length(), 0.06f) << "turned on the spot";
+            EXPECT_EQ(mpWorker->getCurrentState()->getType(), Game::WS_IDLE);
+        }
+        mpWorker->setState(&mBlank);
+    }
+    mpWorker->setSelected(false);
+    IdleTask::setViewpoint(nullptr);
+}
+
+/// What the farm shows a child: a flower bed and an animal where the test puts them, or none.
+class TestSurroundings : public ChildSurroundings
+{
+public:
+    bool findFlowersNear(const Vector2& at, float squaredRange, Vector2& position) const override
+    {
+        return find(flowers, at, squaredRange, position);
+    }
+    bool findAnimalNear(const Vector2& at, float squaredRange, Vector2& position) const override
+    {
+        return find(animal, at, squaredRange, position);
+    }
+    const Vector2* flowers = nullptr;
+    const Vector2* animal = nullptr;
+
+private:
+    static bool find(const Vector2* thing, const Vector2& at, float squaredRange, Vector2& position)
+    {
+        if (!thing || thing->squaredDistance(at) >= squaredRange)
+            return false;
+        position = *thing;
+        return true;
+    }
+};
+
+/** A girl on the graph of the task tests, whose work manager knows the
+    playground (when the test gives one) and what she sees around her. Each
+    gesture she starts is written down with where she faces then. */
+class ChildFigures : public TaskFigures
+{
+protected:
+    void SetUp() override
+    {
+        TaskFigures::SetUp();
+        mpChild = makeWorker(girl(), Vector2(10, 0));
+        mAll.push_back(mpChild);
+        mpWorkManager->setChildSurroundings(&surroundings);
+    }
+    void TearDown() override
+    {
+        mpWorkManager->setPlayground(nullptr);
+        mpWorkManager->setChildSurroundings(nullptr);
+        TaskFigures::TearDown();
+    }
+
+    /// A frame of the child's task; a gesture that starts is noted.
+    void childFrame(ChildTask& task)
+    {
+        mpWorker = mpChild;
+        const Game::WorkerState* before = mpChild->getCurrentState();
+        frame(task);
+        const Game::WorkerState* now = mpChild->getCurrentState();
+        if (now != before && now->getType() == Game::WS_SIMPLE_ANIM)
+        {
+            gestures.push_back(static_cast<const Game::SimpleAnimState*>(now)->getAnimName());
+            facings.push_back(mpChild->getDirection2D().normalisedCopy());
+        }
+    }
+    void runChild(ChildTask& task, float seconds)
+    {
+        for (float t = 0.0f; t < seconds; t += kFrame)
+            childFrame(task);
+    }
+
+    Game::Worker* mpChild = nullptr;
+    TestSurroundings surroundings;
+    std::vector<std::string> gestures;
+    std::vector<Vector2> facings;
+};
+
+// A child's day: she walks to a point of her playground, idles there 1 to 9
+// seconds, walks on, and never leaves the playground's box, even when its
+// node is mirrored.
+TEST_F(ChildFigures, AChildWandersInHerPlaygroundAndIdlesBetweenWalks)
+{
+    Ogre::SceneNode* playground = mScene->getRootSceneNode()->createChildSceneNode(Ogre::Vector3(10, 0, 0));
+    playground->setScale(-8.0f, 1.0f, 0.5f);
+    mpWorkManager->setPlayground(playground);
+    ChildTask task(nullptr, mpChild);
+    EXPECT_EQ(task.getKind(), TK_CHILD);
+    ASSERT_NE(task.getCurrent(), nullptr);
+    EXPECT_EQ(task.getCurrent()->getKind(), TK_GO_AND_IDLE);
+
+    int walks = 0;
+    std::vector<float> idles;
+    float idling = -1.0f;
+    int lastKind = Game::WS_BLANK;
+    for (float t = 0.0f; t < 60.0f; t += kFrame)
+    {
+        childFrame(task);
+        const int kind = mpChild->getStateKind();
+        if (kind == Game::WS_WALK_NAV && lastKind != Game::WS_WALK_NAV)
+        {
+            ++walks;
+            if (idling >= 0.0f)
+                idles.push_back(idling);
+            idling = -1.0f;
+        }
+        if (kind == Game::WS_IDLE)
+            idling = idling < 0.0f ? kFrame : idling + kFrame;
+        lastKind = kind;
+        const Vector2 at = mpChild->getPosition2D();
+        ASSERT_TRUE(at.x > 5.9f && at.x < 14.1f && std::fabs(at.y) < 0.6f) << at << " at " << t << " s";
+    }
+    EXPECT_GE(walks, 3);
+    ASSERT_FALSE(idles.empty());
+    for (float seconds : idles)
+    {
+        EXPECT_GE(seconds, 1.0f - kFrame);
+        EXPECT_LE(seconds, 9.0f + 2.0f * kFrame);
+    }
+    EXPECT_TRUE(gestures.empty());
+
+    // Points drawn in a mirrored box fall on both sides of its centre, inside it.
+    float least = 10.0f, most = 10.0f;
+    for (int i = 0; i < 200; ++i)
+    {
+        const Vector2 point = GoAndIdle::randomPointIn(*playground);
+        EXPECT_LE(std::fabs(point.x - 10.0f), 4.0f);
+        EXPECT_LE(std::fabs(point.y), 0.25f);
+        least = std::min(least, point.x);
+        most = std::max(most, point.x);
+    }
+    EXPECT_LT(least, 8.0f);
+    EXPECT_GT(most, 12.0f);
+}
+
+TEST_F(ChildFigures, WithoutAPlaygroundOrAWayAChildIdlesAndTriesAgain)
+{
+    for (bool playground : {false, true})
+    {
+        SCOPED_TRACE(playground ? "a playground out of reach" : "no playground");
+        Ogre::SceneNode* node = mScene->getRootSceneNode()->createChildSceneNode(Ogre::Vector3(10, 0, 0));
+        mpWorkManager->setPlayground(playground ? node : nullptr);
+        Game::NavGraph closed;
+        NavNode* shut = new NavNode(Vector2(-1000.0f, -1000.0f), Game::NNK_PATH);
+        shut->setEnabled(false);
+        closed.addNode(shut);
+        mpRoutes->setNavGraph(&closed);
+        {
+            GoAndIdle wander(nullptr, mpChild, mpWorkManager->getPlayground());
+            EXPECT_EQ(mpChild->getStateKind(), Game::WS_IDLE);
+            EXPECT_GE(wander.getIdleTime(), 1.0f);
+            EXPECT_LE(wander.getIdleTime(), 9.0f);
+            wander.update(wander.getIdleTime() + kFrame);
+            EXPECT_EQ(mpChild->getStateKind(), Game::WS_IDLE) << "still no way: idles again";
+            EXPECT_GE(wander.getIdleTime(), 1.0f);
+        }
+        EXPECT_EQ(mpChild->getStateKind(), Game::WS_BLANK) << "the wander leaves no state of its own behind";
+        mpRoutes->setNavGraph(&mpTerrain->getNavGraph());
+    }
+}
+
+// A worker walking by closer than 2 startles her once per pass, towards him;
+// she must lose sight of him before he startles her again.
+TEST_F(ChildFigures, AWorkerWalkingByStartlesHerOncePerPass)
+{
+    Game::Worker* walker = managedWorker();
+    ChildTask task(nullptr, mpChild);
+    const std::pair<Vector2, Vector2> passes[] = {{Vector2(0, 0), Vector2(20, 0)}, {Vector2(20, 0), Vector2(0, 0)}};
+    for (const auto& pass : passes)
+    {
+        walker->getCharacter()->setPosition(Ogre::Vector3(pass.first.x, 0, pass.first.y));
+        GoToNodeTask walk(nullptr, walker, pass.first, pass.second, false);
+        ASSERT_EQ(walk.getState(), ACTIVE);
+        for (float t = 0.0f; t < 30.0f && walk.getState() == ACTIVE; t += kFrame)
+        {
+            childFrame(task);
+            Game::WorkerState* walking = walker->getCurrentState();
+            if (walking->isDone())
+                walk.onStateDone(walking);
+        }
+        EXPECT_EQ(walk.getState(), FINISHED);
+        walker->setState(&mBlank);
+    }
+    EXPECT_EQ(gestures, (std::vector<std::string>{"emotion3", "emotion3"}));
+}
+
+// Flowers in bloom make her glad, an animal startles her: each once while it
+// stays in sight, again after she lost sight of it; she turns to it first.
+TEST_F(ChildFigures, FlowersAndAnimalsNearbyAreNoticedOncePerEncounter)
+{
+    struct Case
+    {
+        const char* what;
+        const Vector2** thing;
+        float range;
+        const char* gesture;
+    };
+    const Case cases[] = {
+        {"flowers", &surroundings.flowers, 4.0f, "emotion1"},
+        {"an animal", &surroundings.animal, 5.0f, "emotion3"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        gestures.clear();
+        facings.clear();
+        ChildTask task(nullptr, mpChild);
+        const Vector2 near = mpChild->getPosition2D() + Vector2(-(c.range - 0.1f), 0.0f);
+        const Vector2 far = mpChild->getPosition2D() + Vector2(0.0f, c.range + 0.1f);
+        *c.thing = &far;
+        runChild(task, 2.0f);
+        EXPECT_TRUE(gestures.empty()) << "out of range";
+        *c.thing = &near;
+        runChild(task, 6.0f);
+        *c.thing = nullptr;
+        runChild(task, 1.0f);
+        *c.thing = &near;
+        runChild(task, 6.0f);
+        *c.thing = nullptr;
+        EXPECT_EQ(gestures, (std::vector<std::string>{c.gesture, c.gesture}));
+        for (const Vector2& facing : facings)
+            EXPECT_GT(facing.dotProduct(Vector2(-1, 0)), 0.95f);
+        mpChild->setState(&mBlank);
+    }
+}
+
+// A job that ends or turns critical less than 20 from her makes her turn
+// there and play her glad gesture; at 20 she does not notice it.
+TEST_F(ChildFigures, JobsEndingOrTurningCriticalNearbyGladdenHer)
+{
+    struct Case
+    {
+        const char* what;
+        bool critical;
+        float distance;
+        bool noticed;
+    };
+    const Case cases[] = {
+        {"finished at 19", false, 19.0f, true},
+        {"critical at 19", true, 19.0f, true},
+        {"finished at 20", false, 20.0f, false},
+        {"critical at 25", true, 25.0f, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        gestures.clear();
+        facings.clear();
+        ChildTask task(nullptr, mpChild);
+        const Vector2 at = mpChild->getPosition2D() + Vector2(0.0f, -c.distance);
+        if (c.critical)
+            task.onJobCritical(0, at);
+        else
+            task.onJobFinished(nullptr, 0, at);
+        EXPECT_EQ(task.getCurrent()->getKind(), c.noticed ? TK_TURN_AND_ANIM : TK_GO_AND_IDLE);
+        runChild(task, 6.0f);
+        EXPECT_EQ(gestures, c.noticed ? std::vector<std::string>{"emotion1"} : std::vector<std::string>{});
+        if (c.noticed)
+        {
+            EXPECT_GT(facings.front().dotProduct(Vector2(0, -1)), 0.95f);
+            EXPECT_EQ(task.getCurrent()->getKind(), TK_GO_AND_IDLE) << "back to wandering after the gesture";
+        }
+        mpChild->setState(&mBlank);
+    }
+}
+
+// The farm scene must have a playground for the children; one without it is
+// refused with the scene's file named.
+TEST_F(TaskFigures, APlaygroundIsRequiredOfTheFarmScene)
+{
+    try
+    {
+        Game::requirePlayground(*mScene, "meadow.scene");
+        ADD_FAILURE() << "a scene without a playground was taken";
+    }
+    catch (const QOR::Exception& e)
+    {
+        EXPECT_NE(std::string(e.what()).find("meadow.scene"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("playground"), std::string::npos) << e.what();
+    }
+    Ogre::SceneNode* node = mScene->getRootSceneNode()->createChildSceneNode(Game::kPlaygroundNodeName);
+    EXPECT_EQ(Game::requirePlayground(*mScene, "meadow.scene"), node);
 }
 
 } // namespace
