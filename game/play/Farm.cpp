@@ -159,6 +159,10 @@ Farm::~Farm()
 
 void Farm::destroyManagers()
 {
+    // The interface outlives the farm: it lets go of it first.
+    if (mpGameInterface)
+        mpGameInterface->setFarm(nullptr);
+    mpGameInterface = nullptr;
     // The sky goes with the farm, before the ground it shades and the scene its light lives in.
     if (mpScenarioState)
         mpScenarioState->setEnvironment(nullptr);

@@ -141,9 +141,10 @@ std::unique_ptr<Farm> FarmBuilder::buildFarm(std::unique_ptr<Scenario> scenario)
     }
     catch (...)
     {
+        // The terrain builder still asks the ground which field sets it took.
+        mpTerrainBuilder.reset();
         farm.reset();
         mpFarm = nullptr;
-        mpTerrainBuilder.reset();
         destroyScene();
         throw;
     }
@@ -260,7 +261,15 @@ void FarmBuilder::buildSky(const std::string& farmName)
             record.clusters.push_back(BushCluster{cluster.first, cluster.second});
         records.push_back(record);
     }
-    farm.getBushesManager()->createBushes(records);
+    try
+    {
+        farm.getBushesManager()->createBushes(records);
+    }
+    catch (const QOR::Exception& e)
+    {
+        const std::string text = e.what();
+        QOR_THROW(text.substr(0, text.find("\nThrown in ")) + " (" + mSceneFile + ")");
+    }
 }
 
 void FarmBuilder::placeNamedNodes()
@@ -398,8 +407,8 @@ void FarmBuilder::placeAreaContents()
                     tiles.push_back(tile);
                 }
                 const auto content = entry->attributes.find("content");
-                if (content != entry->attributes.end())
-                    GameDesignData::single().getContentType(content->second);
+                if (content != entry->attributes.end() && !GameDesignData::single().findContentType(content->second))
+                    QOR_THROW("Can't find content: " + content->second + " (" + mScenarioFile + ")");
                 contents.emplace_back(entry.get(), tiles);
             }
             continue;

@@ -158,8 +158,6 @@ public:
     void removeOccluder(Occluder* occluder);
     /// Takes the dummy and lists it as an occluder.
     void addDummyOccluder(DummyOccluder* dummy);
-    /// Every occluder in the order added, the dummies among them.
-    const std::vector<Occluder*>& getOccluders() const { return mOccluders; }
 
     /// Stores the kind in the occludee and lists it; the owner may be null.
     void addOccludee(Occludee* occludee, int kind, OccludeeOwner* owner);
