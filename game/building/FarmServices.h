@@ -28,7 +28,7 @@ class FarmServices
 {
 public:
     FarmServices();
-    ~FarmServices();
+    virtual ~FarmServices();
     FarmServices(const FarmServices&) = delete;
     FarmServices& operator=(const FarmServices&) = delete;
 

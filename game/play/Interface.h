@@ -20,7 +20,7 @@ class Interface : public PickableRegistry
 public:
     virtual ~Interface() = default;
 
-    /// The farm the interface serves from now on (its windows' view-models read it).
+    /// The farm the interface serves from now on (its windows' view-models read it); null as the farm goes.
     virtual void setFarm(Farm* farm) = 0;
     virtual void showCursor() = 0;
     /// Whether the window of that name is open and visible.

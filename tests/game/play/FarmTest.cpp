@@ -217,6 +217,25 @@ TEST_F(FarmBuild, StartingUpPlacesTheContentsOfTheOpenAreaAndWildLandOnTheOther)
     EXPECT_EQ(expandable, std::vector<bool>{false});
 }
 
+TEST_F(FarmBuild, TheFarmIsValuedByItsContentsBeyondTheAreasGrantsAndItsHouseLevels)
+{
+    Farm& farm = build();
+    mpBuilder->startUp();
+    // The field's two tiles are granted (500); the patch takes one of two granted tiles (25 - 37.5);
+    // the orchard's tree is worth its price (80); wild land adds nothing. 567.5 rounds nicely to 570.
+    EXPECT_EQ(farm.computeFarmValue(), 570);
+    // Two house levels add their prices and 75 each: 1575 + 3075.
+    farm.getState()->setHouseLevel(2);
+    EXPECT_EQ(farm.computeFarmValue(), 5220);
+
+    std::vector<Game::FarmContentFact> contents;
+    farm.collectContents(contents);
+    ASSERT_EQ(contents.size(), 7u);
+    EXPECT_EQ(contents[0].type, Game::TC_FIELD);
+    EXPECT_TRUE(contents[0].built);
+    EXPECT_FLOAT_EQ(contents[0].fitness, 60.0f);
+}
+
 TEST_F(FarmBuild, TheFarmTearsDownCleanAndASecondFarmCanBeBuiltAfterIt)
 {
     build();
