@@ -23,7 +23,7 @@
 #include "game/animal/Boundary.h"
 #include "game/animal/Locomotion.h"
 #include "game/animal/SteeringBehavior.h"
-#include "game/building/Farm.h"
+#include "game/building/FarmServices.h"
 #include "game/content/AnimalHome.h"
 #include "game/core/OgreUtils.h"
 #include "game/terrain/Dummy.h"
@@ -117,7 +117,7 @@ void stepFarmAnimalsForADay(benchmark::State& state)
     Game::loadAnimalTemplates(std::string(ORVALEN_DATA_DIR) + "/" + Game::kAnimalTemplateFolder, templates);
 
     CountedPicking picking;
-    Game::Farm farm;
+    Game::FarmServices farm;
     farm.setInterface(&picking);
     std::vector<std::unique_ptr<BenchHome>> homes;
     std::unique_ptr<Game::AnimalManager> manager(new Game::AnimalManager(&farm));

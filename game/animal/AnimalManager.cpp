@@ -6,7 +6,7 @@
 #include "game/animal/AnimalTraits.h"
 #include "game/animal/AnimalYard.h"
 #include "game/animal/AnimalYardManager.h"
-#include "game/building/Farm.h"
+#include "game/building/FarmServices.h"
 #include "game/content/AnimalHome.h"
 #include "qor/QorAssert.h"
 #include "qor/QorException.h"
@@ -34,7 +34,7 @@ namespace
 const std::uint32_t kMaxSavedAnimals = 100000;
 } // namespace
 
-AnimalManager::AnimalManager(Farm* pFarm) : mpFarm(pFarm)
+AnimalManager::AnimalManager(FarmServices* pFarm) : mpFarm(pFarm)
 {
     QOR_ASSERT_MSG(mpFarm, "mpFarm");
 }

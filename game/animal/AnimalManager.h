@@ -14,7 +14,7 @@ class Animal;
 class AnimalFactory;
 class AnimalTraits;
 class AnimalYardManager;
-class Farm;
+class FarmServices;
 
 /** The farm's animals as a whole: owns the yard manager (and through it
     every yard and animal) and the animal factory, steps the yards once a
@@ -31,7 +31,7 @@ class AnimalManager : public QOR::Singleton<AnimalManager>
 {
 public:
     /// The manager of the farm's animals (asserts "mpFarm").
-    explicit AnimalManager(Farm* pFarm);
+    explicit AnimalManager(FarmServices* pFarm);
     /// Deletes the yard manager (every yard and animal), then the factory.
     ~AnimalManager();
     AnimalManager(const AnimalManager&) = delete;
@@ -43,7 +43,7 @@ public:
     void setYardManager(AnimalYardManager* pAnimalYardManager);
     AnimalFactory* getFactory() const { return mpAnimalFactory.get(); }
     AnimalYardManager* getYardManager() const { return mpAnimalYardManager.get(); }
-    Farm* getFarm() const { return mpFarm; }
+    FarmServices* getFarm() const { return mpFarm; }
 
     /// Every yard in creation order.
     void update(float dt);
@@ -96,7 +96,7 @@ private:
     std::vector<std::unique_ptr<AnimalTraits>> mLoadedTraits; ///< loaded, not yet restored
     std::unique_ptr<AnimalYardManager> mpAnimalYardManager;
     std::unique_ptr<AnimalFactory> mpAnimalFactory;
-    Farm* mpFarm;                                            ///< not owned
+    FarmServices* mpFarm;                                    ///< not owned
     bool mRestoring = false;                                 ///< saved animals are being restored
 };
 

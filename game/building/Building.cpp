@@ -1,6 +1,6 @@
 #include "game/building/Building.h"
 
-#include "game/building/Farm.h"
+#include "game/building/FarmServices.h"
 #include "game/building/FarmhouseLayout.h"
 #include "game/building/Kitchen.h"
 #include "game/building/HouseScenario.h"

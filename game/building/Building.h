@@ -26,7 +26,7 @@ namespace Game
 class Building;
 class BuildingPart;
 class Door;
-class Farm;
+class FarmServices;
 class Model;
 class NavGraph;
 class Workplace;
@@ -207,10 +207,16 @@ public:
     Building();
     ~Building() override;
 
-    void setFarm(Farm* farm) { mpFarm = farm; }
-    Farm* getFarm() const { return mpFarm; }
+    void setFarm(FarmServices* farm) { mpFarm = farm; }
+    FarmServices* getFarm() const { return mpFarm; }
     void setNode(Ogre::SceneNode* node) { mpNode = node; }
     Ogre::SceneNode* getNode() const { return mpNode; }
+    /// Where the family lines up to be counted; a node of the farm scene.
+    void setLineupNode(Ogre::SceneNode* node) { mpLineupNode = node; }
+    Ogre::SceneNode* getLineupNode() const { return mpLineupNode; }
+    /// Where the children play; a node of the farm scene.
+    void setPlaygroundNode(Ogre::SceneNode* node) { mpPlaygroundNode = node; }
+    Ogre::SceneNode* getPlaygroundNode() const { return mpPlaygroundNode; }
     void setModelName(const std::string& name) { mModelName = name; }
     const std::string& getModelName() const { return mModelName; }
 
@@ -294,7 +300,9 @@ private:
     /// The farm's navigation graph, else the terrain's; null before either is there.
     NavGraph* findNavGraph() const;
 
-    Farm* mpFarm = nullptr; ///< the farm the building belongs to; not owned
+    FarmServices* mpFarm = nullptr; ///< the farm the building belongs to; not owned
+    Ogre::SceneNode* mpLineupNode = nullptr;     ///< of the farm scene; not owned
+    Ogre::SceneNode* mpPlaygroundNode = nullptr; ///< of the farm scene; not owned
     Ogre::Vector3 mUpgradeEntry = Ogre::Vector3::ZERO;           ///< world; the site's entrance
     Ogre::Vector3 mDoorEntry = Ogre::Vector3::ZERO;              ///< world; the kitchen workplace's entrance
     Ogre::Vector3 mKitchenJobIconPosition = Ogre::Vector3::ZERO; ///< world, just above the ground

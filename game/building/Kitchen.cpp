@@ -1,6 +1,6 @@
 #include "game/building/Kitchen.h"
 
-#include "game/building/Farm.h"
+#include "game/building/FarmServices.h"
 #include "game/building/Prop.h"
 #include "game/building/PropManager.h"
 #include "game/building/PropMeal.h"
@@ -100,7 +100,7 @@ int cookingLevel(const Worker* worker)
 
 } // namespace
 
-Kitchen::Kitchen(Farm* farm) : mpFarm(farm)
+Kitchen::Kitchen(FarmServices* farm) : mpFarm(farm)
 {
     QOR_ASSERT(mpFarm);
     if (HouseScenario* state = mpFarm->getScenarioState())

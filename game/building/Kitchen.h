@@ -17,7 +17,7 @@ class SceneNode;
 
 namespace Game
 {
-class Farm;
+class FarmServices;
 class Prop;
 class PropManager;
 struct FoodTypeInfo;
@@ -51,7 +51,7 @@ public:
     };
 
     /// Listens to the farm's scenario state.
-    explicit Kitchen(Farm* farm);
+    explicit Kitchen(FarmServices* farm);
     ~Kitchen() override;
 
     /// Keeps the workplace and becomes its listener.
@@ -142,7 +142,7 @@ private:
     /// The old smoke fades out; the one before it, long gone by now, is released.
     void fadeOutSmoke();
 
-    Farm* mpFarm;
+    FarmServices* mpFarm;
     std::vector<Ogre::SceneNode*> mPickNodes;
     Workplace* mpWorkplace = nullptr;
     const FoodTypeInfo* mpFood = nullptr;

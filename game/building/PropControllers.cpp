@@ -1,6 +1,6 @@
 #include "game/building/PropControllers.h"
 
-#include "game/building/Farm.h"
+#include "game/building/FarmServices.h"
 #include "game/building/Prop.h"
 #include "game/building/PropCradle.h"
 #include "game/building/PropManager.h"
@@ -68,7 +68,7 @@ PropManager* PropController::getPropManager() const
     return mpProp ? mpProp->getManager() : nullptr;
 }
 
-Farm* PropController::getFarm() const
+FarmServices* PropController::getFarm() const
 {
     PropManager* manager = getPropManager();
     return manager ? manager->getFarm() : nullptr;
@@ -76,7 +76,7 @@ Farm* PropController::getFarm() const
 
 ScaleFader* PropController::getScaleFader() const
 {
-    Farm* farm = getFarm();
+    FarmServices* farm = getFarm();
     return farm ? farm->getScaleFader() : nullptr;
 }
 

@@ -10,7 +10,7 @@
 
 namespace Game
 {
-class Farm;
+class FarmServices;
 class Language;
 class Prop;
 class PropManager;
@@ -44,7 +44,7 @@ public:
     /// The manager that made the prop, or null for a prop made by hand.
     PropManager* getPropManager() const;
     /// The manager's farm, or null.
-    Farm* getFarm() const;
+    FarmServices* getFarm() const;
     /// The farm's scale fader, or null (then props appear and go at once).
     ScaleFader* getScaleFader() const;
 

@@ -1,6 +1,6 @@
 #include "game/building/PropManager.h"
 
-#include "game/building/Farm.h"
+#include "game/building/FarmServices.h"
 #include "game/building/Prop.h"
 #include "game/building/PropControllers.h"
 #include "game/core/OgreUtils.h"
@@ -62,7 +62,7 @@ bool PropPlaceSite::intersects(const Ogre::Ray& ray) const
 // ---------------------------------------------------------------------------
 // PropManager
 
-PropManager::PropManager(Farm* farm) : mpFarm(farm) {}
+PropManager::PropManager(FarmServices* farm) : mpFarm(farm) {}
 
 PropManager::~PropManager()
 {

@@ -18,7 +18,7 @@ class ModelFile;
 
 namespace Game
 {
-class Farm;
+class FarmServices;
 class PickableRegistry;
 class Prop;
 class PropPlace;
@@ -48,7 +48,7 @@ private:
 class PropManager
 {
 public:
-    explicit PropManager(Farm* farm);
+    explicit PropManager(FarmServices* farm);
     /// Deletes every prop (each detached first), then every place, then every site.
     ~PropManager();
     PropManager(const PropManager&) = delete;
@@ -81,7 +81,7 @@ public:
     /// The first site, in registration order, whose prop the ray hits; null for none.
     PropPlaceSite* pickPropSite(const Ogre::Ray& ray) const;
 
-    Farm* getFarm() const { return mpFarm; }
+    FarmServices* getFarm() const { return mpFarm; }
     const std::list<Prop*>& getProps() const { return mProps; }
     const std::list<PropPlace*>& getPropPlaces() const { return mPropPlaces; }
     const std::list<PropPlaceSite*>& getPlaceSites() const { return mPlaceSites; }
@@ -96,7 +96,7 @@ private:
     /// The model file, read on its first use.
     const SceneFiles::ModelFile& loadModel(const std::string& fileName);
 
-    Farm* mpFarm;
+    FarmServices* mpFarm;
     std::list<Prop*> mProps;            ///< owned, creation order
     std::list<PropPlace*> mPropPlaces;  ///< owned, creation order
     std::list<PropPlaceSite*> mPlaceSites; ///< owned, registration order

@@ -1,6 +1,6 @@
 #include "game/building/PropMeal.h"
 
-#include "game/building/Farm.h"
+#include "game/building/FarmServices.h"
 #include "game/building/Prop.h"
 #include "game/building/PropManager.h"
 #include "game/core/GameplayHub.h"

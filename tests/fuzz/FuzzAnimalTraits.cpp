@@ -5,7 +5,7 @@
 
 #include "game/animal/AnimalManager.h"
 #include "game/animal/AnimalTraits.h"
-#include "game/building/Farm.h"
+#include "game/building/FarmServices.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <boost/archive/archive_exception.hpp>
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         return 0;
     }
-    Game::Farm farm;
+    Game::FarmServices farm;
     Game::AnimalManager manager(&farm);
     FuzzSupport::expectUsedOrRefused([&] {
         *archive >> boost::serialization::make_nvp("animals", manager);

@@ -1,9 +1,11 @@
 // A scenario file and its farm script. The input holds both, the scenario
 // first, parted by a line of five '='; the scenario's seeds name the farm
-// script "fuzz_farm".
+// script "fuzz_farm". A scenario that loads has the tiles of its starting
+// contents read as the farm builder reads them.
 
 #include "game/design/GameDesignData.h"
 #include "game/design/GameEnums.h"
+#include "game/play/FarmBuilder.h"
 #include "game/play/Scenario.h"
 #include "tests/fuzz/FuzzSupport.h"
 
@@ -44,6 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzSupport::expectUsedOrRefused([&] {
         Game::Scenario definition;
         definition.load("fuzz_scenario", folder);
+        for (const auto& area : definition.getAreas())
+            for (const auto& entry : area->getContentEntries())
+                Game::FarmBuilder::parseTilePieces(entry->name, path);
     });
     return 0;
 }

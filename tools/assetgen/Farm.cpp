@@ -249,6 +249,11 @@ public:
         indent();
         mText << "</node>\n";
     }
+    void scale(const Ogre::Vector3& factors)
+    {
+        indent();
+        mText << "<scale x=\"" << factors.x << "\" y=\"" << factors.y << "\" z=\"" << factors.z << "\"/>\n";
+    }
     void leaf(const std::string& name, const Ogre::Vector3& position, const std::string& meshFile = "",
               float yawDegrees = 0.0f)
     {
@@ -357,6 +362,53 @@ bool writeFarmTerrain(const std::string& path)
     return writeCustomMesh(fillTerrain, path);
 }
 
+namespace
+{
+/** The places a scenario on the farm uses round the farmhouse yard: where
+    the family lines up and the children play, the eating place and the
+    baby spot with their job icons above them, the well, the boxes that
+    hide walkers behind the farmhouse, and the circles where walkers pass
+    through each other instead of dodging (the yard and the well). */
+void writeScenarioPlaces(SceneText& scene)
+{
+    auto ground = [](float x, float z) { return Ogre::Vector3(x, groundHeight(x, z), z); };
+    const Ogre::Vector3 iconLift(0.0f, 2.5f, 0.0f);
+    scene.leaf("lineup", ground(26.0f, 68.0f), "", 180.0f);
+    scene.leaf("playground", ground(12.0f, 66.0f));
+    scene.leaf("foodplate_eat", ground(26.0f, 76.0f));
+    scene.leaf("foodplate_eat_jobicon", ground(26.0f, 76.0f) + iconLift);
+    scene.leaf("well", ground(33.0f, 76.0f));
+    scene.leaf("babyspot", ground(14.0f, 76.0f));
+    scene.leaf("babyspot_jobicon", ground(14.0f, 76.0f) + iconLift);
+    const struct
+    {
+        const char* name;
+        Ogre::Vector2 at;
+        Ogre::Vector3 size; ///< half sizes for the boxes, the radius as x for the circles
+    } places[] = {
+        {"dummyOccluder_01", {20.0f, 74.0f}, {5.0f, 4.0f, 3.0f}},
+        {"dummyOccluder_02", {20.0f, 70.0f}, {5.0f, 4.0f, 2.0f}},
+        {"nododge_01", {20.0f, 72.0f}, {3.0f, 1.0f, 3.0f}},
+        {"nododge_02", {33.0f, 76.0f}, {1.5f, 1.0f, 1.5f}},
+    };
+    for (const auto& place : places)
+    {
+        scene.open(place.name, ground(place.at.x, place.at.y));
+        scene.scale(place.size);
+        scene.close();
+    }
+}
+} // namespace
+
+std::string scenarioScene()
+{
+    const std::string farm = farmScene();
+    SceneText places;
+    writeScenarioPlaces(places);
+    const std::string end = "  </nodes>\n</scene>\n";
+    return farm.substr(0, farm.size() - end.size()) + places.text() + end;
+}
+
 std::string farmScene()
 {
     SceneText scene;
@@ -406,6 +458,8 @@ std::vector<MaterialPlan> farmMaterials()
         {materialName("terrain_path"), Colour{150, 120, 80, 255}, ""},
         {materialName("terrain_roads"), Colour{170, 140, 95, 255}, ""},
         {materialName("terrain_grass_wild"), Colour{80, 120, 50, 255}, ""},
+        // The planning tools' overlay over the whole ground; the terrain builder tints it.
+        {materialName("terrain_grass_overlay"), Colour{255, 255, 255, 255}, ""},
         {materialName("roadmarker"), Colour{230, 200, 40, 255}, ""},
         {materialName("fence"), Colour{120, 85, 50, 255}, ""},
         {materialName("bush"), Colour{50, 95, 40, 255}, ""},

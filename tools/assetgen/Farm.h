@@ -20,6 +20,9 @@ extern const char* const kFarmName;
 bool writeFarmTerrain(const std::string& path);
 /// The farm scene: terrain, farmhouse, entrances, field sets with tiles, roads, cameras and looks.
 std::string farmScene();
+/** The scene of the scenarios played on the farm: the farm scene with the
+    places the farmhouse, the props, the occlusion and the walkers use. */
+std::string scenarioScene();
 /// The polygon the camera stays inside.
 std::string farmCameraLimits();
 std::vector<MaterialPlan> farmMaterials();

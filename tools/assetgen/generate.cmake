@@ -119,7 +119,7 @@ orvalen_assets(FOLDER models/buildings FILES ${_files})
 
 # The farm that comes with the game.
 orvalen_assets(FOLDER models/farms/meadow
-               FILES meadow_terrain.mesh meadow.scene meadow.cameralimits meadow.material
+               FILES meadow_terrain.mesh meadow.scene greenvale_1.scene meadow.cameralimits meadow.material
                      meadow_roadmarker.mesh meadow_fencepost.mesh meadow_bush.mesh misc_laborersign.mesh
                      meadow_pond.mesh meadow_pond1.model)
 # The ground's programs and the textures of the cloud shadows over it, by sky.

@@ -188,6 +188,8 @@ std::map<std::string, Writer> makeCatalogue()
     const std::string farm = kFarmName;
     assets[farm + "_terrain.mesh"] = [](const std::string& path, const Inputs&) { return writeFarmTerrain(path); };
     assets[farm + ".scene"] = text(farmScene);
+    // The first story scenario is played on the farm.
+    assets["greenvale_1.scene"] = text(scenarioScene);
     assets[farm + ".cameralimits"] = text(farmCameraLimits);
     assets[farm + ".material"] = text(farmMaterialScript);
     assets["misc_laborersign.mesh"] = mesh(farmSignMesh);

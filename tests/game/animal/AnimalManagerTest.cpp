@@ -9,7 +9,7 @@
 #include "game/animal/AnimalTraits.h"
 #include "game/animal/AnimalYard.h"
 #include "game/animal/AnimalYardManager.h"
-#include "game/building/Farm.h"
+#include "game/building/FarmServices.h"
 #include "game/core/OgreUtils.h"
 #include "qor/QorException.h"
 #include "tests/game/animal/AnimalScene.h"
@@ -108,7 +108,7 @@ protected:
         return animal;
     }
 
-    Game::Farm mFarm;
+    Game::FarmServices mFarm;
     std::unique_ptr<AnimalManager> mpManager;
     SceneFactory* mpFactory = nullptr; ///< the manager's
 };

@@ -1389,7 +1389,21 @@ TEST_F(BundledData, TheSkyAndTheLabourersOfEveryFarmHaveWhatTheyAskFor)
     ASSERT_FALSE(scenes.empty());
     for (const auto& file : scenes)
     {
-        const std::string farm = file.first.substr(0, file.first.size() - 6);
+        // A scene is the farm of its terrain mesh ("<farm>_terrain.mesh"), whatever scenario it serves.
+        TiXmlDocument document;
+        SceneFiles::loadXmlDocument(file.first, document, file.second);
+        SceneFiles::SceneDescription scene;
+        scene.parse(document.RootElement(), file.first);
+        std::string farm;
+        for (const SceneFiles::NodeDescription* node : allNodes(scene))
+            for (const SceneFiles::EntityDescription& entity : node->entities)
+                if (endsWith(entity.meshFile, "_terrain.mesh"))
+                    farm = entity.meshFile.substr(0, entity.meshFile.size() - 13);
+        if (farm.empty())
+        {
+            missing.push_back(file.first + ": no terrain mesh");
+            continue;
+        }
         const std::string script = farm + ".material";
         if (!isResource(script))
         {
@@ -1400,7 +1414,8 @@ TEST_F(BundledData, TheSkyAndTheLabourersOfEveryFarmHaveWhatTheyAskFor)
         for (const auto& block : materialBlocks(
                  Ogre::ResourceGroupManager::getSingleton().openResource(script, sResources.at(script))->getAsString()))
         {
-            if (block.first.compare(0, farm.size() + 9, farm + "_terrain_") != 0)
+            if (block.first.compare(0, farm.size() + 9, farm + "_terrain_") != 0 ||
+                block.first == farm + "_terrain_grass_overlay")
                 continue;
             ++terrainMaterials;
             if (block.second.find("vertex_program_ref Terrain/VP") == std::string::npos)
@@ -1408,12 +1423,14 @@ TEST_F(BundledData, TheSkyAndTheLabourersOfEveryFarmHaveWhatTheyAskFor)
         }
         if (terrainMaterials == 0)
             missing.push_back(script + ": no terrain material");
+        // The planning tools' overlay, the camera limits and the flower beds of the farm.
+        for (const std::string& name : {farm + ".cameralimits", farm + ".flowers"})
+            if (!isResource(name))
+                missing.push_back(file.first + ": no " + name);
+        if (!isDefined(kMaterial, farm + "_terrain_grass_overlay"))
+            missing.push_back(file.first + ": no material " + farm + "_terrain_grass_overlay");
 
         // The sun, its day, the labourers' sign and their three spots.
-        TiXmlDocument document;
-        SceneFiles::loadXmlDocument(file.first, document, file.second);
-        SceneFiles::SceneDescription scene;
-        scene.parse(document.RootElement(), file.first);
         std::set<std::string> nodes;
         bool sunLight = false;
         bool sunDay = false;
@@ -1435,5 +1452,144 @@ TEST_F(BundledData, TheSkyAndTheLabourersOfEveryFarmHaveWhatTheyAskFor)
             if (!nodes.count(node))
                 missing.push_back(file.first + ": node " + node);
     }
+    EXPECT_TRUE(missing.empty()) << describe(missing);
+}
+
+namespace
+{
+/// The languages each key of the language file has a text in.
+std::map<std::string, std::set<std::string>> languageKeys(const std::string& path)
+{
+    std::map<std::string, std::set<std::string>> keys;
+    TiXmlDocument document(path);
+    EXPECT_TRUE(document.LoadFile()) << path;
+    const TiXmlElement* root = document.RootElement();
+    const TiXmlElement* body = root ? root->FirstChildElement("body") : nullptr;
+    for (const TiXmlElement* unit = body ? body->FirstChildElement("tu") : nullptr; unit;
+         unit = unit->NextSiblingElement("tu"))
+    {
+        const char* key = unit->Attribute("tuid");
+        for (const TiXmlElement* text = unit->FirstChildElement("tuv"); key && text;
+             text = text->NextSiblingElement("tuv"))
+            if (const char* lang = text->Attribute("xml:lang"))
+                keys[key].insert(lang);
+    }
+    return keys;
+}
+
+/// The n-th attribute (from 1) of the element, or "".
+std::string nthAttribute(const TiXmlElement* element, int n)
+{
+    const TiXmlAttribute* attribute = element ? element->FirstAttribute() : nullptr;
+    for (int i = 1; attribute && i < n; ++i)
+        attribute = attribute->Next();
+    return attribute ? attribute->ValueStr() : std::string();
+}
+
+/// The n-th child element (from 1), or null.
+const TiXmlElement* nthChild(const TiXmlElement* element, int n)
+{
+    const TiXmlElement* child = element ? element->FirstChildElement() : nullptr;
+    for (int i = 1; child && i < n; ++i)
+        child = child->NextSiblingElement();
+    return child;
+}
+} // namespace
+
+TEST_F(BundledData, TheQuickRunsScenarioNamesWhatItsFilesTheSceneTheDesignAndTheTextsHold)
+{
+    std::vector<std::string> missing;
+    const Game::ScenarioInfo* info = sDesign->getScenario(1);
+    ASSERT_NE(info, nullptr) << "the quick run plays scenario 1";
+    const std::string file = "scenarios/" + info->name + ".xml";
+    TiXmlDocument scenario(scriptsDir() + file);
+    ASSERT_TRUE(scenario.LoadFile()) << file;
+    const TiXmlElement* root = scenario.RootElement();
+    ASSERT_NE(root, nullptr) << file;
+
+    // Its farm script, and the nodes of its scene.
+    const std::string farmScript = "scenarios/" + nthAttribute(root, 1) + ".xml";
+    TiXmlDocument farm(scriptsDir() + farmScript);
+    if (!farm.LoadFile())
+        missing.push_back(file + ": farm script " + farmScript);
+    const std::string sceneFile = info->name + ".scene";
+    std::set<std::string> nodes;
+    if (isResource(sceneFile))
+    {
+        TiXmlDocument document;
+        SceneFiles::loadXmlDocument(sceneFile, document, sResources.at(sceneFile));
+        SceneFiles::SceneDescription scene;
+        scene.parse(document.RootElement(), sceneFile);
+        for (const SceneFiles::NodeDescription* node : allNodes(scene))
+            nodes.insert(node->name);
+    }
+    else
+        missing.push_back(file + ": scene " + sceneFile);
+    const auto needNode = [&](const std::string& node) {
+        if (!nodes.count(node))
+            missing.push_back(sceneFile + ": node " + node);
+    };
+    for (const char* node : {"lineup", "playground", "foodplate_eat", "foodplate_eat_jobicon", "well", "babyspot",
+                             "babyspot_jobicon", "dummyOccluder_01", "nododge_01"})
+        needNode(node);
+
+    // The house: its layout and node.
+    const TiXmlElement* house = nthChild(root, 2);
+    if (!isResource(nthAttribute(house, 1) + ".xml"))
+        missing.push_back(file + ": house layout " + nthAttribute(house, 1) + ".xml");
+    needNode(nthAttribute(house, 2));
+
+    // The starting contents name design contents; the bushes of the farm script stand on scene nodes.
+    for (const TiXmlElement* area = nthChild(nthChild(root, 1), 1); area; area = area->NextSiblingElement())
+        for (const TiXmlElement* entry = nthChild(area, 2) ? nthChild(area, 2)->FirstChildElement() : nullptr; entry;
+             entry = entry->NextSiblingElement())
+            for (const TiXmlElement* value = entry->FirstChildElement(); value; value = value->NextSiblingElement())
+                if (nthAttribute(value, 1) == "content" && value->GetText())
+                {
+                    const auto& types = sDesign->getContentTypes();
+                    if (!types.count(value->GetText()))
+                        missing.push_back(file + ": content " + value->GetText());
+                }
+    for (const TiXmlElement* area = nthChild(nthChild(farm.RootElement(), 2), 1); area;
+         area = area->NextSiblingElement())
+    {
+        const TiXmlElement* bushes = nthChild(area, 1);
+        if (!bushes || !bushes->FirstChildElement())
+            continue;
+        needNode(nthAttribute(bushes, 1));
+        for (const TiXmlElement* cluster = bushes->FirstChildElement(); cluster; cluster = cluster->NextSiblingElement())
+        {
+            needNode(nthAttribute(cluster, 1));
+            const std::string model = "vegetable_strawbery_cluster" + nthAttribute(cluster, 2) + ".model";
+            if (!isResource(model))
+                missing.push_back(farmScript + ": bushes model " + model);
+        }
+    }
+
+    // The family's figures.
+    for (const TiXmlElement* person = nthChild(nthChild(root, 5), 1); person; person = person->NextSiblingElement())
+    {
+        const TiXmlElement* looks = nthChild(person, 6);
+        if (!isResource("character_" + nthAttribute(looks, 1) + ".model"))
+            missing.push_back(file + ": body " + nthAttribute(looks, 1));
+        if (!isResource("character_" + nthAttribute(looks, 2) + ".mesh"))
+            missing.push_back(file + ": head " + nthAttribute(looks, 2));
+    }
+
+    // The texts of the scenario and of its goals, in both languages.
+    std::vector<std::string> keys = {"scenario/" + std::to_string(info->id),
+                                     "scenario/" + std::to_string(info->id) + "/story"};
+    const TiXmlElement* goals = nthChild(root, 7);
+    for (const TiXmlElement* group = nthChild(goals, 1); group; group = group->NextSiblingElement())
+        for (const TiXmlElement* goal = group->FirstChildElement(); goal; goal = goal->NextSiblingElement())
+            keys.push_back("goal/" + nthAttribute(goal, 1) + "/info");
+    const auto texts = languageKeys(scriptsDir() + "language.tmx");
+    for (const std::string& key : keys)
+        for (const char* language : {"EN-UK", "DE"})
+        {
+            const auto found = texts.find(key);
+            if (found == texts.end() || !found->second.count(language))
+                missing.push_back(std::string("language.tmx: ") + key + " in " + language);
+        }
     EXPECT_TRUE(missing.empty()) << describe(missing);
 }

@@ -4,7 +4,7 @@
 
 #include "game/building/Building.h"
 
-#include "game/building/Farm.h"
+#include "game/building/FarmServices.h"
 #include "game/building/Kitchen.h"
 #include "game/core/GameplayHub.h"
 #include "game/core/GameplayListener.h"
@@ -165,7 +165,7 @@ protected:
         return model->getName() + name;
     }
 
-    Game::Farm farm;
+    Game::FarmServices farm;
     WorkTest::RecordingHouseScenario scenario;
     WorkTest::PickRecorder picking;
     PointsRecorder points;

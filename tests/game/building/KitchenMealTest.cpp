@@ -3,7 +3,7 @@
 // food stack on the kitchen table and the plates served at the eating place.
 
 #include "game/building/Building.h"
-#include "game/building/Farm.h"
+#include "game/building/FarmServices.h"
 #include "game/building/Kitchen.h"
 #include "game/building/Prop.h"
 #include "game/building/PropControllers.h"
@@ -99,7 +99,7 @@ protected:
         makeEffects();
         loadBundledFarm();
 
-        farm.reset(new Game::Farm);
+        farm.reset(new Game::FarmServices);
         farm->setScenarioState(&state);
         farm->setInterface(&picking);
         farm->setTerrain(mpTerrain.get());
@@ -206,7 +206,7 @@ protected:
     WorkTest::PickRecorder picking;
     Game::ScaleFader fader{false};
     std::unique_ptr<Game::EffectManager> effects;
-    std::unique_ptr<Game::Farm> farm;
+    std::unique_ptr<Game::FarmServices> farm;
     std::vector<std::unique_ptr<Game::CharacterTraits>> mTraits;
     Game::Building* house = nullptr;       ///< owned by the farm
     Kitchen* kitchen = nullptr;            ///< owned by the farm's work manager

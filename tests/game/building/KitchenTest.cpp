@@ -1,6 +1,6 @@
 #include "game/building/Kitchen.h"
 
-#include "game/building/Farm.h"
+#include "game/building/FarmServices.h"
 #include "game/core/AppConfig.h"
 #include "game/core/GameplayHub.h"
 #include "game/core/GameplayListener.h"
@@ -181,7 +181,7 @@ protected:
     WorkTest::RecordingHouseScenario state;
     WorkTest::PickRecorder picking;
     MealRecorder meals;
-    Game::Farm farm;
+    Game::FarmServices farm;
     std::unique_ptr<Game::EffectManager> effects;
     std::unique_ptr<Game::Workplace> workplace;
     std::unique_ptr<Kitchen> kitchen;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/building/Farm.h"
+#include "game/building/FarmServices.h"
 #include "game/building/Prop.h"
 #include "game/building/PropManager.h"
 #include "game/core/AppConfig.h"
@@ -164,7 +164,7 @@ protected:
         return tickFramesUntil(condition, seconds, [this] { tick(); });
     }
 
-    Game::Farm mFarm;
+    Game::FarmServices mFarm;
     Game::WorkManager* mpWork = nullptr; ///< the scene's, owned by the farm
     Game::ScaleFader fader{false};
     PickRecorder picks;

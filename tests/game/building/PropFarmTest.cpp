@@ -2,7 +2,7 @@
 // walks to it and drinks it empty, and the farm is torn down while he is at
 // it. Run headless the way the farm runs: the fixed step, then the frame.
 
-#include "game/building/Farm.h"
+#include "game/building/FarmServices.h"
 #include "game/building/Prop.h"
 #include "game/building/PropControllers.h"
 #include "game/building/PropManager.h"
@@ -69,7 +69,7 @@ protected:
         mpWorkManager->setCharacterManager(mpManager.get());
         Game::GameplayHub::single().addGameplayListener(&assigned);
 
-        farm.reset(new Game::Farm);
+        farm.reset(new Game::FarmServices);
         farm->setInterface(&picking);
         farm->setNavGraph(&mpTerrain->getNavGraph());
         farm->setScaleFader(&fader);
@@ -126,7 +126,7 @@ protected:
     AssignedKinds assigned;
     WorkTest::PickRecorder picking;
     Game::ScaleFader fader{false};
-    std::unique_ptr<Game::Farm> farm;
+    std::unique_ptr<Game::FarmServices> farm;
     std::vector<std::unique_ptr<Game::CharacterTraits>> mTraits;
     Game::PropPlace* place = nullptr;
     Game::PropPlaceSite* site = nullptr;

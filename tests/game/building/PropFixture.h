@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/building/Farm.h"
+#include "game/building/FarmServices.h"
 #include "game/building/Prop.h"
 #include "game/building/PropControllers.h"
 #include "game/building/PropManager.h"
@@ -55,7 +55,7 @@ protected:
         host.reset(new OrvalenTest::PresentTestHost(scene));
         terrain.reset(new Game::Terrain);
         fader.reset(new Game::ScaleFader(false));
-        farm.reset(new Game::Farm);
+        farm.reset(new Game::FarmServices);
         farm->setInterface(&picking);
         farm->setScaleFader(fader.get());
         farm->setWorkManager(new Game::WorkManager(nullptr, nullptr, &picking));
@@ -116,7 +116,7 @@ protected:
     std::unique_ptr<Game::Terrain> terrain;
     std::unique_ptr<Game::ScaleFader> fader;
     PickRecorder picking;
-    std::unique_ptr<Game::Farm> farm;
+    std::unique_ptr<Game::FarmServices> farm;
 };
 
 } // namespace WorkTest

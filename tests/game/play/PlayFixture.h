@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace PlayTest
@@ -177,14 +178,45 @@ public:
     int flowers = 0;
 };
 
+/** The game interface as a farm and its scenario state use it: picking
+    kept in a list, the cursor and window questions answered from fields,
+    notices written down. */
 class FakeInterface : public Game::Interface
 {
 public:
+    void addPickable(Game::ActiveEntity* entity, int layer) override { pickables.emplace_back(entity, layer); }
+    void removePickable(Game::ActiveEntity* entity) override
+    {
+        for (auto it = pickables.begin(); it != pickables.end();)
+            it = it->first == entity ? pickables.erase(it) : it + 1;
+    }
+    void notifyWorkplaceRemoved(Game::Workplace*) override {}
+    void clearHover(Game::ActiveEntity*) override {}
+    void notifyPropRemoved(Game::Prop*) override {}
+    Game::Worker* getSelectedWorker() const override { return nullptr; }
+    void deselectWorker() override {}
+    void setFarm(Game::Farm* f) override { farm = f; }
     void showCursor() override { ++cursorShown; }
     bool isWindowVisible(const std::string& name) const override { return name == visibleWindow; }
+    void showCriticalNotice(const Ogre::Vector3&, const std::string& picture, const std::string&) override
+    {
+        notices.push_back(picture);
+    }
+
+    /// Whether the entity is registered for picking, in any layer.
+    bool isPickable(const Game::ActiveEntity* entity) const
+    {
+        for (const auto& entry : pickables)
+            if (entry.first == entity)
+                return true;
+        return false;
+    }
 
     int cursorShown = 0;
     std::string visibleWindow;
+    Game::Farm* farm = nullptr;
+    std::vector<std::pair<Game::ActiveEntity*, int>> pickables;
+    std::vector<std::string> notices;
 };
 
 /// Writes down the scenario events, one line each.

@@ -1,4 +1,4 @@
-#include "game/building/Farm.h"
+#include "game/building/FarmServices.h"
 
 #include "game/building/Building.h"
 #include "game/building/Kitchen.h"
@@ -8,36 +8,36 @@
 namespace Game
 {
 
-Farm::Farm() = default;
+FarmServices::FarmServices() = default;
 
-Farm::~Farm()
+FarmServices::~FarmServices()
 {
     teardown();
 }
 
-void Farm::teardown()
+void FarmServices::teardown()
 {
     mpPropManager.reset();
     mpWorkManager.reset();
     mpBuilding.reset();
 }
 
-void Farm::setBuilding(Building* building)
+void FarmServices::setBuilding(Building* building)
 {
     mpBuilding.reset(building);
 }
 
-void Farm::setWorkManager(WorkManager* manager)
+void FarmServices::setWorkManager(WorkManager* manager)
 {
     mpWorkManager.reset(manager);
 }
 
-void Farm::setPropManager(PropManager* manager)
+void FarmServices::setPropManager(PropManager* manager)
 {
     mpPropManager.reset(manager);
 }
 
-Kitchen* Farm::getKitchen() const
+Kitchen* FarmServices::getKitchen() const
 {
     return mpWorkManager ? dynamic_cast<Kitchen*>(mpWorkManager->getListener()) : nullptr;
 }

@@ -18,19 +18,19 @@ class WorkManager;
     their services through it: the building, the work manager and the prop
     manager it owns, and the scenario state, the game interface, the
     terrain with its navigation graph and the application's scale fader it
-    is given. The farm builder fills it in; the scenario play around it
-    comes later.
+    is given. The scenario play's farm, which owns every other manager as
+    well, is one; tests of the house and its props use it alone.
 
     Teardown goes top down: the props first (they still let go of their
     workplaces), then the work manager with the kitchen and every
     workplace, then the building. Main thread only. */
-class Farm
+class FarmServices
 {
 public:
-    Farm();
-    ~Farm();
-    Farm(const Farm&) = delete;
-    Farm& operator=(const Farm&) = delete;
+    FarmServices();
+    virtual ~FarmServices();
+    FarmServices(const FarmServices&) = delete;
+    FarmServices& operator=(const FarmServices&) = delete;
 
     /// Deletes what the farm owns, in the order above; again is harmless.
     void teardown();

@@ -1,0 +1,532 @@
+#include "game/play/Farm.h"
+
+#include "game/animal/AnimalManager.h"
+#include "game/animal/AnimalTraits.h"
+#include "game/animal/AnimalYard.h"
+#include "game/animal/AnimalYardManager.h"
+#include "game/building/Building.h"
+#include "game/building/GuestManager.h"
+#include "game/building/Kitchen.h"
+#include "game/building/PropManager.h"
+#include "game/content/AnimalHome.h"
+#include "game/content/Area.h"
+#include "game/content/Bushes.h"
+#include "game/content/FlowerBedFactory.h"
+#include "game/content/FlowerBedManager.h"
+#include "game/content/Orchard.h"
+#include "game/content/TileContent.h"
+#include "game/content/TileContentManager.h"
+#include "game/content/TileContentPlan.h"
+#include "game/content/TileContentProperties.h"
+#include "game/design/DesignRecords.h"
+#include "game/design/GameDesignData.h"
+#include "game/design/GameRules.h"
+#include "game/entity/CharacterManager.h"
+#include "game/entity/CharacterTraits.h"
+#include "game/play/Interface.h"
+#include "game/play/Scenario.h"
+#include "game/play/ScenarioState.h"
+#include "game/terrain/Environment.h"
+#include "game/terrain/FieldSet.h"
+#include "game/terrain/Route.h"
+#include "game/terrain/Terrain.h"
+#include "game/animal/Animal.h"
+#include "game/work/WorkManager.h"
+#include "qor/QorAssert.h"
+
+#include <cmath>
+
+namespace Game
+{
+
+namespace
+{
+/// Farm value of a field: per tile beyond the area's grant, and for the field itself.
+const float kFieldTileValue = 20.0f * 12.5f;
+const float kFieldValue = 500.0f;
+const float kPatchTileValue = 3.0f * 12.5f;
+const float kPatchValue = 25.0f;
+const float kOrchardTileValue = 12.5f;
+/// Added to the price of every house level reached.
+const int kHouseLevelBonus = 75;
+/// The content records that price a coop and a corral tile.
+const char* const kCoopPriceName = "TC_COOP";
+const char* const kCorralPriceName = "TC_CORRAL";
+
+/// The design record of the name, or null when the design has none.
+const ContentTypeInfo* findFarmContentType(const std::string& name)
+{
+    const GameDesignData::ContentTypeMap& types = GameDesignData::single().getContentTypes();
+    const auto it = types.find(name);
+    return it == types.end() ? nullptr : it->second.get();
+}
+} // namespace
+
+const float Farm::kStepSeconds = 0.04f;
+
+void runFarmStep(FarmPasses& farm)
+{
+    if (farm.isTimeFrozen())
+        return;
+    farm.stepWork();
+    farm.stepTileContents();
+    farm.stepFlowerBeds();
+    farm.tickScenario();
+}
+
+void runFarmUpdate(FarmPasses& farm, float dt)
+{
+    if (farm.isTimeFrozen())
+        return;
+    farm.updateBuilding(dt);
+    farm.updateAnimals(dt);
+    farm.updateCharacters(dt);
+    farm.updateWorkers(dt);
+    farm.updateSky(dt);
+}
+
+Farm::Farm(std::unique_ptr<Scenario> scenario, Ogre::SceneManager* sceneManager, Interface* ui,
+           const Language& language)
+    : mpSceneManager(sceneManager)
+{
+    QOR_ASSERT(scenario);
+    QOR_ASSERT(sceneManager);
+    // A manager that cannot be made leaves none of the others behind, torn down in the farm's order.
+    try
+    {
+        if (ui)
+            setInterface(ui);
+
+        mpScenarioState.reset(new ScenarioState(std::move(scenario)));
+        mpScenarioState->setFarm(this);
+        mpScenarioState->setFarmFacts(this);
+        mpScenarioState->setInterface(ui);
+        mpScenarioState->setLanguage(&language);
+        setScenarioState(mpScenarioState.get());
+
+        mpTerrain.reset(new Terrain);
+        setTerrain(mpTerrain.get());
+        setNavGraph(&mpTerrain->getNavGraph());
+        mpRouteManager.reset(new RouteManager);
+        mpRouteManager->setNavGraph(&mpTerrain->getNavGraph());
+
+        mpCharacterManager.reset(new CharacterManager);
+        mpEnvironmentDefinitions.reset(new EnvironmentDefinitions);
+        // The fishpond manager joins here, beside the flower beds it shares the areas with.
+        mpFlowerBedManager.reset(new FlowerBedManager);
+        mpFlowerBedFactory.reset(new FlowerBedFactory(mpFlowerBedManager.get(), sceneManager));
+
+        // The kitchen hears the scenario state and the interface set above.
+        setWorkManager(new WorkManager(new Kitchen(this), mpRouteManager.get(), ui));
+        getWorkManager()->setCharacterManager(mpCharacterManager.get());
+        setPropManager(new PropManager(this));
+        mpGuestManager.reset(new GuestManager(*mpCharacterManager, ui, language));
+        mpGuestManager->setLabourClothes(getScenario().getLabourClothes());
+        for (const std::unique_ptr<LabourerGrade>& grade : getScenario().getLabourerGrades())
+            mpGuestManager->addGrade(grade.get());
+
+        mpTileContentManager.reset(new TileContentManager(*getWorkManager(), *this, sceneManager));
+        mpBushesManager.reset(
+            new BushesManager(*getWorkManager(), mpTileContentManager->getFactory(), sceneManager));
+        mpAreaManager.reset(new AreaManager(*this, *mpTerrain, *mpTileContentManager, this));
+        // The tutorial manager joins here, given the scenario state.
+        // The water-area manager joins here, with the water-area factory registered as a singleton.
+
+        mpAnimalManager.reset(new AnimalManager(this));
+        AnimalYardManager* yards = new AnimalYardManager;
+        yards->setWorkManager(getWorkManager());
+        mpAnimalManager->setYardManager(yards);
+        // The animal factory joins here: made, told the work manager and handed to the animal manager
+        // (AnimalManager::setFactory), with the home-yard keeper over it and the yard manager.
+
+        mpScenarioState->addScenarioListener(mpTileContentManager.get());
+        mpScenarioState->addScenarioListener(mpFlowerBedManager.get());
+
+        mpEnvironment.reset(new Environment(mpEnvironmentDefinitions.get(), mpScenarioState.get(), mpTerrain.get()));
+        mpScenarioState->setEnvironment(mpEnvironment.get());
+    }
+    catch (...)
+    {
+        destroyManagers();
+        throw;
+    }
+}
+
+Farm::~Farm()
+{
+    destroyManagers();
+}
+
+void Farm::destroyManagers()
+{
+    // The interface outlives the farm: it lets go of it first.
+    if (mpGameInterface)
+        mpGameInterface->setFarm(nullptr);
+    mpGameInterface = nullptr;
+    // The sky goes with the farm, before the ground it shades and the scene its light lives in.
+    if (mpScenarioState)
+        mpScenarioState->setEnvironment(nullptr);
+    mpEnvironment.reset();
+
+    // The guests' figures belong to the character manager, which outlives them.
+    if (mpGuestManager)
+        mpGuestManager->removeAllGuests();
+    mpGuestManager.reset();
+    if (mpAreaManager)
+        mpAreaManager->clear();
+    mpAreaManager.reset();
+    // The tutorial manager goes here.
+    // The water-area manager goes here (each water area, then the list and the factory).
+    mpBushesManager.reset();
+    if (mpScenarioState)
+    {
+        mpScenarioState->removeScenarioListener(mpTileContentManager.get());
+        mpScenarioState->removeScenarioListener(mpFlowerBedManager.get());
+    }
+    mpTileContentManager.reset();
+    // The homes are gone: their yards and animals follow.
+    if (mpAnimalManager)
+        mpAnimalManager->clear();
+    mpAnimalManager.reset();
+    // The fishpond manager goes here.
+    mpFlowerBedFactory.reset();
+    mpFlowerBedManager.reset();
+
+    // Props let go of their workplaces; the kitchen of its part of the house and of the scenario state.
+    setPropManager(nullptr);
+    setWorkManager(nullptr);
+    setBuilding(nullptr);
+    mpCharacterManager.reset();
+
+    setScenarioState(nullptr);
+    mpScenarioState.reset();
+    mpRouteManager.reset();
+    setNavGraph(nullptr);
+    setTerrain(nullptr);
+    mpTerrain.reset();
+    mpEnvironmentDefinitions.reset();
+}
+
+void Farm::setInterface(Interface* ui)
+{
+    QOR_ASSERT_MSG(ui != nullptr, "intfce");
+    mpGameInterface = ui;
+    FarmServices::setInterface(ui);
+    ui->setFarm(this);
+}
+
+Scenario& Farm::getScenario() const
+{
+    return mpScenarioState->getScenario();
+}
+
+void Farm::step()
+{
+    runFarmStep(*this);
+}
+
+void Farm::update(float dt)
+{
+    runFarmUpdate(*this, dt);
+}
+
+void Farm::initAfterLoad()
+{
+    if (Building* house = getBuilding())
+        house->setLevel(mpScenarioState->getHouseLevel());
+    getWorkManager()->restoreWorkplaces();
+    if (Building* house = getBuilding())
+        house->resumeUpgrade();
+    mpTileContentManager->restorePlans();
+    mpAnimalManager->restoreAnimals(true);
+    mpTerrain->refreshRoads();
+    mpAreaManager->initAreas();
+    mpScenarioState->initAfterLoad();
+}
+
+// FarmPasses
+
+bool Farm::isTimeFrozen() const
+{
+    return mpScenarioState->isTimeFrozen();
+}
+
+void Farm::stepWork()
+{
+    getWorkManager()->step();
+}
+
+void Farm::stepTileContents()
+{
+    mpTileContentManager->step();
+}
+
+void Farm::stepFlowerBeds()
+{
+    mpFlowerBedManager->step();
+}
+
+void Farm::tickScenario()
+{
+    mpScenarioState->tick();
+}
+
+void Farm::updateBuilding(float dt)
+{
+    if (Building* house = getBuilding())
+        house->update(dt);
+}
+
+void Farm::updateAnimals(float dt)
+{
+    mpAnimalManager->update(dt);
+}
+
+void Farm::updateCharacters(float dt)
+{
+    mpCharacterManager->update(dt);
+}
+
+void Farm::updateWorkers(float dt)
+{
+    getWorkManager()->update(dt);
+}
+
+void Farm::updateSky(float dt)
+{
+    mpEnvironment->update(dt);
+}
+
+// FarmFacts
+
+int Farm::computeFarmValue() const
+{
+    float value = 0.0f;
+    for (const TileContentPlan* plan : mpTileContentManager->getPlans())
+    {
+        const TileContent* content = plan->getContent();
+        const int tiles = static_cast<int>(plan->getTiles().size());
+        int granted = 0;
+        if (tiles >= 1)
+        {
+            const int fieldSet = plan->getTiles().front()->getFieldSetId();
+            for (const std::unique_ptr<Area>& area : mpAreaManager->getAreas())
+            {
+                if (area->getId() == fieldSet)
+                    granted = area->getTileContentLimit(plan->getType());
+            }
+        }
+        const float beyond = static_cast<float>(tiles - granted);
+        switch (plan->getType())
+        {
+        case TC_FIELD:
+            value += beyond * kFieldTileValue + kFieldValue;
+            break;
+        case TC_PATCH:
+            value += beyond * kPatchTileValue + kPatchValue;
+            break;
+        case TC_ORCHARD:
+        {
+            // An orchard holds one tree once it is planted.
+            const Orchard* orchard = dynamic_cast<const Orchard*>(content);
+            const ContentTypeInfo* item =
+                content && content->getProperties() ? content->getProperties()->getItem() : nullptr;
+            if (orchard && orchard->getTree() && item)
+                value += static_cast<float>(item->price) + beyond * kOrchardTileValue;
+            break;
+        }
+        case TC_COOP:
+            if (const ContentTypeInfo* coop = findFarmContentType(kCoopPriceName))
+                value += static_cast<float>(coop->price);
+            break;
+        case TC_CORRAL:
+        {
+            if (const ContentTypeInfo* corral = findFarmContentType(kCorralPriceName))
+                value += static_cast<float>(corral->price * tiles);
+            const AnimalHome* home = dynamic_cast<const AnimalHome*>(content);
+            if (!home)
+                break;
+            std::vector<Animal*> animals;
+            home->collectAnimals(animals, true);
+            for (const Animal* animal : animals)
+            {
+                const AnimalTraits* traits = animal->getTraits();
+                const ContentTypeInfo* kind = findFarmContentType(animal->getTypeName());
+                if (traits && kind)
+                    value += static_cast<float>(GameRules::getContentPrice(kind, traits->level));
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    const Scenario& scenario = getScenario();
+    for (int level = 1; level <= mpScenarioState->getHouseLevel() && level <= Scenario::kHouseLevels; ++level)
+        value += static_cast<float>(scenario.getHouseUpgradePrice(level) + kHouseLevelBonus);
+    return GameRules::roundNicely(static_cast<int>(std::floor(value)));
+}
+
+void Farm::collectExpandableAreas(std::vector<bool>& unlocked) const
+{
+    unlocked.clear();
+    for (const std::unique_ptr<Area>& area : mpAreaManager->getAreas())
+    {
+        if (area->isExpandable())
+            unlocked.push_back(area->isUnlocked());
+    }
+}
+
+void Farm::collectContents(std::vector<FarmContentFact>& contents) const
+{
+    contents.clear();
+    for (const TileContentPlan* plan : mpTileContentManager->getPlans())
+    {
+        FarmContentFact fact;
+        fact.type = plan->getType();
+        if (const TileContent* content = plan->getContent())
+        {
+            fact.built = content->isOperational();
+            fact.fitness = static_cast<float>(content->getFitness());
+        }
+        contents.push_back(fact);
+    }
+}
+
+void Farm::collectAnimals(std::vector<FarmAnimalFact>& animals) const
+{
+    animals.clear();
+    mpAnimalManager->collectTraits(false);
+    for (const AnimalTraits* traits : mpAnimalManager->getTraits())
+    {
+        FarmAnimalFact fact;
+        fact.species = traits->species;
+        fact.value = static_cast<float>(traits->level);
+        animals.push_back(fact);
+    }
+}
+
+int Farm::getPlantedFlowerCount() const
+{
+    return mpFlowerBedManager->getFlowerCount();
+}
+
+// ContentScenario
+
+int Farm::getRank() const
+{
+    return mpScenarioState->getRank();
+}
+
+int Farm::getSpendableCash() const
+{
+    return mpScenarioState->getSpendableCash();
+}
+
+void Farm::payForContentAt(const ContentTypeInfo* item, const Ogre::Vector3& position)
+{
+    mpScenarioState->payForContentAt(item, position);
+}
+
+void Farm::setWellState(bool hasPark)
+{
+    mpScenarioState->setWellState(hasPark ? 1 : 0);
+}
+
+int Farm::getSeasonIndex() const
+{
+    return mpScenarioState->getSeason();
+}
+
+int Farm::getWeather() const
+{
+    return mpScenarioState->getSeasonWeather();
+}
+
+void Farm::setHarvestQuality(float quality)
+{
+    mpScenarioState->setHarvestQuality(quality);
+}
+
+int Farm::getAreaValueForType(int areaId, int type) const
+{
+    return getScenario().getArea(areaId)->getValueForType(static_cast<TileContentType>(type));
+}
+
+bool Farm::isAreaExpandable(int areaId) const
+{
+    return getScenario().getArea(areaId)->isExpandable();
+}
+
+void Farm::unlockAreaIfRequirementsMet(int areaId, Tile* tile)
+{
+    mpAreaManager->unlockIfRequirementsMet(areaId, tile);
+}
+
+bool Farm::isContentPermitted(const ContentTypeInfo* item) const
+{
+    return getScenario().isContentPermitted(item);
+}
+
+void Farm::showCriticalNotice(const Ogre::Vector3& position, const std::string& picture)
+{
+    if (mpGameInterface)
+        mpGameInterface->showCriticalNotice(position, picture, "");
+}
+
+void Farm::showCriticalNoticeWithText(const Ogre::Vector3& position, const std::string& picture,
+                                      const std::string& text)
+{
+    if (mpGameInterface)
+        mpGameInterface->showCriticalNotice(position, picture, text);
+}
+
+// AreaScenario
+
+std::vector<int> Farm::getAreaIds() const
+{
+    std::vector<int> ids;
+    for (const std::unique_ptr<ScenarioArea>& area : getScenario().getAreas())
+        ids.push_back(area->getId());
+    return ids;
+}
+
+AreaDefinition Farm::getAreaDefinition(int areaId) const
+{
+    const ScenarioArea* area = getScenario().getArea(areaId);
+    AreaDefinition definition;
+    definition.id = area->getId();
+    definition.unlockedAtStart = area->isUnlockedAtStart();
+    definition.expandable = area->isExpandable();
+    definition.hasFishpond = area->getFishpond() != nullptr;
+    definition.hasBushes = area->getBushes() != nullptr;
+    for (const std::unique_ptr<ScenarioWildTile>& tile : area->getWildTiles())
+        definition.wildTiles.emplace_back(tile->x, tile->y);
+    return definition;
+}
+
+void Farm::notifyWildCleared()
+{
+    mpScenarioState->notifyWildCleared();
+}
+
+// AreaSites
+
+AreaWorkplaceSite* Farm::getFishpondOfArea(int areaId)
+{
+    // The fishpond manager answers here once it joins; until then no area has a fishpond to open.
+    (void)areaId;
+    return nullptr;
+}
+
+AreaWorkplaceSite* Farm::getBushesOfArea(int areaId)
+{
+    return mpBushesManager->findBushes(areaId);
+}
+
+void Farm::unlockFlowerBeds(int areaId)
+{
+    mpFlowerBedManager->enableFieldSet(areaId);
+}
+
+} // namespace Game

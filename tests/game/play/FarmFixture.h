@@ -1,0 +1,167 @@
+#pragma once
+
+// The farm of a bundled scenario, built headless from its scenario file and
+// scene the way the play state builds it.
+
+#include "game/animal/AnimalManager.h"
+#include "game/building/Building.h"
+#include "game/content/TileContentFactory.h"
+#include "game/content/FlowerBedFactory.h"
+#include "game/content/TileContentManager.h"
+#include "game/core/Language.h"
+#include "game/present/EffectManager.h"
+#include "game/present/Occlusion.h"
+#include "game/play/Farm.h"
+#include "game/play/FarmBuilder.h"
+#include "game/play/ScenarioState.h"
+#include "game/terrain/Terrain.h"
+#include "gui/TextUtils.h"
+#include "tests/game/content/ContentFixture.h"
+#include "tests/game/content/ContentWorkScene.h"
+#include "tests/game/play/PlayFixture.h"
+
+#include <OgreMaterialManager.h>
+#include <OgreTechnique.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace PlayTest
+{
+
+/// The executor as the farm tests need it: every character gets a worker on the farm; the rest is written down.
+class FarmExecutor : public RecordingExecutor
+{
+public:
+    void addWorkerFor(Game::CharacterTraits* traits) override
+    {
+        RecordingExecutor::addWorkerFor(traits);
+        if (farm)
+            farm->getWorkManager()->createWorker(traits);
+    }
+    Game::Farm* farm = nullptr;
+};
+
+/** The design data, the language, the headless engine with every generated
+    model folder, quiet effects, an occlusion manager and a recording
+    interface; a builder over them and the farm it builds. The farm goes
+    before the scene. */
+class FarmScene : public ContentTest::ContentWorkScene
+{
+protected:
+    void SetUp() override
+    {
+        WorkerScene::SetUp();
+        mpWorkManager.reset(); // the farm makes its own (one job factory at a time)
+        mData.loadActivities(OrvalenTest::dataDir() + "/scripts/game/activities.xml");
+        mData.loadContentDb(OrvalenTest::dataDir() + "/scripts/game/content.db");
+        mLanguage.load(OrvalenTest::dataDir() + "/scripts/game/language.tmx", "");
+        mLanguage.setLanguage("EN-UK");
+        TextUtils::setLanguage(&mLanguage);
+        enableJobIcons();
+        createFarmhouseMaterials();
+        BundledFarmScene::readFarmMaterials();
+        useModelFolders({"models/fields", "models/orchard", "models/wild", "models/bushes", "models/flowers",
+                         "models/tilecontent"});
+        createMaterialsOf({"models/fields", "models/orchard", "models/wild", "models/bushes", "models/flowers",
+                           "models/misc", "models/tilecontent"});
+        ContentTest::makeContentAssets();
+        mpEffects.reset(new Game::EffectManager);
+        mpEffects->loadTemplates(writeQuietEffects(OrvalenTest::dataDir() + "/scripts/game/effects.xml", "farm_effects"));
+        mpOcclusion.reset(new Game::OcclusionManager);
+        mpBuilder.reset(new Game::FarmBuilder(&ui, settings()));
+    }
+    void TearDown() override
+    {
+        mpFarm.reset();
+        mpBuilder.reset();
+        mpOcclusion.reset();
+        mpEffects.reset();
+        TextUtils::setLanguage(nullptr);
+        WorkerScene::TearDown();
+    }
+
+    /// The bundled data folder, a user folder of the test's own and the fixture's scene.
+    Game::FarmBuildSettings settings()
+    {
+        Game::FarmBuildSettings s;
+        s.sceneManager = mScene;
+        s.dataPath = OrvalenTest::dataDir() + "/";
+        s.userPath = OrvalenTest::makeTempDir("farm_user") + "/";
+        s.language = &mLanguage;
+        return s;
+    }
+
+    /** Every material that the generated scripts of the folders name, made by
+        name with its first pass named "main" (the headless engine reads no
+        scripts). */
+    static void createMaterialsOf(std::initializer_list<const char*> folders)
+    {
+        Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
+        for (const char* folder : folders)
+        {
+            const std::string dir = OrvalenTest::dataDir() + "/" + folder;
+            for (const std::string& name : listMaterialFiles(dir))
+            {
+                std::ifstream script(dir + "/" + name);
+                const std::string keyword = "material ";
+                for (std::string line; std::getline(script, line);)
+                {
+                    if (line.compare(0, keyword.size(), keyword) != 0)
+                        continue;
+                    const std::string material = line.substr(keyword.size());
+                    if (materials.resourceExists(material, Ogre::RGN_DEFAULT))
+                        continue;
+                    materials.create(material, Ogre::RGN_DEFAULT)->getTechnique(0)->getPass(0)->setName("main");
+                }
+            }
+        }
+    }
+
+    /// The ".material" files of a folder.
+    static std::vector<std::string> listMaterialFiles(const std::string& dir)
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir))
+        {
+            if (entry.path().extension() == ".material")
+                names.push_back(entry.path().filename().string());
+        }
+        return names;
+    }
+
+    /// Builds the scenario into the fixture's farm; a fault reaches the test.
+    Game::Farm& build(const std::string& scenario = "greenvale_1")
+    {
+        mpFarm = mpBuilder->build(scenario);
+        executor.farm = mpFarm.get();
+        Game::ScenarioState& state = *mpFarm->getState();
+        state.setExecutor(&executor);
+        state.setProfile(&profile);
+        return *mpFarm;
+    }
+
+    /// Whether no singleton of a farm is left.
+    static bool noFarmSingletons()
+    {
+        return Game::Terrain::singlePtr() == nullptr && Game::AnimalManager::singlePtr() == nullptr &&
+               Game::TileContentFactory::singlePtr() == nullptr && Game::FlowerBedFactory::singlePtr() == nullptr;
+    }
+
+    Game::Language mLanguage;
+    FakeInterface ui;
+    FarmExecutor executor;
+    FakeProfile profile;
+    std::unique_ptr<Game::EffectManager> mpEffects;
+    std::unique_ptr<Game::OcclusionManager> mpOcclusion;
+    std::unique_ptr<Game::FarmBuilder> mpBuilder;
+    std::unique_ptr<Game::Farm> mpFarm;
+};
+
+} // namespace PlayTest
