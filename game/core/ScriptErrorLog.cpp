@@ -326,7 +326,8 @@ Ogre::DataStreamPtr ScriptErrorLog::resourceLoading(const Ogre::String& name, co
 {
     // What draws with the programs opens such a file first: a model's mesh
     // names its materials as it is read, a font loads its texture.
-    if (!mReadingLate && mTriggerFiles.count(name) != 0)
+    // Not while the groups read their scripts, which opens them too.
+    if (!mReadingLate && mCurrentScript.empty() && mTriggerFiles.count(name) != 0)
         parseLateScripts();
     return Ogre::DataStreamPtr();
 }

@@ -173,15 +173,22 @@ TEST(ScriptErrorLog, ScriptsThatCompileProgramsAreReadWhenATriggerFileIsOpenedOr
         std::ofstream(root + "/models-early/early.material") << "material Test/Early\n{\n}\n";
         std::ofstream(root + "/models-early/early.mesh") << "not read";
         std::ofstream(root + "/models/figures/figure.mesh") << "not read";
+        // Read at start: reading it opens a file of the trigger folder, which reads nothing more.
+        std::ofstream(root + "/models/figures/figure.material") << "material Test/Figure\n{\n}\n";
+        // The figures come in a group read after the one that leaves a script for later.
+        const std::string figureGroup = "LateScriptsTestFigures";
         groups.createResourceGroup(group);
-        groups.addResourceLocation(root + "/models/figures", "FileSystem", group);
+        groups.createResourceGroup(figureGroup);
         groups.addResourceLocation(root + "/models-early", "FileSystem", group);
+        groups.addResourceLocation(root + "/models/figures", "FileSystem", figureGroup);
         {
             Game::ScriptErrorLog errors;
             errors.readProgramsLater({root + "/models/"});
             groups.initialiseResourceGroup(group);
-            // A material without programs is read at start.
+            groups.initialiseResourceGroup(figureGroup);
+            // Materials without programs are read at start.
             EXPECT_TRUE(materials.getByName("Test/Early", group));
+            EXPECT_TRUE(materials.getByName("Test/Figure", figureGroup));
             EXPECT_FALSE(materials.getByName("Test/Late", group));
             EXPECT_TRUE(errors.hasLateScripts());
             // Opening a file outside the trigger folders reads nothing.
@@ -190,7 +197,7 @@ TEST(ScriptErrorLog, ScriptsThatCompileProgramsAreReadWhenATriggerFileIsOpenedOr
 
             const auto read = [&] {
                 if (c.openFile)
-                    groups.openResource("figure.mesh", group);
+                    groups.openResource("figure.mesh", figureGroup);
                 else
                     errors.parseLateScripts();
             };
@@ -208,9 +215,10 @@ TEST(ScriptErrorLog, ScriptsThatCompileProgramsAreReadWhenATriggerFileIsOpenedOr
             EXPECT_EQ(groups.getLoadingListener(), nullptr);
             // Once read, the scripts are not read again.
             errors.parseLateScripts();
-            groups.openResource("figure.mesh", group);
+            groups.openResource("figure.mesh", figureGroup);
         }
         groups.destroyResourceGroup(group);
+        groups.destroyResourceGroup(figureGroup);
         std::filesystem::remove_all(root);
     }
 }
