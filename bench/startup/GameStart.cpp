@@ -34,9 +34,14 @@ public:
         {
             mFigures.takeFirstFrame();
             Game::AppRoot::single().getRunManager().setMinFrameTime(0.0f);
+        }
+        else if (mPasses == 2)
+        {
+            // Timed from the second pass: the first one ends with reading
+            // the scripts left for after the first frame.
             mIdleStart = StartProbe::now();
         }
-        else if (mPasses == 1 + kIdlePasses)
+        else if (mPasses == 2 + kIdlePasses)
         {
             mFigures.idlePass = (StartProbe::now() - mIdleStart) / kIdlePasses;
             Game::AppRoot::single().quit();

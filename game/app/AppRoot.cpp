@@ -62,6 +62,10 @@ const char* const kRenderDeviceFailed =
     "Failed to initialize rendering device! Check if you meet the minimum system requirements.";
 const char* const kShaderModelMissing = "Your video card does not support Shader Model 2.0.";
 
+/// The data folder's models and fonts: what draws with programs opens their files first.
+const char* const kModelFolder = "models";
+const char* const kFontFolder = "ui/fonts";
+
 const float kNearClip = 1.0f;
 const float kFarClip = 500.0f;
 
@@ -120,7 +124,14 @@ public:
         // The sound libraries load once the window shows the first frame.
         mRoot.mSoundManager.openDevice();
     }
-    void firePostFrame(float dt) override { mRoot.mGameplayHub.firePostFrame(dt); }
+    void firePostFrame(float dt) override
+    {
+        mRoot.mGameplayHub.firePostFrame(dt);
+        // The scripts left for later are read once the first frame is shown
+        // and its listeners have heard of it.
+        if (mRoot.mpScriptErrors)
+            mRoot.mpScriptErrors->parseLateScripts();
+    }
 
 private:
     AppRoot& mRoot;
@@ -292,6 +303,11 @@ void AppRoot::init(const std::string& cmdLine)
         ResourceBuilder resources;
         resources.loadResourceLocations(mDataPath, mRunManager.getResourceSection());
         mpScriptErrors.reset(new ScriptErrorLog());
+        // The engine compiles a program as soon as a script declares it or a
+        // material refers to it, and the first frame draws with none: those
+        // scripts are read when the first model or font file is opened, or
+        // else right after that frame.
+        mpScriptErrors->readProgramsLater({getDataPath(kModelFolder), getDataPath(kFontFolder)});
         mpScriptErrors->initialiseAllResourceGroups();
         mInput.initDevices(getWindowHandle(), mConfig.getMouse());
         mInput.setWindowSize(static_cast<int>(mOgreWin->getWidth()), static_cast<int>(mOgreWin->getHeight()));

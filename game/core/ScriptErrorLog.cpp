@@ -4,6 +4,7 @@
 #include "qor/QorFile.h"
 #include "qor/QorLog.h"
 
+#include <OgreArchive.h>
 #include <OgreException.h>
 #include <Overlay/OgreOverlayManager.h>
 
@@ -120,6 +121,11 @@ private:
     std::set<std::string> mElements; ///< element names of the script so far
 };
 
+bool scriptNameEndsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
 } // namespace
 
 ScriptErrorLog::ScriptErrorLog()
@@ -130,6 +136,7 @@ ScriptErrorLog::ScriptErrorLog()
 
 ScriptErrorLog::~ScriptErrorLog()
 {
+    stopWatchingTriggerFiles();
     if (Ogre::ResourceGroupManager* groups = Ogre::ResourceGroupManager::getSingletonPtr())
         groups->removeResourceGroupListener(this);
     Ogre::ScriptCompilerManager* manager = Ogre::ScriptCompilerManager::getSingletonPtr();
@@ -186,6 +193,12 @@ void ScriptErrorLog::scriptParseStarted(const Ogre::String& scriptName, bool& sk
     {
         return; // the engine tells of a script it can't open itself
     }
+    if (mProgramsLater && !mReadingLate && compilesPrograms(scriptName, text))
+    {
+        mLateScripts.push_back({scriptName, mCurrentGroup});
+        skipThisScript = true;
+        return;
+    }
     skipThisScript = !checkText(scriptName, text);
 }
 
@@ -204,6 +217,12 @@ bool ScriptErrorLog::checkText(const std::string& scriptName, const std::string&
 void ScriptErrorLog::scriptParseEnded(const Ogre::String&, bool)
 {
     mCurrentScript.clear();
+}
+
+void ScriptErrorLog::resourceGroupScriptingEnded(const Ogre::String&)
+{
+    if (!mLateScripts.empty())
+        watchTriggerFiles();
 }
 
 void ScriptErrorLog::initialiseAllResourceGroups()
@@ -245,6 +264,104 @@ void ScriptErrorLog::parseScript(Ogre::DataStreamPtr& stream, const std::string&
         QOR_THROW("An engine script can't be used: " + script + ": " + error.getDescription());
     }
     throwIfRefused();
+}
+
+void ScriptErrorLog::readProgramsLater(const std::vector<std::string>& triggerFolders)
+{
+    mProgramsLater = true;
+    mTriggerFolders.clear();
+    for (std::string folder : triggerFolders)
+    {
+        while (folder.size() > 1 && folder.back() == '/')
+            folder.pop_back();
+        mTriggerFolders.push_back(folder);
+    }
+}
+
+bool ScriptErrorLog::compilesPrograms(const std::string& scriptName, const std::string& text)
+{
+    if (scriptNameEndsWith(scriptName, ".program"))
+        return true;
+    return scriptNameEndsWith(scriptName, ".material") && (text.find("vertex_program_ref") != std::string::npos ||
+                                                 text.find("fragment_program_ref") != std::string::npos);
+}
+
+bool ScriptErrorLog::isTriggerLocation(const std::string& location) const
+{
+    for (const std::string& folder : mTriggerFolders)
+    {
+        if (location.compare(0, folder.size(), folder) == 0 &&
+            (location.size() == folder.size() || location[folder.size()] == '/'))
+            return true;
+    }
+    return false;
+}
+
+void ScriptErrorLog::watchTriggerFiles()
+{
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    mTriggerFiles.clear();
+    for (const std::string& group : groups.getResourceGroups())
+    {
+        for (const Ogre::ResourceGroupManager::ResourceLocation& location : groups.getResourceLocationList(group))
+        {
+            if (!location.archive || !isTriggerLocation(location.archive->getName()))
+                continue;
+            const Ogre::StringVectorPtr names = location.archive->list(location.recursive, false);
+            mTriggerFiles.insert(names->begin(), names->end());
+        }
+    }
+    groups.setLoadingListener(this);
+}
+
+void ScriptErrorLog::stopWatchingTriggerFiles()
+{
+    Ogre::ResourceGroupManager* groups = Ogre::ResourceGroupManager::getSingletonPtr();
+    if (groups && groups->getLoadingListener() == this)
+        groups->setLoadingListener(nullptr);
+    mTriggerFiles.clear();
+}
+
+Ogre::DataStreamPtr ScriptErrorLog::resourceLoading(const Ogre::String& name, const Ogre::String&, Ogre::Resource*)
+{
+    // What draws with the programs opens such a file first: a model's mesh
+    // names its materials as it is read, a font loads its texture.
+    // Not while the groups read their scripts, which opens them too.
+    if (!mReadingLate && mCurrentScript.empty() && mTriggerFiles.count(name) != 0)
+        parseLateScripts();
+    return Ogre::DataStreamPtr();
+}
+
+void ScriptErrorLog::parseLateScripts()
+{
+    if (mLateScripts.empty() || mReadingLate)
+        return;
+    stopWatchingTriggerFiles();
+    std::vector<LateScript> scripts;
+    scripts.swap(mLateScripts);
+    mReadingLate = true;
+    try
+    {
+        for (const LateScript& script : scripts)
+        {
+            Ogre::DataStreamPtr stream;
+            try
+            {
+                stream = Ogre::ResourceGroupManager::getSingleton().openResource(script.name, script.group);
+            }
+            catch (const Ogre::Exception& error)
+            {
+                QOR_THROW("An engine script can't be used: " + script.name + ": " + error.getDescription());
+            }
+            parseScript(stream, script.group);
+        }
+    }
+    catch (...)
+    {
+        mReadingLate = false;
+        throw;
+    }
+    mReadingLate = false;
 }
 
 } // namespace Game

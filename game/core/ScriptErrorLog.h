@@ -3,7 +3,9 @@
 #include <OgreResourceGroupManager.h>
 #include <OgreScriptCompiler.h>
 
+#include <set>
 #include <string>
+#include <vector>
 
 namespace Game
 {
@@ -19,8 +21,18 @@ namespace Game
     keeps the refusal for throwIfRefused. The application root makes one
     before the resource groups are initialised and owns it; it is the
     script compiler's listener, and hears the resource groups' scripting,
-    while it lives. Main thread only. */
-class ScriptErrorLog : public Ogre::ScriptCompilerListener, public Ogre::ResourceGroupListener
+    while it lives. Main thread only.
+
+    It can also leave the scripts that compile programs as they are read
+    (program scripts, and material scripts that refer to programs) unread
+    at start (readProgramsLater): the engine compiles a program when it is
+    declared with parameters or referred to, and the first frame need not
+    wait for programs it doesn't draw with. They are read by
+    parseLateScripts, or as soon as the engine opens a file of the folders
+    named (a mesh whose materials use them, a font), whichever comes first. */
+class ScriptErrorLog : public Ogre::ScriptCompilerListener,
+                       public Ogre::ResourceGroupListener,
+                       public Ogre::ResourceLoadingListener
 {
 public:
     /// Becomes the listener of the engine's script compiler manager.
@@ -51,10 +63,28 @@ public:
         errors as initialiseAllResourceGroups. */
     void parseScript(Ogre::DataStreamPtr& stream, const std::string& group);
 
+    /** Leaves the program scripts, and the material scripts that refer to
+        programs, to parseLateScripts, which the first opening of a file
+        of the trigger folders (or of a folder below one) also calls: call
+        before the resource groups are initialised. Folders are named as
+        the resource locations are ("../../models"). */
+    void readProgramsLater(const std::vector<std::string>& triggerFolders);
+    /** Reads the scripts left for later, in the order the engine would
+        have read them, with the errors of initialiseAllResourceGroups;
+        once: afterwards, and when none was left, it does nothing. */
+    void parseLateScripts();
+    /// Whether scripts are still left for later.
+    bool hasLateScripts() const { return !mLateScripts.empty(); }
+    /// Reads the scripts left for later before a file of the trigger folders is opened.
+    Ogre::DataStreamPtr resourceLoading(const Ogre::String& name, const Ogre::String& group,
+                                        Ogre::Resource* resource) override;
+
     void resourceGroupScriptingStarted(const Ogre::String& groupName, size_t scriptCount) override;
     /// Holds back a script whose text the engine's compiler can't take.
     void scriptParseStarted(const Ogre::String& scriptName, bool& skipThisScript) override;
     void scriptParseEnded(const Ogre::String& scriptName, bool skipped) override;
+    /// Listens for the engine opening a file of the trigger folders once scripts were left for later.
+    void resourceGroupScriptingEnded(const Ogre::String& groupName) override;
 
     /// How many script errors were told so far.
     int getErrorCount() const { return mErrorCount; }
@@ -64,6 +94,26 @@ private:
     std::string mRefusal; ///< what was wrong in the first script held back, or empty
     std::string mCurrentScript; ///< the script being read, or empty
     std::string mCurrentGroup;  ///< the resource group whose scripts are read
+
+    /// A script left for later and the resource group it belongs to.
+    struct LateScript
+    {
+        std::string name;
+        std::string group;
+    };
+    bool mProgramsLater = false;             ///< readProgramsLater was called
+    std::vector<std::string> mTriggerFolders; ///< opening a file of these reads the late scripts
+    std::vector<LateScript> mLateScripts;    ///< left unread so far, in reading order
+    std::set<std::string> mTriggerFiles;     ///< the files of the trigger folders' locations
+    bool mReadingLate = false;               ///< parseLateScripts is at work
+
+    /// Whether the script declares programs or refers to them.
+    static bool compilesPrograms(const std::string& scriptName, const std::string& text);
+    /// Whether the location (an archive's name) is one of the trigger folders or below one.
+    bool isTriggerLocation(const std::string& location) const;
+    /// Notes the files of the trigger folders and listens for the engine opening one.
+    void watchTriggerFiles();
+    void stopWatchingTriggerFiles();
 
     /// False, with the refusal kept and logged, for a text the engine's compiler can't take.
     bool checkText(const std::string& scriptName, const std::string& text);

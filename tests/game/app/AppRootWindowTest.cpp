@@ -694,6 +694,12 @@ TEST(GameStart, DamagedInstallIsRefusedNamingTheFile)
          "Resources.cfg: no resource location in the sections System, General, Fonts or OneLevelDepth"},
         {"user interface a folder", "scripts/ui/ui.xml", nullptr, nullptr,
          "Failed to load user interface!\n../../scripts/ui/ui.xml: is a directory, not a file"},
+        // Material scripts that refer to programs are read after the first
+        // frame: a fault in one still ends the game, naming the script.
+        {"figure materials the engine can't take", "models/characters/characters.material",
+         "$x\nmaterial Broken\n{\n    technique\n    {\n        pass\n        {\n"
+         "            vertex_program_ref Figure/MainVP\n            {\n            }\n        }\n    }\n}\n",
+         nullptr, "An engine script can't be used: characters.material: a variable at line 1"},
     };
     for (const Case& c : cases)
     {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <OgreDataStream.h>
+#include <OgreMaterialManager.h>
 #include <OgreResourceGroupManager.h>
 #include <OgreScriptCompiler.h>
 #include <Overlay/OgreOverlay.h>
@@ -12,7 +13,7 @@
 #include <Overlay/OgreOverlaySystem.h>
 
 #include <cctype>
-
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -132,5 +133,92 @@ TEST(ScriptErrorLog, HoldsBackAnOverlayWhoseZOrderTheEngineWouldEndTheProgramOn)
             EXPECT_EQ(made->getZOrder(), 650);
         }
         EXPECT_TRUE(!made || std::string(c.name) == "Test/Top");
+    }
+}
+
+TEST(ScriptErrorLog, ScriptsThatCompileProgramsAreReadWhenATriggerFileIsOpenedOrWhenAsked)
+{
+    OrvalenTest::headlessOgre();
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
+    // Refers to a program (unknown to a headless engine, which only tells of it).
+    const std::string drawnWithProgram = "material Test/Late\n{\n    technique\n    {\n        pass\n        {\n"
+                                         "            fragment_program_ref Test/LateFP\n            {\n            }\n"
+                                         "        }\n    }\n}\n";
+    struct Case
+    {
+        const char* what;
+        std::string lateMaterial; ///< text of the material script that refers to a program
+        bool openFile;            ///< read by opening a file of the trigger folder, else by asking
+        const char* refusal;      ///< what reading the late scripts throws, or null
+    };
+    const Case cases[] = {
+        {"opened", drawnWithProgram, true, nullptr},
+        {"asked", drawnWithProgram, false, nullptr},
+        // A fault of a late script is told when it is read, as at start.
+        {"refused", "material Test/Late\n{\n    $colour\n" + drawnWithProgram.substr(20), true,
+         "An engine script can't be used: late.material: a variable at line 3 (the game's scripts use none)"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string root = OrvalenTest::makeTempDir("latescripts");
+        const std::string group = "LateScriptsTest";
+        // The trigger folder as the locations name it: a folder beside it
+        // whose name only starts the same is not in it.
+        for (const char* folder : {"/models/figures", "/models-early"})
+            std::filesystem::create_directories(root + folder);
+        std::ofstream(root + "/models-early/late.material") << c.lateMaterial;
+        std::ofstream(root + "/models-early/late.program") << "// declares nothing yet\n";
+        std::ofstream(root + "/models-early/early.material") << "material Test/Early\n{\n}\n";
+        std::ofstream(root + "/models-early/early.mesh") << "not read";
+        std::ofstream(root + "/models/figures/figure.mesh") << "not read";
+        // Read at start: reading it opens a file of the trigger folder, which reads nothing more.
+        std::ofstream(root + "/models/figures/figure.material") << "material Test/Figure\n{\n}\n";
+        // The figures come in a group read after the one that leaves a script for later.
+        const std::string figureGroup = "LateScriptsTestFigures";
+        groups.createResourceGroup(group);
+        groups.createResourceGroup(figureGroup);
+        groups.addResourceLocation(root + "/models-early", "FileSystem", group);
+        groups.addResourceLocation(root + "/models/figures", "FileSystem", figureGroup);
+        {
+            Game::ScriptErrorLog errors;
+            errors.readProgramsLater({root + "/models/"});
+            groups.initialiseResourceGroup(group);
+            groups.initialiseResourceGroup(figureGroup);
+            // Materials without programs are read at start.
+            EXPECT_TRUE(materials.getByName("Test/Early", group));
+            EXPECT_TRUE(materials.getByName("Test/Figure", figureGroup));
+            EXPECT_FALSE(materials.getByName("Test/Late", group));
+            EXPECT_TRUE(errors.hasLateScripts());
+            // Opening a file outside the trigger folders reads nothing.
+            groups.openResource("early.mesh", group);
+            EXPECT_FALSE(materials.getByName("Test/Late", group));
+
+            const auto read = [&] {
+                if (c.openFile)
+                    groups.openResource("figure.mesh", figureGroup);
+                else
+                    errors.parseLateScripts();
+            };
+            if (c.refusal)
+            {
+                EXPECT_EQ(OrvalenTest::qorMessage(read), c.refusal);
+                EXPECT_FALSE(materials.getByName("Test/Late", group));
+            }
+            else
+            {
+                read();
+                EXPECT_TRUE(materials.getByName("Test/Late", group));
+            }
+            EXPECT_FALSE(errors.hasLateScripts());
+            EXPECT_EQ(groups.getLoadingListener(), nullptr);
+            // Once read, the scripts are not read again.
+            errors.parseLateScripts();
+            groups.openResource("figure.mesh", figureGroup);
+        }
+        groups.destroyResourceGroup(group);
+        groups.destroyResourceGroup(figureGroup);
+        std::filesystem::remove_all(root);
     }
 }
