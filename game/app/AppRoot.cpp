@@ -16,6 +16,7 @@
 #include "game/present/ScaleFader.h"
 #include "game/present/ScreenFader.h"
 #include "platform/Desktop.h"
+#include "platform/SharedLibrary.h"
 #include "qor/QorException.h"
 #include "qor/QorFile.h"
 #include "qor/QorLog.h"
@@ -38,7 +39,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <fstream>
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace Game
 {
@@ -72,6 +76,40 @@ const float kFarClip = 500.0f;
 std::string rootChannel()
 {
     return QOR::classChannel<AppRoot>();
+}
+
+/** Loads the engine's plug-ins of the list before the engine does, for good.
+    An engine error thrown inside a plug-in while the engine starts (no
+    display) carries code of that plug-in, which the engine unloads as its
+    start-up fails: the error then could not even be destroyed. Plug-ins kept
+    loaded outlive every error they throw. A plug-in that doesn't load here is
+    left to the engine, which reports it. */
+void keepEnginePluginsLoaded(const char* listFile)
+{
+    static std::vector<std::unique_ptr<SharedLibrary>> sKept;
+    std::ifstream list(listFile);
+    std::string line;
+    std::string folder;
+    while (std::getline(list, line))
+    {
+        Ogre::StringUtil::trim(line);
+        const std::string::size_type equals = line.find('=');
+        if (line.empty() || line[0] == '#' || equals == std::string::npos)
+            continue;
+        std::string key = line.substr(0, equals);
+        std::string value = line.substr(equals + 1);
+        Ogre::StringUtil::trim(key);
+        Ogre::StringUtil::trim(value);
+        if (key == "PluginFolder")
+            folder = value;
+        else if (key == "Plugin" && !value.empty())
+        {
+            std::string path = folder.empty() ? value : folder + "/" + value;
+            if (!Ogre::StringUtil::endsWith(path, ".so"))
+                path += ".so";
+            sKept.emplace_back(new SharedLibrary({path.c_str()}));
+        }
+    }
 }
 }
 
@@ -153,6 +191,7 @@ AppRoot::AppRoot(const std::string& userPath, const std::string& dataPath)
     const std::string pluginProblem = QOR::findFileProblem(kPluginFile);
     if (!pluginProblem.empty() && pluginProblem != "not found")
         QOR_THROW(std::string(kPluginFile) + ": " + pluginProblem);
+    keepEnginePluginsLoaded(kPluginFile);
     try
     {
         mpOgreRoot.reset(new Ogre::Root(kPluginFile, getUserPath("OgreConfig.cfg"), getUserPath("Ogre.log")));
