@@ -216,4 +216,22 @@ TEST_F(AnimalFactoryTest, NewCorralAnimalsArePlacedPickableAndTakenIntoCareOrDro
     EXPECT_ASSERTION(mpFactory->placeNewAnimal(nullptr, planOf(corral), nullptr), "pInterface && pTileContentPlan");
 }
 
+TEST_F(AnimalFactoryTest, AWaterAreasFishAndButterfliesComeFromTheFactoryWithTheirBrainsAndNoTraits)
+{
+    PenContent* pond = plan(Game::TC_FIELD, 6.0f, {});
+    pond->setBorderPoints(AnimalTest::squareOf(6.0f));
+    pond->populateWaterArea();
+    std::map<std::string, int> kinds;
+    for (const Animal* animal : animalsOf(pond))
+    {
+        ++kinds[animal->getClassName()];
+        EXPECT_NE(animal->getVariant(), "ghost");
+        EXPECT_EQ(animal->getTraits(), nullptr);
+        ASSERT_NE(animal->getBrain(), nullptr);
+        EXPECT_EQ(typeid(*animal->getBrain()), typeid(Game::StupidBrain)) << animal->getTypeName();
+    }
+    EXPECT_EQ(kinds, (std::map<std::string, int>{{"fish", 10}, {"butterfly", 5}, {"bigFish", 1}}));
+    EXPECT_TRUE(mpWorkManager->getWorkplaces().empty());
+}
+
 } // namespace

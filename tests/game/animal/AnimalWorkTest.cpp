@@ -257,26 +257,55 @@ TEST_F(AnimalWorkTest, ACancelledJobStopsTheAnimalOnlyWhileAWorkerIsThere)
     EXPECT_EQ(work->createWorkerAssignment(), nullptr) << "workers come through the corral";
 }
 
+/** Updated right after the work it was registered behind: it moves the
+    work's icon offset each frame, so a second registration of the work
+    further back in the frame would show the moved offset at once. */
+class OffsetShifter : public Game::Animable
+{
+public:
+    explicit OffsetShifter(AnimalWork* work) : mpWork(work) {}
+    void update(float) override
+    {
+        ++updates;
+        mpWork->setIconOffset(Ogre::Vector3(0.0f, 10.0f * static_cast<float>(updates), 0.0f));
+    }
+    int updates = 0;
+
+private:
+    AnimalWork* mpWork;
+};
+
 TEST_F(AnimalWorkTest, TheWorkFollowsTheFrameOnceHoweverManyJobsItPostsAndItsIconFollowsTheAnimal)
 {
     Game::GameplayHub& hub = Game::GameplayHub::single();
     Animal* cow = buy("cow_brown");
     AnimalWork* work = cow->getAnimalWork();
-    EXPECT_EQ(hub.countAnimable(work), 0u) << "no frame before the first job";
-    for (int round = 0; round < 3; ++round)
-    {
-        work->ensureJob();
-        work->ensureJob();
-        EXPECT_EQ(hub.countAnimable(work), 1u) << "round " << round;
-        EXPECT_TRUE(work->isAnimated());
-        work->getWorkplace()->removeJob();
-    }
+    Game::JobIcon* icon = work->getWorkplace()->getJobIcon();
+    const Ogre::Vector3 offset(0.0f, 2.5f, 0.5f);
+    work->setIconOffset(offset);
+    hub.updateAnimables(0.04f);
+    EXPECT_FALSE(work->isAnimated());
+    EXPECT_FALSE(icon->getPosition().positionEquals(cow->getWorldPosition() + offset)) << "no frame before a job";
 
     work->ensureJob();
-    work->setIconOffset(Ogre::Vector3(0.0f, 2.5f, 0.5f));
+    EXPECT_TRUE(work->isAnimated());
+    OffsetShifter shifter(work);
+    hub.addAnimable(&shifter);
+    for (int round = 0; round < 3; ++round)
+    {
+        work->getWorkplace()->removeJob();
+        work->ensureJob();
+        work->ensureJob();
+    }
+    work->setIconOffset(offset);
     hub.updateAnimables(0.04f);
-    Game::JobIcon* icon = work->getWorkplace()->getJobIcon();
-    EXPECT_TRUE(icon->getPosition().positionEquals(cow->getWorldPosition() + Ogre::Vector3(0.0f, 2.5f, 0.5f)));
+    EXPECT_EQ(shifter.updates, 1);
+    EXPECT_TRUE(icon->getPosition().positionEquals(cow->getWorldPosition() + offset))
+        << "the work ran once, before the shifter: " << icon->getPosition();
+    hub.updateAnimables(0.04f);
+    EXPECT_TRUE(icon->getPosition().positionEquals(cow->getWorldPosition() + Ogre::Vector3(0.0f, 10.0f, 0.0f)))
+        << "the icon follows the offset the work holds";
+    hub.removeAnimable(&shifter);
 
     work->setIconShown(false);
     EXPECT_FALSE(icon->isShownAllowed());
@@ -286,10 +315,10 @@ TEST_F(AnimalWorkTest, TheWorkFollowsTheFrameOnceHoweverManyJobsItPostsAndItsIco
     work->setIconShown(true);
     EXPECT_NE(icon->getDisplay(), Game::JobIcon::DS_SHOWN) << "without a job the icon stays away";
 
+    // The work leaves the frame with its animal: the next frame reaches nothing deleted.
     Game::AnimalMoverInterface::takeAnimal(cow);
-    const Game::Animable* gone = work;
     Game::destroyAnimal(cow);
-    EXPECT_EQ(hub.countAnimable(gone), 0u) << "the deleted work left the frame";
+    hub.updateAnimables(0.04f);
 }
 
 } // namespace
