@@ -130,6 +130,9 @@ Coop::Coop()
 Coop::~Coop()
 {
     GameplayHub::single().removeAnimable(this);
+    // A farm torn down deletes its contents without removing them: the yard
+    // must not outlive its home, or a later home could be given it.
+    onRemoving();
     destroyStageModels();
     destroyOwnEntity(mpGroundEntity);
     destroyOwnEntity(mpDoorEntity);

@@ -487,6 +487,12 @@ TEST_F(CoopFarm, TheHensFindTheLadderAndTheFenceBesideItAtTheTilesTurn)
         points.push_back(fence);
     }
     EXPECT_FALSE(points.front().positionEquals(points.back(), 1e-6f)) << "each call draws anew";
+
+    // A farm torn down deletes its coops without removing them: their yards go with them.
+    const std::uint32_t guid = coop.getGuid();
+    ASSERT_NE(yardManager->findYardByGuid(guid), nullptr);
+    manager.reset();
+    EXPECT_EQ(yardManager->findYardByGuid(guid), nullptr);
 }
 
 TEST_F(CoopFarm, AFeedingWithoutAFlockKeepsItsDirectionAndAFeedingFacesTheFlockOtherwise)
