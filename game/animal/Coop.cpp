@@ -2,7 +2,7 @@
 
 #include "game/animal/Affector.h"
 #include "game/animal/Animal.h"
-#include "game/animal/AnimalTraits.h"
+#include "game/animal/AnimalFactory.h"
 #include "game/animal/AnimalYard.h"
 #include "game/content/AnimalHomeYards.h"
 #include "game/content/TileContentFactory.h"
@@ -122,7 +122,7 @@ bool isTypeNamed(const Activity* activity, const char* name)
 const Ogre::Vector3 Coop::kDoorPosition(1.66149f, 1.25426f, 0.963594f);
 const Ogre::Quaternion Coop::kDoorRestOrientation(-0.321068f, 0.0038328f, 0.945509f, -0.0539703f);
 
-Coop::Coop()
+Coop::Coop(PickableRegistry* pInterface) : mpInterface(pInterface)
 {
     GameplayHub::single().addAnimable(this);
 }
@@ -350,23 +350,9 @@ void Coop::addFlock(bool withChicks)
         return;
     const ContentTypeInfo* pInfo = getProperties()->getItem();
     QOR_ASSERT(pInfo);
-    AnimalHomeYards* yards = getYards();
-    QOR_ASSERT(yards);
-    AnimalYard& yard = *getAnimalYard();
-    std::string species, variant;
-    splitTypeName(pInfo->name, species, variant);
-    for (int i = 0; i < kFlockSize; ++i)
-    {
-        if (i == 0)
-            yards->addNewAnimal(yard, species, "cock");
-        else if (withChicks && i >= kFlockSize - kChicksInSpring)
-            yards->addNewAnimal(yard, "chicken", "");
-        else
-            yards->addNewAnimal(yard, species, variant);
-    }
-    setFlockItem(pInfo);
+    AnimalFactory::single().createAnimalForHome(mpInterface, getPlan(), pInfo, pInfo, withChicks);
     setFreeCoopPlaces(kCoopPlaces);
-    yards->setAnimalsVisible(yard, isOperational());
+    getYards()->setAnimalsVisible(*getAnimalYard(), isOperational());
     refreshQueryIcon();
 }
 
@@ -570,6 +556,11 @@ Ogre::Vector2 Coop::getCoopLadderPosition() const
 {
     const Ogre::SceneNode* tile = firstTileOf(*this)->getNode();
     return groundOf(tile->_getDerivedPosition() + tile->_getDerivedOrientation() * kLadderOffset);
+}
+
+void Coop::setRememberedContentType(const ContentTypeInfo* pContentType)
+{
+    mpFlockItem = pContentType;
 }
 
 Ogre::Quaternion Coop::getCoopFenceOrientation() const

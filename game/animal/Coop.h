@@ -20,6 +20,7 @@ class SceneNode;
 namespace Game
 {
 class ContentTypeInfo;
+class PickableRegistry;
 
 /** A one-tile hen house with its yard of poultry. Workers build it in seven
     stages (W_BUILD_COOP) and then tend it (W_MAINTAIN_COOP): each visit
@@ -64,14 +65,12 @@ public:
     static constexpr int kBuiltStage = 7;
     /// Care ticks without a visit after which the coop asks for one.
     static constexpr int kHungerLimit = 20;
-    /// Animals a flock is made of: the cock, then hens, the last ones chicks in spring.
-    static constexpr int kFlockSize = 13;
-    static constexpr int kChicksInSpring = 5;
     /// Places in the coop the hens of a new flock may walk into.
     static constexpr int kCoopPlaces = 3;
 
-    /// Registers with the gameplay hub.
-    Coop();
+    /** Registers with the gameplay hub. The flock's animals become
+        pickable through the interface (not owned; it outlives the coop). */
+    explicit Coop(PickableRegistry* pInterface);
     /// Leaves the gameplay hub; the models and nodes go.
     ~Coop() override;
 
@@ -109,6 +108,8 @@ public:
     Ogre::Quaternion getCoopFenceOrientation() const override;
     /// A point on the fence beside the ladder, a little different at each call.
     Ogre::Vector2 getCoopFencePosition() const override;
+    /// The animal factory filled the yard with a flock of the kind.
+    void setRememberedContentType(const ContentTypeInfo* pContentType) override;
 
     /// Swings the door.
     void update(float dt) override;
@@ -141,8 +142,6 @@ public:
     Ogre::Entity* getStageShadowEntity() const { return mpStageShadowEntity; }
     /// The kind of the flock in the yard; null once the yard was emptied.
     const ContentTypeInfo* getFlockItem() const { return mpFlockItem; }
-    /// The animal factory's note of the kind it filled the yard with.
-    void setFlockItem(const ContentTypeInfo* item) { mpFlockItem = item; }
 
     /// Where the door hangs and how it rests, in the coop node's frame.
     static const Ogre::Vector3 kDoorPosition;
@@ -182,6 +181,7 @@ private:
     float mDoorTime = 0.0f;                   ///< seconds since the door began its swing
     const ContentTypeInfo* mpFlockItem = nullptr; ///< the kind of the flock in the yard
     DoorState mDoorState = DS_CLOSED;
+    PickableRegistry* mpInterface;            ///< where the flock becomes pickable; not owned
 };
 
 } // namespace Game

@@ -5,7 +5,8 @@
 namespace Game
 {
 
-CoopKind::CoopKind() : mRegistration(TC_COOP, [] { return new Coop; })
+CoopKind::CoopKind(PickableRegistry& picking)
+    : mRegistration(TC_COOP, [&picking] { return new Coop(&picking); })
 {
 }
 

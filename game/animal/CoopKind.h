@@ -5,13 +5,16 @@
 namespace Game
 {
 
+class PickableRegistry;
+
 /** Makes the tile-content factory build coops: while it lives, a plan of
-    TC_COOP gets a Coop. The farm holds one for as long as its tile
-    contents may be planned or loaded. Main thread only. */
+    TC_COOP gets a Coop whose flock becomes pickable through the game
+    interface. The farm holds one for as long as its tile contents may be
+    planned or loaded; the interface outlives it. Main thread only. */
 class CoopKind
 {
 public:
-    CoopKind();
+    explicit CoopKind(PickableRegistry& picking);
     CoopKind(const CoopKind&) = delete;
     CoopKind& operator=(const CoopKind&) = delete;
 

@@ -3,6 +3,7 @@
 // their keeper feeding the flock and collecting the eggs.
 
 #include "game/animal/AffectorManager.h"
+#include "game/animal/AnimalFactory.h"
 #include "game/animal/Animal.h"
 #include "game/animal/AnimalYard.h"
 #include "game/animal/AnimalYardManager.h"
@@ -22,7 +23,6 @@
 #include "game/work/WorkerAssignment.h"
 #include "game/work/Workplace.h"
 #include "qor/QorRandom.h"
-#include "tests/game/animal/TemplateMaker.h"
 #include "tests/game/content/ContentFixture.h"
 #include "tests/game/content/ContentWorkScene.h"
 #include "tests/support/AssertCapture.h"
@@ -91,17 +91,6 @@ public:
 class CoopFarm : public ContentTest::ContentWorkScene
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        sTemplates = new Game::AnimalTemplateMap;
-        Game::loadAnimalTemplates(OrvalenTest::dataDir() + "/" + Game::kAnimalTemplateFolder, *sTemplates);
-    }
-    static void TearDownTestSuite()
-    {
-        delete sTemplates;
-        sTemplates = nullptr;
-    }
-
     void SetUp() override
     {
         WorkerScene::SetUp();
@@ -120,9 +109,10 @@ protected:
         }
         QOR::seedRandom(17);
         yardManager.reset(new Game::AnimalYardManager);
-        maker.reset(new AnimalTest::TemplateMaker(*sTemplates, mScene));
-        keeper.reset(new Game::HomeYardKeeper(*yardManager, *maker, picks));
-        coops.reset(new Game::CoopKind);
+        factory.reset(new Game::AnimalFactory(mScene, OrvalenTest::dataDir() + "/" + Game::kAnimalTemplateFolder));
+        factory->setWorkManager(mpWorkManager.get());
+        keeper.reset(new Game::HomeYardKeeper(*yardManager, *factory, picks));
+        coops.reset(new Game::CoopKind(picks));
         hens = mData.getContentType("hen_white");
         ASSERT_NE(hens, nullptr);
     }
@@ -132,7 +122,7 @@ protected:
         coops.reset();
         keeper.reset();
         yardManager.reset();
-        maker.reset();
+        factory.reset();
         Game::GameplayHub::single().removeGameplayListener(&events);
         WorkerScene::TearDown();
     }
@@ -216,12 +206,11 @@ protected:
         place->removeJob();
     }
 
-    static inline Game::AnimalTemplateMap* sTemplates = nullptr;
     ContentTest::RecordingScenario scenario;
     CoopEvents events;
     NoPicks picks;
     std::unique_ptr<Game::AnimalYardManager> yardManager;
-    std::unique_ptr<AnimalTest::TemplateMaker> maker;
+    std::unique_ptr<Game::AnimalFactory> factory;
     std::unique_ptr<Game::HomeYardKeeper> keeper;
     std::unique_ptr<Game::CoopKind> coops;
     const Game::ContentTypeInfo* hens = nullptr;
@@ -373,8 +362,8 @@ TEST_F(CoopFarm, EverySeasonRenewsTheFlockWithFiveChicksInSpringAndOnlyHensInSum
         info.season = season.first;
         coop.onSeasonStarted(info);
         EXPECT_EQ(groupSize(coop, "chicken"), season.second);
-        EXPECT_EQ(groupSize(coop, "hen"), Coop::kFlockSize - season.second) << "the cock and the hens";
-        EXPECT_EQ(coop.getAnimalCount(), Coop::kFlockSize);
+        EXPECT_EQ(groupSize(coop, "hen"), Game::AnimalFactory::kFlockSize - season.second) << "the cock and the hens";
+        EXPECT_EQ(coop.getAnimalCount(), Game::AnimalFactory::kFlockSize);
         EXPECT_EQ(coop.getFlockItem(), hens);
         EXPECT_EQ(coop.getFreeCoopPlaces(), Coop::kCoopPlaces);
         ASSERT_NE(coop.getPlan()->getWorkplace()->getJob(), nullptr) << "a built coop with a flock wants its keeper";
@@ -587,7 +576,7 @@ TEST_F(CoopFarm, ASavedVisitComesBackWithItsActivitiesAndTheEggsStillToCollect)
     EXPECT_EQ(coop.getEggActivitiesStarted(), 1);
     EXPECT_EQ(coop.getHunger(), 3);
     EXPECT_EQ(coop.getStage(), Coop::kBuiltStage);
-    EXPECT_EQ(coop.getAnimalCount(), Coop::kFlockSize);
+    EXPECT_EQ(coop.getAnimalCount(), Game::AnimalFactory::kFlockSize);
 
     // The keeper goes on where the visit stopped: one more egg to report.
     Game::Worker* worker = keeperOfDexterity(3);
@@ -641,7 +630,7 @@ TEST_F(CoopFarm, ACoopThroughADayIsBuiltFedAndItsEggsCollectedByAWorker)
 
     // The player chooses hens: they come, and their keeper is wanted.
     coop.setProperties(choice(hens));
-    EXPECT_EQ(coop.getAnimalCount(), Coop::kFlockSize);
+    EXPECT_EQ(coop.getAnimalCount(), Game::AnimalFactory::kFlockSize);
     ASSERT_NE(place->getJob(), nullptr);
     ASSERT_EQ(place->getJob()->getWorkType(), Game::W_MAINTAIN_COOP);
     coop.setFixedEggs(3);
