@@ -102,7 +102,7 @@ const Job* jobOf(const Activity* activity)
 }
 
 /// A new activity of the named type with one spot, added to the job after the prerequisite (null: none).
-Activity* addActivity(Job* job, const char* type, int tag, const Ogre::Vector2& position,
+Activity* addCoopActivity(Job* job, const char* type, int tag, const Ogre::Vector2& position,
                       const Ogre::Vector2& direction, Activity* prerequisite)
 {
     std::unique_ptr<Activity> activity(new Activity(GameDesignData::single().getActivityType(type)));
@@ -386,7 +386,7 @@ void Coop::prepareMaintenance(Job* job, Worker* worker)
     {
         const Entry* entry = getPlan()->getWorkplace()->getClosestEntry(worker->getPosition2D());
         QOR_ASSERT(entry != NULL);
-        addActivity(job, "coop_feed", kFeedTag, entry->getPosition(), Ogre::Vector2::ZERO, nullptr);
+        addCoopActivity(job, "coop_feed", kFeedTag, entry->getPosition(), Ogre::Vector2::ZERO, nullptr);
     }
     else
     {
@@ -401,23 +401,23 @@ void Coop::prepareMaintenance(Job* job, Worker* worker)
         mEggs = eggs;
         mEggActivitiesStarted = 0;
         if (eggs <= 0)
-            addActivity(job, "coop_noeggs", 0, nest, facing, nullptr);
+            addCoopActivity(job, "coop_noeggs", 0, nest, facing, nullptr);
         else
         {
-            Activity* previous = addActivity(job, "coop_eggs_start", 0, nest, facing, nullptr);
+            Activity* previous = addCoopActivity(job, "coop_eggs_start", 0, nest, facing, nullptr);
             std::vector<bool> broken;
             mEggs = eggs - GameRules::rollBrokenEggs(worker->getTraits(), eggs, broken);
             // Each egg waits for the one before it, the first for the opened nest, so
             // that a keeper never takes an egg from a nest he has not opened.
             for (const bool isBroken : broken)
             {
-                previous = isBroken ? addActivity(job, "coop_eggs_fail", 0, nest, facing, previous)
-                                    : addActivity(job, "coop_eggs_ok", kEggTag, nest, facing, previous);
+                previous = isBroken ? addCoopActivity(job, "coop_eggs_fail", 0, nest, facing, previous)
+                                    : addCoopActivity(job, "coop_eggs_ok", kEggTag, nest, facing, previous);
             }
-            addActivity(job, "coop_eggs_end", 0, nest, facing, previous);
+            addCoopActivity(job, "coop_eggs_end", 0, nest, facing, previous);
         }
-        addActivity(job, "coop_feed", kFeedTag, groundOf(getNode()->_getDerivedPosition()), Ogre::Vector2::ZERO,
-                    job->getActivities().back());
+        addCoopActivity(job, "coop_feed", kFeedTag, groundOf(getNode()->_getDerivedPosition()),
+                        Ogre::Vector2::ZERO, job->getActivities().back());
     }
     mFed = false;
 }
