@@ -25,6 +25,7 @@
 #include "qor/QorRandom.h"
 #include "tests/game/content/ContentFixture.h"
 #include "tests/game/content/ContentWorkScene.h"
+#include "tests/game/animal/TemplateMaker.h"
 #include "tests/support/AssertCapture.h"
 
 #include <OgreMaterialManager.h>
@@ -46,40 +47,6 @@ using Game::Animal;
 using Game::AnimalHome;
 using Game::AnimalYard;
 using Game::TileContentPlan;
-
-/** Builds animals from the bundled templates as the animal factory does
-    for homes: any variant when none is asked for, no traits, no brain. */
-class TemplateMaker : public Game::YardAnimalMaker
-{
-public:
-    TemplateMaker(const Game::AnimalTemplateMap& templates, Ogre::SceneManager* scene)
-        : mTemplates(templates), mpScene(scene)
-    {
-    }
-    Animal* createAnimal(const std::string& species, const std::string& variant) override
-    {
-        const Game::AnimalTemplate& animalTemplate = Game::getAnimalTemplate(mTemplates, species);
-        std::string look = variant;
-        if (look.empty())
-        {
-            const auto& looks = animalTemplate.getVisual().models;
-            auto it = looks.begin();
-            std::advance(it, QOR::randInt(0, static_cast<int>(looks.size()) - 1));
-            look = it->first;
-        }
-        made.push_back(species + "_" + look);
-        return new Animal(&animalTemplate, new Game::Agent,
-                          new Game::AnimalVisual(mpScene, animalTemplate.getModelDescription(look),
-                                                 animalTemplate.getVisual(), -1),
-                          nullptr, look);
-    }
-
-    std::vector<std::string> made; ///< type names, in the order made
-
-private:
-    const Game::AnimalTemplateMap& mTemplates;
-    Ogre::SceneManager* mpScene;
-};
 
 /// Animals with traits register here; the homes' own animals have none.
 class HomePicks : public Game::PickableRegistry
@@ -184,7 +151,7 @@ protected:
         QOR::seedRandom(31);
 
         yardManager.reset(new Game::AnimalYardManager);
-        maker.reset(new TemplateMaker(*sTemplates, mScene));
+        maker.reset(new AnimalTest::TemplateMaker(*sTemplates, mScene));
         keeper.reset(new Game::HomeYardKeeper(*yardManager, *maker, picks));
         for (Game::TileContentType type : {Game::TC_CORRAL, Game::TC_COOP})
             kinds.emplace_back(
@@ -269,7 +236,7 @@ protected:
     HomeEvents events;
     HomePicks picks;
     std::unique_ptr<Game::AnimalYardManager> yardManager;
-    std::unique_ptr<TemplateMaker> maker;
+    std::unique_ptr<AnimalTest::TemplateMaker> maker;
     std::unique_ptr<Game::HomeYardKeeper> keeper;
     std::vector<std::unique_ptr<Game::TileContentFactory::Registration>> kinds;
 };

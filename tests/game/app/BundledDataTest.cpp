@@ -1072,6 +1072,42 @@ TEST_F(TileContentData, EveryFruitTreeAndWildLookHasItsFiles)
     EXPECT_TRUE(missing.empty()) << describe(missing);
 }
 
+TEST_F(TileContentData, CoopsHaveTheirActivitiesAndEveryFlockItsCockHensAndChicks)
+{
+    std::vector<std::string> missing;
+    for (const char* activity : {"coop_build", "coop_feed", "coop_noeggs", "coop_eggs_start", "coop_eggs_ok",
+                                 "coop_eggs_fail", "coop_eggs_end"})
+    {
+        if (!sDesign->getActivityTypes().count(activity))
+            missing.push_back(std::string("activity ") + activity);
+    }
+    // A flock is a cock of the chosen species, hens of the chosen look and, in spring, chicks of any look.
+    const std::string folder = scriptsDir() + "animals/";
+    int flocks = 0;
+    for (const auto& entry : sDesign->getContentTypes())
+    {
+        const Game::ContentTypeInfo& item = *entry.second;
+        if (item.home != Game::TC_COOP)
+            continue;
+        ++flocks;
+        const std::string::size_type split = item.name.find('_');
+        if (split == std::string::npos)
+        {
+            missing.push_back("coop content " + item.name + ": no species_look name");
+            continue;
+        }
+        const AnimalTemplateNames names = readAnimalTemplate(folder + item.name.substr(0, split) + ".xml");
+        for (const std::string& look : {std::string("cock"), item.name.substr(split + 1)})
+        {
+            if (!names.looks.count(look))
+                missing.push_back("coop content " + item.name + ": no look " + look);
+        }
+    }
+    EXPECT_GT(flocks, 0);
+    EXPECT_FALSE(readAnimalTemplate(folder + "chicken.xml").looks.empty());
+    EXPECT_TRUE(missing.empty()) << describe(missing);
+}
+
 TEST_F(TileContentData, PlanIconsHaveOnePartAndTheTwoPassesThePlanToolColours)
 {
     const std::string iconFile = "tilecontent_construction.mesh";

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "game/animal/Agent.h"
+#include "game/animal/Animal.h"
+#include "game/animal/AnimalTemplate.h"
+#include "game/animal/AnimalVisual.h"
+#include "game/animal/HomeYardKeeper.h"
+#include "qor/QorRandom.h"
+
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace AnimalTest
+{
+
+/** Builds animals from the bundled templates as the animal factory does
+    for homes: any variant when none is asked for, no traits, no brain. */
+class TemplateMaker : public Game::YardAnimalMaker
+{
+public:
+    TemplateMaker(const Game::AnimalTemplateMap& templates, Ogre::SceneManager* scene)
+        : mTemplates(templates), mpScene(scene)
+    {
+    }
+    Game::Animal* createAnimal(const std::string& species, const std::string& variant) override
+    {
+        const Game::AnimalTemplate& animalTemplate = Game::getAnimalTemplate(mTemplates, species);
+        std::string look = variant;
+        if (look.empty())
+        {
+            const auto& looks = animalTemplate.getVisual().models;
+            auto it = looks.begin();
+            std::advance(it, QOR::randInt(0, static_cast<int>(looks.size()) - 1));
+            look = it->first;
+        }
+        made.push_back(species + "_" + look);
+        return new Game::Animal(&animalTemplate, new Game::Agent,
+                                new Game::AnimalVisual(mpScene, animalTemplate.getModelDescription(look),
+                                                       animalTemplate.getVisual(), -1),
+                                nullptr, look);
+    }
+
+    std::vector<std::string> made; ///< type names, in the order made
+
+private:
+    const Game::AnimalTemplateMap& mTemplates;
+    Ogre::SceneManager* mpScene;
+};
+
+} // namespace AnimalTest
