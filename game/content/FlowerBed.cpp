@@ -1,5 +1,6 @@
 #include "game/content/FlowerBed.h"
 
+#include "game/content/AnimalHomeYards.h"
 #include "game/content/Flower.h"
 #include "game/content/FlowerBedFactory.h"
 #include "game/content/FlowerBedManager.h"
@@ -159,6 +160,12 @@ FlowerBed::FlowerBed()
 
 FlowerBed::~FlowerBed()
 {
+    // A yard left behind would keep its butterflies for a home that is gone.
+    if (AnimalHomeYards* animals = getYards())
+    {
+        if (animals->findYard(*this))
+            animals->removeYard(*this);
+    }
     // The batches hand their models back before the models go.
     releaseBatches();
     for (FlowerSpot* spot : mSpots)
@@ -342,6 +349,8 @@ void FlowerBed::placeByNode(Ogre::SceneNode* node)
     }
     for (Ogre::Vector2& centre : mPolygonCentres)
         centre = carryGroundPoint(transform, centre);
+    // The bounding circle goes with the outline, wherever the outline lies about the node.
+    mCentre = carryGroundPoint(transform, mCentre);
     positionHelpers();
 }
 
@@ -570,6 +579,53 @@ void FlowerBed::onSeasonStarted(int season)
         spot->flower->setTargetPhase(0.0f);
         spot->flower->startGrowing();
     }
+}
+
+void FlowerBed::restoreSaved(SavedFlowerBed& saved)
+{
+    QOR_ASSERT(saved.spots.size() == mSpots.size());
+    releaseBatches();
+    for (FlowerSpot* spot : mSpots)
+    {
+        delete spot->flower;
+        spot->flower = nullptr;
+        spot->decoration = nullptr;
+        spot->occupied = false;
+    }
+    for (FlowerBedDecoration* decoration : mDecorations)
+        delete decoration;
+    mDecorations = std::move(saved.decorations);
+    saved.decorations.clear();
+    for (std::size_t i = 0; i < mSpots.size(); ++i)
+    {
+        FlowerSpot& from = saved.spots[i];
+        mSpots[i]->flower = from.flower;
+        mSpots[i]->decoration = from.decoration;
+        mSpots[i]->occupied = from.occupied;
+    }
+    saved.spots.clear();
+    buildVisuals();
+}
+
+void FlowerBed::releaseButterflies()
+{
+    removeButterflies();
+    setBorderPoints(getButterflyBoundary());
+    addButterflyGroup();
+    // The fence stands before the butterflies come, so that each finds its place inside.
+    updateBoundary();
+    spawnButterflies(kButterflies);
+    setHeight(mHeight);
+    positionHelpers();
+}
+
+void FlowerBed::removeButterflies()
+{
+    AnimalHomeYards* animals = getYards();
+    if (!animals)
+        return;
+    if (AnimalYard* yard = animals->findYard(*this))
+        animals->clearYard(*yard);
 }
 
 void FlowerBed::releaseBatches()

@@ -90,6 +90,16 @@ private:
     const ContentTypeInfo* mpContentTypeInfo = nullptr; ///< not owned
 };
 
+/** What a saved farm keeps of one bed, read and checked before the bed
+    takes it: its decorations and, in the bed's grid order, every spot with
+    its flower and decoration. The objects belong to the whole record
+    (SavedFlowerBeds) until the bed takes them. */
+struct SavedFlowerBed
+{
+    std::vector<FlowerBedDecoration*> decorations; ///< not owned
+    std::vector<FlowerSpot> spots;                 ///< their flowers and decorations not owned
+};
+
 /** A planting area of the farm: one or more polygons covered by a grid of
     spots, on which the player plants flowers and places decorations. Beds
     come from the scenario's flower-bed file or from a park; the flower-bed
@@ -105,6 +115,9 @@ private:
 class FlowerBed : public AnimalHome
 {
 public:
+    /// Butterflies a well-planted bed attracts.
+    static constexpr int kButterflies = 10;
+
     FlowerBed();
     ~FlowerBed() override;
     FlowerBed(const FlowerBed&) = delete;
@@ -142,7 +155,8 @@ public:
     void positionHelpers();
     void setHelpersVisible(bool visible);
     /** Carries the bed by the node's transform (parks): spots, flowers,
-        polygons and their centres; its yaw turns the footprint's frame. */
+        polygons, their centres and the bed's centre; its yaw turns the
+        footprint's frame. */
     void placeByNode(Ogre::SceneNode* node);
     /** The outline the bed's butterflies keep within: the polygon itself
         for one polygon, else the box round all of them, corners in the
@@ -178,6 +192,19 @@ public:
     void updateFlowers();
     /// Spring (season 0) starts every flower growing from 0 again.
     void onSeasonStarted(int season);
+
+    /** Takes over a checked saved record's flowers and decorations in place
+        of its own (the record is left empty), then makes their models. */
+    void restoreSaved(SavedFlowerBed& saved);
+
+    // Butterflies
+    /** The old butterflies go and ten new ones come, each at a free place
+        inside the bed's outline, which fences them in (a park's
+        well-planted bed at a season start). Needs the animal side. */
+    void releaseButterflies();
+    /** The butterflies go; nothing for a bed that never had a yard. The
+        yard itself goes with the bed. */
+    void removeButterflies();
 
     // Filing
     void setManager(FlowerBedManager* manager) { mpManager = manager; }

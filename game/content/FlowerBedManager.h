@@ -2,16 +2,44 @@
 
 #include "game/core/ScenarioListener.h"
 
+#include <boost/serialization/split_member.hpp>
+
 #include <OgreVector.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace Game
 {
 class EnvironmentReceiver;
+class Flower;
 class FlowerBed;
+class FlowerBedDecoration;
+struct SavedFlowerBed;
+
+/// The beds' share of a saved farm as read and checked: one record per bed, and the counters.
+struct SavedFlowerBeds
+{
+    SavedFlowerBeds();
+    ~SavedFlowerBeds();
+    SavedFlowerBeds(SavedFlowerBeds&& other) noexcept;
+    SavedFlowerBeds(const SavedFlowerBeds&) = delete;
+    SavedFlowerBeds& operator=(const SavedFlowerBeds&) = delete;
+
+    /// Deletes every flower and decoration read that no bed took.
+    void clearObjects();
+
+    std::vector<SavedFlowerBed> beds; ///< in the manager's order of beds
+    int flowers = 0;                  ///< flowers planted
+    int decorationValue = 0;          ///< prices of the decorations placed
+    /** Every flower and decoration the archive made, each under the type it
+        was made as (owned until the beds take them): what a bed's record
+        points to must be one of these, of the right type. */
+    std::set<Flower*> madeFlowers;
+    std::set<FlowerBedDecoration*> madeDecorations;
+};
 
 /** Owns the farm's flower beds, filed by the field set they lie in. It
     reads the scenario's flower-bed file when the farm is built, enables a
@@ -84,6 +112,31 @@ public:
     /// Every bed, field sets in order, each field set's beds in order.
     std::vector<FlowerBed*> getAllBeds() const;
     const FlowerBedsMap& getFlowerBedsMap() const { return mFlowerBedsMap; }
+
+    /** The saved farm's record of the beds: every bed in the order above
+        (its decorations, then each of its spots in grid order, no count),
+        then the flower count and the decoration value. The beds themselves
+        come from the scenario's flower-bed file and the parks, so only
+        what was planted and placed on them is kept. */
+    template <class Archive>
+    void save(Archive& archive, unsigned int version) const;
+    /** Reads the record into the beds the farm already has, in the same
+        order. Every bed's record is read and checked before any bed
+        changes; each bed then takes its flowers and decorations and makes
+        their models, and the counters are restored without telling the
+        scenario. A broken archive or a record that does not fit the beds
+        (another grid, an unknown or wrong item, a value out of range, a
+        flower or decoration on spots it cannot be on) throws
+        QOR::Exception "Bad saved flower beds: " with what was wrong, and
+        leaves the beds and counters as they were. */
+    template <class Archive>
+    void load(Archive& archive, unsigned int version);
+    BOOST_SERIALIZATION_SPLIT_MEMBER()
+    /// The first half of load: the record read and checked against the beds, which do not change.
+    template <class Archive>
+    SavedFlowerBeds readSaved(Archive& archive) const;
+    /// The second half: the beds take a checked record (which is left empty) and the counters.
+    void restoreSaved(SavedFlowerBeds& saved);
 
 private:
     void notifyEnvironment();

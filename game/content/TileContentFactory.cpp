@@ -3,6 +3,7 @@
 #include "game/content/CriticalProgressBar.h"
 #include "game/content/Field.h"
 #include "game/content/Orchard.h"
+#include "game/content/Park.h"
 #include "game/content/Patch.h"
 #include "game/content/TileConstructionIcon.h"
 #include "game/content/TileContent.h"
@@ -54,6 +55,7 @@ const std::map<int, TileContentFactory::Maker>& ownKinds()
         {TC_ORCHARD, [] { return new Orchard; }},
         {TC_WILD, [] { return new Wild; }},
         {TC_FIELD, [] { return new Field; }},
+        {TC_PARK, [] { return new Park; }},
     };
     return sOwn;
 }

@@ -21,6 +21,7 @@ namespace Game
 {
 class ContentScenario;
 class ContentTypeInfo;
+class PropManager;
 class Tile;
 class TileContentFactory;
 class TileContentPlan;
@@ -96,6 +97,11 @@ public:
     void markParkPresent();
     void updateParkPresence(const TileContentPlan* excluded);
     bool hasParks() const { return mHasParks; }
+    /** The farm's prop manager, in which parks make the prop places of
+        their models (not owned; it outlives the plans); may be null on a
+        farm without props. */
+    void setPropManager(PropManager* props) { mpPropManager = props; }
+    PropManager* getPropManager() const { return mpPropManager; }
 
     // The scenario's events
     void onSeasonStarted(const SeasonInfo& season) override;
@@ -121,6 +127,7 @@ private:
     std::vector<TileContentPlan*> mPendingRemovals; ///< queued; each also in mPlans, none twice
     Ogre::Vector3 mIconDirection;                 ///< where corrals offset their animals' job icons
     bool mHasParks = false;                       ///< the farm has a park
+    PropManager* mpPropManager = nullptr;         ///< the farm's props; not owned
 };
 
 } // namespace Game

@@ -116,11 +116,18 @@ MeshPlan gazeboMesh()
     return {"", {{kWood, posts}, {kRoof, {staticBox(0, 2.4f, 0, 1.8f, 0.1f, 1.8f), staticBox(0, 2.7f, 0, 1.0f, 0.2f, 1.0f)}}}};
 }
 
-/// A park's model file: one node at the park's origin showing the mesh.
+/** A park's model file: one node at the park's origin showing the mesh,
+    with the place where a prop may stand ("propplace", in a corner that
+    the parks' flower beds leave free) and where its job icon floats
+    ("icon", above the roofs). */
 std::string parkModel(const std::string& mesh)
 {
     return "<scene formatVersion=\"1.0\">\n  <nodes>\n    <node name=\"park\">\n      <entity name=\"park\" meshFile=\"" +
-           mesh + "\"/>\n    </node>\n  </nodes>\n</scene>\n";
+           mesh +
+           "\"/>\n"
+           "      <node name=\"propplace\">\n        <position x=\"2\" y=\"0\" z=\"-2\"/>\n      </node>\n"
+           "      <node name=\"icon\">\n        <position x=\"0\" y=\"3.5\" z=\"0\"/>\n      </node>\n"
+           "    </node>\n  </nodes>\n</scene>\n";
 }
 
 std::string wellPropMaterials()

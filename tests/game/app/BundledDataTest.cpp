@@ -706,6 +706,60 @@ std::vector<std::string> modelMeshes(const std::string& modelFile, const std::st
     return meshes;
 }
 
+TEST_F(BundledData, EveryParkKindBuildsFromATemplateWhoseModelHasThePlacesAParkUses)
+{
+    std::vector<std::string> missing;
+    int kinds = 0;
+    for (const auto& item : sDesign->getContentTypes())
+    {
+        if (item.second->home != Game::TC_PARK)
+            continue;
+        ++kinds;
+        // A kind names its template after the first "_" of its item name.
+        const std::string& name = item.second->name;
+        const std::string::size_type cut = name.find('_');
+        const std::string templateName = cut == std::string::npos ? name : name.substr(cut + 1);
+        if (!sDesign->getParkTemplates().count(templateName))
+            missing.push_back("park kind " + name + ": no template " + templateName);
+    }
+    EXPECT_GT(kinds, 0);
+    for (const auto& park : sDesign->getParkTemplates())
+    {
+        if (park.second->entryPoints.empty())
+            missing.push_back("park " + park.first + ": no entry point");
+        const std::string& model = park.second->modelName;
+        if (model.empty())
+            continue;
+        const auto resource = sResources.find(model);
+        if (resource == sResources.end())
+        {
+            missing.push_back("park " + park.first + ": no model " + model);
+            continue;
+        }
+        SceneFiles::SceneDescription scene;
+        try
+        {
+            TiXmlDocument document;
+            SceneFiles::loadXmlDocument(model, document, resource->second);
+            scene.parse(document.RootElement(), model);
+        }
+        catch (const QOR::Exception& e)
+        {
+            missing.push_back("park " + park.first + ": " + e.what());
+            continue;
+        }
+        std::set<std::string> nodes;
+        for (const SceneFiles::NodeDescription* node : allNodes(scene))
+            nodes.insert(node->name);
+        for (const char* needed : {"propplace", "icon"})
+        {
+            if (!nodes.count(needed))
+                missing.push_back("park " + park.first + ": " + model + " has no node " + needed);
+        }
+    }
+    EXPECT_TRUE(missing.empty()) << describe(missing);
+}
+
 TEST_F(BundledData, AnimalTemplatesNameExistingModelsMaterialsEffectsAndAnimations)
 {
     const std::string folder = scriptsDir() + "animals/";

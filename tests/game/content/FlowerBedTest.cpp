@@ -39,6 +39,10 @@
 #include <OgreSubEntity.h>
 #include <OgreTechnique.h>
 
+#include <boost/archive/text_iarchive.hpp>
+#include <boost/archive/text_oarchive.hpp>
+#include <boost/serialization/nvp.hpp>
+
 #include <tinyxml.h>
 
 #include <gtest/gtest.h>
@@ -46,8 +50,11 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -734,9 +741,11 @@ TEST_F(FlowerGarden, AParksBedIsCarriedByItsNodeWithItsFlowers)
 
     Ogre::SceneNode* node = scene->getRootSceneNode()->createChildSceneNode(
         Ogre::Vector3(47, 0, 59), Ogre::Quaternion(Ogre::Degree(90), Ogre::Vector3::UNIT_Y));
-    // As a park places its bed: its centre first, then the node carries the rest.
-    bed.setCentre(Ogre::Vector2(47, 59));
+    // As a park places its bed: the node carries all of it, the centre of its outline too.
+    const Ogre::Vector2 outlineCentre = bed.getPosition();
     bed.placeByNode(node);
+    EXPECT_NEAR(bed.getPosition().x, 47 + outlineCentre.y, 1e-4f);
+    EXPECT_NEAR(bed.getPosition().y, 59 - outlineCentre.x, 1e-4f);
     // A quarter turn about up carries (x, z) to (z, -x).
     const Ogre::Vector2 carried(47 + local.y, 59 - local.x);
     EXPECT_NEAR(bed.getSpots().front()->position.x, carried.x, 1e-4f);
@@ -903,4 +912,241 @@ TEST_F(FlowerGarden, AChildNoticesABedWithFlowersOfTheNearestFieldSetWithinRange
     ASSERT_TRUE(bed->hasFlowers());
     EXPECT_EQ(Game::findFlowersNear(*manager, *terrain, near, 16.0f), bed);
     EXPECT_EQ(Game::findFlowersNear(*manager, *terrain, far, 16.0f), nullptr) << "out of range";
+}
+
+// --- The saved farm's record of the beds --------------------------------------
+
+namespace
+{
+
+std::string saveBeds(const FlowerBedManager& beds)
+{
+    std::ostringstream out;
+    {
+        boost::archive::text_oarchive archive(out);
+        archive << boost::serialization::make_nvp("flowerBeds", beds);
+    }
+    return out.str();
+}
+
+void loadBeds(FlowerBedManager& beds, const std::string& text)
+{
+    std::istringstream in(text);
+    boost::archive::text_iarchive archive(in);
+    archive >> boost::serialization::make_nvp("flowerBeds", beds);
+}
+
+/** What stands on every bed, bed by bed in the manager's order: each taken
+    spot with its flower (item, colour, phase, growth time) or decoration,
+    and each decoration with its place and turn. */
+std::vector<std::string> describeBeds(const FlowerBedManager& beds)
+{
+    std::vector<std::string> text;
+    for (const FlowerBed* bed : beds.getAllBeds())
+    {
+        std::ostringstream line;
+        line << "bed " << bed->getId() << " at " << bed->getPosition() << ":";
+        for (const FlowerSpot* spot : bed->getSpots())
+        {
+            if (!spot->occupied)
+                continue;
+            line << " (" << spot->column << "," << spot->row << ")";
+            if (spot->flower)
+                line << spot->flower->getContentName() << "/" << spot->flower->getColour() << "@"
+                     << spot->flower->getPhase() << "+" << spot->flower->getGrowUp();
+            else
+                line << spot->decoration->getContentName();
+        }
+        for (const FlowerBedDecoration* decoration : bed->getDecorations())
+            line << " [" << decoration->getName() << " " << decoration->getColour() << " " << decoration->getPosition()
+                 << " " << decoration->getAngle() << "]";
+        text.push_back(line.str());
+    }
+    return text;
+}
+
+} // namespace
+
+namespace
+{
+
+/** The farm's own beds and two more of one id: a farm of this game with
+    what was planted on it, saved and loaded into the same beds made anew. */
+class SavedGarden : public FlowerGarden
+{
+protected:
+    /// The beds of a farm as its builder makes them, filed in the same order every time.
+    void fileFarmBeds(FlowerBedManager& beds, float side = 4.0f)
+    {
+        beds.loadFlowerBeds(BundledFarmScene::kFarm);
+        beds.enableFieldSet(1);
+        for (const Ogre::Vector2& at : {Ogre::Vector2(60, 20), Ogre::Vector2(70, 20)})
+        {
+            FlowerBed* bed = factory->createFlowerBed(square(at, side, 1, 7));
+            bed->setEnabled(true);
+            beds.addBed(bed);
+        }
+    }
+
+    /// Flowers of several kinds at several phases, and a decoration, on the beds of the fixture's manager.
+    void plantSource()
+    {
+        fileFarmBeds(*manager);
+        const std::vector<FlowerBed*> beds = manager->getAllBeds();
+        ASSERT_GE(beds.size(), 3u);
+        const char* kinds[] = {"rose_red", "tulip_yellow", "daisy_white", "rose_white"};
+        int planted = 0;
+        for (std::size_t b = 0; b < beds.size(); ++b)
+        {
+            const std::vector<FlowerSpot*> spots = freeSpots(*beds[b]);
+            ASSERT_GE(spots.size(), 4u);
+            for (std::size_t i = 0; i <= b % 3; ++i)
+            {
+                Flower* flower = beds[b]->plantFlower(kinds[planted++ % 4], spots[i * 2]);
+                ASSERT_NE(flower, nullptr);
+                flower->setPhase(0.1f * static_cast<float>(planted % 10));
+            }
+        }
+        FlowerBed* last = beds.back();
+        const std::vector<FlowerSpot*> spots = freeSpots(*last);
+        ASSERT_GE(spots.size(), 2u);
+        ASSERT_NE(last->placeDecoration("garden_bench", {spots[0], spots[1]}, 0.75f), nullptr);
+        sourceFlower = beds.front()->getSpots().front()->flower;
+        for (FlowerSpot* spot : beds.front()->getSpots())
+        {
+            if (spot->flower)
+            {
+                sourceSpot = spot;
+                break;
+            }
+        }
+        ASSERT_NE(sourceSpot, nullptr);
+    }
+
+    FlowerSpot* sourceSpot = nullptr;  ///< the first spot of the first bed that has a flower
+    Flower* sourceFlower = nullptr;    ///< its flower
+};
+
+} // namespace
+
+TEST_F(SavedGarden, LoadingPutsEveryBedsFlowersAndDecorationsBackIntoThatBed)
+{
+    ASSERT_NO_FATAL_FAILURE(plantSource());
+    const std::string text = saveBeds(*manager);
+
+    RecordingEnvironment quiet;
+    FlowerBedManager loaded;
+    loaded.setEnvironmentReceiver(&quiet);
+    fileFarmBeds(loaded);
+    // The two beds of one id stay apart, each in the place its filing gave it.
+    ASSERT_EQ(loaded.getAllBeds().size(), manager->getAllBeds().size());
+    loadBeds(loaded, text);
+
+    EXPECT_EQ(describeBeds(loaded), describeBeds(*manager));
+    EXPECT_EQ(loaded.getFlowerCount(), manager->getFlowerCount());
+    EXPECT_EQ(loaded.getDecorationValue(), manager->getDecorationValue());
+    EXPECT_GT(loaded.getDecorationValue(), 0);
+    EXPECT_TRUE(quiet.calls.empty()) << "loading restores the counters without telling the scenario";
+    for (const FlowerBed* bed : loaded.getAllBeds())
+    {
+        EXPECT_TRUE(bed->isBatched());
+        for (const FlowerSpot* spot : bed->getSpots())
+        {
+            if (spot->flower)
+            {
+                ASSERT_NE(spot->flower->getModel(), nullptr);
+                EXPECT_EQ(spot->flower->getContentInfo(), design.getContentType(spot->flower->getContentName()));
+                EXPECT_TRUE(batches(bed->getFlowerGeometry(), spot->flower->getModel()));
+            }
+        }
+        for (const FlowerBedDecoration* decoration : bed->getDecorations())
+        {
+            ASSERT_NE(decoration->getModel(), nullptr);
+            EXPECT_EQ(decoration->getPrice(), design.getContentType("garden_bench")->price);
+        }
+    }
+    // Saving the loaded beds gives the same record again.
+    EXPECT_EQ(saveBeds(loaded), text);
+}
+
+TEST_F(SavedGarden, ADamagedRecordIsRefusedAndLeavesTheBedsAsTheyWere)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> spoil; ///< changes the source before it is saved
+        float targetSide;                        ///< side of the target's two extra beds
+        const char* message;                     ///< part of the refusal
+    };
+    const Case cases[] = {
+        {"a flower of no item", [this] { sourceFlower->setContentName("violet_blue"); }, 4.0f,
+         "unknown item violet_blue"},
+        {"a decoration saved as a flower", [this] { sourceFlower->setContentName("gnome"); }, 4.0f,
+         "gnome is no flower"},
+        {"a flower of another item's model", [this] { sourceFlower->setFlowerName("tulip"); }, 4.0f,
+         "flower tulip is not the item's"},
+        {"a phase beyond full bloom", [this] { sourceFlower->setPhase(1.5f); }, 4.0f,
+         "phase out of 0..1"},
+        {"a colour no material has", [this] { sourceFlower->setColour(12); }, 4.0f, "colour 12"},
+        {"a spot that claims to be free", [this] { sourceSpot->occupied = false; }, 4.0f,
+         "not occupied by what stands there"},
+        {"a negative flower count", [this] { manager->restoreCounters(-1, 0); }, 4.0f,
+         "flower count -1"},
+        {"another grid", [] {}, 3.0f, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        manager.reset(new FlowerBedManager);
+        sourceFlower = nullptr;
+        sourceSpot = nullptr;
+        ASSERT_NO_FATAL_FAILURE(plantSource());
+        sourceFlower = sourceSpot->flower;
+        c.spoil();
+        const std::string text = saveBeds(*manager);
+
+        FlowerBedManager target;
+        fileFarmBeds(target, c.targetSide);
+        FlowerBed* bed = target.getAllBeds().front();
+        ASSERT_NE(bed->plantFlower("daisy_white", freeSpots(*bed).front()), nullptr);
+        const std::vector<std::string> before = describeBeds(target);
+        const std::string message = OrvalenTest::qorMessage([&] { loadBeds(target, text); });
+        EXPECT_EQ(message.rfind("Bad saved flower beds: ", 0), 0u) << message;
+        EXPECT_NE(message.find(c.message), std::string::npos) << message;
+        EXPECT_EQ(describeBeds(target), before);
+        EXPECT_EQ(target.getFlowerCount(), 1);
+    }
+}
+
+TEST_F(SavedGarden, AShortOrForeignTextIsRefusedByTheArchive)
+{
+    ASSERT_NO_FATAL_FAILURE(plantSource());
+    const std::string text = saveBeds(*manager);
+    FlowerBedManager target;
+    fileFarmBeds(target);
+    // Cut short inside a bed, and a text whose first bed claims billions of decorations: after
+    // the header (three tokens), the manager's and the list's class information (two each), the
+    // list's count.
+    std::istringstream words(text);
+    std::vector<std::string> tokens{std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
+    ASSERT_GT(tokens.size(), 8u);
+    ASSERT_EQ(tokens[7], "0") << text.substr(0, 80);
+    tokens[7] = "4000000000";
+    std::string inflated;
+    for (const std::string& token : tokens)
+        inflated += token + " ";
+    const struct
+    {
+        std::string text;
+        const char* message;
+    } cases[] = {{text.substr(0, text.size() / 2), "Bad saved flower beds: "},
+                 {inflated, "Bad saved flower beds: 4000000000 decorations on "}};
+    for (const auto& c : cases)
+    {
+        const std::string message = OrvalenTest::qorMessage([&] { loadBeds(target, c.text); });
+        EXPECT_EQ(message.rfind(c.message, 0), 0u) << message;
+        EXPECT_EQ(target.getFlowerCount(), 0);
+        for (const FlowerBed* bed : target.getAllBeds())
+            EXPECT_EQ(bed->getOccupancy(), 0.0f);
+    }
 }

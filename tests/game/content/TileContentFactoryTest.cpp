@@ -111,7 +111,7 @@ TEST_F(ContentFactory, NamesComeFromOneCounterStartingAtOne)
 TEST_F(ContentFactory, AContentIsMadeOnlyForARegisteredKind)
 {
     // Nothing is registered: every kind that is not the factory's own is refused by name.
-    for (Game::TileContentType type : {Game::TC_COOP, Game::TC_CORRAL, Game::TC_PARK, Game::TC_FLOWERBED})
+    for (Game::TileContentType type : {Game::TC_COOP, Game::TC_CORRAL, Game::TC_FLOWERBED})
     {
         TileContentPlan plan;
         plan.setType(type);
@@ -130,6 +130,8 @@ TEST_F(ContentFactory, AContentIsMadeOnlyForARegisteredKind)
     }
     // The stand-in ended with its handle: the patch is the factory's own kind again.
     EXPECT_TRUE(TileContentFactory::isConstructable(Game::TC_PATCH));
+    // Parks are the factory's own too.
+    EXPECT_TRUE(TileContentFactory::isConstructable(Game::TC_PARK));
     {
         ContentTest::PlainKinds beds({Game::TC_FLOWERBED});
         EXPECT_TRUE(TileContentFactory::isConstructable(Game::TC_FLOWERBED));
