@@ -8,6 +8,7 @@
 #include "game/animal/Boundary.h"
 #include "game/animal/Brain.h"
 #include "game/animal/CorralFence.h"
+#include "game/content/AnimalHomeYards.h"
 #include "game/content/TileContentFactory.h"
 #include "game/content/TileContentManager.h"
 #include "game/content/TileContentPlan.h"
@@ -31,6 +32,7 @@
 #include <OgreSceneNode.h>
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 
 namespace Game
@@ -530,11 +532,14 @@ CorralManger* Corral::onAskForCorralManger(const Ogre::Vector2& position)
 void Corral::onLeaveCorralManger(CorralManger* pCorralManger)
 {
     QOR_ASSERT(pCorralManger);
-    QOR_ASSERT(std::find_if(mCorralMangers.begin(), mCorralMangers.end(),
-                            [pCorralManger](const std::unique_ptr<CorralManger>& own) {
-                                return own.get() == pCorralManger;
-                            }) != mCorralMangers.end());
+    QOR_ASSERT(ownsManger(pCorralManger));
     pCorralManger->setFree(true);
+}
+
+bool Corral::ownsManger(const CorralManger* pCorralManger) const
+{
+    return std::any_of(mCorralMangers.begin(), mCorralMangers.end(),
+                       [pCorralManger](const std::unique_ptr<CorralManger>& own) { return own.get() == pCorralManger; });
 }
 
 void Corral::startVisit(CorralVisitor* pCorralVisitor)

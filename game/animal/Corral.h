@@ -157,6 +157,8 @@ private:
         may hold a manger) are cancelled. */
     void releaseFenceUsers();
     void setFenceShown(bool shown);
+    /// The manger is one of the corral's.
+    bool ownsManger(const CorralManger* pCorralManger) const;
     /// Where the animal factory puts the corral's young.
     PickableRegistry* getPicking() const;
 

@@ -28,7 +28,7 @@ const Ogre::Vector3 kPlankMiddle(0.0f, 0.0f, 3.0f);
 const int kFinishedPlankLevel = 5;
 const int kPlankSteps = 4;
 
-Ogre::Vector2 groundOf(const Ogre::Vector3& point)
+Ogre::Vector2 fenceGround(const Ogre::Vector3& point)
 {
     return Ogre::Vector2(point.x, point.z);
 }
@@ -120,11 +120,11 @@ CorralFencePart* CorralFenceTile::addPart(int kind, int side, Job* job)
         std::unique_ptr<Activity> activity(
             new Activity(GameDesignData::single().getActivityType(post ? kPostActivity : kPlankActivity)));
         if (post)
-            activity->addSpot(new ActivitySpot(groundOf(mpTile->getCorner(side)), Ogre::Vector2::ZERO));
+            activity->addSpot(new ActivitySpot(fenceGround(mpTile->getCorner(side)), Ogre::Vector2::ZERO));
         else
         {
-            const Ogre::Vector2 middle = groundOf(node->_getFullTransform() * kPlankMiddle);
-            const Ogre::Vector2 centre = groundOf(mpTile->getNode()->_getDerivedPosition());
+            const Ogre::Vector2 middle = fenceGround(node->_getFullTransform() * kPlankMiddle);
+            const Ogre::Vector2 centre = fenceGround(mpTile->getNode()->_getDerivedPosition());
             activity->addSpot(new ActivitySpot(middle, (middle - centre).normalisedCopy()));
         }
         activity->setTag(part->id);
@@ -252,6 +252,9 @@ void CorralFenceTile::onActivityFinished(Activity* activity)
             continue;
         part->builtNode->setVisible(true);
         part->activity = nullptr;
+        // A finished plank is whole, as it is when the fence is built again from the plan.
+        if (part->kind == CorralFencePart::PK_PLANK)
+            showPlankLevel(*part, kFinishedPlankLevel);
         return;
     }
 }
@@ -321,7 +324,7 @@ void CorralDoor::update(float dt)
 CorralManger::CorralManger(Ogre::SceneNode* node, int side) : mpNode(node), mSide(side)
 {
     QOR_ASSERT(node != NULL);
-    mPosition = groundOf(node->_getDerivedPosition());
+    mPosition = fenceGround(node->_getDerivedPosition());
 }
 
 CorralManger::~CorralManger()

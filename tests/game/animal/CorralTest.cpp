@@ -114,7 +114,7 @@ public:
         mpManger = mCorral.onAskForCorralManger(owner->getPosition());
     }
     void activate() override {}
-    int process(float) override { return 0; }
+    int process(float) override { return Game::GS_ACTIVE; }
     void cancel() override
     {
         if (!mpManger)
@@ -142,6 +142,7 @@ protected:
     {
         WorkerScene::SetUp();
         // The corral's young are made pickable through the work manager's picking.
+        mpWorkManager.reset();
         mpWorkManager.reset(new Game::WorkManager(nullptr, mpRoutes.get(), &picks, &bubbles));
         mData.loadActivities(OrvalenTest::dataDir() + "/scripts/game/activities.xml");
         mData.loadContentDb(OrvalenTest::dataDir() + "/scripts/game/content.db");
@@ -250,12 +251,12 @@ std::vector<int> sidesOf(const std::vector<std::unique_ptr<CorralDoor>>& doors)
     return sides;
 }
 
-const Ogre::Entity* firstEntity(const Ogre::SceneNode* node)
+const Ogre::Entity* firstEntity(Ogre::SceneNode* node)
 {
     return node->numAttachedObjects() > 0 ? static_cast<const Ogre::Entity*>(node->getAttachedObject(0)) : nullptr;
 }
 
-Ogre::Vector2 ground(const Ogre::Vector3& point)
+Ogre::Vector2 onGround(const Ogre::Vector3& point)
 {
     return Ogre::Vector2(point.x, point.z);
 }
@@ -264,6 +265,8 @@ Ogre::Vector2 ground(const Ogre::Vector3& point)
 
 // --- The fence by plan shape --------------------------------------------------------
 
+namespace
+{
 struct FenceShape
 {
     const char* name;
@@ -273,6 +276,7 @@ struct FenceShape
     std::vector<int> mangerSides;
     std::vector<int> doorSides;
 };
+} // namespace
 
 TEST_F(CorralFarm, TheFenceOfEveryShapeHasItsPostsPlanksGatesAndMangersWhereTheyBelong)
 {
@@ -327,8 +331,8 @@ TEST_F(CorralFarm, TheFenceOfEveryShapeHasItsPostsPlanksGatesAndMangersWhereThey
                 {
                     // A post is hit where it stands, at the side's corner, and hidden until then.
                     EXPECT_EQ(part->activity->getInfo()->name, "corral_build_hit");
-                    EXPECT_LT(spot.getPosition().distance(ground(at->getCorner(part->side))), 1e-3f);
-                    EXPECT_LT(ground(part->builtNode->_getFullTransform() * Ogre::Vector3(3, 0, 3))
+                    EXPECT_LT(spot.getPosition().distance(onGround(at->getCorner(part->side))), 1e-3f);
+                    EXPECT_LT(onGround(part->builtNode->_getFullTransform() * Ogre::Vector3(3, 0, 3))
                                   .distance(spot.getPosition()),
                               1e-3f);
                     EXPECT_FALSE(firstEntity(part->builtNode)->isVisible());
@@ -338,9 +342,9 @@ TEST_F(CorralFarm, TheFenceOfEveryShapeHasItsPostsPlanksGatesAndMangersWhereThey
                 {
                     // A plank is hammered from the middle of its side, facing out, once both its posts stand.
                     EXPECT_EQ(part->activity->getInfo()->name, "corral_build_hammer");
-                    const Ogre::Vector2 centre = ground(at->getNode()->_getDerivedPosition());
-                    const Ogre::Vector2 middle = (ground(at->getCorner(part->side)) +
-                                                  ground(at->getCorner(CorralFenceTile::previousSide(part->side)))) *
+                    const Ogre::Vector2 centre = onGround(at->getNode()->_getDerivedPosition());
+                    const Ogre::Vector2 middle = (onGround(at->getCorner(part->side)) +
+                                                  onGround(at->getCorner(CorralFenceTile::previousSide(part->side)))) *
                                                  0.5f;
                     EXPECT_LT(spot.getPosition().distance(middle), 1e-3f);
                     EXPECT_LT(spot.getDirection().distance((middle - centre).normalisedCopy()), 1e-3f);
@@ -361,9 +365,17 @@ TEST_F(CorralFarm, TheFenceOfEveryShapeHasItsPostsPlanksGatesAndMangersWhereThey
             EXPECT_EQ(firstEntity(door->getNode())->getMesh()->getName(), "tilecontent_fence_doors.mesh");
             EXPECT_EQ(door->getNode()->getName().rfind("cdoor_", 0), 0u);
         }
-        EXPECT_EQ(workplace->getEntries().size(), corral.getDoors().size());
+        // A gate whose passage reaches no road still stands, without a way in.
+        EXPECT_GE(workplace->getEntries().size(), 1u);
+        EXPECT_LE(workplace->getEntries().size(), corral.getDoors().size());
         for (const Game::Entry* entry : workplace->getEntries())
+        {
             EXPECT_GT(entry->getNavNode()->numLinks(), 0u);
+            float nearest = 1e9f;
+            for (const auto& door : corral.getDoors())
+                nearest = std::min(nearest, onGround(door->getPosition()).distance(entry->getPosition()));
+            EXPECT_LT(nearest, 1.0f) << "an entry away from every gate at " << entry->getPosition();
+        }
         for (const auto& manger : corral.getMangers())
         {
             EXPECT_FALSE(firstEntity(manger->getNode())->isVisible());
@@ -386,7 +398,7 @@ TEST_F(CorralFarm, GatesAndMangersStandOnTheBorderOfTheirTiles)
         // Side 1 for both tiles first, then side 3.
         Game::Tile* at = index % 2 == 0 ? tile(0, 0) : tile(1, 0);
         const Ogre::Vector3 expected = at->getNode()->_getDerivedPosition() + turn * mangerOffset.at(manger->getSide());
-        EXPECT_LT(manger->getPosition().distance(ground(expected)), 1e-3f) << index;
+        EXPECT_LT(manger->getPosition().distance(onGround(expected)), 1e-3f) << index;
         ++index;
     }
     // The gates hang between the two tiles, on their hinges of the side.
@@ -403,7 +415,9 @@ TEST_F(CorralFarm, GatesAndMangersStandOnTheBorderOfTheirTiles)
             EXPECT_EQ(part->activity, nullptr);
             EXPECT_TRUE(firstEntity(part->builtNode)->isVisible());
             if (part->kind == CorralFencePart::PK_PLANK)
+            {
                 EXPECT_EQ(firstEntity(part->builtNode)->getMesh()->getName(), "tilecontent_fence_edge5.mesh");
+            }
         }
 }
 
@@ -438,6 +452,7 @@ TEST_F(CorralFarm, WorkersRaiseTheFencePostsFirstAndTheFinishedCorralOpensItsGat
     };
     ASSERT_TRUE(tickUntil(watch, 900.0f));
     EXPECT_FALSE(plankBeforePosts);
+    EXPECT_EQ(highestPlankLevel, 5);
 
     // Built: every part shown and done, the gates and mangers out, points earned for the fence.
     EXPECT_EQ(workplace->getJob(), nullptr);
@@ -447,7 +462,9 @@ TEST_F(CorralFarm, WorkersRaiseTheFencePostsFirstAndTheFinishedCorralOpensItsGat
             EXPECT_EQ(part->activity, nullptr) << part->id;
             EXPECT_TRUE(firstEntity(part->builtNode)->isVisible()) << part->id;
             if (part->kind == CorralFencePart::PK_PLANK)
+            {
                 EXPECT_EQ(firstEntity(part->builtNode)->getMesh()->getName(), "tilecontent_fence_edge5.mesh");
+            }
         }
     for (const auto& door : corral.getDoors())
         EXPECT_TRUE(firstEntity(door->getNode())->isVisible());
@@ -519,10 +536,7 @@ TEST_F(CorralFarm, MangersGoToTheNearestAskerOneAtATime)
 
     // Only the corral's own mangers can be left.
     Corral& other = plan({{0, 2}, {1, 2}}, true);
-    EXPECT_ASSERTION(corral.onLeaveCorralManger(other.getMangers().front().get()),
-                     "std::find_if(mCorralMangers.begin(), mCorralMangers.end(), [pCorralManger](const "
-                     "std::unique_ptr<CorralManger>& own) { return own.get() == pCorralManger; }) != "
-                     "mCorralMangers.end()");
+    EXPECT_ASSERTION(corral.onLeaveCorralManger(other.getMangers().front().get()), "ownsManger(pCorralManger)");
     EXPECT_ASSERTION(corral.onLeaveCorralManger(nullptr), "pCorralManger");
 }
 
@@ -533,8 +547,8 @@ TEST_F(CorralFarm, TheClosestGateOpensAndSwingsWithTheFrames)
     CorralDoor* south = corral.getDoors()[1].get();
     const Ogre::Vector3 at = south->getPosition() + Ogre::Vector3(0.2f, 0.0f, 0.1f);
     EXPECT_EQ(corral.getClosestDoor(at), south);
-    EXPECT_EQ(corral.getClosestDoor(ground(at)), south);
-    EXPECT_EQ(corral.getClosestDoor(ground(corral.getDoors()[0]->getPosition())), corral.getDoors()[0].get());
+    EXPECT_EQ(corral.getClosestDoor(onGround(at)), south);
+    EXPECT_EQ(corral.getClosestDoor(onGround(corral.getDoors()[0]->getPosition())), corral.getDoors()[0].get());
 
     // The corral swings its gates every frame for as long as it lives.
     const Ogre::Quaternion closed = south->getNode()->getOrientation();
@@ -544,7 +558,8 @@ TEST_F(CorralFarm, TheClosestGateOpensAndSwingsWithTheFrames)
     Game::GameplayHub::single().updateAnimables(Game::Door::kSwingSeconds + 0.01f);
     EXPECT_FALSE(south->getDoor().isSwinging());
     EXPECT_FALSE(south->getNode()->getOrientation().equals(closed, Ogre::Radian(0.1f)));
-    Game::GameplayHub::single().updateAnimables(CorralDoor::kOpenSeconds + 2.0f * Game::Door::kSwingSeconds);
+    for (float time = 0.0f; time < CorralDoor::kOpenSeconds + 2.0f * Game::Door::kSwingSeconds; time += 0.1f)
+        Game::GameplayHub::single().updateAnimables(0.1f);
     EXPECT_TRUE(south->getNode()->getOrientation().equals(closed, Ogre::Radian(1e-3f)));
 
     // A corral without gates has no closest gate.
@@ -569,4 +584,317 @@ TEST_F(CorralFarm, VisitorsAreListedOnceAndToldTheirVisitStarted)
     EXPECT_ASSERTION(corral.endVisit(nullptr), "pCorralVisitor");
     EXPECT_ASSERTION(Corral::VisitorList(nullptr), "mpCorral");
     corral.endVisit(&second);
+}
+
+// --- The herd ---------------------------------------------------------------------------
+
+namespace
+{
+struct CareCase
+{
+    const char* name;
+    const char* typeName;
+    int season;          ///< -1 for an animal taken in outside a season start
+    bool young;
+    bool shorn;
+    bool expectJob;
+    bool expectFleece;   ///< a sheep shows its fleece (the first model) afterwards
+};
+} // namespace
+
+TEST_F(CorralFarm, EachAnimalGetsTheCareItsSpeciesSexAgeAndFleeceCallFor)
+{
+    Corral& corral = plan({{0, 0}, {1, 0}}, true);
+    const CareCase cases[] = {
+        {"a mare is groomed", "horse_bay", -1, false, false, true, true},
+        {"so is a stallion", "horse_stallion", 0, false, false, true, true},
+        {"a cow is milked", "cow_brown", -1, false, false, true, true},
+        {"a bull never is", "cow_bull", 0, false, false, false, true},
+        {"a young cow is not yet", "cow_spotted", 0, true, false, false, true},
+        {"a sheep taken in grows its fleece for shearing", "sheep_white", -1, false, true, true, true},
+        {"every spring a shorn sheep does again", "sheep_black", 0, false, true, true, true},
+        {"a sheep shorn in spring waits for the next", "sheep_white", 1, false, true, false, false},
+        {"an unshorn one is shorn in summer", "sheep_ram", 1, false, false, true, true},
+    };
+    for (const CareCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Game::AnimalTraits* traits = new Game::AnimalTraits(c.typeName);
+        Animal* animal = factory->createAnimalWithTraits(traits);
+        ASSERT_NE(animal->getAnimalWork(), nullptr);
+        animal->setYoung(c.young);
+        if (c.shorn)
+            animal->useSecondModel();
+        corral.updateAnimalWork(animal, c.season);
+        EXPECT_EQ(animal->getAnimalWork()->hasJob(), c.expectJob);
+        if (c.expectJob)
+        {
+            EXPECT_EQ(animal->getAnimalWork()->getJob()->getWorkType(), Game::W_MAINTAIN_CORRAL);
+        }
+        EXPECT_EQ(animal->isFirstModelActive(), c.expectFleece);
+        Game::destroyAnimal(animal);
+    }
+}
+
+TEST_F(CorralFarm, BoughtAnimalsAreTakenIntoCareAndTheirIconsFollowTheCorral)
+{
+    Corral& corral = plan({{0, 0}, {1, 0}}, true);
+    Animal* cow = buy(corral, "cow_brown");
+    Animal* bull = buy(corral, "cow_bull");
+    ASSERT_TRUE(cow && bull);
+    // The factory hands every animal it puts into a corral to the corral's care: milking for the cow only.
+    EXPECT_TRUE(cow->getAnimalWork()->hasJob());
+    EXPECT_FALSE(bull->getAnimalWork()->hasJob());
+
+    // Each change of the herd turns every icon with the corral's first tile and sets it off by the first dummy.
+    const Ogre::Vector3 offset = manager->getIconDirection() * herdOf(corral).front()->getDummy()->getRadius();
+    for (const Animal* animal : herdOf(corral))
+        EXPECT_LT(animal->getAnimalWork()->getIconOffset().distance(offset), 1e-4f);
+    ASSERT_GE(events.populationChanges.size(), 2u);
+    EXPECT_EQ(events.populationChanges.back(), &corral);
+    EXPECT_FALSE(corral.isFull());
+    EXPECT_FALSE(corral.needsPropertiesChoice());
+    EXPECT_FALSE(corral.acceptsProperties());
+}
+
+TEST_F(CorralFarm, WorkersAreSentToTheFenceFirstAndThenToTheHerdsCare)
+{
+    Corral& corral = plan({{0, 0}, {1, 0}}, false);
+    Game::Workplace* workplace = corral.getPlan()->getWorkplace();
+    std::vector<Game::Workplace*> offered;
+    Corral::setAnimalWorkAssignmentMaker([&offered](Game::Workplace* wp) {
+        offered.push_back(wp);
+        return nullptr;
+    });
+    // The construction takes the worker while it is open, even with animals about.
+    ASSERT_NE(buy(corral, "horse_bay"), nullptr);
+    std::unique_ptr<Game::WorkerAssignment> build(workplace->createWorkerAssignment());
+    EXPECT_NE(dynamic_cast<Game::GoRegularWorkAssignment*>(build.get()), nullptr);
+    EXPECT_TRUE(offered.empty());
+    // Without a job, a corral with animals offers their care; an empty one nothing.
+    workplace->removeJob();
+    EXPECT_EQ(workplace->createWorkerAssignment(), nullptr);
+    EXPECT_EQ(offered, std::vector<Game::Workplace*>{workplace});
+    Corral& empty = plan({{0, 2}, {1, 2}}, true);
+    EXPECT_EQ(empty.getPlan()->getWorkplace()->createWorkerAssignment(), nullptr);
+    EXPECT_EQ(offered.size(), 1u);
+    Corral::setAnimalWorkAssignmentMaker(nullptr);
+    EXPECT_EQ(workplace->createWorkerAssignment(), nullptr);
+}
+
+namespace
+{
+struct BirthCase
+{
+    const char* name;
+    std::vector<std::pair<const char*, int>> herd; ///< type name and level, in the order bought
+    const char* expectYoung;                       ///< type name of the young one, or null for none
+    int expectLevel;
+};
+} // namespace
+
+TEST_F(CorralFarm, SpringBringsAYoungOneOfTheBestDamAndTheLastSire)
+{
+    const BirthCase cases[] = {
+        {"the first of the best ewes and the last ram",
+         {{"sheep_white", 2}, {"sheep_black", 4}, {"sheep_white", 4}, {"sheep_ram", 3}, {"sheep_ram", 1}},
+         "sheep_black", 3},
+        {"a bull of 3 and a cow of 4 give a calf of 4", {{"cow_spotted", 4}, {"cow_bull", 3}}, "cow_spotted", 4},
+        {"a stallion and a mare", {{"horse_stallion", 0}, {"horse_grey", 1}}, "horse_grey", 1},
+        {"no dam among males", {{"cow_bull", 2}, {"cow_bull", 2}}, nullptr, 0},
+        {"no sire among females", {{"horse_bay", 2}, {"horse_grey", 2}}, nullptr, 0},
+        {"one alone", {{"sheep_white", 2}}, nullptr, 0},
+    };
+    for (const BirthCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Corral& corral = plan({{0, 0}, {1, 0}, {0, 1}, {1, 1}}, true);
+        for (const auto& bought : c.herd)
+        {
+            Animal* animal = buy(corral, bought.first);
+            ASSERT_NE(animal, nullptr);
+            animal->getTraits()->level = bought.second;
+        }
+        const std::vector<Animal*> before = herdOf(corral);
+        corral.onSeasonStarted(season(0));
+        const std::vector<Animal*> after = herdOf(corral);
+        if (!c.expectYoung)
+            EXPECT_EQ(after.size(), before.size());
+        else
+        {
+            ASSERT_EQ(after.size(), before.size() + 1);
+            const Animal* young = nullptr;
+            for (const Animal* animal : after)
+                if (std::find(before.begin(), before.end(), animal) == before.end())
+                    young = animal;
+            ASSERT_NE(young, nullptr);
+            EXPECT_EQ(young->getTraits()->getTypeName(), c.expectYoung);
+            EXPECT_EQ(young->getTraits()->level, c.expectLevel);
+            EXPECT_TRUE(young->isYoung());
+            EXPECT_FALSE(young->getTraits()->sex);
+            EXPECT_FALSE(young->getAnimalWork()->hasJob());
+        }
+        manager->removePlan(corral.getPlan());
+    }
+}
+
+TEST_F(CorralFarm, AYoungOneGrowsUpAtTheSpringAfterItsBirth)
+{
+    Corral& corral = plan({{0, 0}, {1, 0}}, true);
+    buy(corral, "cow_brown");
+    buy(corral, "cow_bull");
+    corral.onSeasonStarted(season(0));
+    std::vector<Animal*> herd = herdOf(corral);
+    ASSERT_EQ(herd.size(), 3u);
+    Animal* calf = herd.back()->isYoung() ? herd.back() : herd[1];
+    ASSERT_TRUE(calf->isYoung());
+
+    // Through its first summer it stays young and untended; the next spring it is grown and milked.
+    corral.onSeasonStarted(season(1));
+    EXPECT_TRUE(calf->isYoung());
+    EXPECT_FALSE(calf->getAnimalWork()->hasJob());
+    corral.onSeasonStarted(season(0));
+    EXPECT_FALSE(calf->isYoung());
+    EXPECT_TRUE(calf->getAnimalWork()->hasJob());
+}
+
+TEST_F(CorralFarm, AFullHerdHasNoYoungEvenWhenTheCorralWasMadeSmallerThanIt)
+{
+    // Four tiles hold fourteen sheep: with fourteen the corral is full and no lamb comes.
+    Corral& big = plan({{0, 0}, {1, 0}, {0, 1}, {1, 1}}, true);
+    EXPECT_EQ(big.getCapacity("sheep"), 14);
+    buy(big, "sheep_ram");
+    for (int i = 1; i < 14; ++i)
+        ASSERT_NE(buy(big, i % 2 ? "sheep_white" : "sheep_black"), nullptr) << i;
+    EXPECT_TRUE(big.isFull());
+    big.onSeasonStarted(season(0));
+    EXPECT_EQ(herdOf(big).size(), 14u);
+
+    // Shrunk to two tiles (room for six), the fourteen stay and still breed no more.
+    TileContentPlan* plan = big.getPlan();
+    ASSERT_TRUE(TileContentPlan::canResize(1, false, plan->getTiles(), Game::TC_CORRAL));
+    plan->resize(1, false);
+    ASSERT_EQ(plan->getTiles().size(), 2u);
+    EXPECT_EQ(herdOf(big).size(), 14u);
+    EXPECT_TRUE(big.computeFull());
+    EXPECT_TRUE(big.isFull());
+    big.onSeasonStarted(season(0));
+    EXPECT_EQ(herdOf(big).size(), 14u);
+}
+
+TEST_F(CorralFarm, ResizingAStockedCorralKeepsTheHerdAndLetsGoOfTheOldGatesAndMangersFirst)
+{
+    Corral& corral = plan({{0, 0}, {1, 0}}, true);
+    TileContentPlan* plan = corral.getPlan();
+    for (const char* typeName : {"sheep_white", "sheep_black", "sheep_ram", "sheep_white"})
+        ASSERT_NE(buy(corral, typeName), nullptr);
+    std::vector<Animal*> herd = herdOf(corral);
+
+    // Some of the herd eat at mangers, and a worker is in the corral.
+    int released = 0;
+    std::vector<EatAtManger*> eating;
+    for (Animal* sheep : herd)
+    {
+        eating.push_back(new EatAtManger(sheep, corral, released));
+        sheep->getBrain()->addSubgoal(eating.back());
+    }
+    int held = 0;
+    for (const EatAtManger* goal : eating)
+        held += goal->getManger() ? 1 : 0;
+    EXPECT_EQ(held, 4);
+    RecordingVisitor worker;
+    worker.corral = &corral;
+    corral.startVisit(&worker);
+
+    struct Step
+    {
+        const char* name;
+        int side;
+        bool grow;
+        std::size_t tiles;
+        std::size_t mangers;
+    };
+    for (const Step& step : {Step{"grown", 1, true, 4, 4}, Step{"shrunk", 0, false, 2, 2}, Step{"grown again", 0, true, 4, 4}})
+    {
+        SCOPED_TRACE(step.name);
+        const int toldBefore = worker.rebuilt;
+        ASSERT_TRUE(TileContentPlan::canResize(step.side, step.grow, plan->getTiles(), Game::TC_CORRAL));
+        plan->resize(step.side, step.grow);
+        ASSERT_EQ(plan->getTiles().size(), step.tiles);
+
+        // The worker heard of it while the old gates still stood; the goals gave their mangers back first.
+        EXPECT_EQ(worker.rebuilt, toldBefore + 1);
+        EXPECT_GT(worker.doorsWhenTold, 0u);
+        EXPECT_EQ(released, held);
+        for (const auto& manger : corral.getMangers())
+            EXPECT_TRUE(manger->isFree());
+
+        // The fence starts over on the new tiles, nothing of it built.
+        EXPECT_FALSE(corral.isOperational());
+        ASSERT_NE(plan->getWorkplace()->getJob(), nullptr);
+        EXPECT_EQ(plan->getWorkplace()->getJob()->getWorkType(), Game::W_BUILD_CORRAL);
+        EXPECT_EQ(corral.getFenceTiles().size(), step.tiles);
+        for (const auto& record : corral.getFenceTiles())
+            for (const auto& part : record->getParts())
+                EXPECT_NE(part->activity, nullptr);
+        for (const auto& door : corral.getDoors())
+            EXPECT_FALSE(firstEntity(door->getNode())->isVisible());
+        EXPECT_GE(plan->getWorkplace()->getEntries().size(), 1u);
+        EXPECT_LE(plan->getWorkplace()->getEntries().size(), corral.getDoors().size());
+
+        // The herd is all there, inside the new fence.
+        EXPECT_EQ(herdOf(corral), herd);
+        for (const Animal* sheep : herd)
+            EXPECT_TRUE(Game::isInsideBoundary(*corral.getAnimalYard()->getBoundary(), sheep->getPosition(),
+                                               sheep->getRadius() * 0.99f))
+                << sheep->getPosition();
+
+        // The herd roams the new corral, and a manger goes to an asker again.
+        tickUntil([] { return false; }, 5.0f);
+        eating.clear();
+        released = 0;
+        for (Animal* sheep : herd)
+        {
+            eating.push_back(new EatAtManger(sheep, corral, released));
+            sheep->getBrain()->addSubgoal(eating.back());
+        }
+        held = 0;
+        for (const EatAtManger* goal : eating)
+            held += goal->getManger() ? 1 : 0;
+        EXPECT_EQ(held, static_cast<int>(std::min(step.mangers, herd.size())));
+    }
+    corral.endVisit(&worker);
+    manager->removePlan(plan);
+}
+
+TEST_F(CorralFarm, AHerdLivesThroughAYearInsideItsFenceAndGrowsWithinItsCapacity)
+{
+    Corral& corral = plan({{0, 0}, {1, 0}, {0, 1}, {1, 1}}, true);
+    for (const char* typeName : {"cow_brown", "cow_spotted", "cow_brown", "cow_bull"})
+        ASSERT_NE(buy(corral, typeName), nullptr);
+    const int capacity = corral.getCapacity("cow");
+    ASSERT_EQ(capacity, 7);
+    const auto allInside = [&] {
+        for (const Animal* cow : herdOf(corral))
+            if (!Game::isInsideBoundary(*corral.getAnimalYard()->getBoundary(), cow->getPosition(),
+                                        cow->getRadius() * 0.99f))
+                return false;
+        return true;
+    };
+
+    // Years of springs and summers: the herd roams, is milked where it may be, and calves come until it is full.
+    for (int year = 0; year < 4; ++year)
+        for (int seasonIndex : {0, 1})
+        {
+            SCOPED_TRACE("year " + std::to_string(year) + " season " + std::to_string(seasonIndex));
+            corral.onSeasonStarted(season(seasonIndex));
+            EXPECT_FALSE(tickUntil([&] { return !allInside(); }, 20.0f));
+            const std::vector<Animal*> herd = herdOf(corral);
+            EXPECT_LE(static_cast<int>(herd.size()), capacity);
+            for (const Animal* cow : herd)
+                EXPECT_EQ(cow->getAnimalWork()->hasJob(), !cow->isYoung() && !cow->getTraits()->sex)
+                    << cow->getTraits()->getTypeName();
+        }
+    EXPECT_EQ(static_cast<int>(herdOf(corral).size()), capacity);
+    EXPECT_TRUE(corral.isFull());
 }
