@@ -73,28 +73,23 @@ public:
     int registered = 0;
 };
 
-/// Builds the animals as the farm's factory does: visual, agent, traits.
+/// Builds the animals as the farm's factory does (visual, agent, traits), without brains or work.
 class BenchFactory : public Game::AnimalFactory
 {
 public:
-    BenchFactory(Ogre::SceneManager* scene, const Game::AnimalTemplateMap& templates)
-        : mpScene(scene), mTemplates(templates)
+    BenchFactory(Ogre::SceneManager* scene, const std::string& templateFolder)
+        : Game::AnimalFactory(scene, templateFolder)
     {
     }
     Game::Animal* createAnimalWithTraits(Game::AnimalTraits* traits) override
     {
-        const Game::AnimalTemplate& species = Game::getAnimalTemplate(mTemplates, traits->species);
-        Game::Animal* animal = new Game::Animal(
-            &species, new Game::Agent,
-            new Game::AnimalVisual(mpScene, species.getModelDescription(traits->variant), species.getVisual(), -1),
-            nullptr, traits->variant);
+        const Game::AnimalTemplate& species = getTemplate(traits->species);
+        Game::Animal* animal = new Game::Animal(&species, new Game::Agent,
+                                                createVisual(species, traits->variant, -1), nullptr,
+                                                traits->variant);
         animal->setTraits(traits);
         return animal;
     }
-
-private:
-    Ogre::SceneManager* mpScene;
-    const Game::AnimalTemplateMap& mTemplates;
 };
 
 void fail(const std::string& what)
@@ -113,15 +108,14 @@ void stepFarmAnimalsForADay(benchmark::State& state)
     }
     QOR::seedRandom(5489u);
     Ogre::SceneManager* scene = Ogre::Root::getSingleton().createSceneManager();
-    Game::AnimalTemplateMap templates;
-    Game::loadAnimalTemplates(std::string(ORVALEN_DATA_DIR) + "/" + Game::kAnimalTemplateFolder, templates);
 
     CountedPicking picking;
     Game::Farm farm;
     farm.setInterface(&picking);
     std::vector<std::unique_ptr<BenchHome>> homes;
     std::unique_ptr<Game::AnimalManager> manager(new Game::AnimalManager(&farm));
-    BenchFactory* factory = new BenchFactory(scene, templates);
+    BenchFactory* factory =
+        new BenchFactory(scene, std::string(ORVALEN_DATA_DIR) + "/" + Game::kAnimalTemplateFolder);
     manager->setFactory(factory);
     manager->setYardManager(new Game::AnimalYardManager);
     std::vector<Game::Animal*> animals;

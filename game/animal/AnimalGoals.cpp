@@ -8,6 +8,7 @@
 #include "game/animal/AnimalVisual.h"
 #include "game/animal/AnimalYard.h"
 #include "game/animal/Boundary.h"
+#include "game/animal/DebugLabel.h"
 #include "game/animal/DummyQueries.h"
 #include "game/animal/SteeringBehavior.h"
 #include "game/content/AnimalHome.h"
@@ -17,6 +18,8 @@
 #include "game/terrain/Terrain.h"
 #include "qor/QorAssert.h"
 #include "qor/QorRandom.h"
+
+#include <OgreStringConverter.h>
 
 #include <algorithm>
 #include <limits>
@@ -63,6 +66,13 @@ int moveEnd(const Animal* animal, float distanceSq, float stuckTime, int status)
 }
 
 /// The stuck clock of the moves: it runs while the distance stays exactly the same.
+/// The squared distance to the target on the animal's debug label.
+void labelDistance(Animal* animal, float distanceSq)
+{
+    if (DebugLabel::isSwitchedOn())
+        animal->addLabelLine("distSq: " + Ogre::StringConverter::toString(distanceSq));
+}
+
 void trackProgress(float distanceSq, float dt, float* pLastDistanceSq, float* pStuckTime)
 {
     if (distanceSq != *pLastDistanceSq)
@@ -330,6 +340,7 @@ int GoalMove::process(float dt)
 {
     activateIfInactive();
     const float distanceSq = mpOwner->getPosition().squaredDistance(mTarget);
+    labelDistance(mpOwner, distanceSq);
     trackProgress(distanceSq, dt, &mLastDistanceSq, &mStuckTime);
     mStatus = moveEnd(mpOwner, distanceSq, mStuckTime, mStatus);
     activateIfInactive();
@@ -368,6 +379,7 @@ int GoalMove2::process(float dt)
     activateIfInactive();
     const Ogre::Vector2 position = mpOwner->getPosition();
     const float distanceSq = position.squaredDistance(mTarget);
+    labelDistance(mpOwner, distanceSq);
     const Ogre::Vector2 step = (mTarget - position).normalisedCopy() * dt * mpOwner->getMaxSpeed();
     mpOwner->setPosition(step.squaredLength() < distanceSq ? position + step : mTarget);
     trackProgress(distanceSq, dt, &mLastDistanceSq, &mStuckTime);

@@ -140,8 +140,11 @@ void AnimalManager::restoreAnimals(bool restoring)
             QOR_THROW("Animal yard not found!");
         const Ogre::Vector2 position = traits.position;
         const Ogre::Quaternion orientation = traits.orientation;
-        Animal* pAnimal = mpAnimalFactory->createAnimalWithTraits(mLoadedTraits.front().release());
+        // Out of the list before the factory takes it: a factory that throws
+        // has freed the record and leaves no empty entry behind.
+        std::unique_ptr<AnimalTraits> record = std::move(mLoadedTraits.front());
         mLoadedTraits.erase(mLoadedTraits.begin());
+        Animal* pAnimal = mpAnimalFactory->createAnimalWithTraits(record.release());
         QOR_ASSERT_MSG(pAnimal, "pAnimal");
         AnimalMoverInterface::placeAnimal(pAnimal, pAnimalYard->getHome(), mpFarm->getInterface(), position, false);
         pAnimal->getNode()->setOrientation(orientation);

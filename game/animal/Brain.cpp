@@ -300,6 +300,7 @@ void GrazerBrain::setFailedMaintain(CorralVisitor* pVisitor, float refusalTime, 
 {
     addSubgoal(new GoalWaitforMaintain(mpOwner));
     addSubgoal(new GoalFailedMaintain(mpOwner, pVisitor, refusalTime, escapeTime));
+    mpOwner->onFailedMaintain();
 }
 
 void GrazerBrain::restart()
@@ -345,6 +346,13 @@ void ChickenBrain::activate()
 {
     mStatus = GS_ACTIVE;
     addSubgoal(new GoalMoveInFormation(mpOwner));
+}
+
+int ChickenBrain::process(float dt)
+{
+    if (const Goal<Animal>* front = getFrontSubgoal())
+        mpOwner->addLabelLine(front->getName());
+    return Brain::process(dt);
 }
 
 bool ChickenBrain::handleMessage(const Telegram& telegram)

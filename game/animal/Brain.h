@@ -160,6 +160,8 @@ public:
     ChickenBrain();
     /// Adds a formation step every time, whatever goals remain.
     void activate() override;
+    /// Writes the front goal's name on the animal's debug label, then runs as every brain.
+    int process(float dt) override;
     bool handleMessage(const Telegram& telegram) override;
     void onClosestRepulsionChanged() override {}
 };

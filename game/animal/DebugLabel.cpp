@@ -11,10 +11,15 @@ DebugLabel::DebugLabel(Ogre::SceneNode* node, const Ogre::Vector2& lineStep) : m
 {
 }
 
-void DebugLabel::addLine(const std::string& text)
+bool DebugLabel::isSwitchedOn()
 {
     const DebugDrawRegistry* switches = DebugDrawRegistry::singlePtr();
-    if (!switches || !switches->isDebugDrawOn(kSwitch))
+    return switches && switches->isDebugDrawOn(kSwitch);
+}
+
+void DebugLabel::addLine(const std::string& text)
+{
+    if (!isSwitchedOn())
         return;
     mLines.push_back(text);
     mLineOffset += mLineStep;

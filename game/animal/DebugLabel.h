@@ -27,6 +27,9 @@ public:
 
     DebugLabel(Ogre::SceneNode* node, const Ogre::Vector2& lineStep);
 
+    /// The switch is on: lines are kept. Callers skip building costly lines while it is off.
+    static bool isSwitchedOn();
+
     /// Adds the line (only while the switch is on).
     void addLine(const std::string& text);
     /// Back to no line and an offset of (0, 0).

@@ -15,6 +15,7 @@ class Animal;
 class AnimalHomeYards;
 class AnimalYard;
 class CorralManger;
+class ContentTypeInfo;
 class CorralVisitor;
 class NavGraph;
 class RouteManager;
@@ -57,6 +58,12 @@ public:
     virtual void endVisit(CorralVisitor* pCorralVisitor);
     /// No kind of home provides it.
     virtual Animal* getAnimalToMaintain();
+
+    // What the animal factory tells the kinds of home; nothing here
+    /// A new animal of a corral stands in its yard: the corral takes it into its care.
+    virtual void onAnimalPlaced(Animal& animal) { (void)animal; }
+    /// A coop's flock was made: the coop remembers the content type the player chose.
+    virtual void setRememberedContentType(const ContentTypeInfo* pContentType) { (void)pContentType; }
 
     // The animals
     /// The home's yard holds at least one animal.

@@ -49,8 +49,25 @@ bool contains(const std::vector<Tile*>& tiles, const Tile* tile)
 
 TileContentPlan::TileContentPlan() = default;
 
+namespace
+{
+TileContentPlanWatcher* gPlanWatcher = nullptr; ///< not owned
+} // namespace
+
+void TileContentPlan::setWatcher(TileContentPlanWatcher* pWatcher)
+{
+    gPlanWatcher = pWatcher;
+}
+
+TileContentPlanWatcher* TileContentPlan::getWatcher()
+{
+    return gPlanWatcher;
+}
+
 TileContentPlan::~TileContentPlan()
 {
+    if (gPlanWatcher)
+        gPlanWatcher->onPlanDeleted(this);
     for (Tile* tile : mTilesOccupied)
         tile->clearPlan();
     mpContent.reset();

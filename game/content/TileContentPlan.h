@@ -20,7 +20,19 @@ namespace Game
 {
 class Tile;
 class TileContent;
+class TileContentPlan;
 class Workplace;
+
+/** Hears the end of every plan, before its content goes: what shows
+    something beside a plan (the ghosts of a home's free places) forgets it. */
+class TileContentPlanWatcher
+{
+public:
+    virtual void onPlanDeleted(const TileContentPlan* pTileContentPlan) = 0;
+
+protected:
+    ~TileContentPlanWatcher() = default; ///< never deleted through this interface
+};
 
 /** One planned content of the farm: the tiles of the terrain's grid it
     occupies, its tile-content type, the workplace at which its jobs are
@@ -50,6 +62,11 @@ public:
 
     /// Fills the shape lists once; nothing when they are filled.
     static void initShapeTemplates();
+
+    /** The one watcher of the plans' ends (not owned), or null for none.
+        It must unset itself before it goes. */
+    static void setWatcher(TileContentPlanWatcher* pWatcher);
+    static TileContentPlanWatcher* getWatcher();
 
     // Construction and content
     /** Occupies the tiles in order (asserts "mTilesOccupied.empty()" and

@@ -65,6 +65,8 @@ public:
 
     /// Updates every Animable with dt x the time scale, in registration order.
     void updateAnimables(float dt);
+    /// How often the Animable is registered: one added twice is updated twice a frame.
+    std::size_t countAnimable(const Animable* animable) const { return mAnimables.count(animable); }
     void firePreFrame(float dt);
     void firePostFrame(float dt);
 

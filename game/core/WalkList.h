@@ -47,6 +47,12 @@ public:
         return static_cast<std::size_t>(std::count_if(mItems.begin(), mItems.end(), [](T* item) { return item != nullptr; }));
     }
 
+    /// How often the item is listed (removed entries are not).
+    std::size_t count(const T* item) const
+    {
+        return item ? static_cast<std::size_t>(std::count(mItems.begin(), mItems.end(), item)) : 0u;
+    }
+
     /// Calls fn(item) for every live entry, first to last; walks may nest.
     template <class Fn>
     void forEach(Fn fn)

@@ -326,6 +326,8 @@ std::vector<MaterialPlan> animalMaterials()
         {"animal_butterfly_blue", Colour{80, 130, 230, 255}, ""},
         {"animal_butterfly_white", Colour{245, 245, 235, 255}, ""},
         {"animal_butterfly_body", Colour{40, 35, 30, 255}, ""},
+        // The see-through look of the previews of a home's free places.
+        {"animal_ghost", Colour{205, 225, 250, 110}, ""},
     };
 }
 

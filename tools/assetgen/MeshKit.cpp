@@ -247,7 +247,12 @@ void writeTechnique(std::ostringstream& text, const MaterialPlan& material, cons
     const float b = material.diffuse.b / 255.0f;
     text << "    technique\n    {\n        pass" << (namedPass ? " main" : "") << "\n        {\n"
          << "            ambient " << r << ' ' << g << ' ' << b << "\n"
-         << "            diffuse " << r << ' ' << g << ' ' << b << "\n";
+         << "            diffuse " << r << ' ' << g << ' ' << b;
+    // A see-through colour blends over the scene and leaves the depth alone.
+    if (material.diffuse.a < 255)
+        text << ' ' << material.diffuse.a / 255.0f << "\n            scene_blend alpha_blend\n"
+             << "            depth_write off";
+    text << "\n";
     if (programs)
     {
         const std::string& fragment = material.texture.empty() ? programs->fragment : programs->texturedFragment;

@@ -11,6 +11,7 @@
 #include "game/animal/AnimalYard.h"
 #include "game/animal/AnimalYardManager.h"
 #include "game/animal/Boundary.h"
+#include "game/animal/Brain.h"
 #include "game/animal/DebugLabel.h"
 #include "game/animal/SteeringBehavior.h"
 #include "game/content/TileContent.h"
@@ -23,6 +24,7 @@
 #include "game/terrain/NavGraph.h"
 #include "game/terrain/Route.h"
 #include "game/terrain/Terrain.h"
+#include "game/work/WorkerAssignment.h"
 #include "game/core/TerrainFace.h"
 #include "platform/SoundEngine.h"
 #include "qor/QorException.h"
@@ -312,7 +314,7 @@ TEST_F(AnimalBody, TheDebugLabelCountsItsLinesOnlyWhileSwitchedOnAndStartsEachFr
 class WorkLog : public Game::AnimalWork
 {
 public:
-    explicit WorkLog(std::vector<std::string>& log) : mLog(log) {}
+    WorkLog(Animal* animal, std::vector<std::string>& log) : Game::AnimalWork(animal), mLog(log) {}
     ~WorkLog() override { mLog.push_back("deleted"); }
     void removeWorkplace() override { mLog.push_back("workplace back"); }
     void setIconShown(bool shown) override { mLog.push_back(shown ? "icon shown" : "icon hidden"); }
@@ -330,7 +332,7 @@ TEST_F(AnimalBody, AnAnimalInCareStaysInItsYardAndGivesItsWorkplaceBackWhenDestr
     Animal* cow = make("cow", "brown");
     EXPECT_ASSERTION(cow->setAnimalWork(nullptr), "work != NULL");
     std::vector<std::string> log;
-    WorkLog* work = new WorkLog(log);
+    WorkLog* work = new WorkLog(cow, log);
     cow->setAnimalWork(work);
     EXPECT_EQ(cow->getAnimalWork(), work);
     place(cow, yard, Ogre::Vector2::ZERO);
@@ -416,6 +418,53 @@ TEST_F(AnimalEffects, SoundsPlayFromTheSpeciesSoundMapAndGoWithTheAnimal)
     EXPECT_EQ(fx->getOwner(), nullptr);
     mpEffects->update(0.0f);
     EXPECT_EQ(mpEffects->getEffectCount(), 0u);
+}
+
+/// The worker's side of a refusal: counts the refusals that ended.
+class RefusedWorker : public Game::CorralVisitor
+{
+public:
+    void onVisitStarted(Game::AnimalHome*) override {}
+    void onRefusalEnded() override { ++refusalsEnded; }
+    Animal* getAnimal() override { return nullptr; }
+    Ogre::Vector2 getWorkerPosition() override { return Ogre::Vector2::ZERO; }
+    Game::Dummy* getWorkerDummy() override { return nullptr; }
+
+    int refusalsEnded = 0;
+};
+
+TEST_F(AnimalEffects, AGrazerRefusingItsWorkerPlaysItsRefusalSoundAndWaitsAfterwards)
+{
+    AnimalYard* yard = makeYard(5.0f, {"cow", "sheep"});
+    RefusedWorker worker;
+    for (const char* species : {"cow", "sheep"})
+    {
+        SCOPED_TRACE(species);
+        const Game::AnimalTemplate& animalTemplate = Game::getAnimalTemplate(*sTemplates, species);
+        const std::string look = species == std::string("cow") ? "brown" : "white";
+        Game::Brain* brain = species == std::string("cow") ? static_cast<Game::Brain*>(new Game::CowBrain)
+                                                           : static_cast<Game::Brain*>(new Game::SheepBrain);
+        Animal* animal = new Animal(&animalTemplate, new Game::Agent,
+                                    new Game::AnimalVisual(mScene, animalTemplate.getModelDescription(look),
+                                                           animalTemplate.getVisual(), -1),
+                                    brain, look);
+        animal->setTraits(new Game::AnimalTraits(std::string(species) + "_" + look));
+        mLoose.emplace_back(animal);
+        place(animal, yard, Ogre::Vector2(species == std::string("cow") ? 2.0f : -2.0f, 0.0f));
+        const std::string refusal = animal->findSound(Animal::kFailedMaintainEvent);
+        ASSERT_FALSE(refusal.empty());
+        EXPECT_EQ(mpEffects->findEffect(refusal, animal), nullptr);
+
+        brain->setFailedMaintain(&worker, 2.0f, 3.0f);
+        Game::Effect* fx = mpEffects->findEffect(refusal, animal);
+        ASSERT_NE(fx, nullptr) << "the refusal is heard";
+        EXPECT_TRUE(fx->getSound());
+        ASSERT_EQ(brain->getSubgoals().size(), 2u);
+        EXPECT_EQ(brain->getFrontSubgoal()->getName(), "GoalFailedMaintain");
+        EXPECT_EQ(brain->getSubgoals().back()->getName(), "GoalWaitforMaintain");
+        brain->clearSubgoals("", true);
+    }
+    EXPECT_EQ(worker.refusalsEnded, 0);
 }
 
 TEST_F(AnimalEffects, PlacingWithTheEffectMarksThePlaceAndReusesTheAnimalsRunningEffect)

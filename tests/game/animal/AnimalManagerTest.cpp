@@ -44,11 +44,15 @@ using Game::AnimalTraits;
 using Game::AnimalYard;
 
 /** Builds animals for the restore as the game's factory does: the look of
-    the traits, from the bundled templates, owning the traits. */
+    the traits, from the bundled templates, owning the traits; it counts them. */
 class SceneFactory : public Game::AnimalFactory
 {
 public:
-    explicit SceneFactory(std::function<Animal*(AnimalTraits*)> build) : mBuild(std::move(build)) {}
+    SceneFactory(Ogre::SceneManager* scene, std::function<Animal*(AnimalTraits*)> build)
+        : Game::AnimalFactory(scene, OrvalenTest::dataDir() + "/" + Game::kAnimalTemplateFolder),
+          mBuild(std::move(build))
+    {
+    }
     Animal* createAnimalWithTraits(AnimalTraits* pAnimalTraits) override
     {
         ++made;
@@ -84,7 +88,7 @@ protected:
         mpManager.reset();
         mpManager.reset(new AnimalManager(&mFarm));
         mpFactory = new SceneFactory(
-            [this](AnimalTraits* traits) { return build(traits->species, traits->variant, traits); });
+            mScene, [this](AnimalTraits* traits) { return build(traits->species, traits->variant, traits); });
         mpManager->setFactory(mpFactory);
         mpManager->setYardManager(new Game::AnimalYardManager);
     }

@@ -411,6 +411,15 @@ TEST(BundledAnimalTemplates, EverySpeciesLoadsWithItsLooks)
         for (const std::string& look : species.second)
             EXPECT_FALSE(animal.getModelDescription(look).model.empty()) << species.first << " " << look;
     }
+    // Every species a coop or corral keeps has the see-through look of the
+    // previews of free places, on its own model and without a second one.
+    for (const char* species : {"cow", "sheep", "horse", "hen", "duck", "turkey"})
+    {
+        const Game::ModelDescription ghost = templates.at(species).getModelDescription("ghost");
+        EXPECT_EQ(ghost.model, templates.at(species).getModelDescription(looks.at(species).front()).model) << species;
+        EXPECT_EQ(ghost.materials, std::vector<std::string>{"animal_ghost"}) << species;
+        EXPECT_TRUE(ghost.model2.empty()) << species;
+    }
     // Only the shorn sheep has a second model.
     EXPECT_EQ(templates.at("sheep").getModelDescription("white").model2, "animal_sheep_shorn");
     EXPECT_TRUE(templates.at("sheep").getMisc().useDummy);

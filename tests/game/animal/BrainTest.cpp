@@ -3,8 +3,10 @@
 #include "game/animal/AnimalGoals.h"
 #include "game/animal/Brain.h"
 #include "game/animal/CoopGoals.h"
+#include "game/animal/DebugLabel.h"
 #include "game/animal/MaintenanceGoals.h"
 #include "game/animal/SteeringBehavior.h"
+#include "game/core/DebugDrawRegistry.h"
 #include "qor/QorRandom.h"
 #include "tests/game/animal/MindsFixture.h"
 #include "tests/support/AssertCapture.h"
@@ -365,6 +367,39 @@ TEST_F(Brains, ACowHearsRepulsionChangesRateLimitedAndASheepNever)
     EXPECT_EQ(sheepEar->heard, 0);
     for (Animal* animal : {cow, sheep})
         animal->getAffectorProcessor().clear();
+}
+
+TEST_F(Brains, TheDebugLabelShowsTheChicksFrontGoalAndTheDistanceLeftOfEveryMove)
+{
+    Game::DebugDrawRegistry& switches = Game::DebugDrawRegistry::single();
+    switches.setDebugDrawOn(Game::DebugLabel::kSwitch, true);
+    Animal* chick = make("chicken", "yellow", new Game::ChickenBrain, Ogre::Vector2(-2.0f, 0.0f));
+    Animal* cow = make("cow", "brown", new Game::CowBrain, Ogre::Vector2(2.0f, 2.0f));
+    live(2.0f * kFrame);
+    ASSERT_FALSE(chick->getLabel().getLines().empty());
+    EXPECT_EQ(chick->getLabel().getLines().front(), "GoalMoveInFormation");
+    for (const std::string& line : cow->getLabel().getLines())
+        EXPECT_NE(line, frontOf(*cow->getBrain())) << "only chicks name their goal";
+
+    // Both kinds of move write the squared distance left, each time they run.
+    Animal* walker = make("sheep", "white", nullptr, Ogre::Vector2(-3.0f, -4.0f));
+    Game::GoalMove move(walker);
+    move.setTarget(Ogre::Vector2::ZERO);
+    Game::GoalMove2 direct(walker);
+    direct.setTarget(Ogre::Vector2(-3.0f, -2.0f));
+    const size_t before = walker->getLabel().getLines().size();
+    move.process(kFrame);
+    direct.process(kFrame);
+    const std::vector<std::string>& lines = walker->getLabel().getLines();
+    ASSERT_EQ(lines.size(), before + 2);
+    EXPECT_EQ(lines[before], "distSq: 25");
+    EXPECT_EQ(lines[before + 1], "distSq: 4");
+
+    switches.setDebugDrawOn(Game::DebugLabel::kSwitch, false);
+    move.process(kFrame);
+    EXPECT_EQ(walker->getLabel().getLines().size(), before + 2) << "nothing is written while the switch is off";
+    for (Animal* animal : {chick, cow, walker})
+        animal->setVisible(false);
 }
 
 } // namespace
