@@ -420,17 +420,30 @@ void Corral::onSeasonStarted(const SeasonInfo& season)
         if (Brain* brain = animal->getBrain())
             brain->restart();
         if (season.season == kCorralSpring && animal->isYoung())
-            animal->setYoung(false);
+            growUp(*animal);
         updateAnimalWork(animal, season.season);
     }
     if (season.season == kCorralSpring)
         breedAnimals();
 }
 
-void Corral::takeIntoCare(Animal* animal)
+void Corral::growUp(Animal& animal)
 {
-    QOR_ASSERT(animal);
-    updateAnimalWork(animal, kCorralNoSeason);
+    animal.setYoung(false);
+    // A young one by the fence may not fit there grown: it would stay stuck in the fence.
+    const AnimalYard* yard = getAnimalYard();
+    Ogre::Vector2 at = animal.getPosition();
+    if (isInsideBoundary(*yard->getBoundary(), at, animal.getRadius()))
+        return;
+    if (!animal.findFreePosition(&at, yard, false) && !animal.findFreePosition(&at, yard, true))
+        return;
+    animal.set3DPosition(Ogre::Vector3(at.x, getHeight(), at.y));
+    animal.placeDummy();
+}
+
+void Corral::onAnimalPlaced(Animal& animal)
+{
+    updateAnimalWork(&animal, kCorralNoSeason);
 }
 
 void Corral::updateAnimalWork(Animal* animal, int season)

@@ -93,6 +93,9 @@ public:
     void onLeaveCorralManger(CorralManger* pCorralManger) override;
     void startVisit(CorralVisitor* pCorralVisitor) override;
     void endVisit(CorralVisitor* pCorralVisitor) override;
+    /** A new animal of the herd is taken into the corral's care: its job
+        when it needs one. */
+    void onAnimalPlaced(Animal& animal) override;
 
     // What the herd's goals ask of the home
     Dummy* getAnimalDummy(const Animal& animal) const override;
@@ -124,10 +127,6 @@ public:
         highest level, the first of equals) of a herd below its capacity
         have a young one. */
     void breedAnimals();
-    /** Takes a new animal of the herd into the corral's care: its job
-        when it needs one. The animal factory calls it for every animal it
-        puts into a corral. */
-    void takeIntoCare(Animal* animal);
 
     /// Builds the gates and mangers of the fence records' border sides.
     void placeDoorsAndMangers();
@@ -157,6 +156,9 @@ private:
         may hold a manger) are cancelled. */
     void releaseFenceUsers();
     void setFenceShown(bool shown);
+    /** The young animal grows up; grown, it is moved to a free place when it
+        no longer fits where it stands. */
+    void growUp(Animal& animal);
     /// The manger is one of the corral's.
     bool ownsManger(const CorralManger* pCorralManger) const;
     /// Where the animal factory puts the corral's young.

@@ -20,6 +20,7 @@
 #include "game/core/ScenarioListener.h"
 #include "game/design/GameDesignData.h"
 #include "game/entity/Door.h"
+#include "game/terrain/Dummy.h"
 #include "game/terrain/NavGraph.h"
 #include "game/work/Activity.h"
 #include "game/work/GoRegularWorkAssignment.h"
