@@ -105,6 +105,9 @@ public:
     virtual Animal* getAnimal() = 0;
     virtual Ogre::Vector2 getWorkerPosition() = 0;
     virtual Dummy* getWorkerDummy() = 0;
+    /** The corral's gates and mangers were made anew (its tiles changed):
+        a visitor that remembers one of its gates forgets it. */
+    virtual void onCorralRebuilt() {}
 
 protected:
     ~CorralVisitor() = default;

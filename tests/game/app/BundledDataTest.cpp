@@ -1162,6 +1162,24 @@ TEST_F(TileContentData, CoopsHaveTheirActivitiesAndEveryFlockItsCockHensAndChick
     EXPECT_TRUE(missing.empty()) << describe(missing);
 }
 
+TEST_F(TileContentData, TheCorralFenceIsRaisedByDesignedActivities)
+{
+    std::vector<std::string> missing;
+    // Posts are hit in and planks hammered on, each a timed activity of the build job.
+    for (const char* name : {"corral_build_hit", "corral_build_hammer"})
+    {
+        const auto it = sDesign->getActivityTypes().find(name);
+        if (it == sDesign->getActivityTypes().end())
+            missing.push_back(std::string("activity ") + name);
+        else if (it->second->getTimePlan() <= 0.0f)
+            missing.push_back(std::string("time plan of ") + name);
+    }
+    for (Game::WorkType type : {Game::W_BUILD_CORRAL, Game::W_MAINTAIN_CORRAL})
+        if (!sDesign->getRuleTables().findJobAttributes(type))
+            missing.push_back("job attributes of " + GameEnums::workTypeName(type));
+    EXPECT_TRUE(missing.empty()) << describe(missing);
+}
+
 TEST_F(TileContentData, PlanIconsHaveOnePartAndTheTwoPassesThePlanToolColours)
 {
     const std::string iconFile = "tilecontent_construction.mesh";
