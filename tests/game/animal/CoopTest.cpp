@@ -23,6 +23,7 @@
 #include "game/work/WorkerAssignment.h"
 #include "game/work/Workplace.h"
 #include "qor/QorRandom.h"
+#include "tests/game/animal/NoPicking.h"
 #include "tests/game/content/ContentFixture.h"
 #include "tests/game/content/ContentWorkScene.h"
 #include "tests/support/AssertCapture.h"
@@ -70,19 +71,6 @@ public:
     std::vector<std::pair<const Game::ContentTypeInfo*, int>> produced;
     std::vector<int> points_;
     std::vector<int> posted;
-};
-
-/// The coops' animals have no traits: nothing becomes pickable.
-class NoPicks : public Game::PickableRegistry
-{
-public:
-    void addPickable(Game::ActiveEntity*, int) override {}
-    void removePickable(Game::ActiveEntity*) override {}
-    void notifyWorkplaceRemoved(Game::Workplace*) override {}
-    void clearHover(Game::ActiveEntity*) override {}
-    void notifyPropRemoved(Game::Prop*) override {}
-    Game::Worker* getSelectedWorker() const override { return nullptr; }
-    void deselectWorker() override {}
 };
 
 /** The bundled farm with its tile contents, the bundled animals, the design
@@ -208,7 +196,7 @@ protected:
 
     ContentTest::RecordingScenario scenario;
     CoopEvents events;
-    NoPicks picks;
+    AnimalTest::NoPicking picks;
     std::unique_ptr<Game::AnimalYardManager> yardManager;
     std::unique_ptr<Game::AnimalFactory> factory;
     std::unique_ptr<Game::HomeYardKeeper> keeper;

@@ -247,4 +247,53 @@ TEST_F(Ghosts, GhostsLineUpAlongThePlansLongerSideOutsideItFacingIn)
     EXPECT_ASSERTION(GhostManager::lineUp({}, radius, 1, nowhere, unturned), "dir != 4");
 }
 
+TEST_F(Ghosts, GhostsFollowTheirPlanWhenItIsResized)
+{
+    const float radius = mpFactory->getTemplate("cow").getPhysics().boundingRadius;
+    PenContent* pen = corralOn({{0, 0}, {0, 1}, {0, 2}});
+    Game::TileContentPlan* pPlan = planOf(pen);
+    buyCows(pen, 1);
+    ghosts().updateGhosts(pPlan, "cow", 4);
+    ASSERT_EQ(shown(pen).size(), 3u);
+    const std::vector<const Ghost*> before = addresses(shown(pen));
+
+    // The plan takes other tiles, as resizing it does.
+    const auto replan = [&](const std::vector<std::pair<int, int>>& coords) {
+        const std::vector<Game::Tile*> old = pPlan->getTiles();
+        for (Game::Tile* tile : old)
+            pPlan->removeTile(tile);
+        for (Game::Tile* tile : mpGrid->tiles(coords))
+            pPlan->addTile(tile);
+    };
+    const auto expectLinedUp = [&]() {
+        std::vector<Ogre::Vector3> expected;
+        Ogre::Radian heading;
+        GhostManager::lineUp(pPlan->getTiles(), radius, static_cast<int>(shown(pen).size()), expected, heading);
+        ASSERT_EQ(expected.size(), shown(pen).size());
+        for (size_t k = 0; k < expected.size(); ++k)
+            EXPECT_TRUE(shown(pen)[k]->getPosition().positionEquals(expected[k], 1e-4f))
+                << k << ": " << shown(pen)[k]->getPosition() << " instead of " << expected[k];
+    };
+
+    // Grown into a row along x with room for one more: the ghosts shown stay
+    // in front, one is added, and all stand along the new longer side.
+    replan({{0, 0}, {1, 0}, {2, 0}, {3, 0}});
+    ghosts().updateGhosts(pPlan, "cow", 5);
+    ASSERT_EQ(shown(pen).size(), 4u);
+    const std::vector<const Ghost*> grown = addresses(shown(pen));
+    EXPECT_EQ(std::vector<const Ghost*>(grown.begin(), grown.begin() + 3), before);
+    expectLinedUp();
+    EXPECT_FALSE(shown(pen).front()->getPosition().positionEquals(
+        Ogre::Vector3(2.0f, 0.0f, -2.0f), 1e-4f)) << "the ghosts left the old side";
+
+    // Shrunk to one tile with room for two: the front ghosts go, the newest
+    // stays and moves to the tile.
+    replan({{3, 3}});
+    ghosts().updateGhosts(pPlan, "cow", 2);
+    ASSERT_EQ(shown(pen).size(), 1u);
+    EXPECT_EQ(shown(pen).front().get(), grown.back());
+    expectLinedUp();
+    EXPECT_EQ(picked(before), 0) << "the ghosts removed left picking";
+}
+
 } // namespace

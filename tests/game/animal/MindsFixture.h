@@ -16,6 +16,7 @@
 #include "game/terrain/Terrain.h"
 #include "game/work/PickableRegistry.h"
 #include "tests/game/animal/BundledAnimals.h"
+#include "tests/game/animal/NoPicking.h"
 #include "tests/game/animal/SteeringFixture.h"
 
 #include <cmath>
@@ -26,19 +27,6 @@
 
 namespace AnimalTest
 {
-
-/// Picking that keeps nothing: the minds' tests never pick.
-class NoPicking : public Game::PickableRegistry
-{
-public:
-    void addPickable(Game::ActiveEntity*, int) override {}
-    void removePickable(Game::ActiveEntity*) override {}
-    void notifyWorkplaceRemoved(Game::Workplace*) override {}
-    void clearHover(Game::ActiveEntity*) override {}
-    void notifyPropRemoved(Game::Prop*) override {}
-    Game::Worker* getSelectedWorker() const override { return nullptr; }
-    void deselectWorker() override {}
-};
 
 /** A home that offers what the brains and goals ask: a coop's places,
     ladder and fence, a busy flag and routes over a grid of nodes one unit

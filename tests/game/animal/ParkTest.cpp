@@ -28,6 +28,7 @@
 #include "game/work/PickableRegistry.h"
 #include "game/work/Workplace.h"
 #include "qor/QorRandom.h"
+#include "tests/game/animal/NoPicking.h"
 #include "tests/game/content/ContentFixture.h"
 #include "tests/game/content/ContentWorkScene.h"
 #include "tests/game/content/HeadlessBatch.h"
@@ -85,19 +86,6 @@ public:
 private:
     const Game::AnimalTemplateMap& mTemplates;
     Ogre::SceneManager* mpScene;
-};
-
-/// Nothing here is picked.
-class NoPicks : public Game::PickableRegistry
-{
-public:
-    void addPickable(Game::ActiveEntity*, int) override {}
-    void removePickable(Game::ActiveEntity*) override {}
-    void notifyWorkplaceRemoved(Game::Workplace*) override {}
-    void clearHover(Game::ActiveEntity*) override {}
-    void notifyPropRemoved(Game::Prop*) override {}
-    Game::Worker* getSelectedWorker() const override { return nullptr; }
-    void deselectWorker() override {}
 };
 
 class ParkEvents : public Game::GameplayListener
@@ -205,7 +193,7 @@ protected:
     static inline Game::AnimalTemplateMap* sTemplates = nullptr;
     ContentTest::RecordingScenario scenario;
     ParkEvents events;
-    NoPicks picks;
+    AnimalTest::NoPicking picks;
     std::unique_ptr<Game::PropManager> props;
     std::unique_ptr<Game::FlowerBedManager> beds;
     std::unique_ptr<Game::FlowerBedFactory> bedFactory;
