@@ -235,6 +235,21 @@ bool parseText(TiXmlDocument& document, const std::string& text, std::string& pr
     return false;
 }
 
+void parseDataText(TiXmlDocument& document, const std::string& text, const std::string& fileName,
+                   const std::string& kind, bool emptyIsFine)
+{
+    if (const int line = findTooDeepLine(text))
+        QOR_THROW("The " + kind + " file " + fileName + " nests elements deeper than " +
+                  std::to_string(kMaxElementDepth) + " at line " + std::to_string(line));
+    std::string problem;
+    if (parseText(document, text, problem))
+        return;
+    if (emptyIsFine && document.ErrorId() == TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY)
+        return;
+    QOR_THROW("There was an error with the XML file: " + fileName + ": " + document.ErrorDesc() + " (row " +
+              std::to_string(document.ErrorRow()) + ", column " + std::to_string(document.ErrorCol()) + ")");
+}
+
 bool loadFile(TiXmlDocument& document, const std::string& path, std::string& problem, TiXmlEncoding encoding)
 {
     std::string text;

@@ -94,4 +94,12 @@ bool loadFile(TiXmlDocument& document, const std::string& path, std::string& pro
 bool parseText(TiXmlDocument& document, const std::string& text, std::string& problem,
                TiXmlEncoding encoding = TIXML_DEFAULT_ENCODING);
 
+/** Parses the text of a game data file as parseText does, refusing with
+    QOR::Exception naming the file: nesting deeper than kMaxElementDepth
+    ("The <kind> file <name> nests elements deeper than ..."), and any parser
+    error ("There was an error with the XML file: <name>: ..." with its row
+    and column), an empty document too unless `emptyIsFine`. */
+void parseDataText(TiXmlDocument& document, const std::string& text, const std::string& fileName,
+                   const std::string& kind, bool emptyIsFine);
+
 } // namespace XmlUtils

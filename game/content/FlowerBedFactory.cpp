@@ -133,14 +133,8 @@ FlowerBedDefinition readFlowerBedElement(const TiXmlElement& element, const std:
 
 std::vector<FlowerBedDefinition> readFlowerBedFile(const std::string& text, const std::string& fileName)
 {
-    if (const int line = XmlUtils::findTooDeepLine(text))
-        QOR_THROW("The flower-bed file " + fileName + " nests elements deeper than " +
-                  std::to_string(XmlUtils::kMaxElementDepth) + " at line " + std::to_string(line));
     TiXmlDocument document;
-    document.Parse(text.c_str());
-    if (document.Error() && document.ErrorId() != TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY)
-        QOR_THROW("There was an error with the XML file: " + fileName + ": " + document.ErrorDesc() + " (row " +
-                  std::to_string(document.ErrorRow()) + ", column " + std::to_string(document.ErrorCol()) + ")");
+    XmlUtils::parseDataText(document, text, fileName, "flower-bed", true);
     std::vector<FlowerBedDefinition> beds;
     const TiXmlElement* root = document.FirstChildElement();
     if (!root)

@@ -120,14 +120,8 @@ WaterAreaDefinition readWaterAreaElement(const TiXmlElement& element, const std:
 
 std::vector<WaterAreaDefinition> readWaterAreaFile(const std::string& text, const std::string& fileName)
 {
-    if (const int line = XmlUtils::findTooDeepLine(text))
-        QOR_THROW("The water file " + fileName + " nests elements deeper than " +
-                  std::to_string(XmlUtils::kMaxElementDepth) + " at line " + std::to_string(line));
     TiXmlDocument document;
-    document.Parse(text.c_str());
-    if (document.Error() && document.ErrorId() != TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY)
-        QOR_THROW("There was an error with the XML file: " + fileName + ": " + document.ErrorDesc() + " (row " +
-                  std::to_string(document.ErrorRow()) + ", column " + std::to_string(document.ErrorCol()) + ")");
+    XmlUtils::parseDataText(document, text, fileName, "water", true);
     std::vector<WaterAreaDefinition> areas;
     const TiXmlElement* root = document.FirstChildElement();
     if (!root)

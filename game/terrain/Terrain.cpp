@@ -145,20 +145,8 @@ float readLimitCoordinate(const TiXmlElement* pPoint, const char* name, const st
 
 std::vector<Ogre::Vector2> readCameraLimits(const std::string& text, const std::string& fileName)
 {
-    if (const int line = XmlUtils::findTooDeepLine(text))
-    {
-        QOR_THROW("The camera-limit file " + fileName + " nests elements deeper than " +
-                  std::to_string(XmlUtils::kMaxElementDepth) + " at line " + std::to_string(line));
-    }
     TiXmlDocument document;
-    document.Parse(text.c_str());
-    if (document.Error())
-    {
-        std::ostringstream message;
-        message << "There was an error with the XML file: " << fileName << ": " << document.ErrorDesc() << " (row "
-                << document.ErrorRow() << ", column " << document.ErrorCol() << ")";
-        QOR_THROW(message.str());
-    }
+    XmlUtils::parseDataText(document, text, fileName, "camera-limit", false);
     const TiXmlElement* pRoot = document.FirstChildElement();
     const TiXmlElement* pPolygon = pRoot ? pRoot->FirstChildElement() : nullptr;
     if (!pPolygon)

@@ -283,3 +283,46 @@ TEST(XmlUtils, LoadFileRefusesWhatTheParserMustNotSee)
         EXPECT_EQ(problem, c.problem) << c.path;
     }
 }
+
+TEST(XmlUtils, DataTextIsParsedOrRefusedNamingTheFile)
+{
+    std::string nested;
+    for (int i = 0; i <= XmlUtils::kMaxElementDepth; ++i)
+        nested += "<a>";
+    const struct
+    {
+        const char* what;
+        std::string text;
+        bool emptyIsFine;
+        const char* refusal; ///< start of the error, or null when the text is taken
+    } cases[] = {
+        {"a document", "<beds><bed/></beds>", false, nullptr},
+        {"empty where that is fine", "", true, nullptr},
+        {"empty where it is not", "", false, "There was an error with the XML file: beds.xml: "},
+        {"broken", "<beds><bed></beds>", true, "There was an error with the XML file: beds.xml: "},
+        {"too deep", nested, true, "The flower-bed file beds.xml nests elements deeper than 256 at line 1"},
+        // The parser steps over a character by its lead byte: a text ending
+        // inside one must not be read past its end.
+        {"ends inside a character", "<beds a=\"\xF0", true, "There was an error with the XML file: beds.xml: "},
+        {"lead byte alone, no element", "\xF4", true, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TiXmlDocument document;
+        if (!c.refusal)
+        {
+            EXPECT_NO_THROW(XmlUtils::parseDataText(document, c.text, "beds.xml", "flower-bed", c.emptyIsFine));
+            continue;
+        }
+        try
+        {
+            XmlUtils::parseDataText(document, c.text, "beds.xml", "flower-bed", c.emptyIsFine);
+            ADD_FAILURE() << "taken";
+        }
+        catch (const QOR::Exception& e)
+        {
+            EXPECT_NE(std::string(e.what()).find(c.refusal), std::string::npos) << e.what();
+        }
+    }
+}
