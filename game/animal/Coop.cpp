@@ -19,6 +19,7 @@
 #include "game/terrain/Terrain.h"
 #include "game/terrain/FieldSet.h"
 #include "game/work/Activity.h"
+#include "game/work/ActivityModes.h"
 #include "game/work/Job.h"
 #include "game/work/JobFactory.h"
 #include "game/work/Worker.h"
@@ -471,6 +472,9 @@ void Coop::onActivityStarted(Activity* activity, Worker* worker)
         mpEggNode->setPosition(worker->getCharacter()->getSceneNode()->_getFullTransform() * kEggInHands);
     if (isTypeNamed(activity, "coop_eggs_ok") || isTypeNamed(activity, "coop_eggs_end"))
         ++mEggActivitiesStarted;
+    // The basket in the keeper's hand shows eggs by this coop's count.
+    if (auto* eggs = dynamic_cast<EggsActivityMode*>(getCurrentMode(worker)))
+        eggs->setCoop(this);
 }
 
 void Coop::onActivityProgress(Activity* activity)

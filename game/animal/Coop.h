@@ -4,6 +4,7 @@
 #include "game/content/TileContent.h"
 #include "game/core/Animable.h"
 #include "game/design/GameRules.h"
+#include "game/work/ActivityModes.h"
 
 #include <OgreQuaternion.h>
 #include <OgreVector.h>
@@ -33,7 +34,8 @@ class PickableRegistry;
     workplace), an Animable on the gameplay hub for as long as it lives
     (the door swings each frame), and the animal home of its flock, whose
     yard the yard manager keeps and which answers the hens' questions about
-    the ladder and the fence.
+    the ladder and the fence. The keeper's eggs mode reads the count of
+    egg activities started through it, bound as each activity starts.
 
     States: under construction (stage 1, each finished "coop_build" raises
     the stage) -> built (stage 7, ground and door shown, flock visible).
@@ -46,7 +48,7 @@ class PickableRegistry;
     Owned by its plan; owns its stage, door and egg models and nodes.
     Made through the tile-content factory while a CoopKind is registered.
     Main thread only. */
-class Coop : public TileContent, public Animable, public AnimalHome
+class Coop : public TileContent, public Animable, public AnimalHome, public EggActivitySource
 {
 public:
     /// The door's swing.
@@ -123,7 +125,7 @@ public:
     /// Ten seconds of care passed: the flock grows hungrier, and asks for its keeper.
     void onCareTick();
     /// "coop_eggs_ok" and "coop_eggs_end" activities started since the visit was prepared.
-    int getEggActivitiesStarted() const { return mEggActivitiesStarted; }
+    int getEggActivitiesStarted() const override { return mEggActivitiesStarted; }
 
     /// The saved state a loaded coop comes back with, before it is built.
     void restoreState(int hunger, int stage, int eggs);

@@ -1,9 +1,15 @@
 #include "game/play/Farm.h"
 
+#include "game/animal/Animal.h"
+#include "game/animal/AnimalFactory.h"
 #include "game/animal/AnimalManager.h"
+#include "game/animal/AnimalTemplate.h"
 #include "game/animal/AnimalTraits.h"
 #include "game/animal/AnimalYard.h"
 #include "game/animal/AnimalYardManager.h"
+#include "game/animal/CoopKind.h"
+#include "game/animal/HomeYardKeeper.h"
+#include "game/animal/PlaygroundSights.h"
 #include "game/building/Building.h"
 #include "game/building/GuestManager.h"
 #include "game/building/Kitchen.h"
@@ -11,6 +17,7 @@
 #include "game/content/AnimalHome.h"
 #include "game/content/Area.h"
 #include "game/content/Bushes.h"
+#include "game/content/Fishpond.h"
 #include "game/content/FlowerBedFactory.h"
 #include "game/content/FlowerBedManager.h"
 #include "game/content/Orchard.h"
@@ -18,6 +25,8 @@
 #include "game/content/TileContentManager.h"
 #include "game/content/TileContentPlan.h"
 #include "game/content/TileContentProperties.h"
+#include "game/content/WaterArea.h"
+#include "game/core/ScenarioListener.h"
 #include "game/design/DesignRecords.h"
 #include "game/design/GameDesignData.h"
 #include "game/design/GameRules.h"
@@ -30,7 +39,7 @@
 #include "game/terrain/FieldSet.h"
 #include "game/terrain/Route.h"
 #include "game/terrain/Terrain.h"
-#include "game/animal/Animal.h"
+#include "game/work/PickableRegistry.h"
 #include "game/work/WorkManager.h"
 #include "qor/QorAssert.h"
 
@@ -60,7 +69,30 @@ const ContentTypeInfo* findFarmContentType(const std::string& name)
     const auto it = types.find(name);
     return it == types.end() ? nullptr : it->second.get();
 }
+/// Every season start, after the tile contents and flower beds heard of it, the fishponds post their jobs.
+class FishpondSeasons : public ScenarioListener
+{
+public:
+    explicit FishpondSeasons(FishpondManager& fishponds) : mFishponds(fishponds) {}
+    void onSeasonStarted(const SeasonInfo& /*season*/) override { mFishponds.onSeasonStarted(); }
+
+private:
+    FishpondManager& mFishponds;
+};
 } // namespace
+
+/// A farm without an interface: its animals and coops register nowhere for picking.
+class FarmWithoutPicking final : public PickableRegistry
+{
+public:
+    void addPickable(ActiveEntity*, int) override {}
+    void removePickable(ActiveEntity*) override {}
+    void notifyWorkplaceRemoved(Workplace*) override {}
+    void clearHover(ActiveEntity*) override {}
+    void notifyPropRemoved(Prop*) override {}
+    Worker* getSelectedWorker() const override { return nullptr; }
+    void deselectWorker() override {}
+};
 
 const float Farm::kStepSeconds = 0.04f;
 
@@ -86,7 +118,7 @@ void runFarmUpdate(FarmPasses& farm, float dt)
 }
 
 Farm::Farm(std::unique_ptr<Scenario> scenario, Ogre::SceneManager* sceneManager, Interface* ui,
-           const Language& language)
+           const Language& language, const std::string& dataPath)
     : mpSceneManager(sceneManager)
 {
     QOR_ASSERT(scenario);
@@ -112,7 +144,6 @@ Farm::Farm(std::unique_ptr<Scenario> scenario, Ogre::SceneManager* sceneManager,
 
         mpCharacterManager.reset(new CharacterManager);
         mpEnvironmentDefinitions.reset(new EnvironmentDefinitions);
-        // The fishpond manager joins here, beside the flower beds it shares the areas with.
         mpFlowerBedManager.reset(new FlowerBedManager);
         mpFlowerBedFactory.reset(new FlowerBedFactory(mpFlowerBedManager.get(), sceneManager));
 
@@ -130,17 +161,35 @@ Farm::Farm(std::unique_ptr<Scenario> scenario, Ogre::SceneManager* sceneManager,
             new BushesManager(*getWorkManager(), mpTileContentManager->getFactory(), sceneManager));
         mpAreaManager.reset(new AreaManager(*this, *mpTerrain, *mpTileContentManager, this));
         // The tutorial manager joins here, given the scenario state.
-        // The water-area manager joins here, with the water-area factory registered as a singleton.
+        mpWaterAreaManager.reset(new WaterAreaManager(new WaterAreaFactory(sceneManager)));
+        // The fishponds share the areas with the flower beds and the bushes; the builder makes them.
+        mpFishpondManager.reset(new FishpondManager(*getWorkManager(), mpTileContentManager->getFactory(),
+                                                    *mpWaterAreaManager, sceneManager));
+        mpFishpondSeasons.reset(new FishpondSeasons(*mpFishpondManager));
 
         mpAnimalManager.reset(new AnimalManager(this));
         AnimalYardManager* yards = new AnimalYardManager;
         yards->setWorkManager(getWorkManager());
         mpAnimalManager->setYardManager(yards);
-        // The animal factory joins here: made, told the work manager and handed to the animal manager
-        // (AnimalManager::setFactory), with the home-yard keeper over it and the yard manager.
+        AnimalFactory* animals = new AnimalFactory(sceneManager, dataPath + kAnimalTemplateFolder);
+        mpAnimalManager->setFactory(animals);
+        animals->setWorkManager(getWorkManager());
+        PickableRegistry* picking = ui;
+        if (!picking)
+        {
+            mpNoPicking.reset(new FarmWithoutPicking);
+            picking = mpNoPicking.get();
+        }
+        mpHomeYardKeeper.reset(new HomeYardKeeper(*yards, *animals, *picking));
+        mpCoopKind.reset(new CoopKind(*picking));
+
+        mpPlaygroundSights.reset(
+            new PlaygroundSights(mpTileContentManager.get(), mpFlowerBedManager.get(), mpTerrain.get()));
+        getWorkManager()->setChildSurroundings(mpPlaygroundSights.get());
 
         mpScenarioState->addScenarioListener(mpTileContentManager.get());
         mpScenarioState->addScenarioListener(mpFlowerBedManager.get());
+        mpScenarioState->addScenarioListener(mpFishpondSeasons.get());
 
         mpEnvironment.reset(new Environment(mpEnvironmentDefinitions.get(), mpScenarioState.get(), mpTerrain.get()));
         mpScenarioState->setEnvironment(mpEnvironment.get());
@@ -167,6 +216,10 @@ void Farm::destroyManagers()
     if (mpScenarioState)
         mpScenarioState->setEnvironment(nullptr);
     mpEnvironment.reset();
+    // The children look no more before what they look at goes.
+    if (getWorkManager())
+        getWorkManager()->setChildSurroundings(nullptr);
+    mpPlaygroundSights.reset();
 
     // The guests' figures belong to the character manager, which outlives them.
     if (mpGuestManager)
@@ -176,19 +229,26 @@ void Farm::destroyManagers()
         mpAreaManager->clear();
     mpAreaManager.reset();
     // The tutorial manager goes here.
-    // The water-area manager goes here (each water area, then the list and the factory).
+    // The ponds' fish leave their yards through the homes' keeper, still there.
+    mpWaterAreaManager.reset();
     mpBushesManager.reset();
     if (mpScenarioState)
     {
         mpScenarioState->removeScenarioListener(mpTileContentManager.get());
         mpScenarioState->removeScenarioListener(mpFlowerBedManager.get());
+        mpScenarioState->removeScenarioListener(mpFishpondSeasons.get());
     }
     mpTileContentManager.reset();
-    // The homes are gone: their yards and animals follow.
+    // No coop can be made any more, and the homes are gone: their keeper, then their yards and animals follow.
+    mpCoopKind.reset();
+    mpHomeYardKeeper.reset();
+    mpNoPicking.reset();
     if (mpAnimalManager)
         mpAnimalManager->clear();
     mpAnimalManager.reset();
-    // The fishpond manager goes here.
+    // The fishponds take their workplaces out of the work manager.
+    mpFishpondSeasons.reset();
+    mpFishpondManager.reset();
     mpFlowerBedFactory.reset();
     mpFlowerBedManager.reset();
 
@@ -514,9 +574,7 @@ void Farm::notifyWildCleared()
 
 AreaWorkplaceSite* Farm::getFishpondOfArea(int areaId)
 {
-    // The fishpond manager answers here once it joins; until then no area has a fishpond to open.
-    (void)areaId;
-    return nullptr;
+    return mpFishpondManager->findFishpond(areaId);
 }
 
 AreaWorkplaceSite* Farm::getBushesOfArea(int areaId)

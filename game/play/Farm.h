@@ -17,17 +17,24 @@ class AnimalManager;
 class AreaManager;
 class BushesManager;
 class CharacterManager;
+class CoopKind;
 class Environment;
 class EnvironmentDefinitions;
+class FarmWithoutPicking;
 class FlowerBedFactory;
 class FlowerBedManager;
+class FishpondManager;
 class GuestManager;
+class HomeYardKeeper;
 class Interface;
 class Language;
+class PlaygroundSights;
 class RouteManager;
 class Scenario;
+class ScenarioListener;
 class ScenarioState;
 class TileContentManager;
+class WaterAreaManager;
 
 /** The calls of one fixed step and of one frame update of a farm, in the
     order the farm makes them; the farm carries them out on its managers.
@@ -71,11 +78,16 @@ void runFarmUpdate(FarmPasses& farm, float dt);
     Creation, each after what it needs: the scenario state, the ground
     (a singleton) and its routes, the figures, the flower beds with their
     factory (a singleton), the work manager with the kitchen, the props,
-    the guests, the tile contents, the bushes, the areas, the animals (a
-    singleton, with their yard manager) and the sky. Teardown, so that
-    nothing still points at what went before it: the sky, the guests (their
-    figures still there), the areas, the bushes, the tile contents, the
-    animals, the flower beds and their factory, the props, the work
+    the guests, the tile contents, the bushes, the areas, the water areas
+    with their factory (a singleton), the fishponds, the animals (a
+    singleton, with their yard manager and their factory, a singleton),
+    the keeper of the homes' yards, the coops' maker, what the children
+    see on the playground, and the sky. Teardown, so that nothing still
+    points at what went before it: the sky, the children's sights, the
+    guests (their figures still there), the areas, the water areas (their
+    fish with them, while the homes' keeper is there), the bushes, the
+    tile contents, the coops' maker, the homes' keeper, the animals, the
+    fishponds, the flower beds and their factory, the props, the work
     manager with the kitchen and every worker, the farmhouse, the figures,
     the scenario state, the routes, the ground, then the sky's definitions.
     The scene the builder loaded stays with the scene manager.
@@ -95,9 +107,11 @@ public:
     /** Takes the scenario over and makes every manager; the figures and
         the tile contents make their entities in the scene manager. The
         interface (may be null for a farm without one) is attached at once,
-        as the work and guest managers keep it; the language names guests. */
+        as the work and guest managers keep it; the language names guests.
+        The animals' species are read below the data path (ending in "/");
+        a broken species file throws and no farm is made. */
     Farm(std::unique_ptr<Scenario> scenario, Ogre::SceneManager* sceneManager, Interface* ui,
-         const Language& language);
+         const Language& language, const std::string& dataPath);
     ~Farm() override;
     Farm(const Farm&) = delete;
     Farm& operator=(const Farm&) = delete;
@@ -124,12 +138,16 @@ public:
     CharacterManager* getCharacterManager() const { return mpCharacterManager.get(); }
     EnvironmentDefinitions* getEnvironmentDefinitions() const { return mpEnvironmentDefinitions.get(); }
     Environment* getEnvironment() const { return mpEnvironment.get(); }
+    FishpondManager* getFishpondManager() const { return mpFishpondManager.get(); }
     FlowerBedManager* getFlowerBedManager() const { return mpFlowerBedManager.get(); }
     GuestManager* getGuestManager() const { return mpGuestManager.get(); }
     RouteManager* getRouteManager() const { return mpRouteManager.get(); }
     ScenarioState* getState() const { return mpScenarioState.get(); }
     Scenario& getScenario() const;
     TileContentManager* getTileContentManager() const { return mpTileContentManager.get(); }
+    WaterAreaManager* getWaterAreaManager() const { return mpWaterAreaManager.get(); }
+    /// What the children look for on the playground; handed to the work manager.
+    PlaygroundSights* getPlaygroundSights() const { return mpPlaygroundSights.get(); }
     Ogre::SceneManager* getSceneManager() const { return mpSceneManager; }
 
     // FarmFacts
@@ -194,7 +212,14 @@ private:
     std::unique_ptr<TileContentManager> mpTileContentManager;  ///< owns the tile-content factory (a singleton)
     std::unique_ptr<BushesManager> mpBushesManager;
     std::unique_ptr<AreaManager> mpAreaManager;
-    std::unique_ptr<AnimalManager> mpAnimalManager;            ///< a singleton; owns the yard manager
+    std::unique_ptr<WaterAreaManager> mpWaterAreaManager;      ///< owns the water-area factory (a singleton)
+    std::unique_ptr<FishpondManager> mpFishpondManager;
+    std::unique_ptr<ScenarioListener> mpFishpondSeasons;       ///< tells the fishponds of each season start
+    std::unique_ptr<AnimalManager> mpAnimalManager;            ///< a singleton; owns the yard manager and the animal factory
+    std::unique_ptr<FarmWithoutPicking> mpNoPicking;           ///< stands in for a missing interface
+    std::unique_ptr<HomeYardKeeper> mpHomeYardKeeper;          ///< the homes' yards while it lives
+    std::unique_ptr<CoopKind> mpCoopKind;                      ///< coops can be made while it lives
+    std::unique_ptr<PlaygroundSights> mpPlaygroundSights;      ///< the work manager's child surroundings
     std::unique_ptr<Environment> mpEnvironment;                ///< the sky: sun, cloud shadows and rain
 };
 

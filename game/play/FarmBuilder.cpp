@@ -7,6 +7,7 @@
 #include "game/building/PropManager.h"
 #include "game/content/Area.h"
 #include "game/content/Bushes.h"
+#include "game/content/Fishpond.h"
 #include "game/content/FlowerBedManager.h"
 #include "game/content/Orchard.h"
 #include "game/content/Patch.h"
@@ -14,6 +15,7 @@
 #include "game/content/TileContentManager.h"
 #include "game/content/TileContentPlan.h"
 #include "game/content/TileContentProperties.h"
+#include "game/content/WaterArea.h"
 #include "game/core/CircleArea.h"
 #include "game/core/OgreUtils.h"
 #include "game/design/GameDesignData.h"
@@ -28,6 +30,7 @@
 #include "game/terrain/NavGraph.h"
 #include "game/terrain/Terrain.h"
 #include "game/terrain/TerrainBuilder.h"
+#include "game/work/Playground.h"
 #include "game/work/WorkManager.h"
 #include "game/work/Workplace.h"
 #include "qor/QorAssert.h"
@@ -110,7 +113,8 @@ std::unique_ptr<Farm> FarmBuilder::buildFarm(std::unique_ptr<Scenario> scenario)
     const std::string name = scenario->getName();
     mpGroundEntity = nullptr;
     mAnimations.clear();
-    std::unique_ptr<Farm> farm(new Farm(std::move(scenario), mSettings.sceneManager, mpInterface, *mSettings.language));
+    std::unique_ptr<Farm> farm(new Farm(std::move(scenario), mSettings.sceneManager, mpInterface, *mSettings.language,
+                                     mSettings.dataPath));
     mpFarm = farm.get();
     farm->setScaleFader(mSettings.scaleFader);
     try
@@ -120,6 +124,7 @@ std::unique_ptr<Farm> FarmBuilder::buildFarm(std::unique_ptr<Scenario> scenario)
         loadScene(name + ".scene");
         if (!mpGroundEntity)
             QOR_THROW("The farm scene has no terrain entity: " + mSceneFile);
+        farm->getWorkManager()->setPlayground(requirePlayground(*mSettings.sceneManager, mSceneFile));
         // Every farm file beside the scene is the farm's own, shared by the scenarios played on it.
         const std::string& mesh = mpGroundEntity->getMesh()->getName();
         const std::string farmName = mesh.substr(0, mesh.size() - std::string(kTerrainMeshSuffix).size());
@@ -246,8 +251,13 @@ void FarmBuilder::buildSky(const std::string& farmName)
     farm.getEnvironmentDefinitions()->loadDefinitions(mSettings.dataPath);
     farm.getEnvironment()->getSun().init();
     farm.getFlowerBedManager()->loadFlowerBeds(farmName);
-    // The water-area manager reads the farm's water areas here.
-    // The fishpond manager makes the scenario's fishponds here.
+    farm.getWaterAreaManager()->loadWaterAreas(farmName);
+    std::vector<FishpondRecord> ponds;
+    for (const std::unique_ptr<ScenarioArea>& area : farm.getScenario().getAreas())
+    {
+        if (const ScenarioFishpond* pond = area->getFishpond())
+            ponds.push_back(FishpondRecord{area->getId(), pond->second, pond->first});
+    }
     std::vector<BushesRecord> records;
     for (const std::unique_ptr<ScenarioArea>& area : farm.getScenario().getAreas())
     {
@@ -263,6 +273,7 @@ void FarmBuilder::buildSky(const std::string& farmName)
     }
     try
     {
+        farm.getFishpondManager()->createFishponds(ponds);
         farm.getBushesManager()->createBushes(records);
     }
     catch (const QOR::Exception& e)

@@ -36,8 +36,9 @@ struct FarmBuildSettings
     entity, hands every node to the terrain builder and skips the model
     files of buildings), lets the terrain builder make the ground, and fills
     the managers from the scenario and from named nodes of the scene: the
-    farmhouse with its line-up and playground, the kitchen's workplace, the
-    sky, flower beds and bushes, the eating place, the well, the baby spot,
+    children's playground, the farmhouse with its line-up, the kitchen's
+    workplace, the sky, flower beds, the farm's ponds (its water file) and
+    the areas' fishponds, bushes, the eating place, the well, the baby spot,
     the labourers' sign and spots, the occluders and the circles where
     walkers do not dodge. A farm without a saved state then gets its
     starting contents, wild land and family from startUp.

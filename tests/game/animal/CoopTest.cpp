@@ -17,6 +17,7 @@
 #include "game/design/GameDesignData.h"
 #include "game/entity/CharacterTraits.h"
 #include "game/work/Activity.h"
+#include "game/work/ActivityModes.h"
 #include "game/work/Job.h"
 #include "game/work/JobFactory.h"
 #include "game/work/PickableRegistry.h"
@@ -651,7 +652,21 @@ TEST_F(CoopFarm, ACoopThroughADayIsBuiltFedAndItsEggsCollectedByAWorker)
     ASSERT_TRUE(tickUntil([&] { return place->getWorkers().empty(); }, 60.0f));
     worker->cancelAssignment(true);
     send(worker, place);
-    ASSERT_TRUE(tickUntil(visitDone, 300.0f)) << "the second visit collects";
+    // The keeper's basket reads this coop's count whenever the eggs mode plays.
+    int eggModeFrames = 0;
+    int unboundEggModeFrames = 0;
+    const auto collectedWatchingTheBasket = [&] {
+        if (const auto* eggs = dynamic_cast<const Game::EggsActivityMode*>(Game::getCurrentMode(worker)))
+        {
+            ++eggModeFrames;
+            if (eggs->getCoop() != &coop)
+                ++unboundEggModeFrames;
+        }
+        return visitDone();
+    };
+    ASSERT_TRUE(tickUntil(collectedWatchingTheBasket, 300.0f)) << "the second visit collects";
+    EXPECT_GT(eggModeFrames, 0);
+    EXPECT_EQ(unboundEggModeFrames, 0) << "of " << eggModeFrames << " frames in the eggs mode";
     EXPECT_EQ(events.produced.size(), 3u);
     EXPECT_EQ(coop.getEggs(), 0);
     EXPECT_TRUE(coop.isFed());

@@ -3,11 +3,13 @@
 // The farm of a bundled scenario, built headless from its scenario file and
 // scene the way the play state builds it.
 
+#include "game/animal/AnimalFactory.h"
 #include "game/animal/AnimalManager.h"
 #include "game/building/Building.h"
 #include "game/content/TileContentFactory.h"
 #include "game/content/FlowerBedFactory.h"
 #include "game/content/TileContentManager.h"
+#include "game/content/WaterArea.h"
 #include "game/core/Language.h"
 #include "game/present/EffectManager.h"
 #include "game/present/Occlusion.h"
@@ -72,6 +74,13 @@ protected:
         createMaterialsOf({"models/fields", "models/orchard", "models/wild", "models/bushes", "models/flowers",
                            "models/misc", "models/tilecontent"});
         ContentTest::makeContentAssets();
+        // The animals' materials (the ponds' fish), which the game's resource groups parse at start-up.
+        Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
+        if (!materials.resourceExists("animal_fish_gold", Ogre::RGN_DEFAULT))
+        {
+            Ogre::DataStreamPtr script = Ogre::ResourceGroupManager::getSingleton().openResource("animals.material");
+            materials.parseScript(script, Ogre::RGN_DEFAULT);
+        }
         mpEffects.reset(new Game::EffectManager);
         mpEffects->loadTemplates(writeQuietEffects(OrvalenTest::dataDir() + "/scripts/game/effects.xml", "farm_effects"));
         mpOcclusion.reset(new Game::OcclusionManager);
@@ -151,6 +160,7 @@ protected:
     static bool noFarmSingletons()
     {
         return Game::Terrain::singlePtr() == nullptr && Game::AnimalManager::singlePtr() == nullptr &&
+               Game::AnimalFactory::singlePtr() == nullptr && Game::WaterAreaFactory::singlePtr() == nullptr &&
                Game::TileContentFactory::singlePtr() == nullptr && Game::FlowerBedFactory::singlePtr() == nullptr;
     }
 

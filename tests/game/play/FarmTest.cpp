@@ -3,19 +3,24 @@
 #include "game/building/Kitchen.h"
 #include "game/building/Prop.h"
 #include "game/building/PropManager.h"
+#include "game/animal/AnimalTemplate.h"
+#include "game/animal/PlaygroundSights.h"
 #include "game/content/Area.h"
 #include "game/content/Bushes.h"
+#include "game/content/Fishpond.h"
 #include "game/content/FlowerBedManager.h"
 #include "game/content/Orchard.h"
 #include "game/content/Patch.h"
 #include "game/content/TileContent.h"
 #include "game/content/TileContentPlan.h"
 #include "game/content/TileContentProperties.h"
+#include "game/content/WaterArea.h"
 #include "game/design/DesignRecords.h"
 #include "game/terrain/Environment.h"
 #include "game/terrain/FieldSet.h"
 #include "game/core/GameplayListener.h"
 #include "game/entity/Character.h"
+#include "game/work/Job.h"
 #include "game/work/Worker.h"
 #include "game/work/WorkerAssignment.h"
 #include "game/work/Workplace.h"
@@ -151,6 +156,30 @@ TEST_F(FarmBuild, TheFirstStoryScenarioBuildsIntoAFarmWithEveryPlaceOfItsScene)
     EXPECT_EQ(farm.getBushesManager()->findBushes(1)->getSpots().size(), 3u);
     EXPECT_EQ(farm.getBushesManager()->findBushes(2), nullptr);
     EXPECT_EQ(farm.getBushesOfArea(1), farm.getBushesManager()->findBushes(1));
+
+    // The children play on the playground and look round it.
+    EXPECT_EQ(farm.getWorkManager()->getPlayground(), mScene->getSceneNode("playground"));
+    EXPECT_EQ(farm.getWorkManager()->getChildSurroundings(), farm.getPlaygroundSights());
+    ASSERT_NE(farm.getPlaygroundSights(), nullptr);
+
+    // The pond of the first area with its fish, and its fishpond fished from the spot by the road.
+    ASSERT_NE(farm.getWaterAreaManager()->findWaterArea(1), nullptr);
+    const Game::WaterArea& pond = *farm.getWaterAreaManager()->findWaterArea(1);
+    EXPECT_GT(pond.getAnimalCount(), 0);
+    EXPECT_EQ(farm.getWaterAreaManager()->findWaterArea(2), nullptr);
+    ASSERT_NE(farm.getFishpondManager()->findFishpond(1), nullptr);
+    const Game::Fishpond& fishpond = *farm.getFishpondManager()->findFishpond(1);
+    EXPECT_EQ(fishpond.getWaterArea(), &pond);
+    ASSERT_NE(fishpond.getWorkplace(), nullptr);
+    EXPECT_EQ(fishpond.getWorkplace()->getNodeName(), "fishpond1");
+    EXPECT_EQ(fishpond.getWorkplace()->getListener(), &fishpond);
+    ASSERT_NE(fishpond.getFishingSpot(), nullptr);
+    EXPECT_EQ(fishpond.getFishingSpot()->getNode(), mScene->getSceneNode("fishpond1spot"));
+    EXPECT_EQ(farm.getFishpondOfArea(1), farm.getFishpondManager()->findFishpond(1));
+    EXPECT_EQ(farm.getFishpondOfArea(2), nullptr);
+    // The animals are made by the farm's factory, which works through the farm's work manager.
+    ASSERT_NE(farm.getAnimalManager()->getFactory(), nullptr);
+    EXPECT_EQ(farm.getAnimalManager()->getFactory()->getWorkManager(), farm.getWorkManager());
 }
 
 TEST_F(FarmBuild, StartingUpPlacesTheContentsOfTheOpenAreaAndWildLandOnTheOther)
@@ -215,6 +244,17 @@ TEST_F(FarmBuild, StartingUpPlacesTheContentsOfTheOpenAreaAndWildLandOnTheOther)
     std::vector<bool> expandable;
     farm.collectExpandableAreas(expandable);
     EXPECT_EQ(expandable, std::vector<bool>{false});
+
+    // The open area's fishpond wants its fisher; every new season posts the job again when it has none.
+    Game::Fishpond& fishpond = *farm.getFishpondManager()->getFishpond(1);
+    EXPECT_TRUE(fishpond.isAvailable());
+    Game::Workplace* fishing = fishpond.getWorkplace();
+    ASSERT_NE(fishing->getJob(), nullptr);
+    EXPECT_EQ(fishing->getJob()->getWorkType(), Game::W_HARVEST_FISH);
+    fishing->removeJob();
+    state.startNewSeason();
+    ASSERT_NE(fishing->getJob(), nullptr);
+    EXPECT_EQ(fishing->getJob()->getWorkType(), Game::W_HARVEST_FISH);
 }
 
 TEST_F(FarmBuild, TheFarmIsValuedByItsContentsBeyondTheAreasGrantsAndItsHouseLevels)
@@ -326,6 +366,8 @@ protected:
         std::filesystem::create_directories(mDataDir + "/scripts/game/scenarios");
         std::filesystem::copy_file(OrvalenTest::dataDir() + "/scripts/game/scenarios/environment.xml",
                                    mDataDir + "/scripts/game/scenarios/environment.xml");
+        std::filesystem::copy(OrvalenTest::dataDir() + "/" + Game::kAnimalTemplateFolder,
+                              mDataDir + "/" + Game::kAnimalTemplateFolder, std::filesystem::copy_options::recursive);
         mSceneDir = OrvalenTest::makeTempDir("farm_scenes");
         const std::string scenarios = OrvalenTest::dataDir() + "/scripts/game/scenarios/";
         mScenario = readText(scenarios + "greenvale_1.xml");
@@ -406,6 +448,11 @@ TEST_F(BrokenFarm, BrokenFilesAndScenesAreRefusedNamingTheFileAndLeaveNothingBui
          "", "castle"},
         {"bushes_node_missing", mScenario, edited(mFarmScript, "node=\"bushes1cluster2\"", "node=\"bushes9\""), mSceneText,
          "Bush cluster node not found: bushes9", "bushes_node_missing.scene"},
+        {"scene_without_playground", mScenario, mFarmScript,
+         edited(mSceneText, "name=\"playground\"", "name=\"sandpit\""), "The farm scene has no \"playground\" node",
+         "scene_without_playground.scene"},
+        {"fishpond_spot_missing", mScenario, edited(mFarmScript, "node=\"fishpond1spot\"", "node=\"fishpond9spot\""),
+         mSceneText, "Fishing spot node not found: fishpond9spot", "fishpond_spot_missing.scene"},
         {"no_dodging_without_radius", mScenario, mFarmScript,
          edited(mSceneText, "<scale x=\"1.5\" y=\"1\" z=\"1.5\"/>", "<scale x=\"0\" y=\"1\" z=\"1.5\"/>"),
          "The area without dodging nododge_02 has no radius", "no_dodging_without_radius.scene"},
