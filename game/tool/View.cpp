@@ -41,7 +41,8 @@ View::View(Ogre::SceneManager* sceneManager)
 
 View::~View()
 {
-    if (mpCamera)
+    // The camera outlives the View: it leaves the node before the node goes.
+    if (mpCamera && mpCamera->getParentSceneNode() == mpCameraMount)
         mpCameraMount->detachObject(mpCamera);
     mpSceneManager->destroySceneNode(mpCameraMount);
     mpSceneManager->destroySceneNode(mpCameraNode);
@@ -114,7 +115,8 @@ Ogre::Vector3 View::getGroundPointAtHeight(float height) const
 Ogre::Vector3 View::getLookAtPoint() const
 {
     QOR_ASSERT(mpCamera != NULL);
-    const Ogre::Ray ray = mpCamera->getCameraToViewportRay(0.5f, 0.5f);
+    // The engine's centre ray starts on the near plane; the distance is measured from the camera.
+    const Ogre::Ray ray(getCameraPosition(), mpCamera->getCameraToViewportRay(0.5f, 0.5f).getDirection());
     const std::pair<bool, Ogre::Real> hit = ray.intersects(Ogre::Plane(Ogre::Vector3::UNIT_Y, 0.0f));
     // Looking above the horizon the listener stays at the camera.
     if (!hit.first)

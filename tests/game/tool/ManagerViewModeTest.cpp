@@ -319,7 +319,9 @@ TEST_F(StrategyCamera, MoveToGlidesToItsTargetOrToTheNearestBorderPoint)
         view->update(dt);
         remaining = std::max(0.0f, remaining - step);
         if (mode.isMoving())
+        {
             EXPECT_NEAR(mode.getGroundTarget().distance(Vector2(6, 8)), remaining, 1e-3f);
+        }
         ++frames;
     }
     expectNear(mode.getGroundTarget(), Vector2(6, 8));

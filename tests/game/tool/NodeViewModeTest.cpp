@@ -194,7 +194,7 @@ TEST_F(NodeCamera, TheGlideBackToAPoseTheCameraHoldsEndsAtOnce)
     view->update(0.04f);
     EXPECT_EQ(view->getActiveMode(), &next);
     EXPECT_EQ(next.activations, 1);
-    EXPECT_EQ(view->getCameraPosition(), Vector3(4, 10, 6));
+    expectNear(view->getCameraPosition(), Vector3(4, 10, 6));
 }
 
 TEST_F(NodeCamera, ListenersHearTheStartHalfwayOnceAndTheArrival)

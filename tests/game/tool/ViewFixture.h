@@ -10,6 +10,7 @@
 #include <OgreSceneManager.h>
 #include <OgreVector.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,11 +85,15 @@ inline void expectNear(const Ogre::Vector2& actual, const Ogre::Vector2& expecte
                                                      << "), expected (" << expected.x << ", " << expected.y << ")";
 }
 
+/// Two turns are the same when they take every axis to the same place (q and -q are one turn).
 inline void expectSameTurn(const Ogre::Quaternion& actual, const Ogre::Quaternion& expected, float tolerance = 1e-4f)
 {
-    EXPECT_TRUE(actual.equals(expected, Ogre::Radian(tolerance)))
-        << "actual (" << actual.w << ", " << actual.x << ", " << actual.y << ", " << actual.z << "), expected ("
-        << expected.w << ", " << expected.x << ", " << expected.y << ", " << expected.z << ")";
+    float worst = 0.0f;
+    for (const Ogre::Vector3& axis : {Ogre::Vector3::UNIT_X, Ogre::Vector3::UNIT_Y, Ogre::Vector3::UNIT_Z})
+        worst = std::max(worst, (actual * axis).distance(expected * axis));
+    EXPECT_LT(worst, tolerance) << "actual (" << actual.w << ", " << actual.x << ", " << actual.y << ", " << actual.z
+                                << "), expected (" << expected.w << ", " << expected.x << ", " << expected.y << ", "
+                                << expected.z << ")";
 }
 
 } // namespace ViewTest
