@@ -4,7 +4,7 @@
 #include "game/design/GameDesignData.h"
 #include "game/play/FarmFacts.h"
 #include "game/play/FiscalYear.h"
-#include "game/play/Profile.h"
+#include "game/play/ProfileServices.h"
 #include "game/play/Scenario.h"
 #include "game/play/ScenarioState.h"
 #include "gui/TextUtils.h"
@@ -527,7 +527,7 @@ void ScenarioGoalManager::finishGoal(ScenarioGoal& goal)
 
 bool ScenarioGoalManager::isGoalAlreadyAchieved(const ScenarioGoal& goal) const
 {
-    const Profile* profile = mState.getProfile();
+    const ProfileServices* profile = mState.getProfile();
     switch (goal.getKind())
     {
     case G_PRIMARY:

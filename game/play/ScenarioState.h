@@ -26,7 +26,7 @@ class FarmFacts;
 class Guest;
 class Interface;
 class Language;
-class Profile;
+class ProfileServices;
 class Scenario;
 class ScenarioExecutor;
 class ScenarioGoal;
@@ -221,8 +221,8 @@ public:
     // Neighbours, not owned
     ScenarioExecutor* getExecutor() const { return mpExecutor; }
     void setExecutor(ScenarioExecutor* executor) { mpExecutor = executor; }
-    Profile* getProfile() const { return mpProfile; }
-    void setProfile(Profile* profile) { mpProfile = profile; }
+    ProfileServices* getProfile() const { return mpProfile; }
+    void setProfile(ProfileServices* profile) { mpProfile = profile; }
     Farm* getFarm() const { return mpFarm; }
     void setFarm(Farm* farm) { mpFarm = farm; }
     /// The farm's contents, animals and value; null reads as an empty farm.
@@ -284,7 +284,7 @@ private:
     WalkList<ScenarioListener> mListeners;            ///< told in registration order
     ScenarioExecutor* mpExecutor = nullptr;
     std::unique_ptr<Scenario> mpScenario;
-    Profile* mpProfile = nullptr;
+    ProfileServices* mpProfile = nullptr;
     Farm* mpFarm = nullptr;
     FarmFacts* mpFarmFacts = nullptr;
     Interface* mpInterface = nullptr;
