@@ -861,6 +861,10 @@ void Building::serialize(Archive& archive, unsigned int /*version*/)
     using boost::serialization::make_nvp;
     Workplace* workplace = mpWorkplace;
     archive& make_nvp("mpWorkplace", workplace);
+    if (Archive::is_loading::value && workplace && workplace->getType() != Workplace::WT_BUILDING)
+        QOR_THROW("Bad saved farmhouse: its workplace is of type " + std::to_string(workplace->getType()));
+    if (!workplace)
+        return;
     for (auto& entry : mpParts)
     {
         bool upgrading = entry.second->isUpgrading();

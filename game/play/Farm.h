@@ -7,9 +7,18 @@
 
 #include <OgrePrerequisites.h>
 
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace boost
+{
+namespace serialization
+{
+class access;
+}
+} // namespace boost
 
 namespace Game
 {
@@ -131,6 +140,20 @@ public:
         the scenario state. */
     void initAfterLoad();
 
+    /** Writes the saved farm: a text archive whose root "farm" holds the
+        scenario state, the areas, the work manager's workplaces, the
+        animals and the farmhouse. The farm does not change, so it may be
+        written from another thread while time is frozen; it reads nothing
+        of the interface. A fault of the archive throws QOR::Exception with
+        its text. */
+    void save(std::ostream& out) const;
+    /** Reads a saved farm over this farm, just built for the same
+        scenario, then runs initAfterLoad. A damaged text, or one that does
+        not fit the scenario (an area or a content it lacks), throws
+        QOR::Exception saying what was wrong: the farm is then only fit to
+        be deleted, and the caller builds the scenario's farm afresh. */
+    void load(std::istream& in);
+
     // The managers
     AnimalManager* getAnimalManager() const { return mpAnimalManager.get(); }
     AreaManager* getAreaManager() const { return mpAreaManager.get(); }
@@ -185,6 +208,11 @@ public:
     void unlockFlowerBeds(int areaId) override;
 
 private:
+    friend class boost::serialization::access;
+    /// The saved farm's root record, its fields in their fixed order.
+    template <class Archive>
+    void serialize(Archive& archive, unsigned int version);
+
     /// Deletes every manager in the teardown order; again is harmless.
     void destroyManagers();
 

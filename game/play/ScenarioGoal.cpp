@@ -473,18 +473,27 @@ void ScenarioGoalManager::setUp()
 void ScenarioGoalManager::rebindAfterLoad()
 {
     const Scenario& scenario = mState.getScenario();
-    for (const auto& goal : mGoals)
+    for (auto it = mGoals.begin(); it != mGoals.end();)
     {
-        const ScenarioGoalDefinition* gtype = scenario.findGoalDefinition(goal->getId());
-        QOR_ASSERT(gtype);
-        const int progress = goal->getProgress();
-        bindGoal(*goal, gtype);
-        goal->restoreProgress(progress);
-        if (goal->isCompleted())
+        ScenarioGoal& goal = **it;
+        const ScenarioGoalDefinition* gtype = scenario.findGoalDefinition(goal.getId());
+        // A save from before the scenario changed: the goal it no longer has is dropped, the farm stays playable.
+        if (!gtype)
         {
-            goal->setFinished(true);
-            goal->setRewarded(true);
+            QOR_LOG(kGoalChannel, "Saved goal " + std::to_string(goal.getId()) + " is not one of the scenario's: skipped",
+                    QOR::LL_WARNING);
+            it = mGoals.erase(it);
+            continue;
         }
+        const int progress = goal.getProgress();
+        bindGoal(goal, gtype);
+        goal.restoreProgress(progress);
+        if (goal.isCompleted())
+        {
+            goal.setFinished(true);
+            goal.setRewarded(true);
+        }
+        ++it;
     }
 }
 

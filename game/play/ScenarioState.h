@@ -102,6 +102,13 @@ public:
     void startUp();
     /// After the saved farm was read.
     void initAfterLoad();
+    /** Saves or loads the state's record: goals, cash, the people, the
+        house, the seasons and their grades, both years' books, the
+        weather, the environment, the farm values and births. The clock and
+        the day phase are not saved. A value that no running state can
+        hold throws QOR::Exception naming it. */
+    template <class Archive>
+    void serialize(Archive& archive, unsigned int version);
     /// Workers and portraits for every character.
     void introduceCharacters();
     /// Shows the cursor and starts the first season.

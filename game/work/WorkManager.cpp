@@ -1,5 +1,7 @@
 #include "game/work/WorkManager.h"
 
+#include "game/core/SavedCollection.h"
+
 #include "game/design/GameEnums.h"
 #include "game/entity/Character.h"
 #include "game/entity/CharacterManager.h"
@@ -32,6 +34,7 @@
 #include <boost/serialization/nvp.hpp>
 
 #include <algorithm>
+#include <set>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -515,16 +518,41 @@ void WorkManager::serialize(Archive& archive, unsigned int /*version*/)
         workplaces = mWorkplaces;
         keepSavedWorkplaces(workplaces);
     }
-    archive& make_nvp("workplaces", workplaces);
-    if (Archive::is_loading::value)
+    SavedCollection<std::list<Workplace*>> saved(workplaces);
+    if (Archive::is_saving::value)
     {
+        archive& make_nvp("workplaces", saved);
+        return;
+    }
+    // Until they are listed the workplaces read are this record's to free; one named twice is freed once.
+    SavedClaims& claims = SavedClaims::of(archive);
+    try
+    {
+        archive& make_nvp("workplaces", saved);
         for (Workplace* workplace : workplaces)
         {
-            workplace->setManager(this, mpPicking);
-            mStepped.add(workplace);
+            if (!workplace)
+                QOR_THROW("Bad saved workplaces: one is missing");
+            if (!claims.claim(workplace))
+                QOR_THROW("Bad saved workplaces: one is named twice");
         }
-        mWorkplaces.splice(mWorkplaces.end(), workplaces);
     }
+    catch (...)
+    {
+        std::set<Workplace*> freed;
+        for (Workplace* workplace : workplaces)
+        {
+            if (workplace && freed.insert(workplace).second)
+                delete workplace;
+        }
+        throw;
+    }
+    for (Workplace* workplace : workplaces)
+    {
+        workplace->setManager(this, mpPicking);
+        mStepped.add(workplace);
+    }
+    mWorkplaces.splice(mWorkplaces.end(), workplaces);
 }
 
 template void WorkManager::serialize(boost::archive::text_oarchive&, unsigned int);
