@@ -335,6 +335,11 @@ bool Profile::saveFarm(const FarmWriter& writeFarm)
     return false;
 }
 
+bool Profile::saveFarm(const Farm& farm)
+{
+    return saveFarm([&farm](std::ostream& out) { farm.save(out); });
+}
+
 void Profile::finishScenario(int score, bool primaryReached, bool trophyReached, bool keepSave)
 {
     QOR_ASSERT(mRecentScenarioId != 0);

@@ -100,6 +100,8 @@ public:
         answered with false; the saving flag is clear afterwards however it
         ends. */
     bool saveFarm(const FarmWriter& writeFarm);
+    /// Saves the farm (Farm::save) as above.
+    bool saveFarm(const Farm& farm);
     /** Raises the saving flag; the main thread calls it before it starts
         the autosave thread, so that the window never sees a save that has
         not begun as finished. */

@@ -3,7 +3,6 @@
 // foreign saves are refused with a clear error and leave a farm that can go.
 
 #include "game/building/Building.h"
-#include "game/building/BuildingPart.h"
 #include "game/content/Area.h"
 #include "game/content/TileContent.h"
 #include "game/content/TileContentPlan.h"
