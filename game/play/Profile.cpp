@@ -234,6 +234,11 @@ void Profile::activate()
             QOR_LOG(QOR::classChannel<Profile>(), "Progress row left out: " + skipped, QOR::LL_WARNING);
         mProgressLoaded = true;
     }
+    writeProfileRow();
+}
+
+void Profile::writeProfileRow()
+{
     UpdateProfileQuery update(*this);
     mOwner.execute(update);
 }
@@ -307,9 +312,9 @@ bool Profile::saveFarm(const FarmWriter& writeFarm)
         ~SavingFlag() { mFlag = false; }
     } saving(mSaving);
 
+    QOR_ASSERT(mRecentScenarioId != 0);
     try
     {
-        QOR_ASSERT(mRecentScenarioId != 0);
         ScenarioProgress* const recent = findProgress(mRecentScenarioId);
         if (!recent)
             QOR_THROW("Profile " + mName + " has no record of scenario " + std::to_string(mRecentScenarioId));

@@ -82,6 +82,9 @@ public:
         row, which makes it the most recent profile. */
     void activate();
 
+    /// Writes the profile row as the profile stands (a new online key, say); it becomes the most recent.
+    void writeProfileRow();
+
     /// The record of the scenario, or null.
     ScenarioProgress* findProgress(int scenarioId) const;
     /// The recent scenario's record; a recent scenario is required.

@@ -240,6 +240,8 @@ TEST_F(ProfileManagerTest, BrokenInvariantsAreAssertions)
     EXPECT_ASSERTION(profile->getRecentProgress(), "mRecentScenarioId != 0");
     EXPECT_ASSERTION(profile->dropRecentSave(), "mRecentScenarioId != 0");
     EXPECT_ASSERTION(profile->finishScenario(10, true, true, false), "mRecentScenarioId != 0");
+    EXPECT_ASSERTION(profile->saveFarm(writing("farm")), "mRecentScenarioId != 0");
+    EXPECT_FALSE(profile->isSaving());
     profile->setRecentScenarioId(3);
     EXPECT_ASSERTION(profile->dropRecentSave(), "sp");
     EXPECT_ASSERTION(profile->finishScenario(10, true, true, false), "sp");
@@ -356,8 +358,10 @@ TEST_F(ProfileManagerTest, TheScenarioPlayReadsTheRecentRecord)
     EXPECT_TRUE(services.hasCurrentScenarioTrophy());
     services.setRankPoints(77);
     services.setRank(4);
-    manager.setActiveProfile(profile);
+    profile->setLiveKey("new key");
+    profile->writeProfileRow();
     connect();
+    EXPECT_EQ(find("p")->getLiveKey(), "new key");
     EXPECT_EQ(find("p")->getRank(), 4);
     EXPECT_EQ(find("p")->getRankPoints(), 77);
     EXPECT_EQ(find("p")->getRecentScenarioId(), 5);
