@@ -41,6 +41,7 @@ class PlaygroundSights;
 class RouteManager;
 class Scenario;
 class ScenarioListener;
+class SavedClaims;
 class ScenarioState;
 class TileContentManager;
 class WaterAreaManager;
@@ -212,6 +213,8 @@ private:
     /// The saved farm's root record, its fields in their fixed order.
     template <class Archive>
     void serialize(Archive& archive, unsigned int version);
+    /// A loaded farmhouse's workplace must be one the work manager holds; else it goes and the load is refused.
+    void checkHouseWorkplace(SavedClaims& claims);
 
     /// Deletes every manager in the teardown order; again is harmless.
     void destroyManagers();

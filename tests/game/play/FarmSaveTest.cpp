@@ -3,7 +3,6 @@
 // foreign saves are refused with a clear error and leave a farm that can go.
 
 #include "game/building/Building.h"
-#include "game/building/BuildingPart.h"
 #include "game/content/Area.h"
 #include "game/content/TileContent.h"
 #include "game/content/TileContentPlan.h"
@@ -176,7 +175,7 @@ class FarmSave : public FarmScene
 protected:
     Farm& playedFarm()
     {
-        Farm& farm = build();
+        Farm& farm = mpFarm ? freshFarm() : build();
         mpBuilder->startUp();
         Game::ScenarioState& state = *farm.getState();
         state.introduceCharacters();
@@ -227,11 +226,21 @@ protected:
                                   [](const Game::Activity* a) { return a->isInProgress() && a->getTime() > 0.0f; });
     }
 
-    /// Deletes the fixture's farm and builds the scenario's farm afresh, ready for a load.
+    /** Deletes the fixture's farm and, on a new scene as the play state
+        clears it between plays, builds the scenario's farm afresh, ready for
+        a load. */
     Farm& freshFarm(const std::string& scenario = "greenvale_1")
     {
         mpFarm.reset();
         executor.calls.clear();
+        mpBuilder.reset();
+        // The effects' nodes go with the scene.
+        mpEffects->destroyAllEffects();
+        mpHost.reset();
+        OrvalenTest::clearScenes();
+        mScene = OrvalenTest::createTestScene();
+        mpHost.reset(new OrvalenTest::PresentTestHost(mScene));
+        mpBuilder.reset(new Game::FarmBuilder(&ui, settings()));
         return build(scenario);
     }
 };
@@ -332,13 +341,12 @@ TEST_F(FarmSave, EdgeCasesOfTheRecordsComeBackAsSaved)
 
 TEST_F(FarmSave, ASavedGoalTheScenarioNoLongerDefinesIsSkippedWithAWarning)
 {
-    const std::string logPath = OrvalenTest::makeTempDir("farm_save_log") + "/Run.log";
-    std::unique_ptr<QOR::Log> log(new QOR::Log(logPath.c_str()));
     Farm& farm = build();
     mpBuilder->startUp();
     const auto& goals = farm.getState()->getGoalManager().getGoals();
     ASSERT_GE(goals.size(), 2u);
     const int kept = goals.back()->getId();
+    const std::size_t saved = goals.size();
     goals.front()->setId(987);
     const std::string text = saveFarm(farm);
 
@@ -346,12 +354,10 @@ TEST_F(FarmSave, ASavedGoalTheScenarioNoLongerDefinesIsSkippedWithAWarning)
     std::istringstream in(text);
     loaded.load(in);
     const auto& back = loaded.getState()->getGoalManager().getGoals();
-    ASSERT_EQ(back.size(), goals.size() - 1);
+    ASSERT_EQ(back.size(), saved - 1);
     EXPECT_EQ(back.back()->getId(), kept);
-    log->flush();
-    EXPECT_TRUE(OrvalenTest::anyLineContains(OrvalenTest::readLines(logPath),
-                                             "Saved goal 987 is not one of the scenario's: skipped"));
-    log.reset();
+    mpLog->flush();
+    EXPECT_TRUE(logContains("[warning] ScenarioGoalManager: Saved goal 987 is not one of the scenario's: skipped"));
 }
 
 TEST_F(FarmSave, ASaveOfAnotherScenarioIsRefusedByItsAreas)
@@ -392,8 +398,10 @@ TEST_F(FarmSave, DamagedSavesAreRefusedWithAClearErrorAndTheScenarioStaysPlayabl
         {"cut in the workplaces", text.substr(0, text.size() / 2), "Bad saved farm: "},
         {"cut before the house", text.substr(0, text.size() - 6), "Bad saved farm: "},
         {"a later version of the farm", replaced("serialization::archive 18 0 0", "serialization::archive 18 0 7"),
-         "Bad saved farm: "},
-        {"an activity type the design lacks", replaced("field_", "fiel0_"), "Can't find activity type: fiel0_"},
+         "Bad saved farm: the farm of version 7, newer than this game's 0"},
+        {"a later version of a person", replaced(" 1 1\n3 6 Martha ", " 1 2\n3 6 Martha "),
+         "Bad saved farm: a person of version 2, newer than this game's 1"},
+        {"an activity type the design lacks", replaced("house_build", "house_bxild"), "Can't find activity type: house_bxild"},
     };
     for (const Case& c : cases)
     {
