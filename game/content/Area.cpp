@@ -235,11 +235,12 @@ void AreaManager::onAreaUnlockChanged(Area& area, bool opened)
 template <class Archive>
 void Area::serialize(Archive& archive, unsigned int version)
 {
-    if (Archive::is_loading::value)
-        refuseNewerRecord(version, 0, "an area");
     using boost::serialization::make_nvp;
     if (Archive::is_loading::value)
+    {
         SavedClaims::of(archive).note(this);
+        refuseNewerRecord(version, 0, "an area");
+    }
     archive& make_nvp("id", mId) & make_nvp("unlocked", mUnlocked) & make_nvp("clearing", mClearing);
 }
 

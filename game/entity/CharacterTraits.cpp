@@ -453,9 +453,9 @@ void CharacterTraits::save(Archive& archive, unsigned int /*version*/) const
 template <class Archive>
 void CharacterTraits::load(Archive& archive, unsigned int version)
 {
-    refuseNewerRecord(version, 1, "a person");
     using boost::serialization::make_nvp;
     SavedClaims::of(archive).note(this);
+    refuseNewerRecord(version, 1, "a person");
     int role = 0;
     archive >> make_nvp("name", mName) >> make_nvp("role", role) >> make_nvp("sex", mMale)
             >> make_nvp("body", mBody) >> make_nvp("head", mHead) >> make_nvp("hair", mHair)

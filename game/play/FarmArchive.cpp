@@ -3,6 +3,8 @@
 #include "game/animal/AnimalManager.h"
 #include "game/building/Building.h"
 #include "game/content/Area.h"
+#include "game/content/FlowerBedManager.h"
+#include "game/content/TileContentManager.h"
 #include "game/core/SavedCollection.h"
 #include "game/play/Farm.h"
 #include "game/play/ScenarioState.h"
@@ -33,9 +35,9 @@ void Farm::serialize(Archive& archive, unsigned int version)
         refuseNewerRecord(version, 0, "the farm");
     using boost::serialization::make_nvp;
     archive& make_nvp("scenarioState", *mpScenarioState) & make_nvp("areas", *mpAreaManager) &
-        make_nvp("workManager", *getWorkManager());
-    archive& make_nvp("animals", *mpAnimalManager);
-    archive& make_nvp("building", *getBuilding());
+        make_nvp("workManager", *getWorkManager()) & make_nvp("tileContents", *mpTileContentManager) &
+        make_nvp("flowerBeds", *mpFlowerBedManager) & make_nvp("animals", *mpAnimalManager) &
+        make_nvp("building", *getBuilding());
 }
 
 void Farm::save(std::ostream& out) const

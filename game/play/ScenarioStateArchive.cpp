@@ -72,11 +72,12 @@ void serializeGrades(Archive& archive, const char* name, std::array<int, N>& gra
 template <class Archive>
 void ScenarioGoal::serialize(Archive& archive, unsigned int version)
 {
-    if (Archive::is_loading::value)
-        refuseNewerRecord(version, 0, "a goal");
     using boost::serialization::make_nvp;
     if (Archive::is_loading::value)
+    {
         SavedClaims::of(archive).note(this);
+        refuseNewerRecord(version, 0, "a goal");
+    }
     archive& make_nvp("id", mId) & make_nvp("prgrs", mProgress) & make_nvp("life", mLife);
     if (Archive::is_loading::value && (mProgress < 0 || mLife < 0))
         QOR_THROW("Bad saved goal " + std::to_string(mId) + ": progress " + std::to_string(mProgress) + ", life " +

@@ -42,11 +42,12 @@ ActivitySpot::ActivitySpot(const Ogre::Vector2& position, const Ogre::Vector2& d
 template <class Archive>
 void ActivitySpot::serialize(Archive& archive, unsigned int version)
 {
-    if (Archive::is_loading::value)
-        refuseNewerRecord(version, 0, "an activity spot");
     using boost::serialization::make_nvp;
     if (Archive::is_loading::value)
+    {
         SavedClaims::of(archive).note(this);
+        refuseNewerRecord(version, 0, "an activity spot");
+    }
     archive& make_nvp("pos_x", mPosition.x) & make_nvp("pos_y", mPosition.y) & make_nvp("dir_x", mDirection.x) &
         make_nvp("dir_y", mDirection.y);
     if (Archive::is_loading::value && (!std::isfinite(mPosition.x) || !std::isfinite(mPosition.y) ||
@@ -261,10 +262,10 @@ void Activity::save(Archive& archive, unsigned int /*version*/) const
 template <class Archive>
 void Activity::load(Archive& archive, unsigned int version)
 {
-    refuseNewerRecord(version, 0, "an activity");
     using boost::serialization::make_nvp;
     SavedClaims& claims = SavedClaims::of(archive);
     claims.note(this);
+    refuseNewerRecord(version, 0, "an activity");
     std::string type;
     int state = 0;
     archive >> make_nvp("type", type) >> make_nvp("state", state);
@@ -347,11 +348,12 @@ Activity* ActivityGroup::getActivityByTag(int tag) const
 template <class Archive>
 void ActivityGroup::serialize(Archive& archive, unsigned int version)
 {
-    if (Archive::is_loading::value)
-        refuseNewerRecord(version, 0, "an activity group");
     using boost::serialization::make_nvp;
     if (Archive::is_loading::value)
+    {
         SavedClaims::of(archive).note(this);
+        refuseNewerRecord(version, 0, "an activity group");
+    }
     SavedCollection<std::vector<Activity*>> activities(mActivities);
     archive& make_nvp("grp", activities) & make_nvp("tag", mTag);
     if (Archive::is_loading::value && std::find(mActivities.begin(), mActivities.end(), nullptr) != mActivities.end())

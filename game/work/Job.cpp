@@ -358,8 +358,6 @@ SkillType Job::getSkill() const
 template <class Archive>
 void Job::serialize(Archive& archive, unsigned int version)
 {
-    if (Archive::is_loading::value)
-        refuseNewerRecord(version, 0, "a job");
     using boost::serialization::make_nvp;
     // Saving leaves the job as it is: each activity writes itself as a snapshot.
     int workType = mWorkType;
@@ -374,6 +372,7 @@ void Job::serialize(Archive& archive, unsigned int version)
     }
     SavedClaims& claims = SavedClaims::of(archive);
     claims.note(this);
+    refuseNewerRecord(version, 0, "a job");
     try
     {
         archive& make_nvp("workType", workType);

@@ -586,12 +586,13 @@ void Workplace::refreshWorkerCount()
 template <class Archive>
 void Workplace::serialize(Archive& archive, unsigned int version)
 {
-    if (Archive::is_loading::value)
-        refuseNewerRecord(version, 0, "a workplace");
     using boost::serialization::make_nvp;
     Job* job = Archive::is_saving::value ? getSavedJob() : nullptr;
     if (Archive::is_loading::value)
+    {
         SavedClaims::of(archive).note(this);
+        refuseNewerRecord(version, 0, "a workplace");
+    }
     archive& make_nvp("type", mType);
     if (Archive::is_loading::value && mType != WT_TILE_CONTENT && mType != WT_BUILDING)
         QOR_THROW("Bad saved workplace: type " + std::to_string(static_cast<int>(mType)));
