@@ -202,14 +202,15 @@ void AnimalManager::save(Archive& archive, unsigned int /*version*/) const
 }
 
 template <class Archive>
-void AnimalManager::load(Archive& archive, unsigned int /*version*/)
+void AnimalManager::load(Archive& archive, unsigned int version)
 {
+    refuseNewerRecord(version, 0, "the animals");
     // A load replaces what an earlier one left; nothing of a refused list is kept.
     mLoadedTraits.clear();
     mTraits.clear();
-    std::vector<AnimalTraits*> read;
-    std::vector<std::unique_ptr<AnimalTraits>> loaded;
+    // The list is read as a whole; a refusal frees every record read that nothing holds.
     SavedClaims& claims = SavedClaims::of(archive);
+    std::vector<AnimalTraits*> read;
     try
     {
         SavedCollection<std::vector<AnimalTraits*>> saved(read, kMaxSavedAnimals);
@@ -217,39 +218,25 @@ void AnimalManager::load(Archive& archive, unsigned int /*version*/)
     }
     catch (const boost::archive::archive_exception& e)
     {
-        freeRead(read);
+        claims.freeUnclaimed();
         QOR_THROW(std::string("Bad saved animals: ") + e.what());
     }
     catch (...)
     {
-        freeRead(read);
+        claims.freeUnclaimed();
         throw;
     }
+    std::vector<std::unique_ptr<AnimalTraits>> loaded;
     for (AnimalTraits* traits : read)
     {
-        if (traits && claims.claim(traits))
-            loaded.emplace_back(traits);
-        else
+        if (!claims.claim(traits))
         {
-            // The list is refused: the records already taken go with `loaded`, the rest here.
-            for (std::unique_ptr<AnimalTraits>& taken : loaded)
-                taken.release();
-            freeRead(read);
+            claims.freeUnclaimed();
             QOR_THROW("Bad saved animals: a record is missing or named twice");
         }
+        loaded.emplace_back(traits);
     }
     mLoadedTraits = std::move(loaded);
-}
-
-void AnimalManager::freeRead(std::vector<AnimalTraits*>& read)
-{
-    std::set<AnimalTraits*> freed;
-    for (AnimalTraits* traits : read)
-    {
-        if (traits && freed.insert(traits).second)
-            delete traits;
-    }
-    read.clear();
 }
 
 // The archives the farm is saved in.

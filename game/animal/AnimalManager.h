@@ -94,8 +94,6 @@ private:
     AnimalTraits* stepTraits(const Animal* pAnimal, int step);
     /// Copies of the traits of the animals as they stand, with their poses.
     std::vector<std::unique_ptr<AnimalTraits>> snapshotTraits() const;
-    /// Frees the records of a refused list, each once.
-    static void freeRead(std::vector<AnimalTraits*>& read);
 
     std::vector<AnimalTraits*> mTraits;                      ///< of living animals; not owned
     std::vector<std::unique_ptr<AnimalTraits>> mLoadedTraits; ///< loaded, not yet restored

@@ -233,15 +233,22 @@ void AreaManager::onAreaUnlockChanged(Area& area, bool opened)
 }
 
 template <class Archive>
-void Area::serialize(Archive& archive, unsigned int /*version*/)
+void Area::serialize(Archive& archive, unsigned int version)
 {
     using boost::serialization::make_nvp;
+    if (Archive::is_loading::value)
+    {
+        SavedClaims::of(archive).note(this);
+        refuseNewerRecord(version, 0, "an area");
+    }
     archive& make_nvp("id", mId) & make_nvp("unlocked", mUnlocked) & make_nvp("clearing", mClearing);
 }
 
 template <class Archive>
-void AreaManager::serialize(Archive& archive, unsigned int /*version*/)
+void AreaManager::serialize(Archive& archive, unsigned int version)
 {
+    if (Archive::is_loading::value)
+        refuseNewerRecord(version, 0, "the areas");
     using boost::serialization::make_nvp;
     std::vector<Area*> areas;
     SavedCollection<std::vector<Area*>> saved(areas);
@@ -252,40 +259,34 @@ void AreaManager::serialize(Archive& archive, unsigned int /*version*/)
         archive& make_nvp("areas", saved);
         return;
     }
-    // Owned one by one as they are checked; an area named twice is one object, freed once.
+    // The areas read are this record's, each once; a refused list frees them.
+    SavedClaims& claims = SavedClaims::of(archive);
     std::vector<std::unique_ptr<Area>> loaded;
-    std::set<Area*> taken;
-    const auto freeRest = [&areas, &taken] {
-        for (Area* area : areas)
-        {
-            if (area && taken.insert(area).second)
-                delete area;
-        }
-    };
     try
     {
         archive& make_nvp("areas", saved);
+        for (Area* area : areas)
+        {
+            if (!claims.claim(area))
+                QOR_THROW("Bad saved areas: an area is missing or named twice");
+            loaded.emplace_back(area);
+        }
     }
     catch (...)
     {
-        freeRest();
+        for (Area* area : areas)
+        {
+            if (claims.claim(area))
+                loaded.emplace_back(area);
+        }
         throw;
     }
     const std::vector<int> ids = mScenario.getAreaIds();
     std::set<int> seen;
-    for (Area* area : areas)
+    for (const std::unique_ptr<Area>& area : loaded)
     {
-        if (!area || !taken.insert(area).second)
-        {
-            freeRest();
-            QOR_THROW("Bad saved areas: an area is missing or named twice");
-        }
-        loaded.emplace_back(area);
         if (std::find(ids.begin(), ids.end(), area->mId) == ids.end() || !seen.insert(area->mId).second)
-        {
-            freeRest();
             QOR_THROW("Bad saved areas: area " + std::to_string(area->mId) + " is not one of the scenario's or comes twice");
-        }
     }
     mAreas = std::move(loaded);
 }

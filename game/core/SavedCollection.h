@@ -12,12 +12,103 @@
 #include <boost/serialization/tracking.hpp>
 
 #include <cstddef>
+#include <map>
 #include <set>
 #include <string>
 #include <type_traits>
+#include <typeindex>
+#include <typeinfo>
+#include <utility>
+#include <vector>
 
 namespace Game
 {
+
+/** A record stored by a newer game than this one: its stored class
+    version is above the class's own. The archive reads such a record as if
+    it were current, so every record refuses it itself: throws
+    QOR::Exception naming the record. */
+inline void refuseNewerRecord(unsigned int stored, unsigned int current, const char* record)
+{
+    if (stored > current)
+        QOR_THROW(std::string("Bad saved farm: ") + record + " of version " + std::to_string(stored) +
+                  ", newer than this game's " + std::to_string(current));
+}
+
+/** What the records read from one archive are and what they have taken
+    over. The archive resolves a reference to a record already read by its
+    number alone, so a damaged or forged number can name a record of
+    another kind: every record that can be referred to notes itself here as
+    it is read (note), and every reference read is checked against the
+    notes (expect). A record taken over is claimed, so that an object the
+    archive names twice is owned by one record only and freed once. Kept by
+    the archive as its helper. */
+class SavedClaims
+{
+public:
+    SavedClaims() = default;
+    SavedClaims(const SavedClaims&) = delete;
+    SavedClaims& operator=(const SavedClaims&) = delete;
+
+    /** True the first time the object is claimed: its claimer owns it from
+        then on; null is never claimed. */
+    bool claim(const void* object) { return object && mClaimed.insert(object).second; }
+
+    /** The record of kind T at this address is being read. Until a record
+        that owns it claims it, the record is the archive's: freeUnclaimed
+        deletes it. */
+    template <class T>
+    void note(const T* record)
+    {
+        if (mKinds.insert_or_assign(record, std::type_index(typeid(T))).second)
+            mNoted.emplace_back(record, [](const void* object) { delete static_cast<const T*>(object); });
+    }
+    /// Some record read is owned by none.
+    bool hasUnclaimed() const
+    {
+        for (const auto& noted : mNoted)
+        {
+            if (!mClaimed.count(noted.first))
+                return true;
+        }
+        return false;
+    }
+    /** After a refused read: deletes every record read that no record
+        claimed, the last read first (a record's own parts are claimed by it
+        and go with it). */
+    void freeUnclaimed()
+    {
+        for (auto it = mNoted.rbegin(); it != mNoted.rend(); ++it)
+        {
+            if (mClaimed.insert(it->first).second)
+                it->second(it->first);
+        }
+    }
+    /** A reference read: null, or a record of kind T read from this
+        archive; else throws QOR::Exception naming what held it. */
+    template <class T>
+    void expect(const T* record, const char* holder) const
+    {
+        if (!record)
+            return;
+        const auto it = mKinds.find(record);
+        if (it == mKinds.end() || it->second != std::type_index(typeid(T)))
+            QOR_THROW(std::string("Bad saved farm: ") + holder + " refers to a record of another kind");
+    }
+
+    /// The claims of the archive being read.
+    template <class Archive>
+    static SavedClaims& of(Archive& archive)
+    {
+        return archive.template get_helper<SavedClaims>(&sHelperKey);
+    }
+
+private:
+    static inline char sHelperKey = 0; ///< its address tells the archive's helpers apart
+    std::set<const void*> mClaimed;
+    std::map<const void*, std::type_index> mKinds; ///< every record read that can be referred to
+    std::vector<std::pair<const void*, void (*)(const void*)>> mNoted; ///< in reading order, with their deleters
+};
 
 /** A vector or list of the saved farm, of pointers to records or of plain
     values (numbers and enumerations), in the archive's own collection
@@ -61,8 +152,9 @@ public:
     }
 
     template <class Archive>
-    void load(Archive& archive, unsigned int /*version*/)
+    void load(Archive& archive, unsigned int version)
     {
+        refuseNewerRecord(version, 0, "a list");
         boost::serialization::collection_size_type count(0);
         archive >> boost::serialization::make_nvp("count", count);
         if (static_cast<std::size_t>(count) > mMaxItems)
@@ -74,35 +166,25 @@ public:
         {
             Item item{};
             archive >> boost::serialization::make_nvp("item", item);
+            expectRecord(archive, item);
             mItems.push_back(item);
         }
     }
     BOOST_SERIALIZATION_SPLIT_MEMBER()
 
 private:
-    Container& mItems;
-    std::size_t mMaxItems; ///< most items a read accepts
-};
-
-/** What the records read from one archive have taken over, so that an
-    object the archive names twice (a damaged or forged text) is owned by
-    one record only and freed once. Kept by the archive as its helper. */
-class SavedClaims
-{
-public:
-    /// True the first time the object is claimed; null is never claimed.
-    bool claim(const void* object) { return object && mClaimed.insert(object).second; }
-
-    /// The claims of the archive being read.
-    template <class Archive>
-    static SavedClaims& of(Archive& archive)
+    template <class Archive, class T>
+    static void expectRecord(Archive& archive, T* item)
     {
-        return archive.template get_helper<SavedClaims>(&sHelperKey);
+        SavedClaims::of(archive).expect(item, "a list");
+    }
+    template <class Archive, class T>
+    static void expectRecord(Archive&, const T&)
+    {
     }
 
-private:
-    static inline char sHelperKey = 0; ///< its address tells the archive's helpers apart
-    std::set<const void*> mClaimed;
+    Container& mItems;
+    std::size_t mMaxItems; ///< most items a read accepts
 };
 
 } // namespace Game

@@ -62,8 +62,10 @@ int textAsInt(const TiXmlElement& element)
 } // namespace
 
 template <class Archive>
-void CharacterSkill::serialize(Archive& archive, unsigned int /*version*/)
+void CharacterSkill::serialize(Archive& archive, unsigned int version)
 {
+    if (Archive::is_loading::value)
+        refuseNewerRecord(version, 0, "a skill");
     int type = mType;
     archive& boost::serialization::make_nvp("type", type);
     archive& boost::serialization::make_nvp("exp", mExperience);
@@ -452,6 +454,8 @@ template <class Archive>
 void CharacterTraits::load(Archive& archive, unsigned int version)
 {
     using boost::serialization::make_nvp;
+    SavedClaims::of(archive).note(this);
+    refuseNewerRecord(version, 1, "a person");
     int role = 0;
     archive >> make_nvp("name", mName) >> make_nvp("role", role) >> make_nvp("sex", mMale)
             >> make_nvp("body", mBody) >> make_nvp("head", mHead) >> make_nvp("hair", mHair)

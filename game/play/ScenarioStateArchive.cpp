@@ -24,8 +24,10 @@ namespace boost
 namespace serialization
 {
 template <class Archive>
-void serialize(Archive& archive, Game::FiscalYearStats& year, unsigned int /*version*/)
+void serialize(Archive& archive, Game::FiscalYearStats& year, unsigned int version)
 {
+    if (Archive::is_loading::value)
+        Game::refuseNewerRecord(version, 0, "a year");
     archive& make_nvp("grains", year.grains) & make_nvp("vegetables", year.vegetables) &
         make_nvp("fruits", year.fruits) & make_nvp("animals", year.animals) & make_nvp("inventory", year.inventory) &
         make_nvp("incomes", year.incomes) & make_nvp("investments", year.investments) &
@@ -50,7 +52,9 @@ const std::size_t kMaxSavedCharacters = 1000;
 template <class Archive, std::size_t N>
 void serializeGrades(Archive& archive, const char* name, std::array<int, N>& grades)
 {
-    std::vector<int> saved(grades.begin(), grades.end());
+    std::vector<int> saved;
+    if (!Archive::is_loading::value)
+        saved.assign(grades.begin(), grades.end());
     SavedCollection<std::vector<int>> list(saved, N);
     archive& boost::serialization::make_nvp(name, list);
     if (!Archive::is_loading::value)
@@ -66,9 +70,14 @@ void serializeGrades(Archive& archive, const char* name, std::array<int, N>& gra
 } // namespace
 
 template <class Archive>
-void ScenarioGoal::serialize(Archive& archive, unsigned int /*version*/)
+void ScenarioGoal::serialize(Archive& archive, unsigned int version)
 {
     using boost::serialization::make_nvp;
+    if (Archive::is_loading::value)
+    {
+        SavedClaims::of(archive).note(this);
+        refuseNewerRecord(version, 0, "a goal");
+    }
     archive& make_nvp("id", mId) & make_nvp("prgrs", mProgress) & make_nvp("life", mLife);
     if (Archive::is_loading::value && (mProgress < 0 || mLife < 0))
         QOR_THROW("Bad saved goal " + std::to_string(mId) + ": progress " + std::to_string(mProgress) + ", life " +
@@ -76,8 +85,10 @@ void ScenarioGoal::serialize(Archive& archive, unsigned int /*version*/)
 }
 
 template <class Archive>
-void ScenarioGoalManager::serialize(Archive& archive, unsigned int /*version*/)
+void ScenarioGoalManager::serialize(Archive& archive, unsigned int version)
 {
+    if (Archive::is_loading::value)
+        refuseNewerRecord(version, 0, "the goals");
     using boost::serialization::make_nvp;
     std::list<ScenarioGoal*> goals;
     SavedCollection<std::list<ScenarioGoal*>> savedGoals(goals);
@@ -89,15 +100,15 @@ void ScenarioGoalManager::serialize(Archive& archive, unsigned int /*version*/)
         archive& make_nvp("goals", savedGoals) & make_nvp("queue", queue);
         return;
     }
+    SavedClaims& claims = SavedClaims::of(archive);
     std::vector<std::unique_ptr<ScenarioGoal>> loaded;
     std::vector<int> queue;
-    std::set<ScenarioGoal*> taken;
     try
     {
         archive& make_nvp("goals", savedGoals);
         for (ScenarioGoal* goal : goals)
         {
-            if (!goal || !taken.insert(goal).second)
+            if (!claims.claim(goal))
                 QOR_THROW("Bad saved goals: a goal is missing or named twice");
             loaded.emplace_back(goal);
         }
@@ -108,8 +119,8 @@ void ScenarioGoalManager::serialize(Archive& archive, unsigned int /*version*/)
     {
         for (ScenarioGoal* goal : goals)
         {
-            if (goal && taken.insert(goal).second)
-                delete goal;
+            if (claims.claim(goal))
+                loaded.emplace_back(goal);
         }
         throw;
     }
@@ -119,8 +130,10 @@ void ScenarioGoalManager::serialize(Archive& archive, unsigned int /*version*/)
 }
 
 template <class Archive>
-void ScenarioState::serialize(Archive& archive, unsigned int /*version*/)
+void ScenarioState::serialize(Archive& archive, unsigned int version)
 {
+    if (Archive::is_loading::value)
+        refuseNewerRecord(version, 0, "the scenario state");
     using boost::serialization::make_nvp;
     archive& make_nvp("goalsMngr", *mpGoalManager) & make_nvp("cash", mCash);
 
@@ -134,14 +147,14 @@ void ScenarioState::serialize(Archive& archive, unsigned int /*version*/)
     }
     else
     {
+        SavedClaims& claims = SavedClaims::of(archive);
         std::vector<std::unique_ptr<CharacterTraits>> loaded;
-        std::set<CharacterTraits*> taken;
         try
         {
             archive& make_nvp("characters", savedCharacters);
             for (CharacterTraits* traits : characters)
             {
-                if (!traits || !taken.insert(traits).second)
+                if (!claims.claim(traits))
                     QOR_THROW("Bad saved people: a person is missing or named twice");
                 loaded.emplace_back(traits);
             }
@@ -150,8 +163,8 @@ void ScenarioState::serialize(Archive& archive, unsigned int /*version*/)
         {
             for (CharacterTraits* traits : characters)
             {
-                if (traits && taken.insert(traits).second)
-                    delete traits;
+                if (claims.claim(traits))
+                    loaded.emplace_back(traits);
             }
             throw;
         }
@@ -170,8 +183,11 @@ void ScenarioState::serialize(Archive& archive, unsigned int /*version*/)
 
     // The weather is saved as the enumeration it is, with its class information.
     std::vector<WeatherType> weather;
-    for (const int kind : mWeather)
-        weather.push_back(static_cast<WeatherType>(kind));
+    if (!Archive::is_loading::value)
+    {
+        for (const int kind : mWeather)
+            weather.push_back(static_cast<WeatherType>(kind));
+    }
     SavedCollection<std::vector<WeatherType>> savedWeather(weather);
     archive& make_nvp("weather", savedWeather);
     if (Archive::is_loading::value)

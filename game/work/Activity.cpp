@@ -40,9 +40,14 @@ ActivitySpot::ActivitySpot(const Ogre::Vector2& position, const Ogre::Vector2& d
 }
 
 template <class Archive>
-void ActivitySpot::serialize(Archive& archive, unsigned int /*version*/)
+void ActivitySpot::serialize(Archive& archive, unsigned int version)
 {
     using boost::serialization::make_nvp;
+    if (Archive::is_loading::value)
+    {
+        SavedClaims::of(archive).note(this);
+        refuseNewerRecord(version, 0, "an activity spot");
+    }
     archive& make_nvp("pos_x", mPosition.x) & make_nvp("pos_y", mPosition.y) & make_nvp("dir_x", mDirection.x) &
         make_nvp("dir_y", mDirection.y);
     if (Archive::is_loading::value && (!std::isfinite(mPosition.x) || !std::isfinite(mPosition.y) ||
@@ -255,9 +260,12 @@ void Activity::save(Archive& archive, unsigned int /*version*/) const
 }
 
 template <class Archive>
-void Activity::load(Archive& archive, unsigned int /*version*/)
+void Activity::load(Archive& archive, unsigned int version)
 {
     using boost::serialization::make_nvp;
+    SavedClaims& claims = SavedClaims::of(archive);
+    claims.note(this);
+    refuseNewerRecord(version, 0, "an activity");
     std::string type;
     int state = 0;
     archive >> make_nvp("type", type) >> make_nvp("state", state);
@@ -267,19 +275,34 @@ void Activity::load(Archive& archive, unsigned int /*version*/)
     mState = static_cast<ActivityState>(state);
     SavedCollection<std::vector<Activity*>> triggers(mTriggers);
     SavedCollection<std::vector<ActivitySpot*>> spots(mSpots);
-    archive >> make_nvp("triggers", triggers) >> make_nvp("owner", mpOwner) >> make_nvp("isTask", mIsTask) >>
-        make_nvp("unfTime", mUnfTime) >> make_nvp("time", mTime) >> make_nvp("walkDist", mWalkDist) >>
-        make_nvp("timePlan", mTimePlan) >> make_nvp("tag", mTag) >> make_nvp("finEvt", mFinEvt) >>
-        make_nvp("spots", spots) >> make_nvp("group", mpGroup);
+    // The spots read are the activity's; one that another activity holds stays that one's.
+    const auto keepOwnSpots = [this, &claims] {
+        const std::size_t read = mSpots.size();
+        mSpots.erase(std::remove_if(mSpots.begin(), mSpots.end(),
+                                    [&claims](const ActivitySpot* spot) { return !claims.claim(spot); }),
+                     mSpots.end());
+        return mSpots.size() == read;
+    };
+    try
+    {
+        archive >> make_nvp("triggers", triggers) >> make_nvp("owner", mpOwner) >> make_nvp("isTask", mIsTask) >>
+            make_nvp("unfTime", mUnfTime) >> make_nvp("time", mTime) >> make_nvp("walkDist", mWalkDist) >>
+            make_nvp("timePlan", mTimePlan) >> make_nvp("tag", mTag) >> make_nvp("finEvt", mFinEvt) >>
+            make_nvp("spots", spots) >> make_nvp("group", mpGroup);
+    }
+    catch (...)
+    {
+        keepOwnSpots();
+        throw;
+    }
+    if (!keepOwnSpots())
+        QOR_THROW("Bad saved activity " + type + ": a spot is missing or another's");
+    claims.expect(mpOwner, "an activity");
+    claims.expect(mpGroup, "an activity");
     for (const float seconds : {mUnfTime, mTime, mWalkDist, mTimePlan})
     {
         if (!std::isfinite(seconds) || seconds < 0.0f)
             QOR_THROW("Bad saved activity " + type + ": a time or distance of " + std::to_string(seconds));
-    }
-    for (const ActivitySpot* spot : mSpots)
-    {
-        if (!spot)
-            QOR_THROW("Bad saved activity " + type + ": a spot is missing");
     }
     if (std::find(mTriggers.begin(), mTriggers.end(), nullptr) != mTriggers.end())
         QOR_THROW("Bad saved activity " + type + ": a prerequisite is missing");
@@ -323,9 +346,14 @@ Activity* ActivityGroup::getActivityByTag(int tag) const
 }
 
 template <class Archive>
-void ActivityGroup::serialize(Archive& archive, unsigned int /*version*/)
+void ActivityGroup::serialize(Archive& archive, unsigned int version)
 {
     using boost::serialization::make_nvp;
+    if (Archive::is_loading::value)
+    {
+        SavedClaims::of(archive).note(this);
+        refuseNewerRecord(version, 0, "an activity group");
+    }
     SavedCollection<std::vector<Activity*>> activities(mActivities);
     archive& make_nvp("grp", activities) & make_nvp("tag", mTag);
     if (Archive::is_loading::value && std::find(mActivities.begin(), mActivities.end(), nullptr) != mActivities.end())

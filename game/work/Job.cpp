@@ -356,33 +356,39 @@ SkillType Job::getSkill() const
 }
 
 template <class Archive>
-void Job::serialize(Archive& archive, unsigned int /*version*/)
+void Job::serialize(Archive& archive, unsigned int version)
 {
     using boost::serialization::make_nvp;
     // Saving leaves the job as it is: each activity writes itself as a snapshot.
     int workType = mWorkType;
-    archive& make_nvp("workType", workType);
-    if (Archive::is_loading::value)
-    {
-        mWorkType = static_cast<WorkType>(workType);
-        findAttributes();
-    }
     SavedCollection<std::vector<Activity*>> activities(mActivities);
     SavedCollection<std::vector<ActivityGroup*>> groups(mActGroups);
-    archive& make_nvp("progress", mProgress) & make_nvp("finished", mFinished);
+    if (!Archive::is_loading::value)
+    {
+        archive& make_nvp("workType", workType) & make_nvp("progress", mProgress) & make_nvp("finished", mFinished) &
+            make_nvp("activities", activities) & make_nvp("actGroups", groups) & make_nvp("tasks", mTasks) &
+            make_nvp("finTasks", mFinTasks) & make_nvp("override", mOverride);
+        return;
+    }
+    SavedClaims& claims = SavedClaims::of(archive);
+    claims.note(this);
+    refuseNewerRecord(version, 0, "a job");
     try
     {
-        archive& make_nvp("activities", activities) & make_nvp("actGroups", groups);
+        archive& make_nvp("workType", workType);
+        mWorkType = static_cast<WorkType>(workType);
+        findAttributes();
+        archive& make_nvp("progress", mProgress) & make_nvp("finished", mFinished) &
+            make_nvp("activities", activities) & make_nvp("actGroups", groups) & make_nvp("tasks", mTasks) &
+            make_nvp("finTasks", mFinTasks) & make_nvp("override", mOverride);
     }
     catch (...)
     {
-        if (Archive::is_loading::value)
-            keepClaimedOnly(SavedClaims::of(archive));
+        // What the lists hold goes with the job; what they name of others' stays theirs.
+        keepClaimedOnly(claims);
         throw;
     }
-    archive& make_nvp("tasks", mTasks) & make_nvp("finTasks", mFinTasks) & make_nvp("override", mOverride);
-    if (Archive::is_loading::value)
-        checkLoaded(SavedClaims::of(archive));
+    checkLoaded(claims);
 }
 
 void Job::keepClaimedOnly(SavedClaims& claims)

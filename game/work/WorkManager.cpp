@@ -509,8 +509,10 @@ void WorkManager::setListener(WorkManagerListener* listener)
 // Saving
 
 template <class Archive>
-void WorkManager::serialize(Archive& archive, unsigned int /*version*/)
+void WorkManager::serialize(Archive& archive, unsigned int version)
 {
+    if (Archive::is_loading::value)
+        refuseNewerRecord(version, 0, "the workplaces");
     using boost::serialization::make_nvp;
     std::list<Workplace*> workplaces;
     if (Archive::is_saving::value)
@@ -526,25 +528,26 @@ void WorkManager::serialize(Archive& archive, unsigned int /*version*/)
     }
     // Until they are listed the workplaces read are this record's to free; one named twice is freed once.
     SavedClaims& claims = SavedClaims::of(archive);
+    std::vector<Workplace*> mine;
     try
     {
         archive& make_nvp("workplaces", saved);
         for (Workplace* workplace : workplaces)
         {
-            if (!workplace)
-                QOR_THROW("Bad saved workplaces: one is missing");
-            if (!claims.claim(workplace))
-                QOR_THROW("Bad saved workplaces: one is named twice");
+            if (!workplace || !claims.claim(workplace))
+                QOR_THROW("Bad saved workplaces: one is missing or named twice");
+            mine.push_back(workplace);
         }
     }
     catch (...)
     {
-        std::set<Workplace*> freed;
         for (Workplace* workplace : workplaces)
         {
-            if (workplace && freed.insert(workplace).second)
-                delete workplace;
+            if (claims.claim(workplace))
+                mine.push_back(workplace);
         }
+        for (Workplace* workplace : mine)
+            delete workplace;
         throw;
     }
     for (Workplace* workplace : workplaces)

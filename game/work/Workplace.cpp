@@ -584,14 +584,21 @@ void Workplace::refreshWorkerCount()
 }
 
 template <class Archive>
-void Workplace::serialize(Archive& archive, unsigned int /*version*/)
+void Workplace::serialize(Archive& archive, unsigned int version)
 {
     using boost::serialization::make_nvp;
     Job* job = Archive::is_saving::value ? getSavedJob() : nullptr;
+    if (Archive::is_loading::value)
+    {
+        SavedClaims::of(archive).note(this);
+        refuseNewerRecord(version, 0, "a workplace");
+    }
     archive& make_nvp("type", mType);
     if (Archive::is_loading::value && mType != WT_TILE_CONTENT && mType != WT_BUILDING)
         QOR_THROW("Bad saved workplace: type " + std::to_string(static_cast<int>(mType)));
     archive& make_nvp("job", job);
+    if (Archive::is_loading::value)
+        SavedClaims::of(archive).expect(job, "a workplace");
     // A job that another workplace of the archive holds stays that one's.
     if (Archive::is_loading::value && job && !SavedClaims::of(archive).claim(job))
         QOR_THROW("Bad saved workplace: its job belongs to another workplace");

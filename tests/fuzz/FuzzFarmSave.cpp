@@ -18,16 +18,32 @@ namespace FarmSaveFuzz
 class FarmBench : public PlayTest::FarmScene
 {
 public:
-    FarmBench() { SetUp(); }
+    FarmBench()
+    {
+        SetUp();
+        mSettings = settings();
+    }
     void TestBody() override {}
 
-    /// The scenario's farm as built for a load; the one before is deleted first.
+    /** The scenario's farm as built for a load, on a new scene as the play
+        state clears it between plays; the farm before is deleted first. */
     Game::Farm& freshFarm()
     {
         mpFarm.reset();
         executor.calls.clear();
+        mpBuilder.reset();
+        // The effects' nodes go with the scene.
+        mpEffects->destroyAllEffects();
+        mpHost.reset();
+        OrvalenTest::clearScenes();
+        mScene = OrvalenTest::createTestScene();
+        mpHost.reset(new OrvalenTest::PresentTestHost(mScene));
+        mpBuilder.reset(new Game::FarmBuilder(&ui, mSettings));
         return build("greenvale_1");
     }
+
+private:
+    Game::FarmBuildSettings mSettings; ///< one user folder for the whole run
 };
 
 /// Steps of play that a farm which took the save runs.

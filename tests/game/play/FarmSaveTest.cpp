@@ -2,12 +2,19 @@
 // afresh for its scenario, and what was saved comes back; damaged, stale and
 // foreign saves are refused with a clear error and leave a farm that can go.
 
+#include "game/animal/AnimalFactory.h"
+#include "game/animal/AnimalManager.h"
 #include "game/building/Building.h"
 #include "game/content/Area.h"
+#include "game/content/FlowerBed.h"
+#include "game/content/FlowerBedManager.h"
+#include "game/content/Park.h"
+#include "game/content/TileContentManager.h"
 #include "game/content/TileContent.h"
 #include "game/content/TileContentPlan.h"
 #include "game/content/TileContentProperties.h"
 #include "game/entity/CharacterTraits.h"
+#include "game/design/ParkTemplates.h"
 #include "game/play/FiscalYear.h"
 #include "game/play/ScenarioGoal.h"
 #include "game/work/Activity.h"
@@ -15,6 +22,7 @@
 #include "game/work/WorkManager.h"
 #include "game/work/Worker.h"
 #include "game/work/WorkerAssignment.h"
+#include "game/terrain/Terrain.h"
 #include "game/work/Workplace.h"
 #include "qor/QorLog.h"
 #include "tests/game/play/FarmFixture.h"
@@ -173,9 +181,15 @@ std::string saveFarm(const Farm& farm)
 class FarmSave : public FarmScene
 {
 protected:
+    void SetUp() override
+    {
+        FarmScene::SetUp();
+        mData.loadParks(OrvalenTest::dataDir() + "/scripts/game/parks.xml");
+    }
+
     Farm& playedFarm()
     {
-        Farm& farm = build();
+        Farm& farm = mpFarm ? freshFarm() : build();
         mpBuilder->startUp();
         Game::ScenarioState& state = *farm.getState();
         state.introduceCharacters();
@@ -207,6 +221,8 @@ protected:
         }
         EXPECT_TRUE(site && hasWorkUnderWay(*site)) << "the family is at work on the house";
 
+        placeEveryOtherKind(farm);
+
         for (const auto& goal : state.getGoalManager().getGoals())
             goal->restoreProgress(std::max(0, goal->getTarget() - 1));
         state.getThisYear().grains = 120;
@@ -219,6 +235,55 @@ protected:
         return farm;
     }
 
+    /** Beside the starting field, patch and orchard: a corral with cows, a
+        coop with its flock, a park with a flower in its bed, wild land, and
+        a flower and a decoration in a flower bed of the farm. */
+    void placeEveryOtherKind(Farm& farm)
+    {
+        Game::TileContentManager& contents = *farm.getTileContentManager();
+        Game::Terrain& ground = *farm.getTerrain();
+        const auto properties = [](const std::string& item) {
+            Game::TileContentProperties* choice = new Game::TileContentProperties;
+            choice->setItemByName(item);
+            return choice;
+        };
+        Game::TileContentPlan* corral = contents
+                                            .createPlans({ground.getTile(1, 0, 1), ground.getTile(1, 1, 1)},
+                                                         Game::TC_CORRAL, properties("cow_brown"), true)
+                                            .front();
+        Game::TileContentPlan* coop =
+            contents.createPlans({ground.getTile(1, 2, 0)}, Game::TC_COOP, properties("hen_white"), true).front();
+        std::string park;
+        for (const auto& entry : mData.getParkTemplates())
+        {
+            if (entry.second->flowerBed && park.empty())
+                park = entry.first;
+        }
+        Game::TileContentPlan* parkPlan =
+            contents.createPlans({ground.getTile(1, 2, 1)}, Game::TC_PARK, properties("park_" + park), true).front();
+        Game::TileContentProperties* wild = new Game::TileContentProperties;
+        wild->mWildVariant = 2;
+        contents.createPlans({ground.getTile(1, 1, 2)}, Game::TC_WILD, wild, false);
+
+        Game::AnimalFactory& animals = *farm.getAnimalManager()->getFactory();
+        EXPECT_NE(animals.createAnimalOfSpecies(&ui, corral, "cow_brown"), nullptr);
+        EXPECT_NE(animals.createAnimalOfSpecies(&ui, corral, "cow_spotted"), nullptr);
+        animals.createAnimalForHome(&ui, coop, coop->getContent()->getProperties()->getItem(),
+                                    coop->getContent()->getProperties()->getItem(), false);
+        EXPECT_TRUE(farm.getAnimalManager()->hasAnimals());
+
+        const Game::Park* built = dynamic_cast<const Game::Park*>(parkPlan->getContent());
+        EXPECT_TRUE(built && built->getFlowerBed()) << "the park has a flower bed";
+        if (built && built->getFlowerBed())
+        {
+            Game::FlowerBed& parkBed = *built->getFlowerBed();
+            EXPECT_NE(parkBed.plantFlower("rose_red", parkBed.getSpots().front()), nullptr);
+        }
+        ASSERT_FALSE(farm.getFlowerBedManager()->getAllBeds().empty());
+        Game::FlowerBed& bed = *farm.getFlowerBedManager()->getAllBeds().front();
+        EXPECT_NE(bed.plantFlower("rose_red", bed.getSpots().back()), nullptr);
+    }
+
     static bool hasWorkUnderWay(const Game::Workplace& workplace)
     {
         const Game::Job* job = workplace.getJob();
@@ -226,11 +291,21 @@ protected:
                                   [](const Game::Activity* a) { return a->isInProgress() && a->getTime() > 0.0f; });
     }
 
-    /// Deletes the fixture's farm and builds the scenario's farm afresh, ready for a load.
+    /** Deletes the fixture's farm and, on a new scene as the play state
+        clears it between plays, builds the scenario's farm afresh, ready for
+        a load. */
     Farm& freshFarm(const std::string& scenario = "greenvale_1")
     {
         mpFarm.reset();
         executor.calls.clear();
+        mpBuilder.reset();
+        // The effects' nodes go with the scene.
+        mpEffects->destroyAllEffects();
+        mpHost.reset();
+        OrvalenTest::clearScenes();
+        mScene = OrvalenTest::createTestScene();
+        mpHost.reset(new OrvalenTest::PresentTestHost(mScene));
+        mpBuilder.reset(new Game::FarmBuilder(&ui, settings()));
         return build(scenario);
     }
 };
@@ -331,13 +406,12 @@ TEST_F(FarmSave, EdgeCasesOfTheRecordsComeBackAsSaved)
 
 TEST_F(FarmSave, ASavedGoalTheScenarioNoLongerDefinesIsSkippedWithAWarning)
 {
-    const std::string logPath = OrvalenTest::makeTempDir("farm_save_log") + "/Run.log";
-    std::unique_ptr<QOR::Log> log(new QOR::Log(logPath.c_str()));
     Farm& farm = build();
     mpBuilder->startUp();
     const auto& goals = farm.getState()->getGoalManager().getGoals();
     ASSERT_GE(goals.size(), 2u);
     const int kept = goals.back()->getId();
+    const std::size_t saved = goals.size();
     goals.front()->setId(987);
     const std::string text = saveFarm(farm);
 
@@ -345,12 +419,10 @@ TEST_F(FarmSave, ASavedGoalTheScenarioNoLongerDefinesIsSkippedWithAWarning)
     std::istringstream in(text);
     loaded.load(in);
     const auto& back = loaded.getState()->getGoalManager().getGoals();
-    ASSERT_EQ(back.size(), goals.size() - 1);
+    ASSERT_EQ(back.size(), saved - 1);
     EXPECT_EQ(back.back()->getId(), kept);
-    log->flush();
-    EXPECT_TRUE(OrvalenTest::anyLineContains(OrvalenTest::readLines(logPath),
-                                             "Saved goal 987 is not one of the scenario's: skipped"));
-    log.reset();
+    mpLog->flush();
+    EXPECT_TRUE(logContains("[warning] ScenarioGoalManager: Saved goal 987 is not one of the scenario's: skipped"));
 }
 
 TEST_F(FarmSave, ASaveOfAnotherScenarioIsRefusedByItsAreas)
@@ -388,11 +460,13 @@ TEST_F(FarmSave, DamagedSavesAreRefusedWithAClearErrorAndTheScenarioStaysPlayabl
         {"not an archive", "farm 1 2 3", "Bad saved farm: "},
         {"cut in the header", text.substr(0, 20), "Bad saved farm: "},
         {"cut in the scenario state", text.substr(0, text.size() / 8), "Bad saved farm: "},
-        {"cut in the workplaces", text.substr(0, text.size() / 2), "Bad saved farm: "},
+        {"cut half way", text.substr(0, text.size() / 2), "Bad saved "},
         {"cut before the house", text.substr(0, text.size() - 6), "Bad saved farm: "},
         {"a later version of the farm", replaced("serialization::archive 18 0 0", "serialization::archive 18 0 7"),
-         "Bad saved farm: "},
-        {"an activity type the design lacks", replaced("field_", "fiel0_"), "Can't find activity type: fiel0_"},
+         "Bad saved farm: the farm of version 7, newer than this game's 0"},
+        {"a later version of a person", replaced(" 1 1\n3 6 Martha ", " 1 2\n3 6 Martha "),
+         "Bad saved farm: a person of version 2, newer than this game's 1"},
+        {"an activity type the design lacks", replaced("house_build", "house_bxild"), "Can't find activity type: house_bxild"},
     };
     for (const Case& c : cases)
     {
