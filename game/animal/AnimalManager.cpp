@@ -7,6 +7,7 @@
 #include "game/animal/AnimalYard.h"
 #include "game/animal/AnimalYardManager.h"
 #include "game/building/FarmServices.h"
+#include "game/core/SavedCollection.h"
 #include "game/content/AnimalHome.h"
 #include "qor/QorAssert.h"
 #include "qor/QorException.h"
@@ -23,6 +24,7 @@
 #include <boost/serialization/nvp.hpp>
 #include <algorithm>
 #include <cstdint>
+#include <set>
 #include <string>
 
 namespace Game
@@ -160,41 +162,79 @@ void AnimalManager::clear()
     mLoadedTraits.clear();
 }
 
-template <class Archive>
-void AnimalManager::save(Archive& archive, unsigned int /*version*/) const
+std::vector<std::unique_ptr<AnimalTraits>> AnimalManager::snapshotTraits() const
 {
-    // Saving writes the animals' poses into their traits and rebuilds the
-    // list, which is a cache of the living animals, not saved state.
-    const_cast<AnimalManager*>(this)->collectTraits(true);
-    const std::uint32_t count = static_cast<std::uint32_t>(mTraits.size());
-    archive << boost::serialization::make_nvp("count", count);
-    for (const AnimalTraits* traits : mTraits)
-        archive << boost::serialization::make_nvp("traits", *traits);
+    std::vector<std::unique_ptr<AnimalTraits>> snapshot;
+    // While restoring, the list stands as loaded; the animals are not all there yet.
+    if (mRestoring)
+    {
+        for (const AnimalTraits* traits : mTraits)
+            snapshot.emplace_back(new AnimalTraits(*traits));
+        return snapshot;
+    }
+    if (!mpAnimalYardManager)
+        return snapshot;
+    std::vector<Animal*> animals;
+    for (const std::unique_ptr<AnimalYard>& yard : mpAnimalYardManager->getYards())
+        yard->collectAnimals(animals, true);
+    for (const Animal* animal : animals)
+    {
+        const AnimalTraits* traits = animal->getTraits();
+        if (!traits)
+            continue;
+        snapshot.emplace_back(new AnimalTraits(*traits));
+        snapshot.back()->owner = nullptr;
+        snapshot.back()->setPose(animal->getPosition(), animal->getNode()->getOrientation());
+    }
+    return snapshot;
 }
 
 template <class Archive>
-void AnimalManager::load(Archive& archive, unsigned int /*version*/)
+void AnimalManager::save(Archive& archive, unsigned int /*version*/) const
 {
-    // A load replaces what an earlier one left. Records are read by value
-    // into traits owned here, so that a refusal part way frees them all.
+    // Copies with the poses of this moment: the living animals and the list stay as they are.
+    const std::vector<std::unique_ptr<AnimalTraits>> snapshot = snapshotTraits();
+    std::vector<AnimalTraits*> traits;
+    for (const std::unique_ptr<AnimalTraits>& record : snapshot)
+        traits.push_back(record.get());
+    const SavedCollection<std::vector<AnimalTraits*>> saved(traits);
+    archive << boost::serialization::make_nvp("traits", saved);
+}
+
+template <class Archive>
+void AnimalManager::load(Archive& archive, unsigned int version)
+{
+    refuseNewerRecord(version, 0, "the animals");
+    // A load replaces what an earlier one left; nothing of a refused list is kept.
     mLoadedTraits.clear();
     mTraits.clear();
-    std::vector<std::unique_ptr<AnimalTraits>> loaded;
+    // The list is read as a whole; a refusal frees every record read that nothing holds.
+    SavedClaims& claims = SavedClaims::of(archive);
+    std::vector<AnimalTraits*> read;
     try
     {
-        std::uint32_t count = 0;
-        archive >> boost::serialization::make_nvp("count", count);
-        if (count > kMaxSavedAnimals)
-            QOR_THROW("Bad saved animals: " + std::to_string(count) + " animals");
-        for (std::uint32_t i = 0; i < count; ++i)
-        {
-            loaded.emplace_back(new AnimalTraits);
-            archive >> boost::serialization::make_nvp("traits", *loaded.back());
-        }
+        SavedCollection<std::vector<AnimalTraits*>> saved(read, kMaxSavedAnimals);
+        archive >> boost::serialization::make_nvp("traits", saved);
     }
     catch (const boost::archive::archive_exception& e)
     {
+        claims.freeUnclaimed();
         QOR_THROW(std::string("Bad saved animals: ") + e.what());
+    }
+    catch (...)
+    {
+        claims.freeUnclaimed();
+        throw;
+    }
+    std::vector<std::unique_ptr<AnimalTraits>> loaded;
+    for (AnimalTraits* traits : read)
+    {
+        if (!claims.claim(traits))
+        {
+            claims.freeUnclaimed();
+            QOR_THROW("Bad saved animals: a record is missing or named twice");
+        }
+        loaded.emplace_back(traits);
     }
     mLoadedTraits = std::move(loaded);
 }

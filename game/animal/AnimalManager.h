@@ -76,9 +76,10 @@ public:
     /// Forgets the list and frees the loaded traits that were never restored.
     void clear();
 
-    /** Writes the list collected with poses (as it stands while
-        restoring): "count", then each record as "traits"; the poses go
-        into the animals' traits. */
+    /** Writes "traits": copies of the traits of every animal with traits,
+        yard by yard, each with the animal's position and orientation of
+        this moment (while restoring, copies of the list as it stands).
+        Neither the animals nor the list change. */
     template <class Archive>
     void save(Archive& archive, unsigned int version) const;
     /** Reads the list into the loaded traits; a broken archive or a count
@@ -91,6 +92,8 @@ public:
 
 private:
     AnimalTraits* stepTraits(const Animal* pAnimal, int step);
+    /// Copies of the traits of the animals as they stand, with their poses.
+    std::vector<std::unique_ptr<AnimalTraits>> snapshotTraits() const;
 
     std::vector<AnimalTraits*> mTraits;                      ///< of living animals; not owned
     std::vector<std::unique_ptr<AnimalTraits>> mLoadedTraits; ///< loaded, not yet restored

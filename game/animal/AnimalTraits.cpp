@@ -1,5 +1,7 @@
 #include "game/animal/AnimalTraits.h"
 
+#include "game/core/SavedCollection.h"
+
 #include "qor/QorAssert.h"
 #include "qor/QorException.h"
 
@@ -62,6 +64,7 @@ template <class Archive>
 void AnimalTraits::load(Archive& archive, unsigned int version)
 {
     using boost::serialization::make_nvp;
+    SavedClaims::of(archive).note(this);
     if (version > static_cast<unsigned int>(kVersion))
         refuseTraits("unknown version " + std::to_string(version));
     archive >> make_nvp("species", species) >> make_nvp("variant", variant) >> make_nvp("mat", materialIndex) >>

@@ -4,7 +4,6 @@
 #include <OgreVector.h>
 
 #include <boost/serialization/split_member.hpp>
-#include <boost/serialization/tracking.hpp>
 #include <boost/serialization/version.hpp>
 
 #include <string>
@@ -72,5 +71,3 @@ void splitTypeName(const std::string& typeName, std::string& species, std::strin
 } // namespace Game
 
 BOOST_CLASS_VERSION(Game::AnimalTraits, 1)
-// Saved by value, each record once: no object tracking.
-BOOST_CLASS_TRACKING(Game::AnimalTraits, boost::serialization::track_never)

@@ -149,6 +149,10 @@ public:
     static const Ogre::Vector3 kDoorPosition;
     static const Ogre::Quaternion kDoorRestOrientation;
 
+protected:
+    SavedContent* makeSavedKind(SavedRecordSet& records) const override;
+    void takeSavedKind(const SavedContent& saved) override;
+
 private:
     void buildEntries();
     void makeDoorNode();

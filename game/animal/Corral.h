@@ -146,6 +146,10 @@ public:
     /// The assignment that tends the herd (null: none is offered).
     static void setAnimalWorkAssignmentMaker(AnimalWorkAssignmentMaker maker);
 
+protected:
+    SavedContent* makeSavedKind(SavedRecordSet& records) const override;
+    void takeSavedKind(const SavedContent& saved) override;
+
 private:
     /// Deletes the fence records with their parts, the gates and the mangers.
     void destroyFence();

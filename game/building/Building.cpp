@@ -5,6 +5,7 @@
 #include "game/building/Kitchen.h"
 #include "game/building/HouseScenario.h"
 #include "game/core/GameplayHub.h"
+#include "game/core/SavedCollection.h"
 #include "game/design/ActivityTypes.h"
 #include "game/design/GameDesignData.h"
 #include "game/entity/Door.h"
@@ -856,11 +857,19 @@ WorkerAssignment* Building::createWorkerAssignment()
 }
 
 template <class Archive>
-void Building::serialize(Archive& archive, unsigned int /*version*/)
+void Building::serialize(Archive& archive, unsigned int version)
 {
+    if (Archive::is_loading::value)
+        refuseNewerRecord(version, 0, "the farmhouse");
     using boost::serialization::make_nvp;
     Workplace* workplace = mpWorkplace;
     archive& make_nvp("mpWorkplace", workplace);
+    if (Archive::is_loading::value)
+        SavedClaims::of(archive).expect(workplace, "the farmhouse");
+    if (Archive::is_loading::value && workplace && workplace->getType() != Workplace::WT_BUILDING)
+        QOR_THROW("Bad saved farmhouse: its workplace is of type " + std::to_string(workplace->getType()));
+    if (!workplace)
+        return;
     for (auto& entry : mpParts)
     {
         bool upgrading = entry.second->isUpgrading();

@@ -8,9 +8,15 @@
 #include "game/work/JobFactory.h"
 #include "game/work/Workplace.h"
 #include "qor/QorAssert.h"
+#include "game/core/SavedCollection.h"
 #include "qor/QorException.h"
 
+#include <boost/archive/text_iarchive.hpp>
+#include <boost/archive/text_oarchive.hpp>
+#include <boost/serialization/nvp.hpp>
+
 #include <algorithm>
+#include <set>
 #include <string>
 
 namespace Game
@@ -225,5 +231,70 @@ void AreaManager::onAreaUnlockChanged(Area& area, bool opened)
     if (opened && !area.getDefinition().unlockedAtStart)
         mScenario.notifyWildCleared();
 }
+
+template <class Archive>
+void Area::serialize(Archive& archive, unsigned int version)
+{
+    using boost::serialization::make_nvp;
+    if (Archive::is_loading::value)
+    {
+        SavedClaims::of(archive).note(this);
+        refuseNewerRecord(version, 0, "an area");
+    }
+    archive& make_nvp("id", mId) & make_nvp("unlocked", mUnlocked) & make_nvp("clearing", mClearing);
+}
+
+template <class Archive>
+void AreaManager::serialize(Archive& archive, unsigned int version)
+{
+    if (Archive::is_loading::value)
+        refuseNewerRecord(version, 0, "the areas");
+    using boost::serialization::make_nvp;
+    std::vector<Area*> areas;
+    SavedCollection<std::vector<Area*>> saved(areas);
+    if (Archive::is_saving::value)
+    {
+        for (const std::unique_ptr<Area>& area : mAreas)
+            areas.push_back(area.get());
+        archive& make_nvp("areas", saved);
+        return;
+    }
+    // The areas read are this record's, each once; a refused list frees them.
+    SavedClaims& claims = SavedClaims::of(archive);
+    std::vector<std::unique_ptr<Area>> loaded;
+    try
+    {
+        archive& make_nvp("areas", saved);
+        for (Area* area : areas)
+        {
+            if (!claims.claim(area))
+                QOR_THROW("Bad saved areas: an area is missing or named twice");
+            loaded.emplace_back(area);
+        }
+    }
+    catch (...)
+    {
+        for (Area* area : areas)
+        {
+            if (claims.claim(area))
+                loaded.emplace_back(area);
+        }
+        throw;
+    }
+    const std::vector<int> ids = mScenario.getAreaIds();
+    std::set<int> seen;
+    for (const std::unique_ptr<Area>& area : loaded)
+    {
+        if (std::find(ids.begin(), ids.end(), area->mId) == ids.end() || !seen.insert(area->mId).second)
+            QOR_THROW("Bad saved areas: area " + std::to_string(area->mId) + " is not one of the scenario's or comes twice");
+    }
+    mAreas = std::move(loaded);
+}
+
+// The archive the farm is saved in.
+template void Area::serialize(boost::archive::text_oarchive&, unsigned int);
+template void Area::serialize(boost::archive::text_iarchive&, unsigned int);
+template void AreaManager::serialize(boost::archive::text_oarchive&, unsigned int);
+template void AreaManager::serialize(boost::archive::text_iarchive&, unsigned int);
 
 } // namespace Game

@@ -63,6 +63,10 @@ public:
         tile than this one (the one being removed); true without wild land. */
     bool isLastWildTile(const Tile* tile) const;
 
+    /// Saves or loads "id", "unlocked" and "clearing"; the links are made again by the manager.
+    template <class Archive>
+    void serialize(Archive& archive, unsigned int version);
+
 private:
     friend class AreaManager;
 
@@ -115,6 +119,12 @@ public:
     void unlockIfRequirementsMet(int areaId, const Tile* tile);
     /// Deletes every area.
     void clear();
+
+    /** Saves "areas", or loads them in place of the manager's (linked by
+        initAreas). An id that the scenario lacks or that comes twice throws
+        QOR::Exception naming it; nothing of a refused list is kept. */
+    template <class Archive>
+    void serialize(Archive& archive, unsigned int version);
 
     /// An area's flag changed (called by the area).
     void onAreaUnlockChanged(Area& area, bool opened);

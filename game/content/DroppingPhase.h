@@ -20,6 +20,8 @@ class EffectInstanciator;
 class Model;
 class ModelPrototype;
 class OrchardTree;
+struct SavedDroppingPhase;
+class SavedRecordSet;
 class StaticGeometryBuilder;
 class TagPoints;
 
@@ -83,6 +85,10 @@ public:
     DroppingPhase& operator=(const DroppingPhase&) = delete;
 
     void setFruitCounts(int n);
+    /// Counts, times and piles into the saved record (the piles made in the set).
+    void saveTo(SavedDroppingPhase& saved, SavedRecordSet& records) const;
+    /// A checked saved record's counts, times and piles, before the set-up places them.
+    void restoreFrom(const SavedDroppingPhase& saved);
     /// Asserts "mGrownFruits > 0".
     void setDuration(float seconds);
     /** Builds the piles for the produce amounts by class (1 bad, 2 normal,

@@ -93,6 +93,10 @@ public:
         (null slots for rows that were not there). */
     void restoreTilthRows(FieldTilthRow* rows[kRows]);
 
+protected:
+    SavedContent* makeSavedKind(SavedRecordSet& records) const override;
+    void takeSavedKind(const SavedContent& saved) override;
+
 private:
     void createEntries();
     /// The summer's harvest, or nothing when there is no crop to take.

@@ -22,7 +22,9 @@
 #include <boost/serialization/split_member.hpp>
 #include <boost/serialization/string.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <new>
 #include <set>
@@ -46,6 +48,15 @@ SavedFlowerBeds* gReadingBeds = nullptr;
 [[noreturn]] void refuse(const std::string& what)
 {
     QOR_THROW("Bad saved flower beds: " + what);
+}
+
+/** The archive reads a record of any class version it finds; a record
+    newer than this game's is refused here, by name, before it is read. */
+void refuseNewer(unsigned int version, const char* record)
+{
+    if (version > 0)
+        refuse(std::string("a ") + record + " record of version " + std::to_string(version) +
+               ", newer than this game's 0");
 }
 
 /** A pointer the archive gave back must be an object it made as that type:
@@ -77,8 +88,9 @@ void save(Archive& archive, const Flower& flower, unsigned int /*version*/)
 }
 
 template <class Archive>
-void load(Archive& archive, Flower& flower, unsigned int /*version*/)
+void load(Archive& archive, Flower& flower, unsigned int version)
 {
+    refuseNewer(version, "flower");
     std::string contentName, flowerName;
     int colour = 0;
     float phase = 0.0f, growUp = 0.0f;
@@ -112,8 +124,9 @@ void save(Archive& archive, const FlowerBedDecoration& decoration, unsigned int 
 }
 
 template <class Archive>
-void load(Archive& archive, FlowerBedDecoration& decoration, unsigned int /*version*/)
+void load(Archive& archive, FlowerBedDecoration& decoration, unsigned int version)
 {
+    refuseNewer(version, "decoration");
     std::string name, contentName;
     int colour = 0;
     float x = 0.0f, y = 0.0f, angle = 0.0f;
@@ -142,8 +155,9 @@ void save(Archive& archive, const FlowerSpot& spot, unsigned int /*version*/)
 }
 
 template <class Archive>
-void load(Archive& archive, FlowerSpot& spot, unsigned int /*version*/)
+void load(Archive& archive, FlowerSpot& spot, unsigned int version)
 {
+    refuseNewer(version, "spot");
     archive >> make_nvp("flower", spot.flower);
     if (gReadingBeds)
         checkMade(spot.flower, gReadingBeds->madeFlowers, "flower");
@@ -218,8 +232,9 @@ public:
     }
 
     template <class Archive>
-    void load(Archive& archive, unsigned int /*version*/)
+    void load(Archive& archive, unsigned int version)
     {
+        refuseNewer(version, "decoration list");
         boost::serialization::collection_size_type count(0);
         boost::serialization::item_version_type itemVersion(0);
         archive >> make_nvp("count", count);
@@ -253,6 +268,8 @@ const int kMaxSavedColour = 9;
 const float kMaxSavedGrowUp = 1.0e6f;
 /// Largest turn a decoration may have, in radians.
 const float kMaxSavedAngle = 1000.0f;
+/// More seeds or decorations than a pack ever holds.
+const unsigned kMaxSavedPackNumber = 100000;
 
 /// The flower-bed data of the item the record names, which must be a flower or a decoration as asked.
 const FlowerbedPropTypeInfo& savedItemData(const std::string& itemName, bool flower, const std::string& where)
@@ -361,6 +378,14 @@ void FlowerBedManager::save(Archive& archive, unsigned int /*version*/) const
     }
     archive << make_nvp("flowers", mFlowerCount);
     archive << make_nvp("decorationValue", mDecorationValue);
+    for (int pack = 0; pack < FlowerStock::kPacks; ++pack)
+    {
+        const ContentTypeInfo* item = mpFlowerStock ? mpFlowerStock->getPackItem(pack) : nullptr;
+        const std::string name = item ? item->name : std::string();
+        const unsigned number = item ? mpFlowerStock->getPackNumber(pack) : 0u;
+        archive << make_nvp("item", name);
+        archive << make_nvp("number", number);
+    }
 }
 
 SavedFlowerBeds::SavedFlowerBeds() = default;
@@ -374,6 +399,7 @@ SavedFlowerBeds::SavedFlowerBeds(SavedFlowerBeds&& other) noexcept
     : beds(std::move(other.beds)), flowers(other.flowers), decorationValue(other.decorationValue),
       madeFlowers(std::move(other.madeFlowers)), madeDecorations(std::move(other.madeDecorations))
 {
+    std::copy(std::begin(other.packs), std::end(other.packs), std::begin(packs));
     other.beds.clear();
     other.madeFlowers.clear();
     other.madeDecorations.clear();
@@ -426,6 +452,24 @@ SavedFlowerBeds FlowerBedManager::readSaved(Archive& archive) const
         }
         archive >> make_nvp("flowers", saved.flowers);
         archive >> make_nvp("decorationValue", saved.decorationValue);
+        for (SavedFlowerPack& pack : saved.packs)
+        {
+            std::string name;
+            archive >> make_nvp("item", name);
+            archive >> make_nvp("number", pack.number);
+            if (name.empty())
+            {
+                if (pack.number != 0)
+                    refuse(std::to_string(pack.number) + " of nothing in a pack");
+                continue;
+            }
+            if (pack.number > kMaxSavedPackNumber)
+                refuse("a pack of " + std::to_string(pack.number));
+            // An item the design no longer has for the beds leaves its pack as it is.
+            const ContentTypeInfo* item = GameDesignData::single().findContentType(name);
+            if (item && dynamic_cast<const FlowerbedPropTypeInfo*>(item->specificInfo.get()))
+                pack.item = item;
+        }
     }
     catch (const boost::archive::archive_exception& e)
     {
@@ -462,11 +506,17 @@ void FlowerBedManager::restoreSaved(SavedFlowerBeds& saved)
         beds[i]->restoreSaved(saved.beds[i]);
     saved.beds.clear();
     restoreCounters(saved.flowers, saved.decorationValue);
+    for (int pack = 0; pack < FlowerStock::kPacks; ++pack)
+    {
+        if (mpFlowerStock && saved.packs[pack].item)
+            mpFlowerStock->setPack(pack, saved.packs[pack].item, saved.packs[pack].number);
+    }
 }
 
 template <class Archive>
-void FlowerBedManager::load(Archive& archive, unsigned int /*version*/)
+void FlowerBedManager::load(Archive& archive, unsigned int version)
 {
+    refuseNewer(version, "flower beds");
     SavedFlowerBeds saved = readSaved(archive);
     restoreSaved(saved);
 }

@@ -13,11 +13,40 @@
 
 namespace Game
 {
+class ContentTypeInfo;
 class EnvironmentReceiver;
 class Flower;
 class FlowerBed;
 class FlowerBedDecoration;
 struct SavedFlowerBed;
+
+/** The flower tool's stock of seeds and decorations, as the saved farm
+    keeps it beside the beds: a fixed row of packs, each holding a number of
+    one flower-bed item or nothing. The flower tool provides it and outlives
+    the farm's use of it. Main thread only. */
+class FlowerStock
+{
+public:
+    /// Packs in the stock.
+    static const int kPacks = 5;
+
+    /// The pack's item, or null for an empty pack; pack 0 to kPacks - 1.
+    virtual const ContentTypeInfo* getPackItem(int pack) const = 0;
+    /// How many of the item the pack holds.
+    virtual unsigned getPackNumber(int pack) const = 0;
+    /// The pack holds the number of the item (a flower or a decoration).
+    virtual void setPack(int pack, const ContentTypeInfo* item, unsigned number) = 0;
+
+protected:
+    ~FlowerStock() = default; ///< never deleted through this interface
+};
+
+/// One pack of the flower tool's stock as read and checked.
+struct SavedFlowerPack
+{
+    const ContentTypeInfo* item = nullptr; ///< null: the pack stays as it is
+    unsigned number = 0;
+};
 
 /// The beds' share of a saved farm as read and checked: one record per bed, and the counters.
 struct SavedFlowerBeds
@@ -34,6 +63,7 @@ struct SavedFlowerBeds
     std::vector<SavedFlowerBed> beds; ///< in the manager's order of beds
     int flowers = 0;                  ///< flowers planted
     int decorationValue = 0;          ///< prices of the decorations placed
+    SavedFlowerPack packs[FlowerStock::kPacks]; ///< the flower tool's stock
     /** Every flower and decoration the archive made, each under the type it
         was made as (owned until the beds take them): what a bed's record
         points to must be one of these, of the right type. */
@@ -63,6 +93,11 @@ public:
     ~FlowerBedManager() override;
     FlowerBedManager(const FlowerBedManager&) = delete;
     FlowerBedManager& operator=(const FlowerBedManager&) = delete;
+
+    /** The flower tool's stock, saved and loaded with the beds (not owned;
+        it unsets itself before it goes); null while there is no tool. */
+    void setFlowerStock(FlowerStock* stock) { mpFlowerStock = stock; }
+    FlowerStock* getFlowerStock() const { return mpFlowerStock; }
 
     /// The scenario state, told of every change of the counters; may be null.
     void setEnvironmentReceiver(EnvironmentReceiver* receiver) { mpEnvironmentReceiver = receiver; }
@@ -115,7 +150,9 @@ public:
 
     /** The saved farm's record of the beds: every bed in the order above
         (its decorations, then each of its spots in grid order, no count),
-        then the flower count and the decoration value. The beds themselves
+        then the flower count, the decoration value and every pack of the
+        flower tool's stock (item name, empty for none, and number; empty
+        packs while there is no tool). The beds themselves
         come from the scenario's flower-bed file and the parks, so only
         what was planted and placed on them is kept. */
     template <class Archive>
@@ -126,9 +163,11 @@ public:
         their models, and the counters are restored without telling the
         scenario. A broken archive or a record that does not fit the beds
         (another grid, an unknown or wrong item, a value out of range, a
-        flower or decoration on spots it cannot be on) throws
-        QOR::Exception "Bad saved flower beds: " with what was wrong, and
-        leaves the beds and counters as they were. */
+        flower or decoration on spots it cannot be on, a number in a pack
+        of nothing) throws QOR::Exception "Bad saved flower beds: " with what
+        was wrong, and leaves the beds and counters as they were. A pack of
+        an item the design data no longer has as a flower or a decoration
+        stays as it is. */
     template <class Archive>
     void load(Archive& archive, unsigned int version);
     BOOST_SERIALIZATION_SPLIT_MEMBER()
@@ -146,6 +185,7 @@ private:
     int mDecorationValue = 0;                              ///< prices of the placed decorations
     unsigned mNextFilingOrder = 0;                         ///< given to the next bed filed
     EnvironmentReceiver* mpEnvironmentReceiver = nullptr;  ///< not owned
+    FlowerStock* mpFlowerStock = nullptr;                  ///< the flower tool's; not owned
 };
 
 } // namespace Game

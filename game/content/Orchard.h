@@ -132,6 +132,10 @@ public:
     Ogre::Entity* getSticks() const { return mpSticks; }
     Ogre::Entity* getSeedling() const { return mpTreeSeedlingEntity; }
 
+protected:
+    SavedContent* makeSavedKind(SavedRecordSet& records) const override;
+    void takeSavedKind(const SavedContent& saved) override;
+
 private:
     void destroySeedling();
     void destroyHole();

@@ -28,6 +28,8 @@ class InstancedGeometryBuilder;
 class MovableModel;
 class Orchard;
 class OrchardTree;
+class SavedOrchardTree;
+class SavedRecordSet;
 class ScaleFader;
 
 /** Batches the blossoms (while the tree blossoms) or the fruit (from the
@@ -188,6 +190,10 @@ public:
 
     void buildVisuals(bool restored);
     void clearVisuals();
+    /// The tree's state into its saved record (its piles made in the set).
+    void saveTo(SavedOrchardTree& saved, SavedRecordSet& records) const;
+    /// A checked saved record's state, before the visuals are built.
+    void restoreFrom(const SavedOrchardTree& saved);
     void enterBlossomPhase();
     void enterFruitPhase();
     void onBlossomed() { mState = TS_BLOSSOMED; }

@@ -17,6 +17,7 @@
 #include "game/terrain/Terrain.h"
 #include "game/work/Workplace.h"
 #include "qor/QorAssert.h"
+#include "qor/QorException.h"
 #include "qor/QorLog.h"
 
 #include <OgreMatrix4.h>
@@ -64,7 +65,14 @@ std::string Park::templateNameOfItem(const std::string& itemName)
 
 void Park::buildFromTemplate()
 {
-    if (!mTemplateName.empty())
+    if (mTemplateName.empty() || mpFlowerBed)
+        return;
+    const ParkTemplateMap& templates = GameDesignData::single().getParkTemplates();
+    const auto it = templates.find(mTemplateName);
+    if (it == templates.end())
+        QOR_THROW("Can't find park template: " + mTemplateName);
+    // A template without a bed leaves the park without one.
+    if (it->second->flowerBed)
         createFlowerBed();
 }
 

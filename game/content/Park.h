@@ -80,6 +80,10 @@ public:
     void setTemplateName(const std::string& name) { mTemplateName = name; }
     int getBedId() const { return mBedId; }
 
+protected:
+    SavedContent* makeSavedKind(SavedRecordSet& records) const override;
+    void takeSavedKind(const SavedContent& saved) override;
+
 private:
     /// Entries at the template's points that the navigation graph reaches.
     void addEntries(const std::vector<Ogre::Vector2>& points);

@@ -135,6 +135,10 @@ public:
     /// The watered look is on the patch.
     bool showsWatered() const;
 
+protected:
+    SavedContent* makeSavedKind(SavedRecordSet& records) const override;
+    void takeSavedKind(const SavedContent& saved) override;
+
 private:
     const VegetableTypeInfo& vegetableInfo() const;
     /// The slot of a patch activity's tag: the slot itself, or slot x 100 + plant.

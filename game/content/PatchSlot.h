@@ -15,6 +15,7 @@ class SceneNode;
 
 namespace Game
 {
+struct SavedPatchSlot;
 class ContentTypeInfo;
 class EffectHandle;
 class FadableMaterial;
@@ -65,6 +66,10 @@ public:
     /** Makes the plants of the vegetable on the layout's places, all hidden;
         any earlier plants go first. */
     void setup(const ContentTypeInfo* vegetable, bool big, bool leaves, int variations);
+    /// The saved flags and numbers into the record.
+    void saveTo(SavedPatchSlot& saved) const;
+    /// A checked record's flags and numbers, before the look is restored.
+    void restoreFrom(const SavedPatchSlot& saved);
     /// Rebuilds the weeds and the look that the saved flags call for.
     void restoreLook();
     /// Deals classes from the front of the list to random planted plants (the list shrinks).

@@ -19,6 +19,8 @@ class SceneNode;
 namespace Game
 {
 class CriticalProgressBar;
+class SavedContent;
+class SavedRecordSet;
 struct SeasonInfo;
 class TileContentManager;
 class TileContentPlan;
@@ -126,6 +128,13 @@ public:
     void destroy();
     void onResized(int direction, bool grow);
 
+    // The saved farm
+    /// The content's record, made in the set: the base fields and the kind's own.
+    SavedContent* makeSavedRecord(SavedRecordSet& records) const;
+    /** Takes a checked record of the content's kind back, once the plan has
+        its tiles and the content its node, before the content is built. */
+    void takeSavedRecord(const SavedContent& saved);
+
     // State and properties
     void setState(bool operational, bool updateQueryIcon);
     bool isOperational() const { return mOperational; }
@@ -190,6 +199,10 @@ protected:
     /** A job given up part way keeps the share of its tasks that was done as the next job's work
         factor; a job with no finished task, or no player's choice to keep it in, changes nothing. */
     void keepWorkShareOf(const Job& job);
+    /// The kind's own record with its own fields, made in the set; kinds without one throw.
+    virtual SavedContent* makeSavedKind(SavedRecordSet& records) const;
+    /// The kind's own fields back from its record (of the kind's type, checked).
+    virtual void takeSavedKind(const SavedContent& saved);
 
     float mEntryWeight = 1.0f;  ///< the weight of the workplace entries the content makes
 

@@ -179,9 +179,12 @@ void TileContentManager::restorePlans()
 {
     for (TileContentPlan* plan : mPlans)
     {
-        mpFactory->createContentNode(plan);
+        // A loaded plan's content has its node already: its record needed it.
+        if (!plan->getContent()->getNode())
+            mpFactory->createContentNode(plan);
         plan->getContent()->setManager(this);
         plan->buildContent(true);
+        plan->restoreIcons();
     }
 }
 

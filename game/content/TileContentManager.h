@@ -3,6 +3,8 @@
 #include "game/core/ScenarioListener.h"
 #include "game/design/GameEnums.h"
 
+#include <boost/serialization/split_member.hpp>
+
 #include <OgrePrerequisites.h>
 #include <OgreVector.h>
 
@@ -22,6 +24,7 @@ namespace Game
 class ContentScenario;
 class ContentTypeInfo;
 class PropManager;
+class SavedPlan;
 class Tile;
 class TileContentFactory;
 class TileContentPlan;
@@ -73,8 +76,26 @@ public:
     void queueRemoval(TileContentPlan* plan);
     const std::vector<TileContentPlan*>& getPendingRemovals() const { return mPendingRemovals; }
 
-    /// After loading: nodes, bars and the contents rebuilt.
+    /// After loading: the contents rebuilt with their scene, jobs and icons.
     void restorePlans();
+
+    /** The saved farm's record of the plans: every plan with its tiles, type,
+        content and workplace, then whether the farm has a park. */
+    template <class Archive>
+    void save(Archive& archive, unsigned int version) const;
+    /** Reads the record and appends its plans, each with its content made
+        and linked to its workplace (which the work manager's record gave),
+        its tiles occupied and a park's bed made from its template; the
+        contents are built by restorePlans. The whole record is read and
+        checked first: a broken archive or a record that does not fit the
+        farm (tiles the ground lacks or another plan has, a shape or value
+        out of range, a workplace the work manager lacks) throws
+        QOR::Exception "Bad saved tile contents: " with what was wrong, an
+        item the design data lacks "Can't find content: " with its name, and
+        then no plan was added. */
+    template <class Archive>
+    void load(Archive& archive, unsigned int version);
+    BOOST_SERIALIZATION_SPLIT_MEMBER()
 
     // Queries and display
     /// The first plan the ray hits, or null.
@@ -120,6 +141,9 @@ public:
     const Ogre::Vector3& getIconDirection() const { return mIconDirection; }
 
 private:
+    /// Makes the live plans of checked records over their tiles; none when one fails.
+    void restoreSavedPlans(const std::vector<SavedPlan*>& saved, const std::vector<std::vector<Tile*>>& tiles);
+
     WorkManager& mWorkManager;                    ///< makes and removes the plans' workplaces
     ContentScenario& mScenario;                   ///< the running scenario
     PlanList mPlans;                              ///< owned, creation or loading order

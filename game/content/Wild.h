@@ -186,6 +186,10 @@ public:
     /// The tree fell: every part but its shadow fades out.
     void fadeOutTree(Tree& tree);
 
+protected:
+    SavedContent* makeSavedKind(SavedRecordSet& records) const override;
+    void takeSavedKind(const SavedContent& saved) override;
+
 private:
     /// The wild's node position of a child model, in the content node's ground frame.
     Ogre::Vector2 localGround(const Model& model) const;

@@ -1,10 +1,12 @@
 #include "game/entity/CharacterTraits.h"
 
+#include "game/core/SavedCollection.h"
 #include "game/design/GameDesignData.h"
 #include "game/design/RuleTables.h"
 #include "game/entity/CharacterRules.h"
 #include "qor/QorAssert.h"
 #include "qor/QorException.h"
+#include "qor/QorFile.h"
 #include "qor/QorRandom.h"
 #include "qor/XmlUtils.h"
 
@@ -60,13 +62,23 @@ int textAsInt(const TiXmlElement& element)
 } // namespace
 
 template <class Archive>
-void CharacterSkill::serialize(Archive& archive, unsigned int /*version*/)
+void CharacterSkill::serialize(Archive& archive, unsigned int version)
 {
+    if (Archive::is_loading::value)
+        refuseNewerRecord(version, 0, "a skill");
     int type = mType;
     archive& boost::serialization::make_nvp("type", type);
     archive& boost::serialization::make_nvp("exp", mExperience);
     archive& boost::serialization::make_nvp("lvl", mLevel);
-    mType = static_cast<SkillType>(type);
+    if (!Archive::is_loading::value)
+        return;
+    // The skill slots are fixed by the traits: a record fills the slot of its own type only.
+    if (type != mType)
+        QOR_THROW("Bad saved skill: type " + std::to_string(type) + " in the slot of " + std::to_string(mType));
+    if (!std::isfinite(mExperience) || mExperience < 0.0f)
+        QOR_THROW("Bad saved skill: experience " + std::to_string(mExperience));
+    if (mLevel < L_NOVICE || mLevel > L_MASTER)
+        QOR_THROW("Bad saved skill: level " + std::to_string(mLevel));
 }
 
 CharacterTraits::CharacterTraits()
@@ -430,18 +442,26 @@ void CharacterTraits::save(Archive& archive, unsigned int /*version*/) const
             << make_nvp("starving", mHungrySeasons) << make_nvp("env", mEnvironmentMorale);
     for (const std::unique_ptr<CharacterSkill>& skill : mSkills)
         archive << make_nvp("skill", *skill);
-    archive << make_nvp("tags", mTags);
+    // The tags are saved as the enumeration they are, with its class information.
+    std::vector<TraitTagType> tags;
+    for (const int tag : mTags)
+        tags.push_back(static_cast<TraitTagType>(tag));
+    const SavedCollection<std::vector<TraitTagType>> savedTags(tags);
+    archive << make_nvp("tags", savedTags);
 }
 
 template <class Archive>
 void CharacterTraits::load(Archive& archive, unsigned int version)
 {
     using boost::serialization::make_nvp;
+    SavedClaims::of(archive).note(this);
+    refuseNewerRecord(version, 1, "a person");
     int role = 0;
     archive >> make_nvp("name", mName) >> make_nvp("role", role) >> make_nvp("sex", mMale)
             >> make_nvp("body", mBody) >> make_nvp("head", mHead) >> make_nvp("hair", mHair)
             >> make_nvp("hat", mHat) >> make_nvp("hairColour", mHairColour);
-    mRole = static_cast<CharacterRole>(role);
+    // Any other value counts as unset.
+    mRole = role >= CR_FAMILY && role <= CR_LABOURER ? static_cast<CharacterRole>(role) : CR_UNSET;
     if (version >= 1)
         archive >> make_nvp("clothes", mClothes);
     else
@@ -451,7 +471,19 @@ void CharacterTraits::load(Archive& archive, unsigned int version)
             >> make_nvp("starving", mHungrySeasons) >> make_nvp("env", mEnvironmentMorale);
     for (std::unique_ptr<CharacterSkill>& skill : mSkills)
         archive >> make_nvp("skill", *skill);
-    archive >> make_nvp("tags", mTags);
+    std::vector<TraitTagType> tags;
+    SavedCollection<std::vector<TraitTagType>> savedTags(tags);
+    archive >> make_nvp("tags", savedTags);
+    const std::string person = "Bad saved person \"" + QOR::clipText(mName) + "\": ";
+    if (mAge < 0 || mHungrySeasons < 0)
+        QOR_THROW(person + "age " + std::to_string(mAge) + ", hungry seasons " + std::to_string(mHungrySeasons));
+    mTags.clear();
+    for (const TraitTagType tag : tags)
+    {
+        if (tag < T_IDLER || tag > T_FISHERMAN)
+            QOR_THROW(person + "tag " + std::to_string(static_cast<int>(tag)));
+        mTags.push_back(tag);
+    }
     updateAgeGroup();
 }
 

@@ -8,6 +8,7 @@
 #include "game/animal/AnimalYard.h"
 #include "game/animal/AnimalYardManager.h"
 #include "game/animal/CoopKind.h"
+#include "game/animal/CorralKind.h"
 #include "game/animal/HomeYardKeeper.h"
 #include "game/animal/PlaygroundSights.h"
 #include "game/building/Building.h"
@@ -157,6 +158,8 @@ Farm::Farm(std::unique_ptr<Scenario> scenario, Ogre::SceneManager* sceneManager,
             mpGuestManager->addGrade(grade.get());
 
         mpTileContentManager.reset(new TileContentManager(*getWorkManager(), *this, sceneManager));
+        // A park gives the farm's props a place to stand.
+        mpTileContentManager->setPropManager(getPropManager());
         mpBushesManager.reset(
             new BushesManager(*getWorkManager(), mpTileContentManager->getFactory(), sceneManager));
         mpAreaManager.reset(new AreaManager(*this, *mpTerrain, *mpTileContentManager, this));
@@ -182,6 +185,7 @@ Farm::Farm(std::unique_ptr<Scenario> scenario, Ogre::SceneManager* sceneManager,
         }
         mpHomeYardKeeper.reset(new HomeYardKeeper(*yards, *animals, *picking));
         mpCoopKind.reset(new CoopKind(*picking));
+        mpCorralKind.reset(new CorralKind);
 
         mpPlaygroundSights.reset(
             new PlaygroundSights(mpTileContentManager.get(), mpFlowerBedManager.get(), mpTerrain.get()));
@@ -241,6 +245,7 @@ void Farm::destroyManagers()
     mpTileContentManager.reset();
     // No coop can be made any more, and the homes are gone: their keeper, then their yards and animals follow.
     mpCoopKind.reset();
+    mpCorralKind.reset();
     mpHomeYardKeeper.reset();
     mpNoPicking.reset();
     if (mpAnimalManager)

@@ -7,9 +7,18 @@
 
 #include <OgrePrerequisites.h>
 
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace boost
+{
+namespace serialization
+{
+class access;
+}
+} // namespace boost
 
 namespace Game
 {
@@ -18,6 +27,7 @@ class AreaManager;
 class BushesManager;
 class CharacterManager;
 class CoopKind;
+class CorralKind;
 class Environment;
 class EnvironmentDefinitions;
 class FarmWithoutPicking;
@@ -32,6 +42,7 @@ class PlaygroundSights;
 class RouteManager;
 class Scenario;
 class ScenarioListener;
+class SavedClaims;
 class ScenarioState;
 class TileContentManager;
 class WaterAreaManager;
@@ -81,12 +92,12 @@ void runFarmUpdate(FarmPasses& farm, float dt);
     the guests, the tile contents, the bushes, the areas, the water areas
     with their factory (a singleton), the fishponds, the animals (a
     singleton, with their yard manager and their factory, a singleton),
-    the keeper of the homes' yards, the coops' maker, what the children
+    the keeper of the homes' yards, the coops' and corrals' makers, what the children
     see on the playground, and the sky. Teardown, so that nothing still
     points at what went before it: the sky, the children's sights, the
     guests (their figures still there), the areas, the water areas (their
     fish with them, while the homes' keeper is there), the bushes, the
-    tile contents, the coops' maker, the homes' keeper, the animals, the
+    tile contents, the coops' and corrals' makers, the homes' keeper, the animals, the
     fishponds, the flower beds and their factory, the props, the work
     manager with the kitchen and every worker, the farmhouse, the figures,
     the scenario state, the routes, the ground, then the sky's definitions.
@@ -130,6 +141,20 @@ public:
         running upgrade, the plans, the animals, the roads, the areas, then
         the scenario state. */
     void initAfterLoad();
+
+    /** Writes the saved farm: a text archive whose root "farm" holds the
+        scenario state, the areas, the work manager's workplaces, the tile
+        contents, the flower beds, the animals and the farmhouse. The farm does not change, so it may be
+        written from another thread while time is frozen; it reads nothing
+        of the interface. A fault of the archive throws QOR::Exception with
+        its text. */
+    void save(std::ostream& out) const;
+    /** Reads a saved farm over this farm, just built for the same
+        scenario, then runs initAfterLoad. A damaged text, or one that does
+        not fit the scenario (an area or a content it lacks), throws
+        QOR::Exception saying what was wrong: the farm is then only fit to
+        be deleted, and the caller builds the scenario's farm afresh. */
+    void load(std::istream& in);
 
     // The managers
     AnimalManager* getAnimalManager() const { return mpAnimalManager.get(); }
@@ -185,6 +210,13 @@ public:
     void unlockFlowerBeds(int areaId) override;
 
 private:
+    friend class boost::serialization::access;
+    /// The saved farm's root record, its fields in their fixed order.
+    template <class Archive>
+    void serialize(Archive& archive, unsigned int version);
+    /// A loaded farmhouse's workplace must be one the work manager holds; else it goes and the load is refused.
+    void checkHouseWorkplace(SavedClaims& claims);
+
     /// Deletes every manager in the teardown order; again is harmless.
     void destroyManagers();
 
@@ -219,6 +251,7 @@ private:
     std::unique_ptr<FarmWithoutPicking> mpNoPicking;           ///< stands in for a missing interface
     std::unique_ptr<HomeYardKeeper> mpHomeYardKeeper;          ///< the homes' yards while it lives
     std::unique_ptr<CoopKind> mpCoopKind;                      ///< coops can be made while it lives
+    std::unique_ptr<CorralKind> mpCorralKind;                  ///< corrals can be made while it lives
     std::unique_ptr<PlaygroundSights> mpPlaygroundSights;      ///< the work manager's child surroundings
     std::unique_ptr<Environment> mpEnvironment;                ///< the sky: sun, cloud shadows and rain
 };

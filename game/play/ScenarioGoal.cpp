@@ -4,7 +4,7 @@
 #include "game/design/GameDesignData.h"
 #include "game/play/FarmFacts.h"
 #include "game/play/FiscalYear.h"
-#include "game/play/Profile.h"
+#include "game/play/ProfileServices.h"
 #include "game/play/Scenario.h"
 #include "game/play/ScenarioState.h"
 #include "gui/TextUtils.h"
@@ -473,18 +473,27 @@ void ScenarioGoalManager::setUp()
 void ScenarioGoalManager::rebindAfterLoad()
 {
     const Scenario& scenario = mState.getScenario();
-    for (const auto& goal : mGoals)
+    for (auto it = mGoals.begin(); it != mGoals.end();)
     {
-        const ScenarioGoalDefinition* gtype = scenario.findGoalDefinition(goal->getId());
-        QOR_ASSERT(gtype);
-        const int progress = goal->getProgress();
-        bindGoal(*goal, gtype);
-        goal->restoreProgress(progress);
-        if (goal->isCompleted())
+        ScenarioGoal& goal = **it;
+        const ScenarioGoalDefinition* gtype = scenario.findGoalDefinition(goal.getId());
+        // A save from before the scenario changed: the goal it no longer has is dropped, the farm stays playable.
+        if (!gtype)
         {
-            goal->setFinished(true);
-            goal->setRewarded(true);
+            QOR_LOG(kGoalChannel, "Saved goal " + std::to_string(goal.getId()) + " is not one of the scenario's: skipped",
+                    QOR::LL_WARNING);
+            it = mGoals.erase(it);
+            continue;
         }
+        const int progress = goal.getProgress();
+        bindGoal(goal, gtype);
+        goal.restoreProgress(progress);
+        if (goal.isCompleted())
+        {
+            goal.setFinished(true);
+            goal.setRewarded(true);
+        }
+        ++it;
     }
 }
 
@@ -527,7 +536,7 @@ void ScenarioGoalManager::finishGoal(ScenarioGoal& goal)
 
 bool ScenarioGoalManager::isGoalAlreadyAchieved(const ScenarioGoal& goal) const
 {
-    const Profile* profile = mState.getProfile();
+    const ProfileServices* profile = mState.getProfile();
     switch (goal.getKind())
     {
     case G_PRIMARY:

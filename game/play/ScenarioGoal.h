@@ -113,6 +113,10 @@ public:
     /// The evaluator's progress text, or "-" when the goal counts no progress.
     std::string getProgressText() const;
 
+    /// Saves or loads "id", "prgrs" and "life"; the definition is bound again by the manager.
+    template <class Archive>
+    void serialize(Archive& archive, unsigned int version);
+
 private:
     friend class ScenarioGoalEvaluator;
     void changeProgress(int progress);
@@ -152,8 +156,14 @@ public:
     ScenarioGoal* addGoal(const ScenarioGoalDefinition* definition);
     /// A new farm: the primary and trophy goals, and the queue of regular goals.
     void setUp();
-    /// After the saved goals were read: binds each to its definition again.
+    /** After the saved goals were read: binds each to its definition again
+        and finishes those that reached their target; a goal that the
+        scenario no longer defines is dropped with a warning. */
     void rebindAfterLoad();
+    /** Saves "goals" and "queue", or loads them in place of the manager's
+        and rebinds the goals (rebindAfterLoad). */
+    template <class Archive>
+    void serialize(Archive& archive, unsigned int version);
     /// After loading: the valuation goals see the loaded year.
     void initAfterLoad();
     /// Every step: finishes the goals that reached their target.

@@ -10,7 +10,7 @@
 #include "game/entity/CharacterTraits.h"
 #include "game/play/FarmFacts.h"
 #include "game/play/Interface.h"
-#include "game/play/Profile.h"
+#include "game/play/ProfileServices.h"
 #include "game/play/Scenario.h"
 #include "game/play/ScenarioExecutor.h"
 #include "game/play/ScenarioGoal.h"

@@ -26,7 +26,7 @@ class FarmFacts;
 class Guest;
 class Interface;
 class Language;
-class Profile;
+class ProfileServices;
 class Scenario;
 class ScenarioExecutor;
 class ScenarioGoal;
@@ -102,6 +102,13 @@ public:
     void startUp();
     /// After the saved farm was read.
     void initAfterLoad();
+    /** Saves or loads the state's record: goals, cash, the people, the
+        house, the seasons and their grades, both years' books, the
+        weather, the environment, the farm values and births. The clock and
+        the day phase are not saved. A value that no running state can
+        hold throws QOR::Exception naming it. */
+    template <class Archive>
+    void serialize(Archive& archive, unsigned int version);
     /// Workers and portraits for every character.
     void introduceCharacters();
     /// Shows the cursor and starts the first season.
@@ -221,8 +228,8 @@ public:
     // Neighbours, not owned
     ScenarioExecutor* getExecutor() const { return mpExecutor; }
     void setExecutor(ScenarioExecutor* executor) { mpExecutor = executor; }
-    Profile* getProfile() const { return mpProfile; }
-    void setProfile(Profile* profile) { mpProfile = profile; }
+    ProfileServices* getProfile() const { return mpProfile; }
+    void setProfile(ProfileServices* profile) { mpProfile = profile; }
     Farm* getFarm() const { return mpFarm; }
     void setFarm(Farm* farm) { mpFarm = farm; }
     /// The farm's contents, animals and value; null reads as an empty farm.
@@ -284,7 +291,7 @@ private:
     WalkList<ScenarioListener> mListeners;            ///< told in registration order
     ScenarioExecutor* mpExecutor = nullptr;
     std::unique_ptr<Scenario> mpScenario;
-    Profile* mpProfile = nullptr;
+    ProfileServices* mpProfile = nullptr;
     Farm* mpFarm = nullptr;
     FarmFacts* mpFarmFacts = nullptr;
     Interface* mpInterface = nullptr;

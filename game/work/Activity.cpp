@@ -3,6 +3,7 @@
 #include "game/design/ActivityTypes.h"
 #include "game/design/GameDesignData.h"
 #include "game/present/AnimationBlock.h"
+#include "game/core/SavedCollection.h"
 #include "game/work/Job.h"
 #include "game/work/Worker.h"
 #include "qor/QorAssert.h"
@@ -39,11 +40,19 @@ ActivitySpot::ActivitySpot(const Ogre::Vector2& position, const Ogre::Vector2& d
 }
 
 template <class Archive>
-void ActivitySpot::serialize(Archive& archive, unsigned int /*version*/)
+void ActivitySpot::serialize(Archive& archive, unsigned int version)
 {
     using boost::serialization::make_nvp;
+    if (Archive::is_loading::value)
+    {
+        SavedClaims::of(archive).note(this);
+        refuseNewerRecord(version, 0, "an activity spot");
+    }
     archive& make_nvp("pos_x", mPosition.x) & make_nvp("pos_y", mPosition.y) & make_nvp("dir_x", mDirection.x) &
         make_nvp("dir_y", mDirection.y);
+    if (Archive::is_loading::value && (!std::isfinite(mPosition.x) || !std::isfinite(mPosition.y) ||
+                                       !std::isfinite(mDirection.x) || !std::isfinite(mDirection.y)))
+        QOR_THROW("Bad saved activity spot: a coordinate is not finite");
 }
 
 Activity::Activity() = default;
@@ -228,21 +237,75 @@ float Activity::getWalkingDuration(const Worker* worker, float distance) const
 }
 
 template <class Archive>
-void Activity::serialize(Archive& archive, unsigned int /*version*/)
+void Activity::save(Archive& archive, unsigned int /*version*/) const
 {
     using boost::serialization::make_nvp;
+    // Work under way is not saved: it starts again from the beginning after a load.
+    const bool inProgress = mState == AS_PROGRESS;
     std::string type = mpInfo ? mpInfo->name : std::string();
-    int state = mState;
-    archive& make_nvp("type", type) & make_nvp("state", state);
-    if (Archive::is_loading::value)
+    int state = inProgress ? AS_READY : mState;
+    float unfTime = inProgress ? 0.0f : mUnfTime;
+    float time = inProgress ? 0.0f : mTime;
+    std::vector<Activity*> triggers = mTriggers;
+    std::vector<ActivitySpot*> spots = mSpots;
+    Job* owner = mpOwner;
+    ActivityGroup* group = mpGroup;
+    SavedCollection<std::vector<Activity*>> savedTriggers(triggers);
+    SavedCollection<std::vector<ActivitySpot*>> savedSpots(spots);
+    archive << make_nvp("type", type) << make_nvp("state", state) << make_nvp("triggers", savedTriggers)
+            << make_nvp("owner", owner) << make_nvp("isTask", mIsTask) << make_nvp("unfTime", unfTime)
+            << make_nvp("time", time) << make_nvp("walkDist", mWalkDist) << make_nvp("timePlan", mTimePlan)
+            << make_nvp("tag", mTag) << make_nvp("finEvt", mFinEvt) << make_nvp("spots", savedSpots)
+            << make_nvp("group", group);
+}
+
+template <class Archive>
+void Activity::load(Archive& archive, unsigned int version)
+{
+    using boost::serialization::make_nvp;
+    SavedClaims& claims = SavedClaims::of(archive);
+    claims.note(this);
+    refuseNewerRecord(version, 0, "an activity");
+    std::string type;
+    int state = 0;
+    archive >> make_nvp("type", type) >> make_nvp("state", state);
+    mpInfo = GameDesignData::single().getActivityType(type);
+    if (state < AS_WAITING || state > AS_FINISHED)
+        QOR_THROW("Bad saved activity " + type + ": state " + std::to_string(state));
+    mState = static_cast<ActivityState>(state);
+    SavedCollection<std::vector<Activity*>> triggers(mTriggers);
+    SavedCollection<std::vector<ActivitySpot*>> spots(mSpots);
+    // The spots read are the activity's; one that another activity holds stays that one's.
+    const auto keepOwnSpots = [this, &claims] {
+        const std::size_t read = mSpots.size();
+        mSpots.erase(std::remove_if(mSpots.begin(), mSpots.end(),
+                                    [&claims](const ActivitySpot* spot) { return !claims.claim(spot); }),
+                     mSpots.end());
+        return mSpots.size() == read;
+    };
+    try
     {
-        mpInfo = GameDesignData::single().getActivityType(type);
-        mState = static_cast<ActivityState>(state);
+        archive >> make_nvp("triggers", triggers) >> make_nvp("owner", mpOwner) >> make_nvp("isTask", mIsTask) >>
+            make_nvp("unfTime", mUnfTime) >> make_nvp("time", mTime) >> make_nvp("walkDist", mWalkDist) >>
+            make_nvp("timePlan", mTimePlan) >> make_nvp("tag", mTag) >> make_nvp("finEvt", mFinEvt) >>
+            make_nvp("spots", spots) >> make_nvp("group", mpGroup);
     }
-    archive& make_nvp("triggers", mTriggers) & make_nvp("owner", mpOwner) & make_nvp("isTask", mIsTask) &
-        make_nvp("unfTime", mUnfTime) & make_nvp("time", mTime) & make_nvp("walkDist", mWalkDist) &
-        make_nvp("timePlan", mTimePlan) & make_nvp("tag", mTag) & make_nvp("finEvt", mFinEvt) &
-        make_nvp("spots", mSpots) & make_nvp("group", mpGroup);
+    catch (...)
+    {
+        keepOwnSpots();
+        throw;
+    }
+    if (!keepOwnSpots())
+        QOR_THROW("Bad saved activity " + type + ": a spot is missing or another's");
+    claims.expect(mpOwner, "an activity");
+    claims.expect(mpGroup, "an activity");
+    for (const float seconds : {mUnfTime, mTime, mWalkDist, mTimePlan})
+    {
+        if (!std::isfinite(seconds) || seconds < 0.0f)
+            QOR_THROW("Bad saved activity " + type + ": a time or distance of " + std::to_string(seconds));
+    }
+    if (std::find(mTriggers.begin(), mTriggers.end(), nullptr) != mTriggers.end())
+        QOR_THROW("Bad saved activity " + type + ": a prerequisite is missing");
 }
 
 void ActivityGroup::addActivity(Activity* activity)
@@ -283,10 +346,18 @@ Activity* ActivityGroup::getActivityByTag(int tag) const
 }
 
 template <class Archive>
-void ActivityGroup::serialize(Archive& archive, unsigned int /*version*/)
+void ActivityGroup::serialize(Archive& archive, unsigned int version)
 {
     using boost::serialization::make_nvp;
-    archive& make_nvp("grp", mActivities) & make_nvp("tag", mTag);
+    if (Archive::is_loading::value)
+    {
+        SavedClaims::of(archive).note(this);
+        refuseNewerRecord(version, 0, "an activity group");
+    }
+    SavedCollection<std::vector<Activity*>> activities(mActivities);
+    archive& make_nvp("grp", activities) & make_nvp("tag", mTag);
+    if (Archive::is_loading::value && std::find(mActivities.begin(), mActivities.end(), nullptr) != mActivities.end())
+        QOR_THROW("Bad saved activity group " + std::to_string(mTag) + ": an activity is missing");
 }
 
 void makeSpotPosition(const Ogre::Node* node, const Ogre::Vector2& localXZ, ActivitySpot& spot)
@@ -310,8 +381,13 @@ void makeSpotDirection(const Ogre::Node* node, const Ogre::Vector2& localDir, Ac
     template void Class::serialize(boost::archive::xml_oarchive&, unsigned int);       \
     template void Class::serialize(boost::archive::xml_iarchive&, unsigned int);
 ORVALEN_WORK_ARCHIVES(ActivitySpot)
-ORVALEN_WORK_ARCHIVES(Activity)
 ORVALEN_WORK_ARCHIVES(ActivityGroup)
 #undef ORVALEN_WORK_ARCHIVES
+template void Activity::save(boost::archive::text_oarchive&, unsigned int) const;
+template void Activity::load(boost::archive::text_iarchive&, unsigned int);
+template void Activity::save(boost::archive::binary_oarchive&, unsigned int) const;
+template void Activity::load(boost::archive::binary_iarchive&, unsigned int);
+template void Activity::save(boost::archive::xml_oarchive&, unsigned int) const;
+template void Activity::load(boost::archive::xml_iarchive&, unsigned int);
 
 } // namespace Game

@@ -2,6 +2,7 @@
 
 #include <OgreVector.h>
 
+#include <boost/serialization/split_member.hpp>
 #include <boost/serialization/version.hpp>
 
 #include <vector>
@@ -144,11 +145,16 @@ public:
     float getTimePlan() const { return mTimePlan; }
     void setTimePlan(float seconds) { mTimePlan = seconds; }
 
-    /** Saves or loads the activity. The type is written by name and found
-        again in the design data on loading: a name that is not there
-        throws QOR::Exception naming it. */
+    /** Writes the activity as a snapshot: one in progress is written as
+        ready with no time planned, and the live activity keeps working. */
     template <class Archive>
-    void serialize(Archive& archive, unsigned int version);
+    void save(Archive& archive, unsigned int version) const;
+    /** Reads the activity. The type is found again in the design data by
+        name: a name that is not there throws QOR::Exception naming it; a
+        state that is none of the four throws too. */
+    template <class Archive>
+    void load(Archive& archive, unsigned int version);
+    BOOST_SERIALIZATION_SPLIT_MEMBER()
 
 private:
     const ActivityTypeInfo* mpInfo = nullptr; ///< what the activity is; null only while loading

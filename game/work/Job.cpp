@@ -1,6 +1,7 @@
 #include "game/work/Job.h"
 
 #include "game/core/GameplayHub.h"
+#include "game/core/SavedCollection.h"
 #include "game/design/GameDesignData.h"
 #include "game/design/RuleTables.h"
 #include "game/work/Activity.h"
@@ -20,6 +21,7 @@
 #include <boost/serialization/vector.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <sstream>
 #include <typeinfo>
@@ -354,24 +356,80 @@ SkillType Job::getSkill() const
 }
 
 template <class Archive>
-void Job::serialize(Archive& archive, unsigned int /*version*/)
+void Job::serialize(Archive& archive, unsigned int version)
 {
     using boost::serialization::make_nvp;
-    if (Archive::is_saving::value)
-    {
-        for (Activity* activity : mActivities)
-            activity->reset();
-    }
+    // Saving leaves the job as it is: each activity writes itself as a snapshot.
     int workType = mWorkType;
-    archive& make_nvp("workType", workType);
-    if (Archive::is_loading::value)
+    SavedCollection<std::vector<Activity*>> activities(mActivities);
+    SavedCollection<std::vector<ActivityGroup*>> groups(mActGroups);
+    if (!Archive::is_loading::value)
     {
+        archive& make_nvp("workType", workType) & make_nvp("progress", mProgress) & make_nvp("finished", mFinished) &
+            make_nvp("activities", activities) & make_nvp("actGroups", groups) & make_nvp("tasks", mTasks) &
+            make_nvp("finTasks", mFinTasks) & make_nvp("override", mOverride);
+        return;
+    }
+    SavedClaims& claims = SavedClaims::of(archive);
+    claims.note(this);
+    refuseNewerRecord(version, 0, "a job");
+    try
+    {
+        archive& make_nvp("workType", workType);
         mWorkType = static_cast<WorkType>(workType);
         findAttributes();
+        archive& make_nvp("progress", mProgress) & make_nvp("finished", mFinished) &
+            make_nvp("activities", activities) & make_nvp("actGroups", groups) & make_nvp("tasks", mTasks) &
+            make_nvp("finTasks", mFinTasks) & make_nvp("override", mOverride);
     }
-    archive& make_nvp("progress", mProgress) & make_nvp("finished", mFinished) & make_nvp("activities", mActivities) &
-        make_nvp("actGroups", mActGroups) & make_nvp("tasks", mTasks) & make_nvp("finTasks", mFinTasks) &
-        make_nvp("override", mOverride);
+    catch (...)
+    {
+        // What the lists hold goes with the job; what they name of others' stays theirs.
+        keepClaimedOnly(claims);
+        throw;
+    }
+    checkLoaded(claims);
+}
+
+void Job::keepClaimedOnly(SavedClaims& claims)
+{
+    // What another record owns, or this list names twice, is not this job's to delete.
+    const auto dropUnclaimed = [&claims](auto& items) {
+        items.erase(std::remove_if(items.begin(), items.end(), [&claims](const void* p) { return !claims.claim(p); }),
+                    items.end());
+    };
+    dropUnclaimed(mActivities);
+    dropUnclaimed(mActGroups);
+}
+
+void Job::checkLoaded(SavedClaims& claims)
+{
+    const std::size_t activities = mActivities.size();
+    const std::size_t groups = mActGroups.size();
+    keepClaimedOnly(claims);
+    const std::string job = "Bad saved job of work type " + std::to_string(mWorkType) + ": ";
+    if (mActivities.size() != activities || mActGroups.size() != groups)
+        QOR_THROW(job + "an activity or group is missing or not its own");
+    const auto isOwn = [this](const Activity* activity) {
+        return std::find(mActivities.begin(), mActivities.end(), activity) != mActivities.end();
+    };
+    for (const Activity* activity : mActivities)
+    {
+        if (activity->getOwner() != this)
+            QOR_THROW(job + "an activity of another job");
+        if (!std::all_of(activity->getPrerequisites().begin(), activity->getPrerequisites().end(), isOwn))
+            QOR_THROW(job + "a prerequisite of another job");
+        if (activity->getGroup() &&
+            std::find(mActGroups.begin(), mActGroups.end(), activity->getGroup()) == mActGroups.end())
+            QOR_THROW(job + "an activity in a group of another job");
+    }
+    for (const ActivityGroup* group : mActGroups)
+    {
+        if (!std::all_of(group->getActivities().begin(), group->getActivities().end(), isOwn))
+            QOR_THROW(job + "a group with an activity of another job");
+    }
+    if (!std::isfinite(mProgress) || mTasks < 0 || mFinTasks < 0)
+        QOR_THROW(job + "bad progress or task counts");
 }
 
 template void Job::serialize(boost::archive::text_oarchive&, unsigned int);

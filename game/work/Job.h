@@ -12,6 +12,7 @@ namespace Game
 {
 class Activity;
 class ActivityGroup;
+class SavedClaims;
 struct JobAttributes;
 class Worker;
 class Workplace;
@@ -128,13 +129,19 @@ public:
     int getCriticalRounds() const { return mCriticalRounds; }
     bool isCriticalReached() const { return mCriticalReached; }
 
-    /** Saves or loads the job. Activities in progress go back to ready
-        before they are written. A saved work type without a row in the
-        job attributes throws QOR::Exception naming it. */
+    /** Saves or loads the job. Saving changes nothing: activities in
+        progress are written as ready (see Activity::save). A saved work
+        type without a row in the job attributes throws QOR::Exception
+        naming it, and so does a job whose activities or groups are missing
+        or belong to another record. */
     template <class Archive>
     void serialize(Archive& archive, unsigned int version);
 
 private:
+    /// Drops from the lists what another record of the archive owns or the list names twice.
+    void keepClaimedOnly(SavedClaims& claims);
+    /// A loaded job holds its own activities and groups only; throws naming the fault.
+    void checkLoaded(SavedClaims& claims);
     /// Tells the workplace and the listeners, then lets waiting activities check their prerequisites.
     void handleFinishedActivity(Activity* activity);
     void deleteActivities();

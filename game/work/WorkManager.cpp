@@ -1,5 +1,7 @@
 #include "game/work/WorkManager.h"
 
+#include "game/core/SavedCollection.h"
+
 #include "game/design/GameEnums.h"
 #include "game/entity/Character.h"
 #include "game/entity/CharacterManager.h"
@@ -32,6 +34,7 @@
 #include <boost/serialization/nvp.hpp>
 
 #include <algorithm>
+#include <set>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -506,8 +509,10 @@ void WorkManager::setListener(WorkManagerListener* listener)
 // Saving
 
 template <class Archive>
-void WorkManager::serialize(Archive& archive, unsigned int /*version*/)
+void WorkManager::serialize(Archive& archive, unsigned int version)
 {
+    if (Archive::is_loading::value)
+        refuseNewerRecord(version, 0, "the workplaces");
     using boost::serialization::make_nvp;
     std::list<Workplace*> workplaces;
     if (Archive::is_saving::value)
@@ -515,16 +520,42 @@ void WorkManager::serialize(Archive& archive, unsigned int /*version*/)
         workplaces = mWorkplaces;
         keepSavedWorkplaces(workplaces);
     }
-    archive& make_nvp("workplaces", workplaces);
-    if (Archive::is_loading::value)
+    SavedCollection<std::list<Workplace*>> saved(workplaces);
+    if (Archive::is_saving::value)
+    {
+        archive& make_nvp("workplaces", saved);
+        return;
+    }
+    // Until they are listed the workplaces read are this record's to free; one named twice is freed once.
+    SavedClaims& claims = SavedClaims::of(archive);
+    std::vector<Workplace*> mine;
+    try
+    {
+        archive& make_nvp("workplaces", saved);
+        for (Workplace* workplace : workplaces)
+        {
+            if (!workplace || !claims.claim(workplace))
+                QOR_THROW("Bad saved workplaces: one is missing or named twice");
+            mine.push_back(workplace);
+        }
+    }
+    catch (...)
     {
         for (Workplace* workplace : workplaces)
         {
-            workplace->setManager(this, mpPicking);
-            mStepped.add(workplace);
+            if (claims.claim(workplace))
+                mine.push_back(workplace);
         }
-        mWorkplaces.splice(mWorkplaces.end(), workplaces);
+        for (Workplace* workplace : mine)
+            delete workplace;
+        throw;
     }
+    for (Workplace* workplace : workplaces)
+    {
+        workplace->setManager(this, mpPicking);
+        mStepped.add(workplace);
+    }
+    mWorkplaces.splice(mWorkplaces.end(), workplaces);
 }
 
 template void WorkManager::serialize(boost::archive::text_oarchive&, unsigned int);

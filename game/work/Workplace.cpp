@@ -1,5 +1,7 @@
 #include "game/work/Workplace.h"
 
+#include "game/core/SavedCollection.h"
+
 #include "game/core/GameplayHub.h"
 #include "game/design/RuleTables.h"
 #include "game/entity/WorkplaceListener.h"
@@ -582,13 +584,27 @@ void Workplace::refreshWorkerCount()
 }
 
 template <class Archive>
-void Workplace::serialize(Archive& archive, unsigned int /*version*/)
+void Workplace::serialize(Archive& archive, unsigned int version)
 {
     using boost::serialization::make_nvp;
     Job* job = Archive::is_saving::value ? getSavedJob() : nullptr;
-    archive& make_nvp("type", mType) & make_nvp("job", job) & make_nvp("nodeName", mNodeName);
+    if (Archive::is_loading::value)
+    {
+        SavedClaims::of(archive).note(this);
+        refuseNewerRecord(version, 0, "a workplace");
+    }
+    archive& make_nvp("type", mType);
+    if (Archive::is_loading::value && mType != WT_TILE_CONTENT && mType != WT_BUILDING)
+        QOR_THROW("Bad saved workplace: type " + std::to_string(static_cast<int>(mType)));
+    archive& make_nvp("job", job);
+    if (Archive::is_loading::value)
+        SavedClaims::of(archive).expect(job, "a workplace");
+    // A job that another workplace of the archive holds stays that one's.
+    if (Archive::is_loading::value && job && !SavedClaims::of(archive).claim(job))
+        QOR_THROW("Bad saved workplace: its job belongs to another workplace");
     if (Archive::is_loading::value)
         assignJob(job);
+    archive& make_nvp("nodeName", mNodeName);
 }
 
 template void Workplace::serialize(boost::archive::text_oarchive&, unsigned int);

@@ -11,6 +11,7 @@
 #include "game/animal/AnimalYardManager.h"
 #include "game/building/FarmServices.h"
 #include "game/core/OgreUtils.h"
+#include "game/core/SavedCollection.h"
 #include "qor/QorException.h"
 #include "tests/game/animal/AnimalScene.h"
 #include "tests/support/AssertCapture.h"
@@ -305,17 +306,34 @@ TEST_F(AnimalFarm, SavedTraitsComeBackFieldForFieldAndRestoreAgain)
     }
 }
 
-/** A saved list of the records as the manager writes it (its count, then
-    each record), without the manager's own object header; a binary archive
-    keeps every value as it stands, also those that are no number. */
+/** A list of records that says it holds `count` of them, whatever it holds:
+    written as the manager writes its list, it forges the stored count. */
+struct CountedList
+{
+    using value_type = AnimalTraits*;
+    std::vector<AnimalTraits*> records;
+    std::size_t count = 0;
+    std::size_t size() const { return count; }
+    std::vector<AnimalTraits*>::const_iterator begin() const { return records.begin(); }
+    std::vector<AnimalTraits*>::const_iterator end() const { return records.end(); }
+    void push_back(AnimalTraits* record) { records.push_back(record); }
+};
+
+/** A saved list of the records as the manager writes it ("traits": a list
+    of pointers to the records), without the manager's own object header; a
+    binary archive keeps every value as it stands, also those that are no
+    number. */
 std::string savedList(const std::vector<const AnimalTraits*>& records, std::uint32_t count)
 {
+    CountedList list;
+    for (const AnimalTraits* traits : records)
+        list.records.push_back(const_cast<AnimalTraits*>(traits));
+    list.count = count;
     std::ostringstream out;
     {
         boost::archive::binary_oarchive archive(out);
-        archive << boost::serialization::make_nvp("count", count);
-        for (const AnimalTraits* traits : records)
-            archive << boost::serialization::make_nvp("traits", *traits);
+        const Game::SavedCollection<CountedList> saved(list);
+        archive << boost::serialization::make_nvp("traits", saved);
     }
     return out.str();
 }
@@ -381,7 +399,7 @@ TEST_F(AnimalFarm, ABrokenSavedListIsRefusedWholeAndKeepsNothing)
     }
 
     // Lists broken as a whole.
-    EXPECT_EQ(refusalOf(*mpManager, savedList({}, 200000)), "Bad saved animals: 200000 animals");
+    EXPECT_EQ(refusalOf(*mpManager, savedList({}, 200000)), "Saved list too long: 200000 items");
     const std::unique_ptr<AnimalTraits> second = with([](AnimalTraits& t) { t.variant = "brown"; });
     const std::string whole = savedList({&good, second.get()});
     EXPECT_EQ(refusalOf(*mpManager, whole.substr(0, whole.size() - 12)).rfind("Bad saved animals: ", 0), 0u)

@@ -541,15 +541,22 @@ TEST_F(CharacterTraitsTest, SavedTraitsLoadTheSame)
     EXPECT_EQ(fromXml.getClothes(), "green");
 }
 
+namespace
+{
+// A text archive written before the clothes were saved: class version 0,
+// and the partner flag follows the hair colour at once. The tags are a
+// list of an enumeration: its class information (no tracking, version 0)
+// comes before its count.
+const std::string kFirstVersionArchive = "22 serialization::archive 18 0 0 3 Tom 2 1 4 man2 6 mhead1 5 hair3 4 hat2 "
+                                             "6 color1 1 33 6 3 7 1 2 "
+                                             "0 0 0 1.010000000e+02 1 1 0.000000000e+00 0 2 0.000000000e+00 0 "
+                                             "3 3.185000000e+02 2 4 0.000000000e+00 0 "
+                                             "0 0 2 0 1 2";
+} // namespace
+
 TEST_F(CharacterTraitsTest, ArchiveOfTheFirstVersionLoadsWithoutClothes)
 {
-    // A text archive written before the clothes were saved: class version 0,
-    // and the partner flag follows the hair colour at once.
-    const std::string archive = "22 serialization::archive 18 0 0 3 Tom 2 1 4 man2 6 mhead1 5 hair3 4 hat2 "
-                                "6 color1 1 33 6 3 7 1 2 "
-                                "0 0 0 1.010000000e+02 1 1 0.000000000e+00 0 2 0.000000000e+00 0 "
-                                "3 3.185000000e+02 2 4 0.000000000e+00 0 "
-                                "2 0 1 2";
+    const std::string& archive = kFirstVersionArchive;
     CharacterTraits traits;
     traits.setClothes("left over");
     loadTraits<boost::archive::text_iarchive>(archive, traits);
@@ -570,4 +577,39 @@ TEST_F(CharacterTraitsTest, ArchiveOfTheFirstVersionLoadsWithoutClothes)
     EXPECT_EQ(traits.getSkillLevel(S_ANIMALS), 2);
     EXPECT_EQ(traits.getSkill(S_ANIMALS).getExperience(), 318.5f);
     EXPECT_EQ(traits.getTags(), (std::vector<int>{T_HARDWORKER, T_FISHERMAN}));
+}
+
+TEST_F(CharacterTraitsTest, ASavedPersonNoneCouldBeIsRefusedAndAnUnknownRoleIsUnset)
+{
+    const auto altered = [](const std::string& from, const std::string& to) {
+        std::string text = kFirstVersionArchive;
+        const std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? text : text.replace(at, from.size(), to);
+    };
+    struct Case
+    {
+        const char* what;
+        std::string archive;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"a skill level above master", altered("3.185000000e+02 2", "3.185000000e+02 5"), "Bad saved skill: level 5"},
+        {"a skill in another's slot", altered("3 3.185000000e+02", "2 3.185000000e+02"),
+         "Bad saved skill: type 2 in the slot of 3"},
+        {"negative experience", altered("1.010000000e+02", "-1.0e+00"), "Bad saved skill: experience -1.000000"},
+        {"an unknown tag", altered("0 0 2 0 1 2", "0 0 2 0 1 9"), "Bad saved person \"Tom\": tag 9"},
+        {"a negative age", altered("1 33 6", "1 -4 6"), "Bad saved person \"Tom\": age -4, hungry seasons 1"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CharacterTraits traits;
+        EXPECT_EQ(OrvalenTest::qorMessage([&] { loadTraits<boost::archive::text_iarchive>(c.archive, traits); }),
+                  c.refusal);
+    }
+
+    CharacterTraits traits;
+    loadTraits<boost::archive::text_iarchive>(altered("3 Tom 2 1", "3 Tom 9 1"), traits);
+    EXPECT_EQ(traits.getRole(), CR_UNSET);
 }

@@ -10,7 +10,7 @@
 #include "game/entity/CharacterTraits.h"
 #include "game/play/FarmFacts.h"
 #include "game/play/Interface.h"
-#include "game/play/Profile.h"
+#include "game/play/ProfileServices.h"
 #include "game/play/Scenario.h"
 #include "game/play/ScenarioExecutor.h"
 #include "game/play/ScenarioGoal.h"
@@ -139,7 +139,7 @@ public:
     std::vector<std::string> calls;
 };
 
-class FakeProfile : public Game::Profile
+class FakeProfile : public Game::ProfileServices
 {
 public:
     int getRank() const override { return rank; }

@@ -390,10 +390,13 @@ TEST_F(ScenarioGoalTest, SavedGoalsAreBoundAgainAfterLoading)
     EXPECT_TRUE(loaded.isFinished());
     EXPECT_EQ(loaded.getProgress(), 1);
 
+    // A goal the scenario no longer defines is dropped; the others stay bound.
     std::unique_ptr<ScenarioGoal> unknown(new ScenarioGoal);
     unknown->setId(42);
     goals.addSavedGoal(std::move(unknown));
-    EXPECT_ASSERTION(goals.rebindAfterLoad(), "gtype");
+    goals.rebindAfterLoad();
+    ASSERT_EQ(goals.getGoals().size(), before + 1);
+    EXPECT_EQ(goals.getGoals()[before]->getName(), "valuation");
 }
 
 TEST_F(ScenarioGoalTest, GoalTextsCarryTheirParameterInEveryLanguage)

@@ -311,6 +311,10 @@ TEST_F(JobTest, SavedJobsComeBackWithTheirActivitiesAndGroups)
         const Job* saved = j;
         out << saved;
     }
+    // Saving wrote a snapshot: the activity is still being worked, its time unchanged.
+    EXPECT_TRUE(worked->isInProgress());
+    EXPECT_FLOAT_EQ(worked->getTime(), 6.0f);
+    EXPECT_FLOAT_EQ(worked->getUnfinishedTime(), 6.0f);
     Job* loaded = nullptr;
     {
         boost::archive::text_iarchive in(text);
@@ -346,6 +350,37 @@ TEST_F(JobTest, SavedJobsComeBackWithTheirActivitiesAndGroups)
     EXPECT_EQ(loaded->getActivityByTag(201)->getPrerequisites()[0], loaded->getActivityByTag(102));
     EXPECT_EQ(loaded->getActivityGroups()[2]->getTag(), 3);
     EXPECT_TRUE(loaded->getActivityByTag(101)->isFinishHandled());
+}
+
+TEST_F(JobTest, ASavedJobNamingAnotherJobsActivityIsRefusedAndEachActivityIsFreedOnce)
+{
+    // A damaged save in which the second job lists the first job's activity as well.
+    std::unique_ptr<Job> first(job(Game::W_BUILD_HOUSE, 2));
+    std::unique_ptr<Job> second(job(Game::W_BUILD_HOUSE, 1));
+    Activity* shared = first->getActivities()[0];
+    second->addActivity(shared);
+    shared->setOwner(first.get());
+    std::stringstream text;
+    {
+        boost::archive::text_oarchive out(text);
+        const Job* a = first.get();
+        const Job* b = second.get();
+        out << a << b;
+    }
+    // The live second job must not free the first one's activity either.
+    const_cast<std::vector<Activity*>&>(second->getActivities()).pop_back();
+
+    boost::archive::text_iarchive in(text);
+    Job* loaded = nullptr;
+    in >> loaded;
+    std::unique_ptr<Job> owned(loaded);
+    ASSERT_EQ(loaded->getActivities().size(), 2u);
+    Job* refused = nullptr;
+    EXPECT_EQ(OrvalenTest::qorMessage([&] { in >> refused; }),
+              "Bad saved job of work type " + std::to_string(Game::W_BUILD_HOUSE) +
+                  ": an activity or group is missing or not its own");
+    EXPECT_EQ(refused, nullptr);
+    EXPECT_EQ(loaded->getActivities()[0]->getOwner(), loaded) << "the first job keeps what it read";
 }
 
 TEST_F(JobTest, ASavedActivityOfAnUnknownTypeIsRefusedByName)

@@ -1,0 +1,250 @@
+#include "game/play/ProfileManager.h"
+
+#include "game/play/Profile.h"
+#include "game/play/ProfileQueries.h"
+#include "qor/QorAssert.h"
+#include "qor/QorException.h"
+#include "qor/QorLog.h"
+#include "qor/SqliteUtils.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <ctime>
+#include <fstream>
+
+namespace Game
+{
+
+namespace
+{
+
+/// How long a statement waits for another process's lock on the file before it fails.
+const int kProfileBusyTimeoutMs = 2000;
+
+/// The highest rank the design data knows.
+class HighestRankQuery : public SqliteUtils::Query
+{
+public:
+    const char* getSql() const override { return "SELECT max(id) FROM content.ranks"; }
+    void onRow(sqlite3_stmt* statement) override { mRank = sqlite3_column_int(statement, 0); }
+    int mRank = 0;
+};
+
+/// Attaches the design database under the schema name "content"; its path is a parameter.
+class AttachContentQuery : public SqliteUtils::Query
+{
+public:
+    explicit AttachContentQuery(const std::string& path) : mPath(path) {}
+    const char* getSql() const override { return "ATTACH DATABASE ? AS content"; }
+    void bind(sqlite3_stmt* statement) override
+    {
+        const int res = sqlite3_bind_text(statement, 1, mPath.c_str(), static_cast<int>(mPath.size()), SQLITE_STATIC);
+        QOR_ASSERT(res == SQLITE_OK);
+    }
+
+private:
+    const std::string& mPath;
+};
+
+/// One statement with a profile id as its only parameter.
+class ProfileIdStatement : public SqliteUtils::Query
+{
+public:
+    ProfileIdStatement(const char* sql, int id) : mSql(sql), mId(id) {}
+    const char* getSql() const override { return mSql; }
+    void bind(sqlite3_stmt* statement) override
+    {
+        const int res = sqlite3_bind_int(statement, 1, mId);
+        QOR_ASSERT(res == SQLITE_OK);
+    }
+
+private:
+    const char* mSql;
+    int mId;
+};
+
+} // namespace
+
+const char* const ProfileManager::kReservedName = "grovetide";
+
+ProfileManager::ProfileManager() = default;
+
+ProfileManager::~ProfileManager()
+{
+    if (mpDbProxy)
+        sqlite3_close_v2(mpDbProxy->mpDb);
+    mpDbProxy.reset();
+    mpActiveProfile = nullptr;
+    mProfiles.clear();
+}
+
+void ProfileManager::connect(const std::string& profilesPath, const std::string& contentPath,
+                             const std::string& schemaScriptPath)
+{
+    const std::lock_guard<std::recursive_mutex> lock(mDbMutex);
+    QOR_ASSERT(mpDbProxy == NULL);
+    if (!std::ifstream(contentPath.c_str()))
+        QOR_THROW("Can't open the design database: " + contentPath);
+
+    std::unique_ptr<SqliteUtils::DbProxy> proxy(new SqliteUtils::DbProxy);
+    const int res = sqlite3_open_v2(profilesPath.c_str(), &proxy->mpDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI,
+                                    nullptr);
+    if (res != SQLITE_OK)
+    {
+        const std::string error = proxy->mpDb ? sqlite3_errmsg(proxy->mpDb) : sqlite3_errstr(res);
+        sqlite3_close_v2(proxy->mpDb);
+        QOR_THROW(profilesPath + ": " + error);
+    }
+    sqlite3_busy_timeout(proxy->mpDb, kProfileBusyTimeoutMs);
+    mpDbProxy = std::move(proxy);
+    mPath = profilesPath;
+    try
+    {
+        DbConsistenceQuery consistence;
+        SqliteUtils::execute(*mpDbProxy, consistence);
+        if (consistence.mTableCount == 0)
+        {
+            inTransaction([&] { SqliteUtils::executeScript(*mpDbProxy, schemaScriptPath); });
+            QOR_LOG(QOR::classChannel<ProfileManager>(), "Profiles database rebuilt", QOR::LL_REPORT);
+        }
+        else
+            QOR_LOG(QOR::classChannel<ProfileManager>(), "Profiles database connected", QOR::LL_REPORT);
+        AttachContentQuery attach(contentPath);
+        SqliteUtils::execute(*mpDbProxy, attach);
+        HighestRankQuery highest;
+        SqliteUtils::execute(*mpDbProxy, highest);
+        mHighestRank = highest.mRank;
+        loadProfiles();
+    }
+    catch (const QOR::Exception& e)
+    {
+        sqlite3_close_v2(mpDbProxy->mpDb);
+        mpDbProxy.reset();
+        mProfiles.clear();
+        const std::string text = e.what();
+        QOR_THROW(profilesPath + ": " + text.substr(0, text.find("\nThrown in ")));
+    }
+}
+
+bool ProfileManager::isConnected() const
+{
+    return mpDbProxy != nullptr;
+}
+
+void ProfileManager::loadProfiles()
+{
+    LoadProfilesQuery query(*this, mHighestRank);
+    execute(query);
+    for (const std::string& skipped : query.mSkipped)
+        QOR_LOG(QOR::classChannel<ProfileManager>(), "Profile left out: " + skipped, QOR::LL_WARNING);
+    for (std::unique_ptr<Profile>& profile : query.mProfiles)
+        mProfiles.push_back(std::move(profile));
+}
+
+bool ProfileManager::activateRecentProfile()
+{
+    if (mProfiles.empty())
+        return false;
+    setActiveProfile(mProfiles.front().get());
+    return true;
+}
+
+void ProfileManager::setActiveProfile(Profile* p)
+{
+    QOR_ASSERT(p);
+    p->activate();
+    mpActiveProfile = p;
+    QOR_LOG(QOR::classChannel<ProfileManager>(), "Active profile: " + p->getName(), QOR::LL_REPORT);
+}
+
+Profile* ProfileManager::createProfile(const std::string& name)
+{
+    checkConnected();
+    std::unique_ptr<Profile> profile(new Profile(*this));
+    profile->setName(name);
+    profile->setRank(1);
+    profile->setRankPoints(0);
+    const bool reserved = name == kReservedName;
+    inTransaction([&] {
+        UpdateProfileQuery insert(*profile);
+        execute(insert);
+        if (!reserved)
+            return;
+        profile->setRank(kReservedRank);
+        profile->setRankPoints(kReservedRankPoints);
+        UpdateProfileQuery update(*profile);
+        execute(update);
+        ProfileIdStatement unlock(
+            "INSERT INTO progress (id_profile, id_scenario, is_completed) SELECT ?, id, 1 FROM content.scenarios",
+            profile->getId());
+        execute(unlock);
+    });
+    mProfiles.push_back(std::move(profile));
+    return mProfiles.back().get();
+}
+
+void ProfileManager::deleteProfile(Profile* p)
+{
+    QOR_ASSERT(p);
+    inTransaction([&] {
+        ProfileIdStatement profileRow("DELETE FROM profiles WHERE id=?", p->getId());
+        execute(profileRow);
+        ProfileIdStatement progressRows("DELETE FROM progress WHERE id_profile=?", p->getId());
+        execute(progressRows);
+    });
+    mpActiveProfile = nullptr;
+    const auto found = std::find_if(mProfiles.begin(), mProfiles.end(),
+                                    [p](const std::unique_ptr<Profile>& profile) { return profile.get() == p; });
+    if (found != mProfiles.end())
+        mProfiles.erase(found);
+}
+
+int ProfileManager::now() const
+{
+    if (mClock)
+        return mClock();
+    return static_cast<int>(static_cast<int32_t>(std::time(nullptr)));
+}
+
+void ProfileManager::execute(SqliteUtils::Query& query)
+{
+    const std::lock_guard<std::recursive_mutex> lock(mDbMutex);
+    checkConnected();
+    SqliteUtils::execute(*mpDbProxy, query);
+}
+
+void ProfileManager::inTransaction(const std::function<void()>& work)
+{
+    const std::lock_guard<std::recursive_mutex> lock(mDbMutex);
+    checkConnected();
+    SqliteUtils::executeUpdate(*mpDbProxy, "BEGIN IMMEDIATE");
+    try
+    {
+        work();
+        SqliteUtils::executeUpdate(*mpDbProxy, "COMMIT");
+    }
+    catch (...)
+    {
+        // A failed COMMIT may have ended the transaction already.
+        if (!sqlite3_get_autocommit(mpDbProxy->mpDb))
+            sqlite3_exec(mpDbProxy->mpDb, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+int ProfileManager::countChanges()
+{
+    const std::lock_guard<std::recursive_mutex> lock(mDbMutex);
+    checkConnected();
+    return sqlite3_changes(mpDbProxy->mpDb);
+}
+
+void ProfileManager::checkConnected() const
+{
+    if (!mpDbProxy)
+        QOR_THROW("The profile database is not connected");
+}
+
+} // namespace Game

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace SqliteUtils
+{
+class Query;
+struct DbProxy;
+}
+
+namespace Game
+{
+class Profile;
+
+/** Keeps every profile in memory and in the profile database (profiles.db
+    in the user folder) and knows the active one. The design database is
+    attached to the same connection as "content", so that profile queries
+    can join the design tables. Owns the profiles and the connection; the
+    destructor closes the connection, then deletes the profiles.
+
+    The connection is shared by the main thread and the autosave thread:
+    every statement and transaction runs under the manager's lock. */
+class ProfileManager
+{
+public:
+    /// The name that unlocks every scenario and the highest rank.
+    static const char* const kReservedName;
+    static const int kReservedRank = 30;
+    static const int kReservedRankPoints = 6501;
+    /// The custom (sandbox) scenario's id; every id from kFirstCustomScenarioId is custom.
+    static const int kCustomScenarioId = 101;
+    static const int kFirstCustomScenarioId = 100;
+
+    ProfileManager();
+    virtual ~ProfileManager();
+    ProfileManager(const ProfileManager&) = delete;
+    ProfileManager& operator=(const ProfileManager&) = delete;
+
+    /** Opens the profile database (made from the schema script when it
+        holds no table), attaches the design database and loads the
+        profiles. A database that does not open or read throws
+        QOR::Exception; a profile whose row or archive does not read is
+        left out with a warning. Connecting twice is a broken invariant.
+        The profile path may also be an SQLite "file:" URI (a read-only
+        opening, for instance); the design database's path is taken as it
+        stands. */
+    void connect(const std::string& profilesPath, const std::string& contentPath,
+                 const std::string& schemaScriptPath);
+    bool isConnected() const;
+
+    /// Makes the most recent profile active; false when there is none.
+    bool activateRecentProfile();
+    /// Makes the profile active and activates it (reads its progress, writes its row).
+    void setActiveProfile(Profile* profile);
+    Profile* getActiveProfile() const { return mpActiveProfile; }
+
+    /** A new profile of rank 1 with its row; the reserved name also gets the
+        highest rank and every scenario of the design data completed. The
+        profile is appended to the list and not made active. */
+    Profile* createProfile(const std::string& name);
+    /// Deletes the profile with its rows; no profile is active afterwards.
+    void deleteProfile(Profile* profile);
+
+    /// The profiles, most recently active first as loaded, new ones at the end.
+    const std::vector<std::unique_ptr<Profile>>& getProfiles() const { return mProfiles; }
+
+    /// The path of the profile database, for messages.
+    const std::string& getPath() const { return mPath; }
+
+    /// Seconds since 1970, as the rows keep the time of the last session.
+    int now() const;
+    /// Replaces the clock (tests that need an order of sessions within a second).
+    void setClock(std::function<int()> clock) { mClock = std::move(clock); }
+
+    /// Runs one statement on the connection, under the lock.
+    void execute(SqliteUtils::Query& query);
+    /** Runs the work as one transaction under the lock: committed when it
+        returns, rolled back when it throws (the exception passes on). */
+    void inTransaction(const std::function<void()>& work);
+    /// Rows the last statement changed; meaningful inside inTransaction only.
+    int countChanges();
+
+private:
+    void loadProfiles();
+    void checkConnected() const;
+
+    std::vector<std::unique_ptr<Profile>> mProfiles;
+    Profile* mpActiveProfile = nullptr;           ///< one of mProfiles, or null
+    std::unique_ptr<SqliteUtils::DbProxy> mpDbProxy; ///< the open connection, or null
+    std::string mPath;                            ///< profiles.db
+    int mHighestRank = 0;                         ///< of the design data, for checking rows
+    std::function<int()> mClock;                  ///< the time of sessions; the system clock when empty
+    std::recursive_mutex mDbMutex;                ///< held for every statement and transaction
+};
+
+} // namespace Game

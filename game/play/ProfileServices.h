@@ -1,0 +1,31 @@
+#pragma once
+
+namespace Game
+{
+class Farm;
+
+/** The player's profile as the scenario play uses it: the rank and rank
+    points that the farm's work earns, and the progress record of the
+    scenario being played. The profile (Profile.h) implements it and the
+    profile database keeps it; the scenario state and its goals see only
+    this face. Main thread only. */
+class ProfileServices
+{
+public:
+    virtual ~ProfileServices() = default;
+
+    virtual int getRank() const = 0;
+    virtual void setRank(int rank) = 0;
+    virtual int getRankPoints() const = 0;
+    virtual void setRankPoints(int points) = 0;
+    /// Whether a scenario is being played (always so in play).
+    virtual bool hasCurrentScenario() const = 0;
+    /// The progress record of the current scenario says it was completed.
+    virtual bool isCurrentScenarioCompleted() const = 0;
+    /// The progress record of the current scenario says its trophy was won.
+    virtual bool hasCurrentScenarioTrophy() const = 0;
+    /// Records the current scenario as finished; keepSave keeps the saved farm.
+    virtual void finishScenario(Farm* farm, bool keepSave) = 0;
+};
+
+} // namespace Game
