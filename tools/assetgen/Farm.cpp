@@ -147,7 +147,7 @@ FarmLayout hollowLayout()
     farm.pondZ1 = 38.0f;
     farm.fishingSpot = Ogre::Vector2(26.0f, 39.3f);
     farm.fishingYaw = 180.0f;
-    farm.bushClusters = {{8.0f, 36.0f}, {11.0f, 35.0f}, {14.0f, 36.2f}};
+    farm.bushClusters = {{8.0f, 37.0f}, {11.0f, 36.5f}, {14.0f, 37.2f}};
     farm.sign = Ogre::Vector2(24.0f, 44.0f);
     return farm;
 }
@@ -173,9 +173,9 @@ FarmLayout ridgeLayout()
     farm.pondX1 = 84.0f;
     farm.pondZ0 = 58.0f;
     farm.pondZ1 = 66.0f;
-    farm.fishingSpot = Ogre::Vector2(77.0f, 56.7f);
+    farm.fishingSpot = Ogre::Vector2(78.0f, 56.7f);
     farm.fishingYaw = 0.0f;
-    farm.bushClusters = {{58.0f, 62.0f}, {61.0f, 63.0f}, {64.0f, 62.2f}};
+    farm.bushClusters = {{58.0f, 59.0f}, {61.0f, 59.5f}, {64.0f, 59.2f}};
     farm.sign = Ogre::Vector2(14.0f, 60.0f);
     return farm;
 }
@@ -355,8 +355,11 @@ public:
         mText << "<position x=\"" << position.x << "\" y=\"" << position.y << "\" z=\"" << position.z << "\"/>\n";
         if (yawDegrees != 0.0f)
         {
+            // As a quaternion, the form every reader of scene files takes alike.
+            const Ogre::Quaternion turn(Ogre::Degree(yawDegrees), Ogre::Vector3::UNIT_Y);
             indent();
-            mText << "<rotation angle=\"" << yawDegrees << "\" x=\"0\" y=\"1\" z=\"0\"/>\n";
+            mText << "<rotation qw=\"" << turn.w << "\" qx=\"" << turn.x << "\" qy=\"" << turn.y << "\" qz=\""
+                  << turn.z << "\"/>\n";
         }
     }
     void entity(const std::string& name, const std::string& meshFile)
