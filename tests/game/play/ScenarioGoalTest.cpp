@@ -445,8 +445,9 @@ TEST_F(BundledScenarioGoals, EveryGoalOfEveryBundledScenarioReadsItsParameterAnd
     {
         std::ifstream file(entry.path());
         const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        if (entry.path().extension() != ".xml" || text.find("<scenario") == std::string::npos)
-            continue; // farm scripts and the sky's file
+        // The story scenarios name their farm; the sandbox ones get theirs from the player and have no goals.
+        if (entry.path().extension() != ".xml" || text.find("<scenario farm=") == std::string::npos)
+            continue;
         const std::string name = entry.path().stem().string();
         SCOPED_TRACE(name);
         std::unique_ptr<Scenario> scenario(new Scenario);
