@@ -3,9 +3,11 @@
 // its scene, starts the ground from its cache (written once before the
 // timing) and builds the farm; beside it, in the same process, OGRE's
 // DotScene plug-in loads the same scene file into a bare scene manager. The
-// meshes are loaded before either side is timed. Reports the mean time of
-// each side and their ratio, and refuses a run in which the plug-in made a
-// node that the farm's scene lacks, or either side made no node.
+// meshes are loaded before either side is timed. The sides take turns for
+// twenty rounds; reports the mean and the fastest round of each side and the
+// ratio of the fastest rounds (the least disturbed by other work on the
+// machine), and refuses a run in which the plug-in made a node that the
+// farm's scene lacks, or either side made no node.
 
 #include "bench/FarmBenchEngine.h"
 #include "game/core/GameplayHub.h"
@@ -22,6 +24,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -36,7 +39,8 @@ namespace
 
 /// The story scenario on the largest bundled farm.
 const char* const kScenario = "greenvale_3";
-const int kRounds = 5;
+/// Rounds of each side, taken in turn; the fastest round of each is compared, as the least disturbed.
+const int kRounds = 20;
 
 /// The names of the node and every node below it, the node's own left out.
 void collectNodeNames(const Ogre::Node* node, std::vector<std::string>& names)
@@ -129,12 +133,18 @@ void BM_FarmReady(benchmark::State& state)
 
     double farmSeconds = 0.0;
     double pluginSeconds = 0.0;
+    double farmFastest = 1e9;
+    double pluginFastest = 1e9;
     for (auto _ : state)
     {
         for (int round = 0; round < kRounds; ++round)
         {
-            farmSeconds += buildFarm(language, user, nullptr);
-            pluginSeconds += loadWithPlugin(nullptr);
+            const double farm = buildFarm(language, user, nullptr);
+            const double plugin = loadWithPlugin(nullptr);
+            farmSeconds += farm;
+            pluginSeconds += plugin;
+            farmFastest = std::min(farmFastest, farm);
+            pluginFastest = std::min(pluginFastest, plugin);
         }
         state.SetIterationTime(farmSeconds / kRounds);
     }
@@ -145,7 +155,10 @@ void BM_FarmReady(benchmark::State& state)
 
     state.counters["farm_ready_ms"] = farmSeconds * 1000.0 / kRounds;
     state.counters["dotscene_ms"] = pluginSeconds * 1000.0 / kRounds;
-    state.counters["ratio"] = farmSeconds / pluginSeconds;
+    state.counters["farm_ready_fastest_ms"] = farmFastest * 1000.0;
+    state.counters["dotscene_fastest_ms"] = pluginFastest * 1000.0;
+    state.counters["ratio"] = farmFastest / pluginFastest;
+    state.counters["ratio_of_means"] = farmSeconds / pluginSeconds;
     state.counters["farm_scene_nodes"] = static_cast<double>(farmNodes.size());
     state.counters["dotscene_nodes"] = static_cast<double>(pluginNodes.size());
     if (farmNodes.empty() || pluginNodes.empty())
