@@ -12,7 +12,8 @@
 //
 // Reference, in the same process: the same year of the farm as the scenario
 // starts it (its family, its contents, no animals). Reports the simulated
-// seconds per real second of both and the process's peak memory, and refuses
+// seconds per real second of both, and per second of the thread's processor
+// time (steadier on a busy machine), and the process's peak memory; refuses
 // a run in which either side did not run the whole year (both seasons to
 // their end, the year valued and graded) or the full farm lacks its workers,
 // animals or planned tiles.
@@ -50,6 +51,7 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <chrono>
 #include <filesystem>
@@ -153,6 +155,7 @@ private:
 struct YearRun
 {
     double seconds = 0.0;      ///< real time of the year
+    double cpuSeconds = 0.0;   ///< the thread's processor time of the year, which other work on the machine disturbs less
     double simulated = 0.0;    ///< scenario seconds stepped
     int steps = 0;
     int seasonsEnded = 0;
@@ -308,6 +311,13 @@ int sendFreeWorkers(Game::WorkManager& work)
     return sent;
 }
 
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 /** Builds the scenario's farm, fills it when asked, and runs one year;
     the farm and the scene go again afterwards. */
 YearRun runYear(Ogre::SceneManager* scene, const Game::Language& language, const std::string& user, bool full)
@@ -340,6 +350,7 @@ YearRun runYear(Ogre::SceneManager* scene, const Game::Language& language, const
 
         Game::WorkManager& work = *farm->getWorkManager();
         const auto begin = std::chrono::steady_clock::now();
+        const double cpuBegin = threadSeconds();
         // Spring, the season change, summer and the year end.
         const int kMaxSteps = 2 * static_cast<int>(Game::ScenarioState::kSeasonEndClock / Game::Farm::kStepSeconds) + 100;
         for (int step = 0; step < kMaxSteps && !executor.endOfYearOpen && !executor.failed; ++step)
@@ -352,6 +363,7 @@ YearRun runYear(Ogre::SceneManager* scene, const Game::Language& language, const
             ++run.steps;
         }
         run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        run.cpuSeconds = threadSeconds() - cpuBegin;
         run.simulated = run.steps * Game::Farm::kStepSeconds;
         run.seasonsEnded = executor.seasonsEnded;
         run.yearsClosed = executor.yearsClosed;
@@ -414,6 +426,8 @@ void BM_FarmYear(benchmark::State& state)
 
     state.counters["sim_per_real"] = full.simulated / full.seconds;
     state.counters["reference_sim_per_real"] = reference.simulated / reference.seconds;
+    state.counters["sim_per_cpu"] = full.simulated / full.cpuSeconds;
+    state.counters["reference_sim_per_cpu"] = reference.simulated / reference.cpuSeconds;
     state.counters["peak_mb"] = peakMegabytes();
     state.counters["simulated_s"] = full.simulated;
     state.counters["workers"] = full.workers;
