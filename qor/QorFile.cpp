@@ -156,15 +156,23 @@ bool readWholeFile(const std::string& path, std::string& text, std::string& prob
     problem = findFileProblem(path);
     if (!problem.empty())
         return false;
-    std::ifstream in(path.c_str(), std::ios::binary);
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad())
+    // Read at once into a string of the file's size: a stream buffer that
+    // grows as it reads copies a large file (the terrain cache) many times.
+    std::ifstream in(path.c_str(), std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+    if (size < 0)
     {
         problem = "can't be read";
         return false;
     }
-    text = buffer.str();
+    std::string contents(static_cast<std::size_t>(size), '\0');
+    in.seekg(0);
+    if (size > 0 && !in.read(&contents[0], size))
+    {
+        problem = "can't be read";
+        return false;
+    }
+    text.swap(contents);
     return true;
 }
 

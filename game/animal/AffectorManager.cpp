@@ -12,7 +12,7 @@
 #include <OgreSceneNode.h>
 
 #include <algorithm>
-#include <set>
+#include <functional>
 
 namespace Game
 {
@@ -51,14 +51,13 @@ void AffectorManager::updateWorkerRepulsors()
 {
     QOR_ASSERT(mpBoundary);
     QOR_ASSERT(mpWorkManager);
-    std::vector<WorkerSighting> sightings;
-    sightings.reserve(mpWorkManager->getWorkers().size());
+    mSightings.clear();
     for (const Worker* worker : mpWorkManager->getWorkers())
     {
         const int state = worker->getStateKind();
-        sightings.push_back({worker, worker->getPosition2D(), state == WS_WALK_NAV || state == WS_WALK_CP});
+        mSightings.push_back({worker, worker->getPosition2D(), state == WS_WALK_NAV || state == WS_WALK_CP});
     }
-    updateRepulsors(sightings);
+    updateRepulsors(mSightings);
 }
 
 void AffectorManager::updateRepulsors(const std::vector<WorkerSighting>& workers)
@@ -71,10 +70,10 @@ void AffectorManager::updateRepulsors(const std::vector<WorkerSighting>& workers
     const Ogre::Vector3 centre3 = box.getCenter();
     const Ogre::Vector2 centre(centre3.x, centre3.z);
 
-    std::set<const Worker*> sighted;
+    mSighted.clear();
     for (const WorkerSighting& sighting : workers)
     {
-        sighted.insert(sighting.worker);
+        mSighted.push_back(sighting.worker);
         const float distance = sighting.position.distance(centre);
         auto it = mWorkerRepulsors.find(sighting.worker);
         if (it != mWorkerRepulsors.end())
@@ -101,9 +100,11 @@ void AffectorManager::updateRepulsors(const std::vector<WorkerSighting>& workers
 
     // A worker who left the farm takes his repulsor with him; without this it
     // would stand where he was last seen for ever.
+    const std::less<const Worker*> order;
+    std::sort(mSighted.begin(), mSighted.end(), order);
     for (auto it = mWorkerRepulsors.begin(); it != mWorkerRepulsors.end();)
     {
-        if (sighted.count(it->first))
+        if (std::binary_search(mSighted.begin(), mSighted.end(), it->first, order))
             ++it;
         else
         {

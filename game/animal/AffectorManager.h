@@ -64,6 +64,9 @@ private:
     const Boundary* mpBoundary;                          ///< the yard's fence; not owned
     std::map<const Worker*, Affector*> mWorkerRepulsors; ///< each near worker's repulsor (one of mAffectors)
     const WorkManager* mpWorkManager;                    ///< whose workers are followed; not owned
+    // Kept from frame to frame so that following the workers allocates nothing once they are all seen.
+    std::vector<WorkerSighting> mSightings; ///< the work manager's workers this frame
+    std::vector<const Worker*> mSighted;    ///< the workers of the last pass, sorted
 };
 
 } // namespace Game

@@ -283,6 +283,10 @@ void Fishpond::onWorkerLeft(Worker* worker)
     Job* job = mpWorkplace ? mpWorkplace->getJob() : nullptr;
     if (!job)
         return;
+    // Another fisher still on the place (sent before the place was full, or
+    // arrived while this one walked off) is working the casts: they stay his.
+    if (mpWorkplace->getNumWorkersOnPlace() > 0)
+        return;
     // The catches counted so far go too, or the next worker's job would end before his third.
     job->clear();
     job->clearActivities();

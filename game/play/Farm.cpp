@@ -154,8 +154,6 @@ Farm::Farm(std::unique_ptr<Scenario> scenario, Ogre::SceneManager* sceneManager,
         setPropManager(new PropManager(this));
         mpGuestManager.reset(new GuestManager(*mpCharacterManager, ui, language));
         mpGuestManager->setLabourClothes(getScenario().getLabourClothes());
-        for (const std::unique_ptr<LabourerGrade>& grade : getScenario().getLabourerGrades())
-            mpGuestManager->addGrade(grade.get());
 
         mpTileContentManager.reset(new TileContentManager(*getWorkManager(), *this, sceneManager));
         // A park gives the farm's props a place to stand.

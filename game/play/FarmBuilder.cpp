@@ -297,6 +297,9 @@ void FarmBuilder::placeNamedNodes()
     guests.setSignNode(requireNode(kGuestSignNode));
     for (int spot = 1; spot <= kGuestSpots; ++spot)
         guests.addSpawnNode(requireNode("guest_" + std::to_string(spot)));
+    // The scenario's labourers, each grade at its spot; they have spots only now.
+    for (const std::unique_ptr<LabourerGrade>& grade : farm.getScenario().getLabourerGrades())
+        guests.addGrade(grade.get());
 }
 
 void FarmBuilder::addOccluders()

@@ -222,9 +222,11 @@ void ScenarioState::finishSeason()
 
 void ScenarioState::endSpring()
 {
+    // Frozen before the fade begins: a fade that ends at once has started
+    // the next season by the time it returns, and that season must run.
+    setTimeFrozen(true);
     if (mpExecutor)
         mpExecutor->endSeasonFade();
-    setTimeFrozen(true);
 }
 
 void ScenarioState::onFadeOutFinished()

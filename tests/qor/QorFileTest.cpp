@@ -145,3 +145,39 @@ TEST(QorFile, UnwritablePlacesAreRefusedWithTheReason)
 }
 
 } // namespace
+
+TEST(QorFile, AWholeFileIsReadByteForByteAndAMissingOneIsRefusedWithTheReason)
+{
+    const std::string dir = OrvalenTest::makeTempDir("qor_read_whole");
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+    };
+    std::string large(3 * 1024 * 1024 + 17, 'x');
+    for (std::size_t i = 0; i < large.size(); i += 4093)
+        large[i] = static_cast<char>(i % 251);
+    const Case cases[] = {
+        {"empty", ""},
+        {"text", "<a>\n  b\r\n</a>"},
+        {"binary", std::string("\0\x01\xff\0tail", 8)},
+        {"large", large},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir + "/" + c.name;
+        writeFile(path, c.bytes);
+        std::string text = "left over";
+        std::string problem;
+        ASSERT_TRUE(QOR::readWholeFile(path, text, problem)) << problem;
+        EXPECT_EQ(text, c.bytes);
+        EXPECT_TRUE(problem.empty());
+    }
+
+    std::string text = "kept";
+    std::string problem;
+    EXPECT_FALSE(QOR::readWholeFile(dir + "/none", text, problem));
+    EXPECT_FALSE(problem.empty());
+    EXPECT_EQ(text, "kept");
+}

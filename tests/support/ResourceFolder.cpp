@@ -45,8 +45,8 @@ void useGeneratedModels()
     if (sAdded)
         return;
     Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
-    for (const char* folder : {"models/characters", "models/tools", "models/buildings", "models/farms/meadow", "models/misc",
-                               "models/animals"})
+    for (const char* folder : {"models/characters", "models/tools", "models/buildings", "models/farms/meadow",
+                               "models/farms/hollow", "models/farms/ridge", "models/misc", "models/animals"})
         groups.addResourceLocation(dataDir() + "/" + folder, "FileSystem", Ogre::RGN_DEFAULT);
     sAdded = true;
 }

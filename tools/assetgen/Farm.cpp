@@ -10,29 +10,19 @@
 namespace AssetGen
 {
 
-const char* const kFarmName = "meadow";
-
 namespace
 {
 const int kCells = 48;           ///< grid cells per side
-const float kStep = 2.0f;        ///< metres per cell: the farm is 96 m square
+const float kStep = 2.0f;        ///< metres per cell: every farm is 96 m square
 const int kVertices = kCells + 1;
 const float kTile = 6.0f;        ///< a tile's side
-const float kRoadZ = 50.0f;      ///< the road from the west to the east entrance
 const float kRoadValue = 0.8f;   ///< path values in the third texture-coordinate set
 const float kPathValue = 1.0f;
 const float kFlatMargin = 2.0f;  ///< the ground stays on the base slope this close to a field set
 const float kHillFade = 10.0f;   ///< ... and reaches full hills this much farther
-const float kSignX = 28.0f;      ///< the labourers' sign, by the footpath north of the road
-const float kSignZ = 54.0f;
 const int kGuestSpots = 3;
-/// The main area's pond south of the road: the plate of its water, corner to corner.
-const float kPondX0 = 42.0f, kPondX1 = 54.0f;
-const float kPondZ0 = 41.0f, kPondZ1 = 48.0f;
 /// The water stands this far over the highest ground under it.
 const float kPondAboveGround = 0.05f;
-/// The fisher's spot by the road, facing south across the water; the road's nodes lie within 1 unit.
-const float kFishingSpotX = 48.0f, kFishingSpotZ = 49.3f;
 const float kSunDayLength = 24.0f;     ///< the day animation runs through the hours of a day
 const float kSunHorizonDegrees = 80.0f; ///< how far from straight above the sun rises and sets
 
@@ -51,20 +41,154 @@ struct FieldSetPlan
     float z1() const { return z0 + rows * kTile; }
 };
 
-const FieldSetPlan kFieldSets[] = {
-    {1, 40.0f, kRoadZ, 3, 3, true},
-    {2, 64.0f, kRoadZ - 2 * kTile, 2, 2, false},
+/// A strip of footpath, corner to corner; a line when two coordinates agree.
+struct PathStrip
+{
+    float x0, z0, x1, z1;
 };
 
-float baseSlope(float x, float z)
+/// A place of a scenario's scene beside the farmhouse: its offset from the house and its size.
+struct PlaceOffset
 {
-    return 0.03f * x + 0.015f * z;
+    const char* name;
+    Ogre::Vector2 offset;
+    Ogre::Vector3 size; ///< half sizes for the boxes, the radius as x for the circles
+};
+} // namespace
+
+/** Everything that tells one farm from another: its ground, the road from
+    the west to the east entrance, the farmhouse with its yard and the
+    footpath from the yard to the road and on to the north entrance, more
+    footpaths, the field sets, the pond with the fisher's spot by the road,
+    the berry bushes and the labourers' sign. The places a scenario uses
+    (line-up, playground, eating place, well, baby spot, occluders, circles
+    without dodging) keep their places round the farmhouse on every farm. */
+struct FarmLayout
+{
+    std::string name;
+    std::vector<std::string> scenarioScenes; ///< scenes of the scenarios played on the farm
+    float slopeX, slopeZ;                    ///< the ground's plane slope
+    float hillHeight;                        ///< the hills' amplitude, 1 for the first farm
+    float hillPhase;                         ///< shifts the hills, radians
+    float roadZ;
+    Ogre::Vector2 house;
+    std::vector<PathStrip> paths;            ///< beyond the yard and its footpath to the north
+    std::vector<FieldSetPlan> fieldSets;
+    float pondX0, pondX1, pondZ0, pondZ1;    ///< the pond's water plate, corner to corner
+    /// The fisher's spot by the road, facing the water; the road's nodes lie within 1 unit.
+    Ogre::Vector2 fishingSpot;
+    float fishingYaw;
+    std::vector<Ogre::Vector2> bushClusters; ///< the main area's berry bushes; the job icon over the second
+    Ogre::Vector2 sign;                      ///< the labourers' sign, its spots in a row before it towards the road
+};
+
+const char* const kFarmName = "meadow";
+
+namespace
+{
+/// The places round the farmhouse; the same on every farm.
+const Ogre::Vector2 kLineup(6.0f, -4.0f);
+const Ogre::Vector2 kPlayground(-8.0f, -6.0f);
+const Ogre::Vector2 kEatingPlace(6.0f, 4.0f);
+const Ogre::Vector2 kWell(13.0f, 4.0f);
+const Ogre::Vector2 kBabySpot(-6.0f, 4.0f);
+const PlaceOffset kSceneAreas[] = {
+    {"dummyOccluder_01", {0.0f, 2.0f}, {5.0f, 4.0f, 3.0f}},
+    {"dummyOccluder_02", {0.0f, -2.0f}, {5.0f, 4.0f, 2.0f}},
+    {"nododge_01", {0.0f, 0.0f}, {3.0f, 1.0f, 3.0f}},
+    {"nododge_02", {13.0f, 4.0f}, {1.5f, 1.0f, 1.5f}},
+};
+
+FarmLayout meadowLayout()
+{
+    FarmLayout farm;
+    farm.name = kFarmName;
+    farm.scenarioScenes = {"greenvale_1", "meadow_sandbox"};
+    farm.slopeX = 0.03f;
+    farm.slopeZ = 0.015f;
+    farm.hillHeight = 1.0f;
+    farm.hillPhase = 0.0f;
+    farm.roadZ = 50.0f;
+    farm.house = Ogre::Vector2(20.0f, 72.0f);
+    // From the yard along the large field set and back down to the road.
+    farm.paths = {{20.0f, 72.0f, 60.0f, 72.0f}, {60.0f, 50.0f, 60.0f, 72.0f}};
+    farm.fieldSets = {{1, 40.0f, 50.0f, 3, 3, true}, {2, 64.0f, 50.0f - 2 * kTile, 2, 2, false}};
+    farm.pondX0 = 42.0f;
+    farm.pondX1 = 54.0f;
+    farm.pondZ0 = 41.0f;
+    farm.pondZ1 = 48.0f;
+    farm.fishingSpot = Ogre::Vector2(48.0f, 49.3f);
+    farm.fishingYaw = 180.0f;
+    farm.bushClusters = {{25.5f, 47.0f}, {28.5f, 46.0f}, {31.5f, 47.2f}};
+    farm.sign = Ogre::Vector2(28.0f, 54.0f);
+    return farm;
 }
 
-float distanceToFieldSets(float x, float z)
+/** The hollow: a valley farm with the road low in the south, three field
+    sets along it and the pond west of the small one. */
+FarmLayout hollowLayout()
+{
+    FarmLayout farm;
+    farm.name = "hollow";
+    farm.scenarioScenes = {"greenvale_2", "hollow_sandbox"};
+    farm.slopeX = -0.01f;
+    farm.slopeZ = 0.04f;
+    farm.hillHeight = 1.4f;
+    farm.hillPhase = 1.3f;
+    farm.roadZ = 40.0f;
+    farm.house = Ogre::Vector2(16.0f, 70.0f);
+    // Along the north of the first field set, then down to the road between the first and the third.
+    farm.paths = {{16.0f, 66.0f, 64.0f, 66.0f}, {64.0f, 40.0f, 64.0f, 66.0f}};
+    farm.fieldSets = {{1, 32.0f, 40.0f, 4, 2, true}, {2, 40.0f, 40.0f - 2 * kTile, 3, 2, false},
+                      {3, 68.0f, 40.0f, 3, 3, true}};
+    farm.pondX0 = 20.0f;
+    farm.pondX1 = 32.0f;
+    farm.pondZ0 = 30.0f;
+    farm.pondZ1 = 38.0f;
+    farm.fishingSpot = Ogre::Vector2(26.0f, 39.3f);
+    farm.fishingYaw = 180.0f;
+    farm.bushClusters = {{8.0f, 37.0f}, {11.0f, 36.5f}, {14.0f, 37.2f}};
+    farm.sign = Ogre::Vector2(24.0f, 44.0f);
+    return farm;
+}
+
+/** The ridge: an upland farm with the road high in the north, four field
+    sets on both sides of it and the pond north of the road in the east. */
+FarmLayout ridgeLayout()
+{
+    FarmLayout farm;
+    farm.name = "ridge";
+    farm.scenarioScenes = {"greenvale_3", "ridge_sandbox"};
+    farm.slopeX = 0.02f;
+    farm.slopeZ = -0.02f;
+    farm.hillHeight = 2.0f;
+    farm.hillPhase = 2.6f;
+    farm.roadZ = 56.0f;
+    farm.house = Ogre::Vector2(24.0f, 80.0f);
+    // From the yard east along the first field set and down to the road.
+    farm.paths = {{24.0f, 80.0f, 54.0f, 80.0f}, {54.0f, 56.0f, 54.0f, 80.0f}};
+    farm.fieldSets = {{1, 34.0f, 56.0f, 3, 3, true}, {2, 56.0f, 56.0f - 3 * kTile, 3, 3, false},
+                      {3, 8.0f, 56.0f - 2 * kTile, 2, 2, false}, {4, 28.0f, 56.0f - 3 * kTile, 2, 3, false}};
+    farm.pondX0 = 70.0f;
+    farm.pondX1 = 84.0f;
+    farm.pondZ0 = 58.0f;
+    farm.pondZ1 = 66.0f;
+    farm.fishingSpot = Ogre::Vector2(78.0f, 56.7f);
+    farm.fishingYaw = 0.0f;
+    farm.bushClusters = {{58.0f, 59.0f}, {61.0f, 59.5f}, {64.0f, 59.2f}};
+    farm.sign = Ogre::Vector2(14.0f, 60.0f);
+    return farm;
+}
+
+float baseSlope(const FarmLayout& farm, float x, float z)
+{
+    return farm.slopeX * x + farm.slopeZ * z;
+}
+
+float distanceToFieldSets(const FarmLayout& farm, float x, float z)
 {
     float nearest = 1e9f;
-    for (const FieldSetPlan& set : kFieldSets)
+    for (const FieldSetPlan& set : farm.fieldSets)
     {
         const float dx = std::max({set.x0 - x, 0.0f, x - set.x1()});
         const float dz = std::max({set.z0 - z, 0.0f, z - set.z1()});
@@ -75,11 +199,12 @@ float distanceToFieldSets(float x, float z)
 
 /** Ground height: a slope, with hills that fade out near the field sets, so
     that the field sets lie on the plane slope (their tiles are flat there). */
-float groundHeight(float x, float z)
+float groundHeight(const FarmLayout& farm, float x, float z)
 {
-    const float hills = 1.5f * std::sin(x / 13.0f) * std::sin(z / 17.0f) + 0.6f * std::sin(x / 5.0f + z / 7.0f);
-    const float fade = std::min(1.0f, std::max(0.0f, (distanceToFieldSets(x, z) - kFlatMargin) / kHillFade));
-    return baseSlope(x, z) + hills * fade;
+    const float hills = 1.5f * std::sin(x / 13.0f + farm.hillPhase) * std::sin(z / 17.0f) +
+                        0.6f * std::sin(x / 5.0f + z / 7.0f + farm.hillPhase);
+    const float fade = std::min(1.0f, std::max(0.0f, (distanceToFieldSets(farm, x, z) - kFlatMargin) / kHillFade));
+    return baseSlope(farm, x, z) + farm.hillHeight * hills * fade;
 }
 
 bool on(float value, float line)
@@ -93,20 +218,22 @@ bool within(float value, float from, float to)
 }
 
 /// Path value of a grid point: the road, the footpaths and the farmhouse yard.
-float pathValue(float x, float z)
+float pathValue(const FarmLayout& farm, float x, float z)
 {
-    if (on(z, kRoadZ))
+    if (on(z, farm.roadZ))
         return kRoadValue;
-    const bool yard = within(x, 18.0f, 22.0f) && within(z, 70.0f, 74.0f);
-    const bool toRoad = on(x, 20.0f) && z > kRoadZ;                 // yard to road and on to the north entrance
-    const bool northSide = on(z, 72.0f) && within(x, 20.0f, 60.0f);  // yard along the large field set
-    const bool eastSide = on(x, 60.0f) && within(z, kRoadZ, 72.0f);  // back down to the road
-    return (yard || toRoad || northSide || eastSide) ? kPathValue : 0.0f;
+    const float hx = farm.house.x, hz = farm.house.y;
+    const bool yard = within(x, hx - 2.0f, hx + 2.0f) && within(z, hz - 2.0f, hz + 2.0f);
+    const bool toRoad = on(x, hx) && z > farm.roadZ; // yard to road and on to the north entrance
+    bool path = yard || toRoad;
+    for (const PathStrip& strip : farm.paths)
+        path = path || (within(x, strip.x0, strip.x1) && within(z, strip.z0, strip.z1));
+    return path ? kPathValue : 0.0f;
 }
 
-const FieldSetPlan* fieldSetOf(float x, float z)
+const FieldSetPlan* fieldSetOf(const FarmLayout& farm, float x, float z)
 {
-    for (const FieldSetPlan& set : kFieldSets)
+    for (const FieldSetPlan& set : farm.fieldSets)
     {
         if (x > set.x0 && x < set.x1() && z > set.z0 && z < set.z1())
             return &set;
@@ -114,12 +241,12 @@ const FieldSetPlan* fieldSetOf(float x, float z)
     return nullptr;
 }
 
-std::string materialName(const std::string& part)
+std::string materialName(const FarmLayout& farm, const std::string& part)
 {
-    return std::string(kFarmName) + "_" + part;
+    return farm.name + "_" + part;
 }
 
-void fillTerrain(Ogre::Mesh& mesh)
+void fillTerrain(const FarmLayout& farm, Ogre::Mesh& mesh)
 {
     std::vector<float> data;
     for (int j = 0; j < kVertices; ++j)
@@ -127,12 +254,12 @@ void fillTerrain(Ogre::Mesh& mesh)
         for (int i = 0; i < kVertices; ++i)
         {
             const float x = i * kStep, z = j * kStep;
-            const float y = groundHeight(x, z);
-            Ogre::Vector3 normal(groundHeight(x - 0.5f, z) - groundHeight(x + 0.5f, z), 1.0f,
-                                 groundHeight(x, z - 0.5f) - groundHeight(x, z + 0.5f));
+            const float y = groundHeight(farm, x, z);
+            Ogre::Vector3 normal(groundHeight(farm, x - 0.5f, z) - groundHeight(farm, x + 0.5f, z), 1.0f,
+                                 groundHeight(farm, x, z - 0.5f) - groundHeight(farm, x, z + 0.5f));
             normal.normalise();
             const float values[] = {x, y, z, normal.x, normal.y, normal.z, x / 4.0f, z / 4.0f,
-                                    x / (kCells * kStep), z / (kCells * kStep), pathValue(x, z), 0.0f};
+                                    x / (kCells * kStep), z / (kCells * kStep), pathValue(farm, x, z), 0.0f};
             data.insert(data.end(), std::begin(values), std::end(values));
         }
     }
@@ -151,19 +278,19 @@ void fillTerrain(Ogre::Mesh& mesh)
 
     // Triangles sorted into sub-meshes: grass, paths, and the ground of each field set.
     std::vector<std::string> names = {"terrain", "paths"};
-    std::vector<std::string> materials = {materialName("terrain_grass"), materialName("terrain_path")};
-    for (const FieldSetPlan& set : kFieldSets)
+    std::vector<std::string> materials = {materialName(farm, "terrain_grass"), materialName(farm, "terrain_path")};
+    for (const FieldSetPlan& set : farm.fieldSets)
     {
         names.push_back("roads_fieldset" + std::to_string(set.number));
-        materials.push_back(materialName("terrain_grass_wild"));
+        materials.push_back(materialName(farm, "terrain_grass_wild"));
     }
     std::vector<std::vector<Ogre::uint16>> indices(names.size());
     auto sort = [&](Ogre::uint16 a, Ogre::uint16 b, Ogre::uint16 c) {
         const float cx = (data[a * 12] + data[b * 12] + data[c * 12]) / 3.0f;
         const float cz = (data[a * 12 + 2] + data[b * 12 + 2] + data[c * 12 + 2]) / 3.0f;
         size_t part = 0;
-        if (const FieldSetPlan* set = fieldSetOf(cx, cz))
-            part = 2 + static_cast<size_t>(set - kFieldSets);
+        if (const FieldSetPlan* set = fieldSetOf(farm, cx, cz))
+            part = 2 + static_cast<size_t>(set - farm.fieldSets.data());
         else if ((data[a * 12 + 10] > 0.5f) + (data[b * 12 + 10] > 0.5f) + (data[c * 12 + 10] > 0.5f) >= 2)
             part = 1;
         indices[part].insert(indices[part].end(), {a, b, c});
@@ -206,12 +333,12 @@ void fillTerrain(Ogre::Mesh& mesh)
 }
 
 /// The height of the pond's water: over the highest ground under its plate.
-float pondSurface()
+float pondSurface(const FarmLayout& farm)
 {
     float highest = -1e9f;
-    for (float x = kPondX0; x <= kPondX1 + 0.01f; x += 0.5f)
-        for (float z = kPondZ0; z <= kPondZ1 + 0.01f; z += 0.5f)
-            highest = std::max(highest, groundHeight(x, z));
+    for (float x = farm.pondX0; x <= farm.pondX1 + 0.01f; x += 0.5f)
+        for (float z = farm.pondZ0; z <= farm.pondZ1 + 0.01f; z += 0.5f)
+            highest = std::max(highest, groundHeight(farm, x, z));
     return highest + kPondAboveGround;
 }
 
@@ -228,8 +355,11 @@ public:
         mText << "<position x=\"" << position.x << "\" y=\"" << position.y << "\" z=\"" << position.z << "\"/>\n";
         if (yawDegrees != 0.0f)
         {
+            // As a quaternion, the form every reader of scene files takes alike.
+            const Ogre::Quaternion turn(Ogre::Degree(yawDegrees), Ogre::Vector3::UNIT_Y);
             indent();
-            mText << "<rotation angle=\"" << yawDegrees << "\" x=\"0\" y=\"1\" z=\"0\"/>\n";
+            mText << "<rotation qw=\"" << turn.w << "\" qx=\"" << turn.x << "\" qy=\"" << turn.y << "\" qz=\""
+                  << turn.z << "\"/>\n";
         }
     }
     void entity(const std::string& name, const std::string& meshFile)
@@ -274,16 +404,16 @@ private:
     int mDepth = 2;
 };
 
-void writeFieldSet(SceneText& scene, const FieldSetPlan& set)
+void writeFieldSet(SceneText& scene, const FarmLayout& layout, const FieldSetPlan& set)
 {
-    const std::string farm = kFarmName;
+    const std::string& farm = layout.name;
     const std::string setName = "fieldset" + std::to_string(set.number);
     const std::string prefix = "fs" + std::to_string(set.number) + "_";
     const float cx = (set.x0 + set.x1()) * 0.5f, cz = (set.z0 + set.z1()) * 0.5f;
-    const float cy = groundHeight(cx, cz);
+    const float cy = groundHeight(layout, cx, cz);
     // Children are placed relative to the field set's node, on the ground's slope.
     auto local = [&](float x, float z, float above) {
-        return Ogre::Vector3(x - cx, groundHeight(x, z) - cy + above, z - cz);
+        return Ogre::Vector3(x - cx, groundHeight(layout, x, z) - cy + above, z - cz);
     };
     scene.open(setName, Ogre::Vector3(cx, cy, cz));
     for (int y = 0; y < set.rows; ++y)
@@ -357,9 +487,26 @@ void writeSun(SceneText& scene)
 }
 } // namespace
 
-bool writeFarmTerrain(const std::string& path)
+const std::vector<const FarmLayout*>& farmLayouts()
 {
-    return writeCustomMesh(fillTerrain, path);
+    static const FarmLayout layouts[] = {meadowLayout(), hollowLayout(), ridgeLayout()};
+    static const std::vector<const FarmLayout*> all = {&layouts[0], &layouts[1], &layouts[2]};
+    return all;
+}
+
+const std::string& farmName(const FarmLayout& farm)
+{
+    return farm.name;
+}
+
+const std::vector<std::string>& farmScenarioScenes(const FarmLayout& farm)
+{
+    return farm.scenarioScenes;
+}
+
+bool writeFarmTerrain(const FarmLayout& farm, const std::string& path)
+{
+    return writeCustomMesh([&farm](Ogre::Mesh& mesh) { fillTerrain(farm, mesh); }, path);
 }
 
 namespace
@@ -369,77 +516,73 @@ namespace
     baby spot with their job icons above them, the well, the boxes that
     hide walkers behind the farmhouse, and the circles where walkers pass
     through each other instead of dodging (the yard and the well). */
-void writeScenarioPlaces(SceneText& scene)
+void writeScenarioPlaces(SceneText& scene, const FarmLayout& farm)
 {
-    auto ground = [](float x, float z) { return Ogre::Vector3(x, groundHeight(x, z), z); };
-    const Ogre::Vector3 iconLift(0.0f, 2.5f, 0.0f);
-    scene.leaf("lineup", ground(26.0f, 68.0f), "", 180.0f);
-    scene.leaf("playground", ground(12.0f, 66.0f));
-    scene.leaf("foodplate_eat", ground(26.0f, 76.0f));
-    scene.leaf("foodplate_eat_jobicon", ground(26.0f, 76.0f) + iconLift);
-    scene.leaf("well", ground(33.0f, 76.0f));
-    scene.leaf("babyspot", ground(14.0f, 76.0f));
-    scene.leaf("babyspot_jobicon", ground(14.0f, 76.0f) + iconLift);
-    const struct
-    {
-        const char* name;
-        Ogre::Vector2 at;
-        Ogre::Vector3 size; ///< half sizes for the boxes, the radius as x for the circles
-    } places[] = {
-        {"dummyOccluder_01", {20.0f, 74.0f}, {5.0f, 4.0f, 3.0f}},
-        {"dummyOccluder_02", {20.0f, 70.0f}, {5.0f, 4.0f, 2.0f}},
-        {"nododge_01", {20.0f, 72.0f}, {3.0f, 1.0f, 3.0f}},
-        {"nododge_02", {33.0f, 76.0f}, {1.5f, 1.0f, 1.5f}},
+    auto ground = [&farm](const Ogre::Vector2& offset) {
+        const float x = farm.house.x + offset.x, z = farm.house.y + offset.y;
+        return Ogre::Vector3(x, groundHeight(farm, x, z), z);
     };
-    for (const auto& place : places)
+    const Ogre::Vector3 iconLift(0.0f, 2.5f, 0.0f);
+    scene.leaf("lineup", ground(kLineup), "", 180.0f);
+    scene.leaf("playground", ground(kPlayground));
+    scene.leaf("foodplate_eat", ground(kEatingPlace));
+    scene.leaf("foodplate_eat_jobicon", ground(kEatingPlace) + iconLift);
+    scene.leaf("well", ground(kWell));
+    scene.leaf("babyspot", ground(kBabySpot));
+    scene.leaf("babyspot_jobicon", ground(kBabySpot) + iconLift);
+    for (const PlaceOffset& place : kSceneAreas)
     {
-        scene.open(place.name, ground(place.at.x, place.at.y));
+        scene.open(place.name, ground(place.offset));
         scene.scale(place.size);
         scene.close();
     }
 }
 } // namespace
 
-std::string scenarioScene()
+std::string scenarioScene(const FarmLayout& farm)
 {
-    const std::string farm = farmScene();
+    const std::string text = farmScene(farm);
     SceneText places;
-    writeScenarioPlaces(places);
+    writeScenarioPlaces(places, farm);
     const std::string end = "  </nodes>\n</scene>\n";
-    return farm.substr(0, farm.size() - end.size()) + places.text() + end;
+    return text.substr(0, text.size() - end.size()) + places.text() + end;
 }
 
-std::string farmScene()
+std::string farmScene(const FarmLayout& layout)
 {
     SceneText scene;
-    const std::string farm = kFarmName;
-    auto ground = [](float x, float z) { return Ogre::Vector3(x, groundHeight(x, z), z); };
+    const std::string& farm = layout.name;
+    auto ground = [&layout](float x, float z) { return Ogre::Vector3(x, groundHeight(layout, x, z), z); };
     scene.open(farm + "_terrain", Ogre::Vector3::ZERO);
     scene.entity(farm + "_terrain", farm + "_terrain.mesh");
     scene.close();
-    scene.leaf("farmhouse", ground(20.0f, 72.0f));
-    scene.leaf("entrancewest", ground(0.0f, kRoadZ));
-    scene.leaf("entranceeast", ground(kCells * kStep, kRoadZ));
-    scene.leaf("entrancenorth", ground(20.0f, kCells * kStep));
-    for (const FieldSetPlan& set : kFieldSets)
-        writeFieldSet(scene, set);
-    // The main area's berry bushes south of the road: the node of their job icon and three clusters.
-    scene.leaf("bushes1", ground(28.5f, 46.0f));
-    const Ogre::Vector2 clusters[] = {{25.5f, 47.0f}, {28.5f, 46.0f}, {31.5f, 47.2f}};
-    for (std::size_t i = 0; i < sizeof(clusters) / sizeof(clusters[0]); ++i)
-        scene.leaf("bushes1cluster" + std::to_string(i + 1), ground(clusters[i].x, clusters[i].y));
+    scene.leaf("farmhouse", ground(layout.house.x, layout.house.y));
+    scene.leaf("entrancewest", ground(0.0f, layout.roadZ));
+    scene.leaf("entranceeast", ground(kCells * kStep, layout.roadZ));
+    scene.leaf("entrancenorth", ground(layout.house.x, kCells * kStep));
+    for (const FieldSetPlan& set : layout.fieldSets)
+        writeFieldSet(scene, layout, set);
+    // The main area's berry bushes: the node of their job icon and the clusters.
+    scene.leaf("bushes1", ground(layout.bushClusters[1].x, layout.bushClusters[1].y));
+    for (std::size_t i = 0; i < layout.bushClusters.size(); ++i)
+        scene.leaf("bushes1cluster" + std::to_string(i + 1), ground(layout.bushClusters[i].x, layout.bushClusters[i].y));
     // The main area's fishpond: the node of its job icon over the water and the fisher's spot by the road.
-    scene.leaf("fishpond1", Ogre::Vector3((kPondX0 + kPondX1) * 0.5f, pondSurface(), (kPondZ0 + kPondZ1) * 0.5f));
-    scene.leaf("fishpond1spot", ground(kFishingSpotX, kFishingSpotZ), "", 180.0f);
+    scene.leaf("fishpond1", Ogre::Vector3((layout.pondX0 + layout.pondX1) * 0.5f, pondSurface(layout),
+                                          (layout.pondZ0 + layout.pondZ1) * 0.5f));
+    scene.leaf("fishpond1spot", ground(layout.fishingSpot.x, layout.fishingSpot.y), "", layout.fishingYaw);
     writeSun(scene);
     // The labourers for hire wait in a row in front of their sign, facing the road.
-    scene.leaf("guest_sign_misc_laborersign", ground(kSignX, kSignZ), "misc_laborersign.mesh", 180.0f);
+    const float towardsRoad = layout.sign.y > layout.roadZ ? -1.5f : 1.5f;
+    scene.leaf("guest_sign_misc_laborersign", ground(layout.sign.x, layout.sign.y), "misc_laborersign.mesh",
+               towardsRoad < 0.0f ? 180.0f : 0.0f);
     for (int spot = 1; spot <= kGuestSpots; ++spot)
-        scene.leaf("guest_" + std::to_string(spot), ground(kSignX + 2.5f * (spot - 2), kSignZ - 1.5f), "", 180.0f);
+        scene.leaf("guest_" + std::to_string(spot),
+                   ground(layout.sign.x + 2.5f * (spot - 2), layout.sign.y + towardsRoad), "",
+                   towardsRoad < 0.0f ? 180.0f : 0.0f);
     return "<scene formatVersion=\"1.0\">\n  <nodes>\n" + scene.text() + "  </nodes>\n</scene>\n";
 }
 
-std::string farmCameraLimits()
+std::string farmCameraLimits(const FarmLayout&)
 {
     const float low = 4.0f, high = kCells * kStep - 4.0f;
     std::ostringstream text;
@@ -451,33 +594,33 @@ std::string farmCameraLimits()
     return text.str();
 }
 
-std::vector<MaterialPlan> farmMaterials()
+std::vector<MaterialPlan> farmMaterials(const FarmLayout& farm)
 {
     return {
-        {materialName("terrain_grass"), Colour{96, 150, 64, 255}, ""},
-        {materialName("terrain_path"), Colour{150, 120, 80, 255}, ""},
-        {materialName("terrain_roads"), Colour{170, 140, 95, 255}, ""},
-        {materialName("terrain_grass_wild"), Colour{80, 120, 50, 255}, ""},
+        {materialName(farm, "terrain_grass"), Colour{96, 150, 64, 255}, ""},
+        {materialName(farm, "terrain_path"), Colour{150, 120, 80, 255}, ""},
+        {materialName(farm, "terrain_roads"), Colour{170, 140, 95, 255}, ""},
+        {materialName(farm, "terrain_grass_wild"), Colour{80, 120, 50, 255}, ""},
         // The planning tools' overlay over the whole ground; the terrain builder tints it.
-        {materialName("terrain_grass_overlay"), Colour{255, 255, 255, 255}, ""},
-        {materialName("roadmarker"), Colour{230, 200, 40, 255}, ""},
-        {materialName("fence"), Colour{120, 85, 50, 255}, ""},
-        {materialName("bush"), Colour{50, 95, 40, 255}, ""},
-        {materialName("signpost"), Colour{110, 80, 50, 255}, ""},
-        {materialName("signboard"), Colour{225, 210, 170, 255}, ""},
-        {materialName("water"), Colour{60, 110, 160, 255}, ""},
+        {materialName(farm, "terrain_grass_overlay"), Colour{255, 255, 255, 255}, ""},
+        {materialName(farm, "roadmarker"), Colour{230, 200, 40, 255}, ""},
+        {materialName(farm, "fence"), Colour{120, 85, 50, 255}, ""},
+        {materialName(farm, "bush"), Colour{50, 95, 40, 255}, ""},
+        {materialName(farm, "signpost"), Colour{110, 80, 50, 255}, ""},
+        {materialName(farm, "signboard"), Colour{225, 210, 170, 255}, ""},
+        {materialName(farm, "water"), Colour{60, 110, 160, 255}, ""},
     };
 }
 
-std::string farmMaterialScript()
+std::string farmMaterialScript(const FarmLayout& farm)
 {
     std::vector<MaterialPlan> plain;
     std::ostringstream text;
-    for (const MaterialPlan& material : farmMaterials())
+    for (const MaterialPlan& material : farmMaterials(farm))
     {
         bool clouded = false;
         for (const char* part : kCloudedParts)
-            clouded = clouded || material.name == materialName(part);
+            clouded = clouded || material.name == materialName(farm, part);
         if (!clouded)
         {
             plain.push_back(material);
@@ -503,10 +646,11 @@ std::string farmMaterialScript()
 
 MeshPlan farmSignMesh()
 {
-    return {"", {{materialName("signpost"),
+    const FarmLayout& farm = *farmLayouts().front();
+    return {"", {{materialName(farm, "signpost"),
                   {{Ogre::Vector3(-0.6f, 0.7f, 0), Ogre::Vector3(0.05f, 0.7f, 0.05f), ""},
                    {Ogre::Vector3(0.6f, 0.7f, 0), Ogre::Vector3(0.05f, 0.7f, 0.05f), ""}}},
-                 {materialName("signboard"), {{Ogre::Vector3(0, 1.2f, 0), Ogre::Vector3(0.75f, 0.3f, 0.03f), ""}}}}};
+                 {materialName(farm, "signboard"), {{Ogre::Vector3(0, 1.2f, 0), Ogre::Vector3(0.75f, 0.3f, 0.03f), ""}}}}};
 }
 
 Canvas paintClouds(int seed, double cover)
@@ -587,39 +731,39 @@ std::string terrainFragmentShader()
            "void main()\n{\n    gl_FragColor = vec4(lit.rgb * texture2D(cloudMap, cloudUv).r, lit.a);\n}\n";
 }
 
-MeshPlan farmRoadMarkerMesh()
+MeshPlan farmRoadMarkerMesh(const FarmLayout& farm)
 {
-    return {"", {{materialName("roadmarker"),
+    return {"", {{materialName(farm, "roadmarker"),
                   {{Ogre::Vector3(0, 0.4f, 0), Ogre::Vector3(0.05f, 0.4f, 0.05f), ""},
                    {Ogre::Vector3(0, 0.7f, 0.15f), Ogre::Vector3(0.02f, 0.1f, 0.15f), ""}}}}};
 }
 
-MeshPlan farmFencePostMesh()
+MeshPlan farmFencePostMesh(const FarmLayout& farm)
 {
-    return {"", {{materialName("fence"), {{Ogre::Vector3(0, 0.5f, 0), Ogre::Vector3(0.06f, 0.5f, 0.06f), ""}}}}};
+    return {"", {{materialName(farm, "fence"), {{Ogre::Vector3(0, 0.5f, 0), Ogre::Vector3(0.06f, 0.5f, 0.06f), ""}}}}};
 }
 
-MeshPlan farmBushMesh()
+MeshPlan farmBushMesh(const FarmLayout& farm)
 {
-    return {"", {{materialName("bush"),
+    return {"", {{materialName(farm, "bush"),
                   {{Ogre::Vector3(0, 0.35f, 0), Ogre::Vector3(0.5f, 0.35f, 0.4f), ""},
                    {Ogre::Vector3(0.2f, 0.7f, 0.1f), Ogre::Vector3(0.3f, 0.2f, 0.3f), ""}}}}};
 }
 
-MeshPlan farmPondMesh()
+MeshPlan farmPondMesh(const FarmLayout& farm)
 {
-    const float halfX = (kPondX1 - kPondX0) * 0.5f, halfZ = (kPondZ1 - kPondZ0) * 0.5f;
-    return {"", {{materialName("water"), {staticBox(0, -0.02f, 0, halfX, 0.02f, halfZ)}}}};
+    const float halfX = (farm.pondX1 - farm.pondX0) * 0.5f, halfZ = (farm.pondZ1 - farm.pondZ0) * 0.5f;
+    return {"", {{materialName(farm, "water"), {staticBox(0, -0.02f, 0, halfX, 0.02f, halfZ)}}}};
 }
 
-std::string farmPondModel()
+std::string farmPondModel(const FarmLayout& farm)
 {
     std::ostringstream text;
     text << "<scene formatVersion=\"1.0\">\n  <nodes>\n"
          << "    <node name=\"water\">\n"
-         << "      <position x=\"" << (kPondX0 + kPondX1) * 0.5f << "\" y=\"" << pondSurface() << "\" z=\""
-         << (kPondZ0 + kPondZ1) * 0.5f << "\"/>\n"
-         << "      <entity name=\"water\" meshFile=\"" << kFarmName << "_pond.mesh\" castShadows=\"false\"/>\n"
+         << "      <position x=\"" << (farm.pondX0 + farm.pondX1) * 0.5f << "\" y=\"" << pondSurface(farm)
+         << "\" z=\"" << (farm.pondZ0 + farm.pondZ1) * 0.5f << "\"/>\n"
+         << "      <entity name=\"water\" meshFile=\"" << farm.name << "_pond.mesh\" castShadows=\"false\"/>\n"
          << "    </node>\n  </nodes>\n</scene>\n";
     return text.str();
 }

@@ -117,11 +117,21 @@ foreach(site level1 level2 level3)
 endforeach()
 orvalen_assets(FOLDER models/buildings FILES ${_files})
 
-# The farm that comes with the game.
+# The farms that come with the game, each with the scenes of the scenarios
+# played on it (a story's and the sandbox's).
 orvalen_assets(FOLDER models/farms/meadow
-               FILES meadow_terrain.mesh meadow.scene greenvale_1.scene meadow.cameralimits meadow.material
-                     meadow_roadmarker.mesh meadow_fencepost.mesh meadow_bush.mesh misc_laborersign.mesh
-                     meadow_pond.mesh meadow_pond1.model)
+               FILES meadow_terrain.mesh meadow.scene greenvale_1.scene meadow_sandbox.scene meadow.cameralimits
+                     meadow.material meadow_roadmarker.mesh meadow_fencepost.mesh meadow_bush.mesh
+                     misc_laborersign.mesh meadow_pond.mesh meadow_pond1.model)
+foreach(_farm_scenes hollow:greenvale_2 ridge:greenvale_3)
+  string(REPLACE ":" ";" _farm_scenes ${_farm_scenes})
+  list(GET _farm_scenes 0 _farm)
+  list(GET _farm_scenes 1 _story)
+  orvalen_assets(FOLDER models/farms/${_farm}
+                 FILES ${_farm}_terrain.mesh ${_farm}.scene ${_story}.scene ${_farm}_sandbox.scene
+                       ${_farm}.cameralimits ${_farm}.material ${_farm}_roadmarker.mesh ${_farm}_fencepost.mesh
+                       ${_farm}_bush.mesh ${_farm}_pond.mesh ${_farm}_pond1.model)
+endforeach()
 # The ground's programs and the textures of the cloud shadows over it, by sky.
 orvalen_assets(FOLDER materials FILES terrain.program terrain.vert terrain.frag
                clouds_spring.dds clouds_sunny.dds clouds_cloudy.dds clouds_rainy.dds)

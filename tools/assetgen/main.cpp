@@ -184,14 +184,26 @@ std::map<std::string, Writer> makeCatalogue()
     // The farmhouse at every level: layout, the states of house and kitchen, the building sites.
     addFarmhouseAssets(assets);
 
-    // The farm that comes with the game: terrain, scene, camera limits and the small meshes it places.
-    const std::string farm = kFarmName;
-    assets[farm + "_terrain.mesh"] = [](const std::string& path, const Inputs&) { return writeFarmTerrain(path); };
-    assets[farm + ".scene"] = text(farmScene);
-    // The first story scenario is played on the farm.
-    assets["greenvale_1.scene"] = text(scenarioScene);
-    assets[farm + ".cameralimits"] = text(farmCameraLimits);
-    assets[farm + ".material"] = text(farmMaterialScript);
+    // The farms that come with the game: terrain, scenes, camera limits and the small meshes they place.
+    for (const FarmLayout* layout : farmLayouts())
+    {
+        const FarmLayout& farm = *layout;
+        const std::string& name = farmName(farm);
+        assets[name + "_terrain.mesh"] = [&farm](const std::string& path, const Inputs&) {
+            return writeFarmTerrain(farm, path);
+        };
+        assets[name + ".scene"] = text([&farm] { return farmScene(farm); });
+        // The scenarios played on the farm, each with the places they use.
+        for (const std::string& scene : farmScenarioScenes(farm))
+            assets[scene + ".scene"] = text([&farm] { return scenarioScene(farm); });
+        assets[name + ".cameralimits"] = text([&farm] { return farmCameraLimits(farm); });
+        assets[name + ".material"] = text([&farm] { return farmMaterialScript(farm); });
+        assets[name + "_roadmarker.mesh"] = mesh([&farm] { return farmRoadMarkerMesh(farm); });
+        assets[name + "_fencepost.mesh"] = mesh([&farm] { return farmFencePostMesh(farm); });
+        assets[name + "_bush.mesh"] = mesh([&farm] { return farmBushMesh(farm); });
+        assets[name + "_pond.mesh"] = mesh([&farm] { return farmPondMesh(farm); });
+        assets[name + "_pond1.model"] = text([&farm] { return farmPondModel(farm); });
+    }
     assets["misc_laborersign.mesh"] = mesh(farmSignMesh);
     // The ground's programs and the cloud shadows that drift over it, one texture per sky.
     assets["terrain.program"] = text(terrainProgramScript);
@@ -207,11 +219,6 @@ std::map<std::string, Writer> makeCatalogue()
             return writeDds(paintClouds(seed, cover), path);
         };
     }
-    assets[farm + "_roadmarker.mesh"] = mesh(farmRoadMarkerMesh);
-    assets[farm + "_fencepost.mesh"] = mesh(farmFencePostMesh);
-    assets[farm + "_bush.mesh"] = mesh(farmBushMesh);
-    assets[farm + "_pond.mesh"] = mesh(farmPondMesh);
-    assets[farm + "_pond1.model"] = text(farmPondModel);
 
     // The icons over workplaces: the job icon with its frames and the query icon.
     assets["misc_jobicon.model"] = text(jobIconModelFile);

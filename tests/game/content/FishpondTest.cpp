@@ -284,6 +284,32 @@ TEST_F(FishpondFarm, AWorkerWhoLeavesMidCastTakesTheCastsAndTheirCountWithHim)
     EXPECT_EQ(catches(), 4u);
 }
 
+TEST_F(FishpondFarm, AFisherWhoWalksOffWhileAnotherIsOnThePlaceLeavesHimTheCasts)
+{
+    // Two queued orders both start (the place was not full when either was given), or the next
+    // fisher arrives while the last one still walks off: the casts being worked stay.
+    Fishpond& pond = makeBundledFishpond();
+    Game::Workplace* wp = pond.getWorkplace();
+    pond.setUnlocked(true);
+    Game::Job* job = wp->getJob();
+    wp->onWorkerArrived(nullptr);
+    wp->onWorkerArrived(nullptr);
+    ASSERT_EQ(job->getActivities().size(), 9u);
+    const std::vector<Game::Activity*> casts = job->getActivities();
+    finishAt(job, 0);
+    wp->onWorkerLeft(nullptr);
+    EXPECT_EQ(job->getActivities(), casts) << "the fisher still there works on";
+    for (std::size_t i = 1; i < 3; ++i)
+        finishAt(job, i);
+    EXPECT_EQ(catches(), 1u);
+
+    // The last one to leave takes the casts and their count with him.
+    wp->onWorkerLeft(nullptr);
+    EXPECT_FALSE(job->hasActivities());
+    EXPECT_EQ(job->getFinishedTaskCount(), 0);
+    EXPECT_EQ(wp->getJob(), job);
+}
+
 TEST_F(FishpondFarm, TheRodComesOutForEachCastAndPlaysTheFishersAnimation)
 {
     Fishpond& pond = makeBundledFishpond();

@@ -143,6 +143,11 @@ TEST_F(FarmBuild, TheFirstStoryScenarioBuildsIntoAFarmWithEveryPlaceOfItsScene)
     EXPECT_NE(props.findPropPlace(Game::PPT_EATING), nullptr);
     EXPECT_NE(props.findPropPlace(Game::PPT_BABY), nullptr);
     EXPECT_EQ(farm.getGuestManager()->getSignNode(), mScene->getSceneNode("guest_sign_misc_laborersign"));
+    // The scenario's labourers are offered at the first spot, all of them still to come.
+    const auto& grades = farm.getScenario().getLabourerGrades();
+    ASSERT_EQ(grades.size(), 1u);
+    EXPECT_EQ(farm.getGuestManager()->getSpawnNode(grades.front().get()), mScene->getSceneNode("guest_1"));
+    EXPECT_EQ(farm.getGuestManager()->getAvailableCount(grades.front().get()), 2);
 
     // The numbered circles without dodging, each of its node's x scale.
     ASSERT_EQ(farm.getTerrain()->getCircleAreas().size(), 2u);

@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -416,4 +420,60 @@ TEST_F(ScenarioGoalTest, GoalTextsCarryTheirParameterInEveryLanguage)
             EXPECT_FALSE(mLanguage.getTranslation(language, "goal/" + std::string(name) + "/info").empty())
                 << name << " " << language;
     }
+}
+
+namespace
+{
+
+/// The rule tables and texts of the fixture with the game's own design database.
+class BundledScenarioGoals : public PlayTest::PlayFixture
+{
+protected:
+    void SetUp() override
+    {
+        PlayFixture::SetUp();
+        mData.loadContentDb(OrvalenTest::dataDir() + "/scripts/game/content.db");
+    }
+};
+
+} // namespace
+
+TEST_F(BundledScenarioGoals, EveryGoalOfEveryBundledScenarioReadsItsParameterAndHasItsTexts)
+{
+    // A goal is made only when it is offered (the regular ones a year at a time),
+    // so a parameter its evaluator cannot read would stop a farm years into play.
+    const std::string folder = OrvalenTest::dataDir() + "/scripts/game/scenarios/";
+    int scenarios = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+    {
+        std::ifstream file(entry.path());
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        // The story scenarios name their farm; the sandbox ones get theirs from the player and have no goals.
+        if (entry.path().extension() != ".xml" || text.find("<scenario farm=") == std::string::npos)
+            continue;
+        const std::string name = entry.path().stem().string();
+        SCOPED_TRACE(name);
+        std::unique_ptr<Scenario> scenario(new Scenario);
+        scenario->load(name, folder);
+        ScenarioState state(std::move(scenario));
+        state.setExecutor(&mExecutor);
+        state.setProfile(&mProfile);
+        state.setFarmFacts(&mFarm);
+        state.startUp();
+        for (const auto& definition : state.getScenario().getGoalDefinitions())
+        {
+            SCOPED_TRACE(definition->name + " " + definition->parameter);
+            ScenarioGoal* goal = nullptr;
+            if (definition->kind == G_REGULAR)
+                EXPECT_NO_THROW(goal = state.getGoalManager().addGoal(definition.get()));
+            else
+                goal = definition->kind == G_PRIMARY ? state.getGoalManager().getPrimaryGoal()
+                                                     : state.getGoalManager().getTrophyGoal();
+            ASSERT_NE(goal, nullptr);
+            EXPECT_EQ(goal->getInfoText().find("$PARAM"), std::string::npos) << goal->getInfoText();
+            EXPECT_EQ(goal->getInfoText().find("content/"), std::string::npos) << goal->getInfoText();
+        }
+        ++scenarios;
+    }
+    EXPECT_GT(scenarios, 0);
 }

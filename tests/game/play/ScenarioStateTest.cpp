@@ -621,6 +621,56 @@ TEST_F(ScenarioStateTest, TheSeasonChangeRunsInItsOrder)
     EXPECT_EQ(state.getSeason(), 1) << "a fade outside a season change changes nothing";
 }
 
+TEST_F(ScenarioStateTest, AFadeThatEndsAtOnceLeavesTheNewSeasonRunning)
+{
+    // An executor whose fade to black is over as soon as it starts (a screen
+    // already covered, fades switched off): the season change happens inside
+    // the call, before the state hears back from it.
+    class InstantFade : public PlayTest::RecordingExecutor
+    {
+    public:
+        void endSeasonFade() override
+        {
+            RecordingExecutor::endSeasonFade();
+            state->onFadeOutFinished();
+        }
+        ScenarioState* state = nullptr;
+    };
+    InstantFade executor;
+    ScenarioState& state = makeState();
+    executor.state = &state;
+    state.setExecutor(&executor);
+    state.startSession();
+    struct Change
+    {
+        const char* what;
+        std::function<void()> end; ///< ends the running season as the game does
+        int season;                ///< the season that runs afterwards
+    };
+    const Change changes[] = {
+        {"spring ends",
+         [&] {
+             feedFamily();
+             while (state.getSeasonsPassed() == 0)
+                 state.tick();
+         },
+         1},
+        {"the year ends and its window closes", [&] { feedFamily(); state.skipSeason(); state.endSpring(); }, 0},
+    };
+    for (const Change& change : changes)
+    {
+        SCOPED_TRACE(change.what);
+        change.end();
+        EXPECT_EQ(state.getSeason(), change.season);
+        EXPECT_FALSE(state.isTimeFrozen());
+        EXPECT_FALSE(mHub.isPaused());
+        const float clock = state.getClock();
+        state.tick();
+        EXPECT_GT(state.getClock(), clock) << "the new season's clock runs";
+    }
+    state.setExecutor(&mExecutor);
+}
+
 TEST_F(ScenarioStateTest, EverySeasonStartSetsTheSkyOfItsWeather)
 {
     QOR::seedRandom(5);

@@ -1,0 +1,156 @@
+#pragma once
+
+// A whole farm as the farm builder makes it, on the headless engine: every
+// generated model folder in the default group, the materials that the
+// engine without a renderer cannot read from their scripts made by name,
+// empty textures, the job icons' and the farm's material scripts read, the
+// few meshes and materials the tile contents make by hand in the tests made
+// here too, and the game's effects without particles or sound.
+
+#include "bench/BenchEngine.h"
+#include "game/content/TileContentFactory.h"
+#include "game/design/GameEnums.h"
+#include "game/play/Interface.h"
+#include "tests/game/work/NullTexture.h"
+
+#include <Ogre.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace OrvalenBench
+{
+
+/// The folders of the data folder that a farm's build and its year read.
+const char* const kFarmModelFolders[] = {
+    "/models/characters", "/models/tools",   "/models/buildings", "/models/farms/meadow", "/models/farms/hollow",
+    "/models/farms/ridge", "/models/misc",   "/models/animals",   "/models/fields",       "/models/orchard",
+    "/models/wild",       "/models/bushes", "/models/flowers",   "/models/tilecontent"};
+/// The bundled farms, whose material scripts (the ground's looks) the engine reads.
+const char* const kBundledFarms[] = {"meadow", "hollow", "ridge"};
+
+/// Reads a material script of the default group's folders into the material manager.
+inline void parseMaterialScript(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    Ogre::DataStreamPtr stream(new Ogre::MemoryDataStream(path, (void*)text.data(), text.size()));
+    Ogre::MaterialManager::getSingleton().parseScript(stream, Ogre::RGN_DEFAULT);
+}
+
+/// Every material a folder's scripts name and nobody made yet, made by name with its first pass named "main".
+inline void createMaterialsByName(const std::string& folder)
+{
+    Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
+    const std::string dir = std::string(ORVALEN_DATA_DIR) + folder;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+    {
+        if (entry.path().extension() != ".material")
+            continue;
+        std::ifstream script(entry.path());
+        const std::string keyword = "material ";
+        for (std::string line; std::getline(script, line);)
+        {
+            if (line.compare(0, keyword.size(), keyword) != 0)
+                continue;
+            const std::string name = line.substr(keyword.size());
+            if (!materials.resourceExists(name, Ogre::RGN_DEFAULT))
+                materials.create(name, Ogre::RGN_DEFAULT)->getTechnique(0)->getPass(0)->setName("main");
+        }
+    }
+}
+
+/// The engine for whole farms; made once per process.
+inline void farmEngine()
+{
+    static bool sMade = false;
+    if (sMade)
+        return;
+    Ogre::LogManager* logs = new Ogre::LogManager();
+    logs->createLog("bench.log", true, false, true);
+    new Ogre::Root("", "", "");
+    new Ogre::DefaultHardwareBufferManager();
+    Ogre::MaterialManager::getSingleton().initialise();
+    if (!Ogre::GpuProgramManager::getSingletonPtr())
+        new Ogre::GpuProgramManager();
+    new WorkTest::NullTextureManager();
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    for (const char* folder : kFarmModelFolders)
+        groups.addResourceLocation(std::string(ORVALEN_DATA_DIR) + folder, "FileSystem", Ogre::RGN_DEFAULT);
+
+    const std::string data = ORVALEN_DATA_DIR;
+    parseMaterialScript(data + "/models/misc/misc_icons.material");
+    for (const char* farm : kBundledFarms)
+        parseMaterialScript(data + "/models/farms/" + farm + "/" + farm + ".material");
+    parseMaterialScript(data + "/models/animals/animals.material");
+    for (const char* folder : kFarmModelFolders)
+        createMaterialsByName(folder);
+
+    // What the tile contents show that no generated model folder holds.
+    Ogre::MeshManager& meshes = Ogre::MeshManager::getSingleton();
+    for (const char* name : {"tilecontent_construction.mesh", "misc_tcselection.mesh", "misc_criticalprogress.mesh",
+                             "misc_criticalprogress_multiple1.mesh", "misc_criticalprogress_multiple2.mesh"})
+    {
+        if (meshes.resourceExists(name, Ogre::RGN_DEFAULT))
+            continue;
+        Ogre::MeshPtr mesh = meshes.createPlane(name, Ogre::RGN_DEFAULT, Ogre::Plane(Ogre::Vector3::UNIT_Y, 0), 6, 6,
+                                                1, 1, true, 1, 1, 1, Ogre::Vector3::UNIT_Z);
+        if (std::string(name) == "misc_criticalprogress.mesh")
+            mesh->createAnimation("progress", 1.0f);
+    }
+    Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
+    for (int type : {Game::TC_CLEAR, Game::TC_FIELD, Game::TC_CORRAL, Game::TC_PATCH, Game::TC_ORCHARD, Game::TC_COOP,
+                     Game::TC_PARK})
+    {
+        const std::string name = Game::TileContentFactory::getConstructionMaterial(type);
+        if (materials.resourceExists(name, Ogre::RGN_DEFAULT))
+            continue;
+        Ogre::MaterialPtr material = materials.create(name, Ogre::RGN_DEFAULT);
+        material->getTechnique(0)->getPass(0)->setName("main");
+        material->getTechnique(0)->createPass()->setName("darken");
+    }
+    for (const char* name : {"CriticalProgress2", "CriticalProgress3"})
+        if (!materials.resourceExists(name, Ogre::RGN_DEFAULT))
+            materials.create(name, Ogre::RGN_DEFAULT);
+    sMade = true;
+}
+
+/** The game's effects without particles or sound (the headless engine draws
+    none), written to the folder; their names are the bundled file's. */
+inline std::string quietFarmEffects(const std::string& folder)
+{
+    std::ifstream bundled(std::string(ORVALEN_DATA_DIR) + "/scripts/game/effects.xml");
+    const std::string text((std::istreambuf_iterator<char>(bundled)), std::istreambuf_iterator<char>());
+    const std::string path = folder + "/effects.xml";
+    std::ofstream out(path);
+    out << "<effects>";
+    const std::string key = "<effect name=\"";
+    for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1))
+    {
+        const std::size_t start = at + key.size();
+        out << "<e name='" << text.substr(start, text.find('"', start) - start) << "'><p/><s/><o x='0' y='0' z='0'/></e>";
+    }
+    out << "</effects>";
+    return path;
+}
+
+/// The game interface of a farm nobody looks at: nothing is picked, no window is up.
+class QuietInterface : public Game::Interface
+{
+public:
+    void addPickable(Game::ActiveEntity*, int) override {}
+    void removePickable(Game::ActiveEntity*) override {}
+    void notifyWorkplaceRemoved(Game::Workplace*) override {}
+    void clearHover(Game::ActiveEntity*) override {}
+    void notifyPropRemoved(Game::Prop*) override {}
+    Game::Worker* getSelectedWorker() const override { return nullptr; }
+    void deselectWorker() override {}
+    void setFarm(Game::Farm*) override {}
+    void showCursor() override {}
+    bool isWindowVisible(const std::string&) const override { return false; }
+    void showCriticalNotice(const Ogre::Vector3&, const std::string&, const std::string&) override {}
+};
+
+} // namespace OrvalenBench

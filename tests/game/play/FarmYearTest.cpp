@@ -1,0 +1,571 @@
+// A whole year of the first story scenario on the headless engine: the
+// farm built from its bundled files, the family at work, meals ordered,
+// cooked, carried out and eaten, the family sent to bed at night, both
+// seasons changing behind their fades, and the year closed, valued, graded
+// and its goals paid.
+//
+// The game's scenario executor is not part of the farm yet: the run gives the
+// scenario state an executor of its own that does what the season, night and
+// meal rules of the run need (the night's bedtime, the season's timed events
+// and clean-up, the labourers by their sign, the salvers' tally), ends each
+// fade at once and writes down every call. The player is played by the test:
+// it orders the meal at meal time, sends a cook, carries the plates to the
+// eating place and sends the family to eat, gives the field and the patch
+// their crops, and keeps free family members at the posted work of the
+// places they can walk to from the house.
+//
+// The scenario's own day is kept; frames run as the play state runs them at
+// fast-forward speed (three fixed steps to a frame), which keeps the run short
+// under the sanitizers without changing a rule of the simulation.
+
+#include "game/building/Building.h"
+#include "game/building/GuestManager.h"
+#include "game/building/Kitchen.h"
+#include "game/building/Prop.h"
+#include "game/building/PropManager.h"
+#include "game/building/PropMeal.h"
+#include "game/content/TileContent.h"
+#include "game/content/TileContentManager.h"
+#include "game/content/TileContentPlan.h"
+#include "game/content/TileContentProperties.h"
+#include "game/core/GameplayHub.h"
+#include "game/core/GameplayListener.h"
+#include "game/design/DesignRecords.h"
+#include "game/design/GameDesignData.h"
+#include "game/entity/CharacterTraits.h"
+#include "game/play/ScenarioGoal.h"
+#include "game/terrain/Route.h"
+#include "game/terrain/Terrain.h"
+#include "game/work/Job.h"
+#include "game/work/WorkManager.h"
+#include "game/work/Worker.h"
+#include "game/work/WorkerAssignment.h"
+#include "game/work/WorkerState.h"
+#include "game/work/Workplace.h"
+#include "qor/QorRandom.h"
+#include "tests/game/play/FarmFixture.h"
+
+#include <algorithm>
+#include <list>
+#include <map>
+#include <memory>
+#include <numeric>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace PlayTest
+{
+
+namespace
+{
+
+/// Fixed steps of one frame: the play state at fast-forward speed.
+const int kStepsPerFrame = 3;
+/// The family's farm work is looked at this often, in frames.
+const int kSendEveryFrames = 8;
+/// Guests leave at this clock, the night falls at the night clock.
+const float kGuestsLeaveClock = 75.0f;
+const int kEventGuestsLeave = 4;
+const int kEventNight = 5;
+
+bool isFamily(const Game::Worker* worker)
+{
+    return worker->getTraits() && worker->getTraits()->getRole() == Game::CR_FAMILY;
+}
+
+bool isSentToBed(const Game::Worker* worker)
+{
+    const Game::WorkerAssignment* current = worker->getCurrentAssignment();
+    if (current && current->getKind() == Game::AK_SLEEP)
+        return true;
+    for (const auto& queued : worker->getQueuedAssignments())
+        if (queued->getKind() == Game::AK_SLEEP)
+            return true;
+    return false;
+}
+
+/** The executor of the year run (see the top of the file): the farm's
+    workers for the characters, the season's guests-leave and night events,
+    the family's bedtime with the day-end flag, the salvers' tally, the
+    season's clean-up; fades end at once; every call is written down. */
+class YearExecutor : public FarmExecutor, public Game::ScenarioListener
+{
+public:
+    void attach(Game::Farm& f)
+    {
+        farm = &f;
+        state = f.getState();
+        state->setExecutor(this);
+        state->addScenarioListener(this);
+    }
+    void detach()
+    {
+        if (state)
+            state->removeScenarioListener(this);
+        state = nullptr;
+    }
+
+    // ScenarioListener
+    void onSeasonStarted(const Game::SeasonInfo&) override
+    {
+        night = false;
+        sleepers = 0;
+        std::vector<std::unique_ptr<Game::ScenarioEvent>>& events = state->getTimedEvents();
+        events.emplace_back(new Game::ScenarioEvent{"", kGuestsLeaveClock, kEventGuestsLeave, false});
+        events.emplace_back(new Game::ScenarioEvent{"", Game::ScenarioState::kNightClock, kEventNight, false});
+    }
+    void onSeasonEnded(const Game::SeasonInfo&) override
+    {
+        Game::WorkManager& work = *farm->getWorkManager();
+        int inBed = 0;
+        for (const Game::Worker* worker : work.getWorkers())
+            inBed += isFamily(worker) && isSentToBed(worker) ? 1 : 0;
+        sentToBedAtEnd.push_back(inBed);
+        work.resetDay();
+        Game::PropManager& props = *farm->getPropManager();
+        for (const char* type : {"salver", "food_stack"})
+        {
+            std::list<Game::Prop*> found;
+            props.findPropsOfType(type, found);
+            for (Game::Prop* prop : found)
+                props.deleteProp(prop);
+        }
+        work.wakeWorkers();
+        farm->getGuestManager()->removeAllGuests();
+        work.dismissLabourers();
+    }
+
+    // ScenarioExecutor
+    void playScenarioEvent(Game::ScenarioEvent* event) override
+    {
+        calls.push_back("event " + std::to_string(event->type));
+        if (event->type == kEventGuestsLeave)
+            farm->getGuestManager()->removeAllGuests();
+        if (event->type == kEventNight)
+        {
+            night = true;
+            sleepers = 0;
+            tallySalverFood();
+        }
+    }
+    void spawnGuests() override
+    {
+        RecordingExecutor::spawnGuests();
+        Game::GuestManager& guests = *farm->getGuestManager();
+        for (const auto& grade : state->getScenario().getLabourerGrades())
+            guests.addGrade(grade.get());
+        guests.spawnGuests();
+        guestsStanding = std::max(guestsStanding, static_cast<int>(guests.getGuests().size()));
+    }
+    void endSeasonFade() override
+    {
+        RecordingExecutor::endSeasonFade();
+        state->onFadeOutFinished();
+    }
+    void tallySalverFood() override
+    {
+        RecordingExecutor::tallySalverFood();
+        std::list<Game::Prop*> salvers;
+        farm->getPropManager()->findPropsOfType("salver", salvers);
+        int portions = 0;
+        for (const Game::Prop* prop : salvers)
+            if (const auto* salver = dynamic_cast<const Game::PropSalver*>(prop->getController()))
+                portions += salver->getPortions();
+        for (const auto& traits : state->getCharacters())
+        {
+            if (portions == 0)
+                break;
+            if (traits->getRole() == Game::CR_FAMILY && traits->getHunger() > 0)
+            {
+                traits->setFed(false);
+                --portions;
+            }
+        }
+    }
+
+    /** The executor's frame: at night the cooking stops, idle family
+        members go to bed and working ones are called off (bed comes on a
+        later frame); once all are sent the day may end. */
+    void update()
+    {
+        if (!night || state->isTimeFrozen())
+            return;
+        Game::Kitchen* kitchen = farm->getKitchen();
+        if (kitchen->getState() == Game::Kitchen::KS_PREPARING || kitchen->getState() == Game::Kitchen::KS_COOKING)
+            kitchen->stopCooking();
+        for (Game::Worker* worker : farm->getWorkManager()->getWorkers())
+        {
+            if (!isFamily(worker))
+                continue;
+            const Game::WorkerAssignment* current = worker->getCurrentAssignment();
+            const bool child = worker->getTraits()->getAgeGroup() == Game::A_CHILD;
+            if ((worker->isFree() || worker->isResting() || child) && worker->isVisible())
+            {
+                // Sent once: a resting worker still rests while his bed waits in the queue.
+                if (isSentToBed(worker))
+                    continue;
+                worker->pushAssignment(new Game::GoSleepAssignment(farm->getBuilding()));
+                worker->cancelAssignment(true);
+                ++sleepers;
+            }
+            else if (worker->isWorking(false) && current && current->getKind() != Game::AK_COOKING)
+            {
+                worker->cancelAssignment(true);
+            }
+        }
+        if (sleepers == state->countWorkingCharacters())
+            state->setDayEnd(true);
+    }
+
+    Game::ScenarioState* state = nullptr;
+    bool night = false;
+    int sleepers = 0;
+    int guestsStanding = 0;
+    std::vector<int> sentToBedAtEnd; ///< family members in or on their way to bed at each season end
+};
+
+/// Writes down the meals cooked and the portions eaten, by season, and what the work finished and earned.
+class MealLog : public Game::GameplayListener
+{
+public:
+    void onCookingFinished(const Game::FoodTypeInfo* food, int) override { cooked.push_back({season, food}); }
+    void onFoodEaten(Game::CharacterTraits* eater, const Game::FoodTypeInfo* food, std::uint8_t) override
+    {
+        eaten[season].insert(eater->getName());
+        (void)food;
+    }
+    void onJobFinished(Game::Job*, int workType, const Ogre::Vector2&) override { ++jobsDone[workType]; }
+    void onProduced(const Game::ContentTypeInfo* product, int amount, const Ogre::Vector3&) override
+    {
+        const int type = product ? product->product : Game::C_VOID;
+        if (type == Game::C_VOID || type == Game::C_WOOD || type == Game::C_LIVESTOCK)
+            inventorySold += amount;
+    }
+    void onPointsEarned(int points, const Ogre::Vector3&) override { pointsEarned += std::max(points, 0); }
+
+    int season = 0; ///< the seasons passed, set by the run
+    std::vector<std::pair<int, const Game::FoodTypeInfo*>> cooked;
+    std::map<int, std::set<std::string>> eaten;
+    std::map<int, int> jobsDone;
+    int inventorySold = 0; ///< what the work earned that the books keep under inventory
+    int pointsEarned = 0;  ///< rank points of the work
+};
+
+/// The year's scenario events, with the clock at each season end.
+class YearLog : public ScenarioLog
+{
+public:
+    void onSeasonEnded(const Game::SeasonInfo& s) override
+    {
+        ScenarioLog::onSeasonEnded(s);
+        if (!state)
+            return;
+        endClocks.push_back(state->getClock());
+    }
+
+    const Game::ScenarioState* state = nullptr;
+    std::vector<float> endClocks;
+};
+
+} // namespace
+
+/** The bundled scenario's farm with the year's executor, the player's
+    hand and the logs. */
+class FarmYear : public FarmScene
+{
+protected:
+    void SetUp() override
+    {
+        FarmScene::SetUp();
+        Game::GameplayHub::single().addGameplayListener(&meals);
+    }
+    void TearDown() override
+    {
+        Game::GameplayHub::single().removeGameplayListener(&meals);
+        if (mpFarm)
+            mpFarm->getState()->removeScenarioListener(&log);
+        year.detach();
+        FarmScene::TearDown();
+    }
+
+    Game::Farm& startYear()
+    {
+        QOR::seedRandom(35);
+        Game::Farm& farm = build();
+        year.attach(farm);
+        mpBuilder->startUp();
+        // The play state's set-up: the roads between the plans opened, then the family and the first season.
+        farm.getTerrain()->refreshRoads();
+        Game::ScenarioState& state = *farm.getState();
+        log.state = &state;
+        state.addScenarioListener(&log);
+        state.introduceCharacters();
+        const Ogre::Vector3 door = farm.getBuilding()->getDoorEntry();
+        for (Game::Worker* worker : farm.getWorkManager()->getWorkers())
+            worker->getCharacter()->setPosition(door);
+        food = Game::GameDesignData::single().getFoodType("porridge");
+        state.startSession();
+        return farm;
+    }
+
+    /// Sends the worker as the player does: the assignment is queued and what he does now ends.
+    static void send(Game::Worker* worker, Game::WorkerAssignment* assignment)
+    {
+        ASSERT_NE(assignment, nullptr);
+        worker->pushAssignment(assignment);
+        worker->cancelAssignment(true);
+    }
+
+    static bool isHeadedFor(const Game::Worker* worker, int assignmentKind, const Game::Workplace* place)
+    {
+        const auto matches = [&](const Game::WorkerAssignment* a) {
+            return a && a->getKind() == assignmentKind && (!place || a->getWorkplace() == place);
+        };
+        if (matches(worker->getCurrentAssignment()))
+            return true;
+        for (const auto& queued : worker->getQueuedAssignments())
+            if (matches(queued.get()))
+                return true;
+        return false;
+    }
+
+    /** The player's part of a frame: the meal at meal time, a cook for it,
+        its plates carried to the eating place and the family sent to eat;
+        free family members to the farm's posted work. */
+    void playerFrame(Game::Farm& farm, int frame)
+    {
+        Game::ScenarioState& state = *farm.getState();
+        if (year.night || state.isTimeFrozen())
+            return;
+        Game::Kitchen& kitchen = *farm.getKitchen();
+        Game::Workplace* cooking = kitchen.getWorkplace();
+        const std::list<Game::Worker*>& workers = farm.getWorkManager()->getWorkers();
+
+        if (state.getDayPhase() == 2 && kitchen.getState() == Game::Kitchen::KS_READY && !cooking->getJob() &&
+            !mealOrdered)
+        {
+            mealOrdered = kitchen.startCooking(food, state.countAvailableAdults());
+            EXPECT_TRUE(mealOrdered) << "the meal is ordered at meal time";
+        }
+        if (cooking->getJob() && kitchen.getCooks().empty())
+        {
+            const bool cookOnTheWay = std::any_of(workers.begin(), workers.end(), [&](const Game::Worker* w) {
+                return isHeadedFor(w, Game::AK_COOKING, nullptr);
+            });
+            for (Game::Worker* worker : workers)
+            {
+                if (cookOnTheWay || !isFamily(worker) || worker->getTraits()->getAgeGroup() <= Game::A_CHILD)
+                    continue;
+                send(worker, cooking->createWorkerAssignment());
+                break;
+            }
+        }
+
+        Game::PropManager& props = *farm.getPropManager();
+        Game::PropPlace* eating = props.findPropPlace(Game::PPT_EATING);
+        Game::Prop* stackProp = props.findProp("food_stack");
+        auto* stack = stackProp ? dynamic_cast<Game::PropFoodStack*>(stackProp->getController()) : nullptr;
+        if (stack && !stack->getPlates().empty() && !eating->getPlacedProp())
+        {
+            // The top plate to the eating place, as the prop tool carries it.
+            if (Game::Prop* plate = stack->pop())
+            {
+                plate->removeFromPlace();
+                plate->place(eating);
+                stack->restock();
+                ++platesServed;
+            }
+        }
+        Game::Workplace* table = eating->getWorkplace();
+        if (table && table->getJob() && table->getJob()->getWorkType() == Game::W_EAT)
+        {
+            for (Game::Worker* worker : workers)
+            {
+                if (!isFamily(worker) || worker->getTraits()->wasFedThisSeason() ||
+                    worker->getTraits()->getAgeGroup() <= Game::A_CHILD || isHeadedFor(worker, Game::AK_REGULAR_WORK, table) ||
+                    isHeadedFor(worker, Game::AK_COOKING, nullptr) || table->isFull())
+                    continue;
+                send(worker, table->createWorkerAssignment());
+            }
+        }
+
+        if (frame % kSendEveryFrames != 0)
+            return;
+        // Fields and patches that wait for their crop get the scenario's, once a season.
+        for (Game::TileContentPlan* plan : farm.getTileContentManager()->getPlans())
+        {
+            Game::TileContent* content = plan->getContent();
+            if (frame != 0 || !content || !content->needsPropertiesChoice())
+                continue;
+            Game::TileContentProperties* crop = new Game::TileContentProperties;
+            crop->setItemByName(plan->getType() == Game::TC_FIELD ? "wheat" : "carrot");
+            content->setProperties(crop);
+        }
+        // The places the family can walk to from the house, looked at once a season.
+        if (frame == 0)
+        {
+            reachable.clear();
+            const Ogre::Vector3 door = farm.getBuilding()->getDoorEntry();
+            for (Game::Workplace* place : farm.getWorkManager()->getWorkplaces())
+                for (const Game::Entry* entry : place->getEntries())
+                    if (std::unique_ptr<Game::Route>(farm.getRouteManager()->findRoute(
+                            Ogre::Vector2(door.x, door.z), entry->getPosition(), false)))
+                        reachable.insert(place);
+        }
+        // Free hands to the contents first, then the bushes, then the fishpond.
+        for (Game::Worker* worker : workers)
+        {
+            if (!isFamily(worker) || !worker->isFree() || !worker->getQueuedAssignments().empty() ||
+                worker->getTraits()->getAgeGroup() <= Game::A_CHILD)
+                continue;
+            Game::WorkerAssignment* assignment = nullptr;
+            for (int type : {Game::Workplace::WT_TILE_CONTENT, Game::Workplace::WT_BUSHES, Game::Workplace::WT_FISHPOND})
+            {
+                for (Game::Workplace* place : farm.getWorkManager()->getWorkplaces())
+                {
+                    std::string reason;
+                    if (place->getType() != type || !reachable.count(place) || !place->getJob() || place->isFull() ||
+                        !farm.getWorkManager()->canWorkerDoJob(worker, place->getJob(), reason))
+                        continue;
+                    if ((assignment = place->createWorkerAssignment()) != nullptr)
+                        break;
+                }
+                if (assignment)
+                    break;
+            }
+            if (assignment)
+                send(worker, assignment);
+        }
+    }
+
+    /** Plays the running season to its end, frame by frame; false when it
+        did not end within the limit. */
+    bool playSeason(Game::Farm& farm)
+    {
+        Game::ScenarioState& state = *farm.getState();
+        mealOrdered = false;
+        const int season = state.getSeasonsPassed();
+        meals.season = season;
+        // Spring's end runs through at once behind its fade; summer's waits for the end-of-year window.
+        const auto ended = [&] { return state.getSeasonsPassed() != season || state.isSeasonEnding(); };
+        const int maxFrames =
+            static_cast<int>(Game::ScenarioState::kSeasonEndClock / Game::Farm::kStepSeconds) / kStepsPerFrame + 100;
+        for (int frame = 0; frame < maxFrames && !ended(); ++frame)
+        {
+            playerFrame(farm, frame);
+            for (int i = 0; i < kStepsPerFrame && !ended(); ++i)
+                farm.step();
+            const float dt = kStepsPerFrame * Game::Farm::kStepSeconds;
+            farm.update(dt);
+            Game::GameplayHub::single().updateAnimables(dt);
+            mpEffects->update(dt);
+            year.update();
+        }
+        return ended();
+    }
+
+    YearExecutor year;
+    MealLog meals;
+    YearLog log;
+    const Game::FoodTypeInfo* food = nullptr;
+    bool mealOrdered = false;
+    int platesServed = 0;
+    std::set<const Game::Workplace*> reachable; ///< this season's places the family can walk to
+};
+
+TEST_F(FarmYear, OneScenarioRunsAWholeYearWithMealsSleepFadesTheYearEndAndAGoalPaidOnce)
+{
+    Game::Farm& farm = startYear();
+    Game::ScenarioState& state = *farm.getState();
+    ASSERT_NE(food, nullptr);
+    ASSERT_EQ(state.getCharacters().size(), 2u);
+    const int startCash = state.getCash();
+
+    // Spring, then the night and the fade into summer.
+    ASSERT_TRUE(playSeason(farm)) << "spring ends";
+    EXPECT_EQ(state.getSeason(), 1) << "the fade's end started summer";
+    EXPECT_FALSE(state.isTimeFrozen()) << "summer runs after the fade";
+    EXPECT_GE(state.getSeasonWeather(), Game::W_SUNNY);
+    EXPECT_LE(state.getSeasonWeather(), Game::W_RAINY);
+
+    // Summer, then the year end and its window.
+    ASSERT_TRUE(playSeason(farm)) << "summer ends";
+    EXPECT_EQ(year.count("showEndOfYear"), 1);
+    EXPECT_TRUE(state.isTimeFrozen()) << "the end-of-year window holds the farm";
+    EXPECT_FALSE(state.isScenarioOver()) << "outcome " << state.getOutcome();
+    const Game::FiscalYearStats closed = state.getThisYear();
+
+    // The window is closed: the fade into the next spring.
+    state.endSpring();
+    EXPECT_EQ(state.getSeason(), 0);
+    EXPECT_EQ(state.getSeasonsPassed(), 2);
+    EXPECT_FALSE(state.isTimeFrozen());
+
+    // Seasons changed behind their fades: spring's end and the year's end faded out and in again.
+    EXPECT_EQ(year.count("endSeasonFade"), 2);
+    EXPECT_EQ(year.count("startSeasonFade"), 2);
+    EXPECT_EQ(log.count("start 0"), 2);
+    EXPECT_EQ(log.count("start 1"), 1);
+    EXPECT_EQ(log.count("end 0"), 1);
+    EXPECT_EQ(log.count("end 1"), 1);
+    EXPECT_EQ(year.count("event 5"), 2) << "a night each season";
+    EXPECT_GT(year.guestsStanding, 0) << "labourers waited by their sign";
+
+    // Meals: one a season, cooked and eaten by both grown-ups.
+    ASSERT_EQ(meals.cooked.size(), 2u);
+    EXPECT_EQ(meals.cooked[0].first, 0);
+    EXPECT_EQ(meals.cooked[1].first, 1);
+    EXPECT_EQ(meals.cooked[0].second, food);
+    EXPECT_EQ(platesServed, 2) << "a plate of two portions a day";
+    const std::set<std::string> family = {"Martha", "Henry"};
+    EXPECT_EQ(meals.eaten[0], family);
+    EXPECT_EQ(meals.eaten[1], family);
+    EXPECT_EQ(state.getHungriest(), 0);
+    EXPECT_GT(closed.food, 0) << "the meals were paid";
+
+    // Workers slept: each night the family went to bed, and the day ended with that, before its hard end.
+    ASSERT_EQ(log.endClocks.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_GT(log.endClocks[i], Game::ScenarioState::kNightClock);
+        EXPECT_LT(log.endClocks[i], Game::ScenarioState::kSeasonEndClock);
+        EXPECT_EQ(year.sentToBedAtEnd[i], 2);
+    }
+
+    // The year is valued and graded.
+    ASSERT_EQ(state.getFarmValues().size(), 1u);
+    EXPECT_GT(closed.valuation, 0);
+    EXPECT_EQ(state.getFarmValues().back(), closed.valuation);
+    EXPECT_EQ(closed.result, closed.incomes - closed.outcomes);
+    EXPECT_EQ(state.getPrevYear().valuation, closed.valuation) << "the closed year is the previous one now";
+    for (int grade : {closed.growthGrade, closed.harvestGrade, closed.happinessGrade})
+    {
+        EXPECT_GE(grade, 0);
+        EXPECT_LT(grade, Game::ScenarioState::kGradeCount);
+    }
+    for (const auto* grades : {&state.getGrowthGrades(), &state.getHarvestGrades(), &state.getHappinessGrades()})
+        EXPECT_EQ(std::accumulate(grades->begin(), grades->end(), 0), 1);
+    EXPECT_EQ(state.getCash(), startCash + closed.incomes - closed.outcomes) << "the books agree with the cash";
+
+    // Work was done and earned: the year's first goal, an income, was reached and paid once.
+    EXPECT_GT(meals.jobsDone.size(), 1u);
+    const Game::ScenarioGoalDefinition* income = nullptr;
+    for (const auto& definition : state.getScenario().getGoalDefinitions())
+        if (definition->kind == Game::G_REGULAR && !income)
+            income = definition.get();
+    ASSERT_NE(income, nullptr);
+    ASSERT_EQ(income->name, "income");
+    EXPECT_GE(closed.incomes - income->cash, income->target);
+    EXPECT_EQ(log.count("added income"), 1);
+    EXPECT_EQ(log.count("finished income"), 1);
+    EXPECT_EQ(log.count("progress income " + std::to_string(income->target)), 1) << "stops at its target";
+    EXPECT_EQ(closed.inventory, meals.inventorySold + income->cash) << "the cash reward, booked once";
+    EXPECT_EQ(profile.points, meals.pointsEarned + income->rankPoints) << "the rank points, given once";
+    // The reached goal went with the summer; the next spring offers the next one, which can be made.
+    EXPECT_EQ(state.getGoalManager().getRegularGoal()->getName(), "grains");
+    EXPECT_EQ(log.count("added grains"), 1);
+}
+
+} // namespace PlayTest
