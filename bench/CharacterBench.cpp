@@ -8,9 +8,16 @@
 //    its vertices. Argument 1 draws the figures with their own materials
 //    (skinned by the vertex program where the render system can), 0 with
 //    only their fallback technique, skinned on the CPU as on a render system
-//    without programs. Counters, per frame: "update_ms", "poses_skin_ms"
-//    (the search), "cpu_ms" (the two) and "hardware" (the share of bodies
-//    the engine skins in the vertex program).
+//    without programs, and 2 with their own materials but every head on its
+//    mesh's material instead of the private copy each figure makes of it
+//    (what those copies cost the frame; the heads look the same until a
+//    copy's parameters change). Counters, per frame, in milliseconds of the main
+//    thread's CPU time (other programs on the machine do not count):
+//    "update_ms", "poses_skin_ms" (the search), "cpu_ms" (the two),
+//    "frame_cpu_ms" (the whole frame: the update, the search and handing the
+//    queued objects to the render system, with the driver's own work on this
+//    thread, which a software renderer makes large) and "hardware" (the share
+//    of bodies the engine skins in the vertex program).
 // The window needs a display (Xvfb works); without one the engine is
 // headless and only the update is measured.
 
@@ -25,7 +32,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -40,9 +47,12 @@ const float kFrameSeconds = 1.0f / 60.0f;
 const unsigned kWindowWidth = 640;
 const unsigned kWindowHeight = 360;
 
+/// CPU seconds of the calling thread: a loaded machine stretches the wall time, not these.
 double seconds()
 {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 /// The engine of this process: with a window when there is a display, else headless; made once.
@@ -141,6 +151,17 @@ public:
         }
     }
 
+    /// Puts every head back on its mesh's materials, shared by all figures.
+    void shareHeadMaterials()
+    {
+        for (Game::Character* chr : mFigures)
+        {
+            Ogre::Entity* head = chr->getHeadEntity();
+            for (unsigned i = 0; i < head->getNumSubEntities(); ++i)
+                head->getSubEntity(i)->setMaterialName(head->getMesh()->getSubMesh(i)->getMaterialName());
+        }
+    }
+
     /// The share of the bodies that the engine skins in the vertex program.
     double hardwareShare() const
     {
@@ -215,6 +236,8 @@ void BM_DrawCharacters(benchmark::State& state)
     Crowd crowd;
     if (state.range(0) == 0)
         crowd.useFallbackTechniques();
+    else if (state.range(0) == 2)
+        crowd.shareHeadMaterials();
     Ogre::SceneManager* scene = crowd.scene();
     scene->setAmbientLight(Ogre::ColourValue(0.6f, 0.6f, 0.6f));
     Ogre::Light* light = scene->createLight();
@@ -238,12 +261,14 @@ void BM_DrawCharacters(benchmark::State& state)
     root.renderOneFrame(); // the first frame compiles the programs
     search.total = 0.0;
     double update = 0.0;
+    double frame = 0.0;
     for (auto _ : state)
     {
         const double start = seconds();
         crowd.update();
         update += seconds() - start;
         root.renderOneFrame();
+        frame += seconds() - start;
     }
     scene->removeListener(&search);
     window->removeAllViewports();
@@ -252,8 +277,9 @@ void BM_DrawCharacters(benchmark::State& state)
     state.counters["update_ms"] = perFrame(update);
     state.counters["poses_skin_ms"] = perFrame(search.total);
     state.counters["cpu_ms"] = perFrame(update + search.total);
+    state.counters["frame_cpu_ms"] = perFrame(frame);
     state.counters["hardware"] = crowd.hardwareShare();
 }
-BENCHMARK(BM_DrawCharacters)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawCharacters)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -107,7 +107,7 @@ protected:
         BundledFarmScene::readFarmMaterials();
         terrain.reset(new Game::Terrain);
         ASSERT_TRUE(BundledFarmScene::loadFarm(terrain.get(), scene, OrvalenTest::dataDir() + "/",
-                                               OrvalenTest::makeTempDir("flower_user") + "/"));
+                                               BundledFarmScene::sharedUserPath()));
         manager.reset(new FlowerBedManager);
         manager->setEnvironmentReceiver(&environment);
         factory.reset(new FlowerBedFactory(manager.get(), scene));

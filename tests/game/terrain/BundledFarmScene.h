@@ -4,6 +4,7 @@
 #include "game/terrain/Terrain.h"
 #include "game/terrain/TerrainBuilder.h"
 #include "platform/SceneFile.h"
+#include "tests/support/OgreTestEnv.h"
 
 #include <OgreEntity.h>
 #include <OgreMaterialManager.h>
@@ -50,6 +51,16 @@ inline void readFarmMaterials()
         return;
     Ogre::DataStreamPtr script = Ogre::ResourceGroupManager::getSingleton().openResource("meadow.material");
     materials.parseScript(script, Ogre::RGN_DEFAULT);
+}
+
+/** A user folder for the farm's terrain cache, one per test process: the
+    first load builds the terrain and stores it there, the later ones read it
+    back, as a player's later starts do. Tests of the cache itself keep
+    folders of their own. */
+inline const std::string& sharedUserPath()
+{
+    static const std::string sPath = OrvalenTest::makeTempDir("farm_user") + "/";
+    return sPath;
 }
 
 /// Loads the farm's scene into the terrain and finishes it; false when the scene had no terrain mesh.

@@ -42,7 +42,7 @@ protected:
         scene = OrvalenTest::createTestScene();
         terrain.reset(new Game::Terrain);
         ASSERT_TRUE(loadFarm(terrain.get(), scene, OrvalenTest::dataDir() + "/",
-                             OrvalenTest::makeTempDir("farm_entry_user") + "/"));
+                             sharedUserPath()));
         place.reset(new Workplace(Workplace::WT_BUILDING, "farmhouse", nullptr, nullptr));
     }
     void TearDown() override

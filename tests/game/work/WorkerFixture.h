@@ -154,7 +154,7 @@ protected:
         BundledFarmScene::readFarmMaterials();
         mpTerrain.reset(new Game::Terrain);
         ASSERT_TRUE(BundledFarmScene::loadFarm(mpTerrain.get(), mScene, OrvalenTest::dataDir() + "/",
-                                               OrvalenTest::makeTempDir("worker_scene_user") + "/"));
+                                               BundledFarmScene::sharedUserPath()));
         mpRoutes->setNavGraph(&mpTerrain->getNavGraph());
     }
 
