@@ -4,8 +4,12 @@
 #include <OgreDefaultHardwareBufferManager.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <mutex>
 #include <stdexcept>
+#include <sys/types.h>
 #include <unistd.h>
+#include <vector>
 
 namespace OrvalenTest
 {
@@ -83,12 +87,44 @@ std::string dataDir() { return ORVALEN_TEST_DATA_DIR; }
 std::string binDir() { return ORVALEN_TEST_BIN_DIR; }
 std::string sourceDir() { return ORVALEN_SOURCE_DIR; }
 
+namespace
+{
+/// The folders this test process made; removed when it ends. A child forked
+/// from the process inherits the list but leaves the folders to their maker.
+struct TempDirs
+{
+    std::mutex mutex;
+    std::vector<std::string> paths;
+    pid_t owner = getpid();
+
+    ~TempDirs()
+    {
+        if (getpid() != owner)
+            return;
+        for (const std::string& path : paths)
+        {
+            std::error_code error;
+            std::filesystem::remove_all(path, error);
+        }
+    }
+};
+
+TempDirs& tempDirs()
+{
+    static TempDirs sDirs;
+    return sDirs;
+}
+} // namespace
+
 std::string makeTempDir(const std::string& tag)
 {
     const char* base = std::getenv("TMPDIR");
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/orvalen-" + tag + "-XXXXXX";
     if (!mkdtemp(&pattern[0]))
         throw std::runtime_error("cannot create a temporary folder for " + tag);
+    TempDirs& dirs = tempDirs();
+    std::lock_guard<std::mutex> lock(dirs.mutex);
+    dirs.paths.push_back(pattern);
     return pattern;
 }
 

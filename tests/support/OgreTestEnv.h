@@ -34,7 +34,8 @@ std::string dataDir();
 std::string binDir();
 std::string sourceDir();
 
-/// A fresh empty folder below the system's temporary folder.
+/// A fresh empty folder below the system's temporary folder, removed with
+/// everything in it when the test process ends.
 std::string makeTempDir(const std::string& tag);
 
 } // namespace OrvalenTest
