@@ -18,6 +18,7 @@ class AreaManager;
 class BushesManager;
 class CharacterManager;
 class CoopKind;
+class CorralKind;
 class Environment;
 class EnvironmentDefinitions;
 class FarmWithoutPicking;
@@ -28,6 +29,7 @@ class GuestManager;
 class HomeYardKeeper;
 class Interface;
 class Language;
+class PickableRegistry;
 class PlaygroundSights;
 class RouteManager;
 class Scenario;
@@ -133,6 +135,8 @@ public:
 
     // The managers
     AnimalManager* getAnimalManager() const { return mpAnimalManager.get(); }
+    /// Where the farm's animals and other entities become pickable: the interface, or a stand-in without one.
+    PickableRegistry* getPicking() const { return mpPicking; }
     AreaManager* getAreaManager() const { return mpAreaManager.get(); }
     BushesManager* getBushesManager() const { return mpBushesManager.get(); }
     CharacterManager* getCharacterManager() const { return mpCharacterManager.get(); }
@@ -219,6 +223,8 @@ private:
     std::unique_ptr<FarmWithoutPicking> mpNoPicking;           ///< stands in for a missing interface
     std::unique_ptr<HomeYardKeeper> mpHomeYardKeeper;          ///< the homes' yards while it lives
     std::unique_ptr<CoopKind> mpCoopKind;                      ///< coops can be made while it lives
+    std::unique_ptr<CorralKind> mpCorralKind;                  ///< corrals can be made while it lives
+    PickableRegistry* mpPicking = nullptr;                     ///< the interface, or the stand-in without one
     std::unique_ptr<PlaygroundSights> mpPlaygroundSights;      ///< the work manager's child surroundings
     std::unique_ptr<Environment> mpEnvironment;                ///< the sky: sun, cloud shadows and rain
 };
