@@ -13,7 +13,10 @@
 #include "game/animal/GoToAnimalTask.h"
 #include "game/design/GameDesignData.h"
 #include "game/design/GameEnums.h"
+#include "game/entity/Character.h"
 #include "game/entity/CharacterTraits.h"
+#include "game/terrain/Route.h"
+#include "game/work/Activity.h"
 #include "game/work/Job.h"
 #include "game/work/Worker.h"
 #include "game/work/WorkerAssignment.h"
@@ -26,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -405,4 +409,38 @@ TEST_F(CorralWorkers, TheAssignmentLetsItsAnimalGoWhenItIsDeletedUnstarted)
         EXPECT_TRUE(cow->isLocked());
     }
     EXPECT_FALSE(cow->isLocked());
+}
+
+// --- The walk to the animal -------------------------------------------------------------------
+
+TEST_F(CorralWorkers, AWorkerAlreadyAtTheAnimalFindsNoWalkButAStepStartsTheWorkAtOnce)
+{
+    herdsRoam = false;
+    Worker* worker = keeper(4);
+    OtherCare care;
+    cow->getAnimalWork()->startMaintain(worker, &care);
+
+    // Where he stands to milk the cow, and a way there from the gate side.
+    Ogre::Vector2 stand;
+    Ogre::Vector2 facing;
+    std::unique_ptr<Game::Route> route(Game::WorkerTask::findPathToAnimal(cow, worker, &stand, &facing));
+    ASSERT_TRUE(route);
+    EXPECT_LT(facing.distance((cow->getPosition() - stand).normalisedCopy()), 1e-4f);
+
+    // Standing there, the task has no walk to make; a step plays the milking on the spot.
+    worker->getCharacter()->setPosition(Ogre::Vector3(stand.x, groundHeight(stand), stand.y));
+    Game::WorkerTask::TaskManager tasks;
+    GoToAnimalTask task(&tasks, worker, cow);
+    EXPECT_EQ(task.getState(), Game::WorkerTask::INACTIVE);
+    EXPECT_EQ(task.getGoToTask(), nullptr);
+    task.step();
+    ASSERT_NE(task.getActivityTask(), nullptr);
+    EXPECT_EQ(task.getActivityTask()->getActivity(), cow->getAnimalWork()->getCurrentActivity());
+    EXPECT_TRUE(task.getActivityTask()->getActivity()->isInProgress());
+
+    // Asked to stop, the running activity ends now and the task with it.
+    task.stopAfterActivity();
+    task.onStateDone(worker->getCurrentState());
+    EXPECT_EQ(task.getState(), Game::WorkerTask::FINISHED);
+    cow->getAnimalWork()->finishMaintain(worker, &care, false);
 }
