@@ -47,6 +47,9 @@ AnimalWork::AnimalWork(Animal* pAnimal) : mpAnimal(pAnimal)
 
 AnimalWork::~AnimalWork()
 {
+    // An animal deleted with its yard leaves its workplace to the work manager: it must not call the work any more.
+    if (mpWorkplace)
+        mpWorkplace->setListener(nullptr);
     if (mAnimated)
         if (GameplayHub* hub = GameplayHub::singlePtr())
             hub->removeAnimable(this);

@@ -40,7 +40,9 @@ public:
 
     /// The work of the animal (not owned), without a workplace yet.
     explicit AnimalWork(Animal* pAnimal);
-    /// Leaves the gameplay hub's frame when it was there.
+    /** Leaves the gameplay hub's frame when it was there; a workplace still
+        held (the animal went with its yard, not through destroyAnimal)
+        forgets its listener. */
     ~AnimalWork() override;
     AnimalWork(const AnimalWork&) = delete;
     AnimalWork& operator=(const AnimalWork&) = delete;

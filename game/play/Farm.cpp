@@ -8,7 +8,9 @@
 #include "game/animal/AnimalYard.h"
 #include "game/animal/AnimalYardManager.h"
 #include "game/animal/CoopKind.h"
+#include "game/animal/Corral.h"
 #include "game/animal/CorralKind.h"
+#include "game/animal/GoAnimalWorkAssignment.h"
 #include "game/animal/HomeYardKeeper.h"
 #include "game/animal/PlaygroundSights.h"
 #include "game/building/Building.h"
@@ -181,9 +183,12 @@ Farm::Farm(std::unique_ptr<Scenario> scenario, Ogre::SceneManager* sceneManager,
             mpNoPicking.reset(new FarmWithoutPicking);
             picking = mpNoPicking.get();
         }
+        mpPicking = picking;
         mpHomeYardKeeper.reset(new HomeYardKeeper(*yards, *animals, *picking));
         mpCoopKind.reset(new CoopKind(*picking));
         mpCorralKind.reset(new CorralKind);
+        // A worker sent to a corral without a job there waits by its gate to tend the herd.
+        Corral::setAnimalWorkAssignmentMaker(&GoAnimalWorkAssignment::makeWaiting);
 
         mpPlaygroundSights.reset(
             new PlaygroundSights(mpTileContentManager.get(), mpFlowerBedManager.get(), mpTerrain.get()));
@@ -243,8 +248,10 @@ void Farm::destroyManagers()
     mpTileContentManager.reset();
     // No coop can be made any more, and the homes are gone: their keeper, then their yards and animals follow.
     mpCoopKind.reset();
+    Corral::setAnimalWorkAssignmentMaker(nullptr);
     mpCorralKind.reset();
     mpHomeYardKeeper.reset();
+    mpPicking = nullptr;
     mpNoPicking.reset();
     if (mpAnimalManager)
         mpAnimalManager->clear();

@@ -38,6 +38,7 @@ class GuestManager;
 class HomeYardKeeper;
 class Interface;
 class Language;
+class PickableRegistry;
 class PlaygroundSights;
 class RouteManager;
 class Scenario;
@@ -158,6 +159,8 @@ public:
 
     // The managers
     AnimalManager* getAnimalManager() const { return mpAnimalManager.get(); }
+    /// Where the farm's animals and other entities become pickable: the interface, or a stand-in without one.
+    PickableRegistry* getPicking() const { return mpPicking; }
     AreaManager* getAreaManager() const { return mpAreaManager.get(); }
     BushesManager* getBushesManager() const { return mpBushesManager.get(); }
     CharacterManager* getCharacterManager() const { return mpCharacterManager.get(); }
@@ -252,6 +255,7 @@ private:
     std::unique_ptr<HomeYardKeeper> mpHomeYardKeeper;          ///< the homes' yards while it lives
     std::unique_ptr<CoopKind> mpCoopKind;                      ///< coops can be made while it lives
     std::unique_ptr<CorralKind> mpCorralKind;                  ///< corrals can be made while it lives
+    PickableRegistry* mpPicking = nullptr;                     ///< the interface, or the stand-in without one
     std::unique_ptr<PlaygroundSights> mpPlaygroundSights;      ///< the work manager's child surroundings
     std::unique_ptr<Environment> mpEnvironment;                ///< the sky: sun, cloud shadows and rain
 };

@@ -1,5 +1,9 @@
 #include "game/play/FarmBuilder.h"
 
+#include "game/animal/AnimalFactory.h"
+#include "game/animal/AnimalManager.h"
+#include "game/animal/Coop.h"
+#include "game/animal/Corral.h"
 #include "game/building/Building.h"
 #include "game/building/GuestManager.h"
 #include "game/building/Kitchen.h"
@@ -35,6 +39,7 @@
 #include "game/work/Workplace.h"
 #include "qor/QorAssert.h"
 #include "qor/QorException.h"
+#include "qor/QorFile.h"
 #include "qor/QorLog.h"
 #include "qor/XmlUtils.h"
 
@@ -448,6 +453,31 @@ void FarmBuilder::placeAreaContents()
     }
 }
 
+void FarmBuilder::stockCorral(const ScenarioContentEntry& entry, Corral& corral, const std::string& animal,
+                              int count)
+{
+    if (count <= 0)
+        return;
+    const auto refuse = [&](const std::string& why) {
+        QOR_THROW(why + " for the corral at " + entry.name + " (" + mScenarioFile + ")");
+    };
+    // The species is the content type's name up to its variant: "cow_brown" is a cow.
+    const std::string species = animal.substr(0, animal.find('_'));
+    if (species != "cow" && species != "horse" && species != "sheep")
+        refuse("No corral animal " + QOR::clipText(animal));
+    if (!GameDesignData::single().findContentType(animal))
+        refuse("No content type " + QOR::clipText(animal));
+    if (count > corral.getCapacity(species))
+        refuse(std::to_string(count) + " " + species + " above the capacity " +
+               std::to_string(corral.getCapacity(species)));
+    AnimalFactory* factory = mpFarm->getAnimalManager()->getFactory();
+    for (int i = 0; i < count; ++i)
+        if (!factory->createAnimalOfSpecies(mpFarm->getPicking(), corral.getPlan(), animal))
+            QOR::logMessage(QOR::classChannel<FarmBuilder>(), "No room for a starting " + animal + " in the corral at " +
+                                                                  entry.name,
+                            QOR::LL_WARNING);
+}
+
 void FarmBuilder::createContent(const ScenarioContentEntry& entry, const std::vector<Tile*>& tiles)
 {
     const auto value = [&entry](const char* key) -> const std::string* {
@@ -495,10 +525,21 @@ void FarmBuilder::createContent(const ScenarioContentEntry& entry, const std::ve
         }
         break;
     case TC_CORRAL:
-        // A corral's starting animals ("count" of the species "animal") are made here by the animal factory.
+        if (const std::string* animal = value("animal"))
+        {
+            const std::string* count = value("count");
+            stockCorral(entry, *static_cast<Corral*>(content), *animal, count ? leadingNumber(*count) : 1);
+        }
         break;
     case TC_COOP:
-        // A coop's starting eggs ("eggs") are set here.
+        if (const std::string* eggs = value("eggs"))
+        {
+            const int number = leadingNumber(*eggs);
+            if (number < 0)
+                QOR_THROW("A negative egg count " + *eggs + " for the coop at " + entry.name + " (" + mScenarioFile +
+                          ")");
+            static_cast<Coop*>(content)->setFixedEggs(number);
+        }
         break;
     default:
         break;

@@ -10,6 +10,7 @@
 
 namespace Game
 {
+class Corral;
 class Farm;
 class Interface;
 class Language;
@@ -98,6 +99,11 @@ private:
     void addOccluders();
     void addNoDodgeAreas();
     void createContent(const ScenarioContentEntry& entry, const std::vector<Tile*>& tiles);
+    /** Puts the entry's starting animals into its corral: count grown
+        animals of the content type (none for a count of 0 or less). A type
+        that is no cow, horse or sheep of the design data, or more animals
+        than the corral holds, throws naming the scenario file. */
+    void stockCorral(const ScenarioContentEntry& entry, Corral& corral, const std::string& animal, int count);
     void placeAreaContents();
     /// The scene's node of that name; a missing one throws naming the scene file.
     Ogre::SceneNode* requireNode(const std::string& name) const;

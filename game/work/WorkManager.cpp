@@ -159,7 +159,7 @@ void WorkManager::removeWorkplace(Workplace* wp)
     for (Worker* worker : told)
     {
         WorkerAssignment* assignment = worker->getCurrentAssignment();
-        if (assignment && assignment->getWorkplaceId() == wp->getId())
+        if (assignment && assignment->usesWorkplace(wp->getId()))
             assignment->onWorkplaceRemoved(wp);
     }
     // Its entries leave the terrain's graph and its icon leaves picking as it goes.

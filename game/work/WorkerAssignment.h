@@ -52,6 +52,10 @@ public:
     /** The id of the workplace getWorkplace() names, 0 without one; ask the
         work manager by it whether that workplace still exists. */
     virtual Workplace::Id getWorkplaceId() const { return 0; }
+    /** Whether the assignment relies on the workplace of the id, so that the
+        work manager tells it (onWorkplaceRemoved) when that workplace goes:
+        its own workplace, and any other it works at besides. */
+    virtual bool usesWorkplace(Workplace::Id id) const { return id != 0 && getWorkplaceId() == id; }
     virtual int getWorkPhase() const { return 0; }
     virtual bool isAtWorkplace() const = 0;
     /// The worker reports its current state has raised its done flag.

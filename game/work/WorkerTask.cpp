@@ -420,7 +420,7 @@ void GoToBorder::onStateDone(WorkerState* pWorkerState)
 // ActivityTask
 
 ActivityTask::ActivityTask(TaskManager* manager, Worker* worker, Activity* activity, WorkerState* previous)
-    : BaseTask(manager, worker), mpActivity(activity)
+    : BaseTask(manager, worker), mpActivity(activity), mpInfo(activity ? activity->getInfo() : nullptr)
 {
     QOR_ASSERT(mpActivity);
     mActivityInTranState.setActivity(mpActivity);
@@ -442,13 +442,13 @@ ActivityTask::~ActivityTask()
     QOR::logMessage(channel, "mActivityState " + notCurrent(mActivityState), QOR::LL_WARNING);
     QOR::logMessage(channel, "mActivityInTranState " + notCurrent(mActivityInTranState), QOR::LL_WARNING);
     QOR::logMessage(channel, "mActivityOutTranState " + notCurrent(mActivityOutTranState), QOR::LL_WARNING);
-    if (mpActivity && mpActivity->getInfo())
-        QOR::logMessage(channel, "mActivityState name: " + mpActivity->getInfo()->name, QOR::LL_WARNING);
+    if (mpInfo)
+        QOR::logMessage(channel, "mActivityState name: " + mpInfo->name, QOR::LL_WARNING);
 }
 
 void ActivityTask::update(float dt)
 {
-    if (getWorker()->getCurrentState() == &mActivityState)
+    if (getState() != FINISHED && getWorker()->getCurrentState() == &mActivityState)
         mpActivity->update(dt);
 }
 
@@ -458,7 +458,7 @@ void ActivityTask::onStateDone(WorkerState* state)
     // may be another task's transition.
     if (getState() == FINISHED)
         return;
-    const ActivityTypeInfo* info = mpActivity->getInfo();
+    const ActivityTypeInfo* info = mpInfo;
     if (state == &mActivityOutTranState)
     {
         setState(FINISHED);

@@ -24,6 +24,7 @@ class SceneNode;
 namespace Game
 {
 class Activity;
+class ActivityTypeInfo;
 class Entry;
 class NavNode;
 class Route;
@@ -243,7 +244,9 @@ private:
 
 /** Plays one activity at its spot: in-transition, activity, out-transition.
     Destroyed while one of its states is current, it logs that and leaves
-    the worker in a blank state. */
+    the worker in a blank state. The activity's type is read once, at the
+    start: the job may take the activity away as the activity ends, and
+    what follows (the out-transition) only needs the type. */
 class ActivityTask : public BaseTask
 {
 public:
@@ -257,7 +260,8 @@ public:
 
 private:
     WorkerActivity mActivityState;
-    Activity* mpActivity;
+    Activity* mpActivity;                ///< not owned; not read once the task has finished
+    const ActivityTypeInfo* mpInfo;      ///< the activity's type (design data), or null
     ActivityInTransition mActivityInTranState;
     ActivityOutTransition mActivityOutTranState;
 };

@@ -14,11 +14,14 @@
 #include "game/animal/Corral.h"
 #include "game/animal/CorralFence.h"
 #include "game/animal/CorralKind.h"
+#include "game/animal/GoAnimalWorkAssignment.h"
 #include "game/animal/Goal.h"
 #include "game/animal/HomeYardKeeper.h"
 #include "game/content/TileContentPlan.h"
 #include "game/core/ScenarioListener.h"
 #include "game/design/GameDesignData.h"
+#include "game/design/GameEnums.h"
+#include "game/entity/CharacterTraits.h"
 #include "game/entity/Door.h"
 #include "game/terrain/Dummy.h"
 #include "game/terrain/NavGraph.h"
@@ -26,9 +29,12 @@
 #include "game/work/GoRegularWorkAssignment.h"
 #include "game/work/Job.h"
 #include "game/work/PickableRegistry.h"
+#include "game/work/Worker.h"
 #include "game/work/WorkerAssignment.h"
+#include "game/work/WorkerTask.h"
 #include "game/work/Workplace.h"
 #include "qor/QorRandom.h"
+#include "tests/game/animal/CorralFarm.h"
 #include "tests/game/content/ContentFixture.h"
 #include "tests/game/content/ContentWorkScene.h"
 #include "tests/support/AssertCapture.h"
@@ -58,29 +64,7 @@ using Game::CorralFencePart;
 using Game::CorralFenceTile;
 using Game::CorralManger;
 using Game::TileContentPlan;
-
-/// Animals with traits register here.
-class CorralPicks : public Game::PickableRegistry
-{
-public:
-    void addPickable(Game::ActiveEntity*, int) override {}
-    void removePickable(Game::ActiveEntity*) override {}
-    void notifyWorkplaceRemoved(Game::Workplace*) override {}
-    void clearHover(Game::ActiveEntity*) override {}
-    void notifyPropRemoved(Game::Prop*) override {}
-    Game::Worker* getSelectedWorker() const override { return nullptr; }
-    void deselectWorker() override {}
-};
-
-/// What the corral's events say: its population changes and the points its fence earns.
-class CorralEvents : public Game::GameplayListener
-{
-public:
-    void onPointsEarned(int points, const Ogre::Vector3&) override { earned.push_back(points); }
-    void onCorralPopulationChanged(Game::Corral* corral) override { populationChanges.push_back(corral); }
-    std::vector<int> earned;
-    std::vector<Game::Corral*> populationChanges;
-};
+using AnimalTest::CorralFarm;
 
 /// A worker in the corral as the corral sees him: writes down what it is told.
 class RecordingVisitor : public Game::CorralVisitor
@@ -132,98 +116,6 @@ private:
     CorralManger* mpManger = nullptr;
 };
 
-/** The bundled farm with its contents, the design's activities and
-    content types, the animal templates through the animal factory, the
-    yard manager with the homes' keeper, and corrals made by the game's
-    own kind. */
-class CorralFarm : public ContentTest::ContentWorkScene
-{
-protected:
-    void SetUp() override
-    {
-        WorkerScene::SetUp();
-        // The corral's young are made pickable through the work manager's picking.
-        mpWorkManager.reset();
-        mpWorkManager.reset(new Game::WorkManager(nullptr, mpRoutes.get(), &picks, &bubbles));
-        mData.loadActivities(OrvalenTest::dataDir() + "/scripts/game/activities.xml");
-        mData.loadContentDb(OrvalenTest::dataDir() + "/scripts/game/content.db");
-        enableJobIcons();
-        openBundledFarm();
-        ContentTest::makeContentAssets();
-        useModelFolders({"models/tilecontent"});
-        startContents(scenario, events);
-        Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
-        if (!materials.resourceExists("animal_fish_gold", Ogre::RGN_DEFAULT))
-        {
-            Ogre::DataStreamPtr script = Ogre::ResourceGroupManager::getSingleton().openResource("animals.material");
-            materials.parseScript(script, Ogre::RGN_DEFAULT);
-        }
-        QOR::seedRandom(47);
-
-        yardManager.reset(new Game::AnimalYardManager);
-        factory.reset(new Game::AnimalFactory(mScene, OrvalenTest::dataDir() + "/" + Game::kAnimalTemplateFolder));
-        factory->setWorkManager(mpWorkManager.get());
-        keeper.reset(new Game::HomeYardKeeper(*yardManager, *factory, picks));
-        kind.reset(new Game::CorralKind);
-    }
-    void TearDown() override
-    {
-        manager.reset();
-        kind.reset();
-        keeper.reset();
-        yardManager.reset();
-        factory.reset();
-        Game::GameplayHub::single().removeGameplayListener(&events);
-        WorkerScene::TearDown();
-    }
-
-    Game::Tile* tile(int x, int y) const { return mpTerrain->getTile(1, x, y); }
-    std::vector<Game::Tile*> tiles(const std::vector<std::pair<int, int>>& at) const
-    {
-        std::vector<Game::Tile*> list;
-        for (const auto& xy : at)
-            list.push_back(tile(xy.first, xy.second));
-        return list;
-    }
-
-    /// A corral on the tiles of field set 1, to be built by workers or (instant) standing.
-    Corral& plan(const std::vector<std::pair<int, int>>& at, bool instant)
-    {
-        std::vector<TileContentPlan*> made = manager->createPlans(tiles(at), Game::TC_CORRAL, nullptr, instant);
-        EXPECT_EQ(made.size(), 1u);
-        return dynamic_cast<Corral&>(*made.front()->getContent());
-    }
-
-    /// A grown animal of the content type, bought into the corral.
-    Animal* buy(Corral& corral, const std::string& typeName)
-    {
-        Animal* animal = factory->createAnimalOfSpecies(&picks, corral.getPlan(), typeName);
-        EXPECT_NE(animal, nullptr) << typeName;
-        return animal;
-    }
-
-    std::vector<Animal*> herdOf(const Corral& corral) const
-    {
-        std::vector<Animal*> herd;
-        corral.collectAnimals(herd, true);
-        return herd;
-    }
-
-    static Game::SeasonInfo season(int index)
-    {
-        Game::SeasonInfo info;
-        info.season = index;
-        return info;
-    }
-
-    ContentTest::RecordingScenario scenario;
-    CorralEvents events;
-    CorralPicks picks;
-    std::unique_ptr<Game::AnimalYardManager> yardManager;
-    std::unique_ptr<Game::AnimalFactory> factory;
-    std::unique_ptr<Game::HomeYardKeeper> keeper;
-    std::unique_ptr<Game::CorralKind> kind;
-};
 
 int countParts(const Corral& corral, int kind)
 {
@@ -898,4 +790,84 @@ TEST_F(CorralFarm, AHerdLivesThroughAYearInsideItsFenceAndGrowsWithinItsCapacity
         }
     EXPECT_EQ(static_cast<int>(herdOf(corral).size()), capacity);
     EXPECT_TRUE(corral.isFull());
+}
+
+TEST_F(CorralFarm, ACorralThroughASeasonFeedsAtItsMangersBreedsWithinItsCapacityAndHasACowMilked)
+{
+    Corral& corral = plan({{0, 0}, {1, 0}, {0, 1}, {1, 1}}, true);
+    for (const char* typeName : {"cow_brown", "cow_spotted", "cow_bull"})
+        ASSERT_NE(buy(corral, typeName), nullptr);
+    Game::Workplace* workplace = corral.getPlan()->getWorkplace();
+    Corral::setAnimalWorkAssignmentMaker(&Game::GoAnimalWorkAssignment::makeWaiting);
+    herdsRoam = true;
+
+    // Spring: the herd is restarted, a calf comes, and the grown cows want milking.
+    corral.onSeasonStarted(season(0));
+    std::vector<Animal*> herd = herdOf(corral);
+    ASSERT_EQ(herd.size(), 4u);
+    EXPECT_LE(static_cast<int>(herd.size()), corral.getCapacity("cow"));
+    Animal* calf = herd.back();
+    ASSERT_TRUE(calf->isYoung());
+    Animal* cow = herd.front();
+    ASSERT_EQ(cow->getTraits()->getTypeName(), "cow_brown");
+
+    // Two of the herd feed at the mangers nearest them meanwhile.
+    int released = 0;
+    std::vector<EatAtManger*> eating;
+    for (Animal* animal : {herd[1], herd[2]})
+    {
+        eating.push_back(new EatAtManger(animal, corral, released));
+        animal->getBrain()->addSubgoal(eating.back());
+        EXPECT_NE(eating.back()->getManger(), nullptr);
+    }
+
+    // The corral sends a worker to wait by its gate; sent on to the brown cow, he milks it.
+    Game::Worker* worker = hire();
+    worker->getTraits()->setSkillLevel(Game::S_ANIMALS, 2);
+    Game::WorkerAssignment* offered = workplace->createWorkerAssignment();
+    auto* care = dynamic_cast<Game::GoAnimalWorkAssignment*>(offered);
+    ASSERT_NE(care, nullptr);
+    worker->pushAssignment(offered);
+    const auto waiting = [&] {
+        return worker->getCurrentAssignment() == care && care->getWorkPhase() == Game::WorkerTask::TK_IDLE;
+    };
+    ASSERT_TRUE(tickUntil(waiting, 120.0f));
+    care->checkAnimal(cow);
+    ASSERT_EQ(care->getAnimal(), cow);
+    const auto inside = [&] {
+        for (const Animal* animal : herdOf(corral))
+            if (!Game::isInsideBoundary(*corral.getAnimalYard()->getBoundary(), animal->getPosition(),
+                                        animal->getRadius() * 0.99f))
+                return false;
+        return true;
+    };
+    bool allInside = true;
+    ASSERT_TRUE(tickUntil(
+        [&] {
+            allInside &= inside();
+            return !cow->getAnimalWork()->hasJob() && waiting();
+        },
+        400.0f));
+    EXPECT_TRUE(allInside);
+    ASSERT_EQ(events.produced.size(), 1u);
+    EXPECT_EQ(events.produced.front().first, Game::GameDesignData::single().getContentType("cow_brown"));
+    EXPECT_TRUE(herd[1]->getAnimalWork()->hasJob()) << "the other cow waits for its turn";
+    EXPECT_FALSE(calf->getAnimalWork()->hasJob());
+
+    // The mangers go back as the feeding ends; summer brings the milking back and no calf.
+    for (std::size_t i = 0; i < eating.size(); ++i)
+        herd[i + 1]->getBrain()->clearSubgoals("EatAtManger", false);
+    EXPECT_EQ(released, 2);
+    for (const auto& manger : corral.getMangers())
+        EXPECT_TRUE(manger->isFree());
+    corral.onSeasonStarted(season(1));
+    EXPECT_EQ(herdOf(corral).size(), 4u);
+    EXPECT_TRUE(cow->getAnimalWork()->hasJob());
+    EXPECT_TRUE(calf->isYoung());
+
+    worker->cancelAssignment(true);
+    ASSERT_TRUE(tickUntil([&] { return worker->getCurrentAssignment() != care; }, 60.0f));
+    EXPECT_TRUE(corral.getVisitors().empty());
+    EXPECT_EQ(workplace->getNumWorkersOnPlace(), 0);
+    Corral::setAnimalWorkAssignmentMaker(nullptr);
 }

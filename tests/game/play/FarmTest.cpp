@@ -3,7 +3,12 @@
 #include "game/building/Kitchen.h"
 #include "game/building/Prop.h"
 #include "game/building/PropManager.h"
+#include "game/animal/Animal.h"
 #include "game/animal/AnimalTemplate.h"
+#include "game/animal/AnimalTraits.h"
+#include "game/animal/Coop.h"
+#include "game/animal/Corral.h"
+#include "game/animal/GoAnimalWorkAssignment.h"
 #include "game/animal/PlaygroundSights.h"
 #include "game/content/Area.h"
 #include "game/content/Bushes.h"
@@ -606,6 +611,127 @@ TEST_F(FarmBuild, TheFarmRunsItsDaysWithTheFamilyAtWork)
     EXPECT_LT(state.getClock(), 1.0f);
     ASSERT_TRUE(playSeason());
     Game::GameplayHub::single().removeGameplayListener(&jobs);
+}
+
+} // namespace PlayTest
+
+namespace PlayTest
+{
+
+/// The bundled scenario with a corral and a coop added to the open area's contents.
+std::string withStock(const std::string& scenario, const std::string& corral, const std::string& coop)
+{
+    const std::string orchard = "<value key=\"stage\">2</value></content>";
+    return edited(scenario, orchard,
+                  orchard + "\n<content tiles=\"11;21\" type=\"TC_CORRAL\">" + corral + "</content>" +
+                      "\n<content tiles=\"12\" type=\"TC_COOP\">" + coop + "</content>");
+}
+
+TEST_F(BrokenFarm, AScenariosCorralIsStockedAndItsCoopsEggsAreFixedAtTheStart)
+{
+    struct Case
+    {
+        const char* name;
+        std::string corral, coop;
+        const char* animal;    ///< the content type of every animal in the corral
+        int animals;
+        int eggs;
+    };
+    const std::vector<Case> cases = {
+        {"three_cows", "<value key=\"animal\">cow_brown</value><value key=\"count\">3</value>",
+         "<value key=\"eggs\">4</value>", "cow_brown", 3, 4},
+        {"one_sheep_by_default", "<value key=\"animal\">sheep_white</value>", "", "sheep_white", 1, 0},
+        {"none_for_no_count", "<value key=\"animal\">horse_bay</value><value key=\"count\">0</value>",
+         "<value key=\"eggs\">0</value>", "", 0, 0},
+        {"none_without_an_animal", "<value key=\"count\">2</value>", "", "", 0, 0},
+    };
+    std::unique_ptr<FarmBuilder> builder = brokenBuilder();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        writeCase(c.name, withStock(mScenario, c.corral, c.coop), mFarmScript, mSceneText);
+        std::unique_ptr<Farm> farm = builder->build(c.name);
+        builder->startUp();
+        Game::Corral* corral = nullptr;
+        Game::Coop* coop = nullptr;
+        for (Game::TileContentPlan* plan : farm->getTileContentManager()->getPlans())
+        {
+            corral = corral ? corral : dynamic_cast<Game::Corral*>(plan->getContent());
+            coop = coop ? coop : dynamic_cast<Game::Coop*>(plan->getContent());
+        }
+        ASSERT_NE(corral, nullptr);
+        ASSERT_NE(coop, nullptr);
+        EXPECT_TRUE(corral->isOperational());
+        std::vector<Game::Animal*> herd;
+        corral->collectAnimals(herd, true);
+        ASSERT_EQ(static_cast<int>(herd.size()), c.animals);
+        for (const Game::Animal* animal : herd)
+        {
+            EXPECT_EQ(animal->getTraits()->getTypeName(), c.animal);
+            EXPECT_FALSE(animal->isYoung());
+        }
+        EXPECT_EQ(coop->getFixedEggs(), c.eggs);
+
+        // A built corral with animals and no job sends a worker to wait by its gate and tend them.
+        Game::WorkerAssignment* care = corral->getPlan()->getWorkplace()->createWorkerAssignment();
+        EXPECT_EQ(care != nullptr, c.animals > 0);
+        if (care)
+        {
+            EXPECT_EQ(care->getKind(), Game::AK_ANIMAL_WORK);
+            EXPECT_EQ(static_cast<Game::GoAnimalWorkAssignment*>(care)->getCorral(), corral);
+        }
+        delete care;
+
+        farm.reset();
+        mpHost.reset();
+        OrvalenTest::clearScenes();
+        mScene = OrvalenTest::createTestScene();
+        mpHost.reset(new OrvalenTest::PresentTestHost(mScene));
+        builder = brokenBuilder();
+    }
+    // No farm, no care of corral animals to send anyone to.
+    EXPECT_TRUE(noFarmSingletons());
+}
+
+TEST_F(BrokenFarm, BadStockOfAScenarioIsRefusedNamingTheFile)
+{
+    struct Case
+    {
+        const char* name;
+        std::string corral, coop;
+        const char* fault;
+    };
+    const std::vector<Case> cases = {
+        {"unknown_animal", "<value key=\"animal\">cow_purple</value>", "", "No content type cow_purple"},
+        {"hens_in_a_corral", "<value key=\"animal\">hen_white</value>", "", "No corral animal hen_white"},
+        {"too_many_cows", "<value key=\"animal\">cow_brown</value><value key=\"count\">4</value>", "",
+         "4 cow above the capacity 3"},
+        {"negative_eggs", "", "<value key=\"eggs\">-2</value>", "A negative egg count -2"},
+    };
+    std::unique_ptr<FarmBuilder> builder = brokenBuilder();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        writeCase(c.name, withStock(mScenario, c.corral, c.coop), mFarmScript, mSceneText);
+        std::unique_ptr<Farm> farm = builder->build(c.name);
+        try
+        {
+            builder->startUp();
+            ADD_FAILURE() << "started";
+        }
+        catch (const QOR::Exception& e)
+        {
+            const std::string text = e.what();
+            EXPECT_EQ(text.rfind(c.fault, 0), 0u) << text;
+            EXPECT_NE(text.find(std::string(c.name) + ".xml"), std::string::npos) << text;
+        }
+        farm.reset();
+        mpHost.reset();
+        OrvalenTest::clearScenes();
+        mScene = OrvalenTest::createTestScene();
+        mpHost.reset(new OrvalenTest::PresentTestHost(mScene));
+        builder = brokenBuilder();
+    }
 }
 
 } // namespace PlayTest
