@@ -25,6 +25,7 @@
 #include <OgreAnimation.h>
 #include <OgreAnimationState.h>
 #include <OgreCodec.h>
+#include <OgrePlugin.h>
 #include <OgreEntity.h>
 #include <OgreException.h>
 #include <OgreLogManager.h>
@@ -1775,10 +1776,32 @@ std::map<std::string, std::string> describeNodes(const Ogre::SceneNode* top)
 TEST_F(BundledData, EverySceneLoadsWithTheEnginesOwnSceneReaderJustAsWithOurs)
 {
     Ogre::Root& root = Ogre::Root::getSingleton();
-    const std::string plugin = std::string(ORVALEN_OGRE_PLUGIN_DIR) + "/Plugin_DotScene";
-    root.loadPlugin(plugin);
-    Ogre::Codec* engineReader = Ogre::Codec::getCodec("scene");
-    ASSERT_NE(engineReader, nullptr) << "the engine's scene plug-in reads no .scene";
+    const std::string pluginFile = std::string(ORVALEN_OGRE_PLUGIN_DIR) + "/Plugin_DotScene";
+    const Ogre::Root::PluginInstanceList before = root.getInstalledPlugins();
+    root.loadPlugin(pluginFile);
+    Ogre::Plugin* plugin = nullptr;
+    for (Ogre::Plugin* installed : root.getInstalledPlugins())
+        if (std::find(before.begin(), before.end(), installed) == before.end())
+            plugin = installed;
+    ASSERT_NE(plugin, nullptr) << "the engine's scene plug-in did not install";
+    // An engine without a renderer is never initialised, so the plug-in's reader is started by hand
+    // (and stopped by hand: unloading stops only what the engine started).
+    plugin->initialise();
+    Ogre::Codec* engineReader = nullptr;
+    try
+    {
+        engineReader = Ogre::Codec::getCodec("scene");
+    }
+    catch (const Ogre::Exception& e)
+    {
+        ADD_FAILURE() << e.getDescription();
+    }
+    if (!engineReader)
+    {
+        plugin->shutdown();
+        root.unloadPlugin(pluginFile);
+        FAIL() << "the engine's scene plug-in reads no .scene";
+    }
 
     const std::vector<std::pair<std::string, std::string>> scenes = resourcesEnding(".scene");
     std::set<std::string> names;
@@ -1825,7 +1848,8 @@ TEST_F(BundledData, EverySceneLoadsWithTheEnginesOwnSceneReaderJustAsWithOurs)
         root.destroySceneManager(ours);
         root.destroySceneManager(theirs);
     }
-    root.unloadPlugin(plugin);
+    plugin->shutdown();
+    root.unloadPlugin(pluginFile);
 }
 
 TEST_F(BundledData, TheSandboxChoicesLeadToScenesFarmScriptsHousesAndScenarioFiles)

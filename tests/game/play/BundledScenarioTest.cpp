@@ -10,6 +10,7 @@
 #include "game/play/Scenario.h"
 #include "game/play/TutorialManager.h"
 #include "game/terrain/FieldSet.h"
+#include "game/terrain/NavGraph.h"
 #include "qor/QorException.h"
 #include "qor/QorLog.h"
 #include "tests/game/play/FarmFixture.h"
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -116,6 +118,39 @@ protected:
         }
         EXPECT_EQ(farm.getTerrain()->getCircleAreas().size(), 2u);
         EXPECT_FALSE(farm.getFlowerBedManager()->getAllBeds().empty());
+
+        // Whoever walks reaches every path, road and workplace entrance of the farm from any other:
+        // the ground's graph is one network over them.
+        const Game::NavGraph& graph = farm.getTerrain()->getNavGraph();
+        const int walkable = Game::NNK_PATH | Game::NNK_ROAD | Game::NNK_ENTRANCE;
+        std::vector<const Game::NavNode*> pending;
+        for (const Game::NavNode* node : graph.getNodes())
+            if (node->getKind() == Game::NNK_PATH)
+            {
+                pending.push_back(node);
+                break;
+            }
+        ASSERT_FALSE(pending.empty()) << "the ground has no path";
+        std::set<const Game::NavNode*> reached(pending.begin(), pending.end());
+        while (!pending.empty())
+        {
+            const Game::NavNode* node = pending.back();
+            pending.pop_back();
+            for (const Game::NavNode* next : node->viewLinks())
+                if (reached.insert(next).second)
+                    pending.push_back(next);
+        }
+        std::vector<const Game::NavNode*> places(graph.getNodes().begin(), graph.getNodes().end());
+        places.insert(places.end(), graph.getEntryNodes().begin(), graph.getEntryNodes().end());
+        int cutOff = 0;
+        for (const Game::NavNode* node : places)
+            if ((node->getKind() & walkable) != 0 && !reached.count(node))
+            {
+                if (++cutOff <= 5)
+                    ADD_FAILURE() << "cut off: a node of kind " << node->getKind() << " at " << node->getPosition().x
+                                  << " " << node->getPosition().y;
+            }
+        EXPECT_EQ(cutOff, 0);
 
         mpBuilder->startUp();
         EXPECT_EQ(farm.getBuilding()->getLevel(), farm.getState()->getHouseLevel());
