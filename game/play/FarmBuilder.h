@@ -47,8 +47,11 @@ struct FarmBuildSettings
     workplace, the sky, flower beds, the farm's ponds (its water file) and
     the areas' fishponds, bushes, the eating place, the well, the baby spot,
     the labourers' sign and spots, the occluders and the circles where
-    walkers do not dodge. A farm without a saved state then gets its
-    starting contents, wild land and family from startUp.
+    walkers do not dodge, and the farm's tutorial gets the interface's
+    widgets and, with the tutorial on, its lessons. A sandbox farm is made
+    the same way from the player's choices (buildCustom). A farm without a
+    saved state then gets its starting contents, wild land and family from
+    startUp.
 
     A build that fails leaves nothing of the farm behind: the farm is
     deleted and the scene's nodes, objects and animations are destroyed
