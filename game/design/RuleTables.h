@@ -149,6 +149,8 @@ public:
     int getHappinessGrade(float value) const { return getGrade(2, value); }
     /// Cook places and house capacity at a house level.
     const std::pair<int, int>& getHouseUpgrade(int level) const;
+    /// The rows of the house upgrades, one per house level from 0.
+    int getHouseUpgradeCount() const { return static_cast<int>(mHouseUpgrades.size()); }
 
     /// The reader of a table name; an unknown name throws "No feeder for table: " and the name.
     std::unique_ptr<RuleTableFeeder> createFeeder(const std::string& name);

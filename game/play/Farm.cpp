@@ -38,6 +38,7 @@
 #include "game/play/Interface.h"
 #include "game/play/Scenario.h"
 #include "game/play/ScenarioState.h"
+#include "game/play/TutorialManager.h"
 #include "game/terrain/Environment.h"
 #include "game/terrain/FieldSet.h"
 #include "game/terrain/Route.h"
@@ -213,6 +214,11 @@ Farm::~Farm()
     destroyManagers();
 }
 
+void Farm::setTutorialManager(std::unique_ptr<TutorialManager> tutorial)
+{
+    mpTutorialManager = std::move(tutorial);
+}
+
 void Farm::destroyManagers()
 {
     // The interface outlives the farm: it lets go of it first.
@@ -235,7 +241,7 @@ void Farm::destroyManagers()
     if (mpAreaManager)
         mpAreaManager->clear();
     mpAreaManager.reset();
-    // The tutorial manager goes here.
+    mpTutorialManager.reset();
     // The ponds' fish leave their yards through the homes' keeper, still there.
     mpWaterAreaManager.reset();
     mpBushesManager.reset();

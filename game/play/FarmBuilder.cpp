@@ -23,11 +23,16 @@
 #include "game/core/CircleArea.h"
 #include "game/core/OgreUtils.h"
 #include "game/design/GameDesignData.h"
+#include "game/design/GameRules.h"
+#include "game/design/RuleTables.h"
+#include "game/entity/CharacterRules.h"
 #include "game/entity/CharacterTraits.h"
+#include "game/play/CustomScenarioParams.h"
 #include "game/play/Farm.h"
 #include "game/play/Interface.h"
 #include "game/play/Scenario.h"
 #include "game/play/ScenarioState.h"
+#include "game/play/TutorialManager.h"
 #include "game/present/Occlusion.h"
 #include "game/terrain/Environment.h"
 #include "game/terrain/FieldSet.h"
@@ -41,6 +46,7 @@
 #include "qor/QorException.h"
 #include "qor/QorFile.h"
 #include "qor/QorLog.h"
+#include "qor/QorRandom.h"
 #include "qor/XmlUtils.h"
 
 #include <OgreAnimation.h>
@@ -71,6 +77,28 @@ const char* const kBuildingModelPrefix = "building";
 /// The guests' sign and the numbered spots where labourers stand.
 const char* const kGuestSignNode = "guest_sign_misc_laborersign";
 const int kGuestSpots = 3;
+/// The lessons of the tutorial, below the data folder.
+const char* const kTutorialFile = "scripts/game/tutorial.xml";
+/// Sandbox scenarios are these files followed by the difficulty's name.
+const char* const kCustomScenarioPrefix = "custom_scenario_";
+/// A farm's script is this followed by the farm's name.
+const char* const kFarmScriptPrefix = "farm_";
+/// A sandbox family at most this large: a profile with more is damaged.
+const int kMaxCustomFamily = 30;
+
+/// A name made of letters, digits and "_" only, that can stand in a file name.
+bool isPlainName(const std::string& name)
+{
+    if (name.empty())
+        return false;
+    for (const char c : name)
+    {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        if (!plain)
+            return false;
+    }
+    return true;
+}
 
 std::string twoDigits(int n)
 {
@@ -113,6 +141,121 @@ std::unique_ptr<Farm> FarmBuilder::build(const std::string& scenarioName)
     return buildFarm(std::move(scenario));
 }
 
+std::pair<int, int> FarmBuilder::customLimitRange(int difficulty)
+{
+    switch (difficulty)
+    {
+    case 0:
+        return {4, 6};
+    case 1:
+        return {1, 5};
+    case 2:
+        return {0, 3};
+    default:
+        QOR_THROW("Unknown sandbox difficulty: " + std::to_string(difficulty));
+    }
+}
+
+int FarmBuilder::houseLevelForFamily(int familySize)
+{
+    const RuleTables& rules = GameDesignData::single().getRuleTables();
+    const int rows = rules.getHouseUpgradeCount();
+    if (rows == 0)
+        QOR_THROW("The rule tables have no house upgrades");
+    for (int level = 0; level < rows; ++level)
+    {
+        if (rules.getHouseUpgrade(level).second >= familySize)
+            return level;
+    }
+    QOR::logMessage(QOR::classChannel<FarmBuilder>(),
+                    "A family of " + std::to_string(familySize) + " is larger than every house; it takes house level " +
+                        std::to_string(rows - 1),
+                    QOR::LL_WARNING);
+    return rows - 1;
+}
+
+void FarmBuilder::makeCustomFamily(Scenario& scenario, int size) const
+{
+    std::vector<std::unique_ptr<CharacterTraits>>& family = scenario.getInitialCharacters();
+    family.clear();
+    std::vector<const CharacterTraits*> members;
+    for (int i = 0; i < size; ++i)
+    {
+        std::unique_ptr<CharacterTraits> traits = GameRules::createRandomCharacterTraits(*mSettings.language, members);
+        traits->setRole(CR_FAMILY);
+        if (i < 2)
+        {
+            // The parents: a man, then a woman.
+            const bool male = i == 0;
+            traits->setName(GameRules::randomCharacterName(*mSettings.language, male));
+            traits->setMale(male);
+            traits->setAgeGroup(A_ADULT);
+            traits->setPartner(true);
+            GameRules::assignRandomBody(traits.get());
+            GameRules::assignHat(traits.get());
+        }
+        else if (size > 5 && i == size - 1)
+        {
+            // The youngest of a large family is small and keeps a child's looks.
+            traits->setAgeGroup(A_CHILD);
+        }
+        else
+        {
+            traits->setAgeGroup(A_YOUTH);
+            GameRules::assignRandomBody(traits.get());
+        }
+        members.push_back(traits.get());
+        family.push_back(std::move(traits));
+    }
+    scenario.setBirthsAllowed(size > 1);
+}
+
+std::unique_ptr<Farm> FarmBuilder::buildCustom(const CustomScenarioParams& params)
+{
+    QOR::logMessage(QOR::classChannel<FarmBuilder>(), "Building started... custom scenario", QOR::LL_REPORT);
+    // The choices come from the profile's file: what cannot make a farm is refused before anything is read.
+    if (params.diff < CustomScenarioParams::kEasiest || params.diff > CustomScenarioParams::kHardest)
+        QOR_THROW("Bad sandbox choices: the difficulty " + std::to_string(params.diff) + " is not 0, 1 or 2");
+    if (params.family < 1 || params.family > kMaxCustomFamily)
+        QOR_THROW("Bad sandbox choices: a family of " + std::to_string(params.family) + " (1 to " +
+                  std::to_string(kMaxCustomFamily) + ")");
+    if (params.time < 1)
+        QOR_THROW("Bad sandbox choices: a length of " + std::to_string(params.time) + " years");
+    const std::size_t farmEnd = params.sceneName.find('_');
+    if (!isPlainName(params.sceneName) || farmEnd == 0)
+        QOR_THROW("Bad sandbox choices: the scene \"" + params.sceneName + "\" is not a farm's scene name");
+    if (!isPlainName(params.houseName))
+        QOR_THROW("Bad sandbox choices: the house \"" + params.houseName + "\" is not a plain name");
+
+    const std::string file = std::string(kCustomScenarioPrefix) + params.getDifficultyName();
+    std::unique_ptr<Scenario> scenario(new Scenario);
+    // The scene lies on the farm its name begins with, whose script divides it into areas.
+    scenario->setFarmScriptName(kFarmScriptPrefix + params.sceneName.substr(0, farmEnd));
+    mScenarioFile = mSettings.dataPath + kScenarioFolder + file + ".xml";
+    scenario->load(file, mSettings.dataPath + kScenarioFolder);
+    scenario->setName(params.sceneName);
+
+    scenario->setAllContentsPermitted(true);
+    scenario->setHouseModelName(params.houseName);
+    scenario->setLength(params.time);
+    scenario->setStartingCash(params.cash);
+    if (!params.labour)
+        scenario->clearLabourers();
+
+    makeCustomFamily(*scenario, params.family);
+
+    const std::pair<int, int> range = customLimitRange(params.diff);
+    for (const std::unique_ptr<ScenarioArea>& area : scenario->getAreas())
+    {
+        if (params.diff != CustomScenarioParams::kEasiest)
+            area->setUnlockedAtStart(area->getWildTiles().empty());
+        for (const TileContentType type : {TC_PATCH, TC_FIELD, TC_ORCHARD})
+            area->setValueForType(type, QOR::randInt(range.first, range.second));
+    }
+    scenario->setInitialHouseLevel(houseLevelForFamily(params.family));
+    return buildFarm(std::move(scenario));
+}
+
 std::unique_ptr<Farm> FarmBuilder::buildFarm(std::unique_ptr<Scenario> scenario)
 {
     const std::string name = scenario->getName();
@@ -146,8 +289,7 @@ std::unique_ptr<Farm> FarmBuilder::buildFarm(std::unique_ptr<Scenario> scenario)
         placeNamedNodes();
         addOccluders();
         addNoDodgeAreas();
-        // The tutorial manager is given the interface's tutorial widgets here and, with the
-        // tutorial on, reads its lessons.
+        setUpTutorial();
     }
     catch (...)
     {
@@ -338,6 +480,20 @@ void FarmBuilder::addNoDodgeAreas()
             QOR_THROW("The area without dodging " + name + " has no radius: " + mSceneFile);
         ground.addCircleArea(new Coll::CircleArea(Ogre::Vector2(at.x, at.z), radius));
     }
+}
+
+void FarmBuilder::setUpTutorial()
+{
+    if (!mSettings.makeTutorial)
+        return;
+    Farm& farm = *mpFarm;
+    farm.setTutorialManager(mSettings.makeTutorial(*farm.getState()));
+    TutorialManager* tutorial = farm.getTutorialManager();
+    if (!tutorial)
+        return;
+    tutorial->setWidgetsManager(mpInterface ? mpInterface->getTutorialWidgetsManager() : nullptr);
+    if (mSettings.tutorial)
+        tutorial->loadLessons(mSettings.dataPath + kTutorialFile);
 }
 
 // Scene callbacks

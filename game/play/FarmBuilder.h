@@ -4,6 +4,7 @@
 
 #include <OgrePrerequisites.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,8 +17,11 @@ class Interface;
 class Language;
 class ScaleFader;
 class Scenario;
+class ScenarioState;
 class TerrainBuilder;
 class Tile;
+class TutorialManager;
+struct CustomScenarioParams;
 struct ScenarioContentEntry;
 
 /// Where a farm is built and what of the application it uses.
@@ -29,6 +33,9 @@ struct FarmBuildSettings
     const Language* language = nullptr;         ///< names guests and the family
     ScaleFader* scaleFader = nullptr;           ///< the application's, for the meal props; may be null
     bool scenarioLocks = true;                  ///< dev.scenario_locks: off permits every content
+    bool tutorial = false;                      ///< user.tutorial: the lessons are read
+    /// Makes the tutorial of a new farm over its scenario state; empty for farms without one.
+    std::function<std::unique_ptr<TutorialManager>(ScenarioState&)> makeTutorial;
 };
 
 /** Makes the farm of a scenario: reads the scenario and its farm script,
@@ -41,8 +48,11 @@ struct FarmBuildSettings
     workplace, the sky, flower beds, the farm's ponds (its water file) and
     the areas' fishponds, bushes, the eating place, the well, the baby spot,
     the labourers' sign and spots, the occluders and the circles where
-    walkers do not dodge. A farm without a saved state then gets its
-    starting contents, wild land and family from startUp.
+    walkers do not dodge, and the farm's tutorial gets the interface's
+    widgets and, with the tutorial on, its lessons. A sandbox farm is made
+    the same way from the player's choices (buildCustom). A farm without a
+    saved state then gets its starting contents, wild land and family from
+    startUp.
 
     A build that fails leaves nothing of the farm behind: the farm is
     deleted and the scene's nodes, objects and animations are destroyed
@@ -66,6 +76,15 @@ public:
         caller owns it. Any fault of the files or the scene throws
         QOR::Exception naming the file. */
     std::unique_ptr<Farm> build(const std::string& scenarioName);
+    /** The farm of a sandbox: the scenario "custom_scenario_" + the
+        difficulty's name, played on the chosen scene (named after its farm,
+        "<farm>_..."; the farm script is "farm_<farm>") with the chosen house,
+        length and cash, labourers only when chosen, a family of the chosen
+        size made at random, crop limits drawn by the difficulty and the
+        smallest house the family fits in. Choices that cannot make a farm
+        (no family, an unknown difficulty, a scene name that is not a plain
+        name) throw QOR::Exception. */
+    std::unique_ptr<Farm> buildCustom(const CustomScenarioParams& params);
     /** Places the starting contents of a farm without a saved state: the
         scenario state starts, the house takes its level, the contents of
         every area open at the start and the wild land of every other, then
@@ -89,6 +108,15 @@ public:
         scenario's file. */
     static std::vector<std::pair<int, int>> parseTilePieces(const std::string& tiles, const std::string& file);
 
+    /** The house level a family fits in: the first row of the house upgrades
+        whose capacity holds it. A family larger than every row takes the
+        last row, and that is logged. */
+    static int houseLevelForFamily(int familySize);
+    /// The inclusive range a sandbox area's crop limits are drawn from at the difficulty (0 to 2).
+    static std::pair<int, int> customLimitRange(int difficulty);
+    /// A sandbox family of the size: two adults (a man, then a woman), then children, the last a small one in a family of more than five.
+    void makeCustomFamily(Scenario& scenario, int size) const;
+
 private:
     std::unique_ptr<Farm> buildFarm(std::unique_ptr<Scenario> scenario);
     void loadScene(const std::string& fileName);
@@ -98,6 +126,7 @@ private:
     void placeNamedNodes();
     void addOccluders();
     void addNoDodgeAreas();
+    void setUpTutorial();
     void createContent(const ScenarioContentEntry& entry, const std::vector<Tile*>& tiles);
     /** Puts the entry's starting animals into its corral: count grown
         animals of the content type (none for a count of 0 or less). A type

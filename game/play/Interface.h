@@ -9,11 +9,12 @@
 namespace Game
 {
 class Farm;
+class TutorialWidgetsManager;
 
 /** The in-game interface as the scenario play reaches it: picking (the
     farm's managers register what the mouse can pick), the cursor, whether
-    a window is up, the critical notices over the farm, and the farm it
-    serves. The play state builds it and gives it to the farm builder and
+    a window is up, the critical notices over the farm, the tutorial's
+    widgets, and the farm it serves. The play state builds it and gives it to the farm builder and
     the scenario state. Main thread only. */
 class Interface : public PickableRegistry
 {
@@ -28,6 +29,8 @@ public:
     /// A critical notice with the picture (and the text, when not empty) over the world position.
     virtual void showCriticalNotice(const Ogre::Vector3& position, const std::string& picture,
                                     const std::string& text) = 0;
+    /// The widgets the tutorial shows its lessons with; not owned.
+    virtual TutorialWidgetsManager* getTutorialWidgetsManager() = 0;
 };
 
 } // namespace Game

@@ -535,6 +535,12 @@ void Scenario::swap(Scenario& other)
     std::swap(mTutorialLessons, other.mTutorialLessons);
 }
 
+void Scenario::clearLabourers()
+{
+    mLabourerGrades.clear();
+    mLabourClothes.clear();
+}
+
 ScenarioArea* Scenario::getArea(int id) const
 {
     ScenarioArea* area = findArea(id);

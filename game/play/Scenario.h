@@ -186,6 +186,7 @@ public:
     const Ogre::Vector2& getFarmOrigin() const { return *mpFarmOrigin; }
     const std::vector<std::unique_ptr<ScenarioArea>>& getAreas() const { return mAreas; }
     const std::string& getHouseModelName() const { return mHouseModelName; }
+    void setHouseModelName(const std::string& name) { mHouseModelName = name; }
     const std::string& getHouseNodeName() const { return mHouseNodeName; }
     int getInitialHouseLevel() const { return mInitialHouseLevel; }
     void setInitialHouseLevel(int level) { mInitialHouseLevel = level; }
@@ -198,6 +199,8 @@ public:
     const std::vector<std::unique_ptr<ScenarioGoalDefinition>>& getGoalDefinitions() const { return mGoalDefinitions; }
     const std::vector<std::unique_ptr<LabourerGrade>>& getLabourerGrades() const { return mLabourerGrades; }
     const std::string& getLabourClothes() const { return mLabourClothes; }
+    /// No labourer is offered: the grades go and the clothes are cleared.
+    void clearLabourers();
     int getCreditLimit() const { return mCreditLimit; }
     void setCreditLimit(int limit) { mCreditLimit = limit; }
     float getInterestRate() const { return mInterestRate; }

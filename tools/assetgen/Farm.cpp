@@ -348,15 +348,19 @@ class SceneText
 public:
     void open(const std::string& name, const Ogre::Vector3& position, float yawDegrees = 0.0f)
     {
+        open(name, position, yawDegrees != 0.0f ? Ogre::Quaternion(Ogre::Degree(yawDegrees), Ogre::Vector3::UNIT_Y)
+                                                : Ogre::Quaternion::IDENTITY);
+    }
+    void open(const std::string& name, const Ogre::Vector3& position, const Ogre::Quaternion& turn)
+    {
         indent();
         mText << "<node name=\"" << name << "\">\n";
         ++mDepth;
         indent();
         mText << "<position x=\"" << position.x << "\" y=\"" << position.y << "\" z=\"" << position.z << "\"/>\n";
-        if (yawDegrees != 0.0f)
+        if (turn != Ogre::Quaternion::IDENTITY)
         {
             // As a quaternion, the form every reader of scene files takes alike.
-            const Ogre::Quaternion turn(Ogre::Degree(yawDegrees), Ogre::Vector3::UNIT_Y);
             indent();
             mText << "<rotation qw=\"" << turn.w << "\" qx=\"" << turn.x << "\" qy=\"" << turn.y << "\" qz=\""
                   << turn.z << "\"/>\n";
@@ -462,10 +466,12 @@ void writeFieldSet(SceneText& scene, const FarmLayout& layout, const FieldSetPla
     from the eastern to the western sky, in the hours of one day. */
 void writeSun(SceneText& scene)
 {
-    scene.open("light_sun", Ogre::Vector3(kCells * kStep * 0.5f, 60.0f, kCells * kStep * 0.5f));
+    // The node turns the light, which shines along the node's -z, straight down; readers
+    // of scene files do not agree on a light's own direction, so the file gives none.
+    scene.open("light_sun", Ogre::Vector3(kCells * kStep * 0.5f, 60.0f, kCells * kStep * 0.5f),
+               Ogre::Quaternion(Ogre::Degree(-90.0f), Ogre::Vector3::UNIT_X));
     scene.raw("<light name=\"light_sun\" type=\"directional\" castShadows=\"false\">");
     scene.raw("  <colourDiffuse r=\"1\" g=\"0.96\" b=\"0.88\"/>");
-    scene.raw("  <direction x=\"0\" y=\"-1\" z=\"0\"/>");
     scene.raw("</light>");
     scene.raw("<animations>");
     std::ostringstream animation;

@@ -14,6 +14,7 @@
 #include "game/design/RuleTables.h"
 #include "game/present/EffectManager.h"
 #include "platform/SceneDescription.h"
+#include "platform/SceneFile.h"
 #include "platform/SceneXml.h"
 #include "platform/SoundEngine.h"
 #include "qor/QorException.h"
@@ -23,6 +24,8 @@
 
 #include <OgreAnimation.h>
 #include <OgreAnimationState.h>
+#include <OgreCodec.h>
+#include <OgrePlugin.h>
 #include <OgreEntity.h>
 #include <OgreException.h>
 #include <OgreLogManager.h>
@@ -31,6 +34,7 @@
 #include <OgreMeshManager.h>
 #include <OgreMeshSerializer.h>
 #include <OgreResourceGroupManager.h>
+#include <OgreRoot.h>
 #include <OgreSceneManager.h>
 #include <OgreSkeleton.h>
 #include <OgreSubMesh.h>
@@ -40,6 +44,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <fstream>
 #include <limits>
 #include <map>
@@ -1604,100 +1609,311 @@ const TiXmlElement* nthChild(const TiXmlElement* element, int n)
 }
 } // namespace
 
-TEST_F(BundledData, TheQuickRunsScenarioNamesWhatItsFilesTheSceneTheDesignAndTheTextsHold)
+TEST_F(BundledData, EveryStoryScenarioNamesWhatItsFilesTheSceneTheDesignAndTheTextsHold)
+{
+    // The quick run plays the first; the others follow it in the first country.
+    for (const int id : {1, 2, 3})
+    {
+        SCOPED_TRACE("scenario " + std::to_string(id));
+        std::vector<std::string> missing;
+        const Game::ScenarioInfo* info = sDesign->getScenario(id);
+        ASSERT_NE(info, nullptr) << "no design record";
+        const std::string file = "scenarios/" + info->name + ".xml";
+        TiXmlDocument scenario(scriptsDir() + file);
+        ASSERT_TRUE(scenario.LoadFile()) << file;
+        const TiXmlElement* root = scenario.RootElement();
+        ASSERT_NE(root, nullptr) << file;
+
+        // Its farm script, and the nodes of its scene.
+        const std::string farmScript = "scenarios/" + nthAttribute(root, 1) + ".xml";
+        TiXmlDocument farm(scriptsDir() + farmScript);
+        if (!farm.LoadFile())
+            missing.push_back(file + ": farm script " + farmScript);
+        const std::string sceneFile = info->name + ".scene";
+        std::set<std::string> nodes;
+        if (isResource(sceneFile))
+        {
+            TiXmlDocument document;
+            SceneFiles::loadXmlDocument(sceneFile, document, sResources.at(sceneFile));
+            SceneFiles::SceneDescription scene;
+            scene.parse(document.RootElement(), sceneFile);
+            for (const SceneFiles::NodeDescription* node : allNodes(scene))
+                nodes.insert(node->name);
+        }
+        else
+            missing.push_back(file + ": scene " + sceneFile);
+        const auto needNode = [&](const std::string& node) {
+            if (!nodes.count(node))
+                missing.push_back(sceneFile + ": node " + node);
+        };
+        for (const char* node : {"lineup", "playground", "foodplate_eat", "foodplate_eat_jobicon", "well", "babyspot",
+                                 "babyspot_jobicon", "dummyOccluder_01", "nododge_01"})
+            needNode(node);
+
+        // The house: its layout and node.
+        const TiXmlElement* house = nthChild(root, 2);
+        if (!isResource(nthAttribute(house, 1) + ".xml"))
+            missing.push_back(file + ": house layout " + nthAttribute(house, 1) + ".xml");
+        needNode(nthAttribute(house, 2));
+
+        // The starting contents name design contents; the bushes of the farm script stand on scene nodes.
+        for (const TiXmlElement* area = nthChild(nthChild(root, 1), 1); area; area = area->NextSiblingElement())
+            for (const TiXmlElement* entry = nthChild(area, 2) ? nthChild(area, 2)->FirstChildElement() : nullptr;
+                 entry; entry = entry->NextSiblingElement())
+                for (const TiXmlElement* value = entry->FirstChildElement(); value; value = value->NextSiblingElement())
+                    if (nthAttribute(value, 1) == "content" && value->GetText())
+                    {
+                        const auto& types = sDesign->getContentTypes();
+                        if (!types.count(value->GetText()))
+                            missing.push_back(file + ": content " + value->GetText());
+                    }
+        for (const TiXmlElement* area = nthChild(nthChild(farm.RootElement(), 2), 1); area;
+             area = area->NextSiblingElement())
+        {
+            const TiXmlElement* bushes = nthChild(area, 1);
+            if (!bushes || !bushes->FirstChildElement())
+                continue;
+            needNode(nthAttribute(bushes, 1));
+            for (const TiXmlElement* cluster = bushes->FirstChildElement(); cluster;
+                 cluster = cluster->NextSiblingElement())
+            {
+                needNode(nthAttribute(cluster, 1));
+                const std::string model = "vegetable_strawbery_cluster" + nthAttribute(cluster, 2) + ".model";
+                if (!isResource(model))
+                    missing.push_back(farmScript + ": bushes model " + model);
+            }
+        }
+
+        // The family's figures.
+        for (const TiXmlElement* person = nthChild(nthChild(root, 5), 1); person; person = person->NextSiblingElement())
+        {
+            const TiXmlElement* looks = nthChild(person, 6);
+            if (!isResource("character_" + nthAttribute(looks, 1) + ".model"))
+                missing.push_back(file + ": body " + nthAttribute(looks, 1));
+            if (!isResource("character_" + nthAttribute(looks, 2) + ".mesh"))
+                missing.push_back(file + ": head " + nthAttribute(looks, 2));
+        }
+
+        // The texts of the scenario and of its goals, in both languages.
+        std::vector<std::string> keys = {"scenario/" + std::to_string(info->id),
+                                         "scenario/" + std::to_string(info->id) + "/story"};
+        const TiXmlElement* goals = nthChild(root, 7);
+        for (const TiXmlElement* group = nthChild(goals, 1); group; group = group->NextSiblingElement())
+            for (const TiXmlElement* goal = group->FirstChildElement(); goal; goal = goal->NextSiblingElement())
+            {
+                keys.push_back("goal/" + nthAttribute(goal, 1) + "/info");
+                // The goal's parameter is shown by its own text.
+                const std::string kind = nthAttribute(goal, 1);
+                const std::string parameter = nthAttribute(goal, 2);
+                if (kind == "contents" || kind == "maxfitness")
+                    keys.push_back("plan/" + parameter);
+                else if (kind == "commodity")
+                    keys.push_back("commodity/" + parameter);
+                else if (kind == "champions")
+                    keys.push_back("common/animal/" + parameter);
+                else if (kind == "grains" || kind == "vegetables")
+                {
+                    keys.push_back("content/" + parameter);
+                    if (!sDesign->getContentTypes().count(parameter))
+                        missing.push_back(file + ": goal " + kind + " of the content \"" + parameter + "\"");
+                }
+            }
+        const auto texts = languageKeys(scriptsDir() + "language.tmx");
+        for (const std::string& key : keys)
+            for (const char* language : {"EN-UK", "DE"})
+            {
+                const auto found = texts.find(key);
+                if (found == texts.end() || !found->second.count(language))
+                    missing.push_back(std::string("language.tmx: ") + key + " in " + language);
+            }
+        EXPECT_TRUE(missing.empty()) << describe(missing);
+    }
+}
+
+namespace
+{
+/** The scene graph below a node, node by node: where each node stands in
+    the world, its objects by kind and name, and the mesh of each entity. */
+std::map<std::string, std::string> describeNodes(const Ogre::SceneNode* top)
+{
+    std::map<std::string, std::string> nodes;
+    std::vector<const Ogre::SceneNode*> pending{top};
+    while (!pending.empty())
+    {
+        const Ogre::SceneNode* node = pending.back();
+        pending.pop_back();
+        for (const Ogre::Node* child : node->getChildren())
+            pending.push_back(static_cast<const Ogre::SceneNode*>(child));
+        if (node == top)
+            continue;
+        std::ostringstream text;
+        text.precision(4);
+        text << std::fixed;
+        const Ogre::Vector3& at = node->_getDerivedPosition();
+        Ogre::Quaternion turn = node->_getDerivedOrientation();
+        // q and -q are the same turn.
+        if (turn.w < -1e-4f || (std::fabs(turn.w) <= 1e-4f && turn.y < 0.0f))
+            turn = -turn;
+        const Ogre::Vector3& scale = node->_getDerivedScale();
+        text << "at " << at.x << ' ' << at.y << ' ' << at.z << " turn " << turn.w << ' ' << turn.x << ' ' << turn.y
+             << ' ' << turn.z << " scale " << scale.x << ' ' << scale.y << ' ' << scale.z;
+        for (const Ogre::MovableObject* object : node->getAttachedObjects())
+        {
+            text << "; " << object->getMovableType() << ' ' << object->getName();
+            if (const auto* entity = dynamic_cast<const Ogre::Entity*>(object))
+                text << " of " << entity->getMesh()->getName();
+        }
+        // Near-zero values print as "-0.0000" one way and "0.0000" the other.
+        std::string line = text.str();
+        for (std::size_t minus = line.find("-0.0000"); minus != std::string::npos; minus = line.find("-0.0000"))
+            line.erase(minus, 1);
+        nodes[node->getName()] = line;
+    }
+    return nodes;
+}
+} // namespace
+
+TEST_F(BundledData, EverySceneLoadsWithTheEnginesOwnSceneReaderJustAsWithOurs)
+{
+    Ogre::Root& root = Ogre::Root::getSingleton();
+    const std::string pluginFile = std::string(ORVALEN_OGRE_PLUGIN_DIR) + "/Plugin_DotScene";
+    const Ogre::Root::PluginInstanceList before = root.getInstalledPlugins();
+    root.loadPlugin(pluginFile);
+    Ogre::Plugin* plugin = nullptr;
+    for (Ogre::Plugin* installed : root.getInstalledPlugins())
+        if (std::find(before.begin(), before.end(), installed) == before.end())
+            plugin = installed;
+    ASSERT_NE(plugin, nullptr) << "the engine's scene plug-in did not install";
+    // An engine without a renderer is never initialised, so the plug-in's reader is started by hand
+    // (and stopped by hand: unloading stops only what the engine started).
+    plugin->initialise();
+    Ogre::Codec* engineReader = nullptr;
+    try
+    {
+        engineReader = Ogre::Codec::getCodec("scene");
+    }
+    catch (const Ogre::Exception& e)
+    {
+        ADD_FAILURE() << e.getDescription();
+    }
+    if (!engineReader)
+    {
+        plugin->shutdown();
+        root.unloadPlugin(pluginFile);
+        FAIL() << "the engine's scene plug-in reads no .scene";
+    }
+
+    const std::vector<std::pair<std::string, std::string>> scenes = resourcesEnding(".scene");
+    std::set<std::string> names;
+    for (const auto& file : scenes)
+        names.insert(file.first);
+    for (const char* story : {"greenvale_1.scene", "greenvale_2.scene", "greenvale_3.scene"})
+        EXPECT_TRUE(names.count(story)) << story;
+
+    for (const auto& file : scenes)
+    {
+        SCOPED_TRACE(file.first);
+        // Each reader into a bare scene manager of its own.
+        Ogre::SceneManager* theirs = root.createSceneManager();
+        Ogre::SceneManager* ours = root.createSceneManager();
+        try
+        {
+            Ogre::DataStreamPtr stream = Ogre::ResourceGroupManager::getSingleton().openResource(file.first, file.second);
+            engineReader->decode(stream, Ogre::Any(theirs->getRootSceneNode()));
+        }
+        catch (const Ogre::Exception& e)
+        {
+            ADD_FAILURE() << "the engine's reader: " << e.getDescription();
+        }
+        try
+        {
+            SceneFiles::loadScene(file.first, ours, nullptr, nullptr, file.second);
+        }
+        catch (const QOR::Exception& e)
+        {
+            ADD_FAILURE() << "our reader: " << e.what();
+        }
+        const std::map<std::string, std::string> engineNodes = describeNodes(theirs->getRootSceneNode());
+        const std::map<std::string, std::string> ourNodes = describeNodes(ours->getRootSceneNode());
+        EXPECT_FALSE(engineNodes.empty());
+        EXPECT_EQ(engineNodes.size(), ourNodes.size());
+        for (const auto& node : ourNodes)
+        {
+            const auto found = engineNodes.find(node.first);
+            if (found == engineNodes.end())
+                ADD_FAILURE() << "the engine's reader has no node " << node.first;
+            else
+                EXPECT_EQ(found->second, node.second) << node.first;
+        }
+        root.destroySceneManager(ours);
+        root.destroySceneManager(theirs);
+    }
+    plugin->shutdown();
+    root.unloadPlugin(pluginFile);
+}
+
+TEST_F(BundledData, TheSandboxChoicesLeadToScenesFarmScriptsHousesAndScenarioFiles)
 {
     std::vector<std::string> missing;
-    const Game::ScenarioInfo* info = sDesign->getScenario(1);
-    ASSERT_NE(info, nullptr) << "the quick run plays scenario 1";
-    const std::string file = "scenarios/" + info->name + ".xml";
-    TiXmlDocument scenario(scriptsDir() + file);
-    ASSERT_TRUE(scenario.LoadFile()) << file;
-    const TiXmlElement* root = scenario.RootElement();
-    ASSERT_NE(root, nullptr) << file;
+    const std::string choicesFile = "scenarios/custom_scenarios.xml";
+    TiXmlDocument choices(scriptsDir() + choicesFile);
+    ASSERT_TRUE(choices.LoadFile()) << choicesFile;
 
-    // Its farm script, and the nodes of its scene.
-    const std::string farmScript = "scenarios/" + nthAttribute(root, 1) + ".xml";
-    TiXmlDocument farm(scriptsDir() + farmScript);
-    if (!farm.LoadFile())
-        missing.push_back(file + ": farm script " + farmScript);
-    const std::string sceneFile = info->name + ".scene";
-    std::set<std::string> nodes;
-    if (isResource(sceneFile))
+    // Every scene lies on a farm ("<farm>_..."), whose script divides it into areas.
+    std::vector<std::string> farmScripts;
+    for (const TiXmlElement* scene = nthChild(nthChild(choices.RootElement(), 1), 1); scene;
+         scene = scene->NextSiblingElement())
     {
-        TiXmlDocument document;
-        SceneFiles::loadXmlDocument(sceneFile, document, sResources.at(sceneFile));
-        SceneFiles::SceneDescription scene;
-        scene.parse(document.RootElement(), sceneFile);
-        for (const SceneFiles::NodeDescription* node : allNodes(scene))
-            nodes.insert(node->name);
+        const std::string name = nthAttribute(scene, 1);
+        if (!isResource(name + ".scene"))
+            missing.push_back(choicesFile + ": scene " + name + ".scene");
+        const std::string script = "farm_" + name.substr(0, name.find('_'));
+        TiXmlDocument farm(scriptsDir() + "scenarios/" + script + ".xml");
+        if (!farm.LoadFile())
+            missing.push_back(choicesFile + ": farm script " + script + ".xml of scene " + name);
+        else
+            farmScripts.push_back(script);
     }
-    else
-        missing.push_back(file + ": scene " + sceneFile);
-    const auto needNode = [&](const std::string& node) {
-        if (!nodes.count(node))
-            missing.push_back(sceneFile + ": node " + node);
-    };
-    for (const char* node : {"lineup", "playground", "foodplate_eat", "foodplate_eat_jobicon", "well", "babyspot",
-                             "babyspot_jobicon", "dummyOccluder_01", "nododge_01"})
-        needNode(node);
+    EXPECT_FALSE(farmScripts.empty()) << "no sandbox scene";
+    for (const TiXmlElement* building = nthChild(nthChild(choices.RootElement(), 2), 1); building;
+         building = building->NextSiblingElement())
+        if (!isResource(nthAttribute(building, 1) + ".xml"))
+            missing.push_back(choicesFile + ": house layout " + nthAttribute(building, 1) + ".xml");
 
-    // The house: its layout and node.
-    const TiXmlElement* house = nthChild(root, 2);
-    if (!isResource(nthAttribute(house, 1) + ".xml"))
-        missing.push_back(file + ": house layout " + nthAttribute(house, 1) + ".xml");
-    needNode(nthAttribute(house, 2));
-
-    // The starting contents name design contents; the bushes of the farm script stand on scene nodes.
-    for (const TiXmlElement* area = nthChild(nthChild(root, 1), 1); area; area = area->NextSiblingElement())
-        for (const TiXmlElement* entry = nthChild(area, 2) ? nthChild(area, 2)->FirstChildElement() : nullptr; entry;
-             entry = entry->NextSiblingElement())
-            for (const TiXmlElement* value = entry->FirstChildElement(); value; value = value->NextSiblingElement())
-                if (nthAttribute(value, 1) == "content" && value->GetText())
-                {
-                    const auto& types = sDesign->getContentTypes();
-                    if (!types.count(value->GetText()))
-                        missing.push_back(file + ": content " + value->GetText());
-                }
-    for (const TiXmlElement* area = nthChild(nthChild(farm.RootElement(), 2), 1); area;
-         area = area->NextSiblingElement())
+    // Each difficulty's scenario: its areas are on every sandbox farm, its contents in the design.
+    for (const char* difficulty : {"easy", "medium", "hard"})
     {
-        const TiXmlElement* bushes = nthChild(area, 1);
-        if (!bushes || !bushes->FirstChildElement())
+        const std::string file = std::string("scenarios/custom_scenario_") + difficulty + ".xml";
+        TiXmlDocument scenario(scriptsDir() + file);
+        if (!scenario.LoadFile())
+        {
+            missing.push_back(file);
             continue;
-        needNode(nthAttribute(bushes, 1));
-        for (const TiXmlElement* cluster = bushes->FirstChildElement(); cluster; cluster = cluster->NextSiblingElement())
+        }
+        for (const TiXmlElement* area = nthChild(nthChild(scenario.RootElement(), 1), 1); area;
+             area = area->NextSiblingElement())
         {
-            needNode(nthAttribute(cluster, 1));
-            const std::string model = "vegetable_strawbery_cluster" + nthAttribute(cluster, 2) + ".model";
-            if (!isResource(model))
-                missing.push_back(farmScript + ": bushes model " + model);
+            const std::string id = nthAttribute(area, 1);
+            for (const std::string& script : farmScripts)
+            {
+                TiXmlDocument farm(scriptsDir() + "scenarios/" + script + ".xml");
+                farm.LoadFile();
+                bool found = false;
+                for (const TiXmlElement* entry = nthChild(nthChild(farm.RootElement(), 2), 1); entry;
+                     entry = entry->NextSiblingElement())
+                    found = found || nthAttribute(entry, 1) == id;
+                if (!found)
+                    missing.push_back(file + ": area " + id + " is not in " + script + ".xml");
+            }
+            for (const TiXmlElement* entry = nthChild(area, 2) ? nthChild(area, 2)->FirstChildElement() : nullptr;
+                 entry; entry = entry->NextSiblingElement())
+                for (const TiXmlElement* value = entry->FirstChildElement(); value; value = value->NextSiblingElement())
+                    if (nthAttribute(value, 1) == "content" && value->GetText() &&
+                        !sDesign->getContentTypes().count(value->GetText()))
+                        missing.push_back(file + ": content " + value->GetText());
         }
     }
-
-    // The family's figures.
-    for (const TiXmlElement* person = nthChild(nthChild(root, 5), 1); person; person = person->NextSiblingElement())
-    {
-        const TiXmlElement* looks = nthChild(person, 6);
-        if (!isResource("character_" + nthAttribute(looks, 1) + ".model"))
-            missing.push_back(file + ": body " + nthAttribute(looks, 1));
-        if (!isResource("character_" + nthAttribute(looks, 2) + ".mesh"))
-            missing.push_back(file + ": head " + nthAttribute(looks, 2));
-    }
-
-    // The texts of the scenario and of its goals, in both languages.
-    std::vector<std::string> keys = {"scenario/" + std::to_string(info->id),
-                                     "scenario/" + std::to_string(info->id) + "/story"};
-    const TiXmlElement* goals = nthChild(root, 7);
-    for (const TiXmlElement* group = nthChild(goals, 1); group; group = group->NextSiblingElement())
-        for (const TiXmlElement* goal = group->FirstChildElement(); goal; goal = goal->NextSiblingElement())
-            keys.push_back("goal/" + nthAttribute(goal, 1) + "/info");
-    const auto texts = languageKeys(scriptsDir() + "language.tmx");
-    for (const std::string& key : keys)
-        for (const char* language : {"EN-UK", "DE"})
-        {
-            const auto found = texts.find(key);
-            if (found == texts.end() || !found->second.count(language))
-                missing.push_back(std::string("language.tmx: ") + key + " in " + language);
-        }
+    if (!languageKeys(scriptsDir() + "language.tmx").count("scenario/custom"))
+        missing.push_back("language.tmx: scenario/custom");
     EXPECT_TRUE(missing.empty()) << describe(missing);
 }

@@ -202,6 +202,7 @@ public:
     {
         notices.push_back(picture);
     }
+    Game::TutorialWidgetsManager* getTutorialWidgetsManager() override { return tutorialWidgets; }
 
     /// Whether the entity is registered for picking, in any layer.
     bool isPickable(const Game::ActiveEntity* entity) const
@@ -215,6 +216,7 @@ public:
     int cursorShown = 0;
     std::string visibleWindow;
     Game::Farm* farm = nullptr;
+    Game::TutorialWidgetsManager* tutorialWidgets = nullptr; ///< handed to the tutorial; never used through
     std::vector<std::pair<Game::ActiveEntity*, int>> pickables;
     std::vector<std::string> notices;
 };
