@@ -151,6 +151,7 @@ public:
     void showCursor() override {}
     bool isWindowVisible(const std::string&) const override { return false; }
     void showCriticalNotice(const Ogre::Vector3&, const std::string&, const std::string&) override {}
+    Game::TutorialWidgetsManager* getTutorialWidgetsManager() override { return nullptr; }
 };
 
 } // namespace OrvalenBench
