@@ -52,7 +52,7 @@ SavedFlowerBeds* gReadingBeds = nullptr;
 
 /** The archive reads a record of any class version it finds; a record
     newer than this game's is refused here, by name, before it is read. */
-void refuseNewer(unsigned int version, const char* record)
+void refuseNewerBedRecord(unsigned int version, const char* record)
 {
     if (version > 0)
         refuse(std::string("a ") + record + " record of version " + std::to_string(version) +
@@ -90,7 +90,7 @@ void save(Archive& archive, const Flower& flower, unsigned int /*version*/)
 template <class Archive>
 void load(Archive& archive, Flower& flower, unsigned int version)
 {
-    refuseNewer(version, "flower");
+    refuseNewerBedRecord(version, "flower");
     std::string contentName, flowerName;
     int colour = 0;
     float phase = 0.0f, growUp = 0.0f;
@@ -126,7 +126,7 @@ void save(Archive& archive, const FlowerBedDecoration& decoration, unsigned int 
 template <class Archive>
 void load(Archive& archive, FlowerBedDecoration& decoration, unsigned int version)
 {
-    refuseNewer(version, "decoration");
+    refuseNewerBedRecord(version, "decoration");
     std::string name, contentName;
     int colour = 0;
     float x = 0.0f, y = 0.0f, angle = 0.0f;
@@ -157,7 +157,7 @@ void save(Archive& archive, const FlowerSpot& spot, unsigned int /*version*/)
 template <class Archive>
 void load(Archive& archive, FlowerSpot& spot, unsigned int version)
 {
-    refuseNewer(version, "spot");
+    refuseNewerBedRecord(version, "spot");
     archive >> make_nvp("flower", spot.flower);
     if (gReadingBeds)
         checkMade(spot.flower, gReadingBeds->madeFlowers, "flower");
@@ -234,7 +234,7 @@ public:
     template <class Archive>
     void load(Archive& archive, unsigned int version)
     {
-        refuseNewer(version, "decoration list");
+        refuseNewerBedRecord(version, "decoration list");
         boost::serialization::collection_size_type count(0);
         boost::serialization::item_version_type itemVersion(0);
         archive >> make_nvp("count", count);
@@ -516,7 +516,7 @@ void FlowerBedManager::restoreSaved(SavedFlowerBeds& saved)
 template <class Archive>
 void FlowerBedManager::load(Archive& archive, unsigned int version)
 {
-    refuseNewer(version, "flower beds");
+    refuseNewerBedRecord(version, "flower beds");
     SavedFlowerBeds saved = readSaved(archive);
     restoreSaved(saved);
 }

@@ -769,10 +769,9 @@ private:
             const SavedPatchSlot& slot = patch.slots[i];
             if (slot.index != i)
                 refuse("slot " + std::to_string(i) + " saved as " + std::to_string(slot.index));
+            // A harvested patch lets go of its vegetable and keeps its slots' flags till spring.
             if (!inRange(slot.growth, 0.0f, 1.0f) || !std::isfinite(slot.yieldLevel))
                 refuse("slot " + std::to_string(i) + " growth out of range");
-            if ((slot.planting || slot.vegGrowing || slot.vegGrown) && !patch.properties)
-                refuse("slot " + std::to_string(i) + " growing no vegetable");
         }
     }
 

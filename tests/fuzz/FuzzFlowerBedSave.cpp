@@ -3,7 +3,7 @@
 // and a design that knows a few flowers and decorations. An input whose
 // archive header does not read is the saved farm's own to refuse and is
 // skipped; behind a good header the manager must read and check the record
-// or refuse it, and what it keeps must fit the beds.
+// or refuse it, and what it keeps must fit the beds and the design.
 
 #include "game/content/Flower.h"
 #include "game/content/FlowerBed.h"
@@ -105,6 +105,15 @@ void checkKept(const Game::SavedFlowerBeds& saved, const Game::FlowerBedManager&
     const std::vector<Game::FlowerBed*> beds = manager.getAllBeds();
     FuzzSupport::findingIf(saved.beds.size() != beds.size(), "a record of another number of beds was kept");
     FuzzSupport::findingIf(saved.flowers < 0 || saved.decorationValue < 0, "a negative counter was kept");
+    for (const Game::SavedFlowerPack& pack : saved.packs)
+    {
+        if (!pack.item)
+            continue;
+        FuzzSupport::findingIf(design().findContentType(pack.item->name) != pack.item,
+                               "a pack of an item the design does not have was kept");
+        FuzzSupport::findingIf(!dynamic_cast<const Game::FlowerbedPropTypeInfo*>(pack.item->specificInfo.get()),
+                               "a pack of an item that is no flower or decoration was kept");
+    }
     std::set<const void*> owned;
     for (std::size_t b = 0; b < saved.beds.size(); ++b)
     {

@@ -191,7 +191,7 @@ protected:
 
     /** A farm with every kind of content, most of them part way through
         their year: a field with turned earth and sown blocks, a corral still
-        being built, a patch with grown and weedy slots, an orchard whose tree
+        being built, a picked patch with weedy slots, an orchard whose tree
         grew, lost fitness and dropped fruit, a coop with eggs, a park with a
         flower in its bed and wild land of the second look. */
     void placeEveryKind()
@@ -220,6 +220,15 @@ protected:
         patch.getSlot(1).setGrowth(0.75f);
         patch.getSlot(1).markHarvested();
         patch.makeWeedy();
+        // Picked: the patch let go of its vegetable, the slots keep their flags till spring.
+        Game::SavedPatchSlot picked;
+        picked.index = 2;
+        picked.growth = 1.0f;
+        picked.vegGrown = true;
+        picked.harvested = true;
+        picked.slotBuilt = true;
+        patch.getSlot(2).restoreFrom(picked);
+        patch.setProperties(nullptr);
 
         Game::Orchard& orchard =
             dynamic_cast<Game::Orchard&>(*place(Game::TC_ORCHARD, {tile(2, 1)}, "apple_red")->getContent());

@@ -1150,3 +1150,92 @@ TEST_F(SavedGarden, AShortOrForeignTextIsRefusedByTheArchive)
             EXPECT_EQ(bed->getOccupancy(), 0.0f);
     }
 }
+
+namespace
+{
+
+/// The flower tool's packs as the tool keeps them: an item and a number each.
+class PackRow : public Game::FlowerStock
+{
+public:
+    const Game::ContentTypeInfo* getPackItem(int pack) const override { return items[pack]; }
+    unsigned getPackNumber(int pack) const override { return numbers[pack]; }
+    void setPack(int pack, const Game::ContentTypeInfo* item, unsigned number) override
+    {
+        items[pack] = item;
+        numbers[pack] = number;
+    }
+
+    /// Each pack as "item number", "-" for an empty one.
+    std::vector<std::string> describe() const
+    {
+        std::vector<std::string> text;
+        for (int pack = 0; pack < kPacks; ++pack)
+            text.push_back(items[pack] ? items[pack]->name + " " + std::to_string(numbers[pack]) : std::string("-"));
+        return text;
+    }
+
+    const Game::ContentTypeInfo* items[kPacks] = {};
+    unsigned numbers[kPacks] = {};
+};
+
+} // namespace
+
+TEST_F(SavedGarden, TheFlowerToolsPacksAreSavedAndLoadedWithTheBeds)
+{
+    ASSERT_NO_FATAL_FAILURE(plantSource());
+    Game::ContentTypeInfo gone;
+    gone.name = "violet_blue";
+    PackRow source;
+    source.setPack(0, design.getContentType("rose_red"), 20);
+    source.setPack(1, design.getContentType("garden_bench"), 3);
+    source.setPack(3, design.getContentType("daisy_white"), 1);
+    source.setPack(4, &gone, 7);
+    manager->setFlowerStock(&source);
+    const std::string text = saveBeds(*manager);
+
+    // A pack saved empty, or of an item the design no longer has, stays as the tool has it.
+    PackRow target;
+    target.setPack(2, design.getContentType("rose_white"), 9);
+    target.setPack(4, design.getContentType("tulip_yellow"), 5);
+    FlowerBedManager loaded;
+    loaded.setFlowerStock(&target);
+    fileFarmBeds(loaded);
+    loadBeds(loaded, text);
+    EXPECT_EQ(target.describe(),
+              (std::vector<std::string>{"rose_red 20", "garden_bench 3", "rose_white 9", "daisy_white 1",
+                                        "tulip_yellow 5"}));
+    EXPECT_EQ(describeBeds(loaded), describeBeds(*manager));
+
+    // Without a tool on either side the packs are written empty and read past: the beds still load.
+    FlowerBedManager toolless;
+    fileFarmBeds(toolless);
+    loadBeds(toolless, text);
+    EXPECT_EQ(toolless.getFlowerCount(), manager->getFlowerCount());
+    manager->setFlowerStock(nullptr);
+    PackRow untouched;
+    untouched.setPack(0, design.getContentType("rose_red"), 4);
+    FlowerBedManager again;
+    again.setFlowerStock(&untouched);
+    fileFarmBeds(again);
+    loadBeds(again, saveBeds(*manager));
+    EXPECT_EQ(untouched.describe(), (std::vector<std::string>{"rose_red 4", "-", "-", "-", "-"}));
+}
+
+TEST_F(SavedGarden, APackOfNothingWithANumberIsRefused)
+{
+    ASSERT_NO_FATAL_FAILURE(plantSource());
+    std::istringstream words(saveBeds(*manager));
+    std::vector<std::string> tokens{std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
+    // The last pack: an empty name (its length) and its number.
+    ASSERT_EQ(tokens.back(), "0");
+    tokens.back() = "12";
+    std::string text;
+    for (const std::string& token : tokens)
+        text += token + " ";
+    FlowerBedManager target;
+    fileFarmBeds(target);
+    const std::string message = OrvalenTest::qorMessage([&] { loadBeds(target, text); });
+    EXPECT_EQ(message, "Bad saved flower beds: 12 of nothing in a pack");
+    EXPECT_EQ(target.getFlowerCount(), 0);
+}
