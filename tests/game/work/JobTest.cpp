@@ -404,7 +404,11 @@ TEST_F(JobTest, ASavedActivityOfAnUnknownTypeIsRefusedByName)
     std::istringstream damaged(archive);
     boost::archive::text_iarchive in(damaged);
     Job loaded; // on the stack, so that what was read before the refusal goes with it
+    Game::SavedClaims& claims = Game::SavedClaims::of(in);
+    claims.claim(&loaded);
     EXPECT_EQ(OrvalenTest::qorMessage([&] { in >> loaded; }), "Can't find activity type: field_ploxxx");
+    // The activity being read when the refusal came is the reader's to free.
+    claims.freeUnclaimed();
 }
 
 TEST(JobBadData, AWorkTypeWithoutJobAttributesIsRefusedByName)
