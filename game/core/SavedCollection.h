@@ -123,8 +123,13 @@ private:
     count ends at the end of the text instead of in one huge allocation;
     a count above kMaxItems is refused at once. Items read before a failure
     stay in the container for its owner to release. The wrapper holds a
-    reference to the container and lives for one field. */
-template <class Container>
+    reference to the container and lives for one field. A list of an
+    enumeration is kept as plain numbers with kClassInfo set and the
+    enumeration as Kind (each enumeration its own class in the archive), so
+    that a damaged value is checked as a number before it becomes an
+    enumerator. */
+template <class Container, bool kClassInfo = !std::is_arithmetic<typename Container::value_type>::value,
+          class Kind = void>
 class SavedCollection
 {
 public:
@@ -193,19 +198,18 @@ namespace boost
 {
 namespace serialization
 {
-/// Plain numbers go without class information, like the archive's own vectors of them.
-template <class Container>
-struct implementation_level_impl<const Game::SavedCollection<Container>>
+/// Plain numbers go without class information, like the archive's own vectors of them; enumerations with it.
+template <class Container, bool kClassInfo, class Kind>
+struct implementation_level_impl<const Game::SavedCollection<Container, kClassInfo, Kind>>
 {
     using tag = mpl::integral_c_tag;
-    using type = mpl::int_<std::is_arithmetic<typename Container::value_type>::value ? object_serializable
-                                                                                       : object_class_info>;
+    using type = mpl::int_<kClassInfo ? object_class_info : object_serializable>;
     BOOST_STATIC_CONSTANT(int, value = type::value);
 };
 
 /// Never written through a pointer: no object tracking.
-template <class Container>
-struct tracking_level_impl<const Game::SavedCollection<Container>>
+template <class Container, bool kClassInfo, class Kind>
+struct tracking_level_impl<const Game::SavedCollection<Container, kClassInfo, Kind>>
 {
     using tag = mpl::integral_c_tag;
     using type = mpl::int_<track_never>;

@@ -443,10 +443,8 @@ void CharacterTraits::save(Archive& archive, unsigned int /*version*/) const
     for (const std::unique_ptr<CharacterSkill>& skill : mSkills)
         archive << make_nvp("skill", *skill);
     // The tags are saved as the enumeration they are, with its class information.
-    std::vector<TraitTagType> tags;
-    for (const int tag : mTags)
-        tags.push_back(static_cast<TraitTagType>(tag));
-    const SavedCollection<std::vector<TraitTagType>> savedTags(tags);
+    std::vector<int> tags = mTags;
+    const SavedCollection<std::vector<int>, true, TraitTagType> savedTags(tags);
     archive << make_nvp("tags", savedTags);
 }
 
@@ -471,17 +469,17 @@ void CharacterTraits::load(Archive& archive, unsigned int version)
             >> make_nvp("starving", mHungrySeasons) >> make_nvp("env", mEnvironmentMorale);
     for (std::unique_ptr<CharacterSkill>& skill : mSkills)
         archive >> make_nvp("skill", *skill);
-    std::vector<TraitTagType> tags;
-    SavedCollection<std::vector<TraitTagType>> savedTags(tags);
+    std::vector<int> tags;
+    SavedCollection<std::vector<int>, true, TraitTagType> savedTags(tags);
     archive >> make_nvp("tags", savedTags);
     const std::string person = "Bad saved person \"" + QOR::clipText(mName) + "\": ";
     if (mAge < 0 || mHungrySeasons < 0)
         QOR_THROW(person + "age " + std::to_string(mAge) + ", hungry seasons " + std::to_string(mHungrySeasons));
     mTags.clear();
-    for (const TraitTagType tag : tags)
+    for (const int tag : tags)
     {
         if (tag < T_IDLER || tag > T_FISHERMAN)
-            QOR_THROW(person + "tag " + std::to_string(static_cast<int>(tag)));
+            QOR_THROW(person + "tag " + std::to_string(tag));
         mTags.push_back(tag);
     }
     updateAgeGroup();

@@ -182,21 +182,18 @@ void ScenarioState::serialize(Archive& archive, unsigned int version)
     archive& make_nvp("thisYear", *mpThisYear) & make_nvp("prevYear", *mpPrevYear);
 
     // The weather is saved as the enumeration it is, with its class information.
-    std::vector<WeatherType> weather;
+    std::vector<int> weather;
     if (!Archive::is_loading::value)
-    {
-        for (const int kind : mWeather)
-            weather.push_back(static_cast<WeatherType>(kind));
-    }
-    SavedCollection<std::vector<WeatherType>> savedWeather(weather);
+        weather = mWeather;
+    SavedCollection<std::vector<int>, true, WeatherType> savedWeather(weather);
     archive& make_nvp("weather", savedWeather);
     if (Archive::is_loading::value)
     {
         mWeather.clear();
-        for (const WeatherType kind : weather)
+        for (const int kind : weather)
         {
             if (kind < W_SUNNY || kind > W_DROUGHT)
-                QOR_THROW("Bad saved scenario state: weather " + std::to_string(static_cast<int>(kind)));
+                QOR_THROW("Bad saved scenario state: weather " + std::to_string(kind));
             mWeather.push_back(kind);
         }
     }

@@ -412,10 +412,14 @@ TEST_F(AnimalFarm, ABrokenSavedListIsRefusedWholeAndKeepsNothing)
     EXPECT_EQ(mpManager->getLoadedTraits()[0]->home, 3);
 }
 
-/// A saved text list of one hen record of the class version, its fields after the version as given.
+/** A saved text list of one hen record of the class version, its fields
+    after the names as given: the list's class information (the list is
+    class 0), its count and item version, then the record through its
+    pointer (class 1, tracking, version, object number). */
 std::string oneHenOfVersion(int version, const std::string& fields)
 {
-    return "22 serialization::archive 18 1 0 " + std::to_string(version) + " 3 hen 5 white " + fields + "\n";
+    return "22 serialization::archive 18 0 0 1 0 1 1 " + std::to_string(version) + "\n0 3 hen 5 white " + fields +
+           "\n";
 }
 
 TEST_F(AnimalFarm, RecordsOfEveryKnownVersionLoadAndLaterOnesAreRefused)

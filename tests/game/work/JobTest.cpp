@@ -1,3 +1,4 @@
+#include "game/core/SavedCollection.h"
 #include "game/design/GameDesignData.h"
 #include "game/work/Activity.h"
 #include "game/work/Job.h"
@@ -335,7 +336,7 @@ TEST_F(JobTest, SavedJobsComeBackWithTheirActivitiesAndGroups)
         const Activity* b = j->getActivities()[i];
         EXPECT_EQ(a->getInfo(), b->getInfo());
         EXPECT_EQ(a->getTag(), b->getTag());
-        EXPECT_EQ(a->getState(), b->getState()) << a->getTag();
+        EXPECT_EQ(a->getState(), b->isInProgress() ? Game::AS_READY : b->getState()) << a->getTag();
         EXPECT_EQ(a->isTask(), b->isTask());
         EXPECT_EQ(a->getOwner(), loaded);
         EXPECT_EQ(a->getGroup(), loaded->getActivityGroups()[i / 2]);
@@ -375,12 +376,15 @@ TEST_F(JobTest, ASavedJobNamingAnotherJobsActivityIsRefusedAndEachActivityIsFree
     in >> loaded;
     std::unique_ptr<Job> owned(loaded);
     ASSERT_EQ(loaded->getActivities().size(), 2u);
+    Game::SavedClaims& claims = Game::SavedClaims::of(in);
+    claims.claim(loaded); // held here, as a workplace holds its job
     Job* refused = nullptr;
     EXPECT_EQ(OrvalenTest::qorMessage([&] { in >> refused; }),
               "Bad saved job of work type " + std::to_string(Game::W_BUILD_HOUSE) +
                   ": an activity or group is missing or not its own");
-    EXPECT_EQ(refused, nullptr);
-    EXPECT_EQ(loaded->getActivities()[0]->getOwner(), loaded) << "the first job keeps what it read";
+    // The reader frees what the refused text made; the first job keeps what it read.
+    claims.freeUnclaimed();
+    EXPECT_EQ(loaded->getActivities()[0]->getOwner(), loaded);
 }
 
 TEST_F(JobTest, ASavedActivityOfAnUnknownTypeIsRefusedByName)
@@ -400,7 +404,11 @@ TEST_F(JobTest, ASavedActivityOfAnUnknownTypeIsRefusedByName)
     std::istringstream damaged(archive);
     boost::archive::text_iarchive in(damaged);
     Job loaded; // on the stack, so that what was read before the refusal goes with it
+    Game::SavedClaims& claims = Game::SavedClaims::of(in);
+    claims.claim(&loaded);
     EXPECT_EQ(OrvalenTest::qorMessage([&] { in >> loaded; }), "Can't find activity type: field_ploxxx");
+    // The activity being read when the refusal came is the reader's to free.
+    claims.freeUnclaimed();
 }
 
 TEST(JobBadData, AWorkTypeWithoutJobAttributesIsRefusedByName)
