@@ -12,7 +12,9 @@
 #include <OgreDefaultHardwareBufferManager.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 
 namespace OrvalenBench
@@ -86,5 +88,24 @@ private:
     Game::SoundManager mSound;
     Game::AlphaFader mFader{false}; ///< the application's; nothing fades in the benches
 };
+
+/** The game's effects without particles or sound (the headless engine draws
+    none), written to the folder; their names are the bundled file's. */
+inline std::string quietFarmEffects(const std::string& folder)
+{
+    std::ifstream bundled(std::string(ORVALEN_DATA_DIR) + "/scripts/game/effects.xml");
+    const std::string text((std::istreambuf_iterator<char>(bundled)), std::istreambuf_iterator<char>());
+    const std::string path = folder + "/effects.xml";
+    std::ofstream out(path);
+    out << "<effects>";
+    const std::string key = "<effect name=\"";
+    for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1))
+    {
+        const std::size_t start = at + key.size();
+        out << "<e name='" << text.substr(start, text.find('"', start) - start) << "'><p/><s/><o x='0' y='0' z='0'/></e>";
+    }
+    out << "</effects>";
+    return path;
+}
 
 } // namespace OrvalenBench

@@ -97,25 +97,6 @@ void seasonEngine()
     sMade = true;
 }
 
-/** The game's effects without particles or sound (the headless engine draws
-    none), written to the folder; their names are the bundled file's. */
-std::string silentEffects(const std::string& folder)
-{
-    std::ifstream bundled(std::string(ORVALEN_DATA_DIR) + "/scripts/game/effects.xml");
-    const std::string text((std::istreambuf_iterator<char>(bundled)), std::istreambuf_iterator<char>());
-    const std::string path = folder + "/effects.xml";
-    std::ofstream out(path);
-    out << "<effects>";
-    const std::string key = "<effect name=\"";
-    for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1))
-    {
-        const std::size_t start = at + key.size();
-        out << "<e name='" << text.substr(start, text.find('"', start) - start) << "'><p/><s/><o x='0' y='0' z='0'/></e>";
-    }
-    out << "</effects>";
-    return path;
-}
-
 /// A scenario with cash to spare, counting what the fields and the patches pay.
 class SeasonScenario : public Game::ContentScenario
 {
@@ -250,7 +231,7 @@ void BM_FieldYear(benchmark::State& state)
         for (Game::FieldSet* set : terrain.getFieldSets())
             terrain.setRoadsLook(set, false);
         Game::EffectManager effects;
-        effects.loadTemplates(silentEffects(user));
+        effects.loadTemplates(OrvalenBench::quietFarmEffects(user));
         Game::RouteManager routes;
         routes.setNavGraph(&terrain.getNavGraph());
         Game::CharacterManager characters;

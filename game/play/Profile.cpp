@@ -132,13 +132,13 @@ struct ProfileCustomRecord
     template <class Archive>
     void save(Archive& archive, const unsigned /*version*/) const
     {
-        archive << mParams.mName;
-        archive << mParams.mHouseName;
-        archive << boost::serialization::make_nvp("diff", mParams.mDiff);
-        archive << boost::serialization::make_nvp("family", mParams.mFamily);
-        archive << boost::serialization::make_nvp("labour", mParams.mLabour);
-        archive << boost::serialization::make_nvp("cash", mParams.mCash);
-        archive << boost::serialization::make_nvp("time", mParams.mTime);
+        archive << mParams.sceneName;
+        archive << mParams.houseName;
+        archive << boost::serialization::make_nvp("diff", mParams.diff);
+        archive << boost::serialization::make_nvp("family", mParams.family);
+        archive << boost::serialization::make_nvp("labour", mParams.labour);
+        archive << boost::serialization::make_nvp("cash", mParams.cash);
+        archive << boost::serialization::make_nvp("time", mParams.time);
     }
 
     template <class Archive>
@@ -146,19 +146,19 @@ struct ProfileCustomRecord
     {
         checkProfileRecordVersion(version, 0, "Game::CustomScenarioParams");
         CustomScenarioParams read;
-        loadProfileString(archive, *mpInput, read.mName);
-        loadProfileString(archive, *mpInput, read.mHouseName);
-        archive >> boost::serialization::make_nvp("diff", read.mDiff);
-        archive >> boost::serialization::make_nvp("family", read.mFamily);
-        archive >> boost::serialization::make_nvp("labour", read.mLabour);
-        archive >> boost::serialization::make_nvp("cash", read.mCash);
-        archive >> boost::serialization::make_nvp("time", read.mTime);
-        if (read.mDiff < 0 || read.mDiff > 2)
-            refuseProfileArchive("custom difficulty " + std::to_string(read.mDiff));
-        if (read.mFamily < 0 || read.mFamily > kMostCustomFamily)
-            refuseProfileArchive("custom family of " + std::to_string(read.mFamily));
-        if (read.mTime < 1)
-            refuseProfileArchive("custom time " + std::to_string(read.mTime));
+        loadProfileString(archive, *mpInput, read.sceneName);
+        loadProfileString(archive, *mpInput, read.houseName);
+        archive >> boost::serialization::make_nvp("diff", read.diff);
+        archive >> boost::serialization::make_nvp("family", read.family);
+        archive >> boost::serialization::make_nvp("labour", read.labour);
+        archive >> boost::serialization::make_nvp("cash", read.cash);
+        archive >> boost::serialization::make_nvp("time", read.time);
+        if (read.diff < 0 || read.diff > 2)
+            refuseProfileArchive("custom difficulty " + std::to_string(read.diff));
+        if (read.family < 0 || read.family > kMostCustomFamily)
+            refuseProfileArchive("custom family of " + std::to_string(read.family));
+        if (read.time < 1)
+            refuseProfileArchive("custom time " + std::to_string(read.time));
         mParams = read;
     }
     BOOST_SERIALIZATION_SPLIT_MEMBER()
@@ -204,16 +204,6 @@ BOOST_CLASS_VERSION(Game::ProfileArchiveRoot, 1)
 
 namespace Game
 {
-
-// CustomScenarioParams
-
-const char* CustomScenarioParams::getDifficultyName() const
-{
-    static const char* const kNames[] = {"easy", "medium", "hard"};
-    const int difficulty = mDiff;
-    QOR_ASSERT(difficulty >= 0 && difficulty <= 2);
-    return kNames[difficulty];
-}
 
 // Profile
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/play/CustomScenarioParams.h"
 #include "game/play/ProfileServices.h"
 
 #include <atomic>
@@ -13,25 +14,6 @@ namespace Game
 {
 class Farm;
 class ProfileManager;
-
-/** The choices of the custom (sandbox) scenario; copied as a whole. */
-struct CustomScenarioParams
-{
-    static const int kDefaultFamily = 2;
-    static const int kDefaultTime = 10;
-    static const int kDefaultCash = 0; ///< the sandbox page sets it before a custom scenario is built
-
-    std::string mName;      ///< becomes the custom scenario's name
-    std::string mHouseName; ///< the scenario's house name
-    int mDiff = 0;          ///< difficulty, 0 (easy) to 2 (hard)
-    int mFamily = kDefaultFamily; ///< number of family members
-    bool mLabour = true;    ///< labourers for hire
-    int mCash = kDefaultCash; ///< starting money
-    int mTime = kDefaultTime; ///< the scenario's length
-
-    /// "easy", "medium" or "hard"; any other difficulty is a broken invariant.
-    const char* getDifficultyName() const;
-};
 
 /** How far a profile came in one scenario: one `progress` row. */
 struct ScenarioProgress

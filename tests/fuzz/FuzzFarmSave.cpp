@@ -38,6 +38,7 @@ public:
         OrvalenTest::clearScenes();
         mScene = OrvalenTest::createTestScene();
         mpHost.reset(new OrvalenTest::PresentTestHost(mScene));
+        mSettings.sceneManager = mScene;
         mpBuilder.reset(new Game::FarmBuilder(&ui, mSettings));
         return build("greenvale_1");
     }
@@ -53,8 +54,9 @@ const int kStepsAfterLoad = 25;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    FuzzSupport::init();
+    // The farm tests' set-up makes the process's log; the support's quiet one stands back.
     static FarmSaveFuzz::FarmBench* sBench = new FarmSaveFuzz::FarmBench;
+    FuzzSupport::init();
     Game::Farm& farm = sBench->freshFarm();
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
     FuzzSupport::expectUsedOrRefused([&] {

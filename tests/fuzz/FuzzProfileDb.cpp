@@ -7,11 +7,9 @@
 
 #include "game/play/Profile.h"
 #include "game/play/ProfileManager.h"
+#include "tests/fuzz/FuzzSql.h"
 #include "tests/fuzz/FuzzSupport.h"
 
-#include <sqlite3.h>
-
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -23,10 +21,6 @@
 namespace ProfileDbFuzz
 {
 
-const char kProfileDbHeader[] = "SQLite format 3";
-/// Virtual-machine steps one input's SQL may take: recursive queries must end.
-const int kMaxProfileSqlSteps = 200000;
-const int kProfileProgressInterval = 1000;
 /// The design data the profiles join: ranks 0 to 30 and the bundled scenarios' ids.
 const char* const kDesignTables =
     "CREATE TABLE ranks (id INTEGER PRIMARY KEY, points INTEGER);"
@@ -35,80 +29,6 @@ const char* const kDesignTables =
     "INSERT INTO ranks SELECT i, i * 100 FROM n;"
     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 12) "
     "INSERT INTO scenarios SELECT i FROM n;";
-
-bool runsRowChanges(const char* sql)
-{
-    while (std::isspace(static_cast<unsigned char>(*sql)))
-        ++sql;
-    for (const char* verb : {"INSERT", "UPDATE", "DELETE", "REPLACE"})
-        if (strncasecmp(sql, verb, std::strlen(verb)) == 0)
-            return true;
-    return false;
-}
-
-/// No attaching of other files, no pragmas, no schema changes, whatever the SQL hides.
-int allowProfileRowChanges(void*, int action, const char*, const char*, const char*, const char*)
-{
-    switch (action)
-    {
-    case SQLITE_INSERT:
-    case SQLITE_UPDATE:
-    case SQLITE_DELETE:
-    case SQLITE_READ:
-    case SQLITE_SELECT:
-    case SQLITE_FUNCTION:
-    case SQLITE_RECURSIVE:
-        return SQLITE_OK;
-    default:
-        return SQLITE_DENY;
-    }
-}
-
-int countProfileSteps(void* steps)
-{
-    int& count = *static_cast<int*>(steps);
-    count += kProfileProgressInterval;
-    return count > kMaxProfileSqlSteps ? 1 : 0;
-}
-
-/// Runs the SQL text on a new database at the path; false when the database could not be made.
-bool runOnNewDatabase(const std::string& path, const std::string& setup, const std::string& rows)
-{
-    std::remove(path.c_str());
-    sqlite3* db = nullptr;
-    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK)
-    {
-        sqlite3_close(db);
-        return false;
-    }
-    sqlite3_exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;", nullptr, nullptr, nullptr);
-    const bool made = sqlite3_exec(db, setup.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-    if (made)
-    {
-        sqlite3_set_authorizer(db, &allowProfileRowChanges, nullptr);
-        int steps = 0;
-        sqlite3_progress_handler(db, kProfileProgressInterval, &countProfileSteps, &steps);
-        const char* next = rows.c_str();
-        while (next && *next && steps <= kMaxProfileSqlSteps)
-        {
-            sqlite3_stmt* stmt = nullptr;
-            const char* tail = nullptr;
-            if (sqlite3_prepare_v2(db, next, -1, &stmt, &tail) != SQLITE_OK || tail == next)
-            {
-                sqlite3_finalize(stmt);
-                break;
-            }
-            if (stmt && runsRowChanges(sqlite3_sql(stmt)))
-                while (sqlite3_step(stmt) == SQLITE_ROW)
-                {
-                }
-            sqlite3_finalize(stmt);
-            next = tail;
-        }
-    }
-    sqlite3_close(db);
-    return made;
-}
 
 std::string profileSchemaText()
 {
@@ -135,9 +55,9 @@ void checkProfile(Game::ProfileManager& manager, Game::Profile& profile)
     Game::Profile copy(manager);
     copy.deserialize(profile.serialize(), "the archive just written");
     FuzzSupport::findingIf(copy.getHintTutorials() != profile.getHintTutorials(), "hint tutorials changed on the way");
-    FuzzSupport::findingIf(copy.getCustomParams().mName != profile.getCustomParams().mName ||
-                               copy.getCustomParams().mHouseName != profile.getCustomParams().mHouseName ||
-                               copy.getCustomParams().mCash != profile.getCustomParams().mCash,
+    FuzzSupport::findingIf(copy.getCustomParams().sceneName != profile.getCustomParams().sceneName ||
+                               copy.getCustomParams().houseName != profile.getCustomParams().houseName ||
+                               copy.getCustomParams().cash != profile.getCustomParams().cash,
                            "custom choices changed on the way");
 
     manager.setActiveProfile(&profile);
@@ -155,16 +75,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzSupport::init();
     static const std::string schema = profileSchemaText();
     const std::string contentPath = FuzzSupport::writeScratchFile("profile-content.db", nullptr, 0);
-    if (!runOnNewDatabase(contentPath, kDesignTables, ""))
+    if (!FuzzSql::buildDatabase(contentPath, kDesignTables, ""))
         FuzzSupport::finding("cannot make the design database");
 
     std::string path;
-    if (size >= sizeof(kProfileDbHeader) && std::memcmp(data, kProfileDbHeader, sizeof(kProfileDbHeader)) == 0)
+    if (FuzzSql::isDatabaseFile(data, size))
         path = FuzzSupport::writeScratchFile("profiles.db", data, size);
     else
     {
         path = FuzzSupport::writeScratchFile("profiles.db", nullptr, 0);
-        if (!runOnNewDatabase(path, schema, std::string(reinterpret_cast<const char*>(data), size)))
+        if (!FuzzSql::buildDatabase(path, schema, std::string(reinterpret_cast<const char*>(data), size)))
             return 0;
     }
     std::remove((path + "-journal").c_str());

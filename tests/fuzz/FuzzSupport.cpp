@@ -66,7 +66,8 @@ void init()
     if (sDone)
         return;
     sDone = true;
-    static std::unique_ptr<QOR::Log> sLog(new QOR::Log("/dev/null"));
+    // A target whose set-up made its own log keeps it.
+    static std::unique_ptr<QOR::Log> sLog(QOR::Log::singlePtr() ? nullptr : new QOR::Log("/dev/null"));
     QOR::setAssertHook(&abortOnAssertion);
 }
 

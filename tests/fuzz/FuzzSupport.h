@@ -12,9 +12,10 @@
 namespace FuzzSupport
 {
 
-/** Once per process: a log that writes nowhere, so that refusals cost no
-    output, and failed assertions that abort, so that both the fuzzer and
-    the corpus driver see them as crashes. */
+/** Once per process: a log that writes nowhere (unless the process made one
+    already), so that refusals cost no output, and failed assertions that
+    abort, so that both the fuzzer and the corpus driver see them as
+    crashes. */
 void init();
 
 /// Writes the bytes to this process's scratch file of the given name and answers its path.

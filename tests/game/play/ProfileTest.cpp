@@ -376,13 +376,13 @@ TEST_F(ProfileManagerTest, HintsAndCustomChoicesSurviveTheDatabase)
     const PlainProfile<1> sample = sampleProfile();
     profile->getHintTutorials() = sample.hintTutorials;
     CustomScenarioParams custom;
-    custom.mName = sample.custom.name;
-    custom.mHouseName = sample.custom.house;
-    custom.mDiff = 2;
-    custom.mFamily = 5;
-    custom.mLabour = false;
-    custom.mCash = 12000;
-    custom.mTime = 7;
+    custom.sceneName = sample.custom.name;
+    custom.houseName = sample.custom.house;
+    custom.diff = 2;
+    custom.family = 5;
+    custom.labour = false;
+    custom.cash = 12000;
+    custom.time = 7;
     profile->setCustomParams(custom);
     manager.setActiveProfile(profile);
 
@@ -391,13 +391,13 @@ TEST_F(ProfileManagerTest, HintsAndCustomChoicesSurviveTheDatabase)
     const Profile* loaded = find("p");
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->getHintTutorials(), sample.hintTutorials);
-    EXPECT_EQ(loaded->getCustomParams().mName, custom.mName);
-    EXPECT_EQ(loaded->getCustomParams().mHouseName, custom.mHouseName);
-    EXPECT_EQ(loaded->getCustomParams().mDiff, 2);
-    EXPECT_EQ(loaded->getCustomParams().mFamily, 5);
-    EXPECT_FALSE(loaded->getCustomParams().mLabour);
-    EXPECT_EQ(loaded->getCustomParams().mCash, 12000);
-    EXPECT_EQ(loaded->getCustomParams().mTime, 7);
+    EXPECT_EQ(loaded->getCustomParams().sceneName, custom.sceneName);
+    EXPECT_EQ(loaded->getCustomParams().houseName, custom.houseName);
+    EXPECT_EQ(loaded->getCustomParams().diff, 2);
+    EXPECT_EQ(loaded->getCustomParams().family, 5);
+    EXPECT_FALSE(loaded->getCustomParams().labour);
+    EXPECT_EQ(loaded->getCustomParams().cash, 12000);
+    EXPECT_EQ(loaded->getCustomParams().time, 7);
     EXPECT_STREQ(loaded->getCustomParams().getDifficultyName(), "hard");
 }
 
@@ -408,18 +408,18 @@ TEST_F(ProfileManagerTest, AnArchiveOfTheFirstVersionKeepsTheDefaultCustomChoice
     ProfileManager& manager = connect();
     Profile reader(manager);
     CustomScenarioParams changed;
-    changed.mDiff = 1;
-    changed.mFamily = 9;
+    changed.diff = 1;
+    changed.family = 9;
     reader.setCustomParams(changed);
     reader.deserialize(plainArchive(old), "test");
     EXPECT_EQ(reader.getHintTutorials(), old.hintTutorials);
     const CustomScenarioParams& custom = reader.getCustomParams();
-    EXPECT_EQ(custom.mName, "");
-    EXPECT_EQ(custom.mHouseName, "");
-    EXPECT_EQ(custom.mDiff, 0);
-    EXPECT_EQ(custom.mFamily, 2);
-    EXPECT_TRUE(custom.mLabour);
-    EXPECT_EQ(custom.mTime, 10);
+    EXPECT_EQ(custom.sceneName, "");
+    EXPECT_EQ(custom.houseName, "");
+    EXPECT_EQ(custom.diff, 0);
+    EXPECT_EQ(custom.family, 2);
+    EXPECT_TRUE(custom.labour);
+    EXPECT_EQ(custom.time, 10);
 }
 
 TEST(CustomScenarioParams, DifficultiesHaveNames)
@@ -428,12 +428,12 @@ TEST(CustomScenarioParams, DifficultiesHaveNames)
     CustomScenarioParams params;
     for (int diff = 0; diff <= 2; ++diff)
     {
-        params.mDiff = diff;
+        params.diff = diff;
         EXPECT_STREQ(params.getDifficultyName(), kNames[diff]);
     }
     for (int diff : {-1, 3})
     {
-        params.mDiff = diff;
+        params.diff = diff;
         EXPECT_ASSERTION(params.getDifficultyName(), "difficulty >= 0 && difficulty <= 2");
     }
 }
