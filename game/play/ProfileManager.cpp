@@ -219,7 +219,10 @@ void ProfileManager::inTransaction(const std::function<void()>& work)
 {
     const std::lock_guard<std::recursive_mutex> lock(mDbMutex);
     checkConnected();
-    SqliteUtils::executeUpdate(*mpDbProxy, "BEGIN IMMEDIATE");
+    // A deferred transaction locks only the files it writes: an immediate one
+    // would also lock the attached design database, which the game and other
+    // programs read meanwhile.
+    SqliteUtils::executeUpdate(*mpDbProxy, "BEGIN");
     try
     {
         work();

@@ -5,6 +5,7 @@
 #include "tests/game/play/ProfileFixture.h"
 #include "tests/support/AssertCapture.h"
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <boost/archive/text_oarchive.hpp>
@@ -227,6 +228,28 @@ TEST_F(ProfileManagerTest, TheDesignDatabaseIsAttachedFromAPathWithQuotes)
     Profile* profile = manager.createProfile("grovetide");
     EXPECT_FALSE(queryRows(mDbPath, "SELECT * FROM progress WHERE id_profile=" + std::to_string(profile->getId()))
                      .empty());
+}
+
+TEST_F(ProfileManagerTest, ASaveLeavesTheAttachedDesignDatabaseToOtherPrograms)
+{
+    const std::string content = mDir + "/content.db";
+    {
+        std::ifstream in(ProfileTest::contentDbPath().c_str(), std::ios::binary);
+        std::ofstream out(content.c_str(), std::ios::binary);
+        out << in.rdbuf();
+    }
+    ProfileManager manager;
+    manager.connect(mDbPath, content, ProfileTest::schemaPath());
+    // While a save's transaction runs, another connection may lock the design
+    // database for writing, as it could not if the transaction held it.
+    int otherLock = SQLITE_ERROR;
+    manager.inTransaction([&] {
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(content.c_str(), &other), SQLITE_OK);
+        otherLock = sqlite3_exec(other, "BEGIN IMMEDIATE; ROLLBACK;", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+    });
+    EXPECT_EQ(otherLock, SQLITE_OK);
 }
 
 TEST_F(ProfileManagerTest, BrokenInvariantsAreAssertions)
