@@ -1,5 +1,6 @@
 #include "game/content/Bushes.h"
 
+#include "game/content/AreaSites.h"
 #include "game/content/TileContentFactory.h"
 #include "game/core/GameplayHub.h"
 #include "game/design/ActivityTypes.h"
@@ -358,20 +359,12 @@ void BushesManager::onSeasonStarted(int season)
 
 Bushes* BushesManager::getBushes(int id) const
 {
-    Bushes* bushes = findBushes(id);
-    if (!bushes)
-        QOR_THROW("Bushes not found id: " + std::to_string(id));
-    return bushes;
+    return getAreaSite(mBushes, id, "Bushes");
 }
 
 Bushes* BushesManager::findBushes(int id) const
 {
-    for (const std::unique_ptr<Bushes>& bushes : mBushes)
-    {
-        if (bushes->getId() == id)
-            return bushes.get();
-    }
-    return nullptr;
+    return findAreaSite(mBushes, id);
 }
 
 } // namespace Game

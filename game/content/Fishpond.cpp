@@ -1,5 +1,6 @@
 #include "game/content/Fishpond.h"
 
+#include "game/content/AreaSites.h"
 #include "game/content/TileContentFactory.h"
 #include "game/content/WaterArea.h"
 #include "game/core/GameplayHub.h"
@@ -348,20 +349,12 @@ void FishpondManager::onSeasonStarted()
 
 Fishpond* FishpondManager::getFishpond(int id) const
 {
-    Fishpond* pond = findFishpond(id);
-    if (!pond)
-        QOR_THROW("Fishpond not found id: " + std::to_string(id));
-    return pond;
+    return getAreaSite(mFishponds, id, "Fishpond");
 }
 
 Fishpond* FishpondManager::findFishpond(int id) const
 {
-    for (const std::unique_ptr<Fishpond>& pond : mFishponds)
-    {
-        if (pond->getId() == id)
-            return pond.get();
-    }
-    return nullptr;
+    return findAreaSite(mFishponds, id);
 }
 
 } // namespace Game
