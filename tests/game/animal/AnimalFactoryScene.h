@@ -12,6 +12,7 @@
 #include "game/core/GameplayListener.h"
 #include "game/design/DesignRecords.h"
 #include "game/work/WorkManager.h"
+#include "tests/game/animal/AnimalMaterials.h"
 #include "tests/game/animal/AnimalScene.h"
 #include "tests/game/work/WorkerFixture.h"
 #include "qor/QorRandom.h"
@@ -94,12 +95,7 @@ protected:
         mData.loadActivities(design + "activities.xml");
         mData.loadContentDb(design + "content.db");
         enableJobIcons();
-        Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
-        if (!materials.resourceExists("animal_fish_gold", Ogre::RGN_DEFAULT))
-        {
-            Ogre::DataStreamPtr script = Ogre::ResourceGroupManager::getSingleton().openResource("animals.material");
-            materials.parseScript(script, Ogre::RGN_DEFAULT);
-        }
+        AnimalTest::readAnimalMaterials();
         mpWorkManager.reset();
         mpWorkManager.reset(new Game::WorkManager(nullptr, mpRoutes.get(), &mPicks, &bubbles));
         mpYards.reset(new Game::AnimalYardManager);

@@ -23,6 +23,7 @@
 #include "game/work/PickableRegistry.h"
 #include "qor/QorException.h"
 #include "qor/QorRandom.h"
+#include "tests/game/animal/AnimalMaterials.h"
 #include "tests/game/content/ContentFixture.h"
 #include "tests/game/content/ContentWorkScene.h"
 #include "tests/game/animal/TemplateMaker.h"
@@ -142,12 +143,7 @@ protected:
         openBundledFarm();
         ContentTest::makeContentAssets();
         startContents(scenario, events);
-        Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
-        if (!materials.resourceExists("animal_fish_gold", Ogre::RGN_DEFAULT))
-        {
-            Ogre::DataStreamPtr script = Ogre::ResourceGroupManager::getSingleton().openResource("animals.material");
-            materials.parseScript(script, Ogre::RGN_DEFAULT);
-        }
+        AnimalTest::readAnimalMaterials();
         QOR::seedRandom(31);
 
         yardManager.reset(new Game::AnimalYardManager);

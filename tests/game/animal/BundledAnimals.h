@@ -2,6 +2,7 @@
 
 #include "game/animal/AnimalTemplate.h"
 #include "qor/QorRandom.h"
+#include "tests/game/animal/AnimalMaterials.h"
 #include "tests/support/OgreTestEnv.h"
 #include "tests/support/ResourceFolder.h"
 
@@ -35,13 +36,7 @@ protected:
     {
         OrvalenTest::headlessOgre();
         OrvalenTest::useGeneratedModels();
-        // The animals' materials, which the game's resource groups parse at start-up.
-        Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
-        if (!materials.resourceExists("animal_fish_gold", Ogre::RGN_DEFAULT))
-        {
-            Ogre::DataStreamPtr script = Ogre::ResourceGroupManager::getSingleton().openResource("animals.material");
-            materials.parseScript(script, Ogre::RGN_DEFAULT);
-        }
+        AnimalTest::readAnimalMaterials();
         mScene = OrvalenTest::createTestScene();
         QOR::seedRandom(mSeed);
     }

@@ -24,6 +24,7 @@
 #include "game/work/WorkerAssignment.h"
 #include "game/work/Workplace.h"
 #include "qor/QorRandom.h"
+#include "tests/game/animal/AnimalMaterials.h"
 #include "tests/game/animal/NoPicking.h"
 #include "tests/game/content/ContentFixture.h"
 #include "tests/game/content/ContentWorkScene.h"
@@ -90,12 +91,7 @@ protected:
         ContentTest::makeContentAssets();
         useModelFolders({"models/tilecontent"});
         startContents(scenario, events);
-        Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
-        if (!materials.resourceExists("animal_fish_gold", Ogre::RGN_DEFAULT))
-        {
-            Ogre::DataStreamPtr script = Ogre::ResourceGroupManager::getSingleton().openResource("animals.material");
-            materials.parseScript(script, Ogre::RGN_DEFAULT);
-        }
+        AnimalTest::readAnimalMaterials();
         QOR::seedRandom(17);
         yardManager.reset(new Game::AnimalYardManager);
         factory.reset(new Game::AnimalFactory(mScene, OrvalenTest::dataDir() + "/" + Game::kAnimalTemplateFolder));

@@ -17,6 +17,7 @@
 #include "game/work/PickableRegistry.h"
 #include "game/work/WorkManager.h"
 #include "qor/QorRandom.h"
+#include "tests/game/animal/AnimalMaterials.h"
 #include "tests/game/content/ContentFixture.h"
 #include "tests/game/content/ContentWorkScene.h"
 
@@ -83,12 +84,7 @@ protected:
         ContentTest::makeContentAssets();
         useModelFolders({"models/tilecontent"});
         startContents(scenario, events);
-        Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
-        if (!materials.resourceExists("animal_fish_gold", Ogre::RGN_DEFAULT))
-        {
-            Ogre::DataStreamPtr script = Ogre::ResourceGroupManager::getSingleton().openResource("animals.material");
-            materials.parseScript(script, Ogre::RGN_DEFAULT);
-        }
+        AnimalTest::readAnimalMaterials();
         QOR::seedRandom(47);
 
         yardManager.reset(new Game::AnimalYardManager);

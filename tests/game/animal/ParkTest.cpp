@@ -28,6 +28,7 @@
 #include "game/work/PickableRegistry.h"
 #include "game/work/Workplace.h"
 #include "qor/QorRandom.h"
+#include "tests/game/animal/AnimalMaterials.h"
 #include "tests/game/animal/NoPicking.h"
 #include "tests/game/content/ContentFixture.h"
 #include "tests/game/content/ContentWorkScene.h"
@@ -121,12 +122,7 @@ protected:
         ContentTest::makeContentAssets();
         useModelFolders({"models/flowers"});
         makeMaterialsOf("models/flowers/flowers.material");
-        Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
-        if (!materials.resourceExists("animal_fish_gold", Ogre::RGN_DEFAULT))
-        {
-            Ogre::DataStreamPtr script = Ogre::ResourceGroupManager::getSingleton().openResource("animals.material");
-            materials.parseScript(script, Ogre::RGN_DEFAULT);
-        }
+        AnimalTest::readAnimalMaterials();
         QOR::seedRandom(3307);
 
         startContents(scenario, events);

@@ -38,6 +38,7 @@
 #include "game/work/WorkManager.h"
 #include "game/work/Workplace.h"
 #include "qor/QorRandom.h"
+#include "tests/game/animal/AnimalMaterials.h"
 #include "tests/game/animal/NoPicking.h"
 #include "tests/game/content/ContentFixture.h"
 #include "tests/game/content/ContentWorkScene.h"
@@ -98,12 +99,7 @@ protected:
              {"models/tilecontent/tilecontent.material", "models/tilecontent/patches.material",
               "models/fields/fields.material", "models/orchard/orchard.material", "models/flowers/flowers.material"})
             makeMaterialsOf(script);
-        Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
-        if (!materials.resourceExists("animal_fish_gold", Ogre::RGN_DEFAULT))
-        {
-            Ogre::DataStreamPtr script = Ogre::ResourceGroupManager::getSingleton().openResource("animals.material");
-            materials.parseScript(script, Ogre::RGN_DEFAULT);
-        }
+        AnimalTest::readAnimalMaterials();
         effects.reset(new Game::EffectManager);
         effects->loadTemplates(writeQuietEffects(design + "effects.xml", "saved_contents_effects"));
         ASSERT_FALSE(HasFailure());

@@ -18,6 +18,7 @@
 #include "game/play/ScenarioState.h"
 #include "game/terrain/Terrain.h"
 #include "gui/TextUtils.h"
+#include "tests/game/animal/AnimalMaterials.h"
 #include "tests/game/content/ContentFixture.h"
 #include "tests/game/content/ContentWorkScene.h"
 #include "tests/game/play/PlayFixture.h"
@@ -74,13 +75,8 @@ protected:
         createMaterialsOf({"models/fields", "models/orchard", "models/wild", "models/bushes", "models/flowers",
                            "models/misc", "models/tilecontent"});
         ContentTest::makeContentAssets();
-        // The animals' materials (the ponds' fish), which the game's resource groups parse at start-up.
-        Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
-        if (!materials.resourceExists("animal_fish_gold", Ogre::RGN_DEFAULT))
-        {
-            Ogre::DataStreamPtr script = Ogre::ResourceGroupManager::getSingleton().openResource("animals.material");
-            materials.parseScript(script, Ogre::RGN_DEFAULT);
-        }
+        // The ponds' fish need the animals' materials.
+        AnimalTest::readAnimalMaterials();
         mpEffects.reset(new Game::EffectManager);
         mpEffects->loadTemplates(writeQuietEffects(OrvalenTest::dataDir() + "/scripts/game/effects.xml", "farm_effects"));
         mpOcclusion.reset(new Game::OcclusionManager);
