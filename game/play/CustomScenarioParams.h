@@ -14,6 +14,8 @@ struct CustomScenarioParams
     /// The easiest and the hardest difficulty.
     static constexpr int kEasiest = 0;
     static constexpr int kHardest = 2;
+    /// The largest family a sandbox farm is built for.
+    static constexpr int kMostFamily = 30;
 
     std::string sceneName; ///< the scene, which becomes the scenario's name
     std::string houseName; ///< the house model

@@ -83,8 +83,6 @@ const char* const kTutorialFile = "scripts/game/tutorial.xml";
 const char* const kCustomScenarioPrefix = "custom_scenario_";
 /// A farm's script is this followed by the farm's name.
 const char* const kFarmScriptPrefix = "farm_";
-/// A sandbox family at most this large: a profile with more is damaged.
-const int kMaxCustomFamily = 30;
 
 /// A name made of letters, digits and "_" only, that can stand in a file name.
 bool isPlainName(const std::string& name)
@@ -216,9 +214,9 @@ std::unique_ptr<Farm> FarmBuilder::buildCustom(const CustomScenarioParams& param
     // The choices come from the profile's file: what cannot make a farm is refused before anything is read.
     if (params.diff < CustomScenarioParams::kEasiest || params.diff > CustomScenarioParams::kHardest)
         QOR_THROW("Bad sandbox choices: the difficulty " + std::to_string(params.diff) + " is not 0, 1 or 2");
-    if (params.family < 1 || params.family > kMaxCustomFamily)
+    if (params.family < 1 || params.family > CustomScenarioParams::kMostFamily)
         QOR_THROW("Bad sandbox choices: a family of " + std::to_string(params.family) + " (1 to " +
-                  std::to_string(kMaxCustomFamily) + ")");
+                  std::to_string(CustomScenarioParams::kMostFamily) + ")");
     if (params.time < 1)
         QOR_THROW("Bad sandbox choices: a length of " + std::to_string(params.time) + " years");
     const std::size_t farmEnd = params.sceneName.find('_');

@@ -31,9 +31,6 @@ namespace
 
 /// How every text archive starts; checked before the archive reader sees the text.
 const char* const kProfileArchiveSignature = "22 serialization::archive ";
-/// The most family members a custom scenario may ask for.
-const int kMostCustomFamily = 100;
-
 /** The text the archive reader reads from, kept at hand so that strings and
     counts are checked against what is left before anything is made of them:
     a broken length must not make a huge string. */
@@ -155,7 +152,7 @@ struct ProfileCustomRecord
         archive >> boost::serialization::make_nvp("time", read.time);
         if (read.diff < 0 || read.diff > 2)
             refuseProfileArchive("custom difficulty " + std::to_string(read.diff));
-        if (read.family < 0 || read.family > kMostCustomFamily)
+        if (read.family < 0 || read.family > CustomScenarioParams::kMostFamily)
             refuseProfileArchive("custom family of " + std::to_string(read.family));
         if (read.time < 1)
             refuseProfileArchive("custom time " + std::to_string(read.time));

@@ -128,6 +128,8 @@ TEST_F(ProfileDatabaseTest, AProfileRowThatDoesNotReadIsLeftOutAndTheOthersLoad)
          "custom difficulty 7"},
         {"a negative family", "19, 'b', 0, 1, 0, " + sqlQuoted(replaced(good, " 0 2 1 0 10", " 0 -2 1 0 10")) + ", ''",
          "custom family of -2"},
+        {"a family too large to build", "21, 'b', 0, 1, 0, " + sqlQuoted(replaced(good, " 0 2 1 0 10", " 0 31 1 0 10")) + ", ''",
+         "custom family of 31"},
         {"a labour flag of 2", "20, 'b', 0, 1, 0, " + sqlQuoted(replaced(good, " 0 2 1 0 10", " 0 2 2 0 10")) + ", ''",
          "the profile archive does not read"},
     };
