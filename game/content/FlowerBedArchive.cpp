@@ -6,6 +6,7 @@
 #include "game/content/FlowerBed.h"
 #include "game/content/FlowerBedFactory.h"
 #include "game/content/FlowerBedManager.h"
+#include "game/core/SavedCollection.h"
 #include "game/design/DesignRecords.h"
 #include "game/design/GameDesignData.h"
 #include "qor/QorAssert.h"
@@ -50,13 +51,10 @@ SavedFlowerBeds* gReadingBeds = nullptr;
     QOR_THROW("Bad saved flower beds: " + what);
 }
 
-/** The archive reads a record of any class version it finds; a record
-    newer than this game's is refused here, by name, before it is read. */
+/// A record newer than this game's is refused by name before it is read.
 void refuseNewerBedRecord(unsigned int version, const char* record)
 {
-    if (version > 0)
-        refuse(std::string("a ") + record + " record of version " + std::to_string(version) +
-               ", newer than this game's 0");
+    refuseNewerRecord(version, 0, std::string("a ") + record + " record", "Bad saved flower beds: ");
 }
 
 /** A pointer the archive gave back must be an object it made as that type:

@@ -19,6 +19,7 @@
 #include "game/content/TileContentPlan.h"
 #include "game/content/TileContentProperties.h"
 #include "game/content/Wild.h"
+#include "game/core/SavedCollection.h"
 #include "game/design/DesignRecords.h"
 #include "game/design/GameDesignData.h"
 #include "game/design/ParkTemplates.h"
@@ -71,13 +72,10 @@ SavedRecordSet* gContentReading = nullptr;
     QOR_THROW("Bad saved tile contents: " + what);
 }
 
-/** The archive reads a record of any class version it finds; a record
-    newer than this game's is refused here, by name, before it is read. */
+/// A record newer than this game's is refused by name before it is read.
 void refuseNewer(unsigned int version, unsigned int current, const char* record)
 {
-    if (version > current)
-        refuseContents(std::string("a ") + record + " record of version " + std::to_string(version) +
-                       ", newer than this game's " + std::to_string(current));
+    refuseNewerRecord(version, current, std::string("a ") + record + " record", "Bad saved tile contents: ");
 }
 
 /// Most tiles a plan covers (a corral of two by three).

@@ -27,12 +27,13 @@ namespace Game
 /** A record stored by a newer game than this one: its stored class
     version is above the class's own. The archive reads such a record as if
     it were current, so every record refuses it itself: throws
-    QOR::Exception naming the record. */
-inline void refuseNewerRecord(unsigned int stored, unsigned int current, const char* record)
+    QOR::Exception naming the record after the refusal's own words. */
+inline void refuseNewerRecord(unsigned int stored, unsigned int current, const std::string& record,
+                              const char* refusal = "Bad saved farm: ")
 {
     if (stored > current)
-        QOR_THROW(std::string("Bad saved farm: ") + record + " of version " + std::to_string(stored) +
-                  ", newer than this game's " + std::to_string(current));
+        QOR_THROW(refusal + record + " of version " + std::to_string(stored) + ", newer than this game's " +
+                  std::to_string(current));
 }
 
 /** What the records read from one archive are and what they have taken
