@@ -7,7 +7,10 @@
 // hands the save to a thread of its own, then goes on drawing while the
 // window polls the flag. Farm::save reads the live managers without a lock
 // and changes nothing, so the frozen time is what keeps them still; the
-// main thread takes no snapshot of its own. Measured, each several times:
+// main thread takes no snapshot of its own. The farm plays a while between
+// two saves, as between two year ends, so that every save writes a changed
+// text (SQLite writes nothing for the same text again). Measured, each
+// several times:
 // - pause: what the main thread does before it is free again (the flag and
 //   the thread's start); the goal is less than one frame, 16 ms;
 // - archive: Farm::save into memory alone, which the main thread would be
@@ -18,12 +21,14 @@
 // - load: the saved farm's query and Farm::load (with initAfterLoad) over
 //   the scenario's farm built afresh, as the play state loads it.
 // Reference, in the same process: SQLite writing the same bytes as a plain
-// blob into a table of another database file in the same folder, in one
-// transaction, and reading them back. Reports the archive's size and, for
+// blob over the blob before (as the save updates its row) into a table of
+// another database file in the same folder, in one transaction, and reading
+// them back. Reports the archive's size and, for
 // each figure, the best and the mean in milliseconds; refuses a run in which
-// the farm is not full, a save failed or wrote other text than the archive,
-// the two databases do not hold the same number of bytes, or the loaded farm
-// does not save the same text again.
+// the farm is not full or did not change between two saves, a save failed,
+// the two databases do not hold the same number of bytes after a save, the
+// profile database gives back another text than the last archive, or the
+// loaded farm does not save the same text again.
 
 #include "bench/FullFarm.h"
 #include "game/core/GameplayHub.h"
@@ -69,8 +74,13 @@ const int kSaveRuns = 7;
 const int kLoadRuns = 3;
 /// Steps of play before the saves, so that the workers are in the middle of their work.
 const int kPlaySteps = 750;
+/// Steps of play between two saves.
+const int kStepsBetweenSaves = 100;
 /// Free workers are sent to the posted work this often, in steps.
 const int kSendEverySteps = 25;
+/// The bytes each side stored, as SQLite counts them.
+const char* const kStoredFarmBytes = "SELECT length(CAST(serialized AS BLOB)) FROM progress WHERE serialized IS NOT NULL";
+const char* const kStoredBlobBytes = "SELECT length(data) FROM blobs WHERE id=1";
 /// How often the main thread looks at the saving flag, as the end-of-year window does each frame.
 const std::chrono::microseconds kPollEvery(500);
 
@@ -184,21 +194,24 @@ public:
     BlobStore(const BlobStore&) = delete;
     BlobStore& operator=(const BlobStore&) = delete;
 
-    /// Stores the bytes as blob 1, in one transaction.
+    /** Stores the bytes as blob 1 in one transaction: over the blob before
+        as the profile's save updates its row, the first time as a new row. */
     void write(const std::string& bytes)
     {
         runBlobSql(mpDb, "BEGIN");
         sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(mpDb, "INSERT OR REPLACE INTO blobs (id, data) VALUES (1, ?)", -1, &statement, nullptr);
+        sqlite3_prepare_v2(mpDb, mWritten ? "UPDATE blobs SET data=? WHERE id=1" : "INSERT INTO blobs (id, data) VALUES (1, ?)",
+                           -1, &statement, nullptr);
         sqlite3_bind_blob(statement, 1, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC);
         const int result = sqlite3_step(statement);
         sqlite3_finalize(statement);
-        if (result != SQLITE_DONE)
+        if (result != SQLITE_DONE || sqlite3_changes(mpDb) != 1)
         {
             runBlobSql(mpDb, "ROLLBACK");
             throw std::runtime_error(std::string("writing the blob: ") + sqlite3_errmsg(mpDb));
         }
         runBlobSql(mpDb, "COMMIT");
+        mWritten = true;
     }
     /// Blob 1's bytes.
     std::string read() const
@@ -215,6 +228,7 @@ public:
 
 private:
     sqlite3* mpDb = nullptr;
+    bool mWritten = false; ///< blob 1 exists
 };
 
 /// The bytes of a column as the file stores them, counted by SQLite itself (-1 when there is no row).
@@ -249,6 +263,20 @@ struct SaveLoadRun
     std::vector<std::string> faults;
 };
 
+/// Plays the farm for the steps, sending free workers to the posted work as the player does.
+void playFarm(Game::Farm& farm, int steps)
+{
+    Game::WorkManager& work = *farm.getWorkManager();
+    for (int step = 0; step < steps; ++step)
+    {
+        if (step % kSendEverySteps == 0)
+            OrvalenBench::sendFreeWorkers(work);
+        farm.step();
+        farm.update(Game::Farm::kStepSeconds);
+        Game::GameplayHub::single().updateAnimables(Game::Farm::kStepSeconds);
+    }
+}
+
 Game::FarmBuildSettings buildSettings(Ogre::SceneManager* scene, const Game::Language& language, const std::string& user)
 {
     Game::FarmBuildSettings settings;
@@ -263,7 +291,7 @@ Game::FarmBuildSettings buildSettings(Ogre::SceneManager* scene, const Game::Lan
     end-of-year window does and saves it kSaveRuns times through the
     profile, each beside the plain blob write of the same bytes. */
 void measureSaves(const Game::Language& language, const std::string& user, Game::Profile& profile, BlobStore& blobs,
-                  SaveLoadRun& run)
+                  const std::string& profilesPath, const std::string& blobPath, SaveLoadRun& run)
 {
     FarmStage stage(user);
     OrvalenBench::QuietInterface ui;
@@ -272,27 +300,24 @@ void measureSaves(const Game::Language& language, const std::string& user, Game:
     {
         OrvalenBench::BenchExecutor executor(*farm);
         run.farm = OrvalenBench::startFarm(*farm, builder, &ui, true);
-        Game::WorkManager& work = *farm->getWorkManager();
-        for (int step = 0; step < kPlaySteps; ++step)
-        {
-            if (step % kSendEverySteps == 0)
-                OrvalenBench::sendFreeWorkers(work);
-            farm->step();
-            farm->update(Game::Farm::kStepSeconds);
-            Game::GameplayHub::single().updateAnimables(Game::Farm::kStepSeconds);
-        }
-        farm->getState()->setTimeFrozen(true);
-
+        playFarm(*farm, kPlaySteps);
+        std::string before;
         for (int i = 0; i < kSaveRuns; ++i)
         {
+            // A while of play between the saves, as between two year ends: SQLite
+            // writes only what changed, and nothing at all for the same text again.
+            if (i > 0)
+                playFarm(*farm, kStepsBetweenSaves);
+            farm->getState()->setTimeFrozen(true);
+
             Clock::time_point begin = Clock::now();
             std::ostringstream archive;
             farm->save(archive);
             run.archive.ms.push_back(millisecondsBetween(begin, Clock::now()));
-            if (run.text.empty())
-                run.text = archive.str();
-            else if (archive.str() != run.text)
-                run.faults.push_back("a save of the frozen farm wrote another text");
+            run.text = archive.str();
+            if (run.text == before)
+                run.faults.push_back("the farm did not change between two saves");
+            before = run.text;
 
             std::atomic<bool> saved{false};
             Clock::time_point savedAt;
@@ -313,8 +338,16 @@ void measureSaves(const Game::Language& language, const std::string& user, Game:
             begin = Clock::now();
             blobs.write(run.text);
             run.blobWrite.ms.push_back(millisecondsBetween(begin, Clock::now()));
+
+            // Both sides stored the bytes of this save: SQLite counts them in each file.
+            const long long saveBytes = storedBytes(profilesPath, kStoredFarmBytes);
+            const long long blobBytes = storedBytes(blobPath, kStoredBlobBytes);
+            if (saveBytes != static_cast<long long>(run.text.size()) || blobBytes != saveBytes)
+                run.faults.push_back("the sides stored different bytes: " + std::to_string(saveBytes) +
+                                     " in the profile, " + std::to_string(blobBytes) + " as a blob, " +
+                                     std::to_string(run.text.size()) + " in the archive");
+            farm->getState()->setTimeFrozen(false);
         }
-        farm->getState()->setTimeFrozen(false);
     }
     farm.reset();
 }
@@ -411,7 +444,7 @@ void BM_FarmSaveLoad(benchmark::State& state)
         profiles.setActiveProfile(profile);
         profile->startScenario(scenarioId);
         BlobStore blobs(blobPath);
-        measureSaves(language, user, *profile, blobs, run);
+        measureSaves(language, user, *profile, blobs, profilesPath, blobPath, run);
         measureLoads(language, user, profiles, *profile, blobs, run);
         state.SetIterationTime(run.save.mean() / 1000.0);
     }
@@ -432,14 +465,6 @@ void BM_FarmSaveLoad(benchmark::State& state)
     state.counters["animals"] = run.farm.animals;
     state.counters["tiles_planned"] = run.farm.plannedTiles;
 
-    // Both sides stored the same bytes: SQLite counts them in each file.
-    const long long saveBytes = storedBytes(profilesPath, "SELECT length(CAST(serialized AS BLOB)) FROM progress "
-                                                          "WHERE serialized IS NOT NULL");
-    const long long blobBytes = storedBytes(blobPath, "SELECT length(data) FROM blobs WHERE id=1");
-    if (saveBytes != static_cast<long long>(run.text.size()) || blobBytes != saveBytes)
-        run.faults.push_back("the sides stored different bytes: " + std::to_string(saveBytes) + " in the profile, " +
-                             std::to_string(blobBytes) + " as a blob, " + std::to_string(run.text.size()) +
-                             " in the archive");
     if (!run.farm.isFull())
         run.faults.push_back("the full farm lacks workers, animals or planned tiles: " + run.farm.describe());
     if (!run.faults.empty())
