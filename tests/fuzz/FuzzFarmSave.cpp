@@ -1,12 +1,16 @@
-// The saved farm: the whole text archive read over the first story
-// scenario's farm, built afresh for every input on the engine without a
-// window, as the play state builds it before a load. The load must take the
-// save or refuse it; a farm that took it then runs a few steps and frames,
-// and every farm, refused or not, is deleted before the next input comes.
+// The saved farm: the text archive read over the farm of the bundled
+// scenario that the input's first line names (a story scenario, or a
+// sandbox built from fixed choices; without such a line the whole input is
+// read over the first story scenario's farm), built afresh for every input
+// on the engine without a window, as the play state builds it before a
+// load. The load must take the save or refuse it; a farm that took it then
+// runs a few steps and frames, and every farm, refused or not, is deleted
+// before the next input comes.
 
 #include "game/play/Farm.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/game/play/FarmFixture.h"
+#include "tests/game/play/SavedFarmSeeds.h"
 
 #include <sstream>
 #include <string>
@@ -18,33 +22,9 @@ namespace FarmSaveFuzz
 class FarmBench : public PlayTest::FarmScene
 {
 public:
-    FarmBench()
-    {
-        SetUp();
-        mSettings = settings();
-    }
+    FarmBench() { SetUp(); }
     void TestBody() override {}
-
-    /** The scenario's farm as built for a load, on a new scene as the play
-        state clears it between plays; the farm before is deleted first. */
-    Game::Farm& freshFarm()
-    {
-        mpFarm.reset();
-        executor.calls.clear();
-        mpBuilder.reset();
-        // The effects' nodes go with the scene.
-        mpEffects->destroyAllEffects();
-        mpHost.reset();
-        OrvalenTest::clearScenes();
-        mScene = OrvalenTest::createTestScene();
-        mpHost.reset(new OrvalenTest::PresentTestHost(mScene));
-        mSettings.sceneManager = mScene;
-        mpBuilder.reset(new Game::FarmBuilder(&ui, mSettings));
-        return build("greenvale_1");
-    }
-
-private:
-    Game::FarmBuildSettings mSettings; ///< one user folder for the whole run
+    using FarmScene::freshFarm;
 };
 
 /// Steps of play that a farm which took the save runs.
@@ -57,8 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The farm tests' set-up makes the process's log; the support's quiet one stands back.
     static FarmSaveFuzz::FarmBench* sBench = new FarmSaveFuzz::FarmBench;
     FuzzSupport::init();
-    Game::Farm& farm = sBench->freshFarm();
-    std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+    const PlayTest::SavedFarmSeed seed =
+        PlayTest::readSavedFarmSeed(std::string(reinterpret_cast<const char*>(data), size));
+    Game::Farm& farm = sBench->freshFarm(seed.scenario);
+    std::istringstream in(seed.archive);
     FuzzSupport::expectUsedOrRefused([&] {
         farm.load(in);
         for (int step = 0; step < FarmSaveFuzz::kStepsAfterLoad; ++step)

@@ -29,6 +29,8 @@
 #include <boost/serialization/nvp.hpp>
 
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -463,6 +465,74 @@ TEST_F(AnimalFarm, RecordsOfEveryKnownVersionLoadAndLaterOnesAreRefused)
         EXPECT_EQ(std::string(e.what()).rfind("Bad ", 0), 0u) << e.what();
     }
     EXPECT_TRUE(mpManager->getLoadedTraits().empty());
+}
+
+/** The seeds of the saved animals' fuzz target are stored texts of this
+    format, read as the target reads them (the manager's record under the
+    name "animals"): the good ones load as many records as they hold, each
+    damaged one is refused for the fault its name gives. With
+    ORVALEN_WRITE_ANIMAL_SEEDS set the test first writes "valid_two" anew
+    from a real save of a cow and a sheep; the others are that form by hand
+    ("version0" a hen as the first version wrote it, without fitness
+    points). */
+TEST_F(AnimalFarm, TheStoredSeedsOfTheSavedAnimalsLoadOrAreRefusedForWhatTheirNamesSay)
+{
+    const std::string corpus = std::string(ORVALEN_SOURCE_DIR) + "/tests/fuzz/corpus/animal_traits";
+    if (std::getenv("ORVALEN_WRITE_ANIMAL_SEEDS"))
+    {
+        AnimalYard* corral = farmYard({"cow", "sheep"});
+        Animal* cow = placeNew("cow", "bull", corral, Ogre::Vector2(2.5f, -1.0f));
+        cow->getTraits()->level = 2;
+        cow->getTraits()->fitCp = 4;
+        placeNew("sheep", "white", corral, Ogre::Vector2(-2.0f, 2.0f));
+        std::ofstream(corpus + "/valid_two") << saveManager<boost::archive::text_oarchive>(*mpManager);
+    }
+    struct Seed
+    {
+        const char* file;
+        int records;         ///< loaded; -1 for a refusal
+        const char* refusal; ///< the start of the refusal's text
+    };
+    const Seed seeds[] = {
+        {"valid_two", 2, ""},
+        {"version0", 1, ""},
+        {"bad_level", -1, "Bad animal traits: level 9 of hen"},
+        {"huge_count", -1, "Saved list too long: 4000000000 items"},
+        {"later_version", -1, "Bad animal traits: unknown version 7"},
+        {"no_rotation", -1, "Bad animal traits: orientation of hen"},
+        {"no_species", -1, "Bad animal traits: no species"},
+        // A text archive's stream reads no "nan": the list is refused before the record's checks.
+        {"not_a_number", -1, "Bad saved animals: input stream error"},
+        {"truncated", -1, "Bad saved animals: "},
+    };
+    for (const Seed& seed : seeds)
+    {
+        SCOPED_TRACE(seed.file);
+        std::ifstream file(corpus + "/" + seed.file, std::ios::binary);
+        ASSERT_TRUE(file.good());
+        std::ostringstream text;
+        text << file.rdbuf();
+        startManager();
+        std::string refusal;
+        try
+        {
+            loadManager<boost::archive::text_iarchive>(*mpManager, text.str());
+        }
+        catch (const QOR::Exception& e)
+        {
+            refusal = e.what();
+        }
+        if (seed.records < 0)
+        {
+            EXPECT_EQ(refusal.rfind(seed.refusal, 0), 0u) << refusal;
+            EXPECT_TRUE(mpManager->getLoadedTraits().empty());
+        }
+        else
+        {
+            EXPECT_EQ(refusal, "");
+            EXPECT_EQ(mpManager->getLoadedTraits().size(), static_cast<std::size_t>(seed.records));
+        }
+    }
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "tests/game/content/ContentFixture.h"
 #include "tests/game/content/ContentWorkScene.h"
 #include "tests/game/play/PlayFixture.h"
+#include "tests/game/play/SavedFarmSeeds.h"
 
 #include <OgreMaterialManager.h>
 #include <OgreTechnique.h>
@@ -144,12 +145,47 @@ protected:
     /// Builds the scenario into the fixture's farm; a fault reaches the test.
     Game::Farm& build(const std::string& scenario = "greenvale_1")
     {
-        mpFarm = mpBuilder->build(scenario);
+        return adopt(mpBuilder->build(scenario));
+    }
+    /// Builds a bundled scenario, a sandbox from the stored farms' choices, into the fixture's farm.
+    Game::Farm& buildBundled(const std::string& name)
+    {
+        if (!isSandboxName(name))
+            return build(name);
+        return adopt(mpBuilder->buildCustom(storedSandboxChoices(name)));
+    }
+    /// Makes the farm the fixture's, with the fixture's executor and profile.
+    Game::Farm& adopt(std::unique_ptr<Game::Farm> farm)
+    {
+        mpFarm = std::move(farm);
         executor.farm = mpFarm.get();
         Game::ScenarioState& state = *mpFarm->getState();
         state.setExecutor(&executor);
         state.setProfile(&profile);
         return *mpFarm;
+    }
+
+    /** Deletes the fixture's farm and, on a new scene as the play state
+        clears it between plays, builds the bundled scenario's farm afresh
+        (see buildBundled), ready for a load. The farms built so share one
+        user folder, as the game's do. */
+    Game::Farm& freshFarm(const std::string& scenario = "greenvale_1")
+    {
+        mpFarm.reset();
+        executor.calls.clear();
+        mpBuilder.reset();
+        // The effects' nodes go with the scene.
+        mpEffects->destroyAllEffects();
+        mpHost.reset();
+        OrvalenTest::clearScenes();
+        mScene = OrvalenTest::createTestScene();
+        mpHost.reset(new OrvalenTest::PresentTestHost(mScene));
+        if (mFreshUserPath.empty())
+            mFreshUserPath = settings().userPath;
+        Game::FarmBuildSettings fresh = settings();
+        fresh.userPath = mFreshUserPath;
+        mpBuilder.reset(new Game::FarmBuilder(&ui, fresh));
+        return buildBundled(scenario);
     }
 
     /// Whether no singleton of a farm is left.
@@ -168,6 +204,7 @@ protected:
     std::unique_ptr<Game::OcclusionManager> mpOcclusion;
     std::unique_ptr<Game::FarmBuilder> mpBuilder;
     std::unique_ptr<Game::Farm> mpFarm;
+    std::string mFreshUserPath; ///< the user folder of the farms built afresh
 };
 
 } // namespace PlayTest

@@ -3,9 +3,14 @@
 // foreign saves are refused with a clear error and leave a farm that can go.
 
 #include "game/animal/AnimalFactory.h"
+#include "game/animal/Animal.h"
 #include "game/animal/AnimalManager.h"
+#include "game/animal/AnimalTraits.h"
+#include "game/animal/AnimalYard.h"
+#include "game/animal/AnimalYardManager.h"
 #include "game/building/Building.h"
 #include "game/content/Area.h"
+#include "game/content/Flower.h"
 #include "game/content/FlowerBed.h"
 #include "game/content/FlowerBedManager.h"
 #include "game/content/Park.h"
@@ -32,6 +37,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -93,6 +99,21 @@ void dumpYear(std::ostream& out, const char* name, const Game::FiscalYearStats& 
     out << name << " " << y.grains << " " << y.vegetables << " " << y.fruits << " " << y.animals << " "
         << y.inventory << " " << y.incomes << " " << y.investments << " " << y.wages << " " << y.food << " "
         << y.perHead << " " << y.otherOut << " " << y.outcomes << " " << y.result << " " << y.valuation << "\n";
+}
+
+/// What stands on a bed's spots, spot by spot ("-" for an empty one).
+std::string dumpBedFlowers(const Game::FlowerBed* bed)
+{
+    if (!bed)
+        return " none";
+    std::string spots;
+    for (const Game::FlowerSpot* spot : bed->getSpots())
+    {
+        spots += spot->flower ? " " + spot->flower->getContentName() : std::string(" -");
+        if (spot->decoration)
+            spots += "+" + spot->decoration->getContentName();
+    }
+    return spots;
 }
 
 /** Everything the saved farm keeps, in a fixed order and form. Not in it,
@@ -158,6 +179,50 @@ std::string dumpSavedFarm(const Farm& farm, WorkUnderWay underWay)
             workplace->getType() == Game::Workplace::WT_BUILDING)
             dumpWorkplace(out, *workplace, underWay);
     }
+    for (const Game::TileContentPlan* plan : farm.getTileContentManager()->getPlans())
+    {
+        out << "plan " << plan->getType() << " tiles";
+        for (const Game::Tile* tile : plan->getTiles())
+            out << " " << tile->getFieldSetId() << ":" << tile->getX() << "," << tile->getY();
+        const Game::TileContent* content = plan->getContent();
+        if (!content)
+        {
+            out << " no content\n";
+            continue;
+        }
+        const Game::TileContentProperties* choice = content->getProperties();
+        out << " op " << content->isOperational() << " fit " << content->getFitness() << "/"
+            << content->getMaxFitness() << " item "
+            << (choice && choice->getItem() ? choice->getItem()->name : std::string("-"));
+        if (const auto* park = dynamic_cast<const Game::Park*>(content))
+            out << " park " << park->getTemplateName() << " bed " << dumpBedFlowers(park->getFlowerBed());
+        out << "\n";
+    }
+    const Game::FlowerBedManager& beds = *farm.getFlowerBedManager();
+    out << "flowers " << beds.getFlowerCount() << " decorations " << beds.getDecorationValue() << "\n";
+    for (const Game::FlowerBed* bed : beds.getAllBeds())
+        out << "bed" << dumpBedFlowers(bed) << "\n";
+    // Animals by their home's place, each home's in the order the yard keeps them.
+    std::vector<std::string> animals;
+    for (const auto& yard : farm.getAnimalManager()->getYardManager()->getYards())
+    {
+        std::vector<Game::Animal*> inYard;
+        yard->collectAnimals(inYard, true);
+        for (const Game::Animal* animal : inYard)
+        {
+            std::ostringstream line;
+            const Game::AnimalTraits* traits = animal->getTraits();
+            const Ogre::Quaternion turn = animal->getNode()->getOrientation();
+            line << "animal " << animal->getTypeName() << " at " << animal->getPosition().x << ","
+                 << animal->getPosition().y << " turned " << turn.w << "," << turn.y << " young " << animal->isYoung();
+            if (traits)
+                line << " home " << traits->home << " level " << traits->level << " sex " << traits->sex << " mat "
+                     << traits->materialIndex;
+            animals.push_back(line.str());
+        }
+    }
+    for (const std::string& line : animals)
+        out << line << "\n";
     const Game::Building& house = *farm.getBuilding();
     out << "house level " << house.getLevel() << " site " << (house.getWorkplace() ? "yes" : "no") << " parts";
     for (const int part : {0, 1})
@@ -289,24 +354,6 @@ protected:
         const Game::Job* job = workplace.getJob();
         return job && std::any_of(job->getActivities().begin(), job->getActivities().end(),
                                   [](const Game::Activity* a) { return a->isInProgress() && a->getTime() > 0.0f; });
-    }
-
-    /** Deletes the fixture's farm and, on a new scene as the play state
-        clears it between plays, builds the scenario's farm afresh, ready for
-        a load. */
-    Farm& freshFarm(const std::string& scenario = "greenvale_1")
-    {
-        mpFarm.reset();
-        executor.calls.clear();
-        mpBuilder.reset();
-        // The effects' nodes go with the scene.
-        mpEffects->destroyAllEffects();
-        mpHost.reset();
-        OrvalenTest::clearScenes();
-        mScene = OrvalenTest::createTestScene();
-        mpHost.reset(new OrvalenTest::PresentTestHost(mScene));
-        mpBuilder.reset(new Game::FarmBuilder(&ui, settings()));
-        return build(scenario);
     }
 };
 
@@ -497,34 +544,53 @@ TEST_F(FarmSave, DamagedSavesAreRefusedWithAClearErrorAndTheScenarioStaysPlayabl
 namespace PlayTest
 {
 
-/** The seeds of the saved farm's fuzz target are saved farms of the bundled
-    scenario, fresh and in play; they are stored files of this format and
-    must keep loading. With ORVALEN_WRITE_FARM_SEEDS set the test writes
-    them anew into the corpus folder first. */
-TEST_F(FarmSave, TheStoredSavesOfTheBundledScenarioLoad)
+/** The seeds of the saved farm's fuzz target are saved farms of every
+    bundled scenario as it starts, and of the first story scenario in play;
+    they are stored files of this format and must keep loading, the way the
+    fuzz target reads them, into the farm they name, and save again as they
+    were. With ORVALEN_WRITE_FARM_SEEDS set the test writes them anew into
+    the corpus folder first. */
+TEST_F(FarmSave, TheStoredSavesOfEveryBundledScenarioLoad)
 {
     const std::string corpus = std::string(ORVALEN_SOURCE_DIR) + "/tests/fuzz/corpus/farm_save";
     if (std::getenv("ORVALEN_WRITE_FARM_SEEDS"))
     {
-        Farm& fresh = build();
-        mpBuilder->startUp();
-        std::ofstream(corpus + "/greenvale_1_start") << saveFarm(fresh);
-        std::ofstream(corpus + "/greenvale_1_in_play") << saveFarm(playedFarm());
+        for (const char* name : kBundledScenarioNames)
+        {
+            Farm& fresh = freshFarm(name);
+            mpBuilder->startUp();
+            std::ofstream(corpus + "/" + name + "_start") << writeSavedFarmSeed(name, saveFarm(fresh));
+        }
+        std::ofstream(corpus + "/greenvale_1_in_play") << writeSavedFarmSeed("greenvale_1", saveFarm(playedFarm()));
     }
-    int loaded = 0;
+    std::vector<std::string> loaded;
     for (const auto& entry : std::filesystem::directory_iterator(corpus))
     {
-        if (entry.path().filename().string().rfind("greenvale_1", 0) != 0)
+        const std::string file = entry.path().filename().string();
+        // Other seeds of the corpus are damaged on purpose.
+        const bool stored = std::any_of(std::begin(kBundledScenarioNames), std::end(kBundledScenarioNames),
+                                        [&file](const char* name) { return file.rfind(std::string(name) + "_", 0) == 0; });
+        if (!stored)
             continue;
-        SCOPED_TRACE(entry.path().filename().string());
-        std::ifstream file(entry.path());
-        Farm& farm = freshFarm();
-        farm.load(file);
+        SCOPED_TRACE(file);
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        const SavedFarmSeed seed = readSavedFarmSeed(bytes.str());
+        EXPECT_TRUE(seed.named) << "the stored save names its scenario";
+        EXPECT_EQ(file.rfind(seed.scenario + "_", 0), 0u) << "the file is named after the scenario it holds";
+        Farm& farm = freshFarm(seed.scenario);
+        std::istringstream archive(seed.archive);
+        ASSERT_NO_THROW(farm.load(archive));
         EXPECT_FALSE(farm.getState()->getCharacters().empty());
-        EXPECT_FALSE(farm.getAreaManager()->getAreas().empty());
-        ++loaded;
+        EXPECT_EQ(farm.getAreaManager()->getAreas().size(), farm.getScenario().getAreas().size());
+        EXPECT_EQ(saveFarm(farm), seed.archive) << "the loaded farm saves as it was stored";
+        loaded.push_back(file);
     }
-    EXPECT_EQ(loaded, 2);
+    std::sort(loaded.begin(), loaded.end());
+    EXPECT_EQ(loaded, (std::vector<std::string>{"greenvale_1_in_play", "greenvale_1_start", "greenvale_2_start",
+                                                "greenvale_3_start", "hollow_sandbox_start", "meadow_sandbox_start",
+                                                "ridge_sandbox_start"}));
 }
 
 } // namespace PlayTest

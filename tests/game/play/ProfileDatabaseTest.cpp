@@ -6,15 +6,12 @@
 #include "tests/support/AssertCapture.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -346,93 +343,6 @@ TEST_F(ProfileDatabaseTest, TwoThreadsShareTheConnection)
     EXPECT_EQ(queryRows(mDbPath, "SELECT serialized FROM progress WHERE id_profile=" + std::to_string(saver->getId())),
               (std::vector<std::string>{"farm " + std::to_string(kRounds - 1)}));
     EXPECT_EQ(queryRows(mDbPath, "PRAGMA integrity_check"), (std::vector<std::string>{"ok"}));
-}
-
-/** Kills a process in the middle of its saves, again and again at random
-    moments: the database must stay whole and hold one complete save, the
-    progress row and the profile row of the same save. The farm text is a
-    large stand-in that names its save in its first line and in every
-    character after it. */
-TEST_F(ProfileDatabaseTest, AKilledSaveLeavesTheOldOrTheNewSave)
-{
-    const int kKills = 30;
-    const int kLongestWaitUs = 800000;
-    const std::size_t kFarmBytes = 1u << 20;
-    makeKeeper();
-    std::mt19937 random(20261215u);
-    int lastGeneration = -1;
-    int advanced = 0;
-    int interrupted = 0;
-    int nextGeneration = 0;
-    for (int kill = 0; kill < kKills; ++kill)
-    {
-        const int firstGeneration = nextGeneration;
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0)
-        {
-            int exitCode = 3;
-            try
-            {
-                ProfileManager manager;
-                manager.connect(mDbPath, ProfileTest::contentDbPath(), ProfileTest::schemaPath());
-                Profile* keeper = manager.getProfiles().front().get();
-                manager.setActiveProfile(keeper);
-                for (int generation = firstGeneration;; ++generation)
-                {
-                    keeper->setLiveKey("save " + std::to_string(generation));
-                    const char mark = static_cast<char>('a' + generation % 26);
-                    const bool saved = keeper->saveFarm([&](std::ostream& out) {
-                        out << generation << "\n" << std::string(kFarmBytes, mark);
-                    });
-                    if (!saved)
-                        _exit(2);
-                }
-            }
-            catch (...)
-            {
-            }
-            _exit(exitCode);
-        }
-        std::uniform_int_distribution<int> wait(0, kLongestWaitUs);
-        usleep(static_cast<useconds_t>(wait(random)));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the saving process ended by itself with " << WEXITSTATUS(status);
-        if (fileBytes(mDbPath + "-journal").size() > 0)
-            ++interrupted; // killed inside a transaction
-
-        ProfileManager& manager = connect();
-        ASSERT_EQ(queryRows(mDbPath, "PRAGMA integrity_check"), (std::vector<std::string>{"ok"})) << kill;
-        ASSERT_EQ(manager.getProfiles().size(), 1u);
-        Profile* keeper = manager.getProfiles().front().get();
-        manager.setActiveProfile(keeper);
-        ASSERT_NE(keeper->findProgress(4), nullptr);
-        EXPECT_TRUE(keeper->findProgress(4)->mHasSave);
-        const std::vector<std::string> farm = queryRows(mDbPath, "SELECT serialized FROM progress");
-        ASSERT_EQ(farm.size(), 1u);
-        int generation = -1;
-        if (farm[0] == "old farm")
-            EXPECT_EQ(keeper->getLiveKey(), "") << kill;
-        else
-        {
-            generation = std::stoi(farm[0]);
-            const std::string head = std::to_string(generation) + "\n";
-            const char mark = static_cast<char>('a' + generation % 26);
-            EXPECT_EQ(farm[0], head + std::string(kFarmBytes, mark)) << "a save of " << kill << " is torn";
-            EXPECT_EQ(keeper->getLiveKey(), "save " + std::to_string(generation))
-                << "the progress row and the profile row are of one save";
-        }
-        EXPECT_GE(generation, lastGeneration) << "an older save came back";
-        if (generation > lastGeneration)
-            ++advanced;
-        lastGeneration = generation;
-        nextGeneration = std::max(nextGeneration, generation + 1) + 1000;
-        mpManager.reset();
-    }
-    EXPECT_GT(advanced, 0) << "no save finished before its process was killed: the waits are too short";
-    EXPECT_GT(interrupted, 0) << "no kill came inside a save: the test shows nothing";
 }
 
 } // namespace

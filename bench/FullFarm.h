@@ -1,0 +1,316 @@
+#pragma once
+
+// The full farm of the farm benchmarks: the story scenario on the largest
+// bundled farm, built by the farm builder and started up, every free tile of
+// every field set planned (corrals, coops, fields and patches in turn, built
+// at once), the family joined by servants up to kFullFarmWorkers workers,
+// and kFullFarmAnimals animals bought into the corrals and coops. The
+// executor of a benchmark run feeds everyone at the night, ends each fade at
+// once and closes the end-of-year window as soon as it opens.
+
+#include "bench/FarmBenchEngine.h"
+#include "game/animal/AnimalFactory.h"
+#include "game/animal/AnimalManager.h"
+#include "game/building/Prop.h"
+#include "game/building/PropManager.h"
+#include "game/content/Area.h"
+#include "game/content/TileContent.h"
+#include "game/content/TileContentManager.h"
+#include "game/content/TileContentPlan.h"
+#include "game/content/TileContentProperties.h"
+#include "game/core/GameplayHub.h"
+#include "game/design/GameDesignData.h"
+#include "game/entity/CharacterTraits.h"
+#include "game/play/Farm.h"
+#include "game/play/FarmBuilder.h"
+#include "game/play/ScenarioExecutor.h"
+#include "game/play/ScenarioState.h"
+#include "game/terrain/FieldSet.h"
+#include "game/terrain/Terrain.h"
+#include "game/work/WorkManager.h"
+#include "game/work/Worker.h"
+#include "game/work/Workplace.h"
+
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace OrvalenBench
+{
+
+/// The story scenario on the largest bundled farm (the most tiles).
+const char* const kFullFarmScenario = "greenvale_3";
+const int kFullFarmWorkers = 60;
+const int kFullFarmAnimals = 50;
+/// The night's timed event of a benchmark year, which feeds everyone.
+const int kBenchNightEvent = 5;
+
+/** The executor of a benchmark farm: a worker for every character, the
+    night event that feeds everyone, the season's clean-up; fades end at
+    once and the end-of-year window is closed as soon as it opens. */
+class BenchExecutor : public Game::ScenarioExecutor, public Game::ScenarioListener
+{
+public:
+    explicit BenchExecutor(Game::Farm& farm) : mFarm(farm), mState(*farm.getState())
+    {
+        mState.setExecutor(this);
+        mState.addScenarioListener(this);
+    }
+    ~BenchExecutor() override
+    {
+        mState.removeScenarioListener(this);
+        mState.setExecutor(nullptr);
+    }
+    BenchExecutor(const BenchExecutor&) = delete;
+    BenchExecutor& operator=(const BenchExecutor&) = delete;
+
+    void refreshWell() override {}
+    void addWorkerFor(Game::CharacterTraits* traits) override { mFarm.getWorkManager()->createWorker(traits); }
+    void rebuildPortraits() override {}
+    void refreshPortraits() override {}
+    void showEndOfYear() override
+    {
+        ++yearsClosed;
+        endOfYearOpen = true;
+    }
+    void showScenarioFailed() override { failed = true; }
+    void showScenarioCompleted() override {}
+    void showMoney(int, const Ogre::Vector3&) override {}
+    void showPoints(int, const Ogre::Vector3&) override {}
+    void playScenarioEvent(Game::ScenarioEvent* event) override
+    {
+        if (event->type != kBenchNightEvent)
+            return;
+        Game::GameplayHub& hub = Game::GameplayHub::single();
+        for (const auto& traits : mState.getCharacters())
+            hub.fireFoodEaten(traits.get(), nullptr, 0);
+    }
+    void setWellState(int) override {}
+    void spawnGuests() override {}
+    void hireGuest(Game::Guest*) override {}
+    void startSeasonFade() override {}
+    void endSeasonFade() override { mState.onFadeOutFinished(); }
+    void tallySalverFood() override {}
+
+    void onSeasonStarted(const Game::SeasonInfo&) override
+    {
+        ++seasonsStarted;
+        mState.getTimedEvents().emplace_back(
+            new Game::ScenarioEvent{"", Game::ScenarioState::kNightClock, kBenchNightEvent, false});
+    }
+    void onSeasonEnded(const Game::SeasonInfo&) override
+    {
+        ++seasonsEnded;
+        Game::WorkManager& work = *mFarm.getWorkManager();
+        work.resetDay();
+        Game::PropManager& props = *mFarm.getPropManager();
+        for (const char* type : {"salver", "food_stack"})
+        {
+            std::list<Game::Prop*> found;
+            props.findPropsOfType(type, found);
+            for (Game::Prop* prop : found)
+                props.deleteProp(prop);
+        }
+        work.wakeWorkers();
+    }
+
+    int seasonsStarted = 0;
+    int seasonsEnded = 0;
+    int yearsClosed = 0;
+    bool endOfYearOpen = false;
+    bool failed = false;
+
+private:
+    Game::Farm& mFarm;
+    Game::ScenarioState& mState;
+};
+
+/// What the full farm holds once it is filled.
+struct FullFarmCounts
+{
+    int workers = 0;
+    int animals = 0;
+    int plannedTiles = 0;
+    int tiles = 0;
+
+    /// Whether the farm has all its workers and animals and every tile planned.
+    bool isFull() const
+    {
+        return workers == kFullFarmWorkers && animals == kFullFarmAnimals && plannedTiles == tiles;
+    }
+    std::string describe() const
+    {
+        return std::to_string(workers) + " workers, " + std::to_string(animals) + " animals, " +
+               std::to_string(plannedTiles) + " of " + std::to_string(tiles) + " tiles planned";
+    }
+};
+
+/** Every field set planned: the wild land of the locked areas cleared and
+    the areas opened, then every free tile planned, two tiles along x for a
+    corral where they are free, then a coop, a field of two, a patch, in turn;
+    the roads between the plans are opened as the plan tool leaves them.
+    Counts the field sets' tiles and those planned. */
+inline void planEveryFieldSet(Game::Farm& farm, FullFarmCounts& counts)
+{
+    Game::TileContentManager& contents = *farm.getTileContentManager();
+    std::vector<Game::TileContentPlan*> wild;
+    for (Game::TileContentPlan* plan : contents.getPlans())
+        if (plan->getType() == Game::TC_WILD)
+            wild.push_back(plan);
+    for (Game::TileContentPlan* plan : wild)
+        contents.removePlan(plan);
+    for (const auto& area : farm.getAreaManager()->getAreas())
+        if (!area->isUnlocked())
+            area->setUnlocked(true);
+    Game::GameDesignData& data = Game::GameDesignData::single();
+    const Game::TileContentType kinds[] = {Game::TC_CORRAL, Game::TC_COOP, Game::TC_FIELD, Game::TC_PATCH};
+    const char* items[] = {"cow_brown", "hen_white", "wheat", "carrot"};
+    int turn = 0;
+    for (Game::FieldSet* set : farm.getTerrain()->getFieldSets())
+    {
+        for (Game::Tile* tile : set->getTiles())
+        {
+            if (tile->getPlan())
+                continue;
+            for (int attempt = 0; attempt < 4; ++attempt, ++turn)
+            {
+                const Game::TileContentType type = kinds[turn % 4];
+                std::vector<Game::Tile*> tiles = {tile};
+                Game::Tile* next = tile->getNeighbour(0);
+                if ((type == Game::TC_CORRAL || type == Game::TC_FIELD) && next && !next->getPlan() &&
+                    next->getFieldSet() == set)
+                    tiles.push_back(next);
+                try
+                {
+                    // The homes take their animals when they are bought, the crops their item now.
+                    Game::TileContentProperties* properties = nullptr;
+                    if (type == Game::TC_FIELD || type == Game::TC_PATCH)
+                    {
+                        properties = new Game::TileContentProperties;
+                        properties->setItem(data.getContentType(items[turn % 4]));
+                    }
+                    contents.createPlan(tiles, type, properties, true);
+                    ++turn;
+                    break;
+                }
+                catch (const std::exception&)
+                {
+                    // A shape the kind does not allow: the next kind.
+                }
+            }
+        }
+    }
+    farm.getTerrain()->refreshRoads();
+    for (Game::FieldSet* set : farm.getTerrain()->getFieldSets())
+        for (const Game::Tile* tile : set->getTiles())
+        {
+            ++counts.tiles;
+            counts.plannedTiles += tile->getPlan() ? 1 : 0;
+        }
+}
+
+/// Animals bought into the corrals and coops in turn, up to the count.
+inline int buyAnimals(Game::Farm& farm, Game::PickableRegistry* picking, int count)
+{
+    Game::AnimalFactory& factory = *farm.getAnimalManager()->getFactory();
+    std::vector<Game::TileContentPlan*> homes;
+    for (Game::TileContentPlan* plan : farm.getTileContentManager()->getPlans())
+        if (plan->getType() == Game::TC_CORRAL || plan->getType() == Game::TC_COOP)
+            homes.push_back(plan);
+    int bought = 0;
+    bool room = true;
+    while (bought < count && room && !homes.empty())
+    {
+        room = false;
+        for (Game::TileContentPlan* home : homes)
+        {
+            if (bought == count)
+                break;
+            const char* item = home->getType() == Game::TC_CORRAL ? "cow_brown" : "hen_white";
+            if (factory.createAnimalOfSpecies(picking, home, item))
+            {
+                ++bought;
+                room = true;
+            }
+        }
+    }
+    return bought;
+}
+
+/// The characters of the full farm beyond the family: servants in working clothes.
+inline void hireServants(Game::ScenarioState& state, int workers)
+{
+    for (int i = static_cast<int>(state.getCharacters().size()); i < workers; ++i)
+    {
+        std::unique_ptr<Game::CharacterTraits> t(new Game::CharacterTraits);
+        t->setName("Servant" + std::to_string(i));
+        t->setRole(Game::CR_SERVANT);
+        t->setMale(true);
+        t->setAgeGroup(Game::A_ADULT);
+        t->setBody("mlaborer1");
+        t->setHead("mhead1");
+        t->setHair("hair2");
+        t->setHairColour("color3");
+        t->setHat("hat3");
+        t->setClothes("clothes2");
+        t->setBaseAttributes(5, 5, 8);
+        t->updateAttributes();
+        state.addCharacter(std::move(t));
+    }
+}
+
+/// Sends every free worker to a workplace whose job has room, as the player does.
+inline int sendFreeWorkers(Game::WorkManager& work)
+{
+    int sent = 0;
+    for (Game::Worker* worker : work.getWorkers())
+    {
+        if (!worker->isFree() || !worker->getQueuedAssignments().empty())
+            continue;
+        for (Game::Workplace* place : work.getWorkplaces())
+        {
+            const int type = place->getType();
+            if (type == Game::Workplace::WT_KITCHEN || type == Game::Workplace::WT_PROP || !place->getJob() ||
+                place->isFull())
+                continue;
+            std::string reason;
+            if (!work.canWorkerDoJob(worker, place->getJob(), reason))
+                continue;
+            if (Game::WorkerAssignment* assignment = place->createWorkerAssignment())
+            {
+                worker->pushAssignment(assignment);
+                worker->cancelAssignment(true);
+                ++sent;
+                break;
+            }
+        }
+    }
+    return sent;
+}
+
+/** Starts the scenario's farm up, fills it when asked (every field set
+    planned, the animals bought, servants hired) and starts the session; the
+    executor must be attached. The farmer never runs short of money, so a
+    year is closed and not failed for debt. */
+inline FullFarmCounts startFarm(Game::Farm& farm, Game::FarmBuilder& builder, Game::PickableRegistry* picking,
+                                bool full)
+{
+    FullFarmCounts counts;
+    Game::ScenarioState& state = *farm.getState();
+    builder.startUp();
+    if (full)
+    {
+        planEveryFieldSet(farm, counts);
+        counts.animals = buyAnimals(farm, picking, kFullFarmAnimals);
+    }
+    state.setCash(1000000);
+    state.introduceCharacters();
+    if (full)
+        hireServants(state, kFullFarmWorkers);
+    counts.workers = static_cast<int>(farm.getWorkManager()->getWorkers().size());
+    state.startSession();
+    return counts;
+}
+
+} // namespace OrvalenBench
