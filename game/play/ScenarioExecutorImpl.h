@@ -7,6 +7,7 @@
 
 #include <OgrePrerequisites.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
@@ -16,10 +17,12 @@ namespace Game
 class AppConfig;
 class Farm;
 class Interface;
+class ManagerTool;
 class PortraitManager;
 class ScenarioState;
 class ScreenFader;
 class SoundManager;
+class UIActivityFactory;
 class Worker;
 
 /** Carries out what the scenario state decides: it is the state's link to
@@ -115,6 +118,16 @@ public:
     void onWidgetClosed(VelGui::Widget* widget) override;
 
 private:
+    /// The interface's exit request back to the main menu.
+    static const int kExitToMenu = 1;
+
+    Interface* ui() const;
+    /// The interface's window factory, or null.
+    UIActivityFactory* windows() const;
+    /// The manager tool when it is the active tool, else null.
+    ManagerTool* activeManagerTool() const;
+    /// Who is in bed at nightfall without being sent: a mother caring for the newborn, the babies.
+    int countAlreadyInBed() const;
     /// The night's bedtime for one frame.
     void sendFamilyToBed();
     /// A worker for every child without one; new bodies for those that grew.
@@ -146,6 +159,7 @@ private:
     bool mEndOfYearPending = false;                     ///< no window: the year goes on once the save is written
     bool mScorePosted = false;                          ///< the scenario's score went out
     std::thread mAutosave;                              ///< the year-end save, until joined
+    std::atomic<bool> mAutosaveDone{true};              ///< set by the save's thread as it ends
 };
 
 } // namespace Game
