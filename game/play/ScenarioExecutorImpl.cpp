@@ -597,11 +597,9 @@ void ScenarioExecutorImpl::addSeasonEvents(const SeasonInfo& season)
     add(ambient + "2.ogg", kAmbientSwitchClock, kEventLoopIn);
     add(ambient + "2.ogg", kAmbientLateClock, kEventFadeOut);
     add(ambient + "3.ogg", kAmbientLateClock, kEventLoopIn);
+    // The sky itself (clouds, sun, rain effects) follows the season from the scenario state's season start.
     if (spring)
-    {
         mSounds.startPlayback(mState.getSeasonsPassed() == 0 ? kSoundNewStory : kSoundSpring, 0.0f, false);
-        applySpringWeather();
-    }
     else
     {
         mSounds.startPlayback(kSoundSummer, 0.0f, false);
@@ -610,11 +608,6 @@ void ScenarioExecutorImpl::addSeasonEvents(const SeasonInfo& season)
     add(kSoundEvening, kEveningThemeClock, kEventPlayOnce);
     add("", ScenarioState::kMealTimeClock, kEventGuestsLeave);
     add("", ScenarioState::kNightClock, kEventNight);
-}
-
-void ScenarioExecutorImpl::applySpringWeather()
-{
-    // The sky itself (clouds, sun, rain effects) follows the season from the scenario state's season start.
 }
 
 void ScenarioExecutorImpl::applySummerWeather(const SeasonInfo& season)
@@ -867,8 +860,13 @@ void ScenarioExecutorImpl::onFastForwardChanged(bool on)
 
 void ScenarioExecutorImpl::onWidgetClosed(VelGui::Widget* widget)
 {
-    if (widget && widget->getName() == kEndOfYearWindowName)
+    if (!widget || widget->getName() != kEndOfYearWindowName)
+        return;
+    // The farm stands still until its save is written.
+    if (mAutosaveDone)
         mState.endSpring();
+    else
+        mEndOfYearPending = true;
 }
 
 } // namespace Game

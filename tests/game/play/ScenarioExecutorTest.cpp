@@ -569,12 +569,22 @@ TEST_F(ScenarioExecutor, TheSeasonEndClearsTheDayAndTheNightFadesTheMusicOut)
 
 TEST_F(ScenarioExecutor, TheYearEndSaveRunsOnAThreadWithTheFlagUpFirstAndTheYearGoesOnOnceItIsWritten)
 {
-    // Without the end-of-year window (the game has none yet) and with it.
-    for (bool window : {false, true})
+    const struct
     {
-        SCOPED_TRACE(window ? "with the window" : "without a window");
+        const char* name;
+        bool window;      ///< the end-of-year window opens
+        bool closedEarly; ///< and is closed while the save still runs
+    } cases[] = {
+        {"without a window (the game has none yet)", false, false},
+        {"with the window closed after the save", true, false},
+        {"with the window closed while saving", true, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
         HeldProfile held;
-        if (window)
+        windows.calls.clear();
+        if (c.window)
             attachInterfaceParts();
         Game::Farm& farm = startFarm();
         Game::ScenarioState& state = *farm.getState();
@@ -590,22 +600,24 @@ TEST_F(ScenarioExecutor, TheYearEndSaveRunsOnAThreadWithTheFlagUpFirstAndTheYear
         ASSERT_TRUE(held.waitForStart());
         EXPECT_TRUE(held.flagUpAtStart);
         EXPECT_TRUE(mpExecutor->isAutosaveRunning());
-        EXPECT_EQ(window ? 1 : 0, static_cast<int>(std::count(windows.calls.begin(), windows.calls.end(), "endOfYear")));
+        EXPECT_EQ(std::count(windows.calls.begin(), windows.calls.end(), "endOfYear"), c.window ? 1 : 0);
 
-        // While the save runs the farm stands still and the year waits.
+        // While the save runs the farm stands still and the year waits, even for a closed window.
+        NamedWidget endOfYear("EoY");
+        if (c.closedEarly)
+            mpExecutor->onWidgetClosed(&endOfYear);
         for (int i = 0; i < 5; ++i)
             mpExecutor->update(kFadeFrameSeconds);
         EXPECT_TRUE(state.isTimeFrozen());
         EXPECT_EQ(state.getSeason(), 1);
 
         held.release();
-        if (window)
+        if (c.window && !c.closedEarly)
         {
             mpExecutor->waitForAutosave();
             for (int i = 0; i < 5; ++i)
                 mpExecutor->update(kFadeFrameSeconds);
-            EXPECT_EQ(state.getSeason(), 1) << "the window holds the year until it is closed";
-            NamedWidget endOfYear("EoY");
+            EXPECT_EQ(state.getSeason(), 1) << "the open window holds the year";
             mpExecutor->onWidgetClosed(&endOfYear);
         }
         ASSERT_TRUE(runUntilSeasonRuns(farm, 1, 200));
@@ -613,8 +625,8 @@ TEST_F(ScenarioExecutor, TheYearEndSaveRunsOnAThreadWithTheFlagUpFirstAndTheYear
         EXPECT_EQ(held.saves.load(), 1);
         EXPECT_FALSE(held.isSaving());
         EXPECT_FALSE(mpExecutor->isAutosaveRunning()) << "joined";
+        EXPECT_EQ(mpExecutor->count("endSeasonFade"), 2) << "the year went on once";
         dropFarm();
-        windows.calls.clear();
     }
 }
 
