@@ -326,16 +326,19 @@ TEST_F(ScenarioExecutor, TheNightSendsTheFamilyToBedAndTheDayEndsOnceAllAreInBed
     const struct
     {
         const char* name;
-        bool servant;   ///< a servant lives on the farm
-        bool newborn;   ///< the season starts with a newborn and its mother caring for it
-        bool endsEarly; ///< the season ends at the first step after the last one went to bed
-        int inBed;      ///< who counts as in bed at the end
+        bool servant;    ///< a servant lives on the farm
+        bool newborn;    ///< the season starts with a newborn and its mother caring for it
+        bool motherLeft; ///< the mother has left the farm before the birth
+        bool endsEarly;  ///< the season ends at the first step after the last one went to bed
+        int inBed;       ///< who counts as in bed at the end
     } cases[] = {
-        {"the family", false, false, true, 2},
+        {"the family", false, false, false, true, 2},
         // The mother stays with the newborn: she and the baby in its cradle count as in bed.
-        {"a newborn with its mother", false, true, true, 3},
+        {"a newborn with its mother", false, true, false, true, 3},
+        // No one to care for the baby: the care is skipped with a warning, the baby sleeps in its cradle.
+        {"a newborn whose mother has left", false, true, true, true, 2},
         // Servants count in the house but are never sent to bed: the day runs to its end.
-        {"a servant", true, false, false, 2},
+        {"a servant", true, false, false, false, 2},
     };
     for (const auto& c : cases)
     {
@@ -350,8 +353,19 @@ TEST_F(ScenarioExecutor, TheNightSendsTheFamilyToBedAndTheDayEndsOnceAllAreInBed
         }
         if (c.newborn)
             state.setMaternityState(Game::ScenarioState::MS_PREGNANT);
+        if (c.motherLeft)
+        {
+            Game::Worker* mother = findWorker(farm, false);
+            ASSERT_NE(mother, nullptr);
+            farm.getWorkManager()->removeWorker(mother, false);
+        }
         state.startSession();
-        if (c.newborn)
+        if (c.motherLeft)
+        {
+            EXPECT_EQ(findWorker(farm, false), nullptr);
+            EXPECT_NE(logText().find("No mother on the farm to care for the baby: baby care skipped"), std::string::npos);
+        }
+        else if (c.newborn)
         {
             ASSERT_EQ(state.getMaternityState(), Game::ScenarioState::MS_NEWBORN);
             Game::Worker* mother = findWorker(farm, false);
@@ -527,8 +541,9 @@ TEST_F(ScenarioExecutor, AHiredLabourerBecomesAWorkerSelectedByTheManagerToolOnl
     // At the season's end the labourer is dismissed and the portraits drawn anew.
     portraits.calls.clear();
     ASSERT_TRUE(changeSeason(farm));
-    EXPECT_EQ(farm.getWorkManager()->findWorkerByTraits(hired), nullptr);
     EXPECT_EQ(farm.getWorkManager()->getWorkers().size(), workers);
+    EXPECT_EQ(state.getCharacters().size(), characters) << "the labourer left the scenario's people too";
+    EXPECT_EQ(state.countAvailableAdults(), 2) << "the kitchen cooks for the family only";
     EXPECT_EQ(managerTool.selected, nullptr);
     ASSERT_FALSE(portraits.calls.empty());
     EXPECT_EQ(portraits.calls.front(), "clear");
