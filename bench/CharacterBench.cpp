@@ -8,16 +8,18 @@
 //    its vertices. Argument 1 draws the figures with their own materials
 //    (skinned by the vertex program where the render system can), 0 with
 //    only their fallback technique, skinned on the CPU as on a render system
-//    without programs, and 2 with their own materials but every head on its
-//    mesh's material instead of the private copy each figure makes of it
-//    (what those copies cost the frame; the heads look the same until a
-//    copy's parameters change). Counters, per frame, in milliseconds of the main
+//    without programs, and 2 as 1 but with every figure's head on a private
+//    copy of its materials, as when each face has been changed (what such
+//    copies cost the frame; the figures share their head's materials until a
+//    face changes, and the copies look the same until their parameters do).
+//    Counters, per frame, in milliseconds of the main
 //    thread's CPU time (other programs on the machine do not count):
 //    "update_ms", "poses_skin_ms" (the search), "cpu_ms" (the two),
 //    "frame_cpu_ms" (the whole frame: the update, the search and handing the
 //    queued objects to the render system, with the driver's own work on this
-//    thread, which a software renderer makes large) and "hardware" (the share
-//    of bodies the engine skins in the vertex program).
+//    thread, which a software renderer makes large), "hardware" (the share
+//    of bodies the engine skins in the vertex program) and "head_materials"
+//    (the distinct materials the heads are drawn with).
 // The window needs a display (Xvfb works); without one the engine is
 // headless and only the update is measured.
 
@@ -35,6 +37,7 @@
 #include <ctime>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -151,15 +154,26 @@ public:
         }
     }
 
-    /// Puts every head back on its mesh's materials, shared by all figures.
-    void shareHeadMaterials()
+    /// Gives every figure's head its own copy of each of its materials.
+    void ownHeadMaterials()
     {
         for (Game::Character* chr : mFigures)
         {
-            Ogre::Entity* head = chr->getHeadEntity();
-            for (unsigned i = 0; i < head->getNumSubEntities(); ++i)
-                head->getSubEntity(i)->setMaterialName(head->getMesh()->getSubMesh(i)->getMaterialName());
+            for (unsigned i = 0; i < chr->getHeadEntity()->getNumSubEntities(); ++i)
+                chr->ownHeadMaterial(i);
         }
+    }
+
+    /// The distinct materials the figures' heads are drawn with.
+    size_t headMaterialCount() const
+    {
+        std::set<const Ogre::Material*> materials;
+        for (const Game::Character* chr : mFigures)
+        {
+            for (const Ogre::SubEntity* sub : chr->getHeadEntity()->getSubEntities())
+                materials.insert(sub->getMaterial().get());
+        }
+        return materials.size();
     }
 
     /// The share of the bodies that the engine skins in the vertex program.
@@ -237,7 +251,7 @@ void BM_DrawCharacters(benchmark::State& state)
     if (state.range(0) == 0)
         crowd.useFallbackTechniques();
     else if (state.range(0) == 2)
-        crowd.shareHeadMaterials();
+        crowd.ownHeadMaterials();
     Ogre::SceneManager* scene = crowd.scene();
     scene->setAmbientLight(Ogre::ColourValue(0.6f, 0.6f, 0.6f));
     Ogre::Light* light = scene->createLight();
@@ -279,6 +293,7 @@ void BM_DrawCharacters(benchmark::State& state)
     state.counters["cpu_ms"] = perFrame(update + search.total);
     state.counters["frame_cpu_ms"] = perFrame(frame);
     state.counters["hardware"] = crowd.hardwareShare();
+    state.counters["head_materials"] = static_cast<double>(crowd.headMaterialCount());
 }
 BENCHMARK(BM_DrawCharacters)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 

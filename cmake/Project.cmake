@@ -30,8 +30,10 @@ endif()
 
 # A float converted to an integer that cannot hold it is undefined behaviour
 # that -fsanitize=undefined does not look for: it is added by name. The
-# sanitizers' code runs at -O1: unoptimised, their checks make the tests
-# several times slower, and -O1 keeps the stacks and lines readable.
+# sanitizers' build is unoptimised: optimising the instrumented code took
+# half of that build's time, and the tests ran no faster for it (most of
+# their time goes to the engine and to starting processes). The warnings
+# that need the optimiser come from the optimised build.
 set(ORVALEN_SANITIZER_COMPILE_OPTIONS -fsanitize=address,undefined,float-cast-overflow
   -fno-omit-frame-pointer -fno-sanitize-recover=undefined,float-cast-overflow)
 set(ORVALEN_SANITIZER_LINK_OPTIONS -fsanitize=address,undefined,float-cast-overflow)
@@ -40,7 +42,7 @@ if(ORVALEN_SANITIZE)
   if(CMAKE_BUILD_TYPE STREQUAL "Debug")
     # Line tables only: enough for the sanitizers' stacks, and the build
     # takes far less time than with full debugging information.
-    add_compile_options(-O1 -g1)
+    add_compile_options(-O0 -g1)
   endif()
   # The sanitizers' checks make GCC see values "maybe used uninitialised" where
   # none is (inside std::regex, for one); the optimised build keeps the warning.
@@ -64,7 +66,7 @@ function(orvalen_build_tool target)
   if(NOT _compile)
     set(_compile "")
   endif()
-  list(REMOVE_ITEM _compile ${ORVALEN_SANITIZER_COMPILE_OPTIONS} -O1)
+  list(REMOVE_ITEM _compile ${ORVALEN_SANITIZER_COMPILE_OPTIONS} -O0)
   list(APPEND _compile -O2)
   get_target_property(_link ${target} LINK_OPTIONS)
   if(NOT _link)

@@ -85,9 +85,11 @@ Character::Character(CharacterManager* manager) : mManager(manager), mScaleFader
 Character::~Character()
 {
     for (const Ogre::MaterialPtr& material : mHeadMaterials)
-        Ogre::MaterialManager::getSingleton().remove(material);
+    {
+        if (material)
+            Ogre::MaterialManager::getSingleton().remove(material);
+    }
     mHeadMaterials.clear();
-    mHeadProgramParameters.clear();
 
     Ogre::SceneManager* scene = sceneManager();
     if (mAttachments)
@@ -192,24 +194,38 @@ void Character::setup(Model* model, const CharacterTraits* traits)
         mPoseState = mBodyEntity->getAnimationState("pose");
         mPoseState->setEnabled(true);
         mPoseState->setWeight(0.0f);
-        for (unsigned i = 0; i < mHeadEntity->getNumSubEntities(); ++i)
-        {
-            Ogre::SubEntity* part = mHeadEntity->getSubEntity(i);
-            const Ogre::MaterialPtr& original = part->getMaterial();
-            Ogre::MaterialPtr clone = original->clone(original->getName() + uniqueName());
-            part->setMaterial(clone);
-            mHeadMaterials.push_back(clone);
-            clone->load();
-            Ogre::Technique* technique = clone->getBestTechnique();
-            Ogre::Pass* pass = technique && technique->getNumPasses() > 0 ? technique->getPass(0) : nullptr;
-            if (pass && pass->isProgrammable() && pass->hasFragmentProgram())
-                mHeadProgramParameters.push_back(pass->getFragmentProgramParameters());
-        }
     }
 
     mPickBox.reset(new OBB);
     mPickBox->setHalfSizes(kPickBoxHalfSizes);
     updatePickBox();
+}
+
+Ogre::MaterialPtr Character::ownHeadMaterial(unsigned part)
+{
+    if (!mHeadEntity || part >= mHeadEntity->getNumSubEntities())
+        return Ogre::MaterialPtr();
+    mHeadMaterials.resize(mHeadEntity->getNumSubEntities());
+    Ogre::MaterialPtr& own = mHeadMaterials[part];
+    if (!own)
+    {
+        Ogre::SubEntity* subEntity = mHeadEntity->getSubEntity(part);
+        const Ogre::MaterialPtr& shared = subEntity->getMaterial();
+        own = shared->clone(shared->getName() + uniqueName());
+        own->load();
+        subEntity->setMaterial(own);
+    }
+    return own;
+}
+
+Ogre::GpuProgramParametersSharedPtr Character::getHeadProgramParameters(unsigned part)
+{
+    const Ogre::MaterialPtr own = ownHeadMaterial(part);
+    Ogre::Technique* technique = own ? own->getBestTechnique() : nullptr;
+    Ogre::Pass* pass = technique && technique->getNumPasses() > 0 ? technique->getPass(0) : nullptr;
+    if (pass && pass->isProgrammable() && pass->hasFragmentProgram())
+        return pass->getFragmentProgramParameters();
+    return Ogre::GpuProgramParametersSharedPtr();
 }
 
 void Character::setVisible(bool visible)

@@ -148,11 +148,17 @@ public:
     Ogre::Entity* getToolEntity(bool left) const { return left ? mLeftToolEntity : mRightToolEntity; }
     Ogre::Node* getToolNode(bool left) const { return left ? mLeftToolNode : mRightToolNode; }
     Ogre::AnimationState* getPoseState() const { return mPoseState; }
+    /** The head part's material for this figure alone. Heads of one look
+        share their mesh's materials, so that a crowd draws its faces with a
+        few passes; the first call copies the part's material, puts the copy
+        on the part and keeps it until the figure goes, and later calls return
+        the same copy. Parts past the head's last give null. */
+    Ogre::MaterialPtr ownHeadMaterial(unsigned part);
+    /// The fragment-program parameters of the main pass of the part's own
+    /// material (made as by ownHeadMaterial); null when that pass has none.
+    Ogre::GpuProgramParametersSharedPtr getHeadProgramParameters(unsigned part);
+    /// The figure's own head materials by part; null where a part wears the shared one.
     const std::vector<Ogre::MaterialPtr>& getHeadMaterials() const { return mHeadMaterials; }
-    const std::vector<Ogre::GpuProgramParametersSharedPtr>& getHeadProgramParameters() const
-    {
-        return mHeadProgramParameters;
-    }
     AnimationWeightFader* getWeightFader() const { return mWeightFader.get(); }
     ScaleFader& getScaleFader() const { return *mScaleFader; }
 
@@ -183,8 +189,7 @@ private:
     Ogre::SceneNode* mCarryNode = nullptr;         ///< holds the carried object
     Ogre::Entity* mCarriedEntity = nullptr;        ///< not owned; or null
     Ogre::AnimationState* mPoseState = nullptr;    ///< "pose" of an adult body; null for children
-    std::vector<Ogre::MaterialPtr> mHeadMaterials; ///< private clones of the head's materials (adults)
-    std::vector<Ogre::GpuProgramParametersSharedPtr> mHeadProgramParameters; ///< fragment parameters of those clones
+    std::vector<Ogre::MaterialPtr> mHeadMaterials; ///< by head part: the figure's own copy, made on demand, or null
     std::unique_ptr<AnimationBlender> mBlender;    ///< of the body entity
     std::unique_ptr<AnimationWeightFader> mWeightFader; ///< the head's "happy"/"angry" pose pair
     std::unique_ptr<ScaleFader> mScaleFader;       ///< shows and hides the tools; updated here

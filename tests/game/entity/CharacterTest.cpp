@@ -115,15 +115,49 @@ TEST_F(CharacterTest, AGrownUpIsBuiltFromItsTraits)
     ASSERT_TRUE(chr->getPoseState());
     EXPECT_TRUE(chr->getPoseState()->getEnabled());
     EXPECT_EQ(0.0f, chr->getPoseState()->getWeight());
-    // Each head part wears its own clone, so that one face can change alone.
-    ASSERT_EQ(chr->getHeadEntity()->getNumSubEntities(), chr->getHeadMaterials().size());
+    // The head wears its mesh's materials, shared with every head of its look.
+    EXPECT_TRUE(chr->getHeadMaterials().empty());
+    const Ogre::MeshPtr& headMesh = chr->getHeadEntity()->getMesh();
     for (unsigned i = 0; i < chr->getHeadEntity()->getNumSubEntities(); ++i)
-        EXPECT_EQ(chr->getHeadMaterials()[i], chr->getHeadEntity()->getSubEntity(i)->getMaterial());
-    EXPECT_EQ(0u, chr->getHeadMaterials()[0]->getName().find("character_mhead1"));
-    EXPECT_NE("character_mhead1", chr->getHeadMaterials()[0]->getName());
+        EXPECT_EQ(headMesh->getSubMesh(i)->getMaterialName(), chr->getHeadEntity()->getSubEntity(i)->getMaterialName());
 
     EXPECT_EQ(Character::kPickBoxHalfSizes, chr->getPickBox().getHalfSizes());
     EXPECT_EQ(Ogre::Vector3(0.0f, 0.9f, 0.0f), chr->getPickBox().getCentre());
+}
+
+TEST_F(CharacterTest, AFigureGetsItsOwnHeadMaterialOnItsFirstChangeOnly)
+{
+    Character* chr = createLabourer();
+    Character* other = createLabourer();
+    Ogre::Entity* head = chr->getHeadEntity();
+    ASSERT_EQ(2u, head->getNumSubEntities());
+    const Ogre::MaterialPtr shared = head->getSubEntity(0)->getMaterial();
+    ASSERT_EQ("character_mhead1", shared->getName());
+    ASSERT_EQ(shared, other->getHeadEntity()->getSubEntity(0)->getMaterial());
+
+    const Ogre::MaterialPtr own = chr->ownHeadMaterial(0);
+    ASSERT_TRUE(own);
+    EXPECT_NE(shared, own);
+    EXPECT_EQ(0u, own->getName().find("character_mhead1"));
+    EXPECT_EQ(own, head->getSubEntity(0)->getMaterial());
+    EXPECT_TRUE(own->isLoaded());
+    // The copy looks as the shared material did.
+    EXPECT_EQ(shared->getNumTechniques(), own->getNumTechniques());
+    EXPECT_EQ(shared->getTechnique(0)->getPass(0)->getDiffuse(), own->getTechnique(0)->getPass(0)->getDiffuse());
+    // Made once; the other part, the other figure and the shared material stay as they were.
+    EXPECT_EQ(own, chr->ownHeadMaterial(0));
+    ASSERT_EQ(2u, chr->getHeadMaterials().size());
+    EXPECT_EQ(own, chr->getHeadMaterials()[0]);
+    EXPECT_FALSE(chr->getHeadMaterials()[1]);
+    EXPECT_EQ("character_eyes", head->getSubEntity(1)->getMaterialName());
+    own->getTechnique(0)->getPass(0)->setDiffuse(Ogre::ColourValue::Red);
+    EXPECT_EQ(shared, other->getHeadEntity()->getSubEntity(0)->getMaterial());
+    EXPECT_NE(Ogre::ColourValue::Red, shared->getTechnique(0)->getPass(0)->getDiffuse());
+    EXPECT_TRUE(other->getHeadMaterials().empty());
+
+    // A part the head does not have has no material to own.
+    EXPECT_FALSE(chr->ownHeadMaterial(2));
+    EXPECT_FALSE(chr->getHeadProgramParameters(2));
 }
 
 TEST_F(CharacterTest, AChildHasHatlessHairAndNeitherPoseNorFaceClones)
@@ -173,7 +207,11 @@ TEST_F(CharacterTest, HairWithoutItsColourSlotKeepsItsMaterials)
 TEST_F(CharacterTest, DestroyingAFigureLeavesNoClonesNodesOrEntities)
 {
     Character* chr = createLabourer();
+    const std::string shared = chr->getHeadEntity()->getSubEntity(0)->getMaterialName();
+    chr->ownHeadMaterial(0);
+    chr->ownHeadMaterial(1);
     const std::vector<Ogre::MaterialPtr> clones = chr->getHeadMaterials();
+    ASSERT_EQ(2u, clones.size());
     const std::string head = chr->getHeadEntity()->getName();
     Ogre::Entity* tool = mScene->createEntity("tool_hoe.mesh");
     chr->attachTool(tool, Character::HT_RIGHT, Ogre::Quaternion::IDENTITY, 1.0f, Ogre::Vector3::ZERO);
@@ -185,6 +223,7 @@ TEST_F(CharacterTest, DestroyingAFigureLeavesNoClonesNodesOrEntities)
 
     for (const Ogre::MaterialPtr& clone : clones)
         EXPECT_FALSE(Ogre::MaterialManager::getSingleton().resourceExists(clone->getName())) << clone->getName();
+    EXPECT_TRUE(Ogre::MaterialManager::getSingleton().resourceExists(shared));
     EXPECT_FALSE(mScene->hasEntity(head));
     EXPECT_EQ(rootChildren - 1, mScene->getRootSceneNode()->numChildren());
     // What was handed over stays its owner's, free of the figure.

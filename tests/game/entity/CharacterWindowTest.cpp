@@ -89,9 +89,16 @@ TEST_F(CharacterWindow, AFigureIsHighlightedOnItsMainPassesAndLeavesNothingBehin
     window.removeAllViewports();
     window.addViewport(camera);
 
-    // The head's clones keep their programmable main pass and its parameters.
-    ASSERT_FALSE(chr->getHeadMaterials().empty());
-    EXPECT_EQ(chr->getHeadMaterials().size(), chr->getHeadProgramParameters().size());
+    // A face made the figure's own keeps its programmable main pass, whose
+    // parameters are the copy's, not the shared material's.
+    const Ogre::GpuProgramParametersSharedPtr face = chr->getHeadProgramParameters(0);
+    ASSERT_TRUE(face);
+    ASSERT_EQ(2u, chr->getHeadMaterials().size());
+    EXPECT_EQ(face, chr->getHeadMaterials()[0]->getBestTechnique()->getPass(0)->getFragmentProgramParameters());
+    Ogre::MaterialPtr shared = Ogre::MaterialManager::getSingleton().getByName("character_mhead2");
+    ASSERT_TRUE(shared);
+    shared->load();
+    EXPECT_NE(face, shared->getBestTechnique()->getPass(0)->getFragmentProgramParameters());
     EXPECT_EQ("character_mhair3_color2", chr->getHairSubEntity()->getMaterialName());
     EXPECT_EQ("character_mhat4", chr->getHatSubEntity()->getMaterialName());
     const std::string shadowMaterial = chr->getShadowEntity()->getSubEntity(0)->getMaterialName();
