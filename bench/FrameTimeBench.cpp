@@ -20,6 +20,7 @@
 // which a view drew no triangle, the farm stepped other than the frames'
 // time asks, or the farm has no worker.
 
+#include "bench/FarmBenchEngine.h"
 #include "game/app/AppRoot.h"
 #include "game/app/Run.h"
 #include "game/core/GameplayHub.h"
@@ -47,6 +48,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -66,24 +68,6 @@ double now()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
-
-/// The game interface of a farm on screen that nobody plays: nothing is picked, no window is up.
-class UnplayedInterface : public Game::Interface
-{
-public:
-    void addPickable(Game::ActiveEntity*, int) override {}
-    void removePickable(Game::ActiveEntity*) override {}
-    void notifyWorkplaceRemoved(Game::Workplace*) override {}
-    void clearHover(Game::ActiveEntity*) override {}
-    void notifyPropRemoved(Game::Prop*) override {}
-    Game::Worker* getSelectedWorker() const override { return nullptr; }
-    void deselectWorker() override {}
-    void setFarm(Game::Farm*) override {}
-    void showCursor() override {}
-    bool isWindowVisible(const std::string&) const override { return false; }
-    void showCriticalNotice(const Ogre::Vector3&, const std::string&, const std::string&) override {}
-    Game::TutorialWidgetsManager* getTutorialWidgetsManager() override { return nullptr; }
-};
 
 /** The executor's part that the frames show: a worker for every character
     and the fades ended at once. */
@@ -243,12 +227,17 @@ private:
         const float reach = std::max(ground.getSize().x, ground.getSize().z);
         Ogre::Camera* camera = Game::AppRoot::single().getViewport()->getCamera();
         camera->setFarClipDistance(reach * 3.0f);
-        mView->setNodePosition(middle + Ogre::Vector3(0.0f, reach * 0.8f, reach * 0.45f));
+        const float height = reach * 1.3f;
+        const float back = reach * 0.75f;
+        // The ground's box reaches further north than its grass: the view aims a little south of its middle.
+        mView->setNodePosition(middle + Ogre::Vector3(0.0f, height, back + reach * 0.2f));
         mView->setCameraPosition(Ogre::Vector3::ZERO);
-        mView->setCameraOrientation(Ogre::Quaternion(Ogre::Degree(-60.0f), Ogre::Vector3::UNIT_X));
+        // Looking at the middle along the farm's z axis, whatever way the node turns.
+        const Ogre::Quaternion wanted(Ogre::Radian(-std::atan2(height, back)), Ogre::Vector3::UNIT_X);
+        mView->setCameraOrientation(mView->getCameraNode()->getOrientation().Inverse() * wanted);
     }
 
-    UnplayedInterface mInterface;
+    OrvalenBench::QuietInterface mInterface;
     std::unique_ptr<Game::FarmBuilder> mBuilder;
     std::unique_ptr<Game::Farm> mFarm;
     std::unique_ptr<FrameExecutor> mExecutor;
