@@ -69,6 +69,9 @@ public:
     bool isFarmBuilderOn() const { return mFarmBuilderOn; }
     bool isFailureCheckOn() const { return mFailureCheckOn; }
     bool isNetworkingOn() const { return mNetworkingOn; }
+    /// dev.autosave: the farm is saved at every year end.
+    bool isAutosaveOn() const { return mAutosaveOn; }
+    void setAutosaveOn(bool on) { mAutosaveOn = on; }
     /// The online service and report server, such as "http://host:port";
     /// empty for none. $ORVALEN_SERVICE_HOST replaces the built-in one.
     const std::string& getServiceHost() const { return mServiceHost; }
@@ -113,6 +116,8 @@ public:
 
     const std::string& getBuildOs() const { return mBuildOs; }
     const std::string& getBuildPublisher() const { return mBuildPublisher; }
+    /// A build for phones and tablets (build.os "ios" or "android").
+    bool isMobileBuild() const { return mBuildOs == "ios" || mBuildOs == "android"; }
 
 private:
     enum SettingsFile
@@ -132,6 +137,7 @@ private:
     bool mFarmBuilderOn;     ///< read by the farm builder
     bool mFailureCheckOn;    ///< off: the scenario never tests the hunger failure
     bool mNetworkingOn;      ///< off: the net manager opens no connection
+    bool mAutosaveOn;        ///< dev.autosave; off: the year end saves nothing
 
     std::string mServiceHost;    ///< address of the online service and the report server
     std::string mReferer;        ///< the game's web site, sent with every online request

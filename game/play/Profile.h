@@ -86,12 +86,12 @@ public:
         ends. */
     bool saveFarm(const FarmWriter& writeFarm);
     /// Saves the farm (Farm::save) as above.
-    bool saveFarm(const Farm& farm);
+    bool saveFarm(const Farm& farm) override;
     /** Raises the saving flag; the main thread calls it before it starts
         the autosave thread, so that the window never sees a save that has
         not begun as finished. */
-    void markSaving() { mSaving = true; }
-    bool isSaving() const { return mSaving; }
+    void markSaving() override { mSaving = true; }
+    bool isSaving() const override { return mSaving; }
 
     /** Records the end of the recent scenario with this score and the goals
         reached, keeping the best of old and new; without keepSave the saved

@@ -8,7 +8,8 @@ class Farm;
     points that the farm's work earns, and the progress record of the
     scenario being played. The profile (Profile.h) implements it and the
     profile database keeps it; the scenario state and its goals see only
-    this face. Main thread only. */
+    this face. Main thread only, except saveFarm and isSaving, which the
+    year-end save runs on its own thread while the farm stands still. */
 class ProfileServices
 {
 public:
@@ -26,6 +27,17 @@ public:
     virtual bool hasCurrentScenarioTrophy() const = 0;
     /// Records the current scenario as finished; keepSave keeps the saved farm.
     virtual void finishScenario(Farm* farm, bool keepSave) = 0;
+
+    // The year-end save
+    /** Raises the saving flag; called on the main thread before the save's
+        thread starts, so that nobody sees a save that has not begun as done. */
+    virtual void markSaving() = 0;
+    /// Whether a farm save is under way.
+    virtual bool isSaving() const = 0;
+    /** Stores the farm's save as the current scenario's saved farm. Failures
+        are logged and answered with false; the saving flag is clear
+        afterwards however it ends. */
+    virtual bool saveFarm(const Farm& farm) = 0;
 };
 
 } // namespace Game

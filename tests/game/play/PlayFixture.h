@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
@@ -154,12 +155,34 @@ public:
         ++finished;
         EXPECT_FALSE(keepSave);
     }
+    void markSaving() override { saving = true; }
+    bool isSaving() const override { return saving; }
+    bool saveFarm(const Game::Farm&) override
+    {
+        ++saves;
+        saving = false;
+        return true;
+    }
+
+    /// Back to a fresh profile.
+    void reset()
+    {
+        rank = 0;
+        points = 0;
+        completed = false;
+        trophy = false;
+        finished = 0;
+        saving = false;
+        saves = 0;
+    }
 
     int rank = 0;
     int points = 0;
     bool completed = false;
     bool trophy = false;
     int finished = 0;
+    std::atomic<bool> saving{false};
+    std::atomic<int> saves{0};
 };
 
 class FakeFarm : public Game::FarmFacts
@@ -203,6 +226,26 @@ public:
         notices.push_back(picture);
     }
     Game::TutorialWidgetsManager* getTutorialWidgetsManager() override { return tutorialWidgets; }
+    VelGui::WidgetManager* getWidgetManager() override { return widgetManager; }
+    bool isModalWindowOpen() const override { return modalOpen; }
+    Game::PortraitManager* getPortraitManager() override { return portraits; }
+    Game::UIActivityFactory* getUIActivityFactory() override { return windows; }
+    Game::ManagerTool* getManagerTool() override { return managerTool; }
+    Game::IncomeWidget* getIncomeWidget() override { return income; }
+    Game::StatusWidget* getStatusWidget() override { return status; }
+    Game::OnlineRequests* getOnlineRequests() override { return online; }
+    int getActiveToolType() const override { return activeTool; }
+    void setToolMode(int type, int, Game::ActivateToolParam*, Game::DeactivateToolParam*) override
+    {
+        activeTool = type;
+        calls.push_back("setToolMode " + std::to_string(type));
+    }
+    void clearWorldGuiRegistry() override { calls.push_back("clearWorldGuiRegistry"); }
+    void hideTalkBubbles() override { calls.push_back("hideTalkBubbles"); }
+    void closeInfoWindows() override { calls.push_back("closeInfoWindows"); }
+    void clearHoveredEntity() override { calls.push_back("clearHoveredEntity"); }
+    void forgetWorker(Game::Worker*) override { calls.push_back("forgetWorker"); }
+    void requestExit(int request) override { exitRequests.push_back(request); }
 
     /// Whether the entity is registered for picking, in any layer.
     bool isPickable(const Game::ActiveEntity* entity) const
@@ -219,6 +262,18 @@ public:
     Game::TutorialWidgetsManager* tutorialWidgets = nullptr; ///< handed to the tutorial; never used through
     std::vector<std::pair<Game::ActiveEntity*, int>> pickables;
     std::vector<std::string> notices;
+    // What the scenario executor drives; null where the test has none.
+    VelGui::WidgetManager* widgetManager = nullptr;
+    bool modalOpen = false;
+    Game::PortraitManager* portraits = nullptr;
+    Game::UIActivityFactory* windows = nullptr;
+    Game::ManagerTool* managerTool = nullptr;
+    Game::IncomeWidget* income = nullptr;
+    Game::StatusWidget* status = nullptr;
+    Game::OnlineRequests* online = nullptr;
+    int activeTool = 0;
+    std::vector<std::string> calls; ///< the clean-up and tool calls, in order
+    std::vector<int> exitRequests;
 };
 
 /// Writes down the scenario events, one line each.

@@ -264,7 +264,7 @@ TEST_F(ScenarioGoalTest, AGoalReachedAgainInAReplayPaysCashButNoRankPoints)
     {
         SCOPED_TRACE(c.kind);
         makeState(PlayTest::withoutGoals(kScenarioText));
-        mProfile = PlayTest::FakeProfile();
+        mProfile.reset();
         mProfile.completed = c.completedBefore;
         mProfile.trophy = c.trophyBefore;
         const int cash = mpState->getCash();

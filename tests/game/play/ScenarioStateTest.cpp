@@ -455,7 +455,7 @@ TEST_F(ScenarioStateTest, TheScenarioEndsWhenItsYearsArePlayed)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        mProfile = PlayTest::FakeProfile();
+        mProfile.reset();
         const std::string text = edited(kScenarioText, "<length>3</length>", "<length>1</length>");
         ScenarioState& state = makeState(c.goals ? text : withoutGoals(text));
         mFarm.value = c.primaryDone ? 60000 : 100;

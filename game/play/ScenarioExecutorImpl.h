@@ -1,0 +1,151 @@
+#pragma once
+
+#include "game/core/ScenarioListener.h"
+#include "game/play/DialogListener.h"
+#include "game/play/ScenarioExecutor.h"
+#include "gui/Widget.h"
+
+#include <OgrePrerequisites.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace Game
+{
+class AppConfig;
+class Farm;
+class Interface;
+class PortraitManager;
+class ScenarioState;
+class ScreenFader;
+class SoundManager;
+class Worker;
+
+/** Carries out what the scenario state decides: it is the state's link to
+    the scene, the workers, the props, the windows, the season fades, the
+    music and the year-end save. It listens to the state's events (season
+    start and end, the house, cash, rank, goals, environment, fast
+    forward) and to the GUI's window events.
+
+    The night: from the night event (clock 500) to the next season start,
+    the family is sent to bed frame by frame; once every family member is
+    on the way to bed (a mother caring for a newborn counts as in bed), the
+    state hears that the day may end.
+
+    The year-end save runs on a thread of its own, started when the
+    end-of-year window opens, while the farm stands still. The executor
+    keeps the thread: waitForAutosave and the destructor join it, so the
+    farm and the profile must outlive the executor.
+
+    Windows, portraits, the manager tool and the HUD widgets are reached
+    through the farm's interface and skipped where it has none; without a
+    window factory play goes on as each window's default choice would: past
+    the end of the year once the save is written, back to the menu after
+    the scenario's outcome.
+
+    Made by the play state after the farm and its interface's tools, on the
+    farm it serves; deleted first when the play state leaves. Main thread
+    only, but for the save's thread. */
+class ScenarioExecutorImpl : public ScenarioExecutor,
+                             public ScenarioListener,
+                             public VelGui::WidgetEventListener,
+                             public DialogListener
+{
+public:
+    /// Seconds of the season fades.
+    static const float kSeasonFadeSeconds;
+    /// Name of the end-of-year window, whose closing continues the year change.
+    static const char* const kEndOfYearWindowName;
+
+    /** Becomes the farm's executor and one of its state's listeners, hears
+        the interface's window events and makes its fader (heard by the
+        state). The configuration (dev.autosave, the debug switch) and the
+        sound manager must outlive the executor. */
+    ScenarioExecutorImpl(Farm& farm, const AppConfig& config, SoundManager& sounds);
+    /// Waits for a year-end save still running, then undoes the registrations.
+    ~ScenarioExecutorImpl() override;
+    ScenarioExecutorImpl(const ScenarioExecutorImpl&) = delete;
+    ScenarioExecutorImpl& operator=(const ScenarioExecutorImpl&) = delete;
+
+    /// Every frame: the fader, the year end waiting for its save, and the family's bedtime at night.
+    void update(float dt);
+
+    /// Whether the year-end save's thread is running or not yet joined.
+    bool isAutosaveRunning() const { return mAutosave.joinable(); }
+    /// Waits for the year-end save, if one runs.
+    void waitForAutosave();
+
+    bool isNight() const { return mNight; }
+    /// Family members sent to bed this night.
+    int getSleepers() const { return mSleepers; }
+    ScreenFader& getFader() const { return *mpFader; }
+
+    // ScenarioExecutor
+    void refreshWell() override;
+    void addWorkerFor(CharacterTraits* traits) override;
+    void rebuildPortraits() override;
+    void refreshPortraits() override;
+    void showEndOfYear() override;
+    void showScenarioFailed() override;
+    void showScenarioCompleted() override;
+    void showMoney(int amount, const Ogre::Vector3& position) override;
+    void showPoints(int points, const Ogre::Vector3& position) override;
+    void playScenarioEvent(ScenarioEvent* event) override;
+    void setWellState(int value) override;
+    void spawnGuests() override;
+    void hireGuest(Guest* guest) override;
+    void startSeasonFade() override;
+    void endSeasonFade() override;
+    void tallySalverFood() override;
+
+    // ScenarioListener
+    void onSeasonStarted(const SeasonInfo& season) override;
+    void onSeasonEnded(const SeasonInfo& season) override;
+    void onHouseUpgraded(int level) override;
+    void onCashChanged(int delta) override;
+    void onRankPointsChanged(int points) override;
+    void onRankUp() override;
+    void onGoalAdded(ScenarioGoal* goal) override;
+    void onGoalFinished(ScenarioGoal* goal) override;
+    void onEnvironmentChanged(bool increased) override;
+    void onFastForwardChanged(bool on) override;
+
+    // VelGui::WidgetEventListener
+    void onWidgetClosed(VelGui::Widget* widget) override;
+
+private:
+    /// The night's bedtime for one frame.
+    void sendFamilyToBed();
+    /// A worker for every child without one; new bodies for those that grew.
+    void updateWorkers();
+    void renewWorker(Worker* old);
+    void lineUpWorkers();
+    void addSeasonEvents(const SeasonInfo& season);
+    void applySpringWeather();
+    void applySummerWeather(const SeasonInfo& season);
+    void startBabyCare();
+    void placeEmptyCradle();
+    void placeCradle();
+    /// Both portraits of the worker and a refresh, when it has none yet.
+    void requestPortraits(Worker* worker);
+    /// The year-end save, on its thread.
+    void startAutosave();
+    void continueAfterEndOfYear();
+
+    Farm& mFarm;
+    ScenarioState& mState;
+    const AppConfig& mConfig;
+    SoundManager& mSounds;
+    PortraitManager* mpPortraitManager = nullptr;       ///< the interface's, or null
+    VelGui::WidgetManager* mpWidgetManager = nullptr;   ///< whose window events we hear, or null
+    std::unique_ptr<ScreenFader> mpFader;               ///< heard by the scenario state
+    bool mNight = false;                                ///< from the night event to the next season start
+    int mSleepers = 0;                                  ///< family members sent to bed this night
+    bool mHarvestThemePlayed = false;                   ///< the summer's first income was greeted
+    bool mEndOfYearPending = false;                     ///< no window: the year goes on once the save is written
+    bool mScorePosted = false;                          ///< the scenario's score went out
+    std::thread mAutosave;                              ///< the year-end save, until joined
+};
+
+} // namespace Game

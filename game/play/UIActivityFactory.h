@@ -1,0 +1,27 @@
+#pragma once
+
+namespace Game
+{
+struct FiscalYearStats;
+struct YearComparison;
+
+/** Opens the game's windows for the scenario play: the end-of-year
+    statistics ("EoY"), the failed and completed outcomes and the short
+    new-season notice. The in-game interface owns the factory; the
+    scenario executor calls it. Main thread only. */
+class UIActivityFactory
+{
+public:
+    virtual ~UIActivityFactory() = default;
+
+    /// The modal "EoY" window on this year's books and their comparison with the last.
+    virtual void openEndOfYear(const FiscalYearStats& thisYear, const YearComparison& comparison) = 0;
+    /// The modal "scenario_fail" window.
+    virtual void openScenarioFailed() = 0;
+    /// The modal "scenario_complete" window.
+    virtual void openScenarioCompleted() = 0;
+    /// The "newseason" notice for spring or summer, not modal.
+    virtual void showNewSeason(bool spring) = 0;
+};
+
+} // namespace Game
