@@ -11,7 +11,7 @@
 #include "game/play/ProfileManager.h"
 #include "game/play/ProfileQueries.h"
 #include "game/play/Scenario.h"
-#include "game/play/ScenarioExecutor.h"
+#include "game/play/ScenarioExecutorImpl.h"
 #include "game/play/ScenarioState.h"
 #include "game/present/EffectManager.h"
 #include "game/present/Occlusion.h"
@@ -116,6 +116,7 @@ void EnginePlayServices::buildFarm(Profile& profile, int scenarioId)
     for (const std::string& name : permitted.mNames)
         scenario.setContentPermitted(name, true);
     mpInterfaceBuilder->createTools();
+    mpExecutor.reset(new ScenarioExecutorImpl(*mpFarm, mRoot.getConfig(), mRoot.getSoundManager()));
 }
 
 void EnginePlayServices::loadFarm(int profileId, int scenarioId)
@@ -170,6 +171,7 @@ void EnginePlayServices::updateFrame(float dt, float scaledDt)
 {
     mpInterface->update(dt);
     mpFarm->update(scaledDt);
+    mpExecutor->update(dt);
 }
 
 int EnginePlayServices::takeExitRequest()
@@ -206,6 +208,7 @@ void EnginePlayServices::tearDown()
     }
     mpFarmBuilder.reset();
     mpInterfaceBuilder.reset();
+    // The executor joins its year-end save before the farm it reads goes.
     mpExecutor.reset();
     mpFarm.reset();
     mpInterface.reset();

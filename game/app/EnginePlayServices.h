@@ -22,7 +22,7 @@ class Farm;
 class FarmBuilder;
 class GameInterface;
 class InterfaceBuilder;
-class ScenarioExecutor;
+class ScenarioExecutorImpl;
 
 /** The play state's work carried out on the application root: the GUI
     platform on the window's viewport, the in-game interface, the farm with
@@ -60,7 +60,7 @@ public:
     Farm* getFarm() const { return mpFarm.get(); }
     GameInterface* getInterface() const { return mpInterface.get(); }
     VelGui::GuiPlatformOgre* getGuiPlatform() const { return mpGui.get(); }
-    ScenarioExecutor* getExecutor() const { return mpExecutor.get(); }
+    ScenarioExecutorImpl* getExecutor() const { return mpExecutor.get(); }
 
 private:
     AppRoot& mRoot;
@@ -70,7 +70,7 @@ private:
     std::unique_ptr<InterfaceBuilder> mpInterfaceBuilder; ///< during the set-up only
     std::unique_ptr<FarmBuilder> mpFarmBuilder;           ///< during the set-up only
     std::unique_ptr<Farm> mpFarm;
-    std::unique_ptr<ScenarioExecutor> mpExecutor; ///< carries out the scenario state's decisions
+    std::unique_ptr<ScenarioExecutorImpl> mpExecutor; ///< carries out the scenario state's decisions; goes first
 };
 
 } // namespace Game

@@ -2,11 +2,13 @@
 
 #include "game/core/Input.h"
 #include "game/entity/ActiveEntity.h"
+#include "game/work/Worker.h"
 #include "game/terrain/Terrain.h"
 #include "game/tool/ManagerViewMode.h"
 #include "game/tool/View.h"
 #include "gui/Cursor.h"
 #include "gui/GuiPlatformOgre.h"
+#include "gui/Widget.h"
 #include "qor/QorAssert.h"
 #include "qor/QorLog.h"
 
@@ -76,6 +78,14 @@ void GameInterface::setActive(bool on)
         {
             mpView->setViewMode(mpStrategyCamera.get(), true);
             mpStrategyCamera->resetView();
+            const Terrain* terrain = Terrain::singlePtr();
+            if (terrain && !terrain->getBoundaryPolygon().empty())
+            {
+                Ogre::Vector2 middle = Ogre::Vector2::ZERO;
+                for (const Ogre::Vector2& corner : terrain->getBoundaryPolygon())
+                    middle += corner;
+                mpStrategyCamera->moveTo(middle / static_cast<float>(terrain->getBoundaryPolygon().size()), true);
+            }
         }
         if (mpCursor)
         {
@@ -111,10 +121,80 @@ void GameInterface::releaseFarmActivities()
     resetHover();
 }
 
-void GameInterface::setToolModeType(int type)
+void GameInterface::setToolMode(int type, int, ActivateToolParam* activate, DeactivateToolParam* deactivate)
 {
+    // No tool would take the parameters over yet.
+    QOR_ASSERT(!activate && !deactivate);
     mToolMode = type;
     QOR::logMessage(QOR::classChannel<GameInterface>(), "Tool mode activated: " + std::to_string(type), QOR::LL_DEBUG);
+}
+
+VelGui::WidgetManager* GameInterface::getWidgetManager()
+{
+    return mpGui ? &mpGui->getWidgetManager() : nullptr;
+}
+
+bool GameInterface::isModalWindowOpen() const
+{
+    return false;
+}
+
+PortraitManager* GameInterface::getPortraitManager()
+{
+    return nullptr;
+}
+
+UIActivityFactory* GameInterface::getUIActivityFactory()
+{
+    return nullptr;
+}
+
+ManagerTool* GameInterface::getManagerTool()
+{
+    return nullptr;
+}
+
+IncomeWidget* GameInterface::getIncomeWidget()
+{
+    return nullptr;
+}
+
+StatusWidget* GameInterface::getStatusWidget()
+{
+    return nullptr;
+}
+
+OnlineRequests* GameInterface::getOnlineRequests()
+{
+    return nullptr;
+}
+
+void GameInterface::clearWorldGuiRegistry()
+{
+}
+
+void GameInterface::hideTalkBubbles()
+{
+}
+
+void GameInterface::closeInfoWindows()
+{
+}
+
+void GameInterface::clearHoveredEntity()
+{
+    mpHovered = nullptr;
+}
+
+void GameInterface::forgetWorker(Worker* worker)
+{
+    if (worker && static_cast<ActiveEntity*>(worker) == mpHovered)
+        mpHovered = nullptr;
+}
+
+void GameInterface::requestExit(int request)
+{
+    mExitRequest = request;
 }
 
 const std::vector<ActiveEntity*>& GameInterface::getPickables(int layer) const
@@ -276,7 +356,7 @@ std::unique_ptr<GameInterface> InterfaceBuilder::build()
 {
     std::unique_ptr<GameInterface> ui(new GameInterface(mpGui, mpSceneManager, mpInput, mScrollingPercent));
     // The cursor is measured against its layer, as large as the viewport.
-    VelGui::Layer* layer = mpGui->createLayer();
+    VelGui::Layer* layer = mpGui->newLayer();
     layer->setName("cursor");
     Ogre::Vector2 size(1.0f, 1.0f);
     if (const Ogre::Viewport* viewport = mpGui->getViewport())

@@ -61,7 +61,9 @@ public:
     ManagerViewMode& getStrategyCamera() const { return *mpStrategyCamera; }
 
     /** On: listens to the keyboard and the mouse and starts the strategy
-        camera; off: stops listening. The hover is forgotten either way. */
+        camera over the middle of the farm's camera limits (the manager
+        tool, still to come, puts it at the scenario's start view); off:
+        stops listening. The hover is forgotten either way. */
     void setActive(bool on);
     bool isActive() const { return mActive; }
     /// The camera (scrolling, zoom, glides), then the cursor's ray, then the GUI platform.
@@ -71,9 +73,6 @@ public:
 
     int getExitRequest() const { return mExitRequest; }
     void setExitRequest(int request) { mExitRequest = request; }
-    /// The active tool's type (0 none).
-    int getToolModeType() const { return mToolMode; }
-    void setToolModeType(int type);
 
     Farm* getFarm() const { return mpFarm; }
     ActiveEntity* getHovered() const { return mpHovered; }
@@ -87,6 +86,24 @@ public:
     void showCriticalNotice(const Ogre::Vector3& position, const std::string& picture,
                             const std::string& text) override;
     TutorialWidgetsManager* getTutorialWidgetsManager() override;
+    /// The GUI platform's widget manager.
+    VelGui::WidgetManager* getWidgetManager() override;
+    bool isModalWindowOpen() const override;
+    PortraitManager* getPortraitManager() override;
+    UIActivityFactory* getUIActivityFactory() override;
+    ManagerTool* getManagerTool() override;
+    IncomeWidget* getIncomeWidget() override;
+    StatusWidget* getStatusWidget() override;
+    OnlineRequests* getOnlineRequests() override;
+    int getActiveToolType() const override { return mToolMode; }
+    /// Records the type; no tool is made yet, so the parameters must be null.
+    void setToolMode(int type, int argument, ActivateToolParam* activate, DeactivateToolParam* deactivate) override;
+    void clearWorldGuiRegistry() override;
+    void hideTalkBubbles() override;
+    void closeInfoWindows() override;
+    void clearHoveredEntity() override;
+    void forgetWorker(Worker* worker) override;
+    void requestExit(int request) override;
 
     // PickableRegistry
     void addPickable(ActiveEntity* entity, int layer) override;
