@@ -82,6 +82,18 @@ public:
     }
 
     ScreenImage capture(Window window) { return captureWindow(mDisplay, window); }
+    void focus(Window window)
+    {
+        XSetInputFocus(mDisplay, window, RevertToPointerRoot, CurrentTime);
+        XSync(mDisplay, False);
+    }
+    void size(Window window, int& width, int& height)
+    {
+        XWindowAttributes attributes;
+        XGetWindowAttributes(mDisplay, window, &attributes);
+        width = attributes.width;
+        height = attributes.height;
+    }
 
     /// Asks the window to close, as a window manager's close button does.
     void close(Window window)
@@ -166,7 +178,7 @@ public:
         std::string out = "22 serialization::archive 18 0 0 " + std::to_string(profileId) + " 0 0 " +
                           std::to_string(mRecords.size()) + " 0";
         if (!mRecords.empty())
-            out += " 0"; // the record class's version, before its first record
+            out += " 0 0"; // the record class's tracking level and version, before its first record
         for (const std::string& record : mRecords)
             out += " " + record;
         return out + "\n";
