@@ -39,6 +39,7 @@
 #include <dlfcn.h>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -315,6 +316,7 @@ TEST(PlayedYear, ClosedDuringTheYearEndSaveTheGameEndsCleanlyAndTheFarmLoadsFrom
     const std::string db = game.folder().userFile("replays/year-profiles.db");
 
     std::unique_ptr<DatabaseHold> hold;
+    std::thread release; ///< lets the database go a moment after the window was closed
     bool closed = false;
     int savedCash = 0;
     int savedSeasons = 0;
@@ -336,16 +338,19 @@ TEST(PlayedYear, ClosedDuringTheYearEndSaveTheGameEndsCleanlyAndTheFarmLoadsFrom
             savedSeasons = state->getSeasonsPassed();
             display.close(static_cast<Window>(frame.root.getWindowHandle()));
             closed = true;
-            std::thread([&hold] {
+            DatabaseHold* held = hold.get();
+            release = std::thread([held] {
                 std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                hold->letGo();
-            }).detach();
+                held->letGo();
+            });
             return;
         }
         // Summer's night: the year ends soon; a save that starts waits for the database.
         if (state->getSeason() == kSummer && executor->isNight() && (!hold || hold->isOver()))
             hold.reset(new DatabaseHold(db, std::chrono::milliseconds(1500)));
     });
+    if (release.joinable())
+        release.join();
     hold.reset();
     ASSERT_TRUE(closed) << "the year-end save was never seen under way; the farm reached " << reached << "\n"
                         << game.runLog();

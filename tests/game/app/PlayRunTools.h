@@ -82,19 +82,6 @@ public:
     }
 
     ScreenImage capture(Window window) { return captureWindow(mDisplay, window); }
-    void focus(Window window)
-    {
-        XSetInputFocus(mDisplay, window, RevertToPointerRoot, CurrentTime);
-        XSync(mDisplay, False);
-    }
-    void size(Window window, int& width, int& height)
-    {
-        XWindowAttributes attributes;
-        XGetWindowAttributes(mDisplay, window, &attributes);
-        width = attributes.width;
-        height = attributes.height;
-    }
-
     /// Asks the window to close, as a window manager's close button does.
     void close(Window window)
     {
