@@ -12,6 +12,7 @@
 #include "qor/QorAssert.h"
 #include "qor/QorLog.h"
 
+#include <OgreMath.h>
 #include <OgreViewport.h>
 
 #include <algorithm>
@@ -318,9 +319,15 @@ bool GameInterface::mouseMoved(const OIS::MouseEvent& arg)
     const OIS::MouseState& state = arg.state;
     if (mpStrategyCamera->isDragPanning())
         mpStrategyCamera->dragPan(static_cast<float>(state.X.rel), static_cast<float>(state.Y.rel));
-    else if (mpCursor && state.width > 0 && state.height > 0)
-        mpCursor->setPosition(Ogre::Vector2(static_cast<float>(state.X.abs) / static_cast<float>(state.width),
-                                            static_cast<float>(state.Y.abs) / static_cast<float>(state.height)));
+    else if (mpCursor && state.width > 0 && state.height > 0 && (state.X.rel != 0 || state.Y.rel != 0))
+    {
+        // The cursor follows the mouse's own motion from the middle of the
+        // window; the input library's absolute place starts at a corner.
+        const Ogre::Vector2 moved =
+            mpCursor->getPosition() + Ogre::Vector2(static_cast<float>(state.X.rel) / static_cast<float>(state.width),
+                                                    static_cast<float>(state.Y.rel) / static_cast<float>(state.height));
+        mpCursor->setPosition(Ogre::Vector2(Ogre::Math::Clamp(moved.x, 0.0f, 1.0f), Ogre::Math::Clamp(moved.y, 0.0f, 1.0f)));
+    }
     if (state.Z.rel != 0)
         mpStrategyCamera->zoomBy(static_cast<float>(state.Z.rel) / kWheelNotch * kZoomPerWheelNotch);
     return true;

@@ -3,6 +3,7 @@
 #include "game/tool/ManagerViewMode.h"
 #include "game/tool/View.h"
 #include "tests/game/entity/ActiveEntityFixture.h"
+#include "tests/game/tool/ViewFixture.h"
 #include "tests/support/OgreTestEnv.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +115,46 @@ TEST_F(GameInterfaceTest, ActiveItScrollsByTheArrowKeysAndZoomsByTheWheel)
 
     ui->setActive(false);
     EXPECT_FALSE(ui->isActive());
+}
+
+TEST_F(GameInterfaceTest, TheCursorFollowsTheMouseMotionAndScrollsAtTheWindowEdge)
+{
+    auto* cursor = new ViewTest::CursorDouble;
+    ui->setCursor(std::unique_ptr<VelGui::Cursor>(cursor));
+    ui->setActive(true);
+
+    struct Move
+    {
+        int absX, absY, relX, relY;
+        Ogre::Vector2 position; ///< the cursor's afterwards, in window fractions
+    };
+    const Move moves[] = {
+        // The input library's first report stands at its corner without any motion.
+        {0, 0, 0, 0, Ogre::Vector2(0.5f, 0.5f)},
+        {0, 0, 128, -512, Ogre::Vector2(0.6f, 0.0f)},
+        {0, 0, -2560, 0, Ogre::Vector2(0.0f, 0.0f)},
+    };
+    for (const Move& m : moves)
+    {
+        OIS::MouseState state;
+        state.width = 1280;
+        state.height = 1024;
+        state.X.abs = m.absX;
+        state.Y.abs = m.absY;
+        state.X.rel = m.relX;
+        state.Y.rel = m.relY;
+        ui->mouseMoved(OIS::MouseEvent(nullptr, state));
+        EXPECT_NEAR(cursor->getPosition().x, m.position.x, 1e-5f) << m.relX << " " << m.relY;
+        EXPECT_NEAR(cursor->getPosition().y, m.position.y, 1e-5f) << m.relX << " " << m.relY;
+    }
+
+    // At the top left corner the camera scrolls that way.
+    const Ogre::Vector3 before = ui->getView().getNodePosition();
+    for (int frame = 0; frame < 10; ++frame)
+        ui->update(0.05f);
+    EXPECT_TRUE(ui->getStrategyCamera().isScrolling());
+    EXPECT_NE(ui->getView().getNodePosition(), before);
+    ui->setActive(false);
 }
 
 } // namespace
