@@ -451,7 +451,7 @@ TEST(PlayedFarm, TheFarmhouseAndThePeopleAreDrawnAndThePeopleWalk)
                 ++people;
             }
             Game::ManagerViewMode& camera = frame.services()->getInterface()->getStrategyCamera();
-            // Held where it is put: the cursor, which no real pointer moves here, scrolls nothing.
+            // Held where it is put, wherever the cursor stands.
             camera.setScrollingEnabled(false);
             camera.moveTo(middle / static_cast<float>(people + 1), true);
             camera.setZoom(0.0f);
