@@ -1,7 +1,13 @@
 #include "game/app/Run.h"
 
 #include "game/app/AppRoot.h"
+#include "game/app/EnginePlayServices.h"
+#include "game/app/SessionManager.h"
+#include "game/app/SessionPlayState.h"
+#include "game/play/Profile.h"
+#include "game/play/ProfileManager.h"
 #include "platform/Desktop.h"
+#include "qor/QorAssert.h"
 #include "qor/QorException.h"
 #include "qor/QorLog.h"
 
@@ -12,6 +18,8 @@ namespace
 {
 const char* const kDefaultProfileDb = "profiles.db";
 const char* const kReplayFolder = "replays/";
+const char* const kContentDbFile = "scripts/game/content.db";
+const char* const kProfileSchemaFile = "scripts/game/profiles.sql";
 
 /// A name that stays inside the folder it is joined to.
 bool isPlainFileName(const std::string& name)
@@ -20,12 +28,13 @@ bool isPlainFileName(const std::string& name)
            name.find_first_of("/\\") == std::string::npos;
 }
 
+}
+
 void requirePlainFileName(const std::string& name, const char* what)
 {
     if (!isPlainFileName(name))
         QOR_THROW(std::string("Quick run: the ") + what + " must be a plain file name, without a folder or \"..\": \"" +
                   name + "\"");
-}
 }
 
 Run::Run(const std::string& name, const std::string& resourceSection)
@@ -47,31 +56,77 @@ bool Run::isHeadless() const
 
 SessionStateParams::~SessionStateParams() = default;
 
+const char* const SessionRun::kFirstProfileName = "Player";
+
+SessionRun::SessionRun(const std::string& name, const std::string& resourceSection)
+    : Run(name, resourceSection)
+{
+}
+
+SessionRun::~SessionRun()
+{
+    // The play state's farm goes while every service of the root is still there.
+    stop();
+    mpSession.reset();
+    mpProfiles.reset();
+}
+
+Profile& SessionRun::activatePlayer(ProfileManager& profiles)
+{
+    if (!profiles.activateRecentProfile())
+        profiles.setActiveProfile(profiles.createProfile(kFirstProfileName));
+    Profile& player = *profiles.getActiveProfile();
+    if (player.getRecentScenarioId() == 0)
+        player.setRecentScenarioId(kFirstScenarioId);
+    return player;
+}
+
+void SessionRun::startPlay(std::unique_ptr<SessionPlayStateParams> params)
+{
+    AppRoot& root = AppRoot::single();
+    mpProfiles.reset(new ProfileManager);
+    mpProfiles->connect(root.getUserPath(params->mProfileDbName), root.getDataPath(kContentDbFile),
+                        root.getDataPath(kProfileSchemaFile));
+    mpSession.reset(new SessionManager);
+    mpSession->setProfileManager(mpProfiles.get());
+    mpSession->registerState(std::unique_ptr<SessionState>(
+        new SessionPlayState(std::unique_ptr<PlayServices>(new EnginePlayServices(root)))));
+    const Profile& player = activatePlayer(*mpProfiles);
+    QOR::logMessage(QOR::classChannel<SessionRun>(),
+                    "Playing scenario " + std::to_string(player.getRecentScenarioId()) + " of profile \"" +
+                        player.getName() + "\" on " + mpProfiles->getPath(),
+                    QOR::LL_REPORT);
+    mpSession->changeState(SessionPlayState::kName, std::move(params));
+}
+
+void SessionRun::update(float dt)
+{
+    if (mpSession)
+        mpSession->update(dt);
+}
+
+void SessionRun::stop()
+{
+    if (mpSession)
+        mpSession->leaveCurrentState();
+}
+
 GameRun::GameRun()
-    : Run("game", "")
+    : SessionRun("game", "")
 {
 }
 
 void GameRun::start()
 {
-    // Scenario play (the profile manager on "profiles.db", the session
-    // manager with its "play" and "menu" states) comes in here, around the
-    // scene set-up; until then the game shows the empty scene.
+    // Until the main menu exists, the game plays the most recent profile's scenario.
     AppRoot::single().setupScene();
-    QOR::logMessage(QOR::classChannel<GameRun>(),
-                    "Scenario play is not available yet: running on an empty scene.", QOR::LL_WARNING);
-}
-
-void GameRun::update(float)
-{
-}
-
-void GameRun::stop()
-{
+    std::unique_ptr<SessionPlayStateParams> params(new SessionPlayStateParams);
+    params->mProfileDbName = kDefaultProfileDb;
+    startPlay(std::move(params));
 }
 
 QuickRun::QuickRun()
-    : Run("quick", "")
+    : SessionRun("quick", "")
 {
 }
 
@@ -90,7 +145,9 @@ SessionPlayStateParams QuickRun::readPlayParams(const std::vector<std::string>& 
         params.mReplayName = tokens[2];
     }
     params.mRecord = tokens.size() >= 4;
-    if (!params.mReplayName.empty())
+    // A recording starts on the database itself, which the play state copies beside the replay;
+    // playing the replay back runs on that copy.
+    if (!params.mReplayName.empty() && !params.mRecord)
         params.mProfileDbName = kReplayFolder + params.mReplayName + "-" + params.mProfileDbName;
     return params;
 }
@@ -101,45 +158,14 @@ void QuickRun::start()
     Desktop::showCursor(root.getWindowHandle(), false);
     if (root.getCmdLineArgCount() >= 4)
         QOR_ASSERT(AppRoot::single().getCmdLineArg(3) == "record");
-    const SessionPlayStateParams params = readPlayParams(root.getCmdLineArgs());
-
-    // Scenario play comes in here: the profile manager on
-    // root.getUserPath(params.mProfileDbName), a "test" profile when none is
-    // recent, scenario 1 as its recent scenario, and the "play" state entered
-    // with these parameters. Until then the run shows the empty scene.
+    std::unique_ptr<SessionPlayStateParams> params(
+        new SessionPlayStateParams(readPlayParams(root.getCmdLineArgs())));
     root.setupScene();
-    startReplay(params);
-    std::string what = "Quick run on profile database \"" + params.mProfileDbName + "\"";
-    if (!params.mReplayName.empty())
-        what += std::string(params.mRecord ? ", recording" : ", playing") + " replay \"" + params.mReplayName + "\"";
-    QOR::logMessage(QOR::classChannel<QuickRun>(),
-                    what + ": scenario play is not available yet, running on an empty scene.", QOR::LL_WARNING);
-}
-
-void QuickRun::update(float)
-{
-}
-
-void QuickRun::startReplay(const SessionPlayStateParams& params)
-{
-    ReplayManager* replay = AppRoot::single().getReplayManager();
-    if (params.mReplayName.empty() || !replay)
-        return;
-    if (params.mRecord)
-    {
-        replay->setRecordingName(params.mReplayName);
-        replay->startRecording();
-        return;
-    }
-    replay->loadReplay(params.mReplayName);
-    replay->startReplay();
-    replay->addListener(this);
-}
-
-void QuickRun::onReplayFinished()
-{
-    QOR::logMessage(QOR::classChannel<QuickRun>(), "Replay finished.", QOR::LL_REPORT);
-    AppRoot::single().quit();
+    std::string what = "Quick run on profile database \"" + params->mProfileDbName + "\"";
+    if (!params->mReplayName.empty())
+        what += std::string(params->mRecord ? ", recording" : ", playing") + " replay \"" + params->mReplayName + "\"";
+    QOR::logMessage(QOR::classChannel<QuickRun>(), what, QOR::LL_REPORT);
+    startPlay(std::move(params));
 }
 
 } // namespace Game

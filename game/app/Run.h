@@ -1,12 +1,19 @@
 #pragma once
 
-#include "game/core/ReplayManager.h"
-
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace Game
 {
+class Profile;
+class ProfileManager;
+class SessionManager;
+
+/** Refuses a name from the command line that would not stay inside the
+    folder it is joined to (empty, a path separator, "." or ".."):
+    QOR::Exception naming what it is. */
+void requirePlainFileName(const std::string& name, const char* what);
 
 /** A named top-level mode of the application. The command line chooses one
     run for the whole process (the run manager's registry); the application
@@ -53,41 +60,71 @@ public:
     bool mRecord = false;        ///< record the replay instead of playing it
 };
 
-/** "game": the normal game, which opens in the main menu on the most
-    recent profile. */
-class GameRun : public Run
+/** A run that plays scenarios: it owns the profile manager on a profile
+    database of the user folder and the session manager with its states,
+    and forwards every frame to the session. */
+class SessionRun : public Run
+{
+public:
+    /// The player's name of the profile a run makes when the database holds none.
+    static const char* const kFirstProfileName;
+    /// The scenario such a profile starts with.
+    static const int kFirstScenarioId = 1;
+
+    SessionRun(const std::string& name, const std::string& resourceSection);
+    ~SessionRun() override;
+
+    void update(float dt) override;
+    /// Leaves the current session state.
+    void stop() override;
+
+    SessionManager* getSessionManager() const { return mpSession.get(); }
+    ProfileManager* getProfileManager() const { return mpProfiles.get(); }
+
+    /** The most recent profile of the manager made active, or a new one
+        named kFirstProfileName when there is none; a profile without a
+        recent scenario gets kFirstScenarioId. */
+    static Profile& activatePlayer(ProfileManager& profiles);
+
+protected:
+    /** Opens the profile database (relative to the user folder), registers
+        the play state, activates the player and enters play. */
+    void startPlay(std::unique_ptr<SessionPlayStateParams> params);
+
+private:
+    std::unique_ptr<ProfileManager> mpProfiles; ///< the profiles; goes after the session
+    std::unique_ptr<SessionManager> mpSession;  ///< the session states
+};
+
+/** "game": the normal game. Until the main menu exists it plays the most
+    recent profile's scenario the way the quick run does. */
+class GameRun : public SessionRun
 {
 public:
     GameRun();
 
     void start() override;
-    void update(float dt) override;
-    void stop() override;
 };
 
 /** "quick": a development run that goes straight into play, on a profile
     database, an optional replay and a record switch given on the command
     line: quick [database [replay [record]]]. A replay named there is
-    played from the user folder's "replays/" (the program ends when it has
-    finished), or recorded when "record" follows. */
-class QuickRun : public Run, public ReplayManager::Listener
+    played from the user folder's "replays/" on the database copied beside
+    it when it was recorded (the program ends when it has finished), or
+    recorded when "record" follows. */
+class QuickRun : public SessionRun
 {
 public:
     QuickRun();
 
     void start() override;
-    void update(float dt) override;
-    void onReplayFinished() override;
 
     /** The play parameters of a command line (token 0 is the run's name).
         Database and replay names must be plain file names: a name with a
         path separator or "..", or an empty one, throws QOR::Exception. The
-        fourth token is not looked at; start() insists it is "record". */
+        fourth token is not looked at; start() insists it is "record". A
+        replay played runs on its copy of the database, "replays/<replay>-<database>". */
     static SessionPlayStateParams readPlayParams(const std::vector<std::string>& tokens);
-
-private:
-    /// Plays or records the replay the parameters name, if any.
-    void startReplay(const SessionPlayStateParams& params);
 };
 
 } // namespace Game

@@ -261,4 +261,65 @@ void UpdateProfileQuery::onInsert(int rowId)
         mProfile.setId(rowId);
 }
 
+// LoadFarmQuery
+
+LoadFarmQuery::LoadFarmQuery(int profileId, int scenarioId)
+    : mProfileId(profileId)
+    , mScenarioId(scenarioId)
+{
+}
+
+const char* LoadFarmQuery::getSql() const
+{
+    return "SELECT serialized FROM progress WHERE id_profile=? AND id_scenario=?";
+}
+
+void LoadFarmQuery::bind(sqlite3_stmt* statement)
+{
+    bindProfileInt(statement, 1, mProfileId);
+    bindProfileInt(statement, 2, mScenarioId);
+}
+
+void LoadFarmQuery::onRow(sqlite3_stmt* statement)
+{
+    if (sqlite3_column_type(statement, 0) == SQLITE_NULL)
+        return;
+    const unsigned char* text = sqlite3_column_text(statement, 0);
+    mFarmText.assign(text ? reinterpret_cast<const char*>(text) : "",
+                     static_cast<std::size_t>(sqlite3_column_bytes(statement, 0)));
+    mFound = true;
+}
+
+// PermittedContentsQuery
+
+PermittedContentsQuery::PermittedContentsQuery(int scenarioId)
+    : mScenarioId(scenarioId)
+{
+}
+
+const char* PermittedContentsQuery::getSql() const
+{
+    return "SELECT catalog.name FROM content.scenario_contents AS map, content.contents AS catalog "
+           "WHERE map.id_scenario=? AND map.id_content=catalog.id";
+}
+
+void PermittedContentsQuery::bind(sqlite3_stmt* statement)
+{
+    bindProfileInt(statement, 1, mScenarioId);
+}
+
+void PermittedContentsQuery::onRow(sqlite3_stmt* statement)
+{
+    try
+    {
+        const std::string name = profileColumnText(statement, 0, "name", true);
+        if (!name.empty())
+            mNames.push_back(name);
+    }
+    catch (const BadProfileRow&)
+    {
+        // A name that is no text permits nothing.
+    }
+}
+
 } // namespace Game

@@ -112,4 +112,38 @@ private:
     std::string mArchive; ///< the profile archive, made when the query is built
 };
 
+/** The saved farm of a profile's scenario: the text of its progress row,
+    none when the row holds no save. */
+class LoadFarmQuery : public SqliteUtils::Query
+{
+public:
+    LoadFarmQuery(int profileId, int scenarioId);
+    const char* getSql() const override;
+    void bind(sqlite3_stmt* statement) override;
+    void onRow(sqlite3_stmt* statement) override;
+
+    bool mFound = false;   ///< a saved farm was read
+    std::string mFarmText; ///< the saved farm's archive
+
+private:
+    int mProfileId;
+    int mScenarioId;
+};
+
+/** The names of the contents a design scenario permits, read through the
+    design database attached as "content". */
+class PermittedContentsQuery : public SqliteUtils::Query
+{
+public:
+    explicit PermittedContentsQuery(int scenarioId);
+    const char* getSql() const override;
+    void bind(sqlite3_stmt* statement) override;
+    void onRow(sqlite3_stmt* statement) override;
+
+    std::vector<std::string> mNames; ///< in the order the rows came
+
+private:
+    int mScenarioId;
+};
+
 } // namespace Game

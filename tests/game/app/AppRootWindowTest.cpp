@@ -6,6 +6,7 @@
 #include "game/core/Animable.h"
 #include "game/core/GameplayHub.h"
 #include "game/present/Occlusion.h"
+#include "tests/game/play/ProfileFixture.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/OgreTestEnv.h"
 #include "tests/support/XDisplayTools.h"
@@ -46,7 +47,7 @@ using OrvalenTest::readFile;
 
 const int kStartSeconds = 90; ///< a sanitised build on a software renderer starts slowly
 const int kEndSeconds = 60;
-const char* const kRunStartedLine = "running on an empty scene.";
+const char* const kRunStartedLine = "Building complete. Entering loop...";
 
 /** The test's own connection to the display: finds the game's window and
     closes it as a window manager would. */
@@ -246,7 +247,7 @@ TEST(GameStart, OpensItsWindowAndEndsWhenClosedOrRefused)
         const char* logLine;
     };
     const Case cases[] = {
-        {"defaults", {}, nullptr, 1280, 720, "[warning] class Game::GameRun: Scenario play is not available yet"},
+        {"defaults", {}, nullptr, 1280, 720, "[report] class Game::SessionPlayState: Building complete. Entering loop..."},
         {"a 4:3 window", {"game"}, "[ogre]\nfullscreen=false\nscreen_width=1024\nscreen_height=768\n", 1024, 576,
          "Active language: EN-UK"},
         {"the quick run", {"quick"}, "[user]\nlanguage=DE\n", 1280, 720,
@@ -600,9 +601,9 @@ TEST(GameStart, TheQuickRunPlaysAReplayAndEndsWithIt)
     const Case cases[] = {
         // Two frames, a key pressed in the first.
         {"a replay", "22 serialization::archive 18 0 0 -1 0 0 3 0 0 0 0 0.03 1 30 0 0.03\n", 0,
-         "[report] class Game::QuickRun: Replay finished."},
+         "[report] class Game::SessionPlayState: Replay finished."},
         {"a replay without records", "22 serialization::archive 18 0 0 -1 0 0 0 0\n", 0,
-         "[report] class Game::QuickRun: Replay finished."},
+         "[report] class Game::SessionPlayState: Replay finished."},
         {"no replay file", nullptr, 1, "Error occurred while loading replay: ../../user/replays/spring"},
         {"a broken replay file", "22 serialization::archive 18 0 0 -1 0 0 3 0 0 0", 1,
          "Error occurred while loading replay: ../../user/replays/spring"},
@@ -726,6 +727,31 @@ TEST(GameLoop, TearingTheSceneDownForgetsTheOcclusionCamera)
         root.getGameplayHub().clearAll();
     }
     fs::current_path(workingFolder);
+}
+
+TEST(GameStart, ASavedFarmThatDoesNotLoadIsDroppedAndTheScenarioStartsAfresh)
+{
+    DisplayClient display;
+    ASSERT_TRUE(display.ok()) << "no display";
+    GameFolder folder("badsave");
+    const std::string db = folder.userFile("profiles.db");
+    ProfileTest::runSql(db, readFile(ProfileTest::schemaPath()));
+    ProfileTest::runSql(db, "INSERT INTO profiles (name, id_scenario, last_session) VALUES ('Ann', 1, 1);"
+                            "INSERT INTO progress (id_profile, id_scenario, serialized) "
+                            "VALUES (1, 1, '22 serialization::archive 18 0 0 7');");
+    const std::string runLog = folder.userFile("Run.log");
+    GameProcess game(folder, {"quick"});
+
+    const Window window = display.waitForGameWindow(game, runLog);
+    ASSERT_NE(window, 0u) << failureText(game, runLog);
+    display.close(window);
+    EXPECT_EQ(game.waitForExit(kEndSeconds), 0) << failureText(game, runLog);
+    const std::string log = readFile(runLog);
+    EXPECT_TRUE(contains(log, "[warning] class Game::SessionPlayState: The saved farm of scenario 1 can't be "
+                              "loaded; it is dropped and the scenario starts afresh: "))
+        << log;
+    EXPECT_EQ(ProfileTest::queryRows(db, "SELECT id_scenario, serialized IS NULL FROM progress WHERE id_profile=1"),
+              std::vector<std::string>({"1|1"}));
 }
 
 } // namespace

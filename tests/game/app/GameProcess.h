@@ -6,9 +6,11 @@
 #include "tests/support/OgreTestEnv.h"
 
 #include <chrono>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <link.h>
 #include <signal.h>
 #include <sstream>
 #include <string>
@@ -35,6 +37,22 @@ inline std::string readFile(const std::string& path)
 inline bool contains(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;
+}
+
+/** The software GL driver the display's GL library loads on its own and
+    unloads with the last context, or empty where there is none. */
+inline std::string softwareGlDriver()
+{
+    void* gl = dlopen("libGL.so.1", RTLD_NOW | RTLD_NOLOAD);
+    if (!gl)
+        gl = dlopen("libGL.so.1", RTLD_NOW);
+    link_map* map = nullptr;
+    std::string driver;
+    if (gl && dlinfo(gl, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name)
+        driver = fs::path(map->l_name).parent_path().string() + "/dri/swrast_dri.so";
+    if (gl)
+        dlclose(gl);
+    return !driver.empty() && fs::exists(driver) ? driver : std::string();
 }
 
 /** A private game folder: links to the built data folder and executable,
@@ -201,7 +219,8 @@ private:
         // taken for our leaks once it is unloaded.
         env.push_back("ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0");
         env.push_back("LSAN_OPTIONS=suppressions=" + OrvalenTest::sourceDir() + "/tests/lsan.supp");
-        env.push_back("LD_PRELOAD=libGL.so.1");
+        env.push_back("LD_PRELOAD=libGL.so.1" + std::string(softwareGlDriver().empty() ? "" : " ") +
+                      softwareGlDriver());
 #endif
         for (const std::string& entry : extra)
         {

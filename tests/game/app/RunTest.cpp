@@ -25,7 +25,8 @@ TEST(QuickRun, ReadsDatabaseReplayAndRecordFromTheCommandLine)
         {{"quick"}, "profiles.db", "", false},
         {{"quick", "farm.db"}, "farm.db", "", false},
         {{"quick", "farm.db", "spring"}, "replays/spring-farm.db", "spring", false},
-        {{"quick", "farm.db", "spring", "record"}, "replays/spring-farm.db", "spring", true},
+        // A recording starts on the database itself; the play state copies it beside the replay.
+        {{"quick", "farm.db", "spring", "record"}, "farm.db", "spring", true},
         {{"quick", "..farm.db"}, "..farm.db", "", false},
     };
     for (const Case& c : cases)

@@ -1,0 +1,223 @@
+#include "game/app/EnginePlayServices.h"
+
+#include "game/app/AppRoot.h"
+#include "game/app/GameInterface.h"
+#include "game/core/ReplayManager.h"
+#include "game/design/DesignRecords.h"
+#include "game/design/GameDesignData.h"
+#include "game/play/Farm.h"
+#include "game/play/FarmBuilder.h"
+#include "game/play/Profile.h"
+#include "game/play/ProfileManager.h"
+#include "game/play/ProfileQueries.h"
+#include "game/play/Scenario.h"
+#include "game/play/ScenarioExecutorImpl.h"
+#include "game/play/ScenarioState.h"
+#include "game/present/EffectManager.h"
+#include "game/present/Occlusion.h"
+#include "game/terrain/Terrain.h"
+#include "game/tool/View.h"
+#include "gui/GuiPlatformOgre.h"
+#include "gui/TextUtils.h"
+#include "qor/QorException.h"
+
+#include <OgreSceneManager.h>
+#include <OgreViewport.h>
+
+#include <filesystem>
+#include <sstream>
+#include <system_error>
+
+namespace Game
+{
+
+const char* const EnginePlayServices::kGuiNodeName = "VelGui";
+const char* const EnginePlayServices::kReplayFolder = "replays/";
+
+EnginePlayServices::EnginePlayServices(AppRoot& root)
+    : mRoot(root)
+{
+}
+
+EnginePlayServices::~EnginePlayServices() = default;
+
+void EnginePlayServices::loadReplay(const std::string& name)
+{
+    if (ReplayManager* replay = mRoot.getReplayManager())
+        replay->loadReplay(name);
+}
+
+void EnginePlayServices::recordReplay(const std::string& name, const std::string& profileDbName, int profileId)
+{
+    ReplayManager* replay = mRoot.getReplayManager();
+    if (!replay)
+        return;
+    replay->setRecordingName(name);
+    replay->setProfileId(profileId);
+    // The replay plays back on the profile database as it stands now.
+    const std::string source = mRoot.getUserPath(profileDbName);
+    const std::string target = mRoot.getUserPath(kReplayFolder + name + "-" + profileDbName);
+    std::error_code error;
+    std::filesystem::create_directories(mRoot.getUserPath(kReplayFolder), error);
+    if (!error)
+        std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing, error);
+    if (error)
+        QOR_THROW("Can't copy the profile database " + source + " to " + target + ": " + error.message());
+    replay->startRecording();
+}
+
+void EnginePlayServices::createInterface()
+{
+    Ogre::SceneManager* scene = mRoot.getSceneManager();
+    Ogre::Viewport* viewport = mRoot.getViewport();
+    Ogre::Camera* camera = viewport->getCamera();
+    mRoot.getOcclusionManager().setCamera(camera);
+    // The interface and the farm's texts (guests' names, notices) are read in the player's language.
+    TextUtils::setLanguage(&mRoot.getLanguage());
+
+    mpGui.reset(new VelGui::GuiPlatformOgre(mRoot.getDataPath(""), &mRoot.getLanguage(), scene));
+    mpGui->setViewport(viewport);
+    mpGui->setSceneNode(scene->getRootSceneNode()->createChildSceneNode(kGuiNodeName, Ogre::Vector3::ZERO,
+                                                                          Ogre::Quaternion::IDENTITY));
+    mpGui->setUseUiFiles(mRoot.getConfig().isAnimationFilesOn());
+    mpGui->loadFonts();
+
+    mpInterfaceBuilder.reset(
+        new InterfaceBuilder(mpGui.get(), scene, &mRoot.getInput(), mRoot.getConfig().getScrolling()));
+    mpInterface = mpInterfaceBuilder->build();
+    View& view = mpInterface->getView();
+    view.setCamera(camera);
+    view.resetCamera();
+    mRoot.getSoundManager().setListenerView(&view);
+}
+
+void EnginePlayServices::buildFarm(Profile& profile, int scenarioId)
+{
+    mpProfile = &profile;
+    FarmBuildSettings settings;
+    settings.sceneManager = mRoot.getSceneManager();
+    settings.dataPath = mRoot.getDataPath("");
+    settings.userPath = mRoot.getUserPath("");
+    settings.language = &mRoot.getLanguage();
+    settings.scaleFader = &mRoot.getScaleFader();
+    settings.tutorial = mRoot.getConfig().isTutorial();
+    mpFarmBuilder.reset(new FarmBuilder(mpInterface.get(), settings));
+    if (scenarioId >= ProfileManager::kFirstCustomScenarioId)
+        mpFarm = mpFarmBuilder->buildCustom(profile.getCustomParams());
+    else
+        mpFarm = mpFarmBuilder->build(GameDesignData::single().getScenario(scenarioId)->name);
+
+    ScenarioState& state = *mpFarm->getState();
+    state.setProfile(&profile);
+    Scenario& scenario = mpFarm->getScenario();
+    scenario.setId(scenarioId);
+    PermittedContentsQuery permitted(scenarioId);
+    profile.getOwner().execute(permitted);
+    for (const std::string& name : permitted.mNames)
+        scenario.setContentPermitted(name, true);
+    mpInterfaceBuilder->createTools();
+    mpExecutor.reset(new ScenarioExecutorImpl(*mpFarm, mRoot.getConfig(), mRoot.getSoundManager()));
+}
+
+void EnginePlayServices::loadFarm(int profileId, int scenarioId)
+{
+    LoadFarmQuery query(profileId, scenarioId);
+    mpProfile->getOwner().execute(query);
+    if (!query.mFound)
+        QOR_THROW(mpProfile->getOwner().getPath() + ": scenario " + std::to_string(scenarioId) + " of profile " +
+                  std::to_string(profileId) + " has no saved farm");
+    std::istringstream in(query.mFarmText);
+    mpFarm->load(in);
+}
+
+void EnginePlayServices::startUpFarm()
+{
+    mpFarmBuilder->startUp();
+}
+
+void EnginePlayServices::startSession(ReplayManager::Listener& replayListener)
+{
+    Terrain::single().refreshRoads();
+    ReplayManager* replay = mRoot.getReplayManager();
+    if (replay && replay->isLoaded() && !replay->isPlaying())
+    {
+        replay->startReplay();
+        replay->addListener(&replayListener);
+    }
+    ScenarioState& state = *mpFarm->getState();
+    state.introduceCharacters();
+    state.startSession();
+    mpInterface->setActive(true);
+    mpFarmBuilder.reset();
+    mpInterfaceBuilder.reset();
+}
+
+void EnginePlayServices::setIdleWorkDelay(float seconds)
+{
+    mpFarm->getState()->setIdleWorkDelay(seconds);
+}
+
+bool EnginePlayServices::isFastForward() const
+{
+    return mpFarm->getState()->isFastForward();
+}
+
+void EnginePlayServices::stepFarm()
+{
+    mpFarm->step();
+}
+
+void EnginePlayServices::updateFrame(float dt, float scaledDt)
+{
+    mpInterface->update(dt);
+    mpFarm->update(scaledDt);
+    mpExecutor->update(dt);
+}
+
+int EnginePlayServices::takeExitRequest()
+{
+    const int request = mpInterface->getExitRequest();
+    mpInterface->setExitRequest(GameInterface::ER_NONE);
+    return request;
+}
+
+bool EnginePlayServices::isPrimaryGoalCompleted() const
+{
+    return mpFarm->getState()->isPrimaryGoalCompleted();
+}
+
+bool EnginePlayServices::isTrophyGoalCompleted() const
+{
+    return mpFarm->getState()->isTrophyGoalCompleted();
+}
+
+void EnginePlayServices::exitApplication()
+{
+    mRoot.quit();
+}
+
+void EnginePlayServices::tearDown()
+{
+    if (EffectManager* effects = EffectManager::singlePtr())
+        effects->destroyAllEffects();
+    mRoot.getSoundManager().setListenerView(nullptr);
+    if (mpInterface)
+    {
+        mpInterface->releaseFarmActivities();
+        mpInterface->setActive(false);
+    }
+    mpFarmBuilder.reset();
+    mpInterfaceBuilder.reset();
+    // The executor joins its year-end save before the farm it reads goes.
+    mpExecutor.reset();
+    mpFarm.reset();
+    mpInterface.reset();
+    mpGui.reset();
+    TextUtils::setLanguage(nullptr);
+    mpProfile = nullptr;
+    // The hub is cleared before the fresh scene, which registers the root's own services with it again.
+    mRoot.getGameplayHub().clearAll();
+    mRoot.destroyScene();
+}
+
+} // namespace Game

@@ -1,0 +1,188 @@
+#include "game/app/SessionPlayState.h"
+
+#include "game/play/Profile.h"
+#include "game/play/ProfileManager.h"
+#include "qor/QorAssert.h"
+#include "qor/QorException.h"
+#include "qor/QorLog.h"
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace Game
+{
+
+const float StepAccumulator::kStepSeconds = 0.04f;
+const float StepAccumulator::kFastForwardSpeed = 3.0f;
+
+int StepAccumulator::advance(float scaledSeconds)
+{
+    mSeconds += scaledSeconds;
+    int steps = 0;
+    while (mSeconds - kStepSeconds >= 0.0f)
+    {
+        mSeconds -= kStepSeconds;
+        ++steps;
+    }
+    return steps;
+}
+
+const char* const SessionPlayState::kName = "play";
+const float SessionPlayState::kFirstScenarioIdleWorkDelay = 60.0f;
+const float SessionPlayState::kIdleWorkDelay = 3.0f;
+const int SessionPlayState::kSaveWaitMilliseconds = 10;
+
+SessionPlayState::SessionPlayState(std::unique_ptr<PlayServices> services)
+    : SessionState(kName)
+    , mpServices(std::move(services))
+{
+    QOR_ASSERT(mpServices);
+}
+
+SessionPlayState::~SessionPlayState()
+{
+    if (mFarmUp)
+        tearDown();
+}
+
+float SessionPlayState::idleWorkDelayFor(int scenarioId)
+{
+    return scenarioId == 1 ? kFirstScenarioIdleWorkDelay : kIdleWorkDelay;
+}
+
+ScenarioProgress& SessionPlayState::requireRecentProgress(Profile& profile)
+{
+    const int scenarioId = profile.getRecentScenarioId();
+    QOR_ASSERT(scenarioId != 0);
+    ScenarioProgress* progress = profile.findProgress(scenarioId);
+    if (!progress)
+    {
+        profile.startScenario(scenarioId);
+        progress = profile.findProgress(scenarioId);
+    }
+    QOR_ASSERT(progress);
+    return *progress;
+}
+
+void SessionPlayState::enter()
+{
+    setUpReplay();
+    ProfileManager* profiles = getOwner() ? getOwner()->getProfileManager() : nullptr;
+    mpProfile = profiles ? profiles->getActiveProfile() : nullptr;
+    QOR_ASSERT(mpProfile);
+    setUpFarm();
+}
+
+void SessionPlayState::setUpReplay()
+{
+    const SessionPlayStateParams* pParams = dynamic_cast<const SessionPlayStateParams*>(getParams());
+    QOR_ASSERT(pParams);
+    if (pParams->mReplayName.empty())
+        return;
+    // The names come from the command line and end up in paths below the user folder.
+    requirePlainFileName(pParams->mReplayName, "replay name");
+    if (!pParams->mRecord)
+    {
+        mpServices->loadReplay(pParams->mReplayName);
+        return;
+    }
+    requirePlainFileName(pParams->mProfileDbName, "profile database name");
+    ProfileManager* profiles = getOwner() ? getOwner()->getProfileManager() : nullptr;
+    const Profile* profile = profiles ? profiles->getActiveProfile() : nullptr;
+    mpServices->recordReplay(pParams->mReplayName, pParams->mProfileDbName, profile ? profile->getId() : 0);
+}
+
+void SessionPlayState::setUpFarm()
+{
+    const SessionPlayStateParams* params = dynamic_cast<const SessionPlayStateParams*>(getParams());
+    QOR_ASSERT(params);
+    QOR_ASSERT(mpProfile);
+    mFarmUp = true;
+    mpServices->createInterface();
+    const ScenarioProgress& progress = requireRecentProgress(*mpProfile);
+    const int scenarioId = progress.mScenarioId;
+    mScenarioId = scenarioId;
+    mpServices->buildFarm(*mpProfile, scenarioId);
+    if (progress.mHasSave)
+    {
+        try
+        {
+            mpServices->loadFarm(mpProfile->getId(), scenarioId);
+        }
+        catch (const QOR::Exception& e)
+        {
+            // The half-read farm is only fit to be deleted: the scenario starts afresh on a new one.
+            QOR::logMessage(QOR::classChannel<SessionPlayState>(),
+                            "The saved farm of scenario " + std::to_string(scenarioId) +
+                                " can't be loaded; it is dropped and the scenario starts afresh: " + e.what(),
+                            QOR::LL_WARNING);
+            mpProfile->dropRecentSave();
+            tearDown();
+            setUpFarm();
+            return;
+        }
+    }
+    else
+    {
+        mpServices->startUpFarm();
+    }
+    mpServices->startSession(*this);
+    mpServices->setIdleWorkDelay(idleWorkDelayFor(scenarioId));
+    mAccumulator.clear();
+    QOR::logMessage(QOR::classChannel<SessionPlayState>(), "Building complete. Entering loop...", QOR::LL_REPORT);
+}
+
+void SessionPlayState::update(float dt)
+{
+    const float speed = mpServices->isFastForward() ? StepAccumulator::kFastForwardSpeed : 1.0f;
+    const float scaled = speed * dt;
+    for (int steps = mAccumulator.advance(scaled); steps > 0; --steps)
+        mpServices->stepFarm();
+    mpServices->updateFrame(dt, scaled);
+    handleExitRequest(mpServices->takeExitRequest());
+}
+
+void SessionPlayState::handleExitRequest(int request)
+{
+    if (request == 1)
+    {
+        std::unique_ptr<SessionMainMenuParams> params(new SessionMainMenuParams);
+        params->mScenarioId = mScenarioId;
+        params->mPrimaryCompleted = mpServices->isPrimaryGoalCompleted();
+        params->mTrophyCompleted = mpServices->isTrophyGoalCompleted();
+        SessionManager* owner = getOwner();
+        if (owner && owner->hasState("menu"))
+            owner->changeState("menu", std::move(params));
+        else
+            mpServices->exitApplication();
+    }
+    else if (request == 2)
+    {
+        tearDown();
+        setUpFarm();
+    }
+}
+
+void SessionPlayState::leave()
+{
+    if (mFarmUp)
+        tearDown();
+}
+
+void SessionPlayState::tearDown()
+{
+    // The year-end save reads the farm on its own thread: the farm stays until it has ended.
+    while (mpProfile && mpProfile->isSaving())
+        std::this_thread::sleep_for(std::chrono::milliseconds(kSaveWaitMilliseconds));
+    mpServices->tearDown();
+    mFarmUp = false;
+}
+
+void SessionPlayState::onReplayFinished()
+{
+    QOR::logMessage(QOR::classChannel<SessionPlayState>(), "Replay finished.", QOR::LL_REPORT);
+    mpServices->exitApplication();
+}
+
+} // namespace Game

@@ -1,0 +1,501 @@
+// The game's quick run played in this process on a display, through the
+// real application root, main loop and play state: replays give the frames
+// their times (and make long frames possible), and a watcher after every
+// frame looks at the farm, closes the window as a player would, or ends the
+// run. Covers replays playing back to the same farm, the year-end save and
+// its load, and closing the window while the game saves or fades.
+
+#include "game/app/AppRoot.h"
+#include "game/app/EnginePlayServices.h"
+#include "game/app/GameInterface.h"
+#include "game/app/Run.h"
+#include "game/app/SessionManager.h"
+#include "game/app/SessionPlayState.h"
+#include "game/core/GameplayHub.h"
+#include "game/core/ReplayManager.h"
+#include "game/entity/Character.h"
+#include "game/entity/CharacterTraits.h"
+#include "game/play/Farm.h"
+#include "game/play/Profile.h"
+#include "game/play/Scenario.h"
+#include "game/play/ScenarioExecutorImpl.h"
+#include "game/play/ScenarioState.h"
+#include "game/present/ScreenFader.h"
+#include "game/tool/ManagerViewMode.h"
+#include "game/work/WorkManager.h"
+#include "game/work/Worker.h"
+#include "tests/game/app/GameProcess.h"
+#include "tests/game/app/PlayRunTools.h"
+
+#include <Ogre.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using OrvalenTest::GameFolder;
+using OrvalenTest::readFile;
+
+const int kSpring = 0;
+const int kSummer = 1;
+
+/// What the watcher sees after a frame, and what it may do.
+struct PlayFrame
+{
+    Game::AppRoot& root;
+    Game::QuickRun& run;
+    long index = 0; ///< frames since the loop began, from 1
+
+    Game::SessionPlayState* playState() const
+    {
+        Game::SessionManager* session = run.getSessionManager();
+        return session ? dynamic_cast<Game::SessionPlayState*>(session->getCurrentState()) : nullptr;
+    }
+    Game::EnginePlayServices* services() const
+    {
+        Game::SessionPlayState* play = playState();
+        return play ? dynamic_cast<Game::EnginePlayServices*>(&play->getServices()) : nullptr;
+    }
+    Game::Farm* farm() const
+    {
+        Game::EnginePlayServices* engine = services();
+        return engine ? engine->getFarm() : nullptr;
+    }
+    Game::ScenarioState* state() const
+    {
+        Game::Farm* f = farm();
+        return f ? f->getState() : nullptr;
+    }
+    Game::ScenarioExecutorImpl* executor() const
+    {
+        Game::EnginePlayServices* engine = services();
+        return engine ? dynamic_cast<Game::ScenarioExecutorImpl*>(engine->getExecutor()) : nullptr;
+    }
+    Game::Profile* profile() const
+    {
+        Game::SessionPlayState* play = playState();
+        return play ? play->getProfile() : nullptr;
+    }
+};
+
+/// Hears the frames of a run and hands them to the test's watcher.
+class FrameWatch : public Game::PostFrameListener
+{
+public:
+    FrameWatch(Game::AppRoot& root, Game::QuickRun& run, std::function<void(PlayFrame&)> watcher)
+        : mFrame{root, run, 0}
+        , mWatcher(std::move(watcher))
+    {
+    }
+    void onPostFrame(float) override
+    {
+        ++mFrame.index;
+        mWatcher(mFrame);
+    }
+
+private:
+    PlayFrame mFrame;
+    std::function<void(PlayFrame&)> mWatcher;
+};
+
+/** A private game folder the game runs on in this process: the working
+    folder is its executable folder while the game runs. */
+class InProcessGame
+{
+public:
+    explicit InProcessGame(const std::string& tag)
+        : mFolder(tag)
+    {
+        // The GL library and its driver stay loaded after the engine goes,
+        // so that what they keep is not taken for leaks of ours.
+        dlopen("libGL.so.1", RTLD_NOW | RTLD_NODELETE);
+        // Sound through OpenAL's null output, as the game's own tests run it.
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        const std::string driver = OrvalenTest::softwareGlDriver();
+        if (!driver.empty())
+            dlopen(driver.c_str(), RTLD_NOW | RTLD_NODELETE);
+        mFolder.writeUserFile("appconfig.cfg", "[ogre]\nfullscreen=false\nvsync=false\nscreen_width=800\n"
+                                               "screen_height=600\n[user]\nfps_limit=1000\n");
+        fs::create_directory(mFolder.userFile("replays"));
+    }
+
+    const GameFolder& folder() const { return mFolder; }
+    std::string runLog() const { return readFile(mFolder.userFile("Run.log")); }
+
+    /// Runs the quick run with the command line; the watcher sees every frame. The main loop's result.
+    int run(const std::string& commandLine, const std::function<void(PlayFrame&)>& watcher)
+    {
+        /// Back in the test's working folder however the run ends.
+        struct WorkingFolder
+        {
+            fs::path before = fs::current_path();
+            ~WorkingFolder() { fs::current_path(before); }
+        } working;
+        fs::current_path(mFolder.binDir());
+        int result = -1;
+        {
+            Game::AppRoot root(mFolder.userDir() + "/", "../../");
+            Game::QuickRun* quick = new Game::QuickRun(); // the run manager owns it
+            root.getRunManager().addRun(quick);
+            root.init(commandLine);
+            FrameWatch watch(root, *quick, watcher);
+            root.getGameplayHub().addPostFrameListener(&watch);
+            result = root.run();
+            root.getGameplayHub().removePostFrameListener(&watch);
+        }
+        return result;
+    }
+
+    /// Writes the replay of that name; it plays on "replays/<name>-profiles.db".
+    void writeReplay(const std::string& name, const OrvalenTest::ReplayWriter& replay) const
+    {
+        mFolder.writeUserFile("replays/" + name, replay.text(1));
+    }
+
+private:
+    GameFolder mFolder;
+};
+
+/** Where everyone on the farm stands and what the scenario's clock says:
+    compared as text, so that two farms agree to the last bit. */
+std::string describeFarm(const Game::Farm& farm)
+{
+    std::ostringstream out;
+    out.precision(9);
+    const Game::ScenarioState& state = *farm.getState();
+    out << "season " << state.getSeason() << " clock " << state.getClock() << " cash " << state.getCash() << "\n";
+    for (const Game::Worker* worker : farm.getWorkManager()->getWorkers())
+    {
+        const Ogre::Vector2 at = worker->getPosition2D();
+        const Ogre::Vector2 facing = worker->getDirection2D();
+        out << worker->getTraits()->getName() << " at " << at.x << " " << at.y << " facing " << facing.x << " "
+            << facing.y << "\n";
+    }
+    return out.str();
+}
+
+/// Frames of the same time, one after another.
+void addFrames(OrvalenTest::ReplayWriter& replay, int count, float seconds)
+{
+    for (int i = 0; i < count; ++i)
+        replay.frame(seconds);
+}
+
+/** Holds the write lock of a database on a connection of its own, from a
+    thread of its own, until it is let go or a time is up: a save that
+    starts meanwhile waits for it. */
+class DatabaseHold
+{
+public:
+    DatabaseHold(const std::string& path, std::chrono::milliseconds longest)
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        mThread = std::thread([this, path, longest] { hold(path, longest); });
+        mChanged.wait(lock, [this] { return mState != kStarting; });
+    }
+    ~DatabaseHold()
+    {
+        letGo();
+        mThread.join();
+    }
+    bool isHeld() const { return mState == kHeld; }
+    bool isOver() const { return mState == kOver; }
+    void letGo()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mLetGo = true;
+        mChanged.notify_all();
+    }
+
+private:
+    enum State
+    {
+        kStarting,
+        kHeld,
+        kOver,
+    };
+    void hold(const std::string& path, std::chrono::milliseconds longest)
+    {
+        sqlite3* db = nullptr;
+        const bool held = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+                          sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        std::unique_lock<std::mutex> lock(mMutex);
+        mState = held ? kHeld : kOver;
+        mChanged.notify_all();
+        if (held)
+        {
+            mChanged.wait_for(lock, longest, [this] { return mLetGo; });
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        }
+        sqlite3_close(db);
+        mState = kOver;
+    }
+
+    std::mutex mMutex;
+    std::condition_variable mChanged;
+    std::atomic<State> mState{kStarting};
+    bool mLetGo = false;
+    std::thread mThread;
+};
+
+TEST(ReplayedFarm, AMinuteOfPlayPlaysBackTwiceToTheSameFarm)
+{
+    OrvalenTest::PlayDisplay display;
+    ASSERT_TRUE(display.ok());
+    InProcessGame game("replaytwice");
+    // A minute of play in quarter seconds, the view scrolled right and
+    // back with the arrow keys on the way.
+    const int kRightArrow = 0xCD;
+    OrvalenTest::ReplayWriter replay;
+    addFrames(replay, 40, 0.25f);
+    replay.keyPressed(kRightArrow);
+    addFrames(replay, 20, 0.25f);
+    replay.keyReleased(kRightArrow);
+    addFrames(replay, 180, 0.25f);
+    game.writeReplay("minute", replay);
+    const int kFrames = 240;
+
+    std::vector<std::string> ends;
+    std::vector<long> frameCounts;
+    for (int play = 0; play < 2; ++play)
+    {
+        SCOPED_TRACE(play == 0 ? "first play" : "second play");
+        // Each play starts from the same fresh profile database.
+        fs::remove(game.folder().userFile("replays/minute-profiles.db"));
+        std::string start;
+        std::string last;
+        long frames = 0;
+        const int result = game.run("quick profiles.db minute", [&](PlayFrame& frame) {
+            if (Game::Farm* farm = frame.farm())
+            {
+                last = describeFarm(*farm);
+                if (start.empty())
+                    start = last;
+                ++frames;
+            }
+        });
+        EXPECT_EQ(result, 0) << game.runLog();
+        EXPECT_TRUE(OrvalenTest::contains(game.runLog(), "Replay finished")) << game.runLog();
+        // The replay's every frame was played on the farm, and people moved meanwhile.
+        EXPECT_GE(frames, kFrames);
+        frameCounts.push_back(frames);
+        EXPECT_NE(last.find(" at "), std::string::npos) << "nobody on the farm";
+        EXPECT_NE(start, last);
+        ends.push_back(last);
+    }
+    EXPECT_EQ(frameCounts[0], frameCounts[1]);
+    EXPECT_EQ(ends[0], ends[1]) << "first play ended with\n" << ends[0] << "second with\n" << ends[1];
+}
+
+TEST(PlayedYear, ClosedDuringTheYearEndSaveTheGameEndsCleanlyAndTheFarmLoadsFromTheSave)
+{
+    OrvalenTest::PlayDisplay display;
+    ASSERT_TRUE(display.ok());
+    InProcessGame game("yearsave");
+    // A year and more in whole seconds; fast-forward triples them.
+    OrvalenTest::ReplayWriter replay;
+    addFrames(replay, 700, 1.0f);
+    game.writeReplay("year", replay);
+    const std::string db = game.folder().userFile("replays/year-profiles.db");
+
+    std::unique_ptr<DatabaseHold> hold;
+    std::thread release; ///< lets the database go a moment after the window was closed
+    bool closed = false;
+    int savedCash = 0;
+    int savedSeasons = 0;
+    std::string reached;
+    const int result = game.run("quick profiles.db year", [&](PlayFrame& frame) {
+        Game::ScenarioState* state = frame.state();
+        Game::ScenarioExecutorImpl* executor = frame.executor();
+        Game::Profile* profile = frame.profile();
+        if (!state || !executor || !profile || closed)
+            return;
+        reached = "season " + std::to_string(state->getSeason()) + " of " + std::to_string(state->getSeasonsPassed()) +
+                  " passed, clock " + std::to_string(state->getClock()) + (state->isTimeFrozen() ? ", frozen" : "");
+        if (!state->isFastForward())
+            state->setFastForward(true);
+        if (profile->isSaving())
+        {
+            // The save waits for the database while the window closes.
+            savedCash = state->getCash();
+            savedSeasons = state->getSeasonsPassed();
+            display.close(static_cast<Window>(frame.root.getWindowHandle()));
+            closed = true;
+            DatabaseHold* held = hold.get();
+            release = std::thread([held] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                held->letGo();
+            });
+            return;
+        }
+        // Summer's night: the year ends soon; a save that starts waits for the database.
+        if (state->getSeason() == kSummer && executor->isNight() && (!hold || hold->isOver()))
+            hold.reset(new DatabaseHold(db, std::chrono::milliseconds(1500)));
+    });
+    if (release.joinable())
+        release.join();
+    hold.reset();
+    ASSERT_TRUE(closed) << "the year-end save was never seen under way; the farm reached " << reached << "\n"
+                        << game.runLog();
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(OrvalenTest::databaseIsWhole(db));
+    EXPECT_EQ(OrvalenTest::databaseRows(db, "SELECT id_scenario, serialized IS NOT NULL FROM progress"),
+              std::vector<std::string>{"1|1"});
+
+    // Entering the scenario again reads the year-end save: the year is
+    // behind the farm, with the cash it closed with.
+    OrvalenTest::ReplayWriter glance;
+    addFrames(glance, 3, 0.02f);
+    game.writeReplay("year", glance);
+    bool looked = false;
+    EXPECT_EQ(game.run("quick profiles.db year", [&](PlayFrame& frame) {
+                  Game::ScenarioState* state = frame.state();
+                  if (!state || looked)
+                      return;
+                  looked = true;
+                  EXPECT_EQ(state->getFarmValues().size(), 1u);
+                  EXPECT_EQ(state->getSeasonsPassed(), savedSeasons);
+                  EXPECT_EQ(state->getCash(), savedCash);
+                  frame.root.quit();
+              }),
+              0);
+    EXPECT_TRUE(looked);
+    EXPECT_TRUE(OrvalenTest::databaseIsWhole(db));
+}
+
+TEST(PlayedSeason, ClosedDuringTheSeasonFadeTheGameEndsCleanly)
+{
+    OrvalenTest::PlayDisplay display;
+    ASSERT_TRUE(display.ok());
+    InProcessGame game("seasonfade");
+    // Spring in whole seconds (tripled by fast-forward) up to its evening,
+    // then frames short enough that the half-second fade spans several.
+    OrvalenTest::ReplayWriter replay;
+    addFrames(replay, 160, 1.0f);
+    addFrames(replay, 1200, 0.05f);
+    game.writeReplay("spring", replay);
+    const std::string db = game.folder().userFile("replays/spring-profiles.db");
+
+    bool closed = false;
+    const int result = game.run("quick profiles.db spring", [&](PlayFrame& frame) {
+        Game::ScenarioState* state = frame.state();
+        Game::ScenarioExecutorImpl* executor = frame.executor();
+        if (!state || !executor || closed)
+            return;
+        if (!state->isFastForward())
+            state->setFastForward(true);
+        // Spring's end: time stands still behind the fade to black.
+        if (state->getSeason() == kSpring && state->isTimeFrozen() &&
+            executor->getFader().getMode() == Game::ScreenFader::FM_FADING_OUT)
+        {
+            display.close(static_cast<Window>(frame.root.getWindowHandle()));
+            closed = true;
+        }
+    });
+    ASSERT_TRUE(closed) << "spring's fade was never seen\n" << game.runLog();
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(OrvalenTest::databaseIsWhole(db));
+}
+
+TEST(PlayedFarm, TheFarmhouseAndThePeopleAreDrawnAndThePeopleWalk)
+{
+    OrvalenTest::PlayDisplay display;
+    ASSERT_TRUE(display.ok());
+    InProcessGame game("pictures");
+    // Frames of a thirtieth of a second; a replay keeps the pointer from scrolling the view.
+    OrvalenTest::ReplayWriter replay;
+    addFrames(replay, 200, 1.0f / 30.0f);
+    game.writeReplay("look", replay);
+    const long kLookFrame = 60; ///< the season's opening fade and the camera's glide are over
+    const long kLaterFrame = kLookFrame + 90;
+
+    OrvalenTest::ScreenImage shown;
+    OrvalenTest::ScreenImage withoutPeople;
+    OrvalenTest::ScreenImage withoutHouse;
+    OrvalenTest::ScreenImage later;
+    int people = 0;
+    const auto showPeople = [](Game::Farm& farm, bool visible) {
+        for (Game::Worker* worker : farm.getWorkManager()->getWorkers())
+            worker->getCharacter()->getSceneNode()->setVisible(visible);
+    };
+    const int result = game.run("quick profiles.db look", [&](PlayFrame& frame) {
+        Game::Farm* farm = frame.farm();
+        if (!farm)
+            return;
+        Ogre::SceneNode* house = frame.root.getSceneManager()->getSceneNode(farm->getScenario().getHouseNodeName());
+        const Window window = static_cast<Window>(frame.root.getWindowHandle());
+        if (frame.index == 1)
+        {
+            // The camera over the house and its people, as far out as it goes.
+            Ogre::Vector2 middle(house->_getDerivedPosition().x, house->_getDerivedPosition().z);
+            for (Game::Worker* worker : farm->getWorkManager()->getWorkers())
+            {
+                middle += worker->getPosition2D();
+                ++people;
+            }
+            Game::ManagerViewMode& camera = frame.services()->getInterface()->getStrategyCamera();
+            // Held where it is put, wherever the cursor stands.
+            camera.setScrollingEnabled(false);
+            camera.moveTo(middle / static_cast<float>(people + 1), true);
+            camera.setZoom(0.0f);
+        }
+        else if (frame.index == kLookFrame)
+        {
+            shown = display.capture(window);
+            showPeople(*farm, false);
+        }
+        else if (frame.index == kLookFrame + 1)
+        {
+            withoutPeople = display.capture(window);
+            showPeople(*farm, true);
+            house->setVisible(false);
+        }
+        else if (frame.index == kLookFrame + 2)
+        {
+            withoutHouse = display.capture(window);
+            house->setVisible(true);
+        }
+        else if (frame.index == kLaterFrame)
+        {
+            later = display.capture(window);
+            frame.root.quit();
+        }
+    });
+    EXPECT_EQ(result, 0);
+    ASSERT_GT(people, 0);
+    ASSERT_FALSE(later.empty()) << game.runLog();
+
+    // A drawn farm: the ground's greens and browns over much of the
+    // picture, detail nearly everywhere, no colour taking over.
+    const OrvalenTest::ImageContent content = OrvalenTest::measureContent(shown);
+    EXPECT_GE(content.distinctColours, 24);
+    EXPECT_LT(content.largestColourShare, 0.6);
+    EXPECT_GT(content.groundShare, 0.3);
+    EXPECT_GE(content.busyCells, 32);
+    // The people and the house are in the picture: taking either away changes it.
+    EXPECT_GT(OrvalenTest::compareImages(shown, withoutPeople).changedPixels, 10);
+    EXPECT_GT(OrvalenTest::compareImages(withoutPeople, withoutHouse).changedPixels, 200);
+    // Three seconds later the people have walked while the view stood still.
+    const OrvalenTest::ImageChange walked = OrvalenTest::compareImages(shown, later);
+    EXPECT_GT(walked.changedPixels, 10);
+    EXPECT_LT(walked.changedShare, 0.2);
+}
+
+} // namespace

@@ -1,0 +1,105 @@
+// The play state on the real engine: the quick run plays the first
+// scenario in this process, restarts it and ends through the interface's
+// exit requests.
+
+#include "game/app/AppRoot.h"
+#include "game/app/EnginePlayServices.h"
+#include "game/app/GameInterface.h"
+#include "game/app/Run.h"
+#include "game/app/SessionPlayState.h"
+#include "game/play/Farm.h"
+#include "game/play/ScenarioState.h"
+#include "game/tool/View.h"
+#include "tests/game/app/GameProcess.h"
+
+#include <OgreViewport.h>
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <filesystem>
+#include <string>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+/** The quick run, with a journal of the farm it plays: after a few frames it
+    asks for a restart, a few frames later for the way back to the menu. */
+class RequestingRun : public Game::QuickRun
+{
+public:
+    static constexpr int kRestartFrame = 3;
+    static constexpr int kLeaveFrame = 6;
+
+    void update(float dt) override
+    {
+        ++frames;
+        Game::EnginePlayServices& services = playServices();
+        if (frames == kRestartFrame)
+        {
+            clockBeforeRestart = services.getFarm()->getState()->getClock();
+            services.getInterface()->setExitRequest(Game::GameInterface::ER_RESTART);
+        }
+        if (frames == kRestartFrame + 1)
+        {
+            // The new farm and its interface live in the fresh scene.
+            clockAfterRestart = services.getFarm()->getState()->getClock();
+            cameraOnNewScene = services.getInterface()->getView().getCamera() ==
+                               Game::AppRoot::single().getViewport()->getCamera();
+        }
+        if (frames == kLeaveFrame)
+            services.getInterface()->setExitRequest(Game::GameInterface::ER_MAIN_MENU);
+        QuickRun::update(dt);
+    }
+
+    Game::EnginePlayServices& playServices() const
+    {
+        auto* play = static_cast<Game::SessionPlayState*>(getSessionManager()->getState("play"));
+        return static_cast<Game::EnginePlayServices&>(play->getServices());
+    }
+
+    int frames = 0;
+    float clockBeforeRestart = 0.0f;
+    float clockAfterRestart = -1.0f;
+    bool cameraOnNewScene = false;
+};
+
+TEST(PlayState, RestartsTheScenarioOnAFreshSceneAndEndsTheQuickRunWithoutAMenu)
+{
+    // The GL library and its driver stay loaded after the engine goes, so
+    // that what they keep is not taken for leaks of ours.
+    ASSERT_NE(dlopen("libGL.so.1", RTLD_NOW | RTLD_NODELETE), nullptr);
+    const std::string driver = OrvalenTest::softwareGlDriver();
+    if (!driver.empty())
+    {
+        ASSERT_NE(dlopen(driver.c_str(), RTLD_NOW | RTLD_NODELETE), nullptr) << driver;
+    }
+    OrvalenTest::GameFolder folder("playstate");
+    // Frames of 1/20 s: each steps the farm at least once.
+    folder.writeUserFile("appconfig.cfg", "[ogre]\nfullscreen=false\nvsync=false\n[user]\nfps_limit=20\n");
+    const fs::path workingFolder = fs::current_path();
+    fs::current_path(folder.binDir());
+    {
+        Game::AppRoot root(folder.userDir() + "/", "../../");
+        RequestingRun* run = new RequestingRun();
+        root.getRunManager().addRun(run);
+        root.init("quick");
+        // Going back to the menu without one ends the program as a closed window does.
+        EXPECT_EQ(root.run(), 0);
+        EXPECT_EQ(run->frames, RequestingRun::kLeaveFrame);
+        EXPECT_GT(run->clockBeforeRestart, 0.0f) << "the farm was stepped";
+        EXPECT_LT(run->clockAfterRestart, run->clockBeforeRestart) << "the restarted scenario begins again";
+        EXPECT_TRUE(run->cameraOnNewScene);
+    }
+    fs::current_path(workingFolder);
+    const std::string log = OrvalenTest::readFile(folder.userFile("Run.log"));
+    size_t builds = 0;
+    for (size_t at = log.find("Building complete. Entering loop..."); at != std::string::npos;
+         at = log.find("Building complete. Entering loop...", at + 1))
+        ++builds;
+    EXPECT_EQ(builds, 2u) << log;
+}
+
+} // namespace

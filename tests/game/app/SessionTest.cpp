@@ -1,0 +1,449 @@
+#include "game/app/SessionManager.h"
+#include "game/app/Run.h"
+#include "game/app/SessionPlayState.h"
+#include "game/play/Profile.h"
+#include "game/play/ProfileManager.h"
+#include "qor/QorException.h"
+#include "tests/game/play/ProfileFixture.h"
+#include "tests/support/AssertCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+typedef std::vector<std::string> Calls;
+
+/// A state that writes down what the manager does with it, and what it saw active.
+class LoggingState : public Game::SessionState
+{
+public:
+    LoggingState(const std::string& name, Calls& calls)
+        : SessionState(name)
+        , mCalls(calls)
+    {
+    }
+    void enter() override { mCalls.push_back("enter " + getName() + (isActive() ? " active" : "")); }
+    void leave() override { mCalls.push_back("leave " + getName() + (isActive() ? " active" : "")); }
+    void update(float dt) override { mCalls.push_back("update " + getName() + " " + std::to_string(dt)); }
+
+private:
+    Calls& mCalls;
+};
+
+/// Parameters that tell when they go.
+class CountedParams : public Game::SessionStateParams
+{
+public:
+    explicit CountedParams(int& deleted) : mDeleted(deleted) {}
+    ~CountedParams() override { ++mDeleted; }
+
+private:
+    int& mDeleted;
+};
+
+TEST(SessionManager, ChangesStatesLeavingTheCurrentOneFirst)
+{
+    Calls calls;
+    int deleted = 0;
+    Game::SessionManager session;
+    session.registerState(std::unique_ptr<Game::SessionState>(new LoggingState("menu", calls)));
+    session.registerState(std::unique_ptr<Game::SessionState>(new LoggingState("play", calls)));
+    EXPECT_TRUE(session.hasState("menu"));
+    EXPECT_FALSE(session.hasState("credits"));
+    EXPECT_EQ(session.getState("play")->getOwner(), &session);
+
+    session.update(0.5f); // nothing is current yet
+    session.changeState("menu", std::unique_ptr<Game::SessionStateParams>(new CountedParams(deleted)));
+    session.update(0.25f);
+    session.changeState("play", nullptr);
+    EXPECT_EQ(deleted, 1) << "the menu's parameters go when it is left";
+    // Changing to the current state leaves it and enters it again.
+    session.changeState("play", nullptr);
+    session.leaveCurrentState();
+    EXPECT_EQ(session.getCurrentState(), nullptr);
+    EXPECT_FALSE(session.getState("play")->isActive());
+
+    const Calls expected = {"enter menu active", "update menu 0.250000", "leave menu",       "enter play active",
+                            "leave play",        "enter play active",    "leave play"};
+    EXPECT_EQ(calls, expected);
+}
+
+TEST(SessionManager, AnUnknownStateThrowsBeforeTheCurrentOneIsLeft)
+{
+    Calls calls;
+    int deleted = 0;
+    Game::SessionManager session;
+    session.registerState(std::unique_ptr<Game::SessionState>(new LoggingState("play", calls)));
+    session.changeState("play", std::unique_ptr<Game::SessionStateParams>(new CountedParams(deleted)));
+
+    EXPECT_QOR_EXCEPTION(session.changeState("menu", nullptr), "Unknown session state: menu");
+    Game::SessionState* play = session.getState("play");
+    EXPECT_EQ(session.getCurrentState(), play);
+    EXPECT_TRUE(play->isActive());
+    EXPECT_NE(play->getParams(), nullptr);
+    EXPECT_EQ(deleted, 0);
+    EXPECT_EQ(calls, Calls({"enter play active"}));
+    EXPECT_ASSERTION(session.registerState(nullptr), "state");
+}
+
+TEST(StepAccumulator, RunsWholeFixedStepsAndCarriesTheRestOver)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<float> frames; ///< scaled seconds, one frame each
+        std::vector<int> steps;    ///< due after each frame
+        float left;                ///< seconds carried over at the end
+    };
+    const Case cases[] = {
+        {"a frame of 0.1 s", {0.1f}, {2}, 0.02f},
+        {"the same frame fast-forwarded", {0.1f * Game::StepAccumulator::kFastForwardSpeed}, {7}, 0.02f},
+        {"short frames run none until a step is due", {0.03f, 0.005f, 0.01f}, {0, 0, 1}, 0.005f},
+        {"a step exactly", {0.04f}, {1}, 0.0f},
+        {"a long frame is not cut short", {0.5f}, {12}, 0.02f},
+    };
+    for (const Case& c : cases)
+    {
+        Game::StepAccumulator accumulator;
+        std::vector<int> steps;
+        for (float frame : c.frames)
+            steps.push_back(accumulator.advance(frame));
+        EXPECT_EQ(steps, c.steps) << c.what;
+        EXPECT_NEAR(accumulator.getSeconds(), c.left, 1e-5f) << c.what;
+        EXPECT_GE(accumulator.getSeconds(), 0.0f) << c.what;
+        EXPECT_LT(accumulator.getSeconds(), Game::StepAccumulator::kStepSeconds) << c.what;
+    }
+}
+
+/// The engine side of play written down call by call, with the answers the test sets.
+class RecordingPlayServices : public Game::PlayServices
+{
+public:
+    explicit RecordingPlayServices(Calls& calls) : mCalls(calls) {}
+
+    void loadReplay(const std::string& name) override { mCalls.push_back("loadReplay " + name); }
+    void recordReplay(const std::string& name, const std::string& db, int profileId) override
+    {
+        mCalls.push_back("recordReplay " + name + " " + db + " " + std::to_string(profileId));
+    }
+    void createInterface() override { mCalls.push_back("createInterface"); }
+    void buildFarm(Game::Profile& profile, int scenarioId) override
+    {
+        mCalls.push_back("buildFarm " + profile.getName() + " " + std::to_string(scenarioId));
+    }
+    void loadFarm(int profileId, int scenarioId) override
+    {
+        mCalls.push_back("loadFarm " + std::to_string(profileId) + " " + std::to_string(scenarioId));
+        if (failLoad)
+            QOR_THROW("farm.sav: area 9 is not in the scenario");
+    }
+    void startUpFarm() override { mCalls.push_back("startUpFarm"); }
+    void startSession(Game::ReplayManager::Listener&) override { mCalls.push_back("startSession"); }
+    void setIdleWorkDelay(float seconds) override { idleWorkDelay = seconds; }
+    bool isFastForward() const override { return fastForward; }
+    void stepFarm() override { ++steps; }
+    void updateFrame(float dt, float scaledDt) override
+    {
+        mCalls.push_back("updateFrame " + std::to_string(dt) + " " + std::to_string(scaledDt));
+    }
+    int takeExitRequest() override
+    {
+        const int request = exitRequest;
+        exitRequest = 0;
+        return request;
+    }
+    bool isPrimaryGoalCompleted() const override { return true; }
+    bool isTrophyGoalCompleted() const override { return false; }
+    void exitApplication() override { mCalls.push_back("exitApplication"); }
+    void tearDown() override
+    {
+        mCalls.push_back("tearDown");
+        if (onTearDown)
+            onTearDown();
+    }
+
+    bool failLoad = false;
+    bool fastForward = false;
+    int exitRequest = 0;
+    int steps = 0;
+    float idleWorkDelay = -1.0f;
+    std::function<void()> onTearDown;
+
+private:
+    Calls& mCalls;
+};
+
+/** A profile database with an active player, a session manager on it and a
+    play state over recording services. */
+class PlayStateTest : public ProfileTest::ProfileFixture
+{
+protected:
+    void SetUp() override
+    {
+        ProfileFixture::SetUp();
+        Game::ProfileManager& profiles = connect();
+        mpPlayer = profiles.createProfile("Ann");
+        profiles.setActiveProfile(mpPlayer);
+        mSession.setProfileManager(&profiles);
+        mpServices = new RecordingPlayServices(calls);
+        mpPlay = new Game::SessionPlayState(std::unique_ptr<Game::PlayServices>(mpServices));
+        mSession.registerState(std::unique_ptr<Game::SessionState>(mpPlay));
+    }
+    void TearDown() override
+    {
+        mSession.leaveCurrentState();
+        ProfileFixture::TearDown();
+    }
+
+    /// Enters play with the parameters a menu gives (no replay), or the ones given.
+    void enterPlay(std::unique_ptr<Game::SessionPlayStateParams> params = nullptr)
+    {
+        if (!params)
+            params.reset(new Game::SessionPlayStateParams);
+        mSession.changeState("play", std::move(params));
+    }
+
+    /// The profile's record of the scenario, written with a saved farm.
+    void giveSave(int scenarioId)
+    {
+        mpPlayer->startScenario(scenarioId);
+        ASSERT_TRUE(mpPlayer->saveFarm(writing("22 serialization::archive")));
+    }
+
+    std::vector<std::string> savedFarms() const
+    {
+        return ProfileTest::queryRows(mDbPath, "SELECT id_scenario, serialized IS NOT NULL FROM progress");
+    }
+
+    Calls calls;
+    Game::SessionManager mSession;
+    Game::Profile* mpPlayer = nullptr;
+    RecordingPlayServices* mpServices = nullptr; ///< owned by the play state
+    Game::SessionPlayState* mpPlay = nullptr;    ///< owned by the session
+};
+
+TEST_F(PlayStateTest, AScenarioWithoutARecordGetsOneAndStartsFresh)
+{
+    mpPlayer->setRecentScenarioId(2);
+    ASSERT_EQ(mpPlayer->findProgress(2), nullptr);
+    enterPlay();
+
+    EXPECT_EQ(calls, Calls({"createInterface", "buildFarm Ann 2", "startUpFarm", "startSession"}));
+    ASSERT_NE(mpPlayer->findProgress(2), nullptr);
+    EXPECT_EQ(savedFarms(), std::vector<std::string>({"2|0"}));
+    EXPECT_EQ(mpPlay->getProfile(), mpPlayer);
+    EXPECT_EQ(mpPlay->getScenarioId(), 2);
+    EXPECT_TRUE(logContains("[report] class Game::SessionPlayState: Building complete. Entering loop..."));
+}
+
+TEST_F(PlayStateTest, ASavedFarmIsLoadedInsteadOfTheStartingContents)
+{
+    giveSave(3);
+    enterPlay();
+    EXPECT_EQ(calls, Calls({"createInterface", "buildFarm Ann 3", "loadFarm " + std::to_string(mpPlayer->getId()) + " 3",
+                            "startSession"}));
+    EXPECT_TRUE(mpPlayer->findProgress(3)->mHasSave);
+}
+
+TEST_F(PlayStateTest, ASaveThatDoesNotLoadIsDroppedAndTheFarmBuiltAfresh)
+{
+    giveSave(3);
+    mpServices->failLoad = true;
+    enterPlay();
+
+    const std::string load = "loadFarm " + std::to_string(mpPlayer->getId()) + " 3";
+    EXPECT_EQ(calls, Calls({"createInterface", "buildFarm Ann 3", load, "tearDown", "createInterface",
+                            "buildFarm Ann 3", "startUpFarm", "startSession"}));
+    EXPECT_FALSE(mpPlayer->findProgress(3)->mHasSave);
+    EXPECT_EQ(savedFarms(), std::vector<std::string>({"3|0"}));
+    EXPECT_TRUE(logContains("[warning] class Game::SessionPlayState: The saved farm of scenario 3 can't be loaded; it "
+                            "is dropped and the scenario starts afresh: farm.sav: area 9 is not in the scenario"));
+}
+
+TEST_F(PlayStateTest, TheFirstScenarioLetsIdleWorkersWaitLonger)
+{
+    const std::pair<int, float> cases[] = {{1, 60.0f}, {2, 3.0f}, {101, 3.0f}};
+    for (const auto& c : cases)
+    {
+        mpPlayer->setRecentScenarioId(c.first);
+        enterPlay();
+        EXPECT_EQ(mpServices->idleWorkDelay, c.second) << "scenario " << c.first;
+        mSession.leaveCurrentState();
+    }
+}
+
+TEST_F(PlayStateTest, AProfileWithoutARecentScenarioIsABrokenInvariant)
+{
+    mpPlayer->setRecentScenarioId(0);
+    EXPECT_ASSERTION(enterPlay(), "scenarioId != 0");
+}
+
+TEST_F(PlayStateTest, FramesStepTheFarmAtTheFixedStepFasterWithFastForward)
+{
+    mpPlayer->setRecentScenarioId(1);
+    enterPlay();
+    calls.clear();
+    mSession.update(0.1f);
+    EXPECT_EQ(mpServices->steps, 2);
+    EXPECT_NEAR(mpPlay->getAccumulator().getSeconds(), 0.02f, 1e-5f);
+    mpServices->fastForward = true;
+    mSession.update(0.1f);
+    EXPECT_EQ(mpServices->steps, 2 + 8) << "0.02 s left over and 0.3 s more";
+    // The once-a-frame work sees the frame's own time and the scaled one.
+    EXPECT_EQ(calls, Calls({"updateFrame 0.100000 0.100000", "updateFrame 0.100000 0.300000"}));
+}
+
+TEST_F(PlayStateTest, ExitRequestsEndTheProgramGoToTheMenuOrRestart)
+{
+    mpPlayer->setRecentScenarioId(1);
+    enterPlay();
+
+    // Without a menu (the quick run) going back to the menu ends the program.
+    calls.clear();
+    mpServices->exitRequest = 1;
+    mSession.update(0.01f);
+    EXPECT_EQ(calls, Calls({"updateFrame 0.010000 0.010000", "exitApplication"}));
+    EXPECT_EQ(mSession.getCurrentState(), mpPlay);
+
+    // A restart builds the farm again on the state that stays current; the replay is not set up again.
+    calls.clear();
+    mpServices->exitRequest = 2;
+    mSession.update(0.01f);
+    EXPECT_EQ(calls, Calls({"updateFrame 0.010000 0.010000", "tearDown", "createInterface", "buildFarm Ann 1",
+                            "startUpFarm", "startSession"}));
+    EXPECT_TRUE(mpPlay->isActive());
+
+    // With a menu, it takes over with the scenario's results.
+    Calls menuCalls;
+    mSession.registerState(std::unique_ptr<Game::SessionState>(new LoggingState("menu", menuCalls)));
+    calls.clear();
+    mpServices->exitRequest = 1;
+    mSession.update(0.01f);
+    EXPECT_EQ(calls, Calls({"updateFrame 0.010000 0.010000", "tearDown"}));
+    EXPECT_EQ(menuCalls, Calls({"enter menu active"}));
+    const auto* results = dynamic_cast<const Game::SessionMainMenuParams*>(mSession.getState("menu")->getParams());
+    ASSERT_NE(results, nullptr);
+    EXPECT_EQ(results->mScenarioId, 1);
+    EXPECT_TRUE(results->mPrimaryCompleted);
+    EXPECT_FALSE(results->mTrophyCompleted);
+    mSession.leaveCurrentState(); // while the menu's journal is there
+}
+
+TEST_F(PlayStateTest, LeavingWaitsForTheSaveInProgressBeforeTheFarmGoes)
+{
+    mpPlayer->setRecentScenarioId(1);
+    enterPlay();
+
+    // The year-end save is under way on its own thread and writes slowly.
+    std::promise<void> writing;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    mpPlayer->markSaving();
+    std::thread saver([&] {
+        mpPlayer->saveFarm([&](std::ostream& out) {
+            writing.set_value();
+            released.wait();
+            out << "22 serialization::archive";
+        });
+    });
+    writing.get_future().wait();
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        release.set_value();
+    });
+
+    bool savingAtTearDown = true;
+    mpServices->onTearDown = [&] { savingAtTearDown = mpPlayer->isSaving(); };
+    mSession.leaveCurrentState();
+    EXPECT_FALSE(savingAtTearDown);
+    EXPECT_EQ(savedFarms(), std::vector<std::string>({"1|1"})) << "the save landed before the farm went";
+    releaser.join();
+    saver.join();
+}
+
+TEST_F(PlayStateTest, ReplaysArePlayedOrRecordedUnderPlainNamesOnly)
+{
+    mpPlayer->setRecentScenarioId(1);
+    std::unique_ptr<Game::SessionPlayStateParams> play(new Game::SessionPlayStateParams);
+    play->mReplayName = "spring";
+    play->mProfileDbName = "replays/spring-profiles.db";
+    enterPlay(std::move(play));
+    EXPECT_EQ(calls.front(), "loadReplay spring");
+    mSession.leaveCurrentState();
+
+    calls.clear();
+    std::unique_ptr<Game::SessionPlayStateParams> record(new Game::SessionPlayStateParams);
+    record->mReplayName = "spring";
+    record->mProfileDbName = "profiles.db";
+    record->mRecord = true;
+    enterPlay(std::move(record));
+    EXPECT_EQ(calls.front(), "recordReplay spring profiles.db " + std::to_string(mpPlayer->getId()));
+    mSession.leaveCurrentState();
+
+    struct Refusal
+    {
+        std::string replay;
+        std::string database;
+        bool record;
+        std::string message;
+    };
+    const Refusal refusals[] = {
+        {"../spring", "profiles.db", false, "the replay name must be a plain file name, without a folder or \"..\": "
+                                            "\"../spring\""},
+        {"..", "profiles.db", true, "the replay name must be a plain file name, without a folder or \"..\": \"..\""},
+        {"spring", "../profiles.db", true, "the profile database name must be a plain file name, without a folder or "
+                                           "\"..\": \"../profiles.db\""},
+        {"spring", "dbs\\profiles.db", true, "the profile database name must be a plain file name, without a folder "
+                                             "or \"..\": \"dbs\\profiles.db\""},
+    };
+    for (const Refusal& r : refusals)
+    {
+        calls.clear();
+        std::unique_ptr<Game::SessionPlayStateParams> params(new Game::SessionPlayStateParams);
+        params->mReplayName = r.replay;
+        params->mProfileDbName = r.database;
+        params->mRecord = r.record;
+        EXPECT_QOR_EXCEPTION(enterPlay(std::move(params)), "Quick run: " + r.message);
+        EXPECT_EQ(calls, Calls()) << r.replay << " " << r.database;
+        mSession.leaveCurrentState();
+    }
+}
+
+class SessionRunTest : public ProfileTest::ProfileFixture
+{
+};
+
+TEST_F(SessionRunTest, PlaysTheMostRecentProfileOrAFirstOne)
+{
+    // A first start makes the player, who begins with the first scenario.
+    Game::Profile& first = Game::SessionRun::activatePlayer(connect());
+    EXPECT_EQ(first.getName(), "Player");
+    EXPECT_EQ(first.getRecentScenarioId(), 1);
+    EXPECT_EQ(mpManager->getActiveProfile(), &first);
+    EXPECT_EQ(names(), std::vector<std::string>({"Player"}));
+
+    // Later starts take the profile played last, with the scenario it plays.
+    Game::Profile* ann = mpManager->createProfile("Ann");
+    mpManager->setActiveProfile(ann);
+    ann->startScenario(3);
+    ann->writeProfileRow();
+    Game::Profile& again = Game::SessionRun::activatePlayer(connect());
+    EXPECT_EQ(again.getName(), "Ann");
+    EXPECT_EQ(again.getRecentScenarioId(), 3);
+    EXPECT_EQ(names().size(), 2u);
+
+    // A profile whose scenario has ended starts the first one again.
+    again.finishScenario(100, true, false, false);
+    EXPECT_EQ(Game::SessionRun::activatePlayer(connect()).getRecentScenarioId(), 1);
+}
+
+} // namespace
