@@ -133,6 +133,22 @@ public:
     bool isWindowVisible(const std::string&) const override { return false; }
     void showCriticalNotice(const Ogre::Vector3&, const std::string&, const std::string&) override {}
     Game::TutorialWidgetsManager* getTutorialWidgetsManager() override { return nullptr; }
+    VelGui::WidgetManager* getWidgetManager() override { return nullptr; }
+    bool isModalWindowOpen() const override { return false; }
+    Game::PortraitManager* getPortraitManager() override { return nullptr; }
+    Game::UIActivityFactory* getUIActivityFactory() override { return nullptr; }
+    Game::ManagerTool* getManagerTool() override { return nullptr; }
+    Game::IncomeWidget* getIncomeWidget() override { return nullptr; }
+    Game::StatusWidget* getStatusWidget() override { return nullptr; }
+    Game::OnlineRequests* getOnlineRequests() override { return nullptr; }
+    int getActiveToolType() const override { return 0; }
+    void setToolMode(int, int, Game::ActivateToolParam*, Game::DeactivateToolParam*) override {}
+    void clearWorldGuiRegistry() override {}
+    void hideTalkBubbles() override {}
+    void closeInfoWindows() override {}
+    void clearHoveredEntity() override {}
+    void forgetWorker(Game::Worker*) override {}
+    void requestExit(int) override {}
 };
 
 } // namespace OrvalenBench
