@@ -116,8 +116,6 @@ public:
 
     const std::string& getBuildOs() const { return mBuildOs; }
     const std::string& getBuildPublisher() const { return mBuildPublisher; }
-    /// A build for phones and tablets (build.os "ios" or "android").
-    bool isMobileBuild() const { return mBuildOs == "ios" || mBuildOs == "android"; }
 
 private:
     enum SettingsFile

@@ -154,6 +154,9 @@ Farm::Farm(std::unique_ptr<Scenario> scenario, Ogre::SceneManager* sceneManager,
         // The kitchen hears the scenario state and the interface set above.
         setWorkManager(new WorkManager(new Kitchen(this), mpRouteManager.get(), ui));
         getWorkManager()->setCharacterManager(mpCharacterManager.get());
+        // A worker who leaves for good (a dismissed labourer) takes his person out of the scenario's people.
+        ScenarioState* people = mpScenarioState.get();
+        getWorkManager()->setTraitsDropper([people](CharacterTraits* traits) { people->removeCharacter(traits); });
         setPropManager(new PropManager(this));
         mpGuestManager.reset(new GuestManager(*mpCharacterManager, ui, language));
         mpGuestManager->setLabourClothes(getScenario().getLabourClothes());

@@ -7,6 +7,7 @@
 
 #include <OgrePrerequisites.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
@@ -16,10 +17,12 @@ namespace Game
 class AppConfig;
 class Farm;
 class Interface;
+class ManagerTool;
 class PortraitManager;
 class ScenarioState;
 class ScreenFader;
 class SoundManager;
+class UIActivityFactory;
 class Worker;
 
 /** Carries out what the scenario state decides: it is the state's link to
@@ -29,9 +32,10 @@ class Worker;
     forward) and to the GUI's window events.
 
     The night: from the night event (clock 500) to the next season start,
-    the family is sent to bed frame by frame; once every family member is
-    on the way to bed (a mother caring for a newborn counts as in bed), the
-    state hears that the day may end.
+    the family is sent to bed frame by frame, each member once; once as
+    many are in bed as the house counts (a mother caring for the newborn
+    and the babies in the cradle count as in bed, servants are never sent),
+    the state hears that the day may end.
 
     The year-end save runs on a thread of its own, started when the
     end-of-year window opens, while the farm stands still. The executor
@@ -42,7 +46,8 @@ class Worker;
     through the farm's interface and skipped where it has none; without a
     window factory play goes on as each window's default choice would: past
     the end of the year once the save is written, back to the menu after
-    the scenario's outcome.
+    the scenario's outcome. The year also waits for its save when the
+    end-of-year window is closed early.
 
     Made by the play state after the farm and its interface's tools, on the
     farm it serves; deleted first when the play state leaves. Main thread
@@ -115,6 +120,16 @@ public:
     void onWidgetClosed(VelGui::Widget* widget) override;
 
 private:
+    /// The interface's exit request back to the main menu.
+    static const int kExitToMenu = 1;
+
+    Interface* ui() const;
+    /// The interface's window factory, or null.
+    UIActivityFactory* windows() const;
+    /// The manager tool when it is the active tool, else null.
+    ManagerTool* activeManagerTool() const;
+    /// Who is in bed at nightfall without being sent: a mother caring for the newborn, the babies.
+    int countAlreadyInBed() const;
     /// The night's bedtime for one frame.
     void sendFamilyToBed();
     /// A worker for every child without one; new bodies for those that grew.
@@ -122,7 +137,6 @@ private:
     void renewWorker(Worker* old);
     void lineUpWorkers();
     void addSeasonEvents(const SeasonInfo& season);
-    void applySpringWeather();
     void applySummerWeather(const SeasonInfo& season);
     void startBabyCare();
     void placeEmptyCradle();
@@ -143,9 +157,10 @@ private:
     bool mNight = false;                                ///< from the night event to the next season start
     int mSleepers = 0;                                  ///< family members sent to bed this night
     bool mHarvestThemePlayed = false;                   ///< the summer's first income was greeted
-    bool mEndOfYearPending = false;                     ///< no window: the year goes on once the save is written
+    bool mEndOfYearPending = false;                     ///< the year goes on once the save is written
     bool mScorePosted = false;                          ///< the scenario's score went out
     std::thread mAutosave;                              ///< the year-end save, until joined
+    std::atomic<bool> mAutosaveDone{true};              ///< set by the save's thread as it ends
 };
 
 } // namespace Game

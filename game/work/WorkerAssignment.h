@@ -123,6 +123,9 @@ class GoFromHouseAssignment : public WorkerAssignment
 public:
     GoFromHouseAssignment(const Ogre::Vector2& target, int count, HouseDoors* house);
     int getKind() const override { return AK_FROM_HOUSE; }
+    const Ogre::Vector2& getTarget() const { return mTarget; }
+    /// Shuffles at the door before the walk.
+    int getShuffleCount() const { return mCount; }
     bool isAtWorkplace() const override { return false; }
     void onStateDone(WorkerState* state) override;
     void doWork(float dt) override;

@@ -24,6 +24,16 @@ set(_soundgen_sounds
   intro_ending ui/intro_ending.ogg
   theme ui/theme.ogg
   theme_noon ui/theme-noon.ogg
+  theme_evening ui/theme-evening.ogg
+  theme_harvest ui/theme-harvest.ogg
+  time_speedup ui/time-speedup.ogg
+  rain ui/env-rain.ogg
+  ambient_spring_1 ui/ambient_spring_1.ogg
+  ambient_spring_2 ui/ambient_spring_2.ogg
+  ambient_spring_3 ui/ambient_spring_3.ogg
+  ambient_summer_1 ui/ambient_summer_1.ogg
+  ambient_summer_2 ui/ambient_summer_2.ogg
+  ambient_summer_3 ui/ambient_summer_3.ogg
   assignment fx/assignment.ogg
   nop fx/nop.ogg
   skillup fx/skillup.ogg

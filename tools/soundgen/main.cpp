@@ -206,6 +206,24 @@ bool make(const std::string& recipe, Samples& out)
     else if (recipe == "theme")
         out = tune({0, 4, 7, 4, 5, 9, 12, 9, 7, 4, 5, 2, 0, -100, -5, -1, 2, 5, 4, 2, 0, -100, 7, 12}, 0.35, 0.3);
     else if (recipe == "theme_noon") out = tune({0, 4, 7, 12, 7, 12}, 0.18, 0.4); // a meal is ready
+    else if (recipe == "theme_evening") out = tune({12, 7, 9, 4, 5, 2, 0}, 0.4, 0.35);   // the day's end
+    else if (recipe == "theme_harvest") out = tune({0, 4, 7, 9, 12, 9, 12, 16}, 0.2, 0.4); // the first sale of a summer
+    else if (recipe == "time_speedup") out = strokes(2.0, 8.0, 0.6, 0.15, 41u);            // looped while time runs fast
+    // The seasons' background: a soft bed of air with a few birds or crickets over it, looped.
+    else if (recipe.compare(0, 8, "ambient_") == 0 && recipe.size() > 9)
+    {
+        const bool summer = recipe.compare(0, 15, "ambient_summer_") == 0;
+        const unsigned variant = static_cast<unsigned>(recipe.back() - '0');
+        out = noise(6.0, 0.9, 0.06, 50u + variant, false);
+        for (int i = 0; i < 4; ++i)
+        {
+            const double at = 0.7 + 1.3 * i + 0.2 * variant;
+            if (summer)
+                mixAt(out, strokes(0.5, 30.0, 0.2, 0.12, 60u + variant + static_cast<unsigned>(i)), at);
+            else
+                mixAt(out, sweep(0.12, 2600.0 + 150.0 * variant, 3400.0, 0.15), at);
+        }
+    }
     else if (recipe == "assignment") out = tune({12, 7}, 0.07, 0.5);
     else if (recipe == "nop") out = sweep(0.08, 600.0, 400.0, 0.4);
     else if (recipe == "skillup") out = tune({0, 7, 12, 19}, 0.08, 0.5);

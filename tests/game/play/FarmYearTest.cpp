@@ -4,11 +4,11 @@
 // seasons changing behind their fades, and the year closed, valued, graded
 // and its goals paid.
 //
-// The game's scenario executor is not part of the farm yet: the run gives the
-// scenario state an executor of its own that does what the season, night and
-// meal rules of the run need (the night's bedtime, the season's timed events
-// and clean-up, the labourers by their sign, the salvers' tally), ends each
-// fade at once and writes down every call. The player is played by the test:
+// The game's scenario executor runs the night's bedtime, the season's timed
+// events, line-up and clean-up, the labourers by their sign, the salvers'
+// tally, the fades and the year-end save, as in the game without its windows
+// (the end of the year goes on once the save is written); every call the
+// scenario state makes of it is written down. The player is played by the test:
 // it orders the meal at meal time, sends a cook, carries the plates to the
 // eating place and sends the family to eat, gives the field and the patch
 // their crops, and keeps free family members at the posted work of the
@@ -43,15 +43,17 @@
 #include "game/work/WorkerState.h"
 #include "game/work/Workplace.h"
 #include "qor/QorRandom.h"
-#include "tests/game/play/FarmFixture.h"
+#include "tests/game/play/ExecutorFixture.h"
 
 #include <algorithm>
+#include <chrono>
 #include <list>
 #include <map>
 #include <memory>
 #include <numeric>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace PlayTest
@@ -64,10 +66,6 @@ namespace
 const int kStepsPerFrame = 3;
 /// The family's farm work is looked at this often, in frames.
 const int kSendEveryFrames = 8;
-/// Guests leave at this clock, the night falls at the night clock.
-const float kGuestsLeaveClock = 75.0f;
-const int kEventGuestsLeave = 4;
-const int kEventNight = 5;
 
 bool isFamily(const Game::Worker* worker)
 {
@@ -85,143 +83,40 @@ bool isSentToBed(const Game::Worker* worker)
     return false;
 }
 
-/** The executor of the year run (see the top of the file): the farm's
-    workers for the characters, the season's guests-leave and night events,
-    the family's bedtime with the day-end flag, the salvers' tally, the
-    season's clean-up; fades end at once; every call is written down. */
-class YearExecutor : public FarmExecutor, public Game::ScenarioListener
+/// The game's executor, noting the most labourers standing by their sign after a season's offer.
+class YearExecutor : public RecordedExecutor
 {
 public:
-    void attach(Game::Farm& f)
+    YearExecutor(Game::Farm& farm, const Game::AppConfig& config, Game::SoundManager& sounds)
+        : RecordedExecutor(farm, config, sounds), mFarm(farm)
     {
-        farm = &f;
-        state = f.getState();
-        state->setExecutor(this);
-        state->addScenarioListener(this);
-    }
-    void detach()
-    {
-        if (state)
-            state->removeScenarioListener(this);
-        state = nullptr;
-    }
-
-    // ScenarioListener
-    void onSeasonStarted(const Game::SeasonInfo&) override
-    {
-        night = false;
-        sleepers = 0;
-        std::vector<std::unique_ptr<Game::ScenarioEvent>>& events = state->getTimedEvents();
-        events.emplace_back(new Game::ScenarioEvent{"", kGuestsLeaveClock, kEventGuestsLeave, false});
-        events.emplace_back(new Game::ScenarioEvent{"", Game::ScenarioState::kNightClock, kEventNight, false});
-    }
-    void onSeasonEnded(const Game::SeasonInfo&) override
-    {
-        Game::WorkManager& work = *farm->getWorkManager();
-        int inBed = 0;
-        for (const Game::Worker* worker : work.getWorkers())
-            inBed += isFamily(worker) && isSentToBed(worker) ? 1 : 0;
-        sentToBedAtEnd.push_back(inBed);
-        work.resetDay();
-        Game::PropManager& props = *farm->getPropManager();
-        for (const char* type : {"salver", "food_stack"})
-        {
-            std::list<Game::Prop*> found;
-            props.findPropsOfType(type, found);
-            for (Game::Prop* prop : found)
-                props.deleteProp(prop);
-        }
-        work.wakeWorkers();
-        farm->getGuestManager()->removeAllGuests();
-        work.dismissLabourers();
-    }
-
-    // ScenarioExecutor
-    void playScenarioEvent(Game::ScenarioEvent* event) override
-    {
-        calls.push_back("event " + std::to_string(event->type));
-        if (event->type == kEventGuestsLeave)
-            farm->getGuestManager()->removeAllGuests();
-        if (event->type == kEventNight)
-        {
-            night = true;
-            sleepers = 0;
-            tallySalverFood();
-        }
     }
     void spawnGuests() override
     {
-        RecordingExecutor::spawnGuests();
-        Game::GuestManager& guests = *farm->getGuestManager();
-        for (const auto& grade : state->getScenario().getLabourerGrades())
-            guests.addGrade(grade.get());
-        guests.spawnGuests();
-        guestsStanding = std::max(guestsStanding, static_cast<int>(guests.getGuests().size()));
-    }
-    void endSeasonFade() override
-    {
-        RecordingExecutor::endSeasonFade();
-        state->onFadeOutFinished();
-    }
-    void tallySalverFood() override
-    {
-        RecordingExecutor::tallySalverFood();
-        std::list<Game::Prop*> salvers;
-        farm->getPropManager()->findPropsOfType("salver", salvers);
-        int portions = 0;
-        for (const Game::Prop* prop : salvers)
-            if (const auto* salver = dynamic_cast<const Game::PropSalver*>(prop->getController()))
-                portions += salver->getPortions();
-        for (const auto& traits : state->getCharacters())
-        {
-            if (portions == 0)
-                break;
-            if (traits->getRole() == Game::CR_FAMILY && traits->getHunger() > 0)
-            {
-                traits->setFed(false);
-                --portions;
-            }
-        }
+        RecordedExecutor::spawnGuests();
+        guestsStanding = std::max(guestsStanding, static_cast<int>(mFarm.getGuestManager()->getGuests().size()));
     }
 
-    /** The executor's frame: at night the cooking stops, idle family
-        members go to bed and working ones are called off (bed comes on a
-        later frame); once all are sent the day may end. */
-    void update()
-    {
-        if (!night || state->isTimeFrozen())
-            return;
-        Game::Kitchen* kitchen = farm->getKitchen();
-        if (kitchen->getState() == Game::Kitchen::KS_PREPARING || kitchen->getState() == Game::Kitchen::KS_COOKING)
-            kitchen->stopCooking();
-        for (Game::Worker* worker : farm->getWorkManager()->getWorkers())
-        {
-            if (!isFamily(worker))
-                continue;
-            const Game::WorkerAssignment* current = worker->getCurrentAssignment();
-            const bool child = worker->getTraits()->getAgeGroup() == Game::A_CHILD;
-            if ((worker->isFree() || worker->isResting() || child) && worker->isVisible())
-            {
-                // Sent once: a resting worker still rests while his bed waits in the queue.
-                if (isSentToBed(worker))
-                    continue;
-                worker->pushAssignment(new Game::GoSleepAssignment(farm->getBuilding()));
-                worker->cancelAssignment(true);
-                ++sleepers;
-            }
-            else if (worker->isWorking(false) && current && current->getKind() != Game::AK_COOKING)
-            {
-                worker->cancelAssignment(true);
-            }
-        }
-        if (sleepers == state->countWorkingCharacters())
-            state->setDayEnd(true);
-    }
-
-    Game::ScenarioState* state = nullptr;
-    bool night = false;
-    int sleepers = 0;
     int guestsStanding = 0;
+
+private:
+    Game::Farm& mFarm;
+};
+
+/** Counts, at each season end, the family members in bed or on their way
+    there; registered before the executor, it looks before the day is cleared. */
+class BedCount : public Game::ScenarioListener
+{
+public:
+    void onSeasonEnded(const Game::SeasonInfo&) override
+    {
+        int inBed = 0;
+        for (const Game::Worker* worker : farm->getWorkManager()->getWorkers())
+            inBed += isFamily(worker) && isSentToBed(worker) ? 1 : 0;
+        sentToBedAtEnd.push_back(inBed);
+    }
+
+    Game::Farm* farm = nullptr;
     std::vector<int> sentToBedAtEnd; ///< family members in or on their way to bed at each season end
 };
 
@@ -272,29 +167,35 @@ public:
 
 /** The bundled scenario's farm with the year's executor, the player's
     hand and the logs. */
-class FarmYear : public FarmScene
+class FarmYear : public ExecutorScene
 {
 protected:
     void SetUp() override
     {
-        FarmScene::SetUp();
+        ExecutorScene::SetUp();
         Game::GameplayHub::single().addGameplayListener(&meals);
     }
     void TearDown() override
     {
         Game::GameplayHub::single().removeGameplayListener(&meals);
         if (mpFarm)
+        {
             mpFarm->getState()->removeScenarioListener(&log);
-        year.detach();
-        FarmScene::TearDown();
+            mpFarm->getState()->removeScenarioListener(&beds);
+        }
+        ExecutorScene::TearDown();
     }
+
+    YearExecutor& year() const { return static_cast<YearExecutor&>(*mpExecutor); }
 
     Game::Farm& startYear()
     {
         QOR::seedRandom(35);
         Game::Farm& farm = build();
-        year.attach(farm);
+        beds.farm = &farm;
+        farm.getState()->addScenarioListener(&beds);
         mpBuilder->startUp();
+        mpExecutor.reset(new YearExecutor(farm, config, sounds));
         // The play state's set-up: the roads between the plans opened, then the family and the first season.
         farm.getTerrain()->refreshRoads();
         Game::ScenarioState& state = *farm.getState();
@@ -336,7 +237,7 @@ protected:
     void playerFrame(Game::Farm& farm, int frame)
     {
         Game::ScenarioState& state = *farm.getState();
-        if (year.night || state.isTimeFrozen())
+        if (mpExecutor->isNight() || state.isTimeFrozen())
             return;
         Game::Kitchen& kitchen = *farm.getKitchen();
         Game::Workplace* cooking = kitchen.getWorkplace();
@@ -460,12 +361,32 @@ protected:
             farm.update(dt);
             Game::GameplayHub::single().updateAnimables(dt);
             mpEffects->update(dt);
-            year.update();
+            mpExecutor->update(dt);
+            sounds.update(dt);
         }
         return ended();
     }
 
-    YearExecutor year;
+    /** Frames while the season change runs (its fades, and at the year end
+        the save), until the season after the ended one runs; false when it
+        does not within the limit. */
+    bool finishSeasonChange(Game::Farm& farm, int endedSeason)
+    {
+        Game::ScenarioState& state = *farm.getState();
+        const float dt = kStepsPerFrame * Game::Farm::kStepSeconds;
+        for (int frame = 0; frame < 500; ++frame)
+        {
+            if (state.getSeason() != endedSeason && !state.isTimeFrozen())
+                return true;
+            farm.update(dt);
+            mpExecutor->update(dt);
+            sounds.update(dt);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+
+    BedCount beds;
     MealLog meals;
     YearLog log;
     const Game::FoodTypeInfo* food = nullptr;
@@ -484,6 +405,7 @@ TEST_F(FarmYear, OneScenarioRunsAWholeYearWithMealsSleepFadesTheYearEndAndAGoalP
 
     // Spring, then the night and the fade into summer.
     ASSERT_TRUE(playSeason(farm)) << "spring ends";
+    ASSERT_TRUE(finishSeasonChange(farm, 0)) << "the fade's end starts summer";
     EXPECT_EQ(state.getSeason(), 1) << "the fade's end started summer";
     EXPECT_FALSE(state.isTimeFrozen()) << "summer runs after the fade";
     EXPECT_GE(state.getSeasonWeather(), Game::W_SUNNY);
@@ -491,26 +413,28 @@ TEST_F(FarmYear, OneScenarioRunsAWholeYearWithMealsSleepFadesTheYearEndAndAGoalP
 
     // Summer, then the year end and its window.
     ASSERT_TRUE(playSeason(farm)) << "summer ends";
-    EXPECT_EQ(year.count("showEndOfYear"), 1);
+    EXPECT_EQ(year().count("showEndOfYear"), 1);
     EXPECT_TRUE(state.isTimeFrozen()) << "the end-of-year window holds the farm";
     EXPECT_FALSE(state.isScenarioOver()) << "outcome " << state.getOutcome();
     const Game::FiscalYearStats closed = state.getThisYear();
 
-    // The window is closed: the fade into the next spring.
-    state.endSpring();
+    // No window holds the year: once the farm is saved the fade runs into the next spring.
+    ASSERT_TRUE(finishSeasonChange(farm, 1));
+    EXPECT_EQ(profile.saves.load(), 1) << "the year-end save";
+    EXPECT_FALSE(mpExecutor->isAutosaveRunning());
     EXPECT_EQ(state.getSeason(), 0);
     EXPECT_EQ(state.getSeasonsPassed(), 2);
     EXPECT_FALSE(state.isTimeFrozen());
 
     // Seasons changed behind their fades: spring's end and the year's end faded out and in again.
-    EXPECT_EQ(year.count("endSeasonFade"), 2);
-    EXPECT_EQ(year.count("startSeasonFade"), 2);
+    EXPECT_EQ(year().count("endSeasonFade"), 2);
+    EXPECT_EQ(year().count("startSeasonFade"), 2);
     EXPECT_EQ(log.count("start 0"), 2);
     EXPECT_EQ(log.count("start 1"), 1);
     EXPECT_EQ(log.count("end 0"), 1);
     EXPECT_EQ(log.count("end 1"), 1);
-    EXPECT_EQ(year.count("event 5"), 2) << "a night each season";
-    EXPECT_GT(year.guestsStanding, 0) << "labourers waited by their sign";
+    EXPECT_EQ(year().count("event 5"), 2) << "a night each season";
+    EXPECT_GT(year().guestsStanding, 0) << "labourers waited by their sign";
 
     // Meals: one a season, cooked and eaten by both grown-ups.
     ASSERT_EQ(meals.cooked.size(), 2u);
@@ -531,7 +455,7 @@ TEST_F(FarmYear, OneScenarioRunsAWholeYearWithMealsSleepFadesTheYearEndAndAGoalP
         SCOPED_TRACE(i);
         EXPECT_GT(log.endClocks[i], Game::ScenarioState::kNightClock);
         EXPECT_LT(log.endClocks[i], Game::ScenarioState::kSeasonEndClock);
-        EXPECT_EQ(year.sentToBedAtEnd[i], 2);
+        EXPECT_EQ(beds.sentToBedAtEnd[i], 2);
     }
 
     // The year is valued and graded.
