@@ -9,8 +9,11 @@
 
 #include "bench/BenchEngine.h"
 #include "game/content/TileContentFactory.h"
+#include "game/core/Language.h"
+#include "game/design/GameDesignData.h"
 #include "game/design/GameEnums.h"
 #include "game/play/Interface.h"
+#include "gui/TextUtils.h"
 #include "tests/game/work/NullTexture.h"
 
 #include <Ogre.h>
@@ -150,5 +153,18 @@ public:
     void forgetWorker(Game::Worker*) override {}
     void requestExit(int) override {}
 };
+
+/** The farm engine with the bundled design data and the English texts, as
+    every farm bench reads them. The texts are set until the bench sets
+    them back to none. */
+inline void farmEngineWithDesign(Game::GameDesignData& data, Game::Language& language)
+{
+    farmEngine();
+    GameEnums::init();
+    data.loadDesign(std::string(ORVALEN_DATA_DIR) + "/scripts/game/");
+    language.load(std::string(ORVALEN_DATA_DIR) + "/scripts/game/language.tmx", "");
+    language.setLanguage("EN-UK");
+    TextUtils::setLanguage(&language);
+}
 
 } // namespace OrvalenBench

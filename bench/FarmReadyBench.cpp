@@ -109,14 +109,9 @@ double loadWithPlugin(std::vector<std::string>* names)
 
 void BM_FarmReady(benchmark::State& state)
 {
-    OrvalenBench::farmEngine();
-    GameEnums::init();
     Game::GameDesignData data;
-    data.loadDesign(std::string(ORVALEN_DATA_DIR) + "/scripts/game/");
     Game::Language language;
-    language.load(std::string(ORVALEN_DATA_DIR) + "/scripts/game/language.tmx", "");
-    language.setLanguage("EN-UK");
-    TextUtils::setLanguage(&language);
+    OrvalenBench::farmEngineWithDesign(data, language);
     const std::string user = "bench_ready_user";
     std::filesystem::remove_all(user);
     std::filesystem::create_directories(user);

@@ -403,14 +403,9 @@ int scenarioIdOf(const std::string& name)
 
 void BM_FarmSaveLoad(benchmark::State& state)
 {
-    OrvalenBench::farmEngine();
-    GameEnums::init();
     Game::GameDesignData data;
-    data.loadDesign(std::string(ORVALEN_DATA_DIR) + "/scripts/game/");
     Game::Language language;
-    language.load(std::string(ORVALEN_DATA_DIR) + "/scripts/game/language.tmx", "");
-    language.setLanguage("EN-UK");
-    TextUtils::setLanguage(&language);
+    OrvalenBench::farmEngineWithDesign(data, language);
     const std::string user = "bench_save_user";
     std::filesystem::remove_all(user);
     std::filesystem::create_directories(user);

@@ -127,14 +127,9 @@ double peakMegabytes()
 
 void BM_FarmYear(benchmark::State& state)
 {
-    OrvalenBench::farmEngine();
-    GameEnums::init();
     Game::GameDesignData data;
-    data.loadDesign(std::string(ORVALEN_DATA_DIR) + "/scripts/game/");
     Game::Language language;
-    language.load(std::string(ORVALEN_DATA_DIR) + "/scripts/game/language.tmx", "");
-    language.setLanguage("EN-UK");
-    TextUtils::setLanguage(&language);
+    OrvalenBench::farmEngineWithDesign(data, language);
     const std::string user = "bench_year_user";
     std::filesystem::create_directories(user);
 

@@ -11,6 +11,7 @@
 #include "tests/support/OgreTestEnv.h"
 #include "tests/support/XDisplayTools.h"
 #include "tests/game/app/GameProcess.h"
+#include "tests/game/app/PlayRunTools.h"
 
 #include <OgreViewport.h>
 #include <X11/Xlib.h>
@@ -49,29 +50,11 @@ const int kStartSeconds = 90; ///< a sanitised build on a software renderer star
 const int kEndSeconds = 60;
 const char* const kRunStartedLine = "Building complete. Entering loop...";
 
-/** The test's own connection to the display: finds the game's window and
-    closes it as a window manager would. */
-class DisplayClient
+/** The test's own connection to the display: finds the game's window, moves
+    and ends it as a window manager or another program would. */
+class DisplayClient : public OrvalenTest::PlayDisplay
 {
 public:
-    DisplayClient()
-        : mDisplay(XOpenDisplay(nullptr))
-    {
-        if (mDisplay)
-        {
-            // Made before the game starts, so the game finds the close
-            // request's name on a bare display without a window manager.
-            mDeleteWindow = XInternAtom(mDisplay, "WM_DELETE_WINDOW", False);
-            mProtocols = XInternAtom(mDisplay, "WM_PROTOCOLS", False);
-        }
-    }
-    ~DisplayClient()
-    {
-        if (mDisplay)
-            XCloseDisplay(mDisplay);
-    }
-    bool ok() const { return mDisplay != nullptr; }
-
     /// The game's window once it is shown, or 0 when the game ended first
     /// or took too long.
     Window waitForGameWindow(GameProcess& game, const std::string& runLog)
@@ -92,7 +75,7 @@ public:
     void size(Window window, int& width, int& height)
     {
         XWindowAttributes attributes;
-        XGetWindowAttributes(mDisplay, window, &attributes);
+        XGetWindowAttributes(display(), window, &attributes);
         width = attributes.width;
         height = attributes.height;
     }
@@ -100,79 +83,37 @@ public:
     /// A small window of the test's own, shown at (x, y), with the keyboard focus.
     Window makeFocusedWindow(int x, int y)
     {
-        const Window window = OrvalenTest::makePlainWindow(mDisplay, DefaultRootWindow(mDisplay), x, y, 50, 50);
+        const Window window = OrvalenTest::makePlainWindow(display(), DefaultRootWindow(display()), x, y, 50, 50);
         focus(window);
         return window;
     }
     void focus(Window window)
     {
-        XSetInputFocus(mDisplay, window, RevertToPointerRoot, CurrentTime);
-        XSync(mDisplay, False);
+        XSetInputFocus(display(), window, RevertToPointerRoot, CurrentTime);
+        XSync(display(), False);
     }
     void move(Window window, int x, int y)
     {
-        XMoveWindow(mDisplay, window, x, y);
-        XSync(mDisplay, False);
+        XMoveWindow(display(), window, x, y);
+        XSync(display(), False);
     }
-    void warpPointer(int x, int y) { OrvalenTest::warpPointer(mDisplay, x, y); }
-    std::pair<int, int> pointer() { return OrvalenTest::pointerPosition(mDisplay); }
+    void warpPointer(int x, int y) { OrvalenTest::warpPointer(display(), x, y); }
+    std::pair<int, int> pointer() { return OrvalenTest::pointerPosition(display()); }
 
     /// Ends the connection of the program that made the window, as xkill does.
     void kill(Window window)
     {
-        XKillClient(mDisplay, window);
-        XSync(mDisplay, False);
+        XKillClient(display(), window);
+        XSync(display(), False);
     }
 
     /// Destroys the window as another program could, without asking its owner.
     void destroy(Window window)
     {
-        XDestroyWindow(mDisplay, window);
-        XSync(mDisplay, False);
+        XDestroyWindow(display(), window);
+        XSync(display(), False);
     }
 
-    void close(Window window)
-    {
-        XEvent event;
-        std::memset(&event, 0, sizeof(event));
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window;
-        event.xclient.message_type = mProtocols;
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = static_cast<long>(mDeleteWindow);
-        event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(mDisplay, window, False, NoEventMask, &event);
-        XFlush(mDisplay);
-    }
-
-private:
-    std::vector<Window> gameWindows()
-    {
-        std::vector<Window> found;
-        Window root = 0;
-        Window parent = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(mDisplay, DefaultRootWindow(mDisplay), &root, &parent, &children, &count))
-            return found;
-        for (unsigned i = 0; i < count; ++i)
-        {
-            char* name = nullptr;
-            XWindowAttributes attributes;
-            if (XFetchName(mDisplay, children[i], &name) && name && std::strcmp(name, "Orvalen") == 0 &&
-                XGetWindowAttributes(mDisplay, children[i], &attributes) && attributes.map_state == IsViewable)
-                found.push_back(children[i]);
-            if (name)
-                XFree(name);
-        }
-        if (children)
-            XFree(children);
-        return found;
-    }
-
-    Display* mDisplay;
-    Atom mDeleteWindow = 0;
-    Atom mProtocols = 0;
 };
 
 /// The shared objects an ELF file names as needed, from its dynamic section.

@@ -55,30 +55,32 @@ public:
     /// The game's shown window, or 0 when there is none (or more than one).
     Window findGameWindow()
     {
-        Window found = 0;
-        int count = 0;
+        const std::vector<Window> windows = gameWindows();
+        return windows.size() == 1 ? windows[0] : 0;
+    }
+    /// Every shown window of the game on the display.
+    std::vector<Window> gameWindows()
+    {
+        std::vector<Window> found;
         Window root = 0;
         Window parent = 0;
         Window* children = nullptr;
-        unsigned number = 0;
-        if (!XQueryTree(mDisplay, DefaultRootWindow(mDisplay), &root, &parent, &children, &number))
-            return 0;
-        for (unsigned i = 0; i < number; ++i)
+        unsigned count = 0;
+        if (!XQueryTree(mDisplay, DefaultRootWindow(mDisplay), &root, &parent, &children, &count))
+            return found;
+        for (unsigned i = 0; i < count; ++i)
         {
             char* name = nullptr;
             XWindowAttributes attributes;
             if (XFetchName(mDisplay, children[i], &name) && name && std::strcmp(name, "Orvalen") == 0 &&
                 XGetWindowAttributes(mDisplay, children[i], &attributes) && attributes.map_state == IsViewable)
-            {
-                found = children[i];
-                ++count;
-            }
+                found.push_back(children[i]);
             if (name)
                 XFree(name);
         }
         if (children)
             XFree(children);
-        return count == 1 ? found : 0;
+        return found;
     }
 
     ScreenImage capture(Window window) { return captureWindow(mDisplay, window); }
