@@ -14,10 +14,10 @@
 #include "game/core/GameplayHub.h"
 #include "game/core/GameplayListener.h"
 #include "game/core/ScenarioListener.h"
-#include "game/work/PickableRegistry.h"
 #include "game/work/WorkManager.h"
 #include "qor/QorRandom.h"
 #include "tests/game/animal/AnimalMaterials.h"
+#include "tests/game/animal/NoPicking.h"
 #include "tests/game/content/ContentFixture.h"
 #include "tests/game/content/ContentWorkScene.h"
 
@@ -34,19 +34,6 @@
 
 namespace AnimalTest
 {
-
-/// Animals with traits register here.
-class CorralPicks : public Game::PickableRegistry
-{
-public:
-    void addPickable(Game::ActiveEntity*, int) override {}
-    void removePickable(Game::ActiveEntity*) override {}
-    void notifyWorkplaceRemoved(Game::Workplace*) override {}
-    void clearHover(Game::ActiveEntity*) override {}
-    void notifyPropRemoved(Game::Prop*) override {}
-    Game::Worker* getSelectedWorker() const override { return nullptr; }
-    void deselectWorker() override {}
-};
 
 /** What the corral's events say: its population changes, the points its
     fence earns and what its animals produce. */
@@ -162,7 +149,7 @@ protected:
 
     ContentTest::RecordingScenario scenario;
     CorralEvents events;
-    CorralPicks picks;
+    NoPicking picks;
     std::unique_ptr<Game::AnimalYardManager> yardManager;
     std::unique_ptr<Game::AnimalFactory> factory;
     std::unique_ptr<Game::HomeYardKeeper> keeper;

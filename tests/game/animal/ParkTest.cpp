@@ -121,7 +121,7 @@ protected:
         openBundledFarm();
         ContentTest::makeContentAssets();
         useModelFolders({"models/flowers"});
-        makeMaterialsOf("models/flowers/flowers.material");
+        AnimalTest::makeMaterialsOf("models/flowers/flowers.material");
         AnimalTest::readAnimalMaterials();
         QOR::seedRandom(3307);
 
@@ -146,21 +146,6 @@ protected:
         maker.reset();
         Game::GameplayHub::single().removeGameplayListener(&events);
         WorkerScene::TearDown();
-    }
-
-    /// Every material a generated script defines, made by name (the headless engine reads no scripts).
-    static void makeMaterialsOf(const std::string& script)
-    {
-        std::ifstream file(OrvalenTest::dataDir() + "/" + script);
-        ASSERT_TRUE(file.good()) << script;
-        Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
-        const std::string keyword = "material ";
-        for (std::string line; std::getline(file, line);)
-        {
-            if (line.compare(0, keyword.size(), keyword) == 0 &&
-                !materials.resourceExists(line.substr(keyword.size()), Ogre::RGN_DEFAULT))
-                materials.create(line.substr(keyword.size()), Ogre::RGN_DEFAULT);
-        }
     }
 
     Game::Tile* tile(int x, int y) const { return mpTerrain->getTile(1, x, y); }

@@ -98,7 +98,7 @@ protected:
         for (const char* script :
              {"models/tilecontent/tilecontent.material", "models/tilecontent/patches.material",
               "models/fields/fields.material", "models/orchard/orchard.material", "models/flowers/flowers.material"})
-            makeMaterialsOf(script);
+            AnimalTest::makeMaterialsOf(script);
         AnimalTest::readAnimalMaterials();
         effects.reset(new Game::EffectManager);
         effects->loadTemplates(writeQuietEffects(design + "effects.xml", "saved_contents_effects"));
@@ -131,21 +131,6 @@ protected:
         effects.reset();
         Game::GameplayHub::single().removeGameplayListener(&events);
         WorkerScene::TearDown();
-    }
-
-    /// Every material a generated script defines, made by name (the headless engine reads no programs).
-    static void makeMaterialsOf(const std::string& script)
-    {
-        std::ifstream file(OrvalenTest::dataDir() + "/" + script);
-        ASSERT_TRUE(file.good()) << script;
-        Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
-        const std::string keyword = "material ";
-        for (std::string line; std::getline(file, line);)
-        {
-            const std::string name = line.substr(std::min(keyword.size(), line.size()));
-            if (line.compare(0, keyword.size(), keyword) == 0 && !materials.resourceExists(name, Ogre::RGN_DEFAULT))
-                materials.create(name, Ogre::RGN_DEFAULT);
-        }
     }
 
     Game::Tile* tile(int x, int y) const { return mpTerrain->getTile(1, x, y); }
