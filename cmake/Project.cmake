@@ -50,6 +50,51 @@ if(ORVALEN_SANITIZE)
   add_link_options(${ORVALEN_SANITIZER_LINK_OPTIONS})
 endif()
 
+# The test build carries an optimised twin of the game: with
+# ORVALEN_OPTIMISED_TWIN, every library, the game and every test program is
+# built a second time, optimised as ./play builds the game and without the
+# sanitizers, under the same name with the suffix "_opt". Faults such as a
+# freed address reused show only there. The test programs of both kinds link
+# the same compiled test code, which is built once, without the sanitizers:
+# the game's code under test keeps every check in the sanitizers' kind.
+option(ORVALEN_OPTIMISED_TWIN "With ORVALEN_SANITIZE: also build the libraries, the game and the tests optimised, without the sanitizers" OFF)
+if(ORVALEN_OPTIMISED_TWIN AND NOT ORVALEN_SANITIZE)
+  message(FATAL_ERROR "ORVALEN_OPTIMISED_TWIN is the optimised twin of a sanitizer build: turn ORVALEN_SANITIZE on, or build optimised alone")
+endif()
+set(ORVALEN_OPTIMISED_OPTIONS -O2 -g1 -DNDEBUG)
+
+# orvalen_without_sanitizers(TARGET [OPTION ...]): TARGET is built without the
+# sanitizers, the sanitizer build's own optimisation and debugging levels and
+# its warning exception, and with the OPTIONS instead.
+function(orvalen_without_sanitizers target)
+  get_target_property(_compile ${target} COMPILE_OPTIONS)
+  if(NOT _compile)
+    set(_compile "")
+  endif()
+  list(REMOVE_ITEM _compile ${ORVALEN_SANITIZER_COMPILE_OPTIONS} -O0 -g1 -Wno-maybe-uninitialized)
+  list(APPEND _compile ${ARGN})
+  get_target_property(_link ${target} LINK_OPTIONS)
+  if(NOT _link)
+    set(_link "")
+  endif()
+  list(REMOVE_ITEM _link ${ORVALEN_SANITIZER_LINK_OPTIONS})
+  set_target_properties(${target} PROPERTIES COMPILE_OPTIONS "${_compile}" LINK_OPTIONS "${_link}")
+endfunction()
+
+# orvalen_optimised_twin(OUT LIBRARIES...): the optimised twins of the
+# project's own libraries among LIBRARIES, and the outside ones unchanged.
+function(orvalen_optimised_twin out)
+  set(_twins "")
+  foreach(_lib ${ARGN})
+    if(TARGET ${_lib}_opt)
+      list(APPEND _twins ${_lib}_opt)
+    else()
+      list(APPEND _twins ${_lib})
+    endif()
+  endforeach()
+  set(${out} ${_twins} PARENT_SCOPE)
+endfunction()
+
 # orvalen_build_tool(TARGET): TARGET makes data at build time and is not the
 # game: it builds optimised and without the sanitizers, so that the data of
 # every build is made quickly.
@@ -62,18 +107,7 @@ function(orvalen_build_tool target)
       return()
     endif()
   endforeach()
-  get_target_property(_compile ${target} COMPILE_OPTIONS)
-  if(NOT _compile)
-    set(_compile "")
-  endif()
-  list(REMOVE_ITEM _compile ${ORVALEN_SANITIZER_COMPILE_OPTIONS} -O0)
-  list(APPEND _compile -O2)
-  get_target_property(_link ${target} LINK_OPTIONS)
-  if(NOT _link)
-    set(_link "")
-  endif()
-  list(REMOVE_ITEM _link ${ORVALEN_SANITIZER_LINK_OPTIONS})
-  set_target_properties(${target} PROPERTIES COMPILE_OPTIONS "${_compile}" LINK_OPTIONS "${_link}")
+  orvalen_without_sanitizers(${target} -O2 -g0)
 endfunction()
 
 # Unity builds: each library and test program compiles its sources in
@@ -97,11 +131,19 @@ function(orvalen_unity target)
   endif()
 endfunction()
 
-# One precompiled header for every target: the heavy engine and standard headers.
+# One precompiled header for every target: the heavy engine and standard
+# headers; the optimised twins have their own.
 add_library(orvalen_pch OBJECT ${CMAKE_SOURCE_DIR}/cmake/pch.cpp)
 target_link_libraries(orvalen_pch PUBLIC OgreMain tinyxml_stl)
 target_include_directories(orvalen_pch PUBLIC ${CMAKE_SOURCE_DIR})
 target_precompile_headers(orvalen_pch PUBLIC ${CMAKE_SOURCE_DIR}/cmake/pch.h)
+if(ORVALEN_OPTIMISED_TWIN)
+  add_library(orvalen_pch_opt OBJECT ${CMAKE_SOURCE_DIR}/cmake/pch.cpp)
+  target_link_libraries(orvalen_pch_opt PUBLIC OgreMain tinyxml_stl)
+  target_include_directories(orvalen_pch_opt PUBLIC ${CMAKE_SOURCE_DIR})
+  target_precompile_headers(orvalen_pch_opt PUBLIC ${CMAKE_SOURCE_DIR}/cmake/pch.h)
+  orvalen_without_sanitizers(orvalen_pch_opt ${ORVALEN_OPTIMISED_OPTIONS})
+endif()
 
 # orvalen_use_pch(TARGET PCH): TARGET reuses the precompiled header of PCH. The
 # headers inside it need the engine's and TinyXML's include folders and
@@ -131,6 +173,18 @@ function(orvalen_library name dir)
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} ${ARG_LIBS})
   orvalen_use_pch(${name} orvalen_pch)
   orvalen_unity(${name})
+  if(ORVALEN_OPTIMISED_TWIN)
+    # Every library it depends on is the project's own, and has a twin
+    # (perhaps declared further on).
+    list(TRANSFORM ARG_DEPENDS APPEND _opt OUTPUT_VARIABLE _twin_depends)
+    add_library(${name}_opt STATIC ${_sources} ${_headers})
+    target_include_directories(${name}_opt PUBLIC ${CMAKE_SOURCE_DIR})
+    target_compile_options(${name}_opt PRIVATE ${ORVALEN_WARNINGS})
+    target_link_libraries(${name}_opt PUBLIC ${_twin_depends} ${ARG_LIBS})
+    orvalen_without_sanitizers(${name}_opt ${ORVALEN_OPTIMISED_OPTIONS})
+    orvalen_use_pch(${name}_opt orvalen_pch_opt)
+    orvalen_unity(${name}_opt)
+  endif()
   file(RELATIVE_PATH _rel ${CMAKE_SOURCE_DIR} ${dir})
   string(REPLACE ";" " " _deps "${ARG_DEPENDS}")
   set_property(GLOBAL APPEND PROPERTY ORVALEN_LIBRARY_TABLE "${name} ${_rel} ${_deps}")

@@ -2,9 +2,9 @@
 # lists the test program's suites and writes one CTest test per suite, so that
 # a suite's cases share one process and what the suite sets up once.
 #
-# Input variables: TEST_PROGRAM, TEST_WORKING_DIR, TEST_PROPERTIES (the
-# properties of every test, as the text of set_tests_properties' arguments),
-# CTEST_FILE (the file to write).
+# Input variables: TEST_PROGRAM, TEST_PREFIX (put before each suite's name),
+# TEST_WORKING_DIR, TEST_PROPERTIES (the properties of every test, as the text
+# of set_tests_properties' arguments), CTEST_FILE (the file to write).
 cmake_minimum_required(VERSION 3.22)
 
 execute_process(
@@ -32,8 +32,8 @@ list(REMOVE_DUPLICATES _suites)
 
 set(_script "")
 foreach(_suite IN LISTS _suites)
-  string(APPEND _script "add_test([==[${_suite}]==] [==[${TEST_PROGRAM}]==] [==[--gtest_filter=${_suite}.*]==])\n")
-  string(APPEND _script "set_tests_properties([==[${_suite}]==] PROPERTIES "
+  string(APPEND _script "add_test([==[${TEST_PREFIX}${_suite}]==] [==[${TEST_PROGRAM}]==] [==[--gtest_filter=${_suite}.*]==])\n")
+  string(APPEND _script "set_tests_properties([==[${TEST_PREFIX}${_suite}]==] PROPERTIES "
     "WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==] ${TEST_PROPERTIES})\n")
 endforeach()
 file(WRITE "${CTEST_FILE}" "${_script}")

@@ -84,7 +84,12 @@ void clearScenes()
 }
 
 std::string dataDir() { return ORVALEN_TEST_DATA_DIR; }
-std::string binDir() { return ORVALEN_TEST_BIN_DIR; }
+std::string binDir()
+{
+    // The optimised twin's tests are given its own folder, beside the game's.
+    const char* twin = std::getenv("ORVALEN_TEST_BIN_DIR");
+    return twin != nullptr && *twin != '\0' ? twin : ORVALEN_TEST_BIN_DIR;
+}
 std::string sourceDir() { return ORVALEN_SOURCE_DIR; }
 
 namespace

@@ -29,7 +29,8 @@ void loadBundledParticles();
 Ogre::SceneManager* createTestScene();
 void clearScenes();
 
-/// Folders of the build's data folder and of the executable's folder.
+/// Folders of the build's data folder and of the executable's folder (the optimised
+/// twin's, when ORVALEN_TEST_BIN_DIR names it).
 std::string dataDir();
 std::string binDir();
 std::string sourceDir();
