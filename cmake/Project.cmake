@@ -146,15 +146,23 @@ if(ORVALEN_OPTIMISED_TWIN)
 endif()
 
 # orvalen_use_pch(TARGET PCH): TARGET reuses the precompiled header of PCH. The
-# headers inside it need the engine's and TinyXML's include folders and
-# definitions even where TARGET links neither.
+# headers inside it need the include folders and definitions of the outside
+# libraries PCH links (the engine's and TinyXML's, and the test framework's
+# for the tests' header) even where TARGET links none of them.
 function(orvalen_use_pch target pch)
-  foreach(lib OgreMain tinyxml_stl)
-    target_include_directories(${target} SYSTEM PRIVATE
-      $<TARGET_PROPERTY:${lib},INTERFACE_INCLUDE_DIRECTORIES>)
-    target_compile_definitions(${target} PRIVATE
-      $<TARGET_PROPERTY:${lib},INTERFACE_COMPILE_DEFINITIONS>)
+  get_target_property(_libs ${pch} INTERFACE_LINK_LIBRARIES)
+  foreach(lib ${_libs})
+    if(TARGET ${lib})
+      target_include_directories(${target} SYSTEM PRIVATE
+        $<TARGET_PROPERTY:${lib},INTERFACE_INCLUDE_DIRECTORIES>)
+      target_compile_definitions(${target} PRIVATE
+        $<TARGET_PROPERTY:${lib},INTERFACE_COMPILE_DEFINITIONS>)
+      target_compile_options(${target} PRIVATE
+        $<TARGET_PROPERTY:${lib},INTERFACE_COMPILE_OPTIONS>)
+    endif()
   endforeach()
+  # ... and the definitions PCH was built with.
+  target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:${pch},INTERFACE_COMPILE_DEFINITIONS>)
   target_precompile_headers(${target} REUSE_FROM ${pch})
 endfunction()
 
