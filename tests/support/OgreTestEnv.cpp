@@ -92,6 +92,16 @@ std::string binDir()
 }
 std::string sourceDir() { return ORVALEN_SOURCE_DIR; }
 
+} // namespace OrvalenTest
+
+// Defined by the sanitizer's run-time library when the program links it.
+extern "C" void __asan_init() __attribute__((weak));
+
+namespace OrvalenTest
+{
+
+bool underAddressSanitizer() { return &__asan_init != nullptr; }
+
 namespace
 {
 /// The folders this test process made; removed when it ends. A child forked

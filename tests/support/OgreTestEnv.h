@@ -35,6 +35,11 @@ std::string dataDir();
 std::string binDir();
 std::string sourceDir();
 
+/** Whether this test program runs under AddressSanitizer: the sanitizers'
+    kind of the tests does, the optimised twin's does not. The test code
+    itself is built without the sanitizers in both, so it asks at run time. */
+bool underAddressSanitizer();
+
 /// A fresh empty folder below the system's temporary folder, removed with
 /// everything in it when the test process ends.
 std::string makeTempDir(const std::string& tag);

@@ -214,14 +214,15 @@ private:
         env.push_back("XDG_DATA_HOME=" + folder.root() + "/xdg");
         // Error reports stay on this machine unless a test serves them.
         env.push_back("ORVALEN_SERVICE_HOST=");
-#if defined(__SANITIZE_ADDRESS__)
-        // The GL driver stays loaded to the end, so that what it keeps is not
-        // taken for our leaks once it is unloaded.
-        env.push_back("ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0");
-        env.push_back("LSAN_OPTIONS=suppressions=" + OrvalenTest::sourceDir() + "/tests/lsan.supp");
-        env.push_back("LD_PRELOAD=libGL.so.1" + std::string(softwareGlDriver().empty() ? "" : " ") +
-                      softwareGlDriver());
-#endif
+        if (OrvalenTest::underAddressSanitizer())
+        {
+            // The GL driver stays loaded to the end, so that what it keeps is not
+            // taken for our leaks once it is unloaded.
+            env.push_back("ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0");
+            env.push_back("LSAN_OPTIONS=suppressions=" + OrvalenTest::sourceDir() + "/tests/lsan.supp");
+            env.push_back("LD_PRELOAD=libGL.so.1" + std::string(softwareGlDriver().empty() ? "" : " ") +
+                          softwareGlDriver());
+        }
         for (const std::string& entry : extra)
         {
             const std::string name = entry.substr(0, entry.find('=') + 1);

@@ -158,7 +158,11 @@ protected:
     bool runUntilSeasonRuns(Game::Farm& farm, int seasonsBefore, int maxFrames = 50)
     {
         Game::ScenarioState& state = *farm.getState();
-        for (int i = 0; i < maxFrames; ++i)
+        // The year-end save runs on its thread for as long as the machine
+        // makes it: frames go on while it runs, up to a generous limit.
+        const auto saveLimit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (int i = 0; i < maxFrames || (mpExecutor->isAutosaveRunning() && std::chrono::steady_clock::now() < saveLimit);
+             ++i)
         {
             if (state.getSeasonsPassed() != seasonsBefore && !state.isTimeFrozen())
                 return true;
