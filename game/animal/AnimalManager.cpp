@@ -7,6 +7,7 @@
 #include "game/animal/AnimalYard.h"
 #include "game/animal/AnimalYardManager.h"
 #include "game/building/FarmServices.h"
+#include "game/core/CheckedTextIArchive.h"
 #include "game/core/SavedCollection.h"
 #include "game/content/AnimalHome.h"
 #include "qor/QorAssert.h"
@@ -17,7 +18,6 @@
 #include <boost/archive/archive_exception.hpp>
 #include <boost/archive/binary_iarchive.hpp>
 #include <boost/archive/binary_oarchive.hpp>
-#include <boost/archive/text_iarchive.hpp>
 #include <boost/archive/text_oarchive.hpp>
 #include <boost/archive/xml_iarchive.hpp>
 #include <boost/archive/xml_oarchive.hpp>
@@ -241,7 +241,7 @@ void AnimalManager::load(Archive& archive, unsigned int version)
 
 // The archives the farm is saved in.
 template void AnimalManager::save(boost::archive::text_oarchive&, unsigned int) const;
-template void AnimalManager::load(boost::archive::text_iarchive&, unsigned int);
+template void AnimalManager::load(CheckedTextIArchive&, unsigned int);
 template void AnimalManager::save(boost::archive::binary_oarchive&, unsigned int) const;
 template void AnimalManager::load(boost::archive::binary_iarchive&, unsigned int);
 template void AnimalManager::save(boost::archive::xml_oarchive&, unsigned int) const;

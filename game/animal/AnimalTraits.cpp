@@ -1,5 +1,6 @@
 #include "game/animal/AnimalTraits.h"
 
+#include "game/core/CheckedTextIArchive.h"
 #include "game/core/SavedCollection.h"
 
 #include "qor/QorAssert.h"
@@ -7,7 +8,6 @@
 
 #include <boost/archive/binary_iarchive.hpp>
 #include <boost/archive/binary_oarchive.hpp>
-#include <boost/archive/text_iarchive.hpp>
 #include <boost/archive/text_oarchive.hpp>
 #include <boost/archive/xml_iarchive.hpp>
 #include <boost/archive/xml_oarchive.hpp>
@@ -91,7 +91,7 @@ void AnimalTraits::load(Archive& archive, unsigned int version)
 
 // The archives the farm is saved in.
 template void AnimalTraits::save(boost::archive::text_oarchive&, unsigned int) const;
-template void AnimalTraits::load(boost::archive::text_iarchive&, unsigned int);
+template void AnimalTraits::load(CheckedTextIArchive&, unsigned int);
 template void AnimalTraits::save(boost::archive::binary_oarchive&, unsigned int) const;
 template void AnimalTraits::load(boost::archive::binary_iarchive&, unsigned int);
 template void AnimalTraits::save(boost::archive::xml_oarchive&, unsigned int) const;

@@ -4,6 +4,7 @@
 #include "game/building/FarmhouseLayout.h"
 #include "game/building/Kitchen.h"
 #include "game/building/HouseScenario.h"
+#include "game/core/CheckedTextIArchive.h"
 #include "game/core/GameplayHub.h"
 #include "game/core/SavedCollection.h"
 #include "game/design/ActivityTypes.h"
@@ -37,7 +38,6 @@
 
 #include <boost/archive/binary_iarchive.hpp>
 #include <boost/archive/binary_oarchive.hpp>
-#include <boost/archive/text_iarchive.hpp>
 #include <boost/archive/text_oarchive.hpp>
 #include <boost/archive/xml_iarchive.hpp>
 #include <boost/archive/xml_oarchive.hpp>
@@ -883,7 +883,7 @@ void Building::serialize(Archive& archive, unsigned int version)
 }
 
 template void Building::serialize(boost::archive::text_oarchive&, unsigned int);
-template void Building::serialize(boost::archive::text_iarchive&, unsigned int);
+template void Building::serialize(CheckedTextIArchive&, unsigned int);
 template void Building::serialize(boost::archive::binary_oarchive&, unsigned int);
 template void Building::serialize(boost::archive::binary_iarchive&, unsigned int);
 template void Building::serialize(boost::archive::xml_oarchive&, unsigned int);

@@ -3,6 +3,7 @@
 #include "game/content/TileContent.h"
 #include "game/content/TileContentManager.h"
 #include "game/content/TileContentPlan.h"
+#include "game/core/CheckedTextIArchive.h"
 #include "game/terrain/FieldSet.h"
 #include "game/terrain/Terrain.h"
 #include "game/work/JobFactory.h"
@@ -11,7 +12,6 @@
 #include "game/core/SavedCollection.h"
 #include "qor/QorException.h"
 
-#include <boost/archive/text_iarchive.hpp>
 #include <boost/archive/text_oarchive.hpp>
 #include <boost/serialization/nvp.hpp>
 
@@ -293,8 +293,8 @@ void AreaManager::serialize(Archive& archive, unsigned int version)
 
 // The archive the farm is saved in.
 template void Area::serialize(boost::archive::text_oarchive&, unsigned int);
-template void Area::serialize(boost::archive::text_iarchive&, unsigned int);
+template void Area::serialize(CheckedTextIArchive&, unsigned int);
 template void AreaManager::serialize(boost::archive::text_oarchive&, unsigned int);
-template void AreaManager::serialize(boost::archive::text_iarchive&, unsigned int);
+template void AreaManager::serialize(CheckedTextIArchive&, unsigned int);
 
 } // namespace Game

@@ -6,6 +6,7 @@
 #include "game/content/FlowerBed.h"
 #include "game/content/FlowerBedFactory.h"
 #include "game/content/FlowerBedManager.h"
+#include "game/core/CheckedTextIArchive.h"
 #include "game/core/SavedCollection.h"
 #include "game/design/DesignRecords.h"
 #include "game/design/GameDesignData.h"
@@ -14,7 +15,6 @@
 #include "qor/QorFile.h"
 
 #include <boost/archive/archive_exception.hpp>
-#include <boost/archive/text_iarchive.hpp>
 #include <boost/archive/text_oarchive.hpp>
 #include <boost/serialization/collection_size_type.hpp>
 #include <boost/serialization/item_version_type.hpp>
@@ -521,7 +521,7 @@ void FlowerBedManager::load(Archive& archive, unsigned int version)
 
 // The archive the farm is saved in.
 template void FlowerBedManager::save(boost::archive::text_oarchive&, unsigned int) const;
-template void FlowerBedManager::load(boost::archive::text_iarchive&, unsigned int);
-template SavedFlowerBeds FlowerBedManager::readSaved(boost::archive::text_iarchive&) const;
+template void FlowerBedManager::load(CheckedTextIArchive&, unsigned int);
+template SavedFlowerBeds FlowerBedManager::readSaved(CheckedTextIArchive&) const;
 
 } // namespace Game

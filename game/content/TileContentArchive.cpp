@@ -19,6 +19,7 @@
 #include "game/content/TileContentPlan.h"
 #include "game/content/TileContentProperties.h"
 #include "game/content/Wild.h"
+#include "game/core/CheckedTextIArchive.h"
 #include "game/core/SavedCollection.h"
 #include "game/design/DesignRecords.h"
 #include "game/design/GameDesignData.h"
@@ -32,7 +33,6 @@
 #include "qor/QorFile.h"
 
 #include <boost/archive/archive_exception.hpp>
-#include <boost/archive/text_iarchive.hpp>
 #include <boost/archive/text_oarchive.hpp>
 #include <boost/serialization/base_object.hpp>
 #include <boost/serialization/collection_size_type.hpp>
@@ -1044,6 +1044,6 @@ void TileContentManager::restoreSavedPlans(const std::vector<SavedPlan*>& saved,
 
 // The archive the farm is saved in.
 template void TileContentManager::save(boost::archive::text_oarchive&, unsigned int) const;
-template void TileContentManager::load(boost::archive::text_iarchive&, unsigned int);
+template void TileContentManager::load(CheckedTextIArchive&, unsigned int);
 
 } // namespace Game

@@ -1,10 +1,10 @@
 #include "game/core/ReplayManager.h"
 
+#include "game/core/CheckedTextIArchive.h"
 #include "game/core/Input.h"
 #include "qor/QorAssert.h"
 #include "qor/QorException.h"
 
-#include <boost/archive/text_iarchive.hpp>
 #include <boost/serialization/collection_size_type.hpp>
 #include <boost/serialization/item_version_type.hpp>
 #include <boost/serialization/nvp.hpp>
@@ -196,7 +196,7 @@ void ReplayManager::loadReplay(const std::string& name)
         if (!in.read(&start[0], static_cast<std::streamsize>(start.size())) || start != kArchiveSignature)
             QOR_THROW(error);
         in.seekg(0);
-        boost::archive::text_iarchive archive(in);
+        CheckedTextIArchive archive(in);
         ReplayFile file = {profileId, records};
         archive >> boost::serialization::make_nvp("replay", file);
     }

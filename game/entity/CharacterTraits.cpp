@@ -1,5 +1,6 @@
 #include "game/entity/CharacterTraits.h"
 
+#include "game/core/CheckedTextIArchive.h"
 #include "game/core/SavedCollection.h"
 #include "game/design/GameDesignData.h"
 #include "game/design/RuleTables.h"
@@ -12,7 +13,6 @@
 
 #include <boost/archive/binary_iarchive.hpp>
 #include <boost/archive/binary_oarchive.hpp>
-#include <boost/archive/text_iarchive.hpp>
 #include <boost/archive/text_oarchive.hpp>
 #include <boost/archive/xml_iarchive.hpp>
 #include <boost/archive/xml_oarchive.hpp>
@@ -487,7 +487,7 @@ void CharacterTraits::load(Archive& archive, unsigned int version)
 
 // The archives the farm is saved in.
 template void CharacterTraits::save(boost::archive::text_oarchive&, unsigned int) const;
-template void CharacterTraits::load(boost::archive::text_iarchive&, unsigned int);
+template void CharacterTraits::load(CheckedTextIArchive&, unsigned int);
 template void CharacterTraits::save(boost::archive::binary_oarchive&, unsigned int) const;
 template void CharacterTraits::load(boost::archive::binary_iarchive&, unsigned int);
 template void CharacterTraits::save(boost::archive::xml_oarchive&, unsigned int) const;

@@ -5,6 +5,7 @@
 #include "game/content/Area.h"
 #include "game/content/FlowerBedManager.h"
 #include "game/content/TileContentManager.h"
+#include "game/core/CheckedTextIArchive.h"
 #include "game/core/SavedCollection.h"
 #include "game/play/Farm.h"
 #include "game/play/ScenarioState.h"
@@ -13,7 +14,6 @@
 #include "qor/QorException.h"
 
 #include <boost/archive/archive_exception.hpp>
-#include <boost/archive/text_iarchive.hpp>
 #include <boost/archive/text_oarchive.hpp>
 #include <boost/serialization/nvp.hpp>
 
@@ -57,10 +57,10 @@ void Farm::load(std::istream& in)
 {
     try
     {
-        std::unique_ptr<boost::archive::text_iarchive> archive;
+        std::unique_ptr<CheckedTextIArchive> archive;
         try
         {
-            archive.reset(new boost::archive::text_iarchive(in));
+            archive.reset(new CheckedTextIArchive(in));
             *archive >> boost::serialization::make_nvp("farm", *this);
             checkHouseWorkplace(SavedClaims::of(*archive));
             // Every record read is held by the farm: what nothing holds was named by a damaged reference.

@@ -1,5 +1,6 @@
 #include "game/play/Profile.h"
 
+#include "game/core/CheckedTextIArchive.h"
 #include "game/play/Farm.h"
 #include "game/play/ProfileManager.h"
 #include "game/play/ProfileQueries.h"
@@ -9,7 +10,6 @@
 #include "qor/QorLog.h"
 
 #include <boost/archive/archive_exception.hpp>
-#include <boost/archive/text_iarchive.hpp>
 #include <boost/archive/text_oarchive.hpp>
 #include <boost/serialization/collection_size_type.hpp>
 #include <boost/serialization/item_version_type.hpp>
@@ -429,7 +429,7 @@ void Profile::deserialize(const std::string& text, const std::string& where)
     {
         std::istringstream in(text);
         const ProfileArchiveInput input{in, text.size()};
-        boost::archive::text_iarchive archive(in);
+        CheckedTextIArchive archive(in);
         ProfileArchiveRoot root{hints, custom, &input};
         archive >> boost::serialization::make_nvp("profile", root);
     }

@@ -1,6 +1,7 @@
 // The scenario state's part of the saved farm: the state, its goals and the
 // books of its years, in their fixed field order.
 
+#include "game/core/CheckedTextIArchive.h"
 #include "game/core/SavedCollection.h"
 #include "game/entity/CharacterTraits.h"
 #include "game/play/FiscalYear.h"
@@ -9,7 +10,6 @@
 #include "game/play/ScenarioState.h"
 #include "qor/QorException.h"
 
-#include <boost/archive/text_iarchive.hpp>
 #include <boost/archive/text_oarchive.hpp>
 #include <boost/serialization/nvp.hpp>
 
@@ -214,10 +214,10 @@ void ScenarioState::serialize(Archive& archive, unsigned int version)
 
 // The archive the farm is saved in.
 template void ScenarioGoal::serialize(boost::archive::text_oarchive&, unsigned int);
-template void ScenarioGoal::serialize(boost::archive::text_iarchive&, unsigned int);
+template void ScenarioGoal::serialize(CheckedTextIArchive&, unsigned int);
 template void ScenarioGoalManager::serialize(boost::archive::text_oarchive&, unsigned int);
-template void ScenarioGoalManager::serialize(boost::archive::text_iarchive&, unsigned int);
+template void ScenarioGoalManager::serialize(CheckedTextIArchive&, unsigned int);
 template void ScenarioState::serialize(boost::archive::text_oarchive&, unsigned int);
-template void ScenarioState::serialize(boost::archive::text_iarchive&, unsigned int);
+template void ScenarioState::serialize(CheckedTextIArchive&, unsigned int);
 
 } // namespace Game

@@ -1,5 +1,6 @@
 #include "game/work/Activity.h"
 
+#include "game/core/CheckedTextIArchive.h"
 #include "game/design/ActivityTypes.h"
 #include "game/design/GameDesignData.h"
 #include "game/present/AnimationBlock.h"
@@ -14,7 +15,6 @@
 
 #include <boost/archive/binary_iarchive.hpp>
 #include <boost/archive/binary_oarchive.hpp>
-#include <boost/archive/text_iarchive.hpp>
 #include <boost/archive/text_oarchive.hpp>
 #include <boost/archive/xml_iarchive.hpp>
 #include <boost/archive/xml_oarchive.hpp>
@@ -375,7 +375,7 @@ void makeSpotDirection(const Ogre::Node* node, const Ogre::Vector2& localDir, Ac
 // The archives the farm is saved in.
 #define ORVALEN_WORK_ARCHIVES(Class)                                                   \
     template void Class::serialize(boost::archive::text_oarchive&, unsigned int);      \
-    template void Class::serialize(boost::archive::text_iarchive&, unsigned int);      \
+    template void Class::serialize(CheckedTextIArchive&, unsigned int);                \
     template void Class::serialize(boost::archive::binary_oarchive&, unsigned int);    \
     template void Class::serialize(boost::archive::binary_iarchive&, unsigned int);    \
     template void Class::serialize(boost::archive::xml_oarchive&, unsigned int);       \
@@ -384,7 +384,7 @@ ORVALEN_WORK_ARCHIVES(ActivitySpot)
 ORVALEN_WORK_ARCHIVES(ActivityGroup)
 #undef ORVALEN_WORK_ARCHIVES
 template void Activity::save(boost::archive::text_oarchive&, unsigned int) const;
-template void Activity::load(boost::archive::text_iarchive&, unsigned int);
+template void Activity::load(CheckedTextIArchive&, unsigned int);
 template void Activity::save(boost::archive::binary_oarchive&, unsigned int) const;
 template void Activity::load(boost::archive::binary_iarchive&, unsigned int);
 template void Activity::save(boost::archive::xml_oarchive&, unsigned int) const;

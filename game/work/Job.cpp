@@ -1,5 +1,6 @@
 #include "game/work/Job.h"
 
+#include "game/core/CheckedTextIArchive.h"
 #include "game/core/GameplayHub.h"
 #include "game/core/SavedCollection.h"
 #include "game/design/GameDesignData.h"
@@ -13,7 +14,6 @@
 
 #include <boost/archive/binary_iarchive.hpp>
 #include <boost/archive/binary_oarchive.hpp>
-#include <boost/archive/text_iarchive.hpp>
 #include <boost/archive/text_oarchive.hpp>
 #include <boost/archive/xml_iarchive.hpp>
 #include <boost/archive/xml_oarchive.hpp>
@@ -433,7 +433,7 @@ void Job::checkLoaded(SavedClaims& claims)
 }
 
 template void Job::serialize(boost::archive::text_oarchive&, unsigned int);
-template void Job::serialize(boost::archive::text_iarchive&, unsigned int);
+template void Job::serialize(CheckedTextIArchive&, unsigned int);
 template void Job::serialize(boost::archive::binary_oarchive&, unsigned int);
 template void Job::serialize(boost::archive::binary_iarchive&, unsigned int);
 template void Job::serialize(boost::archive::xml_oarchive&, unsigned int);

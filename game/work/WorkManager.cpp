@@ -1,5 +1,6 @@
 #include "game/work/WorkManager.h"
 
+#include "game/core/CheckedTextIArchive.h"
 #include "game/core/SavedCollection.h"
 
 #include "game/design/GameEnums.h"
@@ -26,7 +27,6 @@
 
 #include <boost/archive/binary_iarchive.hpp>
 #include <boost/archive/binary_oarchive.hpp>
-#include <boost/archive/text_iarchive.hpp>
 #include <boost/archive/text_oarchive.hpp>
 #include <boost/archive/xml_iarchive.hpp>
 #include <boost/archive/xml_oarchive.hpp>
@@ -559,7 +559,7 @@ void WorkManager::serialize(Archive& archive, unsigned int version)
 }
 
 template void WorkManager::serialize(boost::archive::text_oarchive&, unsigned int);
-template void WorkManager::serialize(boost::archive::text_iarchive&, unsigned int);
+template void WorkManager::serialize(CheckedTextIArchive&, unsigned int);
 template void WorkManager::serialize(boost::archive::binary_oarchive&, unsigned int);
 template void WorkManager::serialize(boost::archive::binary_iarchive&, unsigned int);
 template void WorkManager::serialize(boost::archive::xml_oarchive&, unsigned int);

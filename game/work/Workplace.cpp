@@ -1,5 +1,6 @@
 #include "game/work/Workplace.h"
 
+#include "game/core/CheckedTextIArchive.h"
 #include "game/core/SavedCollection.h"
 
 #include "game/core/GameplayHub.h"
@@ -20,7 +21,6 @@
 
 #include <boost/archive/binary_iarchive.hpp>
 #include <boost/archive/binary_oarchive.hpp>
-#include <boost/archive/text_iarchive.hpp>
 #include <boost/archive/text_oarchive.hpp>
 #include <boost/archive/xml_iarchive.hpp>
 #include <boost/archive/xml_oarchive.hpp>
@@ -608,7 +608,7 @@ void Workplace::serialize(Archive& archive, unsigned int version)
 }
 
 template void Workplace::serialize(boost::archive::text_oarchive&, unsigned int);
-template void Workplace::serialize(boost::archive::text_iarchive&, unsigned int);
+template void Workplace::serialize(CheckedTextIArchive&, unsigned int);
 template void Workplace::serialize(boost::archive::binary_oarchive&, unsigned int);
 template void Workplace::serialize(boost::archive::binary_iarchive&, unsigned int);
 template void Workplace::serialize(boost::archive::xml_oarchive&, unsigned int);

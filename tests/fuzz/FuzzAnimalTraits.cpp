@@ -6,10 +6,10 @@
 #include "game/animal/AnimalManager.h"
 #include "game/animal/AnimalTraits.h"
 #include "game/building/FarmServices.h"
+#include "game/core/CheckedTextIArchive.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <boost/archive/archive_exception.hpp>
-#include <boost/archive/text_iarchive.hpp>
 #include <boost/serialization/nvp.hpp>
 
 #include <cmath>
@@ -47,10 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     FuzzSupport::init();
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
-    std::unique_ptr<boost::archive::text_iarchive> archive;
+    std::unique_ptr<Game::CheckedTextIArchive> archive;
     try
     {
-        archive.reset(new boost::archive::text_iarchive(in));
+        archive.reset(new Game::CheckedTextIArchive(in));
     }
     catch (const boost::archive::archive_exception&)
     {

@@ -8,6 +8,7 @@
 #include "game/content/Flower.h"
 #include "game/content/FlowerBed.h"
 #include "game/content/FlowerBedManager.h"
+#include "game/core/CheckedTextIArchive.h"
 #include "game/design/DesignRecords.h"
 #include "game/design/GameDesignData.h"
 #include "game/present/PresentationHost.h"
@@ -16,7 +17,6 @@
 #include <OgreRoot.h>
 
 #include <boost/archive/archive_exception.hpp>
-#include <boost/archive/text_iarchive.hpp>
 
 #include <cmath>
 #include <memory>
@@ -153,10 +153,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static FlowerBedSaveFuzz::QuietHost* sHost = new FlowerBedSaveFuzz::QuietHost;
     (void)sHost;
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
-    std::unique_ptr<boost::archive::text_iarchive> archive;
+    std::unique_ptr<Game::CheckedTextIArchive> archive;
     try
     {
-        archive.reset(new boost::archive::text_iarchive(in));
+        archive.reset(new Game::CheckedTextIArchive(in));
     }
     catch (const boost::archive::archive_exception&)
     {

@@ -10,6 +10,7 @@
 #include "game/animal/AnimalYard.h"
 #include "game/animal/AnimalYardManager.h"
 #include "game/building/FarmServices.h"
+#include "game/core/CheckedTextIArchive.h"
 #include "game/core/OgreUtils.h"
 #include "game/core/SavedCollection.h"
 #include "qor/QorException.h"
@@ -22,7 +23,6 @@
 
 #include <boost/archive/binary_iarchive.hpp>
 #include <boost/archive/binary_oarchive.hpp>
-#include <boost/archive/text_iarchive.hpp>
 #include <boost/archive/text_oarchive.hpp>
 #include <boost/archive/xml_iarchive.hpp>
 #include <boost/archive/xml_oarchive.hpp>
@@ -279,7 +279,7 @@ TEST_F(AnimalFarm, SavedTraitsComeBackFieldForFieldAndRestoreAgain)
         startManager();
         corral = yardOf(home, {"cow", "sheep"});
         if (text)
-            loadManager<boost::archive::text_iarchive>(*mpManager, archive);
+            loadManager<Game::CheckedTextIArchive>(*mpManager, archive);
         else
             loadManager<boost::archive::xml_iarchive>(*mpManager, archive);
         ASSERT_EQ(mpManager->getLoadedTraits().size(), 2u);
@@ -438,7 +438,7 @@ TEST_F(AnimalFarm, RecordsOfEveryKnownVersionLoadAndLaterOnesAreRefused)
     {
         SCOPED_TRACE(test.version);
         std::istringstream in(oneHenOfVersion(test.version, test.fields));
-        boost::archive::text_iarchive archive(in);
+        Game::CheckedTextIArchive archive(in);
         mpManager->load(archive, 0);
         ASSERT_EQ(mpManager->getLoadedTraits().size(), 1u);
         const AnimalTraits& hen = *mpManager->getLoadedTraits()[0];
@@ -454,7 +454,7 @@ TEST_F(AnimalFarm, RecordsOfEveryKnownVersionLoadAndLaterOnesAreRefused)
     }
     // A record of a later version than this game knows.
     std::istringstream in(oneHenOfVersion(2, "2 7 3 1.5 -2 1 0 0 0 1 0 9 4"));
-    boost::archive::text_iarchive archive(in);
+    Game::CheckedTextIArchive archive(in);
     try
     {
         mpManager->load(archive, 0);
@@ -497,7 +497,9 @@ TEST_F(AnimalFarm, TheStoredSeedsOfTheSavedAnimalsLoadOrAreRefusedForWhatTheirNa
         {"valid_two", 2, ""},
         {"version0", 1, ""},
         {"bad_level", -1, "Bad animal traits: level 9 of hen"},
-        {"huge_count", -1, "Saved list too long: 4000000000 items"},
+        {"huge_count", -1, "Bad saved animals: a list of 4000000000 items, more than any saved list holds"},
+        {"count_past_end", -1, "Bad saved animals: a list of 1000 items, more than the "},
+        {"huge_species", -1, "Bad saved animals: a text of 4000000000 characters, longer than any saved text"},
         {"later_version", -1, "Bad animal traits: unknown version 7"},
         {"no_rotation", -1, "Bad animal traits: orientation of hen"},
         {"no_species", -1, "Bad animal traits: no species"},
@@ -516,7 +518,7 @@ TEST_F(AnimalFarm, TheStoredSeedsOfTheSavedAnimalsLoadOrAreRefusedForWhatTheirNa
         std::string refusal;
         try
         {
-            loadManager<boost::archive::text_iarchive>(*mpManager, text.str());
+            loadManager<Game::CheckedTextIArchive>(*mpManager, text.str());
         }
         catch (const QOR::Exception& e)
         {

@@ -29,6 +29,7 @@
 #include "game/content/TileContentPlan.h"
 #include "game/content/TileContentProperties.h"
 #include "game/content/Wild.h"
+#include "game/core/CheckedTextIArchive.h"
 #include "game/design/DesignRecords.h"
 #include "game/design/GameDesignData.h"
 #include "game/design/GameEnums.h"
@@ -48,7 +49,6 @@
 #include <OgreMaterialManager.h>
 #include <OgreResourceGroupManager.h>
 
-#include <boost/archive/text_iarchive.hpp>
 #include <boost/archive/text_oarchive.hpp>
 #include <boost/serialization/nvp.hpp>
 
@@ -316,7 +316,7 @@ protected:
     void load(const std::string& text)
     {
         std::istringstream in(text);
-        boost::archive::text_iarchive archive(in);
+        Game::CheckedTextIArchive archive(in);
         archive >> boost::serialization::make_nvp("workManager", *mpWorkManager);
         archive >> boost::serialization::make_nvp("tileContents", *manager);
         archive >> boost::serialization::make_nvp("flowerBeds", *beds);
@@ -568,7 +568,11 @@ TEST_F(SavedContents, ATextCutShortOrSwollenIsRefusedAndNoPlanIsAdded)
                            "Bad saved tile contents: ");
     // The plan count, after the manager's and the list's class information.
     cases.emplace_back(work + alter(text.substr(work.size()), R"(^(\s*0 0 0 0) 7 )", "$1 4000000000 "),
-                       "Bad saved tile contents: 4000000000 plans, more than ");
+                       "Bad saved tile contents: a list of 4000000000 items, more than any saved list holds");
+    // A count the text could hold, past the most plans a farm may have.
+    cases.emplace_back(work + alter(text.substr(work.size()), R"(^(\s*0 0 0 0) 7 )", "$1 4097 ") +
+                           std::string(4097, ' '),
+                       "Bad saved tile contents: 4097 plans, more than 4096");
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.first.size());

@@ -6,6 +6,7 @@
 
 #include "game/building/FarmServices.h"
 #include "game/building/Kitchen.h"
+#include "game/core/CheckedTextIArchive.h"
 #include "game/core/GameplayHub.h"
 #include "game/core/GameplayListener.h"
 #include "game/design/GameEnums.h"
@@ -34,7 +35,6 @@
 #include <OgreSubEntity.h>
 #include <OgreTechnique.h>
 
-#include <boost/archive/text_iarchive.hpp>
 #include <boost/archive/text_oarchive.hpp>
 
 #include <gtest/gtest.h>
@@ -800,7 +800,7 @@ TEST_F(BuildingScene, TheSavedFarmKeepsTheSiteAndWhichPartsAreUpgrading)
     loaded.setModelName("farmhouse");
     loaded.loadLayout();
     {
-        boost::archive::text_iarchive in(stream);
+        Game::CheckedTextIArchive in(stream);
         in >> loaded;
     }
     std::unique_ptr<Game::Workplace> site(loaded.getWorkplace());

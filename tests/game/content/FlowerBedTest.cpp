@@ -10,6 +10,7 @@
 #include "game/content/FlowerBed.h"
 #include "game/content/FlowerBedFactory.h"
 #include "game/content/FlowerBedManager.h"
+#include "game/core/CheckedTextIArchive.h"
 #include "game/design/DesignRecords.h"
 #include "game/design/GameDesignData.h"
 #include "game/design/GameEnums.h"
@@ -39,7 +40,6 @@
 #include <OgreSubEntity.h>
 #include <OgreTechnique.h>
 
-#include <boost/archive/text_iarchive.hpp>
 #include <boost/archive/text_oarchive.hpp>
 #include <boost/serialization/nvp.hpp>
 
@@ -932,7 +932,7 @@ std::string saveBeds(const FlowerBedManager& beds)
 void loadBeds(FlowerBedManager& beds, const std::string& text)
 {
     std::istringstream in(text);
-    boost::archive::text_iarchive archive(in);
+    Game::CheckedTextIArchive archive(in);
     archive >> boost::serialization::make_nvp("flowerBeds", beds);
 }
 
@@ -1124,23 +1124,32 @@ TEST_F(SavedGarden, AShortOrForeignTextIsRefusedByTheArchive)
     const std::string text = saveBeds(*manager);
     FlowerBedManager target;
     fileFarmBeds(target);
-    // Cut short inside a bed, and a text whose first bed claims billions of decorations: after
-    // the header (three tokens), the manager's and the list's class information (two each), the
-    // list's count.
+    // Cut short inside a bed, and texts whose first bed claims more decorations than it may hold: the
+    // count follows the header (three tokens) and the manager's and the list's class information (two
+    // each).
     std::istringstream words(text);
-    std::vector<std::string> tokens{std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
+    const std::vector<std::string> tokens{std::istream_iterator<std::string>(words),
+                                          std::istream_iterator<std::string>()};
     ASSERT_GT(tokens.size(), 8u);
     ASSERT_EQ(tokens[7], "0") << text.substr(0, 80);
-    tokens[7] = "4000000000";
-    std::string inflated;
-    for (const std::string& token : tokens)
-        inflated += token + " ";
+    const auto withCount = [&tokens](std::size_t count) {
+        std::string inflated;
+        for (std::size_t i = 0; i < tokens.size(); ++i)
+            inflated += (i == 7 ? std::to_string(count) : tokens[i]) + " ";
+        return inflated;
+    };
+    // One past the bed's spots, with text enough after it for so many items: the bed's own bound refuses it.
+    const std::size_t spots = target.getAllBeds().front()->getSpots().size();
     const struct
     {
         std::string text;
-        const char* message;
+        std::string message;
     } cases[] = {{text.substr(0, text.size() / 2), "Bad saved flower beds: "},
-                 {inflated, "Bad saved flower beds: 4000000000 decorations on "}};
+                 {withCount(4000000000u),
+                  "Bad saved flower beds: a list of 4000000000 items, more than any saved list holds"},
+                 {withCount(spots + 1) + std::string(spots + 1, ' '),
+                  "Bad saved flower beds: " + std::to_string(spots + 1) + " decorations on " + std::to_string(spots) +
+                      " spots"}};
     for (const auto& c : cases)
     {
         const std::string message = OrvalenTest::qorMessage([&] { loadBeds(target, c.text); });

@@ -1,11 +1,11 @@
 #include "game/entity/CharacterTraits.h"
 
+#include "game/core/CheckedTextIArchive.h"
 #include "qor/QorException.h"
 #include "qor/QorRandom.h"
 #include "tests/game/entity/EntityFixture.h"
 #include "tests/support/AssertCapture.h"
 
-#include <boost/archive/text_iarchive.hpp>
 #include <boost/archive/text_oarchive.hpp>
 #include <boost/archive/xml_iarchive.hpp>
 #include <boost/archive/xml_oarchive.hpp>
@@ -527,7 +527,7 @@ TEST_F(CharacterTraitsTest, SavedTraitsLoadTheSame)
     };
 
     CharacterTraits fromText;
-    loadTraits<boost::archive::text_iarchive>(saveTraits<boost::archive::text_oarchive>(saved), fromText);
+    loadTraits<Game::CheckedTextIArchive>(saveTraits<boost::archive::text_oarchive>(saved), fromText);
     check(fromText);
     EXPECT_EQ(fromText.getClothes(), "green");
 
@@ -559,7 +559,7 @@ TEST_F(CharacterTraitsTest, ArchiveOfTheFirstVersionLoadsWithoutClothes)
     const std::string& archive = kFirstVersionArchive;
     CharacterTraits traits;
     traits.setClothes("left over");
-    loadTraits<boost::archive::text_iarchive>(archive, traits);
+    loadTraits<Game::CheckedTextIArchive>(archive, traits);
     EXPECT_EQ(traits.getName(), "Tom");
     EXPECT_EQ(traits.getRole(), CR_SERVANT);
     EXPECT_EQ(traits.getHairColour(), "color1");
@@ -605,11 +605,11 @@ TEST_F(CharacterTraitsTest, ASavedPersonNoneCouldBeIsRefusedAndAnUnknownRoleIsUn
     {
         SCOPED_TRACE(c.what);
         CharacterTraits traits;
-        EXPECT_EQ(OrvalenTest::qorMessage([&] { loadTraits<boost::archive::text_iarchive>(c.archive, traits); }),
+        EXPECT_EQ(OrvalenTest::qorMessage([&] { loadTraits<Game::CheckedTextIArchive>(c.archive, traits); }),
                   c.refusal);
     }
 
     CharacterTraits traits;
-    loadTraits<boost::archive::text_iarchive>(altered("3 Tom 2 1", "3 Tom 9 1"), traits);
+    loadTraits<Game::CheckedTextIArchive>(altered("3 Tom 2 1", "3 Tom 9 1"), traits);
     EXPECT_EQ(traits.getRole(), CR_UNSET);
 }

@@ -514,6 +514,11 @@ TEST_F(FarmSave, DamagedSavesAreRefusedWithAClearErrorAndTheScenarioStaysPlayabl
         {"a later version of a person", replaced(" 1 1\n3 6 Martha ", " 1 2\n3 6 Martha "),
          "Bad saved farm: a person of version 2, newer than this game's 1"},
         {"an activity type the design lacks", replaced("house_build", "house_bxild"), "Can't find activity type: house_bxild"},
+        // Stored lengths are checked before room is made for them.
+        {"a name of four billion characters", replaced("3 6 Martha ", "3 4000000000 Martha "),
+         "Bad saved farm: a text of 4000000000 characters, longer than any saved text"},
+        {"a name longer than the rest of the save", replaced("3 6 Martha ", "3 900000 Martha "),
+         "Bad saved farm: a text of 900000 characters, more than the "},
     };
     for (const Case& c : cases)
     {

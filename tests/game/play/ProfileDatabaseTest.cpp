@@ -118,7 +118,7 @@ TEST_F(ProfileDatabaseTest, AProfileRowThatDoesNotReadIsLeftOutAndTheOthersLoad)
         {"a huge text", "15, 'b', 0, 1, 0, " + sqlQuoted(replaced(good, " 3 abc", " 99999999999 abc")) + ", ''",
          "a text longer than the archive"},
         {"a huge list", "16, 'b', 0, 1, 0, " + sqlQuoted(replaced(good, " 1 0 3 abc", " 4000000000 0 3 abc")) + ", ''",
-         "more hint tutorials than the archive holds"},
+         "profile 16: the profile archive does not read: a list of 4000000000 items, more than any saved list holds"},
         {"a newer version", "17, 'b', 0, 1, 0, " + sqlQuoted(replaced(good, " 0 1 ", " 0 2 ", body)) + ", ''",
          "profile 17: the profile archive does not read: class version Game::Profile"},
         {"a difficulty of 7", "18, 'b', 0, 1, 0, " + sqlQuoted(replaced(good, " 0 2 1 0 10", " 7 2 1 0 10")) + ", ''",

@@ -1,3 +1,4 @@
+#include "game/core/CheckedTextIArchive.h"
 #include "game/core/SavedCollection.h"
 #include "game/design/GameDesignData.h"
 #include "game/work/Activity.h"
@@ -7,7 +8,6 @@
 #include "tests/game/work/JobFixture.h"
 #include "tests/support/AssertCapture.h"
 
-#include <boost/archive/text_iarchive.hpp>
 #include <boost/archive/text_oarchive.hpp>
 
 #include <gmock/gmock.h>
@@ -318,7 +318,7 @@ TEST_F(JobTest, SavedJobsComeBackWithTheirActivitiesAndGroups)
     EXPECT_FLOAT_EQ(worked->getUnfinishedTime(), 6.0f);
     Job* loaded = nullptr;
     {
-        boost::archive::text_iarchive in(text);
+        Game::CheckedTextIArchive in(text);
         in >> loaded;
     }
     std::unique_ptr<Job> owned(loaded);
@@ -371,7 +371,7 @@ TEST_F(JobTest, ASavedJobNamingAnotherJobsActivityIsRefusedAndEachActivityIsFree
     // The live second job must not free the first one's activity either.
     const_cast<std::vector<Activity*>&>(second->getActivities()).pop_back();
 
-    boost::archive::text_iarchive in(text);
+    Game::CheckedTextIArchive in(text);
     Job* loaded = nullptr;
     in >> loaded;
     std::unique_ptr<Job> owned(loaded);
@@ -402,7 +402,7 @@ TEST_F(JobTest, ASavedActivityOfAnUnknownTypeIsRefusedByName)
     ASSERT_NE(at, std::string::npos);
     archive.replace(at, 12, "field_ploxxx");
     std::istringstream damaged(archive);
-    boost::archive::text_iarchive in(damaged);
+    Game::CheckedTextIArchive in(damaged);
     Job loaded; // on the stack, so that what was read before the refusal goes with it
     Game::SavedClaims& claims = Game::SavedClaims::of(in);
     claims.claim(&loaded);

@@ -1,3 +1,4 @@
+#include "game/core/CheckedTextIArchive.h"
 #include "game/design/GameEnums.h"
 #include "game/entity/Character.h"
 #include "game/entity/CharacterManager.h"
@@ -17,7 +18,6 @@
 
 #include <OgreResourceGroupManager.h>
 
-#include <boost/archive/text_iarchive.hpp>
 #include <boost/archive/text_oarchive.hpp>
 
 #include <gtest/gtest.h>
@@ -312,7 +312,7 @@ TEST_F(WorkManagerTest, ASavedFarmBringsBackItsWorkplacesWithTheirIcons)
     picking.added.clear();
     WorkManager loaded(nullptr, nullptr, &picking);
     {
-        boost::archive::text_iarchive in(text);
+        Game::CheckedTextIArchive in(text);
         in >> loaded;
     }
     std::vector<int> types;

@@ -1,3 +1,4 @@
+#include "game/core/CheckedTextIArchive.h"
 #include "game/terrain/NavGraph.h"
 #include "game/terrain/Terrain.h"
 #include "game/work/Activity.h"
@@ -9,7 +10,6 @@
 #include "tests/game/work/JobFixture.h"
 #include "tests/support/AssertCapture.h"
 
-#include <boost/archive/text_iarchive.hpp>
 #include <boost/archive/text_oarchive.hpp>
 
 #include <gmock/gmock.h>
@@ -276,7 +276,7 @@ TEST_F(WorkplaceTest, OnlyASavedJobWithActivitiesIsSaved)
         }
         Workplace* loaded = nullptr;
         {
-            boost::archive::text_iarchive in(text);
+            Game::CheckedTextIArchive in(text);
             in >> loaded;
         }
         std::unique_ptr<Workplace> owned(loaded);

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <boost/archive/archive_exception.hpp>
+#include <boost/archive/detail/register_archive.hpp>
+#include <boost/archive/text_iarchive.hpp>
+#include <boost/serialization/collection_size_type.hpp>
+
+#include <cstddef>
+#include <ios>
+#include <istream>
+#include <string>
+
+namespace Game
+{
+
+/** The text archive that saved farms, profiles and replays are read with.
+    It reads exactly what boost::archive::text_oarchive writes, like the
+    library's own text_iarchive, but checks every stored length before it
+    makes room for it: the library sizes a string by its stored length
+    before reading a character, and a collection by its stored count, so a
+    damaged or forged number would allocate gigabytes before any reader
+    could look at it.
+
+    A text longer than kMaxTextLength or than the characters left in the
+    input, and a collection count above kMaxCount or above the characters
+    left (every item takes at least one), are refused with a Refusal, an
+    archive_exception that every reader already turns into its own
+    QOR::Exception naming the file or record. The input's size is measured
+    once, when the archive is made; an input that cannot seek is held to the
+    fixed limits only. Lives for one read, on the reader's stack. */
+class CheckedTextIArchive : public boost::archive::text_iarchive_impl<CheckedTextIArchive>
+{
+public:
+    /// Longest text a saved archive may hold: longer than any name the game saves.
+    static constexpr std::size_t kMaxTextLength = std::size_t(1) << 20;
+    /// Most items a collection of a saved archive may hold.
+    static constexpr std::size_t kMaxCount = std::size_t(1) << 24;
+
+    /** A stored length or count the archive refuses before making anything
+        of it. Its text says what was refused; the reader adds the file. */
+    class Refusal : public boost::archive::archive_exception
+    {
+    public:
+        explicit Refusal(const std::string& what);
+        const char* what() const noexcept override { return mWhat.c_str(); }
+
+    private:
+        std::string mWhat; ///< what was refused, and why
+    };
+
+    /** Reads the archive header at once (unless flags hold no_header), as
+        text_iarchive does; a bad header throws archive_exception. */
+    explicit CheckedTextIArchive(std::istream& in, unsigned int flags = 0);
+    ~CheckedTextIArchive() override = default;
+
+    /// Characters left in the input, or the largest size_t when its size cannot be told.
+    std::size_t remaining() const;
+
+protected:
+    friend class boost::archive::detail::interface_iarchive<CheckedTextIArchive>;
+    friend class boost::archive::load_access;
+
+    template <class T>
+    void load(T& value)
+    {
+        text_iarchive_impl<CheckedTextIArchive>::load(value);
+    }
+    /// A text: its length, a blank, its characters.
+    void load(std::string& text);
+
+    template <class T>
+    void load_override(T& value)
+    {
+        text_iarchive_impl<CheckedTextIArchive>::load_override(value);
+    }
+    /// The count that opens a collection.
+    void load_override(boost::serialization::collection_size_type& count);
+
+private:
+    std::streamoff mEnd = -1; ///< where the input ends, or -1 when it cannot be told
+};
+
+} // namespace Game
+
+BOOST_SERIALIZATION_REGISTER_ARCHIVE(Game::CheckedTextIArchive)
