@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <iterator>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
+#include <map>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -221,6 +223,75 @@ std::string zUpPosition(const Vector3& engine)
     return text.str();
 }
 
+
+/// The bones the game and the attachment files name, kept whether or not an animation moves them.
+const char* const kNamedBones[] = {"Biped", "Biped Head", "Biped L Hand", "Biped R Hand"};
+
+/// Every bone of a figure's body at the grown-ups' size, parents before their children.
+std::vector<BonePlan> fullFigureBones()
+{
+    std::vector<BonePlan> bones;
+    bones.push_back({"Biped", "", Vector3::ZERO});
+    bones.push_back({"Biped Pelvis", "Biped", Vector3(0.0f, 0.95f, 0.0f)});
+    bones.push_back({"Biped Spine", "Biped Pelvis", Vector3(0.0f, 0.15f, 0.0f)});
+    bones.push_back({"Biped Neck", "Biped Spine", Vector3(0.0f, 0.38f, 0.0f)});
+    bones.push_back({"Biped Head", "Biped Neck", Vector3(0.0f, 0.08f, 0.0f)});
+    addSides(bones, "Biped Spine", "UpperArm", Vector3(0.2f, 0.33f, 0.0f));
+    addSides(bones, "Biped * UpperArm", "Forearm", Vector3(0.0f, -0.28f, 0.0f));
+    addSides(bones, "Biped * Forearm", "Hand", Vector3(0.0f, -0.26f, 0.0f));
+    addSides(bones, "Biped Pelvis", "Thigh", Vector3(0.1f, -0.02f, 0.0f));
+    addSides(bones, "Biped * Thigh", "Calf", Vector3(0.0f, -0.45f, 0.0f));
+    addSides(bones, "Biped * Calf", "Foot", Vector3(0.0f, -0.42f, 0.0f));
+    return bones;
+}
+
+/// Where a bone of the full body sits on the skeleton the figures are given.
+struct BonePlace
+{
+    std::string bone; ///< itself when kept, else the nearest kept ancestor
+    Vector3 offset;   ///< from that bone, in its frame; zero for a kept bone
+};
+
+/** The figures' skeleton: the full body without the bones that no
+    animation moves and nobody names. Such a bone only ever follows its
+    parent, so what hangs on it or is bound to it goes to the nearest kept
+    ancestor at the bone's rest offset, and every pose puts it where it was.
+    Each bone the engine poses costs every figure, every frame. Rest poses
+    carry no turns, so offsets along a chain simply add up. */
+struct FigureRig
+{
+    std::vector<BonePlan> bones;             ///< the kept bones, parents first
+    std::map<std::string, BonePlace> places; ///< by name, for every bone of the full body
+};
+
+FigureRig figureRig(float scale)
+{
+    std::set<std::string> kept(std::begin(kNamedBones), std::end(kNamedBones));
+    // Every animation of a figure moves the same bones.
+    for (const BoneTrack& track : figureAnimation(kFigureAnimations[0]).tracks)
+        kept.insert(track.bone);
+    FigureRig rig;
+    for (const BonePlan& bone : fullFigureBones())
+    {
+        const Vector3 position = bone.position * scale;
+        if (bone.parent.empty())
+        {
+            rig.bones.push_back({bone.name, "", position});
+            rig.places[bone.name] = {bone.name, Vector3::ZERO};
+            continue;
+        }
+        const BonePlace parent = rig.places.at(bone.parent);
+        if (kept.count(bone.name) > 0)
+        {
+            rig.bones.push_back({bone.name, parent.bone, parent.offset + position});
+            rig.places[bone.name] = {bone.name, Vector3::ZERO};
+        }
+        else
+            rig.places[bone.name] = {parent.bone, parent.offset + position};
+    }
+    return rig;
+}
+
 } // namespace
 
 const std::vector<std::string>& figureBodies()
@@ -296,18 +367,7 @@ std::vector<std::string> readActivityAnimations(const std::string& activitiesFil
 SkeletonPlan adultSkeleton(const std::vector<std::string>& activityAnimations)
 {
     SkeletonPlan skeleton;
-    std::vector<BonePlan>& bones = skeleton.bones;
-    bones.push_back({"Biped", "", Vector3::ZERO});
-    bones.push_back({"Biped Pelvis", "Biped", Vector3(0.0f, 0.95f, 0.0f)});
-    bones.push_back({"Biped Spine", "Biped Pelvis", Vector3(0.0f, 0.15f, 0.0f)});
-    bones.push_back({"Biped Neck", "Biped Spine", Vector3(0.0f, 0.38f, 0.0f)});
-    bones.push_back({"Biped Head", "Biped Neck", Vector3(0.0f, 0.08f, 0.0f)});
-    addSides(bones, "Biped Spine", "UpperArm", Vector3(0.2f, 0.33f, 0.0f));
-    addSides(bones, "Biped * UpperArm", "Forearm", Vector3(0.0f, -0.28f, 0.0f));
-    addSides(bones, "Biped * Forearm", "Hand", Vector3(0.0f, -0.26f, 0.0f));
-    addSides(bones, "Biped Pelvis", "Thigh", Vector3(0.1f, -0.02f, 0.0f));
-    addSides(bones, "Biped * Thigh", "Calf", Vector3(0.0f, -0.45f, 0.0f));
-    addSides(bones, "Biped * Calf", "Foot", Vector3(0.0f, -0.42f, 0.0f));
+    skeleton.bones = figureRig(1.0f).bones;
 
     std::vector<std::string> names(std::begin(kFigureAnimations), std::end(kFigureAnimations));
     for (const std::string& name : activityAnimations)
@@ -366,6 +426,10 @@ MeshPlan bodyMesh(const std::string& body)
     addSideBoxes(boxes, "Thigh", Vector3(0.1f, 0.7f, 0.0f), Vector3(0.07f, 0.22f, 0.07f));
     addSideBoxes(boxes, "Calf", Vector3(0.1f, 0.27f, 0.0f), Vector3(0.06f, 0.21f, 0.06f));
     addSideBoxes(boxes, "Foot", Vector3(0.1f, 0.04f, 0.04f), Vector3(0.05f, 0.04f, 0.1f));
+    // The boxes are placed in the rest pose: a box of a folded bone moves with the bone it went to.
+    const FigureRig rig = figureRig(1.0f);
+    for (Box& box : boxes)
+        box.bone = rig.places.at(box.bone).bone;
     if (!findBody(body).child)
         return MeshPlan{kAdultSkeleton, {clothes}};
     for (Box& box : boxes)

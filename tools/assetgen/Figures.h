@@ -32,6 +32,11 @@ const std::vector<std::string>& figureTools();
     Throws std::runtime_error when the file can't be read. */
 std::vector<std::string> readActivityAnimations(const std::string& activitiesFile);
 
+/** The skeleton of the grown-ups' bodies. A bone that no animation moves
+    and neither the game nor the attachment files name (the neck, the left
+    forearm, the calves and the feet) is folded into its parent: the
+    figure's boxes bound to it move with that parent, and every pose looks
+    the same with fewer bones to pose. */
 SkeletonPlan adultSkeleton(const std::vector<std::string>& activityAnimations);
 SkeletonPlan childSkeleton(const std::vector<std::string>& activityAnimations);
 SkeletonPlan headSkeleton();

@@ -163,7 +163,7 @@ protected:
     {
         PresentScene::SetUp();
         Ogre::Entity* tree = createBody("Tree");
-        const char* const bones[] = {"Biped R Hand", "Biped L Hand", "Biped Head", "Biped R Foot", "Biped L Foot"};
+        const char* const bones[] = {"Biped R Hand", "Biped L Hand", "Biped Head", "Biped R Thigh", "Biped L Thigh"};
         for (const char* bone : bones)
         {
             Ogre::Entity* fruit = mScene->createEntity("fruit" + std::to_string(mFruits.size()), "tool_basket.mesh");

@@ -4,12 +4,14 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -81,6 +83,40 @@ ActivityNeeds readActivities()
         }
     }
     return needs;
+}
+
+/** The body's vertices with the rest position of each and where the
+    skeleton's current pose moves it (every vertex follows one bone). */
+std::vector<std::pair<Ogre::Vector3, Ogre::Vector3>> posedVertices(Ogre::Entity* body)
+{
+    Ogre::SkeletonInstance* skeleton = body->getSkeleton();
+    skeleton->setAnimationState(*body->getAllAnimationStates());
+    std::vector<Ogre::Affine3> bones(skeleton->getNumBones());
+    skeleton->_getBoneMatrices(bones.data());
+    const Ogre::Mesh& mesh = *body->getMesh();
+    std::vector<std::pair<Ogre::Vector3, Ogre::Vector3>> vertices;
+    for (unsigned short i = 0; i < mesh.getNumSubMeshes(); ++i)
+    {
+        const Ogre::SubMesh* sub = mesh.getSubMesh(i);
+        const Ogre::VertexData* data = sub->useSharedVertices ? mesh.sharedVertexData : sub->vertexData;
+        const Ogre::Mesh::VertexBoneAssignmentList& assignments =
+            sub->useSharedVertices ? mesh.getBoneAssignments() : sub->getBoneAssignments();
+        const Ogre::VertexElement* position = data->vertexDeclaration->findElementBySemantic(Ogre::VES_POSITION);
+        const Ogre::HardwareVertexBufferSharedPtr buffer = data->vertexBufferBinding->getBuffer(position->getSource());
+        Ogre::HardwareBufferLockGuard lock(buffer, Ogre::HardwareBuffer::HBL_READ_ONLY);
+        for (size_t v = 0; v < data->vertexCount; ++v)
+        {
+            float* p = nullptr;
+            position->baseVertexPointerToElement(static_cast<unsigned char*>(lock.pData) + v * buffer->getVertexSize(),
+                                                 &p);
+            const Ogre::Vector3 rest(p[0], p[1], p[2]);
+            const auto bound = assignments.find(v);
+            EXPECT_TRUE(bound != assignments.end()) << "vertex " << v;
+            if (bound != assignments.end())
+                vertices.emplace_back(rest, bones[bound->second.boneIndex] * rest);
+        }
+    }
+    return vertices;
 }
 
 class BundledFigures : public PresentScene
@@ -159,6 +195,66 @@ TEST_F(BundledFigures, EveryBodyCarriesWhatTheFigureAndTheActivitiesNeed)
         {
             Ogre::Entity* probe = mScene->createEntity("tool_hoe.mesh");
             EXPECT_TRUE(attachments.attach(point, probe, true, Ogre::Quaternion::IDENTITY)) << point;
+        }
+    }
+}
+
+TEST_F(BundledFigures, BodiesArePosedByTheBonesThatMoveAndTheBonesThatAreNamed)
+{
+    // A bone that no animation moves costs every figure every frame and
+    // shows nothing: the bodies have none, but for the root, the head and
+    // the hands, which the game and the attachment files name. Their rest
+    // places are those of the whole body, at a child's size for children.
+    const char* const named[] = {"Biped", "Biped Head", "Biped L Hand", "Biped R Hand"};
+    struct Case
+    {
+        const char* body;
+        float size;
+    };
+    const Case cases[] = {{"man1", 1.0f}, {"mlaborer2", 1.0f}, {"girl2", 0.65f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.body);
+        Game::ModelPrototype prototype(mScene, std::string("character_") + c.body + ".model");
+        std::unique_ptr<Game::Model> model(prototype.createModel());
+        Ogre::Entity* entity = model->getEntities().at(0);
+        Ogre::SkeletonInstance* skeleton = entity->getSkeleton();
+        std::set<std::string> moved;
+        for (unsigned short i = 0; i < skeleton->getNumAnimations(); ++i)
+        {
+            for (const auto& track : skeleton->getAnimation(i)->_getNodeTrackList())
+                moved.insert(skeleton->getBone(track.first)->getName());
+        }
+        for (const Ogre::Bone* bone : skeleton->getBones())
+        {
+            const bool isNamed = std::find(std::begin(named), std::end(named), bone->getName()) != std::end(named);
+            EXPECT_TRUE(isNamed || moved.count(bone->getName()) > 0) << bone->getName();
+        }
+        const std::pair<const char*, Ogre::Vector3> places[] = {{"Biped Head", Ogre::Vector3(0.0f, 1.56f, 0.0f)},
+                                                                {"Biped L Hand", Ogre::Vector3(0.2f, 0.89f, 0.0f)},
+                                                                {"Biped R Hand", Ogre::Vector3(-0.2f, 0.89f, 0.0f)}};
+        for (const auto& place : places)
+        {
+            ASSERT_TRUE(skeleton->hasBone(place.first)) << place.first;
+            Ogre::Bone* bone = skeleton->getBone(place.first);
+            EXPECT_TRUE(bone->_getDerivedPosition().positionEquals(place.second * c.size, 1e-4f))
+                << place.first << " at " << bone->_getDerivedPosition();
+        }
+
+        // Mid-stride every part of the legs swings with its thigh, and the
+        // neck rides on the spine; nothing is left behind at its rest place.
+        Ogre::AnimationState* walk = entity->getAnimationState("walk");
+        walk->setEnabled(true);
+        walk->setWeight(1.0f);
+        walk->setTimePosition(walk->getLength() * 0.5f);
+        for (const auto& vertex : posedVertices(entity))
+        {
+            const bool leg = vertex.first.y < 0.5f * c.size;
+            const bool neck = vertex.first.y > 1.45f * c.size && std::abs(vertex.first.x) < 0.06f * c.size;
+            if (leg || neck)
+            {
+                EXPECT_GT(vertex.first.distance(vertex.second), 0.01f) << vertex.first;
+            }
         }
     }
 }
