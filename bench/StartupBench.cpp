@@ -5,12 +5,18 @@
 //  - the processor time the process used until then, all threads: less
 //    swayed than the clock by other programs loading the machine;
 //  - the peak resident memory and the shared objects loaded at that frame;
-//  - the time of one idle main-loop pass with the frame limit off, both the
-//    whole pass on an empty scene and the loop's own bookkeeping without
-//    the engine.
+//  - the same figures at the end of the main loop's first frame, the first
+//    that shows the farm the game starts into, held against the bare
+//    program's only frame;
+//  - the time of one idle main-loop pass on that farm with the frame limit
+//    off, and the loop's own bookkeeping without the engine.
 // Each figure is the median of several starts, the game's and the bare
-// program's taking turns, each a fresh process with its own working folder
-// and user folder. Run it from anywhere with DISPLAY set (Xvfb works).
+// program's taking turns, each a fresh process. All starts share one working
+// folder and user folder of their own: an unmeasured start of each program
+// first fills the system's file cache and makes the player's profile and the
+// terrain cache, so the game's starts are those of a returning player. Run it
+// from anywhere with DISPLAY set (Xvfb works); the number of starts may be
+// given in ORVALEN_STARTS.
 
 #include "bench/startup/StartProbe.h"
 #include "game/app/MainLoop.h"
@@ -37,7 +43,14 @@ namespace
 
 namespace fs = std::filesystem;
 
-const int kStarts = 9;
+const int kDefaultStarts = 9;
+
+int startCount()
+{
+    const char* text = std::getenv("ORVALEN_STARTS");
+    const int count = text ? std::atoi(text) : 0;
+    return count > 0 ? count : kDefaultStarts;
+}
 
 /// A game folder of links to the built one, with its own user folder.
 std::string makeGameFolder()
@@ -66,16 +79,31 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+/// The figures of one frame over every start of one program.
+struct FrameSeries
+{
+    std::vector<double> time; ///< seconds since the launch
+    std::vector<double> processorTime;
+    std::vector<double> peakMegabytes;
+    std::vector<double> sharedObjects;
+
+    void add(const StartProbe::FrameFigures& frame, double launched)
+    {
+        time.push_back(frame.time - launched);
+        processorTime.push_back(frame.processorTime);
+        peakMegabytes.push_back(static_cast<double>(frame.peakKilobytes) / 1024.0);
+        sharedObjects.push_back(frame.sharedObjects);
+    }
+};
+
 /// The figures of every start of one program, relative to its launch.
 struct Starts
 {
     const char* name;
     const char* program;
     std::vector<double> beforeMain;
-    std::vector<double> firstFrame;
-    std::vector<double> processorTime;
-    std::vector<double> peakMegabytes;
-    std::vector<double> sharedObjects;
+    FrameSeries firstFrame;
+    FrameSeries loopFrame;
     std::vector<double> idlePass;
 };
 
@@ -102,20 +130,29 @@ bool startOnce(Starts& starts, const std::string& binDir, const std::string& res
         return false;
     }
     starts.beforeMain.push_back(figures.mainEntered - launched);
-    starts.firstFrame.push_back(figures.firstFrame - launched);
-    starts.processorTime.push_back(figures.processorTime);
-    starts.peakMegabytes.push_back(static_cast<double>(figures.peakKilobytes) / 1024.0);
-    starts.sharedObjects.push_back(figures.sharedObjects);
+    starts.firstFrame.add(figures.firstFrame, launched);
+    starts.loopFrame.add(figures.loopFrame, launched);
     starts.idlePass.push_back(figures.idlePass);
     return true;
 }
 
-void printRow(const char* what, const char* unit, double scale, const Starts& game, const Starts& bare,
-              const std::vector<double> Starts::*figure)
+void printRow(const std::string& what, const char* unit, double scale, const std::vector<double>& game,
+              const std::vector<double>& bare)
 {
-    const double ours = median(game.*figure) * scale;
-    const double theirs = median(bare.*figure) * scale;
-    std::printf("%-38s game %8.1f %s   bare %8.1f %s   %.2fx\n", what, ours, unit, theirs, unit, ours / theirs);
+    const double ours = median(game) * scale;
+    const double theirs = median(bare) * scale;
+    std::printf("%-58s game %8.1f %s   bare %8.1f %s   %.2fx\n", what.c_str(), ours, unit, theirs, unit,
+                ours / theirs);
+}
+
+/// The rows of one of the game's frames, each against the bare program's only frame.
+void printFrameRows(const std::string& frame, const FrameSeries& game, const Starts& bare)
+{
+    const FrameSeries& theirs = bare.firstFrame;
+    printRow("Process start to " + frame, "ms", 1e3, game.time, theirs.time);
+    printRow("Processor time until " + frame, "ms", 1e3, game.processorTime, theirs.processorTime);
+    printRow("Peak resident memory at " + frame, "MB", 1.0, game.peakMegabytes, theirs.peakMegabytes);
+    printRow("Shared objects loaded at " + frame, "  ", 1.0, game.sharedObjects, theirs.sharedObjects);
 }
 
 void measureStarts()
@@ -123,26 +160,25 @@ void measureStarts()
     const std::string folder = makeGameFolder();
     const std::string binDir = folder + "/gamedata/bin/linux";
     const std::string resultFile = folder + "/result.txt";
-    Starts game{"the game's start", ORVALEN_START_GAME, {}, {}, {}, {}, {}, {}};
-    Starts bare{"the bare engine program", ORVALEN_START_BARE, {}, {}, {}, {}, {}, {}};
+    Starts game{"the game's start", ORVALEN_START_GAME, {}, {}, {}, {}};
+    Starts bare{"the bare engine program", ORVALEN_START_BARE, {}, {}, {}, {}};
     // One unmeasured start of each fills the system's file cache.
     Starts warmGame = game;
     Starts warmBare = bare;
     bool started = startOnce(warmGame, binDir, resultFile) && startOnce(warmBare, binDir, resultFile);
-    for (int i = 0; i < kStarts && started; ++i)
+    const int starts = startCount();
+    for (int i = 0; i < starts && started; ++i)
         started = startOnce(game, binDir, resultFile) && startOnce(bare, binDir, resultFile);
     if (!started)
     {
         std::printf("see %s/gamedata/user/Run.log\n", folder.c_str());
         return;
     }
-    std::printf("Medians over %d starts each, taking turns:\n", kStarts);
-    printRow("Process start to first rendered frame", "ms", 1e3, game, bare, &Starts::firstFrame);
-    printRow("  of which before main", "ms", 1e3, game, bare, &Starts::beforeMain);
-    printRow("Processor time until that frame", "ms", 1e3, game, bare, &Starts::processorTime);
-    printRow("Peak resident memory at that frame", "MB", 1.0, game, bare, &Starts::peakMegabytes);
-    printRow("Shared objects loaded at that frame", "  ", 1.0, game, bare, &Starts::sharedObjects);
-    std::printf("Idle main-loop pass, frame limit off, empty 1280 x 720 scene: median %.3f ms\n",
+    std::printf("Medians over %d starts each, taking turns; the bare program draws one frame:\n", starts);
+    printFrameRows("the first rendered frame", game.firstFrame, bare);
+    printRow("  of which before main", "ms", 1e3, game.beforeMain, bare.beforeMain);
+    printFrameRows("the loop's first frame, the farm", game.loopFrame, bare);
+    std::printf("Idle main-loop pass on the farm, frame limit off, 1280 x 720: median %.3f ms\n",
                 median(game.idlePass) * 1e3);
     fs::remove_all(folder);
 }

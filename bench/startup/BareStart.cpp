@@ -32,7 +32,7 @@ int main(int argc, char** argv)
         scene->getRootSceneNode()->attachObject(camera);
         window->addViewport(camera)->setBackgroundColour(Ogre::ColourValue::Black);
         root.renderOneFrame();
-        figures.takeFirstFrame();
+        figures.firstFrame.take();
     }
     return figures.write(argv[1]) ? 0 : 1;
 }

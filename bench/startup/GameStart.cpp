@@ -1,7 +1,9 @@
 // The game's start as main makes it, for the start-up benchmark: the same
 // libraries as the game's executable, the error reports and the crash
-// reporter, the application root with the game's runs. After the first
-// frame the frame limit goes off for a stretch of idle passes, and the run
+// reporter, the application root with the game's runs. The figures are taken
+// at the end of the engine's first frame, whichever code draws it, and at the
+// end of the main loop's first frame, the first with the run's farm. After
+// that the frame limit goes off for a stretch of idle passes, and the run
 // ends. Started in the game's executable folder; argument: the result file.
 
 #include "bench/startup/StartProbe.h"
@@ -12,6 +14,9 @@
 #include "platform/CrashReporter.h"
 #include "platform/Desktop.h"
 
+#include <OgreFrameListener.h>
+#include <OgreRoot.h>
+
 #include <exception>
 #include <iostream>
 #include <string>
@@ -21,24 +26,41 @@ namespace
 
 const int kIdlePasses = 600;
 
-/// Takes the figures at the first frame and ends the run after the idle passes.
-class FrameProbe : public Game::PostFrameListener
+/** Takes the figures at the end of the engine's first frame and of the main
+    loop's first one, and ends the run after the idle passes. */
+class FrameProbe : public Ogre::FrameListener, public Game::PreFrameListener, public Game::PostFrameListener
 {
 public:
     explicit FrameProbe(StartProbe::Figures& figures) : mFigures(figures) {}
+
+    bool frameEnded(const Ogre::FrameEvent&) override
+    {
+        ++mEngineFrames;
+        if (mEngineFrames == 1)
+            mFigures.firstFrame.take();
+        if (mLoopFrameDrawing)
+        {
+            mFigures.loopFrame.take();
+            mLoopFrameDrawing = false;
+        }
+        return true;
+    }
+
+    void onPreFrame(float) override
+    {
+        if (mPasses == 0)
+            mLoopFrameDrawing = true;
+    }
 
     void onPostFrame(float) override
     {
         ++mPasses;
         if (mPasses == 1)
-        {
-            mFigures.takeFirstFrame();
             Game::AppRoot::single().getRunManager().setMinFrameTime(0.0f);
-        }
         else if (mPasses == 2)
         {
             // Timed from the second pass: the first one ends with reading
-            // the scripts left for after the first frame.
+            // the scripts left for after the first frame of the loop.
             mIdleStart = StartProbe::now();
         }
         else if (mPasses == 2 + kIdlePasses)
@@ -48,8 +70,13 @@ public:
         }
     }
 
+    /// Both frames were drawn and measured.
+    bool isComplete() const { return mEngineFrames > 0 && mFigures.loopFrame.time > 0.0; }
+
 private:
     StartProbe::Figures& mFigures;
+    int mEngineFrames = 0;
+    bool mLoopFrameDrawing = false; ///< the engine's next frame is the main loop's first
     int mPasses = 0;
     double mIdleStart = 0.0;
 };
@@ -77,10 +104,15 @@ int main(int argc, char** argv)
         runs.addRun(new Game::GameRun());
         runs.addRun(new Game::QuickRun());
         runs.setDefaultRunName("game");
+        root.getOgreRoot()->addFrameListener(&probe);
         root.init("game");
-        root.getGameplayHub().addPostFrameListener(&probe);
+        Game::GameplayHub& hub = root.getGameplayHub();
+        hub.addPreFrameListener(&probe);
+        hub.addPostFrameListener(&probe);
         root.run();
-        root.getGameplayHub().removePostFrameListener(&probe);
+        hub.removePreFrameListener(&probe);
+        hub.removePostFrameListener(&probe);
+        root.getOgreRoot()->removeFrameListener(&probe);
     }
     catch (const std::exception& e)
     {
@@ -88,5 +120,7 @@ int main(int argc, char** argv)
         return 1;
     }
     CrashReporter::uninstall();
+    if (!probe.isComplete())
+        return 1;
     return figures.write(argv[1]) ? 0 : 1;
 }

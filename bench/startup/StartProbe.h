@@ -1,16 +1,19 @@
 #pragma once
 
-// What both start-up programs write when their first frame is drawn, for the
-// start-up benchmark that started them: the clock's time at main's entry and
-// at the end of the first frame, and at that frame the processor time the
-// process has used so far (all its threads, user and system), its peak
-// resident memory and the number of shared objects in it.
+// What both start-up programs write for the start-up benchmark that started
+// them: the clock's time at main's entry and at the end of the first frame,
+// and at that frame the processor time the process has used so far (all its
+// threads, user and system), its peak resident memory and the number of
+// shared objects in it. The game also writes the same figures at the end of
+// the main loop's first frame, the first that shows its farm.
 
 #include <link.h>
 #include <sys/resource.h>
 
 #include <chrono>
 #include <fstream>
+#include <istream>
+#include <ostream>
 #include <string>
 
 namespace StartProbe
@@ -50,37 +53,55 @@ inline int sharedObjectCount()
     return count;
 }
 
-/// One start's figures; `idlePass` is the seconds of one idle loop pass, or 0.
-struct Figures
+/// The figures taken at the end of one frame.
+struct FrameFigures
 {
-    double mainEntered = 0.0;
-    double firstFrame = 0.0;
-    double processorTime = 0.0; ///< seconds used until the first frame
+    double time = 0.0;          ///< the clock at the end of the frame
+    double processorTime = 0.0; ///< seconds used until then
     long peakKilobytes = 0;
     int sharedObjects = 0;
-    double idlePass = 0.0;
 
-    void takeFirstFrame()
+    void take()
     {
-        firstFrame = now();
+        time = now();
         processorTime = processorSeconds();
         peakKilobytes = peakResidentKilobytes();
         sharedObjects = sharedObjectCount();
     }
+};
+
+inline std::ostream& operator<<(std::ostream& out, const FrameFigures& frame)
+{
+    return out << frame.time << ' ' << frame.processorTime << ' ' << frame.peakKilobytes << ' ' << frame.sharedObjects;
+}
+
+inline std::istream& operator>>(std::istream& in, FrameFigures& frame)
+{
+    return in >> frame.time >> frame.processorTime >> frame.peakKilobytes >> frame.sharedObjects;
+}
+
+/** One start's figures. `loopFrame` is the main loop's first frame, all
+    zero for the bare program; `idlePass` is the seconds of one idle loop
+    pass, or 0. */
+struct Figures
+{
+    double mainEntered = 0.0;
+    FrameFigures firstFrame;
+    FrameFigures loopFrame;
+    double idlePass = 0.0;
 
     bool write(const std::string& file) const
     {
         std::ofstream out(file.c_str());
         out.precision(17);
-        out << mainEntered << ' ' << firstFrame << ' ' << processorTime << ' ' << peakKilobytes << ' ' << sharedObjects << ' ' << idlePass
-            << '\n';
+        out << mainEntered << ' ' << firstFrame << ' ' << loopFrame << ' ' << idlePass << '\n';
         return static_cast<bool>(out);
     }
 
     bool read(const std::string& file)
     {
         std::ifstream in(file.c_str());
-        return static_cast<bool>(in >> mainEntered >> firstFrame >> processorTime >> peakKilobytes >> sharedObjects >> idlePass);
+        return static_cast<bool>(in >> mainEntered >> firstFrame >> loopFrame >> idlePass);
     }
 };
 

@@ -339,6 +339,10 @@ void AppRoot::init(const std::string& cmdLine)
     if (!mRunManager.isActiveRunHeadless())
     {
         initOgre();
+        setupScene();
+        // The window shows its empty black scene at once instead of what lay
+        // under it, while the resources are read and the run builds its farm.
+        mpOgreRoot->renderOneFrame();
         ResourceBuilder resources;
         resources.loadResourceLocations(mDataPath, mRunManager.getResourceSection());
         mpScriptErrors.reset(new ScriptErrorLog());

@@ -77,16 +77,15 @@ public:
     AppRoot& operator=(const AppRoot&) = delete;
 
     /** Starts everything up for the command line: chooses the run, reads the
-        settings and the language texts, opens the window with its resources
-        and input, and starts the run. */
+        settings and the language texts, opens the window with its scene and
+        draws its first, empty frame, reads the resources, opens the input,
+        and starts the run on that scene. */
     void init(const std::string& cmdLine);
     /// The main loop; returns 0 once quitting was asked for.
     int run();
     /// Asks the main loop to end after its current pass.
     void quit() { mQuit = true; }
 
-    /// A fresh scene manager "sm" with the camera "Camera" and a viewport over the window.
-    void setupScene();
     /// Throws the scene away and sets up a fresh one.
     void destroyScene();
     /// Letterboxes the viewport to 16:9 on a window narrower than that.
@@ -159,6 +158,8 @@ private:
     class LoopSteps;
 
     void initOgre();
+    /// A fresh scene manager "sm" with the camera "Camera" and a viewport over the window.
+    void setupScene();
     void setRenderOption(const std::string& name, const std::string& value);
     void createRenderWindow();
     void checkCapabilities();

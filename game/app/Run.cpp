@@ -119,7 +119,6 @@ GameRun::GameRun()
 void GameRun::start()
 {
     // Until the main menu exists, the game plays the most recent profile's scenario.
-    AppRoot::single().setupScene();
     std::unique_ptr<SessionPlayStateParams> params(new SessionPlayStateParams);
     params->mProfileDbName = kDefaultProfileDb;
     startPlay(std::move(params));
@@ -160,7 +159,6 @@ void QuickRun::start()
         QOR_ASSERT(AppRoot::single().getCmdLineArg(3) == "record");
     std::unique_ptr<SessionPlayStateParams> params(
         new SessionPlayStateParams(readPlayParams(root.getCmdLineArgs())));
-    root.setupScene();
     std::string what = "Quick run on profile database \"" + params->mProfileDbName + "\"";
     if (!params->mReplayName.empty())
         what += std::string(params->mRecord ? ", recording" : ", playing") + " replay \"" + params->mReplayName + "\"";

@@ -13,6 +13,8 @@
 #include "tests/game/app/GameProcess.h"
 #include "tests/game/app/PlayRunTools.h"
 
+#include <OgreCamera.h>
+#include <OgreRoot.h>
 #include <OgreViewport.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -574,7 +576,8 @@ public:
 
     void start() override
     {
-        Game::AppRoot::single().setupScene();
+        framesBeforeStart = Ogre::Root::getSingleton().getNextFrameNumber();
+        viewportAtStart = Game::AppRoot::single().getViewport();
         Game::GameplayHub& hub = Game::AppRoot::single().getGameplayHub();
         hub.addAnimable(&mAnimable);
         hub.addPreFrameListener(this);
@@ -591,6 +594,8 @@ public:
     void onPreFrame(float) override { journal.push_back("pre"); }
     void onPostFrame(float) override { journal.push_back("post"); }
 
+    unsigned long framesBeforeStart = 0;     ///< frames the engine drew before the run started
+    Ogre::Viewport* viewportAtStart = nullptr; ///< the window's viewport when the run started
     std::vector<float> runDts;
     std::vector<float> animableDts;
     std::vector<std::string> journal;
@@ -624,6 +629,12 @@ TEST(GameLoop, InitSetsTheFrameLimitAndTheLoopRunsEachPassOnTheRealServices)
         root.getRunManager().addRun(run);
         root.init("counting");
         EXPECT_FLOAT_EQ(root.getRunManager().getMinFrameTime(), 1.0f / 20.0f);
+        // The window shows one empty frame of the root's scene before the run
+        // builds on that scene, and the loop draws the run's first frame.
+        EXPECT_EQ(run->framesBeforeStart, 1u);
+        ASSERT_NE(run->viewportAtStart, nullptr);
+        EXPECT_EQ(run->viewportAtStart, root.getViewport());
+        EXPECT_EQ(run->viewportAtStart->getCamera()->getSceneManager(), root.getSceneManager());
 
         const auto started = std::chrono::steady_clock::now();
         EXPECT_EQ(root.run(), 0);
