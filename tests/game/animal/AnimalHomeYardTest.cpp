@@ -12,7 +12,6 @@
 #include "game/animal/AnimalYard.h"
 #include "game/animal/AnimalYardManager.h"
 #include "game/animal/Boundary.h"
-#include "game/animal/HomeYardKeeper.h"
 #include "game/animal/SteeringBehavior.h"
 #include "game/content/AnimalHome.h"
 #include "game/content/TileContentPlan.h"
@@ -24,9 +23,8 @@
 #include "qor/QorException.h"
 #include "qor/QorRandom.h"
 #include "tests/game/animal/AnimalMaterials.h"
+#include "tests/game/animal/HomeAnimalsScene.h"
 #include "tests/game/content/ContentFixture.h"
-#include "tests/game/content/ContentWorkScene.h"
-#include "tests/game/animal/TemplateMaker.h"
 #include "tests/support/AssertCapture.h"
 
 #include <OgreMaterialManager.h>
@@ -120,20 +118,9 @@ void expectAllInside(const AnimalYard& yard, const char* when)
 /** The bundled farm with its tile contents, the bundled animals and the
     design database, a yard manager with the homes' keeper over it, and the
     home kind registered for corrals and coops. */
-class HomeYards : public ContentTest::ContentWorkScene
+class HomeYards : public AnimalTest::TemplateAnimalsScene
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        sTemplates = new Game::AnimalTemplateMap;
-        Game::loadAnimalTemplates(OrvalenTest::dataDir() + "/" + Game::kAnimalTemplateFolder, *sTemplates);
-    }
-    static void TearDownTestSuite()
-    {
-        delete sTemplates;
-        sTemplates = nullptr;
-    }
-
     void SetUp() override
     {
         WorkerScene::SetUp();
@@ -146,9 +133,7 @@ protected:
         AnimalTest::readAnimalMaterials();
         QOR::seedRandom(31);
 
-        yardManager.reset(new Game::AnimalYardManager);
-        maker.reset(new AnimalTest::TemplateMaker(*sTemplates, mScene));
-        keeper.reset(new Game::HomeYardKeeper(*yardManager, *maker, picks));
+        keepTemplateAnimals(picks);
         for (Game::TileContentType type : {Game::TC_CORRAL, Game::TC_COOP})
             kinds.emplace_back(
                 new Game::TileContentFactory::Registration(type, [type] { return new TileHome(type); }));
@@ -157,9 +142,7 @@ protected:
     {
         manager.reset();
         kinds.clear();
-        keeper.reset();
-        yardManager.reset();
-        maker.reset();
+        releaseAnimals();
         Game::GameplayHub::single().removeGameplayListener(&events);
         WorkerScene::TearDown();
     }
@@ -227,13 +210,9 @@ protected:
         }
     }
 
-    static inline Game::AnimalTemplateMap* sTemplates = nullptr;
     ContentTest::RecordingScenario scenario;
     HomeEvents events;
     HomePicks picks;
-    std::unique_ptr<Game::AnimalYardManager> yardManager;
-    std::unique_ptr<AnimalTest::TemplateMaker> maker;
-    std::unique_ptr<Game::HomeYardKeeper> keeper;
     std::vector<std::unique_ptr<Game::TileContentFactory::Registration>> kinds;
 };
 
