@@ -21,14 +21,10 @@
 #include "game/terrain/Route.h"
 #include "game/work/PickableRegistry.h"
 #include "qor/QorException.h"
-#include "qor/QorRandom.h"
-#include "tests/game/animal/AnimalMaterials.h"
 #include "tests/game/animal/HomeAnimalsScene.h"
 #include "tests/game/content/ContentFixture.h"
 #include "tests/support/AssertCapture.h"
 
-#include <OgreMaterialManager.h>
-#include <OgreResourceGroupManager.h>
 #include <OgreSceneNode.h>
 
 #include <gtest/gtest.h>
@@ -124,15 +120,7 @@ protected:
     void SetUp() override
     {
         WorkerScene::SetUp();
-        mData.loadActivities(OrvalenTest::dataDir() + "/scripts/game/activities.xml");
-        mData.loadContentDb(OrvalenTest::dataDir() + "/scripts/game/content.db");
-        enableJobIcons();
-        openBundledFarm();
-        ContentTest::makeContentAssets();
-        startContents(scenario, events);
-        AnimalTest::readAnimalMaterials();
-        QOR::seedRandom(31);
-
+        openHomesFarm({}, scenario, events, 31);
         keepTemplateAnimals(picks);
         for (Game::TileContentType type : {Game::TC_CORRAL, Game::TC_COOP})
             kinds.emplace_back(

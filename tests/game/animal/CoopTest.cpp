@@ -22,7 +22,6 @@
 #include "game/work/WorkerAssignment.h"
 #include "game/work/Workplace.h"
 #include "qor/QorRandom.h"
-#include "tests/game/animal/AnimalMaterials.h"
 #include "tests/game/animal/HomeAnimalsScene.h"
 #include "tests/game/animal/NoPicking.h"
 #include "tests/game/content/ContentFixture.h"
@@ -82,15 +81,7 @@ protected:
     void SetUp() override
     {
         WorkerScene::SetUp();
-        mData.loadActivities(OrvalenTest::dataDir() + "/scripts/game/activities.xml");
-        mData.loadContentDb(OrvalenTest::dataDir() + "/scripts/game/content.db");
-        enableJobIcons();
-        openBundledFarm();
-        ContentTest::makeContentAssets();
-        useModelFolders({"models/tilecontent"});
-        startContents(scenario, events);
-        AnimalTest::readAnimalMaterials();
-        QOR::seedRandom(17);
+        openHomesFarm({"models/tilecontent"}, scenario, events, 17);
         keepFactoryAnimals(picks);
         coops.reset(new Game::CoopKind(picks));
         hens = mData.getContentType("hen_white");

@@ -14,14 +14,9 @@
 #include "game/core/GameplayListener.h"
 #include "game/core/ScenarioListener.h"
 #include "game/work/WorkManager.h"
-#include "qor/QorRandom.h"
-#include "tests/game/animal/AnimalMaterials.h"
 #include "tests/game/animal/HomeAnimalsScene.h"
 #include "tests/game/animal/NoPicking.h"
 #include "tests/game/content/ContentFixture.h"
-
-#include <OgreMaterialManager.h>
-#include <OgreResourceGroupManager.h>
 
 #include <gtest/gtest.h>
 
@@ -63,16 +58,7 @@ protected:
         // The corral's young are made pickable through the work manager's picking.
         mpWorkManager.reset();
         mpWorkManager.reset(new Game::WorkManager(nullptr, mpRoutes.get(), &picks, &bubbles));
-        mData.loadActivities(OrvalenTest::dataDir() + "/scripts/game/activities.xml");
-        mData.loadContentDb(OrvalenTest::dataDir() + "/scripts/game/content.db");
-        enableJobIcons();
-        openBundledFarm();
-        ContentTest::makeContentAssets();
-        useModelFolders({"models/tilecontent"});
-        startContents(scenario, events);
-        AnimalTest::readAnimalMaterials();
-        QOR::seedRandom(47);
-
+        openHomesFarm({"models/tilecontent"}, scenario, events, 47);
         keepFactoryAnimals(picks);
         kind.reset(new Game::CorralKind);
     }

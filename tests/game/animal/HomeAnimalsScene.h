@@ -7,10 +7,15 @@
 #include "game/animal/AnimalTemplate.h"
 #include "game/animal/AnimalYardManager.h"
 #include "game/animal/HomeYardKeeper.h"
+#include "qor/QorRandom.h"
+#include "tests/game/animal/AnimalMaterials.h"
 #include "tests/game/animal/TemplateMaker.h"
+#include "tests/game/content/ContentFixture.h"
 #include "tests/game/content/ContentWorkScene.h"
 #include "tests/support/OgreTestEnv.h"
 
+#include <cstdint>
+#include <initializer_list>
 #include <memory>
 
 namespace Game
@@ -29,6 +34,25 @@ namespace AnimalTest
 class HomeAnimalsScene : public ContentTest::ContentWorkScene
 {
 protected:
+    /** The bundled farm as the home suites open it on the scene: the
+        design's activities and content types, the job icons, the farm with
+        its content assets and the generated models of the folders, the
+        contents started over the scenario, the animals' materials, and then
+        the random numbers seeded. */
+    void openHomesFarm(std::initializer_list<const char*> modelFolders, Game::ContentScenario& scenario,
+                       Game::GameplayListener& events, std::uint32_t seed)
+    {
+        mData.loadActivities(OrvalenTest::dataDir() + "/scripts/game/activities.xml");
+        mData.loadContentDb(OrvalenTest::dataDir() + "/scripts/game/content.db");
+        enableJobIcons();
+        openBundledFarm();
+        ContentTest::makeContentAssets();
+        useModelFolders(modelFolders);
+        startContents(scenario, events);
+        readAnimalMaterials();
+        QOR::seedRandom(seed);
+    }
+
     /// The yard manager and the keeper, the homes' animals made by the game's animal factory.
     void keepFactoryAnimals(Game::PickableRegistry& picks)
     {
