@@ -27,8 +27,6 @@
 #include <OgreSceneNode.h>
 #include <OgreTechnique.h>
 
-#include <gtest/gtest.h>
-
 #include <map>
 #include <memory>
 #include <set>
@@ -214,15 +212,22 @@ inline void makeContentAssets()
         {
             material = materials.create(name, Ogre::RGN_DEFAULT);
             material->getTechnique(0)->getPass(0)->setName("main");
-            material->getTechnique(0)->createPass()->setName("darken");
         }
-        // The colours are set again on a material that is there already: a
-        // suite of the same process may have read the generated one, whose
-        // colours the plan icon tests do not reckon with.
-        for (const char* pass : {"main", "darken"})
-            ASSERT_NE(material->getTechnique(0)->getPass(pass), nullptr) << name << " has no pass " << pass;
-        material->getTechnique(0)->getPass("main")->setDiffuse(Ogre::ColourValue(0.1f * type, 0.5f, 0.5f, 0.8f));
-        material->getTechnique(0)->getPass("darken")->setDiffuse(Ogre::ColourValue(0.0f, 0.0f, 0.0f, 0.4f));
+        // The passes and colours are set again on a material that is there
+        // already: a suite of the same process may have read the generated
+        // one, or made it by name, which the plan icon tests do not reckon with.
+        Ogre::Technique* technique = material->getTechnique(0);
+        const auto pass = [technique](const char* passName) {
+            Ogre::Pass* found = technique->getPass(passName);
+            if (!found)
+            {
+                found = technique->createPass();
+                found->setName(passName);
+            }
+            return found;
+        };
+        pass("main")->setDiffuse(Ogre::ColourValue(0.1f * type, 0.5f, 0.5f, 0.8f));
+        pass("darken")->setDiffuse(Ogre::ColourValue(0.0f, 0.0f, 0.0f, 0.4f));
     }
     for (const char* name : {"CriticalProgress2", "CriticalProgress3"})
     {
