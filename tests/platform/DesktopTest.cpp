@@ -1,5 +1,6 @@
 #include "platform/Desktop.h"
 #include "qor/QorLog.h"
+#include "tests/support/EnvGuard.h"
 #include "tests/support/OgreTestEnv.h"
 
 #include <gtest/gtest.h>
@@ -11,37 +12,10 @@
 #include <sys/stat.h>
 #include <thread>
 
+using OrvalenTest::EnvGuard;
+
 namespace
 {
-
-/// Sets or unsets an environment variable for the life of the guard.
-class EnvGuard
-{
-public:
-    EnvGuard(const char* name, const char* value) : mName(name)
-    {
-        const char* old = std::getenv(name);
-        mHadValue = old != nullptr;
-        if (old)
-            mOldValue = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~EnvGuard()
-    {
-        if (mHadValue)
-            ::setenv(mName.c_str(), mOldValue.c_str(), 1);
-        else
-            ::unsetenv(mName.c_str());
-    }
-
-private:
-    std::string mName;
-    std::string mOldValue;
-    bool mHadValue = false;
-};
 
 void makeFolder(const std::string& path) { ::mkdir(path.c_str(), 0755); }
 void makeFile(const std::string& path) { std::ofstream(path) << "x\n"; }

@@ -12,7 +12,6 @@
 #include "game/animal/AnimalYard.h"
 #include "game/animal/AnimalYardManager.h"
 #include "game/animal/Boundary.h"
-#include "game/animal/HomeYardKeeper.h"
 #include "game/animal/SteeringBehavior.h"
 #include "game/content/AnimalHome.h"
 #include "game/content/TileContentPlan.h"
@@ -22,15 +21,10 @@
 #include "game/terrain/Route.h"
 #include "game/work/PickableRegistry.h"
 #include "qor/QorException.h"
-#include "qor/QorRandom.h"
-#include "tests/game/animal/AnimalMaterials.h"
+#include "tests/game/animal/HomeAnimalsScene.h"
 #include "tests/game/content/ContentFixture.h"
-#include "tests/game/content/ContentWorkScene.h"
-#include "tests/game/animal/TemplateMaker.h"
 #include "tests/support/AssertCapture.h"
 
-#include <OgreMaterialManager.h>
-#include <OgreResourceGroupManager.h>
 #include <OgreSceneNode.h>
 
 #include <gtest/gtest.h>
@@ -120,35 +114,14 @@ void expectAllInside(const AnimalYard& yard, const char* when)
 /** The bundled farm with its tile contents, the bundled animals and the
     design database, a yard manager with the homes' keeper over it, and the
     home kind registered for corrals and coops. */
-class HomeYards : public ContentTest::ContentWorkScene
+class HomeYards : public AnimalTest::TemplateAnimalsScene
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        sTemplates = new Game::AnimalTemplateMap;
-        Game::loadAnimalTemplates(OrvalenTest::dataDir() + "/" + Game::kAnimalTemplateFolder, *sTemplates);
-    }
-    static void TearDownTestSuite()
-    {
-        delete sTemplates;
-        sTemplates = nullptr;
-    }
-
     void SetUp() override
     {
         WorkerScene::SetUp();
-        mData.loadActivities(OrvalenTest::dataDir() + "/scripts/game/activities.xml");
-        mData.loadContentDb(OrvalenTest::dataDir() + "/scripts/game/content.db");
-        enableJobIcons();
-        openBundledFarm();
-        ContentTest::makeContentAssets();
-        startContents(scenario, events);
-        AnimalTest::readAnimalMaterials();
-        QOR::seedRandom(31);
-
-        yardManager.reset(new Game::AnimalYardManager);
-        maker.reset(new AnimalTest::TemplateMaker(*sTemplates, mScene));
-        keeper.reset(new Game::HomeYardKeeper(*yardManager, *maker, picks));
+        openHomesFarm({}, scenario, events, 31);
+        keepTemplateAnimals(picks);
         for (Game::TileContentType type : {Game::TC_CORRAL, Game::TC_COOP})
             kinds.emplace_back(
                 new Game::TileContentFactory::Registration(type, [type] { return new TileHome(type); }));
@@ -157,9 +130,7 @@ protected:
     {
         manager.reset();
         kinds.clear();
-        keeper.reset();
-        yardManager.reset();
-        maker.reset();
+        releaseAnimals();
         Game::GameplayHub::single().removeGameplayListener(&events);
         WorkerScene::TearDown();
     }
@@ -227,13 +198,9 @@ protected:
         }
     }
 
-    static inline Game::AnimalTemplateMap* sTemplates = nullptr;
     ContentTest::RecordingScenario scenario;
     HomeEvents events;
     HomePicks picks;
-    std::unique_ptr<Game::AnimalYardManager> yardManager;
-    std::unique_ptr<AnimalTest::TemplateMaker> maker;
-    std::unique_ptr<Game::HomeYardKeeper> keeper;
     std::vector<std::unique_ptr<Game::TileContentFactory::Registration>> kinds;
 };
 

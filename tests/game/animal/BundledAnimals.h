@@ -3,6 +3,7 @@
 #include "game/animal/AnimalTemplate.h"
 #include "qor/QorRandom.h"
 #include "tests/game/animal/AnimalMaterials.h"
+#include "tests/game/animal/TemplateMaker.h"
 #include "tests/support/OgreTestEnv.h"
 #include "tests/support/ResourceFolder.h"
 
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 
 namespace AnimalTest
 {
@@ -22,16 +24,8 @@ class BundledAnimals : public ::testing::Test
 protected:
     explicit BundledAnimals(std::uint32_t seed) : mSeed(seed) {}
 
-    static void SetUpTestSuite()
-    {
-        sTemplates = new Game::AnimalTemplateMap;
-        Game::loadAnimalTemplates(OrvalenTest::dataDir() + "/" + Game::kAnimalTemplateFolder, *sTemplates);
-    }
-    static void TearDownTestSuite()
-    {
-        delete sTemplates;
-        sTemplates = nullptr;
-    }
+    static void SetUpTestSuite() { sTemplates = readBundledTemplates(); }
+    static void TearDownTestSuite() { sTemplates.reset(); }
     void SetUp() override
     {
         OrvalenTest::headlessOgre();
@@ -42,7 +36,7 @@ protected:
     }
     void TearDown() override { OrvalenTest::clearScenes(); }
 
-    static inline Game::AnimalTemplateMap* sTemplates = nullptr;
+    static inline std::unique_ptr<Game::AnimalTemplateMap> sTemplates;
     Ogre::SceneManager* mScene = nullptr;
 
 private:

@@ -3,13 +3,11 @@
 // their keeper feeding the flock and collecting the eggs.
 
 #include "game/animal/AffectorManager.h"
-#include "game/animal/AnimalFactory.h"
 #include "game/animal/Animal.h"
 #include "game/animal/AnimalYard.h"
 #include "game/animal/AnimalYardManager.h"
 #include "game/animal/Coop.h"
 #include "game/animal/CoopKind.h"
-#include "game/animal/HomeYardKeeper.h"
 #include "game/content/TileContentPlan.h"
 #include "game/content/TileContentProperties.h"
 #include "game/core/ScenarioListener.h"
@@ -24,10 +22,9 @@
 #include "game/work/WorkerAssignment.h"
 #include "game/work/Workplace.h"
 #include "qor/QorRandom.h"
-#include "tests/game/animal/AnimalMaterials.h"
+#include "tests/game/animal/HomeAnimalsScene.h"
 #include "tests/game/animal/NoPicking.h"
 #include "tests/game/content/ContentFixture.h"
-#include "tests/game/content/ContentWorkScene.h"
 #include "tests/support/AssertCapture.h"
 
 #include <OgreEntity.h>
@@ -78,25 +75,14 @@ public:
 /** The bundled farm with its tile contents, the bundled animals, the design
     database and activities, a yard manager with the homes' keeper over it,
     and coops made by the tile-content factory. */
-class CoopFarm : public ContentTest::ContentWorkScene
+class CoopFarm : public AnimalTest::HomeAnimalsScene
 {
 protected:
     void SetUp() override
     {
         WorkerScene::SetUp();
-        mData.loadActivities(OrvalenTest::dataDir() + "/scripts/game/activities.xml");
-        mData.loadContentDb(OrvalenTest::dataDir() + "/scripts/game/content.db");
-        enableJobIcons();
-        openBundledFarm();
-        ContentTest::makeContentAssets();
-        useModelFolders({"models/tilecontent"});
-        startContents(scenario, events);
-        AnimalTest::readAnimalMaterials();
-        QOR::seedRandom(17);
-        yardManager.reset(new Game::AnimalYardManager);
-        factory.reset(new Game::AnimalFactory(mScene, OrvalenTest::dataDir() + "/" + Game::kAnimalTemplateFolder));
-        factory->setWorkManager(mpWorkManager.get());
-        keeper.reset(new Game::HomeYardKeeper(*yardManager, *factory, picks));
+        openHomesFarm({"models/tilecontent"}, scenario, events, 17);
+        keepFactoryAnimals(picks);
         coops.reset(new Game::CoopKind(picks));
         hens = mData.getContentType("hen_white");
         ASSERT_NE(hens, nullptr);
@@ -105,9 +91,7 @@ protected:
     {
         manager.reset();
         coops.reset();
-        keeper.reset();
-        yardManager.reset();
-        factory.reset();
+        releaseAnimals();
         Game::GameplayHub::single().removeGameplayListener(&events);
         WorkerScene::TearDown();
     }
@@ -194,9 +178,6 @@ protected:
     ContentTest::RecordingScenario scenario;
     CoopEvents events;
     AnimalTest::NoPicking picks;
-    std::unique_ptr<Game::AnimalYardManager> yardManager;
-    std::unique_ptr<Game::AnimalFactory> factory;
-    std::unique_ptr<Game::HomeYardKeeper> keeper;
     std::unique_ptr<Game::CoopKind> coops;
     const Game::ContentTypeInfo* hens = nullptr;
 };

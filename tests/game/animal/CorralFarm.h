@@ -9,20 +9,14 @@
 #include "game/animal/AnimalYardManager.h"
 #include "game/animal/Corral.h"
 #include "game/animal/CorralKind.h"
-#include "game/animal/HomeYardKeeper.h"
 #include "game/content/TileContentPlan.h"
 #include "game/core/GameplayHub.h"
 #include "game/core/GameplayListener.h"
 #include "game/core/ScenarioListener.h"
 #include "game/work/WorkManager.h"
-#include "qor/QorRandom.h"
-#include "tests/game/animal/AnimalMaterials.h"
+#include "tests/game/animal/HomeAnimalsScene.h"
 #include "tests/game/animal/NoPicking.h"
 #include "tests/game/content/ContentFixture.h"
-#include "tests/game/content/ContentWorkScene.h"
-
-#include <OgreMaterialManager.h>
-#include <OgreResourceGroupManager.h>
 
 #include <gtest/gtest.h>
 
@@ -55,7 +49,7 @@ public:
     content types, the animal templates through the animal factory, the
     yard manager with the homes' keeper, and corrals made by the game's
     own kind. */
-class CorralFarm : public ContentTest::ContentWorkScene
+class CorralFarm : public HomeAnimalsScene
 {
 protected:
     void SetUp() override
@@ -64,29 +58,15 @@ protected:
         // The corral's young are made pickable through the work manager's picking.
         mpWorkManager.reset();
         mpWorkManager.reset(new Game::WorkManager(nullptr, mpRoutes.get(), &picks, &bubbles));
-        mData.loadActivities(OrvalenTest::dataDir() + "/scripts/game/activities.xml");
-        mData.loadContentDb(OrvalenTest::dataDir() + "/scripts/game/content.db");
-        enableJobIcons();
-        openBundledFarm();
-        ContentTest::makeContentAssets();
-        useModelFolders({"models/tilecontent"});
-        startContents(scenario, events);
-        AnimalTest::readAnimalMaterials();
-        QOR::seedRandom(47);
-
-        yardManager.reset(new Game::AnimalYardManager);
-        factory.reset(new Game::AnimalFactory(mScene, OrvalenTest::dataDir() + "/" + Game::kAnimalTemplateFolder));
-        factory->setWorkManager(mpWorkManager.get());
-        keeper.reset(new Game::HomeYardKeeper(*yardManager, *factory, picks));
+        openHomesFarm({"models/tilecontent"}, scenario, events, 47);
+        keepFactoryAnimals(picks);
         kind.reset(new Game::CorralKind);
     }
     void TearDown() override
     {
         manager.reset();
         kind.reset();
-        keeper.reset();
-        yardManager.reset();
-        factory.reset();
+        releaseAnimals();
         Game::GameplayHub::single().removeGameplayListener(&events);
         WorkerScene::TearDown();
     }
@@ -150,9 +130,6 @@ protected:
     ContentTest::RecordingScenario scenario;
     CorralEvents events;
     NoPicking picks;
-    std::unique_ptr<Game::AnimalYardManager> yardManager;
-    std::unique_ptr<Game::AnimalFactory> factory;
-    std::unique_ptr<Game::HomeYardKeeper> keeper;
     std::unique_ptr<Game::CorralKind> kind;
     /// The animals live (brains, steering) frame by frame; off, they stand where they were put.
     bool herdsRoam = false;

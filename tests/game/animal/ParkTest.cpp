@@ -3,14 +3,9 @@
 // flower bed; a park's bed planted, bloomed and counted, then stocked with
 // butterflies that stay inside it, with the real yard manager keeping them.
 
-#include "game/animal/Agent.h"
 #include "game/animal/Animal.h"
-#include "game/animal/AnimalTemplate.h"
-#include "game/animal/AnimalVisual.h"
 #include "game/animal/AnimalYard.h"
-#include "game/animal/AnimalYardManager.h"
 #include "game/animal/Boundary.h"
-#include "game/animal/HomeYardKeeper.h"
 #include "game/animal/SteeringBehavior.h"
 #include "game/building/Prop.h"
 #include "game/building/PropManager.h"
@@ -29,9 +24,9 @@
 #include "game/work/Workplace.h"
 #include "qor/QorRandom.h"
 #include "tests/game/animal/AnimalMaterials.h"
+#include "tests/game/animal/HomeAnimalsScene.h"
 #include "tests/game/animal/NoPicking.h"
 #include "tests/game/content/ContentFixture.h"
-#include "tests/game/content/ContentWorkScene.h"
 #include "tests/game/content/HeadlessBatch.h"
 
 #include <OgreMaterialManager.h>
@@ -57,38 +52,6 @@ using Game::FlowerBed;
 using Game::FlowerSpot;
 using Game::Park;
 
-/// Butterflies of any look, without traits, as the animal factory makes them for a bed.
-class ButterflyMaker : public Game::YardAnimalMaker
-{
-public:
-    ButterflyMaker(const Game::AnimalTemplateMap& templates, Ogre::SceneManager* scene)
-        : mTemplates(templates), mpScene(scene)
-    {
-    }
-    Animal* createAnimal(const std::string& species, const std::string& variant) override
-    {
-        const Game::AnimalTemplate& animalTemplate = Game::getAnimalTemplate(mTemplates, species);
-        std::string look = variant;
-        if (look.empty())
-        {
-            const auto& looks = animalTemplate.getVisual().models;
-            auto it = looks.begin();
-            std::advance(it, QOR::randInt(0, static_cast<int>(looks.size()) - 1));
-            look = it->first;
-        }
-        ++made;
-        return new Animal(&animalTemplate, new Game::Agent,
-                          new Game::AnimalVisual(mpScene, animalTemplate.getModelDescription(look),
-                                                 animalTemplate.getVisual(), -1),
-                          nullptr, look);
-    }
-    int made = 0;
-
-private:
-    const Game::AnimalTemplateMap& mTemplates;
-    Ogre::SceneManager* mpScene;
-};
-
 class ParkEvents : public Game::GameplayListener
 {
 };
@@ -96,20 +59,9 @@ class ParkEvents : public Game::GameplayListener
 /** The bundled farm with its tile contents and the game's park templates,
     a prop manager, the flower beds with their factory (blooms batched
     headless) and the animal side that keeps a bed's butterflies. */
-class Parks : public ContentTest::ContentWorkScene
+class Parks : public AnimalTest::TemplateAnimalsScene
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        sTemplates = new Game::AnimalTemplateMap;
-        Game::loadAnimalTemplates(OrvalenTest::dataDir() + "/" + Game::kAnimalTemplateFolder, *sTemplates);
-    }
-    static void TearDownTestSuite()
-    {
-        delete sTemplates;
-        sTemplates = nullptr;
-    }
-
     void SetUp() override
     {
         WorkerScene::SetUp();
@@ -130,9 +82,7 @@ protected:
         manager->setPropManager(props.get());
         beds.reset(new Game::FlowerBedManager);
         bedFactory.reset(new Game::FlowerBedFactory(beds.get(), mScene));
-        yardManager.reset(new Game::AnimalYardManager);
-        maker.reset(new ButterflyMaker(*sTemplates, mScene));
-        keeper.reset(new Game::HomeYardKeeper(*yardManager, *maker, picks));
+        keepTemplateAnimals(picks);
     }
     void TearDown() override
     {
@@ -141,9 +91,7 @@ protected:
         bedFactory.reset();
         beds.reset();
         props.reset();
-        keeper.reset();
-        yardManager.reset();
-        maker.reset();
+        releaseAnimals();
         Game::GameplayHub::single().removeGameplayListener(&events);
         WorkerScene::TearDown();
     }
@@ -171,16 +119,12 @@ protected:
                 << animal->getPosition() << " " << when;
     }
 
-    static inline Game::AnimalTemplateMap* sTemplates = nullptr;
     ContentTest::RecordingScenario scenario;
     ParkEvents events;
     AnimalTest::NoPicking picks;
     std::unique_ptr<Game::PropManager> props;
     std::unique_ptr<Game::FlowerBedManager> beds;
     std::unique_ptr<Game::FlowerBedFactory> bedFactory;
-    std::unique_ptr<Game::AnimalYardManager> yardManager;
-    std::unique_ptr<ButterflyMaker> maker;
-    std::unique_ptr<Game::HomeYardKeeper> keeper;
 };
 
 } // namespace
@@ -318,7 +262,7 @@ TEST_F(Parks, AWellPlantedBedIsBloomedCountedAndStockedWithButterfliesThatStayIn
     ASSERT_NE(bed.plantFlower("rose_red", spots[enough]), nullptr);
     EXPECT_EQ(beds->getFlowerCount(), enough + 1);
     park.onSeasonStarted(spring);
-    EXPECT_EQ(maker->made, FlowerBed::kButterflies);
+    EXPECT_EQ(maker->made.size(), static_cast<std::size_t>(FlowerBed::kButterflies));
     EXPECT_EQ(bed.getAnimalCount(), FlowerBed::kButterflies) << "every butterfly finds its place in the bed";
     EXPECT_FLOAT_EQ(bed.getHeight(), park.getNode()->_getDerivedPosition().y);
     expectInside(bed, "when they came");

@@ -4,14 +4,11 @@
 // same before and after; damaged and stale records refused with the farm
 // left without the read plans.
 
-#include "game/animal/AnimalFactory.h"
 #include "game/animal/AnimalYard.h"
-#include "game/animal/AnimalYardManager.h"
 #include "game/animal/Coop.h"
 #include "game/animal/CoopKind.h"
 #include "game/animal/Corral.h"
 #include "game/animal/CorralKind.h"
-#include "game/animal/HomeYardKeeper.h"
 #include "game/building/PropManager.h"
 #include "game/content/ContentRecords.h"
 #include "game/content/FieldCropRow.h"
@@ -40,9 +37,9 @@
 #include "game/work/Workplace.h"
 #include "qor/QorRandom.h"
 #include "tests/game/animal/AnimalMaterials.h"
+#include "tests/game/animal/HomeAnimalsScene.h"
 #include "tests/game/animal/NoPicking.h"
 #include "tests/game/content/ContentFixture.h"
-#include "tests/game/content/ContentWorkScene.h"
 #include "tests/game/content/HeadlessBatch.h"
 #include "tests/support/AssertCapture.h"
 
@@ -78,7 +75,7 @@ class SavedEvents : public Game::GameplayListener
     game (coops and corrals registered, parks with their prop manager and
     flower beds), the game's design and models, and the animal side that
     keeps the homes' animals. */
-class SavedContents : public ContentTest::ContentWorkScene
+class SavedContents : public AnimalTest::HomeAnimalsScene
 {
 protected:
     void SetUp() override
@@ -110,10 +107,7 @@ protected:
         manager->setPropManager(props.get());
         beds.reset(new Game::FlowerBedManager);
         bedFactory.reset(new Game::FlowerBedFactory(beds.get(), mScene));
-        yardManager.reset(new Game::AnimalYardManager);
-        animals.reset(new Game::AnimalFactory(mScene, OrvalenTest::dataDir() + "/" + Game::kAnimalTemplateFolder));
-        animals->setWorkManager(mpWorkManager.get());
-        keeper.reset(new Game::HomeYardKeeper(*yardManager, *animals, picks));
+        keepFactoryAnimals(picks);
         coops.reset(new Game::CoopKind(picks));
         corrals.reset(new Game::CorralKind);
     }
@@ -125,9 +119,7 @@ protected:
         props.reset();
         coops.reset();
         corrals.reset();
-        keeper.reset();
-        yardManager.reset();
-        animals.reset();
+        releaseAnimals();
         effects.reset();
         Game::GameplayHub::single().removeGameplayListener(&events);
         WorkerScene::TearDown();
@@ -435,9 +427,6 @@ protected:
     std::unique_ptr<Game::PropManager> props;
     std::unique_ptr<Game::FlowerBedManager> beds;
     std::unique_ptr<Game::FlowerBedFactory> bedFactory;
-    std::unique_ptr<Game::AnimalYardManager> yardManager;
-    std::unique_ptr<Game::AnimalFactory> animals;
-    std::unique_ptr<Game::HomeYardKeeper> keeper;
     std::unique_ptr<Game::CoopKind> coops;
     std::unique_ptr<Game::CorralKind> corrals;
 };

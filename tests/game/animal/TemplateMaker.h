@@ -6,13 +6,23 @@
 #include "game/animal/AnimalVisual.h"
 #include "game/animal/HomeYardKeeper.h"
 #include "qor/QorRandom.h"
+#include "tests/support/OgreTestEnv.h"
 
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace AnimalTest
 {
+
+/// The species templates that come with the game, read from the data folder.
+inline std::unique_ptr<Game::AnimalTemplateMap> readBundledTemplates()
+{
+    std::unique_ptr<Game::AnimalTemplateMap> templates(new Game::AnimalTemplateMap);
+    Game::loadAnimalTemplates(OrvalenTest::dataDir() + "/" + Game::kAnimalTemplateFolder, *templates);
+    return templates;
+}
 
 /** Builds animals from the bundled templates as the animal factory does
     for homes: any variant when none is asked for, no traits, no brain. */

@@ -186,7 +186,8 @@ private:
     where the data folder has none: a flat square for the construction
     marker, the selection marker and the bar backgrounds, the bar with its
     "progress" animation, and a construction material per type with the
-    passes "main" and "darken" (main diffuse: 0.1 x type in red). */
+    passes "main" and "darken" (main diffuse: 0.1 x type in red), whose
+    colours are these whoever made the material first. */
 inline void makeContentAssets()
 {
     Ogre::MeshManager& meshes = Ogre::MeshManager::getSingleton();
@@ -206,15 +207,27 @@ inline void makeContentAssets()
     for (int type : types)
     {
         const std::string name = Game::TileContentFactory::getConstructionMaterial(type);
-        if (materials.resourceExists(name, Ogre::RGN_DEFAULT))
-            continue;
-        Ogre::MaterialPtr material = materials.create(name, Ogre::RGN_DEFAULT);
-        Ogre::Pass* main = material->getTechnique(0)->getPass(0);
-        main->setName("main");
-        main->setDiffuse(Ogre::ColourValue(0.1f * type, 0.5f, 0.5f, 0.8f));
-        Ogre::Pass* darken = material->getTechnique(0)->createPass();
-        darken->setName("darken");
-        darken->setDiffuse(Ogre::ColourValue(0.0f, 0.0f, 0.0f, 0.4f));
+        Ogre::MaterialPtr material = materials.getByName(name, Ogre::RGN_DEFAULT);
+        if (!material)
+        {
+            material = materials.create(name, Ogre::RGN_DEFAULT);
+            material->getTechnique(0)->getPass(0)->setName("main");
+        }
+        // The passes and colours are set again on a material that is there
+        // already: a suite of the same process may have read the generated
+        // one, or made it by name, which the plan icon tests do not reckon with.
+        Ogre::Technique* technique = material->getTechnique(0);
+        const auto pass = [technique](const char* passName) {
+            Ogre::Pass* found = technique->getPass(passName);
+            if (!found)
+            {
+                found = technique->createPass();
+                found->setName(passName);
+            }
+            return found;
+        };
+        pass("main")->setDiffuse(Ogre::ColourValue(0.1f * type, 0.5f, 0.5f, 0.8f));
+        pass("darken")->setDiffuse(Ogre::ColourValue(0.0f, 0.0f, 0.0f, 0.4f));
     }
     for (const char* name : {"CriticalProgress2", "CriticalProgress3"})
     {

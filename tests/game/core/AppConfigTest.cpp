@@ -2,6 +2,7 @@
 #include "qor/QorException.h"
 #include "qor/QorLog.h"
 #include "tests/support/AssertCapture.h"
+#include "tests/support/EnvGuard.h"
 #include "tests/support/OgreTestEnv.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +74,9 @@ std::string describeUserSettings(const Game::AppConfig& c)
     return text.str();
 }
 
+/// The variable that names another online service and report server.
+const char* const kServiceHostVariable = "ORVALEN_SERVICE_HOST";
+
 const char* const kDefaultUserSettings =
     "OpenGL Rendering Subsystem|1280|720|32|1|0|0|1|1|EN-UK|100|50|4|1|30";
 
@@ -80,6 +84,7 @@ const char* const kDefaultUserSettings =
 
 TEST(AppConfig, DefaultsOfEveryField)
 {
+    const OrvalenTest::EnvGuard noHost(kServiceHostVariable, nullptr);
     const Game::AppConfig config;
     EXPECT_EQ(describeUserSettings(config), kDefaultUserSettings);
 
@@ -91,7 +96,7 @@ TEST(AppConfig, DefaultsOfEveryField)
     EXPECT_TRUE(config.isAnimationFilesOn());
     EXPECT_FALSE(config.isStatisticsOn());
     EXPECT_FALSE(config.isDebugMode());
-    EXPECT_FALSE(config.getServiceHost().empty());
+    EXPECT_EQ(config.getServiceHost(), "http://localhost:8080");
 
     EXPECT_EQ(config.getBuildOs(), "linux");
     EXPECT_EQ(config.getBuildPublisher(), "velworks");
@@ -100,9 +105,7 @@ TEST(AppConfig, DefaultsOfEveryField)
 
 TEST(AppConfig, TheEnvironmentCanNameAnotherServiceHost)
 {
-    const char* const kVariable = "ORVALEN_SERVICE_HOST";
-    const char* old = std::getenv(kVariable);
-    const std::string saved = old ? old : "";
+    const OrvalenTest::EnvGuard variable(kServiceHostVariable, nullptr);
     struct Case
     {
         const char* value; ///< null: not set
@@ -111,20 +114,14 @@ TEST(AppConfig, TheEnvironmentCanNameAnotherServiceHost)
     const Case cases[] = {
         {nullptr, "http://localhost:8080"},
         {"http://127.0.0.1:4711", "http://127.0.0.1:4711"},
+        // Set but empty: no host, so that no report or request leaves the machine.
         {"", ""},
     };
     for (const Case& c : cases)
     {
-        if (c.value)
-            ::setenv(kVariable, c.value, 1);
-        else
-            ::unsetenv(kVariable);
-        EXPECT_EQ(Game::AppConfig().getServiceHost(), c.host);
+        variable.set(c.value);
+        EXPECT_EQ(Game::AppConfig().getServiceHost(), c.host) << (c.value ? c.value : "(not set)");
     }
-    if (old)
-        ::setenv(kVariable, saved.c_str(), 1);
-    else
-        ::unsetenv(kVariable);
 }
 
 TEST(AppConfig, VideoModeStringFollowsTheRenderSystem)
