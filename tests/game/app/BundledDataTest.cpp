@@ -19,6 +19,7 @@
 #include "platform/SoundEngine.h"
 #include "qor/QorException.h"
 #include "tests/support/OgreTestEnv.h"
+#include "tests/support/SkinnedVertices.h"
 
 #include <gtest/gtest.h>
 
@@ -175,30 +176,10 @@ float skinnedWidth(const Ogre::Mesh& mesh, Ogre::Skeleton& skeleton)
     skeleton._getBoneMatrices(bones.data());
     float low = std::numeric_limits<float>::max();
     float high = std::numeric_limits<float>::lowest();
-    for (unsigned short i = 0; i < mesh.getNumSubMeshes(); ++i)
+    for (const OrvalenTest::SkinnedVertex& vertex : OrvalenTest::skinnedVertices(mesh, bones))
     {
-        const Ogre::SubMesh* sub = mesh.getSubMesh(i);
-        const Ogre::VertexData* data = sub->useSharedVertices ? mesh.sharedVertexData : sub->vertexData;
-        const Ogre::Mesh::VertexBoneAssignmentList& assignments =
-            sub->useSharedVertices ? mesh.getBoneAssignments() : sub->getBoneAssignments();
-        const Ogre::VertexElement* position = data->vertexDeclaration->findElementBySemantic(Ogre::VES_POSITION);
-        const Ogre::HardwareVertexBufferSharedPtr buffer = data->vertexBufferBinding->getBuffer(position->getSource());
-        Ogre::HardwareBufferLockGuard lock(buffer, Ogre::HardwareBuffer::HBL_READ_ONLY);
-        for (size_t v = 0; v < data->vertexCount; ++v)
-        {
-            float* p = nullptr;
-            position->baseVertexPointerToElement(static_cast<unsigned char*>(lock.pData) + v * buffer->getVertexSize(),
-                                                 &p);
-            const Ogre::Vector3 rest(p[0], p[1], p[2]);
-            Ogre::Vector3 moved = Ogre::Vector3::ZERO;
-            const auto bound = assignments.equal_range(v);
-            for (auto it = bound.first; it != bound.second; ++it)
-                moved += (bones[it->second.boneIndex] * rest) * it->second.weight;
-            if (bound.first == bound.second)
-                moved = rest;
-            low = std::min(low, moved.x);
-            high = std::max(high, moved.x);
-        }
+        low = std::min(low, vertex.posed.x);
+        high = std::max(high, vertex.posed.x);
     }
     return high - low;
 }

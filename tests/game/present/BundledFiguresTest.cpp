@@ -1,6 +1,7 @@
 #include "game/present/AttachmentSet.h"
 #include "game/present/Model.h"
 #include "tests/game/present/PresentFixture.h"
+#include "tests/support/SkinnedVertices.h"
 
 #include <tinyxml.h>
 
@@ -93,28 +94,12 @@ std::vector<std::pair<Ogre::Vector3, Ogre::Vector3>> posedVertices(Ogre::Entity*
     skeleton->setAnimationState(*body->getAllAnimationStates());
     std::vector<Ogre::Affine3> bones(skeleton->getNumBones());
     skeleton->_getBoneMatrices(bones.data());
-    const Ogre::Mesh& mesh = *body->getMesh();
     std::vector<std::pair<Ogre::Vector3, Ogre::Vector3>> vertices;
-    for (unsigned short i = 0; i < mesh.getNumSubMeshes(); ++i)
+    for (const OrvalenTest::SkinnedVertex& vertex : OrvalenTest::skinnedVertices(*body->getMesh(), bones))
     {
-        const Ogre::SubMesh* sub = mesh.getSubMesh(i);
-        const Ogre::VertexData* data = sub->useSharedVertices ? mesh.sharedVertexData : sub->vertexData;
-        const Ogre::Mesh::VertexBoneAssignmentList& assignments =
-            sub->useSharedVertices ? mesh.getBoneAssignments() : sub->getBoneAssignments();
-        const Ogre::VertexElement* position = data->vertexDeclaration->findElementBySemantic(Ogre::VES_POSITION);
-        const Ogre::HardwareVertexBufferSharedPtr buffer = data->vertexBufferBinding->getBuffer(position->getSource());
-        Ogre::HardwareBufferLockGuard lock(buffer, Ogre::HardwareBuffer::HBL_READ_ONLY);
-        for (size_t v = 0; v < data->vertexCount; ++v)
-        {
-            float* p = nullptr;
-            position->baseVertexPointerToElement(static_cast<unsigned char*>(lock.pData) + v * buffer->getVertexSize(),
-                                                 &p);
-            const Ogre::Vector3 rest(p[0], p[1], p[2]);
-            const auto bound = assignments.find(v);
-            EXPECT_TRUE(bound != assignments.end()) << "vertex " << v;
-            if (bound != assignments.end())
-                vertices.emplace_back(rest, bones[bound->second.boneIndex] * rest);
-        }
+        EXPECT_TRUE(vertex.bound) << "a vertex at " << vertex.rest;
+        if (vertex.bound)
+            vertices.emplace_back(vertex.rest, vertex.posed);
     }
     return vertices;
 }
