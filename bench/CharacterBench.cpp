@@ -12,6 +12,9 @@
 //    copy of its materials, as when each face has been changed (what such
 //    copies cost the frame; the figures share their head's materials until a
 //    face changes, and the copies look the same until their parameters do).
+//    Argument 3 draws the figures of 1 without updating them: nothing moves,
+//    so the engine poses no bone and the search only visits, culls and
+//    queues the six entities of each figure (the floor under the others).
 //    Counters, per frame, in milliseconds of the main
 //    thread's CPU time (other programs on the machine do not count):
 //    "update_ms", "poses_skin_ms" (the search), "cpu_ms" (the two),
@@ -276,10 +279,12 @@ void BM_DrawCharacters(benchmark::State& state)
     search.total = 0.0;
     double update = 0.0;
     double frame = 0.0;
+    const bool frozen = state.range(0) == 3;
     for (auto _ : state)
     {
         const double start = seconds();
-        crowd.update();
+        if (!frozen)
+            crowd.update();
         update += seconds() - start;
         root.renderOneFrame();
         frame += seconds() - start;
@@ -295,6 +300,6 @@ void BM_DrawCharacters(benchmark::State& state)
     state.counters["hardware"] = crowd.hardwareShare();
     state.counters["head_materials"] = static_cast<double>(crowd.headMaterialCount());
 }
-BENCHMARK(BM_DrawCharacters)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawCharacters)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
