@@ -101,6 +101,20 @@ public:
     }
     void warpPointer(int x, int y) { OrvalenTest::warpPointer(display(), x, y); }
     std::pair<int, int> pointer() { return OrvalenTest::pointerPosition(display()); }
+    /// The pointer once it is where the test wants it, or where it is after
+    /// the seconds: a loaded machine can keep the game a while from its next frame.
+    template <typename Wanted>
+    std::pair<int, int> pointerOnce(Wanted wanted, int seconds)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        std::pair<int, int> at = pointer();
+        while (!wanted(at) && std::chrono::steady_clock::now() < deadline)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            at = pointer();
+        }
+        return at;
+    }
 
     /// Ends the connection of the program that made the window, as xkill does.
     void kill(Window window)
@@ -332,8 +346,8 @@ TEST(GameStart, CursorIsHeldOnlyWhileTheGameWindowHasTheFocus)
 
     // With the focus the game holds the pointer in its window.
     display.focus(window);
-    someFrames();
-    const std::pair<int, int> held = display.pointer();
+    const std::pair<int, int> held =
+        display.pointerOnce([](const std::pair<int, int>& at) { return at.second >= 100 && at.second < 820; }, kEndSeconds);
     EXPECT_GE(held.second, 100);
     EXPECT_LT(held.second, 820);
 
