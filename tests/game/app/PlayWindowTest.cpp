@@ -45,16 +45,30 @@ TEST(PlayedFarm, TheQuickRunOnAFreshFolderDrawsTheFirstFarmAndEndsWhenClosed)
         << OrvalenTest::failureText(game, runLog);
     const Window window = display.findGameWindow();
     ASSERT_NE(window, 0u);
-    // The season opens with a fade from black; the farm shows once it is over.
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    const OrvalenTest::ScreenImage first = display.capture(window);
+    // A drawn farm: the ground's greens and browns over much of the picture,
+    // detail nearly everywhere, no colour (a cleared frame, a fade's black)
+    // taking over.
+    const auto drawnFarm = [](const OrvalenTest::ImageContent& content) {
+        return content.distinctColours >= 24 && content.largestColourShare < 0.6 && content.groundShare > 0.3 &&
+               content.busyCells >= 32;
+    };
+    // The season opens with a fade from black; the farm shows once it is over
+    // (in about two seconds, longer on a loaded machine), and stays.
+    const OrvalenTest::ScreenImage first = [&] {
+        const auto fadeEnd = std::chrono::steady_clock::now() + std::chrono::seconds(kPlayEndSeconds);
+        OrvalenTest::ScreenImage picture;
+        do
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            picture = display.capture(window);
+        } while (!picture.empty() && !drawnFarm(OrvalenTest::measureContent(picture)) &&
+                 std::chrono::steady_clock::now() < fadeEnd);
+        return picture;
+    }();
     std::this_thread::sleep_for(std::chrono::seconds(1));
     const OrvalenTest::ScreenImage later = display.capture(window);
     ASSERT_FALSE(first.empty());
 
-    // A drawn farm, in both pictures: the ground's greens and browns over
-    // much of the picture, detail nearly everywhere, no colour (a cleared
-    // frame, a fade's black) taking over.
     for (const OrvalenTest::ScreenImage* picture : {&first, &later})
     {
         const std::string name = picture == &first ? "first" : "later";
