@@ -58,7 +58,7 @@ namespace
 const float kFrameSeconds = 1.0f / 30.0f;
 const int kWarmUpFrames = 30;
 const int kTimedFrames = 300;
-/// The replay's name; it plays on "replays/frames-profiles.db", made afresh.
+/// The replay's name; with no "replays/frames-profiles.db" stored, every run plays on a new database.
 const char* const kReplayName = "frames";
 
 double now()

@@ -2,6 +2,7 @@
 
 #include "game/app/AppRoot.h"
 #include "game/app/EnginePlayServices.h"
+#include "game/app/PlaybackDatabase.h"
 #include "game/app/SessionManager.h"
 #include "game/app/SessionPlayState.h"
 #include "game/play/Profile.h"
@@ -69,6 +70,7 @@ SessionRun::~SessionRun()
     stop();
     mpSession.reset();
     mpProfiles.reset();
+    mpPlaybackDb.reset();
 }
 
 Profile& SessionRun::activatePlayer(ProfileManager& profiles)
@@ -84,9 +86,18 @@ Profile& SessionRun::activatePlayer(ProfileManager& profiles)
 void SessionRun::startPlay(std::unique_ptr<SessionPlayStateParams> params)
 {
     AppRoot& root = AppRoot::single();
+    std::string profilesPath = root.getUserPath(params->mProfileDbName);
+    if (!params->mReplayName.empty() && !params->mRecord)
+    {
+        // Play changes its database: on a copy, every playback starts from the stored one.
+        mpPlaybackDb.reset(new PlaybackDatabase(profilesPath));
+        QOR::logMessage(QOR::classChannel<SessionRun>(),
+                        "Playing the replay on a copy of " + profilesPath + ": " + mpPlaybackDb->getPath(),
+                        QOR::LL_REPORT);
+        profilesPath = mpPlaybackDb->getPath();
+    }
     mpProfiles.reset(new ProfileManager);
-    mpProfiles->connect(root.getUserPath(params->mProfileDbName), root.getDataPath(kContentDbFile),
-                        root.getDataPath(kProfileSchemaFile));
+    mpProfiles->connect(profilesPath, root.getDataPath(kContentDbFile), root.getDataPath(kProfileSchemaFile));
     mpSession.reset(new SessionManager);
     mpSession->setProfileManager(mpProfiles.get());
     mpSession->registerState(std::unique_ptr<SessionState>(

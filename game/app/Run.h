@@ -6,6 +6,7 @@
 
 namespace Game
 {
+class PlaybackDatabase;
 class Profile;
 class ProfileManager;
 class SessionManager;
@@ -62,7 +63,9 @@ public:
 
 /** A run that plays scenarios: it owns the profile manager on a profile
     database of the user folder and the session manager with its states,
-    and forwards every frame to the session. */
+    and forwards every frame to the session. A replay played back runs on a
+    private copy of the database stored beside it, which the run owns and
+    removes when it goes. */
 class SessionRun : public Run
 {
 public:
@@ -87,13 +90,15 @@ public:
     static Profile& activatePlayer(ProfileManager& profiles);
 
 protected:
-    /** Opens the profile database (relative to the user folder), registers
-        the play state, activates the player and enters play. */
+    /** Opens the profile database (relative to the user folder; for a
+        replay played back, a private copy of it), registers the play state,
+        activates the player and enters play. */
     void startPlay(std::unique_ptr<SessionPlayStateParams> params);
 
 private:
-    std::unique_ptr<ProfileManager> mpProfiles; ///< the profiles; goes after the session
-    std::unique_ptr<SessionManager> mpSession;  ///< the session states
+    std::unique_ptr<PlaybackDatabase> mpPlaybackDb; ///< a played replay's database copy; goes after the profiles
+    std::unique_ptr<ProfileManager> mpProfiles;     ///< the profiles; goes after the session
+    std::unique_ptr<SessionManager> mpSession;      ///< the session states
 };
 
 /** "game": the normal game. Until the main menu exists it plays the most
@@ -123,7 +128,8 @@ public:
         Database and replay names must be plain file names: a name with a
         path separator or "..", or an empty one, throws QOR::Exception. The
         fourth token is not looked at; start() insists it is "record". A
-        replay played runs on its copy of the database, "replays/<replay>-<database>". */
+        replay played runs on its copy of the database, "replays/<replay>-<database>"
+        (copied once more for the playback, which leaves it as it is). */
     static SessionPlayStateParams readPlayParams(const std::vector<std::string>& tokens);
 };
 

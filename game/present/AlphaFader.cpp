@@ -90,7 +90,9 @@ void AlphaFader::startClone(FadeEntry& entry, Ogre::Entity* entity, const Ogre::
 {
     entity->setVisible(false);
     entry.sourceEntity = entity;
-    Ogre::SceneNode* node = entity->_getManager()->getRootSceneNode()->createChildSceneNode(position, orientation);
+    entry.sourceName = entity->getName();
+    entry.scene = entity->_getManager();
+    Ogre::SceneNode* node = entry.scene->getRootSceneNode()->createChildSceneNode(position, orientation);
     node->setScale(scale);
     Ogre::Entity* clone = entity->clone("clone" + entity->getName() + PresentationHost::single().getUniqueName());
     if (group)
@@ -168,6 +170,17 @@ void AlphaFader::applyAlpha(const FadeEntry& entry, float progress)
     }
 }
 
+Ogre::Entity* AlphaFader::findCallersEntity(const FadeEntry& entry)
+{
+    if (!entry.sourceEntity)
+        return entry.entity;
+    // Only compared, never followed: the caller may have destroyed it while its copy faded.
+    if (!entry.scene->hasEntity(entry.sourceName))
+        return nullptr;
+    Ogre::Entity* named = entry.scene->getEntity(entry.sourceName);
+    return named == entry.sourceEntity ? named : nullptr;
+}
+
 void AlphaFader::release(FadeEntry& entry)
 {
     for (unsigned i = 0; i < entry.entity->getNumSubEntities() && i < entry.savedMaterials.size(); ++i)
@@ -188,13 +201,13 @@ void AlphaFader::release(FadeEntry& entry)
 
 void AlphaFader::fireFinished(const FadeEntry& entry)
 {
-    // A released clone-mode entry has no entity left, only its source.
-    Ogre::Entity* told = entry.sourceEntity ? entry.sourceEntity : entry.entity;
     const std::vector<Listener*> listeners = mListeners;
     for (Listener* listener : listeners)
     {
         if (std::find(mListeners.begin(), mListeners.end(), listener) == mListeners.end())
             continue;
+        // Looked up for each listener: one told earlier may have destroyed it.
+        Ogre::Entity* told = findCallersEntity(entry);
         if (entry.direction == FD_IN)
             listener->onFadeInFinished(told);
         else
@@ -249,7 +262,10 @@ void AlphaFader::update(float dt)
         {
             entry.entity->setVisible(true);
             if (entry.sourceEntity)
-                entry.sourceEntity->setVisible(true);
+            {
+                if (Ogre::Entity* source = findCallersEntity(entry))
+                    source->setVisible(true);
+            }
         }
         else
             entry.entity->setVisible(false);

@@ -5,11 +5,13 @@
 #include <OgreMaterial.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace Ogre
 {
 class Entity;
+class SceneManager;
 class SceneNode;
 }
 
@@ -25,7 +27,11 @@ class Model;
 
     In clone mode a copy of the entity on a node of its own fades, and the
     entity itself stays hidden for the time of the fade, its materials
-    untouched; a fade-in shows it at the end.
+    untouched; a fade-in shows it at the end. The caller may destroy its
+    entity as soon as the copy fades (the usual way to let a removed thing
+    fade out): the fader then finds it gone by its name when the fade ends,
+    and neither shows it nor hands it on. Without clone mode the entity
+    fades itself and must live until its fade ends or the fader is cleared.
 
     A model fades through the first of its entities; in clone mode the copy
     stands where the model stands (which is where its instanced objects
@@ -44,7 +50,9 @@ class Model;
 class AlphaFader : public Animable
 {
 public:
-    /// Hears the ends of fades; the entity is the caller's, never a clone.
+    /** Hears the ends of fades; the entity is the caller's, never a clone.
+        A fade's end names a null entity when the caller's entity was
+        destroyed while its copy faded, or by a listener told before. */
     class Listener
     {
     public:
@@ -91,7 +99,9 @@ private:
     struct FadeEntry
     {
         Ogre::Entity* entity = nullptr;         ///< the faded entity: the caller's, or its clone
-        Ogre::Entity* sourceEntity = nullptr;   ///< clone mode: the caller's entity, hidden meanwhile
+        Ogre::Entity* sourceEntity = nullptr;   ///< clone mode: the caller's entity, hidden meanwhile; may be gone
+        std::string sourceName;                 ///< clone mode: the caller's entity's name in its scene
+        Ogre::SceneManager* scene = nullptr;    ///< clone mode: the scene of both entities
         std::vector<Ogre::MaterialPtr> savedMaterials;  ///< per sub-entity, worn before the fade
         std::vector<Ogre::MaterialPtr> clonedMaterials; ///< per sub-entity, driven by the fade
         Ogre::SceneNode* cloneNode = nullptr;   ///< clone mode: the clone's node
@@ -115,6 +125,10 @@ private:
                            const std::uint8_t* group);
     void startFade(FadeEntry& entry, int direction, float duration, bool transparent, std::uint8_t group);
     static void applyAlpha(const FadeEntry& entry, float progress);
+    /** The caller's entity of the fade, or null when it is gone: a clone-mode
+        fade's original counts as alive while its scene still holds it under
+        its name. */
+    static Ogre::Entity* findCallersEntity(const FadeEntry& entry);
     static void release(FadeEntry& entry);
     void fireFinished(const FadeEntry& entry);
 

@@ -573,9 +573,15 @@ TEST(GameStart, TheQuickRunPlaysAReplayAndEndsWithIt)
         if (c.replay)
             folder.writeUserFile("replays/spring", c.replay);
         const std::string runLog = folder.userFile("Run.log");
-        GameProcess game(folder, {"quick", "farm.db", "spring"});
+        const std::string temporary = folder.root() + "/tmp";
+        fs::create_directory(temporary);
+        GameProcess game(folder, {"quick", "farm.db", "spring"}, {"TMPDIR=" + temporary});
         EXPECT_EQ(game.waitForExit(kStartSeconds), c.exitCode) << failureText(game, runLog);
         EXPECT_TRUE(contains(readFile(runLog), c.logLine)) << failureText(game, runLog);
+        // Without a stored database the replay played on a new one of its
+        // own, which went with the run, however it ended.
+        EXPECT_FALSE(fs::exists(folder.userFile("replays/spring-farm.db")));
+        EXPECT_TRUE(fs::is_empty(temporary));
     }
 }
 

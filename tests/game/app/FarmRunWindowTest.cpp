@@ -17,6 +17,7 @@
 #include "game/entity/CharacterTraits.h"
 #include "game/play/Farm.h"
 #include "game/play/Profile.h"
+#include "game/play/ProfileManager.h"
 #include "game/play/Scenario.h"
 #include "game/play/ScenarioExecutorImpl.h"
 #include "game/play/ScenarioState.h"
@@ -116,12 +117,14 @@ private:
 };
 
 /** A private game folder the game runs on in this process: the working
-    folder is its executable folder while the game runs. */
+    folder is its executable folder, and the system's temporary folder
+    (TMPDIR) one of its own, while the game runs. */
 class InProcessGame
 {
 public:
     explicit InProcessGame(const std::string& tag)
         : mFolder(tag)
+        , mTemporary(mFolder.root() + "/tmp")
     {
         // The GL library and its driver stay loaded after the engine goes,
         // so that what they keep is not taken for leaks of ours.
@@ -134,32 +137,62 @@ public:
         mFolder.writeUserFile("appconfig.cfg", "[ogre]\nfullscreen=false\nvsync=false\nscreen_width=800\n"
                                                "screen_height=600\n[user]\nfps_limit=1000\n");
         fs::create_directory(mFolder.userFile("replays"));
+        fs::create_directory(mTemporary);
     }
 
     const GameFolder& folder() const { return mFolder; }
     std::string runLog() const { return readFile(mFolder.userFile("Run.log")); }
 
-    /// Runs the quick run with the command line; the watcher sees every frame. The main loop's result.
+    /** The profile database the last run played on, as it was when the run
+        ended: a replay plays on a private copy, which goes with the run. */
+    std::string playedDatabase() const { return mFolder.root() + "/played.db"; }
+
+    /** Runs the quick run with the command line; the watcher sees every
+        frame. The main loop's result. The run leaves nothing in the
+        temporary folder. */
     int run(const std::string& commandLine, const std::function<void(PlayFrame&)>& watcher)
     {
-        /// Back in the test's working folder however the run ends.
-        struct WorkingFolder
+        /// Back in the test's working and temporary folders however the run ends.
+        struct Surroundings
         {
-            fs::path before = fs::current_path();
-            ~WorkingFolder() { fs::current_path(before); }
-        } working;
+            fs::path working = fs::current_path();
+            std::unique_ptr<std::string> temporary{std::getenv("TMPDIR") ? new std::string(std::getenv("TMPDIR"))
+                                                                         : nullptr};
+            ~Surroundings()
+            {
+                fs::current_path(working);
+                if (temporary)
+                    setenv("TMPDIR", temporary->c_str(), 1);
+                else
+                    unsetenv("TMPDIR");
+            }
+        } surroundings;
         fs::current_path(mFolder.binDir());
+        setenv("TMPDIR", mTemporary.c_str(), 1);
+        fs::remove(playedDatabase());
+        bool kept = false;
+        // A second name for the database keeps it when the run removes its own.
+        const auto keepPlayed = [&](PlayFrame& frame) {
+            const Game::ProfileManager* profiles = frame.run.getProfileManager();
+            if (!kept && profiles && profiles->isConnected())
+            {
+                fs::create_hard_link(profiles->getPath(), playedDatabase());
+                kept = true;
+            }
+            watcher(frame);
+        };
         int result = -1;
         {
             Game::AppRoot root(mFolder.userDir() + "/", "../../");
             Game::QuickRun* quick = new Game::QuickRun(); // the run manager owns it
             root.getRunManager().addRun(quick);
             root.init(commandLine);
-            FrameWatch watch(root, *quick, watcher);
+            FrameWatch watch(root, *quick, keepPlayed);
             root.getGameplayHub().addPostFrameListener(&watch);
             result = root.run();
             root.getGameplayHub().removePostFrameListener(&watch);
         }
+        EXPECT_TRUE(fs::is_empty(mTemporary)) << "left in the temporary folder after \"" << commandLine << "\"";
         return result;
     }
 
@@ -171,6 +204,7 @@ public:
 
 private:
     GameFolder mFolder;
+    std::string mTemporary; ///< TMPDIR while the game runs
 };
 
 /** Where everyone on the farm stands and what the scenario's clock says:
@@ -255,11 +289,23 @@ private:
     std::thread mThread;
 };
 
-TEST(ReplayedFarm, AMinuteOfPlayPlaysBackTwiceToTheSameFarm)
+TEST(ReplayedFarm, AMinuteOfPlayPlaysBackTwiceFromTheStoredDatabaseToTheSameFarm)
 {
     OrvalenTest::PlayDisplay display;
     ASSERT_TRUE(display.ok());
     InProcessGame game("replaytwice");
+    // Recording copies the player's database beside the replay as it stands
+    // then; the recorded run goes on on the database itself.
+    EXPECT_EQ(game.run("quick profiles.db minute record",
+                       [](PlayFrame& frame) {
+                           if (frame.farm())
+                               frame.root.quit();
+                       }),
+              0);
+    const std::string stored = game.folder().userFile("replays/minute-profiles.db");
+    const std::string storedBytes = readFile(stored);
+    ASSERT_TRUE(OrvalenTest::databaseIsWhole(stored));
+
     // A minute of play in quarter seconds, the view scrolled right and
     // back with the arrow keys on the way.
     const int kRightArrow = 0xCD;
@@ -272,13 +318,12 @@ TEST(ReplayedFarm, AMinuteOfPlayPlaysBackTwiceToTheSameFarm)
     game.writeReplay("minute", replay);
     const int kFrames = 240;
 
+    std::vector<std::string> starts;
     std::vector<std::string> ends;
     std::vector<long> frameCounts;
     for (int play = 0; play < 2; ++play)
     {
         SCOPED_TRACE(play == 0 ? "first play" : "second play");
-        // Each play starts from the same fresh profile database.
-        fs::remove(game.folder().userFile("replays/minute-profiles.db"));
         std::string start;
         std::string last;
         long frames = 0;
@@ -298,8 +343,13 @@ TEST(ReplayedFarm, AMinuteOfPlayPlaysBackTwiceToTheSameFarm)
         frameCounts.push_back(frames);
         EXPECT_NE(last.find(" at "), std::string::npos) << "nobody on the farm";
         EXPECT_NE(start, last);
+        starts.push_back(start);
         ends.push_back(last);
+        // Played on a copy: the played database took the farm's progress, the stored one nothing.
+        EXPECT_TRUE(readFile(stored) == storedBytes) << "the playback changed the replay's database";
+        EXPECT_FALSE(readFile(game.playedDatabase()) == storedBytes) << "the playback saved nothing";
     }
+    EXPECT_EQ(starts[0], starts[1]) << "first play started with\n" << starts[0] << "second with\n" << starts[1];
     EXPECT_EQ(frameCounts[0], frameCounts[1]);
     EXPECT_EQ(ends[0], ends[1]) << "first play ended with\n" << ends[0] << "second with\n" << ends[1];
 }
@@ -313,7 +363,6 @@ TEST(PlayedYear, ClosedDuringTheYearEndSaveTheGameEndsCleanlyAndTheFarmLoadsFrom
     OrvalenTest::ReplayWriter replay;
     addFrames(replay, 700, 1.0f);
     game.writeReplay("year", replay);
-    const std::string db = game.folder().userFile("replays/year-profiles.db");
 
     std::unique_ptr<DatabaseHold> hold;
     std::thread release; ///< lets the database go a moment after the window was closed
@@ -347,7 +396,7 @@ TEST(PlayedYear, ClosedDuringTheYearEndSaveTheGameEndsCleanlyAndTheFarmLoadsFrom
         }
         // Summer's night: the year ends soon; a save that starts waits for the database.
         if (state->getSeason() == kSummer && executor->isNight() && (!hold || hold->isOver()))
-            hold.reset(new DatabaseHold(db, std::chrono::milliseconds(1500)));
+            hold.reset(new DatabaseHold(frame.run.getProfileManager()->getPath(), std::chrono::milliseconds(1500)));
     });
     if (release.joinable())
         release.join();
@@ -355,12 +404,16 @@ TEST(PlayedYear, ClosedDuringTheYearEndSaveTheGameEndsCleanlyAndTheFarmLoadsFrom
     ASSERT_TRUE(closed) << "the year-end save was never seen under way; the farm reached " << reached << "\n"
                         << game.runLog();
     EXPECT_EQ(result, 0);
-    EXPECT_TRUE(OrvalenTest::databaseIsWhole(db));
-    EXPECT_EQ(OrvalenTest::databaseRows(db, "SELECT id_scenario, serialized IS NOT NULL FROM progress"),
+    const std::string played = game.playedDatabase();
+    EXPECT_TRUE(OrvalenTest::databaseIsWhole(played));
+    EXPECT_EQ(OrvalenTest::databaseRows(played, "SELECT id_scenario, serialized IS NOT NULL FROM progress"),
               std::vector<std::string>{"1|1"});
 
-    // Entering the scenario again reads the year-end save: the year is
-    // behind the farm, with the cash it closed with.
+    // Entering the scenario again (on a replay recorded after that year)
+    // reads the year-end save: the year is behind the farm, with the cash it
+    // closed with.
+    const std::string stored = game.folder().userFile("replays/year-profiles.db");
+    fs::copy_file(played, stored, fs::copy_options::overwrite_existing);
     OrvalenTest::ReplayWriter glance;
     addFrames(glance, 3, 0.02f);
     game.writeReplay("year", glance);
@@ -377,7 +430,7 @@ TEST(PlayedYear, ClosedDuringTheYearEndSaveTheGameEndsCleanlyAndTheFarmLoadsFrom
               }),
               0);
     EXPECT_TRUE(looked);
-    EXPECT_TRUE(OrvalenTest::databaseIsWhole(db));
+    EXPECT_TRUE(OrvalenTest::databaseIsWhole(game.playedDatabase()));
 }
 
 TEST(PlayedSeason, ClosedDuringTheSeasonFadeTheGameEndsCleanly)
@@ -391,7 +444,6 @@ TEST(PlayedSeason, ClosedDuringTheSeasonFadeTheGameEndsCleanly)
     addFrames(replay, 160, 1.0f);
     addFrames(replay, 1200, 0.05f);
     game.writeReplay("spring", replay);
-    const std::string db = game.folder().userFile("replays/spring-profiles.db");
 
     bool closed = false;
     const int result = game.run("quick profiles.db spring", [&](PlayFrame& frame) {
@@ -411,7 +463,7 @@ TEST(PlayedSeason, ClosedDuringTheSeasonFadeTheGameEndsCleanly)
     });
     ASSERT_TRUE(closed) << "spring's fade was never seen\n" << game.runLog();
     EXPECT_EQ(result, 0);
-    EXPECT_TRUE(OrvalenTest::databaseIsWhole(db));
+    EXPECT_TRUE(OrvalenTest::databaseIsWhole(game.playedDatabase()));
 }
 
 TEST(PlayedFarm, TheFarmhouseAndThePeopleAreDrawnAndThePeopleWalk)

@@ -34,7 +34,7 @@ public:
 private:
     void note(const char* what, Ogre::Entity* entity)
     {
-        events.push_back(what + entity->getName());
+        events.push_back(what + (entity ? entity->getName() : std::string("nothing")));
         if (onFinished)
             onFinished();
     }
@@ -180,6 +180,63 @@ TEST_F(AlphaFaderTest, CloneModeFadesACopyAndTellsOfTheCallersEntity)
     EXPECT_EQ(mpScene->getRootSceneNode()->numChildren(), nodes);
     EXPECT_EQ(countClones(), 0u);
     EXPECT_EQ(journal.events, std::vector<std::string>{"in " + mpEntity->getName()});
+}
+
+TEST_F(AlphaFaderTest, ACopysFadeEndsWithoutTheCallersEntityOnceItIsDestroyed)
+{
+    // The game destroys what it removes as soon as its copy fades; a
+    // listener may destroy it as well, and those told after it hear of nothing.
+    struct Case
+    {
+        const char* name;
+        AlphaFader::Direction direction;
+        bool byListener; ///< destroyed by the first listener told, else right after the start
+    };
+    const Case cases[] = {
+        {"fade-out, destroyed at once", AlphaFader::FD_OUT, false},
+        {"fade-in, destroyed at once", AlphaFader::FD_IN, false},
+        {"fade-out, destroyed by a listener", AlphaFader::FD_OUT, true},
+        {"fade-in, destroyed by a listener", AlphaFader::FD_IN, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Ogre::Entity* entity = mpScene->createEntity("shed" + std::to_string(sSerial++), mpEntity->getMesh());
+        mpNode->attachObject(entity);
+        const std::string name = entity->getName();
+        AlphaFader fader(false);
+        AlphaJournal first;
+        AlphaJournal second;
+        fader.addListener(&first);
+        fader.addListener(&second);
+        if (c.direction == AlphaFader::FD_OUT)
+            fader.fadeOutEntity(entity, 0.5f, true, true, 90);
+        else
+            fader.fadeInEntity(entity, 0.5f, true, true, 90);
+        bool destroyed = false;
+        const auto destroy = [&] {
+            if (!destroyed)
+                mpScene->destroyEntity(entity);
+            destroyed = true;
+        };
+        if (c.byListener)
+            first.onFinished = destroy;
+        else
+            destroy();
+        fader.update(0.25f);
+        EXPECT_EQ(fader.getFadeCount(), 1u) << "the copy fades on";
+        fader.update(0.25f);
+
+        const std::string end = c.direction == AlphaFader::FD_OUT ? "out " : "in ";
+        ASSERT_FALSE(first.events.empty());
+        ASSERT_FALSE(second.events.empty());
+        EXPECT_EQ(first.events.back(), end + (c.byListener ? name : "nothing"));
+        EXPECT_EQ(second.events.back(), end + "nothing");
+        EXPECT_TRUE(destroyed);
+        EXPECT_EQ(fader.getFadeCount(), 0u);
+        EXPECT_EQ(countClones(), 0u);
+        EXPECT_FALSE(mpScene->hasEntity(name));
+    }
 }
 
 TEST_F(AlphaFaderTest, ClearLeavesTheEntityVisibleInItsOwnMaterialsAndTellsNobody)
