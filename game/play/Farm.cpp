@@ -318,8 +318,9 @@ void Farm::initAfterLoad()
         house->resumeUpgrade();
     mpTileContentManager->restorePlans();
     mpAnimalManager->restoreAnimals(true);
-    mpTerrain->refreshRoads();
+    // The areas set the look of their field sets first, which closes the roads until they are refreshed.
     mpAreaManager->initAreas();
+    mpTerrain->refreshRoads();
     mpScenarioState->initAfterLoad();
 }
 

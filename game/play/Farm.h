@@ -140,8 +140,8 @@ public:
     /// One frame (see runFarmUpdate).
     void update(float dt);
     /** After a saved farm was read: the house level, the workplaces, a
-        running upgrade, the plans, the animals, the roads, the areas, then
-        the scenario state. */
+        running upgrade, the plans, the animals, the areas, the roads (after
+        the areas, whose look closes them), then the scenario state. */
     void initAfterLoad();
 
     /** Writes the saved farm: a text archive whose root "farm" holds the

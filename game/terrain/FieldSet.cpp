@@ -268,9 +268,11 @@ void FieldSet::setClean(bool clean)
         else if (pChild->getName() == wildName)
             pSceneChild->setVisible(!clean, true);
     }
+    // Every road is closed through its own flag, so that the next refresh opens the ones that separate
+    // different plans; closed roads on wild land stay walkable.
     for (FieldRoad* pRoad : mRoads)
     {
-        QOR_ASSERT(pRoad->getNavNode());
+        pRoad->setOpen(false);
         pRoad->getNavNode()->setEnabled(!clean);
     }
     updateNavNodes();

@@ -151,7 +151,8 @@ public:
     void refreshRoads();
     /// A tile-block node is enabled while one of its links is.
     void updateNavNodes();
-    /// Shows the clean or the wild scene part and switches the road nodes.
+    /** Shows the clean or the wild scene part and closes every road until
+        the next refresh; the road nodes stay walkable on wild land. */
     void setClean(bool clean);
     bool isClean() const { return mClean; }
 

@@ -9,6 +9,7 @@
 #include "game/content/TileContentFactory.h"
 #include "game/content/FlowerBedFactory.h"
 #include "game/content/TileContentManager.h"
+#include "game/content/TileContentPlan.h"
 #include "game/content/WaterArea.h"
 #include "game/core/Language.h"
 #include "game/present/EffectManager.h"
@@ -16,6 +17,9 @@
 #include "game/play/Farm.h"
 #include "game/play/FarmBuilder.h"
 #include "game/play/ScenarioState.h"
+#include "game/terrain/FieldSet.h"
+#include "game/terrain/NavGraph.h"
+#include "game/terrain/Route.h"
 #include "game/terrain/Terrain.h"
 #include "gui/TextUtils.h"
 #include "tests/game/animal/AnimalMaterials.h"
@@ -25,6 +29,7 @@
 #include "tests/game/play/SavedFarmSeeds.h"
 
 #include <OgreMaterialManager.h>
+#include <OgreSceneNode.h>
 #include <OgreTechnique.h>
 
 #include <gtest/gtest.h>
@@ -186,6 +191,53 @@ protected:
         fresh.userPath = mFreshUserPath;
         mpBuilder.reset(new Game::FarmBuilder(&ui, fresh));
         return buildBundled(scenario);
+    }
+
+    /** Every road of the farm's ground, field set by field set, as
+        "<marker> open <0|1> walkable <0|1> reached <0|1>" (see routesOver). */
+    static std::vector<std::string> roadStates(const Game::Farm& farm)
+    {
+        std::vector<std::string> states;
+        for (const Game::FieldSet* set : farm.getTerrain()->getFieldSets())
+        {
+            for (const Game::FieldRoad* road : set->getRoads())
+                states.push_back(road->getNode()->getName() + " open " + std::to_string(road->isOpen()) +
+                                 " walkable " + std::to_string(road->getNavNode()->isEnabled()) + " reached " +
+                                 std::to_string(routesOver(farm, *road)));
+        }
+        return states;
+    }
+
+    /// Removes the wild land on the area's field set as its clearing does, plan by plan.
+    static void clearWildLand(Game::Farm& farm, int areaId)
+    {
+        Game::TileContentManager& contents = *farm.getTileContentManager();
+        std::vector<Game::TileContentPlan*> wild;
+        for (Game::TileContentPlan* plan : contents.getPlans())
+        {
+            if (plan->getType() == Game::TC_WILD && !plan->getTiles().empty() &&
+                plan->getTiles().front()->getFieldSetId() == areaId)
+                wild.push_back(plan);
+        }
+        ASSERT_FALSE(wild.empty()) << "area " << areaId << " has wild land";
+        for (Game::TileContentPlan* plan : wild)
+            contents.removePlan(plan);
+    }
+
+    /** Whether a worker at the farmhouse door finds a route to the road's
+        marker that ends on the road's own node: the node nearest the marker
+        that routes may walk over, reached from the door. */
+    static bool routesOver(const Game::Farm& farm, const Game::FieldRoad& road)
+    {
+        Game::RouteManager& routes = *farm.getRouteManager();
+        const Game::NavGraph& graph = *routes.getNavGraph();
+        const Ogre::Vector3 door = farm.getBuilding()->getDoorEntry();
+        const Ogre::Vector2 start(door.x, door.z);
+        if (graph.findNearestNode(road.getNavNode()->getPosition(), true) != road.getNavNode())
+            return false;
+        const std::unique_ptr<Game::Route> route(
+            routes.search(start, graph.findNearestNode(start, true), road.getNavNode()));
+        return route != nullptr;
     }
 
     /// Whether no singleton of a farm is left.

@@ -549,6 +549,32 @@ TEST_F(FarmSave, DamagedSavesAreRefusedWithAClearErrorAndTheScenarioStaysPlayabl
 namespace PlayTest
 {
 
+TEST_F(FarmSave, TheRoadsOfAnAreaClearedInPlayComeBackWalkableAndALockedAreasStayClosed)
+{
+    // The second story scenario starts with two areas under wild land; the family clears the first.
+    Farm& played = build("greenvale_2");
+    mpBuilder->startUp();
+    played.getTerrain()->refreshRoads();
+    clearWildLand(played, 2);
+    ASSERT_TRUE(played.getAreaManager()->getArea(2)->isUnlocked());
+    ASSERT_FALSE(played.getAreaManager()->getArea(3)->isUnlocked());
+    played.getTerrain()->refreshRoads();
+    const std::vector<std::string> roads = roadStates(played);
+    const std::string text = saveFarm(played);
+
+    Farm& loaded = freshFarm("greenvale_2");
+    std::istringstream in(text);
+    loaded.load(in);
+    EXPECT_EQ(roadStates(loaded), roads) << "every road of the ground is as it was saved, and reached as it was";
+    int reached = 0;
+    for (const Game::FieldRoad* road : loaded.getTerrain()->getFieldSet(2)->getRoads())
+        reached += road->isOpen() && routesOver(loaded, *road);
+    EXPECT_GT(reached, 0) << "workers walk over open roads of the cleared area";
+    // The area still under wild land opens no road: its markers stay hidden.
+    for (const Game::FieldRoad* road : loaded.getTerrain()->getFieldSet(3)->getRoads())
+        EXPECT_FALSE(road->isOpen()) << road->getNode()->getName();
+}
+
 /** The seeds of the saved farm's fuzz target are saved farms of every
     bundled scenario as it starts, and of the first story scenario in play;
     they are stored files of this format and must keep loading, the way the
@@ -590,6 +616,20 @@ TEST_F(FarmSave, TheStoredSavesOfEveryBundledScenarioLoad)
         EXPECT_FALSE(farm.getState()->getCharacters().empty());
         EXPECT_EQ(farm.getAreaManager()->getAreas().size(), farm.getScenario().getAreas().size());
         EXPECT_EQ(saveFarm(farm), seed.archive) << "the loaded farm saves as it was stored";
+        // The roads of the open areas come back refreshed: open where workers may walk, closed elsewhere.
+        int open = 0;
+        for (const Game::FieldSet* set : farm.getTerrain()->getFieldSets())
+        {
+            for (const Game::FieldRoad* road : set->getRoads())
+            {
+                open += road->isOpen();
+                if (set->isClean())
+                {
+                    EXPECT_EQ(road->getNavNode()->isEnabled(), road->isOpen()) << road->getNode()->getName();
+                }
+            }
+        }
+        EXPECT_GT(open, 0);
         loaded.push_back(file);
     }
     std::sort(loaded.begin(), loaded.end());

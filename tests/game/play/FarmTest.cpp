@@ -310,6 +310,57 @@ TEST_F(FarmBuild, TheFarmTearsDownCleanAndASecondFarmCanBeBuiltAfterIt)
     EXPECT_EQ(ui.farm, mpFarm.get());
 }
 
+TEST_F(FarmBuild, ClearingTheLastWildLandOfAnAreaClosesItsRoadsUntilARefreshOpensTheRightOnes)
+{
+    struct Case
+    {
+        const char* what;
+        int area;
+        bool lockedAtStart; ///< otherwise wild land is placed on a free tile of the open area first
+    };
+    const Case cases[] = {
+        {"the area under wild land", 2, true},
+        {"the area open from the start", 1, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Farm& farm = mpFarm ? freshFarm() : build();
+        mpBuilder->startUp();
+        Game::Terrain& ground = *farm.getTerrain();
+        ground.refreshRoads();
+        const std::vector<std::string> started = roadStates(farm);
+        if (!c.lockedAtStart)
+        {
+            Game::TileContentProperties* wild = new Game::TileContentProperties;
+            wild->mWildVariant = 1;
+            farm.getTileContentManager()->createPlans({ground.getTile(c.area, 1, 2)}, Game::TC_WILD, wild, false);
+            ground.refreshRoads();
+        }
+        clearWildLand(farm, c.area);
+        ASSERT_TRUE(farm.getAreaManager()->getArea(c.area)->isUnlocked());
+        const Game::FieldSet& set = *ground.getFieldSet(c.area);
+        for (const Game::FieldRoad* road : set.getRoads())
+        {
+            EXPECT_FALSE(road->isOpen()) << road->getNode()->getName();
+            EXPECT_FALSE(road->getNavNode()->isEnabled()) << road->getNode()->getName();
+        }
+
+        ground.refreshRoads();
+        int reached = 0;
+        for (const Game::FieldRoad* road : set.getRoads())
+        {
+            EXPECT_EQ(road->getNavNode()->isEnabled(), road->isOpen()) << road->getNode()->getName();
+            reached += road->isOpen() && routesOver(farm, *road);
+        }
+        EXPECT_GT(reached, 0) << "workers walk over open roads of the area";
+        if (!c.lockedAtStart)
+        {
+            EXPECT_EQ(roadStates(farm), started) << "the roads are as they were before the wild land";
+        }
+    }
+}
+
 TEST_F(FarmBuild, WithTimeFrozenAStepAndAFrameChangeNothing)
 {
     Farm& farm = build();

@@ -179,14 +179,27 @@ TEST_F(FieldSetScene, CleanFieldSetOpensRoadsBetweenDifferentPlansOnly)
     EXPECT_TRUE(visible(roads[1]->getNode()));
     EXPECT_FALSE(visible(roads[0]->getNode()));
 
-    // Wild: every marker hidden, every road node walkable.
-    set.setClean(false);
-    set.refreshRoads();
-    for (FieldRoad* r : roads)
+    // Every switch of the look closes the roads through their flags, whatever the set showed before, so the
+    // refresh after it opens the right ones: clean again, wild (markers hidden, road nodes walkable), wild
+    // again, clean.
+    for (const bool clean : {true, false, false, true})
     {
-        EXPECT_FALSE(r->isOpen());
-        EXPECT_FALSE(visible(r->getNode()));
-        EXPECT_TRUE(r->getNavNode()->isEnabled());
+        SCOPED_TRACE(clean ? "clean" : "wild");
+        set.setClean(clean);
+        for (FieldRoad* r : roads)
+        {
+            EXPECT_FALSE(r->isOpen());
+            EXPECT_FALSE(visible(r->getNode()));
+            EXPECT_EQ(r->getNavNode()->isEnabled(), !clean);
+        }
+        set.refreshRoads();
+        for (size_t i = 0; i < roads.size(); ++i)
+        {
+            const bool open = clean && cases[i].open;
+            EXPECT_EQ(roads[i]->isOpen(), open) << i;
+            EXPECT_EQ(visible(roads[i]->getNode()), open) << i;
+            EXPECT_EQ(roads[i]->getNavNode()->isEnabled(), open || !clean) << i;
+        }
     }
 }
 
