@@ -48,6 +48,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -795,6 +796,39 @@ TEST_F(CorralFarm, ASeasonStartEndsTheHerdsGoalsSoThatTheyGiveBackWhatTheyHold)
             for (const char* old : {"EatAtManger", "GoalFailedMaintain", "GoalWaitforMaintain"})
                 EXPECT_NE(goal->getName(), old) << cow->getTypeName();
     }
+}
+
+TEST_F(CorralFarm, ABullWalkingItsCorralsRoutesKeepsItsRadiusOffTheFence)
+{
+    // The walking grid lies a unit inside the fence, less than a bull's radius.
+    Corral& corral = plan({{0, 0}, {1, 0}, {0, 1}, {1, 1}}, true);
+    Animal* bull = buy(corral, "cow_bull");
+    ASSERT_NE(bull, nullptr);
+    ASSERT_GT(bull->getRadius(), 1.0f);
+    const Game::Boundary& fence = *corral.getAnimalYard()->getBoundary();
+    herdsRoam = true;
+    corral.onSeasonStarted(season(1));
+
+    float nearest = std::numeric_limits<float>::max();
+    float travelled = 0.0f;
+    Ogre::Vector2 last = bull->getPosition();
+    tickUntil(
+        [&] {
+            for (const Game::Wall& wall : fence.getWalls())
+            {
+                const Ogre::Vector2 along = wall.to - wall.from;
+                const float t = Ogre::Math::Clamp((bull->getPosition() - wall.from).dotProduct(along) /
+                                                      along.squaredLength(),
+                                                  0.0f, 1.0f);
+                nearest = std::min(nearest, bull->getPosition().distance(wall.from + along * t));
+            }
+            travelled += last.distance(bull->getPosition());
+            last = bull->getPosition();
+            return false;
+        },
+        600.0f);
+    EXPECT_GE(nearest, bull->getRadius() - 1e-3f);
+    EXPECT_GT(travelled, 20.0f) << "the bull did not walk about";
 }
 
 TEST_F(CorralFarm, AHerdLivesThroughAYearInsideItsFenceAndGrowsWithinItsCapacity)
