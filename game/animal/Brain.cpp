@@ -306,7 +306,8 @@ void GrazerBrain::setFailedMaintain(CorralVisitor* pVisitor, float refusalTime, 
 void GrazerBrain::restart()
 {
     // Each goal is cancelled as a finished one is, so that it gives back
-    // what it holds: a manger, its dummy's route, a refused worker's wait.
+    // what it holds: a manger, its dummy's state on a route, a refused
+    // worker's wait.
     clearSubgoals("", false);
     activate();
 }
