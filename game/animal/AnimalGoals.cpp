@@ -475,7 +475,12 @@ int GoalNavRouteSimple::process(float dt)
         return mStatus;
     }
     mpRoute->advance(dt, mpOwner->getMaxSpeed());
-    mpOwner->set3DPosition(Terrain::single().getTerrainPoint(mpRoute->getPosition()));
+    // The yard's walking grid may pass nearer the fence than a wide animal's
+    // radius: the animal walks beside the route there, clear of the fence.
+    Ogre::Vector2 at = mpRoute->getPosition();
+    if (const AnimalYard* yard = mpOwner->getYard())
+        keepRadiusInside(*yard->getBoundary(), mpOwner->getRadius(), &at);
+    mpOwner->set3DPosition(Terrain::single().getTerrainPoint(at));
     const Ogre::Vector2& direction = mpRoute->getDirection();
     if (!direction.isZeroLength())
         OgreUtils::turnNodeTowards(mpOwner->getNode(), flatDirection(direction), turnStep);

@@ -100,6 +100,27 @@ void buildCoopBoundary(Boundary* pBoundary, const Ogre::Vector2& centre, const O
         pBoundary->addWall(world[i], world[(i + 1) % 5], true);
 }
 
+void keepRadiusInside(const Boundary& boundary, float radius, Ogre::Vector2* pPoint)
+{
+    QOR_ASSERT(pPoint);
+    if (!OgreUtils::isPointInPolygon(*pPoint, boundary.getPolygon()))
+        return;
+    for (const Wall& wall : boundary.getWalls())
+    {
+        const Ogre::Vector2 along = wall.to - wall.from;
+        const float lengthSquared = along.squaredLength();
+        if (lengthSquared <= 0.0f)
+            continue;
+        // Only beside the wall: past its ends the next wall is the nearer one.
+        const float t = (*pPoint - wall.from).dotProduct(along) / lengthSquared;
+        if (t < 0.0f || t > 1.0f)
+            continue;
+        const float inside = (*pPoint - wall.from).dotProduct(wall.normal);
+        if (inside >= 0.0f && inside < radius)
+            *pPoint += wall.normal * (radius - inside);
+    }
+}
+
 bool isInsideBoundary(const Boundary& boundary, const Ogre::Vector2& point, float radius)
 {
     if (!OgreUtils::isPointInPolygon(point, boundary.getPolygon()))

@@ -81,6 +81,10 @@ void buildBoundaryAroundPoints(Boundary* pBoundary, const std::vector<Ogre::Vect
 void buildCoopBoundary(Boundary* pBoundary, const Ogre::Vector2& centre, const Ogre::Quaternion& orientation,
                        float size);
 
+/** Moves a point of the polygon that is nearer a wall than the radius
+    straight away from that wall until it is the radius inside, wall by
+    wall; a point outside the polygon is left where it is. */
+void keepRadiusInside(const Boundary& boundary, float radius, Ogre::Vector2* pPoint);
 /// Inside the polygon, with a circle of the radius touching no wall.
 bool isInsideBoundary(const Boundary& boundary, const Ogre::Vector2& point, float radius);
 /// Inside the boundary and clear of the boundary's extra dummies, when it has some.

@@ -305,7 +305,10 @@ void GrazerBrain::setFailedMaintain(CorralVisitor* pVisitor, float refusalTime, 
 
 void GrazerBrain::restart()
 {
-    clearSubgoals("", true);
+    // Each goal is cancelled as a finished one is, so that it gives back
+    // what it holds: a manger, its dummy's state on a route, a refused
+    // worker's wait.
+    clearSubgoals("", false);
     activate();
 }
 

@@ -106,7 +106,7 @@ public:
     /// Also acknowledges a starting maintenance before waiting for it.
     void setMaintain(bool start, bool keepGoals) override;
     void setFailedMaintain(CorralVisitor* pVisitor, float refusalTime, float escapeTime) override;
-    /// Drops every goal without cancelling it and chooses anew.
+    /// Ends every goal, cancelling it, and chooses anew.
     void restart() override;
 
     /// The brain's own clock: seconds of frames it was processed in.

@@ -2,6 +2,7 @@
 
 #include "qor/QorException.h"
 
+#include <iterator>
 #include <list>
 #include <string>
 
@@ -212,18 +213,21 @@ public:
     }
 
     /** Removes the subgoals of the name, or all of them for an empty name,
-        calling their cancel unless skipCancel; then drops the pending goals. */
+        calling their cancel unless skipCancel; then drops the pending goals.
+        The goals are all off the list before the first cancel runs, so that
+        a cancel that clears the list again reaches none of them twice. */
     void clearSubgoals(const std::string& name, bool skipCancel)
     {
+        GoalList removed;
         for (auto it = mSubgoals.begin(); it != mSubgoals.end();)
         {
-            Goal<T>* goal = *it;
-            if (!name.empty() && goal->getName() != name)
-            {
-                ++it;
-                continue;
-            }
-            it = mSubgoals.erase(it);
+            const auto next = std::next(it);
+            if (name.empty() || (*it)->getName() == name)
+                removed.splice(removed.end(), mSubgoals, it);
+            it = next;
+        }
+        for (Goal<T>* goal : removed)
+        {
             if (!skipCancel)
                 goal->cancel();
             delete goal;

@@ -129,8 +129,9 @@ bool HomeYardKeeper::addNewAnimal(AnimalYard& yard, const std::string& species, 
 {
     Animal* pAnimal = mMaker.createAnimal(species, variant);
     QOR_ASSERT_MSG(pAnimal, "pAnimal");
+    // Clear of the bodies already standing in the yard, as every other new animal is placed.
     Ogre::Vector2 position;
-    if (!findRandomFreePosition(*yard.getBoundary(), pAnimal->getRadius(), &position))
+    if (!pAnimal->findFreePosition(&position, &yard, false))
     {
         destroyAnimal(pAnimal);
         return false;

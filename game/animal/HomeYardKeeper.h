@@ -63,7 +63,9 @@ public:
     void buildCoopBoundary(AnimalYard& yard, const Ogre::Vector2& centre, const Ogre::Quaternion& orientation,
                            float side) override;
 
-    /// Placed as the animal mover places animals, with the keeper's interface.
+    /** Placed at a free position of the animal's radius, clear of the yard's
+        dummies, as the animal mover places animals, with the keeper's
+        interface; without one the animal is destroyed and false returned. */
     bool addNewAnimal(AnimalYard& yard, const std::string& species, const std::string& variant) override;
 
 private:

@@ -194,7 +194,8 @@ void SteeringBehavior::createFeelers(const SteeringTuning& tuning)
 Ogre::Vector2 SteeringBehavior::wallAvoidance(const Boundary& boundary, const SteeringTuning& tuning)
 {
     createFeelers(tuning);
-    const Ogre::Vector2& position = mpOwner->getLocomotion().getPosition();
+    const Locomotion& body = mpOwner->getLocomotion();
+    const Ogre::Vector2& position = body.getPosition();
     Ogre::Vector2 force = Ogre::Vector2::ZERO;
     for (const Ogre::Vector2& feeler : mFeelers)
     {
@@ -203,9 +204,14 @@ Ogre::Vector2 SteeringBehavior::wallAvoidance(const Boundary& boundary, const St
         Ogre::Vector2 closestPoint = Ogre::Vector2::ZERO;
         for (const Wall& wall : boundary.getWalls())
         {
+            // The body's centre may come no nearer a wall than its radius (the
+            // locomotion drops any step across that line), so that line is
+            // what the feelers feel: a wide body touches it long before its
+            // feelers would reach the wall itself, and would stand there.
+            const Ogre::Vector2 shift = wall.normal * body.getBoundingRadius();
             float distance;
             Ogre::Vector2 point;
-            if (OgreUtils::intersectSegments(position, feeler, wall.from, wall.to, distance, point) &&
+            if (OgreUtils::intersectSegments(position, feeler, wall.from + shift, wall.to + shift, distance, point) &&
                 distance < closestDistance)
             {
                 closestWall = &wall;

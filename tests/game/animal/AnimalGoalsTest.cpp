@@ -1,6 +1,10 @@
 #include "game/animal/AnimalGoals.h"
+#include "game/animal/Boundary.h"
+#include "game/animal/Brain.h"
+#include "game/animal/Locomotion.h"
 #include "game/animal/SteeringBehavior.h"
 #include "game/core/OgreUtils.h"
+#include "qor/QorRandom.h"
 #include "tests/game/animal/MindsFixture.h"
 #include "tests/support/AssertCapture.h"
 
@@ -8,7 +12,10 @@
 
 #include <OgreSceneNode.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -153,6 +160,68 @@ TEST_F(AnimalGoals, AWanderEndsAfterItsTimeAndATerminatedOneComesBack)
     EXPECT_FALSE(hen->isMovementLocked());
     EXPECT_EQ(runToEnd(wander, hen, 5.0f) < 1.0f, true);
     EXPECT_EQ(wander.getStatus(), Game::GS_COMPLETED);
+}
+
+/// How far the point is from the nearest wall of the fence.
+float distanceToFence(const Game::Boundary& fence, const Ogre::Vector2& point)
+{
+    float nearest = std::numeric_limits<float>::max();
+    for (const Game::Wall& wall : fence.getWalls())
+    {
+        const Ogre::Vector2 along = wall.to - wall.from;
+        const float t = Ogre::Math::Clamp((point - wall.from).dotProduct(along) / along.squaredLength(), 0.0f, 1.0f);
+        nearest = std::min(nearest, point.distance(wall.from + along * t));
+    }
+    return nearest;
+}
+
+TEST_F(AnimalGoals, ABullWanderingAlongTheFenceKeepsItsRadiusOffItAndNeverStandsStill)
+{
+    // A bull is wide (radius 1.2) for its feelers (2.25 ahead, half that to
+    // the sides): it sets off beside the fence at a shallow angle into it.
+    const float line = mHalf - 1.2f; // where its centre must stay behind
+    struct Case
+    {
+        const char* what;
+        Ogre::Vector2 start;
+        Ogre::Vector2 velocity;
+        std::uint32_t seed;
+    };
+    const Case cases[] = {
+        {"along the +x fence", {line - 0.05f, -3.0f}, {0.1f, 0.79f}, 3},
+        {"along the -z fence", {2.0f, 0.05f - line}, {-0.79f, -0.1f}, 5},
+        {"into a corner", {line - 0.5f, line - 0.5f}, {0.56f, 0.56f}, 8},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.what);
+        QOR::seedRandom(test.seed);
+        Animal* bull = make("cow", "bull", new Game::StupidBrain, test.start);
+        ASSERT_FLOAT_EQ(bull->getRadius(), 1.2f);
+        bull->getLocomotion().getVelocity().set(test.velocity);
+        const float seconds = 120.0f;
+        float nearest = mHalf;
+        float still = 0.0f;
+        float longestStill = 0.0f;
+        float travelled = 0.0f;
+        for (float time = 0.0f; time < seconds; time += kFrame)
+        {
+            const Ogre::Vector2 before = bull->getPosition();
+            live(kFrame);
+            const float step = before.distance(bull->getPosition());
+            travelled += step;
+            still = step > 0.0f || bull->isMovementLocked() ? 0.0f : still + kFrame;
+            longestStill = std::max(longestStill, still);
+            nearest = std::min(nearest, distanceToFence(*mYard->getBoundary(), bull->getPosition()));
+        }
+        EXPECT_GE(nearest, bull->getRadius() - 1e-4f);
+        // Turning round it slows down for a moment, but it never stands at the fence.
+        EXPECT_LT(longestStill, 2.0f);
+        EXPECT_GT(travelled, seconds * bull->getMaxSpeed() / 2.0f);
+        mHome->forget(*bull);
+        mYard->removeAnimal(bull);
+        delete bull;
+    }
 }
 
 TEST_F(AnimalGoals, AnEvadeWithoutAThreatIsCompletedAtOnce)

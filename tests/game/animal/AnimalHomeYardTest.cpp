@@ -17,6 +17,7 @@
 #include "game/content/TileContentPlan.h"
 #include "game/content/WaterArea.h"
 #include "game/design/GameDesignData.h"
+#include "game/terrain/Dummy.h"
 #include "game/terrain/NavGraph.h"
 #include "game/terrain/Route.h"
 #include "game/work/PickableRegistry.h"
@@ -270,6 +271,33 @@ TEST_F(HomeYards, ACorralFencesItsTilesWalksOnAGridAndKeepsItsHerdInside)
     EXPECT_NE(corral.getNavGraph(), grid);
     EXPECT_EQ(corral.getNavGraph()->getNodes().size(), 11u * 17u);
     EXPECT_EQ(corral.getRouteManager()->getNavGraph(), corral.getNavGraph());
+}
+
+TEST_F(HomeYards, NewAnimalsOfAYardAreKeptClearOfTheBodiesStandingInIt)
+{
+    TileHome& corral = bigCorral();
+    AnimalYard& yard = *corral.getAnimalYard();
+    for (int i = 0; i < 3; ++i)
+        placeLoose(corral, "cow", "brown");
+    ASSERT_EQ(yard.getDummies().size(), 3u);
+
+    // Each new sheep stands clear of every body that was there before it,
+    // the earlier new ones included, or is not added at all.
+    int added = 0;
+    for (int i = 0; i < 10; ++i)
+    {
+        const std::vector<Game::Dummy*> before = yard.getDummies();
+        if (!keeper->addNewAnimal(yard, "sheep", ""))
+            continue;
+        ++added;
+        const Animal* sheep = groupOf(yard, "sheep")->getAnimals().back();
+        EXPECT_TRUE(Game::isInsideBoundary(*yard.getBoundary(), sheep->getPosition(), sheep->getRadius()));
+        for (const Game::Dummy* body : before)
+            EXPECT_FALSE(Game::Dummy::isCollidingAt(*body, sheep->getPosition(), sheep->getRadius()))
+                << "sheep " << i << " at " << sheep->getPosition() << " on the body at " << body->getPosition();
+    }
+    EXPECT_GE(added, 5);
+    EXPECT_EQ(yard.getDummies().size(), 3u + added);
 }
 
 TEST_F(HomeYards, ACoopsYardIsItsTilesSquareWithHensHuntingTheChicks)

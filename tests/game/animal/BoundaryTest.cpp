@@ -137,6 +137,35 @@ TEST(Boundary, APositionIsFreeInsideAndClearOfWallsAndDummies)
     }
 }
 
+TEST(Boundary, APointNearerAWallThanTheRadiusIsMovedStraightAwayFromIt)
+{
+    Boundary boundary;
+    buildBoundaryAroundPoints(&boundary, squareCorners(5.0f), Ogre::Quaternion::IDENTITY, 0.0f);
+    struct Case
+    {
+        Ogre::Vector2 point, kept;
+        const char* what;
+    };
+    const Case cases[] = {
+        {{0, 0}, {0, 0}, "the middle stays"},
+        {{4.5f, 1}, {4.5f, 1}, "exactly the radius from a wall stays"},
+        {{4.8f, 1}, {4.5f, 1}, "beside the +x wall"},
+        {{1, -4.9f}, {1, -4.5f}, "beside the -z wall"},
+        {{4.9f, 4.7f}, {4.5f, 4.5f}, "in a corner, away from both walls"},
+        {{6, 1}, {6, 1}, "outside stays"},
+    };
+    for (const Case& c : cases)
+    {
+        Ogre::Vector2 point = c.point;
+        keepRadiusInside(boundary, 0.5f, &point);
+        expectNear(point, c.kept, c.what);
+        if (point != c.point)
+        {
+            EXPECT_TRUE(isInsideBoundary(boundary, point, 0.499f)) << c.what;
+        }
+    }
+}
+
 TEST(Boundary, ARandomFreePositionIsFreeOrTheSearchSaysSo)
 {
     QOR::seedRandom(7);

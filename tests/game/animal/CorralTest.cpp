@@ -48,6 +48,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -71,7 +72,7 @@ class RecordingVisitor : public Game::CorralVisitor
 {
 public:
     void onVisitStarted(Game::AnimalHome* home) override { visited.push_back(home); }
-    void onRefusalEnded() override {}
+    void onRefusalEnded() override { ++refusalsEnded; }
     Animal* getAnimal() override { return nullptr; }
     Ogre::Vector2 getWorkerPosition() override { return Ogre::Vector2::ZERO; }
     Game::Dummy* getWorkerDummy() override { return nullptr; }
@@ -82,6 +83,7 @@ public:
     }
 
     std::vector<Game::AnimalHome*> visited;
+    int refusalsEnded = 0;
     int rebuilt = 0;
     const Corral* corral = nullptr;
     std::size_t doorsWhenTold = 0; ///< the corral's gates still stand when the visitor hears of the rebuild
@@ -758,6 +760,75 @@ TEST_F(CorralFarm, ResizingAStockedCorralKeepsTheHerdAndLetsGoOfTheOldGatesAndMa
     }
     corral.endVisit(&worker);
     manager->removePlan(plan);
+}
+
+TEST_F(CorralFarm, ASeasonStartEndsTheHerdsGoalsSoThatTheyGiveBackWhatTheyHold)
+{
+    Corral& corral = plan({{0, 0}, {1, 0}, {0, 1}, {1, 1}}, true);
+    for (const char* typeName : {"cow_brown", "cow_spotted", "cow_bull"})
+        ASSERT_NE(buy(corral, typeName), nullptr);
+    const std::vector<Animal*> herd = herdOf(corral);
+
+    // Two eat at mangers, the third refuses a worker, who waits until the refusal is over.
+    int released = 0;
+    for (Animal* cow : {herd[0], herd[1]})
+    {
+        auto* eating = new EatAtManger(cow, corral, released);
+        cow->getBrain()->addSubgoal(eating);
+        ASSERT_NE(eating->getManger(), nullptr);
+    }
+    RecordingVisitor worker;
+    herd[2]->getBrain()->setFailedMaintain(&worker, 30.0f, 10.0f);
+    herd[2]->getBrain()->process(kFrame);
+    ASSERT_EQ(herd[2]->getBrain()->getFrontSubgoal()->getName(), "GoalFailedMaintain");
+
+    corral.onSeasonStarted(season(1));
+    EXPECT_EQ(released, 2);
+    for (const auto& manger : corral.getMangers())
+        EXPECT_TRUE(manger->isFree());
+    EXPECT_EQ(worker.refusalsEnded, 1);
+    // Each chose anew, none of the old goals left.
+    for (const Animal* cow : herd)
+    {
+        const Game::Brain* brain = cow->getBrain();
+        ASSERT_FALSE(brain->getSubgoals().empty()) << cow->getTypeName();
+        for (const Game::Goal<Animal>* goal : brain->getSubgoals())
+            for (const char* old : {"EatAtManger", "GoalFailedMaintain", "GoalWaitforMaintain"})
+                EXPECT_NE(goal->getName(), old) << cow->getTypeName();
+    }
+}
+
+TEST_F(CorralFarm, ABullWalkingItsCorralsRoutesKeepsItsRadiusOffTheFence)
+{
+    // The walking grid lies a unit inside the fence, less than a bull's radius.
+    Corral& corral = plan({{0, 0}, {1, 0}, {0, 1}, {1, 1}}, true);
+    Animal* bull = buy(corral, "cow_bull");
+    ASSERT_NE(bull, nullptr);
+    ASSERT_GT(bull->getRadius(), 1.0f);
+    const Game::Boundary& fence = *corral.getAnimalYard()->getBoundary();
+    herdsRoam = true;
+    corral.onSeasonStarted(season(1));
+
+    float nearest = std::numeric_limits<float>::max();
+    float travelled = 0.0f;
+    Ogre::Vector2 last = bull->getPosition();
+    tickUntil(
+        [&] {
+            for (const Game::Wall& wall : fence.getWalls())
+            {
+                const Ogre::Vector2 along = wall.to - wall.from;
+                const float t = Ogre::Math::Clamp((bull->getPosition() - wall.from).dotProduct(along) /
+                                                      along.squaredLength(),
+                                                  0.0f, 1.0f);
+                nearest = std::min(nearest, bull->getPosition().distance(wall.from + along * t));
+            }
+            travelled += last.distance(bull->getPosition());
+            last = bull->getPosition();
+            return false;
+        },
+        600.0f);
+    EXPECT_GE(nearest, bull->getRadius() - 1e-3f);
+    EXPECT_GT(travelled, 20.0f) << "the bull did not walk about";
 }
 
 TEST_F(CorralFarm, AHerdLivesThroughAYearInsideItsFenceAndGrowsWithinItsCapacity)

@@ -237,6 +237,28 @@ TEST(GoalComposite, ACancelThatClearsTheListDoesNotReachTheGoalTwice)
     EXPECT_EQ(std::count(owner.log.begin(), owner.log.end(), "finished deleted"), 1);
 }
 
+TEST(GoalComposite, AClearWhoseCancelClearsAgainEndsEachGoalOnce)
+{
+    // The first goal's cancel clears the list again and adds a goal, while
+    // the outer clear still has the others to cancel.
+    GoalOwner owner;
+    GoalSequence sequence(&owner);
+    for (const char* name : {"third", "second"})
+        sequence.addSubgoal(new ScriptedGoal(&owner, name, 5));
+    ScriptedGoal* first = new ScriptedGoal(&owner, "first", 5);
+    first->onCancel = [&] {
+        sequence.clearSubgoals("", false);
+        sequence.addSubgoal(new ScriptedGoal(&owner, "added", 5));
+    };
+    sequence.addSubgoal(first);
+    sequence.clearSubgoals("", false);
+    EXPECT_EQ(owner.log, (std::vector<std::string>{"first cancel", "first deleted", "second cancel", "second deleted",
+                                                   "third cancel", "third deleted"}));
+    // What the cancel added after the clear began stays.
+    ASSERT_EQ(sequence.getSubgoals().size(), 1u);
+    EXPECT_EQ(sequence.getFrontSubgoal()->getName(), "added");
+}
+
 TEST(GoalComposite, ClearingSelectsByNameAndMayLeaveCancelOut)
 {
     GoalOwner owner;

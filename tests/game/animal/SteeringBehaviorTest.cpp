@@ -138,7 +138,7 @@ TEST_F(SteeringBehaviorTest, AWallThatSaturatesTheBudgetStopsTheSumBeforeEvade)
                      "mpEvader && \"pursuit target not assigned\"");
 }
 
-TEST_F(SteeringBehaviorTest, WallAvoidanceAddsEachFeelersDepthAlongTheNearestWallsNormal)
+TEST_F(SteeringBehaviorTest, WallAvoidanceAddsEachFeelersDepthBeyondTheBodysRadiusAlongTheNearestWallsNormal)
 {
     Boundary yard;
     buildBoundaryAroundPoints(&yard, AnimalTest::squareCorners(2.0f), Ogre::Quaternion::IDENTITY, 0.0f);
@@ -146,6 +146,8 @@ TEST_F(SteeringBehaviorTest, WallAvoidanceAddsEachFeelersDepthAlongTheNearestWal
     SteeringTuning tuning = flockTuning();
     SteeringBehavior& steering = body->getSteering();
 
+    // The feelers feel the line the body's centre keeps behind: one radius inside each wall.
+    const float line = 2.0f - henPhysics().boundingRadius;
     struct Case
     {
         Ogre::Vector2 position, heading;
@@ -154,15 +156,22 @@ TEST_F(SteeringBehaviorTest, WallAvoidanceAddsEachFeelersDepthAlongTheNearestWal
     };
     const float r = std::sqrt(0.5f); // sine and cosine of 45 degrees
     const Case cases[] = {
-        // In the middle no feeler reaches a wall.
+        // In the middle no feeler reaches the line.
         {{0, 0}, {0, 1}, 1.5f, {0, 0}},
-        // Facing the +z wall from 2 away with feelers of 3: the front one is 1
-        // deep; the side ones (1.5 long at 45 degrees) stay short of the walls.
-        {{0, 0}, {0, 1}, 3.0f, {0, -1}},
-        // Near the (+x, +z) corner facing +z: the front feeler is 2 deep in the
-        // +z wall, the left one crosses it after 1 / r, the right one crosses
-        // the +x wall after 0.5 / r.
-        {{1.5f, 1.0f}, {0, 1}, 3.0f, {-(1.5f - 0.5f / r), -2.0f - (1.5f - 1.0f / r)}},
+        // Facing the +z wall from 2 away with feelers of 3: the front one
+        // reaches 3 - line beyond the line; the side ones (1.5 long at 45
+        // degrees) stay short of it.
+        {{0, 0}, {0, 1}, 3.0f, {0, line - 3.0f}},
+        // A feeler that stops short of the wall itself but crosses the line:
+        // a wide body would otherwise press against the line unwarned.
+        {{0, 1}, {0, 1}, 0.9f, {0, line - 1.9f}},
+        // Near the (+x, +z) corner facing +z: the front feeler goes 3 - (line
+        // - 1) beyond the +z line, the left one crosses it after (line - 1) /
+        // r, the right one crosses the +x line after (line - 1.5) / r.
+        {{1.5f, 1.0f},
+         {0, 1},
+         3.0f,
+         {-(1.5f - (line - 1.5f) / r), -(3.0f - (line - 1.0f)) - (1.5f - (line - 1.0f) / r)}},
     };
     for (const Case& c : cases)
     {
