@@ -130,8 +130,19 @@ protected:
         user folder, as the game's do. */
     Game::Farm& freshFarm(const std::string& scenario = "greenvale_1")
     {
-        mpFarm.reset();
+        if (mFreshUserPath.empty())
+            mFreshUserPath = settings().userPath;
+        newPlay(mFreshUserPath);
         executor.calls.clear();
+        return buildBundled(scenario);
+    }
+
+    /** Lets the farm, its builder and its scene go, as the play state does
+        between plays, and makes a new scene and a builder over it, on the
+        user folder given or on one of its own. */
+    void newPlay(const std::string& userPath = std::string())
+    {
+        mpFarm.reset();
         mpBuilder.reset();
         // The effects' nodes go with the scene.
         mpEffects->destroyAllEffects();
@@ -139,12 +150,10 @@ protected:
         OrvalenTest::clearScenes();
         mScene = OrvalenTest::createTestScene();
         mpHost.reset(new OrvalenTest::PresentTestHost(mScene));
-        if (mFreshUserPath.empty())
-            mFreshUserPath = settings().userPath;
         Game::FarmBuildSettings fresh = settings();
-        fresh.userPath = mFreshUserPath;
+        if (!userPath.empty())
+            fresh.userPath = userPath;
         mpBuilder.reset(new Game::FarmBuilder(&ui, fresh));
-        return buildBundled(scenario);
     }
 
     /// Whether no singleton of a farm is left.
