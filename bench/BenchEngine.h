@@ -32,6 +32,11 @@ inline void headlessEngine(std::initializer_list<const char*> folders)
     new Ogre::Root("", "", "");
     new Ogre::DefaultHardwareBufferManager();
     Ogre::MaterialManager::getSingleton().initialise();
+    // A render system brings the program manager; without one, material
+    // scripts that name programs (the farm's ground) still parse, their
+    // programs unknown.
+    if (!Ogre::GpuProgramManager::getSingletonPtr())
+        new Ogre::GpuProgramManager();
     for (const char* folder : folders)
         Ogre::ResourceGroupManager::getSingleton().addResourceLocation(std::string(ORVALEN_DATA_DIR) + folder,
                                                                        "FileSystem", Ogre::RGN_DEFAULT);

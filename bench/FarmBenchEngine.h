@@ -15,10 +15,10 @@
 #include "game/play/Interface.h"
 #include "gui/TextUtils.h"
 #include "tests/game/work/NullTexture.h"
+#include "tests/support/MaterialsByName.h"
 
 #include <Ogre.h>
 
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -41,28 +41,6 @@ inline void parseMaterialScript(const std::string& path)
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     Ogre::DataStreamPtr stream(new Ogre::MemoryDataStream(path, (void*)text.data(), text.size()));
     Ogre::MaterialManager::getSingleton().parseScript(stream, Ogre::RGN_DEFAULT);
-}
-
-/// Every material a folder's scripts name and nobody made yet, made by name with its first pass named "main".
-inline void createMaterialsByName(const std::string& folder)
-{
-    Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
-    const std::string dir = std::string(ORVALEN_DATA_DIR) + folder;
-    for (const auto& entry : std::filesystem::directory_iterator(dir))
-    {
-        if (entry.path().extension() != ".material")
-            continue;
-        std::ifstream script(entry.path());
-        const std::string keyword = "material ";
-        for (std::string line; std::getline(script, line);)
-        {
-            if (line.compare(0, keyword.size(), keyword) != 0)
-                continue;
-            const std::string name = line.substr(keyword.size());
-            if (!materials.resourceExists(name, Ogre::RGN_DEFAULT))
-                materials.create(name, Ogre::RGN_DEFAULT)->getTechnique(0)->getPass(0)->setName("main");
-        }
-    }
 }
 
 /// The engine for whole farms; made once per process.
@@ -89,7 +67,7 @@ inline void farmEngine()
         parseMaterialScript(data + "/models/farms/" + farm + "/" + farm + ".material");
     parseMaterialScript(data + "/models/animals/animals.material");
     for (const char* folder : kFarmModelFolders)
-        createMaterialsByName(folder);
+        OrvalenTest::makeFolderMaterialsByName(data + folder, "main");
 
     // What the tile contents show that no generated model folder holds.
     Ogre::MeshManager& meshes = Ogre::MeshManager::getSingleton();

@@ -29,6 +29,7 @@
 #include "qor/QorRandom.h"
 #include "tests/game/terrain/BundledFarmScene.h"
 #include "tests/game/work/NullTexture.h"
+#include "tests/support/MaterialsByName.h"
 
 #include <Ogre.h>
 
@@ -69,15 +70,7 @@ void headlessEngine()
         materials.parseScript(stream, Ogre::RGN_DEFAULT);
     }
     // The figures' script names shader programs, which need a renderer: their materials are made by name.
-    std::ifstream figures(std::string(ORVALEN_DATA_DIR) + "/models/characters/characters.material");
-    const std::string keyword = "material ";
-    for (std::string line; std::getline(figures, line);)
-    {
-        if (line.compare(0, keyword.size(), keyword) != 0 || materials.resourceExists(line.substr(keyword.size())))
-            continue;
-        Ogre::MaterialPtr material = materials.create(line.substr(keyword.size()), Ogre::RGN_DEFAULT);
-        material->getTechnique(0)->getPass(0)->setName("main");
-    }
+    OrvalenTest::makeMaterialsByName(std::string(ORVALEN_DATA_DIR) + "/models/characters/characters.material", "main");
     BundledFarmScene::readFarmMaterials();
     sMade = true;
 }

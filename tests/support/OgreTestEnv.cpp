@@ -68,6 +68,22 @@ Ogre::RenderWindow& ogreWindow()
     return *gWindow;
 }
 
+void useSystemGroup()
+{
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    if (groups.resourceGroupExists("System") && groups.isResourceGroupInitialised("System"))
+        return;
+    groups.addResourceLocation(dataDir() + "/system", "FileSystem", "System");
+    groups.initialiseResourceGroup("System");
+}
+
+void releaseSystemGroup()
+{
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    if (groups.resourceGroupExists("System"))
+        groups.destroyResourceGroup("System");
+}
+
 Ogre::SceneManager* createTestScene()
 {
     return Ogre::Root::getSingleton().createSceneManager();

@@ -25,6 +25,15 @@ Ogre::RenderWindow& ogreWindow();
     headless engine lacks. Once per test process; later calls do nothing. */
 void loadBundledParticles();
 
+/** The bundled system programs and materials (group "System") on the
+    window's engine, read when they are not read yet. A fixture that asks
+    for them lets them go with releaseSystemGroup() when its suite or case
+    ends: the group's overlay scripts are read only by an overlay system
+    that runs when the group is read, so a later suite with an overlay
+    system of its own needs the group read afresh. */
+void useSystemGroup();
+void releaseSystemGroup();
+
 /// A scene manager for a test; destroyed with clearScenes().
 Ogre::SceneManager* createTestScene();
 void clearScenes();

@@ -30,6 +30,7 @@
 #include "qor/QorException.h"
 #include "tests/game/animal/AnimalScene.h"
 #include "tests/game/animal/SteeringFixture.h"
+#include "tests/game/animal/TemplateMaker.h"
 #include "game/design/GameDesignData.h"
 #include "game/design/GameEnums.h"
 #include "tests/game/present/PresentTestHost.h"
@@ -440,14 +441,10 @@ TEST_F(AnimalEffects, AGrazerRefusingItsWorkerPlaysItsRefusalSoundAndWaitsAfterw
     for (const char* species : {"cow", "sheep"})
     {
         SCOPED_TRACE(species);
-        const Game::AnimalTemplate& animalTemplate = Game::getAnimalTemplate(*sTemplates, species);
         const std::string look = species == std::string("cow") ? "brown" : "white";
         Game::Brain* brain = species == std::string("cow") ? static_cast<Game::Brain*>(new Game::CowBrain)
                                                            : static_cast<Game::Brain*>(new Game::SheepBrain);
-        Animal* animal = new Animal(&animalTemplate, new Game::Agent,
-                                    new Game::AnimalVisual(mScene, animalTemplate.getModelDescription(look),
-                                                           animalTemplate.getVisual(), -1),
-                                    brain, look);
+        Animal* animal = AnimalTest::TemplateMaker(*sTemplates, mScene).makeAnimal(species, look, -1, brain);
         animal->setTraits(new Game::AnimalTraits(std::string(species) + "_" + look));
         mLoose.emplace_back(animal);
         place(animal, yard, Ogre::Vector2(species == std::string("cow") ? 2.0f : -2.0f, 0.0f));

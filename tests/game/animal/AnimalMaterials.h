@@ -5,11 +5,6 @@
 #include <OgreMaterialManager.h>
 #include <OgreResourceGroupManager.h>
 
-#include <gtest/gtest.h>
-
-#include <fstream>
-#include <string>
-
 namespace AnimalTest
 {
 
@@ -23,24 +18,6 @@ inline void readAnimalMaterials()
         return;
     Ogre::DataStreamPtr script = Ogre::ResourceGroupManager::getSingleton().openResource("animals.material");
     materials.parseScript(script, Ogre::RGN_DEFAULT);
-}
-
-/** Every material a generated script of the data folder defines, made by
-    name without its passes: the headless engine reads no programs. */
-inline void makeMaterialsOf(const std::string& script)
-{
-    std::ifstream file(OrvalenTest::dataDir() + "/" + script);
-    ASSERT_TRUE(file.good()) << script;
-    Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
-    const std::string keyword = "material ";
-    for (std::string line; std::getline(file, line);)
-    {
-        if (line.compare(0, keyword.size(), keyword) != 0)
-            continue;
-        const std::string name = line.substr(keyword.size());
-        if (!materials.resourceExists(name, Ogre::RGN_DEFAULT))
-            materials.create(name, Ogre::RGN_DEFAULT);
-    }
 }
 
 } // namespace AnimalTest

@@ -11,6 +11,7 @@
 #include "game/content/AnimalHome.h"
 #include "game/work/PickableRegistry.h"
 #include "tests/game/animal/BundledAnimals.h"
+#include "tests/game/animal/TemplateMaker.h"
 
 #include <OgreRay.h>
 
@@ -76,11 +77,8 @@ protected:
     /// A new animal that owns the traits (when given); the caller owns it.
     Game::Animal* build(const std::string& species, const std::string& look, Game::AnimalTraits* traits)
     {
-        const Game::AnimalTemplate& animalTemplate = Game::getAnimalTemplate(*sTemplates, species);
-        const int material = traits ? traits->materialIndex : -1;
-        Game::AnimalVisual* visual = new Game::AnimalVisual(mScene, animalTemplate.getModelDescription(look),
-                                                            animalTemplate.getVisual(), material);
-        Game::Animal* animal = new Game::Animal(&animalTemplate, new Game::Agent, visual, nullptr, look);
+        Game::Animal* animal =
+            TemplateMaker(*sTemplates, mScene).makeAnimal(species, look, traits ? traits->materialIndex : -1);
         if (traits)
             animal->setTraits(traits);
         return animal;

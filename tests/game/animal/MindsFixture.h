@@ -18,6 +18,7 @@
 #include "tests/game/animal/BundledAnimals.h"
 #include "tests/game/animal/NoPicking.h"
 #include "tests/game/animal/SteeringFixture.h"
+#include "tests/game/animal/TemplateMaker.h"
 
 #include <cmath>
 #include <map>
@@ -151,10 +152,7 @@ protected:
     Game::Animal* make(const std::string& species, const std::string& look, Game::Brain* brain,
                        const Ogre::Vector2& at = Ogre::Vector2::ZERO)
     {
-        const Game::AnimalTemplate& animalTemplate = Game::getAnimalTemplate(*sTemplates, species);
-        Game::AnimalVisual* visual =
-            new Game::AnimalVisual(mScene, animalTemplate.getModelDescription(look), animalTemplate.getVisual(), -1);
-        Game::Animal* animal = new Game::Animal(&animalTemplate, new Game::Agent, visual, brain, look);
+        Game::Animal* animal = TemplateMaker(*sTemplates, mScene).makeAnimal(species, look, -1, brain);
         animal->setTraits(new Game::AnimalTraits(species + "_" + look));
         Game::AnimalMoverInterface::placeAnimalInYard(animal, mYard.get(), &mPicks, at);
         if (animal->usesDummy())

@@ -28,6 +28,7 @@
 #include "tests/game/animal/NoPicking.h"
 #include "tests/game/content/ContentFixture.h"
 #include "tests/game/content/HeadlessBatch.h"
+#include "tests/support/TestMaterials.h"
 
 #include <OgreMaterialManager.h>
 #include <OgreResourceGroupManager.h>
@@ -73,7 +74,7 @@ protected:
         openBundledFarm();
         ContentTest::makeContentAssets();
         useModelFolders({"models/flowers"});
-        AnimalTest::makeMaterialsOf("models/flowers/flowers.material");
+        OrvalenTest::makeMaterialsOf("models/flowers/flowers.material");
         AnimalTest::readAnimalMaterials();
         QOR::seedRandom(3307);
 

@@ -42,6 +42,7 @@
 #include "tests/game/content/ContentFixture.h"
 #include "tests/game/content/HeadlessBatch.h"
 #include "tests/support/AssertCapture.h"
+#include "tests/support/TestMaterials.h"
 
 #include <OgreMaterialManager.h>
 #include <OgreResourceGroupManager.h>
@@ -95,7 +96,7 @@ protected:
         for (const char* script :
              {"models/tilecontent/tilecontent.material", "models/tilecontent/patches.material",
               "models/fields/fields.material", "models/orchard/orchard.material", "models/flowers/flowers.material"})
-            AnimalTest::makeMaterialsOf(script);
+            OrvalenTest::makeMaterialsOf(script);
         AnimalTest::readAnimalMaterials();
         effects.reset(new Game::EffectManager);
         effects->loadTemplates(writeQuietEffects(design + "effects.xml", "saved_contents_effects"));

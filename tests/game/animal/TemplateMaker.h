@@ -25,7 +25,8 @@ inline std::unique_ptr<Game::AnimalTemplateMap> readBundledTemplates()
 }
 
 /** Builds animals from the bundled templates as the animal factory does
-    for homes: any variant when none is asked for, no traits, no brain. */
+    for homes (any variant when none is asked for, no traits, no brain), and
+    for the fixtures animals of a given look, material and brain. */
 class TemplateMaker : public Game::YardAnimalMaker
 {
 public:
@@ -44,11 +45,21 @@ public:
             std::advance(it, QOR::randInt(0, static_cast<int>(looks.size()) - 1));
             look = it->first;
         }
+        return makeAnimal(species, look);
+    }
+
+    /** An animal of the species in the look, drawing nothing at random: in
+        the material of the index (-1: its model's own) and with the brain
+        (may be null), without traits. The caller owns it. */
+    Game::Animal* makeAnimal(const std::string& species, const std::string& look, int materialIndex = -1,
+                             Game::Brain* brain = nullptr)
+    {
+        const Game::AnimalTemplate& animalTemplate = Game::getAnimalTemplate(mTemplates, species);
         made.push_back(species + "_" + look);
         return new Game::Animal(&animalTemplate, new Game::Agent,
                                 new Game::AnimalVisual(mpScene, animalTemplate.getModelDescription(look),
-                                                       animalTemplate.getVisual(), -1),
-                                nullptr, look);
+                                                       animalTemplate.getVisual(), materialIndex),
+                                brain, look);
     }
 
     std::vector<std::string> made; ///< type names, in the order made

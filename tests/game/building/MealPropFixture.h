@@ -15,6 +15,7 @@
 #include "tests/game/work/WorkFixture.h"
 #include "tests/game/work/WorkerFixture.h"
 #include "tests/support/SoundFiles.h"
+#include "tests/support/TestMaterials.h"
 
 #include <Ogre.h>
 #include <gtest/gtest.h>
@@ -91,17 +92,7 @@ protected:
     /// The engine without a renderer reads no scripts: the props' materials are made by name.
     static void createMealMaterials()
     {
-        std::ifstream script(OrvalenTest::dataDir() + "/models/misc/misc_mealprops.material");
-        ASSERT_TRUE(script.good());
-        const std::string keyword = "material ";
-        for (std::string line; std::getline(script, line);)
-        {
-            if (line.compare(0, keyword.size(), keyword) != 0)
-                continue;
-            const std::string name = line.substr(keyword.size());
-            if (!Ogre::MaterialManager::getSingleton().resourceExists(name, Ogre::RGN_DEFAULT))
-                Ogre::MaterialManager::getSingleton().create(name, Ogre::RGN_DEFAULT);
-        }
+        OrvalenTest::makeMaterialsOf("models/misc/misc_mealprops.material");
     }
 
     void startEffects()

@@ -29,6 +29,7 @@
 #include "tests/support/AssertCapture.h"
 #include "tests/support/OgreTestEnv.h"
 #include "tests/support/ResourceFolder.h"
+#include "tests/support/TestMaterials.h"
 
 #include <OgreEntity.h>
 #include <OgreMaterialManager.h>
@@ -137,15 +138,8 @@ protected:
     /// Every material of the generated script, made by name (the headless engine reads no scripts).
     static void createFlowerMaterials()
     {
-        std::ifstream file(OrvalenTest::dataDir() + "/models/flowers/flowers.material");
-        ASSERT_TRUE(file.good());
+        OrvalenTest::makeMaterialsOf("models/flowers/flowers.material");
         Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
-        const std::string keyword = "material ";
-        for (std::string line; std::getline(file, line);)
-        {
-            if (line.compare(0, keyword.size(), keyword) == 0 && !materials.resourceExists(line.substr(keyword.size())))
-                materials.create(line.substr(keyword.size()), Ogre::RGN_DEFAULT);
-        }
         for (const char* name : {"Instancing", "flower_test3", "flower_test5"})
         {
             if (!materials.resourceExists(name))

@@ -13,6 +13,7 @@
 #include "tests/game/content/HeadlessBatch.h"
 #include "tests/game/content/WildAreaFixture.h"
 #include "tests/support/AssertCapture.h"
+#include "tests/support/TestMaterials.h"
 
 #include <OgreEntity.h>
 #include <OgreMesh.h>
@@ -44,19 +45,8 @@ protected:
         WildAreaFarm::SetUp();
         mpHost->makeInstancedGeometry = [](const std::string&) { return new HeadlessBatch::Geometry; };
         useModelFolders({"models/orchard", "models/tilecontent"});
-        // Every material of the generated script, made by name: the headless engine has no
-        // program manager for the programs the script names.
-        std::ifstream file(OrvalenTest::dataDir() + "/models/orchard/orchard.material");
-        ASSERT_TRUE(file.good());
-        Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
-        const std::string keyword = "material ";
-        for (std::string line; std::getline(file, line);)
-        {
-            const std::string name = line.substr(std::min(keyword.size(), line.size()));
-            if (line.compare(0, keyword.size(), keyword) == 0 && !materials.resourceExists(name, Ogre::RGN_DEFAULT))
-                materials.create(name, Ogre::RGN_DEFAULT);
-        }
-        ASSERT_TRUE(materials.resourceExists("tree_apple_red", Ogre::RGN_DEFAULT));
+        OrvalenTest::makeMaterialsOf("models/orchard/orchard.material");
+        ASSERT_TRUE(Ogre::MaterialManager::getSingleton().resourceExists("tree_apple_red", Ogre::RGN_DEFAULT));
         GameEnums::init();
         mData.loadRuleTables(OrvalenTest::dataDir() + "/scripts/game/rule_tables.xml");
         apple = &fruit("apple_red", 60);

@@ -29,6 +29,7 @@
 #include "tests/game/content/ContentWorkScene.h"
 #include "tests/game/content/HeadlessBatch.h"
 #include "tests/game/work/WorkerFixture.h"
+#include "tests/support/TestMaterials.h"
 
 #include <OgreEntity.h>
 #include <OgreMaterialManager.h>
@@ -39,7 +40,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -89,7 +89,11 @@ protected:
         useContentModels();
         ContentTest::makeContentAssets();
         for (const char* script : {"tilecontent.material", "patches.material"})
-            createMaterialsOf(OrvalenTest::dataDir() + "/models/tilecontent/" + script);
+            OrvalenTest::makeMaterialsOf(std::string("models/tilecontent/") + script);
+        // The batches' own material.
+        Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
+        if (!materials.resourceExists("Instancing"))
+            materials.create("Instancing", Ogre::RGN_DEFAULT);
         // Every effect of the game (the workers' marks play some), without particles or sound.
         const std::string effectsPath = writeQuietEffects(design + "effects.xml", "patch_effects");
         ASSERT_FALSE(HasFailure());
@@ -110,22 +114,6 @@ protected:
     static void useContentModels()
     {
         useModelFolders({"models/tilecontent"});
-    }
-
-    /// Every material a generated script defines, made by name (the headless engine reads no scripts).
-    static void createMaterialsOf(const std::string& path)
-    {
-        std::ifstream file(path);
-        ASSERT_TRUE(file.good()) << path;
-        Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
-        const std::string keyword = "material ";
-        for (std::string line; std::getline(file, line);)
-        {
-            if (line.compare(0, keyword.size(), keyword) == 0 && !materials.resourceExists(line.substr(keyword.size())))
-                materials.create(line.substr(keyword.size()), Ogre::RGN_DEFAULT);
-        }
-        if (!materials.resourceExists("Instancing"))
-            materials.create("Instancing", Ogre::RGN_DEFAULT);
     }
 
     const Game::ContentTypeInfo* vegetable(const std::string& name) const { return mData.getContentType(name); }

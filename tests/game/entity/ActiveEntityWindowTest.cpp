@@ -20,15 +20,11 @@ namespace
 class ActiveEntityWindow : public ::testing::Test
 {
 protected:
+    static void TearDownTestSuite() { OrvalenTest::releaseSystemGroup(); }
     void SetUp() override
     {
         OrvalenTest::ogreWindow();
-        Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
-        if (!groups.resourceGroupExists("System") || !groups.isResourceGroupInitialised("System"))
-        {
-            groups.addResourceLocation(OrvalenTest::dataDir() + "/system", "FileSystem", "System");
-            groups.initialiseResourceGroup("System");
-        }
+        OrvalenTest::useSystemGroup();
         mScene = OrvalenTest::createTestScene();
         mpHost.reset(new OrvalenTest::PresentTestHost(mScene));
     }

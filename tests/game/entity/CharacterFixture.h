@@ -8,6 +8,7 @@
 #include "tests/game/present/PresentTestHost.h"
 #include "tests/support/OgreTestEnv.h"
 #include "tests/support/ResourceFolder.h"
+#include "tests/support/TestMaterials.h"
 
 #include <Ogre.h>
 
@@ -48,21 +49,7 @@ protected:
 
     static void createFigureMaterials()
     {
-        std::ifstream script(OrvalenTest::dataDir() + "/models/characters/characters.material");
-        ASSERT_TRUE(script.good());
-        Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
-        std::string line;
-        const std::string keyword = "material ";
-        while (std::getline(script, line))
-        {
-            if (line.compare(0, keyword.size(), keyword) != 0)
-                continue;
-            const std::string name = line.substr(keyword.size());
-            if (materials.resourceExists(name))
-                continue;
-            Ogre::MaterialPtr material = materials.create(name, Ogre::RGN_DEFAULT);
-            material->getTechnique(0)->getPass(0)->setName("main");
-        }
+        OrvalenTest::makeMaterialsOf("models/characters/characters.material", "main");
     }
 
     /// A grown-up man: "mlaborer1" in "clothes2", head 1, hair 2 in colour 3 under hat 3.

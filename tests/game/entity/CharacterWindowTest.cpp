@@ -26,19 +26,15 @@ namespace
 class CharacterWindow : public EntityTest::TraitsFixture
 {
 protected:
+    static void TearDownTestSuite() { OrvalenTest::releaseSystemGroup(); }
     void SetUp() override
     {
         TraitsFixture::SetUp();
         OrvalenTest::ogreWindow();
-        Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
-        if (!groups.resourceGroupExists("System") || !groups.isResourceGroupInitialised("System"))
-        {
-            groups.addResourceLocation(OrvalenTest::dataDir() + "/system", "FileSystem", "System");
-            groups.initialiseResourceGroup("System");
-        }
+        OrvalenTest::useSystemGroup();
         OrvalenTest::useGeneratedModels();
         if (!Ogre::MaterialManager::getSingleton().resourceExists("character_mlaborer1_clothes2"))
-            groups.initialiseResourceGroup(Ogre::RGN_DEFAULT);
+            Ogre::ResourceGroupManager::getSingleton().initialiseResourceGroup(Ogre::RGN_DEFAULT);
         mScene = OrvalenTest::createTestScene();
         mpHost.reset(new OrvalenTest::PresentTestHost(mScene));
         mpManager.reset(new CharacterManager);

@@ -295,13 +295,7 @@ protected:
     void dropFarm()
     {
         mpExecutor.reset();
-        mpFarm.reset();
-        mpEffects->destroyAllEffects();
-        mpHost.reset();
-        OrvalenTest::clearScenes();
-        mScene = OrvalenTest::createTestScene();
-        mpHost.reset(new OrvalenTest::PresentTestHost(mScene));
-        mpBuilder.reset(new Game::FarmBuilder(&ui, settings()));
+        newPlay();
     }
 
     /// Hands the recording parts to the interface.

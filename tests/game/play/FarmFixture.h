@@ -27,6 +27,7 @@
 #include "tests/game/content/ContentWorkScene.h"
 #include "tests/game/play/PlayFixture.h"
 #include "tests/game/play/SavedFarmSeeds.h"
+#include "tests/support/TestMaterials.h"
 
 #include <OgreMaterialManager.h>
 #include <OgreSceneNode.h>
@@ -34,9 +35,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,8 +76,10 @@ protected:
         BundledFarmScene::readFarmMaterials();
         useModelFolders({"models/fields", "models/orchard", "models/wild", "models/bushes", "models/flowers",
                          "models/tilecontent"});
-        createMaterialsOf({"models/fields", "models/orchard", "models/wild", "models/bushes", "models/flowers",
-                           "models/misc", "models/tilecontent"});
+        // The generated scripts' materials, the first pass named as the game looks it up.
+        for (const char* folder : {"models/fields", "models/orchard", "models/wild", "models/bushes", "models/flowers",
+                                   "models/misc", "models/tilecontent"})
+            OrvalenTest::makeFolderMaterialsOf(folder, "main");
         ContentTest::makeContentAssets();
         // The ponds' fish need the animals' materials.
         AnimalTest::readAnimalMaterials();
@@ -107,44 +107,6 @@ protected:
         s.userPath = OrvalenTest::makeTempDir("farm_user") + "/";
         s.language = &mLanguage;
         return s;
-    }
-
-    /** Every material that the generated scripts of the folders name, made by
-        name with its first pass named "main" (the headless engine reads no
-        scripts). */
-    static void createMaterialsOf(std::initializer_list<const char*> folders)
-    {
-        Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
-        for (const char* folder : folders)
-        {
-            const std::string dir = OrvalenTest::dataDir() + "/" + folder;
-            for (const std::string& name : listMaterialFiles(dir))
-            {
-                std::ifstream script(dir + "/" + name);
-                const std::string keyword = "material ";
-                for (std::string line; std::getline(script, line);)
-                {
-                    if (line.compare(0, keyword.size(), keyword) != 0)
-                        continue;
-                    const std::string material = line.substr(keyword.size());
-                    if (materials.resourceExists(material, Ogre::RGN_DEFAULT))
-                        continue;
-                    materials.create(material, Ogre::RGN_DEFAULT)->getTechnique(0)->getPass(0)->setName("main");
-                }
-            }
-        }
-    }
-
-    /// The ".material" files of a folder.
-    static std::vector<std::string> listMaterialFiles(const std::string& dir)
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(dir))
-        {
-            if (entry.path().extension() == ".material")
-                names.push_back(entry.path().filename().string());
-        }
-        return names;
     }
 
     /// Builds the scenario into the fixture's farm; a fault reaches the test.
@@ -176,8 +138,19 @@ protected:
         user folder, as the game's do. */
     Game::Farm& freshFarm(const std::string& scenario = "greenvale_1")
     {
-        mpFarm.reset();
+        if (mFreshUserPath.empty())
+            mFreshUserPath = settings().userPath;
+        newPlay(mFreshUserPath);
         executor.calls.clear();
+        return buildBundled(scenario);
+    }
+
+    /** Lets the farm, its builder and its scene go, as the play state does
+        between plays, and makes a new scene and a builder over it, on the
+        user folder given or on one of its own. */
+    void newPlay(const std::string& userPath = std::string())
+    {
+        mpFarm.reset();
         mpBuilder.reset();
         // The effects' nodes go with the scene.
         mpEffects->destroyAllEffects();
@@ -185,12 +158,10 @@ protected:
         OrvalenTest::clearScenes();
         mScene = OrvalenTest::createTestScene();
         mpHost.reset(new OrvalenTest::PresentTestHost(mScene));
-        if (mFreshUserPath.empty())
-            mFreshUserPath = settings().userPath;
         Game::FarmBuildSettings fresh = settings();
-        fresh.userPath = mFreshUserPath;
+        if (!userPath.empty())
+            fresh.userPath = userPath;
         mpBuilder.reset(new Game::FarmBuilder(&ui, fresh));
-        return buildBundled(scenario);
     }
 
     /** Every road of the farm's ground, field set by field set, as

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -84,8 +85,15 @@ TEST_F(ProfileFarm, AKilledSaveLeavesTheOldOrTheNewSaveThatLoads)
     Game::Farm* farm = &build("greenvale_1");
     mpBuilder->startUp();
     farm->getState()->setCash(kOldCash);
+    // The waits reach over a child's connection and a few of its saves, however busy the machine is now.
+    const std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     ASSERT_TRUE(mpProfile->saveFarm(*farm));
+    mpManager.reset(new Game::ProfileManager);
+    mpManager->connect(mDbPath, ProfileTest::contentDbPath(), ProfileTest::schemaPath());
+    const long long tookUs =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
     mpManager.reset();
+    const int longestWaitUs = static_cast<int>(std::max<long long>(kLongestWaitUs, 4 * tookUs));
 
     std::mt19937 random(20261215u);
     int lastGeneration = -1;
@@ -119,7 +127,7 @@ TEST_F(ProfileFarm, AKilledSaveLeavesTheOldOrTheNewSaveThatLoads)
             }
             _exit(3);
         }
-        std::uniform_int_distribution<int> wait(0, kLongestWaitUs);
+        std::uniform_int_distribution<int> wait(0, longestWaitUs);
         usleep(static_cast<useconds_t>(wait(random)));
         ::kill(child, SIGKILL);
         int status = 0;
@@ -161,7 +169,8 @@ TEST_F(ProfileFarm, AKilledSaveLeavesTheOldOrTheNewSaveThatLoads)
         nextGeneration = std::max(nextGeneration, generation + 1) + 1000;
         mpManager.reset();
     }
-    EXPECT_GT(advanced, 0) << "no save finished before its process was killed: the waits are too short";
+    EXPECT_GT(advanced, 0) << "no save finished before its process was killed: the waits (up to " << longestWaitUs
+                           << " us) are too short";
     EXPECT_GT(interrupted, 0) << "no kill came inside a save: the test shows nothing";
 }
 

@@ -26,12 +26,7 @@ protected:
     void SetUp() override
     {
         Ogre::RenderWindow& window = OrvalenTest::ogreWindow();
-        Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
-        if (!groups.resourceGroupExists("System") || !groups.isResourceGroupInitialised("System"))
-        {
-            groups.addResourceLocation(OrvalenTest::dataDir() + "/system", "FileSystem", "System");
-            groups.initialiseResourceGroup("System");
-        }
+        OrvalenTest::useSystemGroup();
         setUpScene();
         window.addViewport(mpCamera);
     }
@@ -39,6 +34,8 @@ protected:
     {
         OrvalenTest::ogreWindow().removeAllViewports();
         OcclusionScene::TearDown();
+        // Each case reads the programs afresh: some check which programs a look loads.
+        OrvalenTest::releaseSystemGroup();
     }
 
     /// The four floats of the rim colour in the clone's rim pass.

@@ -31,11 +31,12 @@ TEST(ScreenFaderWindow, BundledCoverTurnsTheWindowBlackAndBack)
     Ogre::RenderWindow& window = OrvalenTest::ogreWindow();
     Ogre::OverlaySystem overlays;
     Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    // Only an overlay system that runs when the group is read reads its overlays.
+    ASSERT_FALSE(groups.resourceGroupExists("System")) << "an earlier suite left the system group read";
     // The system overlays use the debug font.
     groups.addResourceLocation(OrvalenTest::dataDir() + "/ui/fonts", "FileSystem", "Fonts");
-    groups.addResourceLocation(OrvalenTest::dataDir() + "/system", "FileSystem", "System");
     groups.initialiseResourceGroup("Fonts");
-    groups.initialiseResourceGroup("System");
+    OrvalenTest::useSystemGroup();
 
     Ogre::SceneManager* scene = OrvalenTest::createTestScene();
     scene->addRenderQueueListener(&overlays);
@@ -63,7 +64,7 @@ TEST(ScreenFaderWindow, BundledCoverTurnsTheWindowBlackAndBack)
     window.removeAllViewports();
     scene->removeRenderQueueListener(&overlays);
     OrvalenTest::clearScenes();
-    groups.destroyResourceGroup("System");
+    OrvalenTest::releaseSystemGroup();
     groups.destroyResourceGroup("Fonts");
 }
 

@@ -17,6 +17,7 @@
 #include "tests/game/work/WorkFixture.h"
 #include "tests/support/OgreTestEnv.h"
 #include "tests/support/ResourceFolder.h"
+#include "tests/support/TestMaterials.h"
 
 #include <OgreMaterialManager.h>
 #include <OgreSceneNode.h>
@@ -163,22 +164,7 @@ protected:
     static void createFarmhouseMaterials()
     {
         for (const char* script : {"farmhouse.material", "buildings.material"})
-        {
-            const std::string path = OrvalenTest::dataDir() + "/models/buildings/" + script;
-            std::ifstream file(path);
-            ASSERT_TRUE(file.good()) << path;
-            Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
-            const std::string keyword = "material ";
-            std::string line;
-            while (std::getline(file, line))
-            {
-                if (line.compare(0, keyword.size(), keyword) != 0 ||
-                    materials.resourceExists(line.substr(keyword.size())))
-                    continue;
-                Ogre::MaterialPtr material = materials.create(line.substr(keyword.size()), Ogre::RGN_DEFAULT);
-                material->getTechnique(0)->getPass(0)->setName("main");
-            }
-        }
+            OrvalenTest::makeMaterialsOf(std::string("models/buildings/") + script, "main");
     }
 
     /** Lets the work manager make job icons: the icons' material script
