@@ -29,9 +29,7 @@
 #include "tests/game/play/SavedFarmSeeds.h"
 #include "tests/support/TestMaterials.h"
 
-#include <OgreMaterialManager.h>
 #include <OgreSceneNode.h>
-#include <OgreTechnique.h>
 
 #include <gtest/gtest.h>
 
