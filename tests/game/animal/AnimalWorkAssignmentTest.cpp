@@ -365,6 +365,53 @@ TEST_F(CorralWorkers, ACowSoldWhileItIsMilkedLeavesTheWorkerWaitingByTheGate)
     EXPECT_TRUE(events.produced.empty());
 }
 
+namespace
+{
+struct RefusingCowGoes
+{
+    const char* name;
+    bool corralRemoved; ///< the corral goes with the cow, else the cow alone is sold
+};
+} // namespace
+
+TEST_F(CorralWorkers, ACowThatGoesWhileRefusingItsWorkerDoesNotLeaveHimWaitingAtIt)
+{
+    // The corral stays for the sold cow and goes last, with the other.
+    for (const RefusingCowGoes& c : {RefusingCowGoes{"sold", false}, RefusingCowGoes{"corral removed", true}})
+    {
+        SCOPED_TRACE(c.name);
+        Animal* refusing = buy(*corral, "cow_spotted");
+        ASSERT_NE(refusing, nullptr);
+        ASSERT_TRUE(refusing->getAnimalWork()->hasJob());
+        // A novice is refused: he waits at the cow until the refusal is over.
+        Worker* worker = keeper(0);
+        send(worker, refusing);
+        const auto refused = [&] {
+            const GoAnimalWorkAssignment* care = careOf(worker);
+            const auto* task = care ? dynamic_cast<const GoToAnimalTask*>(care->getCurrentTask()) : nullptr;
+            return task && task->getWaitTask();
+        };
+        ASSERT_TRUE(tickUntil(refused, kCareSeconds));
+        if (c.corralRemoved)
+        {
+            manager->removePlan(corral->getPlan());
+            corral = nullptr;
+            cow = bull = nullptr;
+        }
+        else
+        {
+            corral->getAnimalYard()->removeAnimal(refusing);
+            Game::destroyAnimal(refusing);
+        }
+        // He stops waiting at once: back by the gate, or gone with the corral.
+        EXPECT_FALSE(refused());
+        if (c.corralRemoved)
+            EXPECT_TRUE(tickUntil([&] { return careOf(worker) == nullptr; }, 5.0f));
+        else
+            EXPECT_TRUE(tickUntil([&] { return isIdleInCorral(worker); }, 120.0f));
+    }
+}
+
 TEST_F(CorralWorkers, ACorralRemovedUnderItsWorkersEndsTheirWork)
 {
     Worker* tending = keeper(4);
