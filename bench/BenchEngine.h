@@ -20,6 +20,15 @@
 namespace OrvalenBench
 {
 
+/// Reads a material script of the default group's folders into the material manager.
+inline void parseMaterialScript(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    Ogre::DataStreamPtr stream(new Ogre::MemoryDataStream(path, (void*)text.data(), text.size()));
+    Ogre::MaterialManager::getSingleton().parseScript(stream, Ogre::RGN_DEFAULT);
+}
+
 /// Starts the headless engine on the first call and adds the given folders of
 /// the data folder ("/models/characters", ...) to the default resource group.
 inline void headlessEngine(std::initializer_list<const char*> folders)

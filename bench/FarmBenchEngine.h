@@ -34,15 +34,6 @@ const char* const kFarmModelFolders[] = {
 /// The bundled farms, whose material scripts (the ground's looks) the engine reads.
 const char* const kBundledFarms[] = {"meadow", "hollow", "ridge"};
 
-/// Reads a material script of the default group's folders into the material manager.
-inline void parseMaterialScript(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    Ogre::DataStreamPtr stream(new Ogre::MemoryDataStream(path, (void*)text.data(), text.size()));
-    Ogre::MaterialManager::getSingleton().parseScript(stream, Ogre::RGN_DEFAULT);
-}
-
 /// The engine for whole farms; made once per process.
 inline void farmEngine()
 {

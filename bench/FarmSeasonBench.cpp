@@ -75,15 +75,9 @@ void seasonEngine()
     OrvalenBench::headlessEngine({"/models/characters", "/models/tools", "/models/buildings", "/models/farms/meadow",
                                   "/models/misc", "/models/tilecontent", "/models/fields"});
     new WorkTest::NullTextureManager();
-    Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
     for (const char* script : {"/models/misc/misc_icons.material", "/models/tilecontent/tilecontent.material",
                                "/models/fields/fields.material", "/models/tilecontent/patches.material"})
-    {
-        std::ifstream file(std::string(ORVALEN_DATA_DIR) + script, std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        Ogre::DataStreamPtr stream(new Ogre::MemoryDataStream(script, (void*)text.data(), text.size()));
-        materials.parseScript(stream, Ogre::RGN_DEFAULT);
-    }
+        OrvalenBench::parseMaterialScript(std::string(ORVALEN_DATA_DIR) + script);
     // The figures' script names shader programs, which need a renderer: their materials are made by name.
     OrvalenTest::makeMaterialsByName(std::string(ORVALEN_DATA_DIR) + "/models/characters/characters.material", "main");
     BundledFarmScene::readFarmMaterials();

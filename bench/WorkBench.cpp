@@ -62,13 +62,7 @@ void headlessEngine()
     OrvalenBench::headlessEngine(
         {"/models/characters", "/models/tools", "/models/buildings", "/models/farms/meadow", "/models/misc"});
     new WorkTest::NullTextureManager();
-    Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
-    {
-        std::ifstream file(std::string(ORVALEN_DATA_DIR) + "/models/misc/misc_icons.material", std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        Ogre::DataStreamPtr stream(new Ogre::MemoryDataStream("misc_icons.material", (void*)text.data(), text.size()));
-        materials.parseScript(stream, Ogre::RGN_DEFAULT);
-    }
+    OrvalenBench::parseMaterialScript(std::string(ORVALEN_DATA_DIR) + "/models/misc/misc_icons.material");
     // The figures' script names shader programs, which need a renderer: their materials are made by name.
     OrvalenTest::makeMaterialsByName(std::string(ORVALEN_DATA_DIR) + "/models/characters/characters.material", "main");
     BundledFarmScene::readFarmMaterials();
