@@ -8,8 +8,12 @@
 #include "qor/XmlUtils.h"
 
 #include <OgreCamera.h>
+#include <OgreMaterialManager.h>
 #include <OgreMath.h>
+#include <OgrePass.h>
 #include <OgrePlane.h>
+#include <OgreTechnique.h>
+#include <OgreTextureUnitState.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -46,6 +50,7 @@ CursorFileInfo parseCursorFile(const std::string& text, const std::string& file)
         QOR_THROW("Bad cursor file " + file + ": " + document.ErrorDesc() + " at line " +
                   std::to_string(document.ErrorRow()));
     CursorFileInfo info;
+    info.file = file;
     for (const TiXmlElement* set = document.RootElement(); set; set = set->NextSiblingElement())
     {
         const char* material = set->Attribute("material");
@@ -106,10 +111,21 @@ void Cursor::moveBy(const Ogre::Vector2& delta)
 // ---------------------------------------------------------------- OgCursor
 
 OgCursor::OgCursor(const Ogre::Vector2& screenSize)
-    : Cursor(screenSize),
+    : Cursor(screenSize), mRequiredStates(libraryStates()),
       mCursorRay(Ogre::Vector3(Ogre::Math::NEG_INFINITY, Ogre::Math::NEG_INFINITY, Ogre::Math::NEG_INFINITY),
                  Ogre::Vector3::NEGATIVE_UNIT_Y)
 {
+}
+
+const std::vector<std::string>& OgCursor::libraryStates()
+{
+    static const std::vector<std::string> kStates = {"pointing", "idle", "hint"};
+    return kStates;
+}
+
+void OgCursor::requireStates(const std::vector<std::string>& names)
+{
+    mRequiredStates.insert(mRequiredStates.end(), names.begin(), names.end());
 }
 
 OgCursor::~OgCursor()
@@ -142,6 +158,7 @@ void OgCursor::load(const CursorFileInfo& info, Layer* layer)
 {
     QOR_ASSERT(layer && layer->getPlatform());
     QOR_ASSERT(!mpElement);
+    refuseUnusable(info);
     std::map<std::string, PictureState> table;
     for (const CursorStateInfo& s : info.states)
     {
@@ -164,6 +181,29 @@ void OgCursor::load(const CursorFileInfo& info, Layer* layer)
     picture->addListener(this);
     setFingertip(Ogre::Vector2(-static_cast<float>(info.fingertipX) / mScreenSize.x,
                                -static_cast<float>(info.fingertipY) / mScreenSize.y));
+}
+
+void OgCursor::refuseUnusable(const CursorFileInfo& info) const
+{
+    const std::string bad = "Bad cursor file " + info.file + ": ";
+    for (const std::string& required : mRequiredStates)
+        if (std::none_of(info.states.begin(), info.states.end(),
+                         [&](const CursorStateInfo& s) { return s.name == required; }))
+            QOR_THROW(bad + "no state \"" + required + "\"");
+    Ogre::MaterialPtr material = Ogre::MaterialManager::getSingleton().getByName(
+        info.material, Ogre::ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME);
+    if (!material)
+        QOR_THROW(bad + "unknown material '" + QOR::clipText(info.material) + "'");
+    // Frames past the material's flip-book would never show: the cursor would freeze on them.
+    const Ogre::Technique* technique = material->getNumTechniques() > 0 ? material->getTechnique(0) : nullptr;
+    const Ogre::Pass* pass = technique && technique->getNumPasses() > 0 ? technique->getPass(0) : nullptr;
+    if (!pass || pass->getNumTextureUnitStates() == 0)
+        return;
+    const int frames = static_cast<int>(pass->getTextureUnitState(0)->getNumFrames());
+    for (const CursorStateInfo& s : info.states)
+        if (s.startFrame >= frames || s.endFrame >= frames)
+            QOR_THROW(bad + "state " + QOR::clipText(s.name) + " shows frames past the " + std::to_string(frames) +
+                      " of material " + info.material);
 }
 
 void OgCursor::setState(const std::string& name)

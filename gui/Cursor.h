@@ -27,6 +27,7 @@ struct CursorStateInfo
 /// What a cursor file holds: the last set's look and every set's states in order.
 struct CursorFileInfo
 {
+    std::string file;     ///< where it was read, for messages
     std::string material;
     int sizeX = 0;
     int sizeY = 0;
@@ -94,9 +95,16 @@ public:
     explicit OgCursor(const Ogre::Vector2& screenSize);
     ~OgCursor() override;
 
+    /// The states the library plays itself: the hint manager's "hint" and "idle", the starting "pointing".
+    static const std::vector<std::string>& libraryStates();
+
     bool hasState(const std::string& name) const override;
+    /// Adds states the cursor file must hold besides libraryStates() (those its users set); before load.
+    void requireStates(const std::vector<std::string>& names);
     void load(const std::string& file, Layer* layer) override;
-    /// Loads from what a cursor file holds; `file` names it in errors.
+    /** Loads from what a cursor file holds. A file that lacks a required state,
+        names a material the engine does not know or a frame beyond the
+        material's flip-book throws QOR::Exception naming the file. */
     void load(const CursorFileInfo& info, Layer* layer);
     void setState(const std::string& name) override;
     void playState(const std::string& name) override;
@@ -116,9 +124,12 @@ public:
     int getIntersections() const { return mIntersections; }
 
 private:
+    /// Throws QOR::Exception naming the file when the cursor could not show what it holds.
+    void refuseUnusable(const CursorFileInfo& info) const;
     void setFingertip(const Ogre::Vector2& offset) { mFingertip = offset; }
 
     std::vector<std::string> mStateNames;
+    std::vector<std::string> mRequiredStates; ///< the cursor file must hold them
     Ogre::Ray mCursorRay;
     std::string mTargetState;
     Ogre::Vector3 mTerrainPoint = Ogre::Vector3::ZERO;

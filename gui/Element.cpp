@@ -7,6 +7,7 @@
 #include "gui/Widget.h"
 #include "qor/QorAssert.h"
 #include "qor/QorException.h"
+#include "qor/QorFile.h"
 #include "qor/QorLog.h"
 
 #include <algorithm>
@@ -502,6 +503,19 @@ void prepareElement(Element* pElement, bool attachHideListener)
     pElement->setVisible(false);
     if (attachHideListener)
         pElement->setAnimListener(&HideAnimListener::single());
+}
+
+void requireShowAndHide(const Element* root)
+{
+    QOR_ASSERT(root);
+    for (const char* name : {"a_show", "a_hide"})
+        if (!root->findAnimation(name))
+        {
+            const Layer* layer = root->getLayer();
+            const std::string file = layer && !layer->getFile().empty() ? layer->getFile() : "(no layout)";
+            QOR_THROW("Layout " + file + ": the window root " + QOR::clipText(root->getName()) +
+                      " has no animation \"" + name + "\"");
+        }
 }
 
 bool isElementAnimationPlaying(const Element* pElement, const std::string& name)

@@ -203,6 +203,9 @@ public:
 
     const std::string& getName() const { return mName; }
     void setName(const std::string& name) { mName = name; }
+    /// The layout file the layer was built from (a clone keeps its source's), for messages.
+    const std::string& getFile() const { return mFile; }
+    void setFile(const std::string& file) { mFile = file; }
     GuiPlatform* getPlatform() const { return mpPlatform; }
     Element* getRoot() const { return mpRoot; }
     void setRoot(Element* root) { mpRoot = root; markForRebuild(); }
@@ -237,6 +240,7 @@ public:
 
 protected:
     std::string mName;
+    std::string mFile;                   ///< the layout file it was built from
     GuiPlatform* mpPlatform;
     Element* mpRoot = nullptr;
     Ogre::Vector2 mSize = Ogre::Vector2::UNIT_SCALE;
@@ -291,6 +295,9 @@ public:
 // Helpers over elements.
 Element* requireElement(Element* pRoot, const std::string& id, bool attachHideListener);
 void prepareElement(Element* pElement, bool attachHideListener);
+/** A window's or bubble's root must carry "a_show" and "a_hide", which showing and hiding
+    play; one without them throws QOR::Exception naming the layout and the element. */
+void requireShowAndHide(const Element* root);
 bool isElementAnimationPlaying(const Element* pElement, const std::string& name);
 float getAnimationFrame(const Element* pElement);
 void showElement(Element* pElement);

@@ -398,7 +398,9 @@ void RlytBuilder::build(const LayoutDesc& layout, const std::string& file)
 {
     QOR_ASSERT(mpLayer);
     mLayoutSize = layout.size;
+    mpLayer->setFile(file);
     mpLayer->setSize(layout.size);
+    refuseOverfullAtlases(layout, file);
     for (const PaneDesc& pane : layout.panes)
     {
         Element* element = nullptr;
@@ -425,6 +427,41 @@ void RlytBuilder::build(const LayoutDesc& layout, const std::string& file)
     root->setName("RootPane");
     mpLayer->setRoot(root);
     buildTree(root, layout.tree);
+}
+
+void RlytBuilder::refuseOverfullAtlases(const LayoutDesc& layout, const std::string& file) const
+{
+    const OgLayer* layer = dynamic_cast<const OgLayer*>(mpLayer);
+    if (!layer)
+        return;
+    // A later pane of the same name replaces the earlier one: count each name once.
+    std::map<std::string, std::string> pictures;
+    for (const PaneDesc& pane : layout.panes)
+        if (pane.kind == "Picture")
+            pictures[pane.name] = pane.atlas;
+        else
+            pictures.erase(pane.name);
+    std::vector<std::size_t> perAtlas(layer->getAtlasNames().size(), 0);
+    for (const auto& picture : pictures)
+    {
+        int index = 0;
+        if (!picture.second.empty())
+        {
+            try
+            {
+                index = layer->getAtlasId(picture.second);
+            }
+            catch (const QOR::Exception&)
+            {
+                continue; // the pane itself reports the unknown atlas, naming itself
+            }
+        }
+        if (static_cast<std::size_t>(index) >= perAtlas.size())
+            continue;
+        if (++perAtlas[static_cast<std::size_t>(index)] > RenderableLayer::kMaxQuads)
+            QOR_THROW("Layout " + file + ": more than " + std::to_string(RenderableLayer::kMaxQuads) +
+                      " pictures on the atlas " + layer->getAtlasNames()[static_cast<std::size_t>(index)]);
+    }
 }
 
 Element* RlytBuilder::buildPane(const PaneDesc& pane, const std::string&)
@@ -637,6 +674,7 @@ OgLayer* GuiPlatformOgre::cloneLayer(OgLayer* source, const std::string& element
     QOR_ASSERT(source);
     OgLayer* layer = static_cast<OgLayer*>(newLayer());
     layer->setSize(source->getSize());
+    layer->setFile(source->getFile());
     layer->setAtlases(source->getAtlasNames());
     layer->graftSubtree(source, elementName);
     return layer;

@@ -34,6 +34,7 @@ std::string HintBubble::getName() const
 void HintBubble::setRootElement(Element* root)
 {
     QOR_ASSERT(root != NULL);
+    requireShowAndHide(root);
     mpRootElement = root;
     root->setAnimListener(this);
     onCreate();

@@ -225,8 +225,14 @@ void RenderableLayer::writeVertices()
 void RenderableLayer::loadAtlas(const std::string& dataPath, const std::string& atlasName)
 {
     QOR::logMessage(QOR::classChannel(typeid(*this)), "Loading atlas coords for " + atlasName, QOR::LL_SYSTEM);
-    createMaterial(atlasName);
     const std::string path = atlasCoordsPath(dataPath, atlasName);
+    // The engine would draw a missing texture with a stand-in and say nothing: refuse it here.
+    // Without a render system nothing is drawn, so nothing is looked for.
+    if (Ogre::TextureManager* textures = Ogre::TextureManager::getSingletonPtr())
+        if (!textures->resourceExists(atlasName) &&
+            !Ogre::ResourceGroupManager::getSingleton().resourceExistsInAnyGroup(atlasName))
+            QOR_THROW("Could not find the atlas texture " + atlasName + " of " + path);
+    createMaterial(atlasName);
     std::string text;
     std::string problem;
     if (!QOR::readWholeFile(path, text, problem))

@@ -72,6 +72,7 @@ public:
     RenderableLayer(class OgLayer* owner);
     ~RenderableLayer() override;
 
+    /// The texture must exist (where a render system draws) and the coordinate file be readable, else QOR::Exception.
     void loadAtlas(const std::string& dataPath, const std::string& atlasName);
     void createMaterial(const std::string& textureName);
     void setTexture(const std::string& textureName);

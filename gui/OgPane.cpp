@@ -90,9 +90,14 @@ OgPane* OgPane::findPane(const char* name, bool recursive, bool prefix) const
 {
     QOR_ASSERT(name);
     const std::string wanted(name);
+    // The exact name first: a prefix search is lower case and never meets a name with capitals.
     for (OgPane* child : mChildren)
-        if (nameMatches(child->mName, wanted, prefix))
+        if (child->mName == wanted)
             return child;
+    if (prefix)
+        for (OgPane* child : mChildren)
+            if (nameMatches(child->mName, wanted, true))
+                return child;
     if (recursive)
         for (OgPane* child : mChildren)
             if (OgPane* found = child->findPane(name, true, prefix))

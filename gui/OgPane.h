@@ -50,9 +50,10 @@ public:
     void addChild(OgPane* child);
     void removeChild(OgPane* child);
     void clearChildren() { mChildren.clear(); }
-    /** Direct children first; with `prefix` a child matches when its name,
-        in lower case, starts with the text as given; then, with `recursive`,
-        every child's subtree in order. Null when nothing matches. */
+    /** Direct children first: a child whose name equals the text, else, with
+        `prefix`, one whose name in lower case starts with the text as given;
+        then, with `recursive`, every child's subtree in order. Null when
+        nothing matches. */
     OgPane* findPane(const char* name, bool recursive, bool prefix) const;
     static bool nameMatches(const std::string& paneName, const std::string& wanted, bool prefix);
 

@@ -17,6 +17,7 @@
 #include <Overlay/OgreFont.h>
 #include <Overlay/OgreFontManager.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -335,6 +336,12 @@ void OgFontManager::refreshFonts()
     }
 }
 
+FontData* OgFontManager::findFontData(const std::string& name)
+{
+    auto it = mFontDataMap.find(name);
+    return it == mFontDataMap.end() ? nullptr : it->second.get();
+}
+
 FontData* OgFontManager::getFontData(const std::string& name)
 {
     auto it = mFontDataMap.find(name);
@@ -419,6 +426,10 @@ void OgTextBox::setFontName(const std::string& name)
 {
     QOR_ASSERT(mpFonts);
     const std::string fontName = mpFonts->isCyrillic() ? name + kCyrillicSuffix : name;
+    // Every font a text box uses needs its metrics; the font size file names the fonts it knows.
+    FontData* data = mpFonts->findFontData(fontName);
+    if (!data)
+        QOR_THROW("Font " + QOR::clipText(fontName) + " has no entry in the font size file fonts.sizes");
     Ogre::FontPtr font = Ogre::FontManager::getSingleton().getByName(
         fontName, Ogre::ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME);
     if (!font)
@@ -428,7 +439,6 @@ void OgTextBox::setFontName(const std::string& name)
     font->load();
     mpFont = font.get();
     mFontName = fontName;
-    FontData* data = mpFonts->getFontData(fontName);
     mpMaterial = data->getMaterial();
     mMetrics = data->getMetrics();
     mGeometryDirty = true;
@@ -514,9 +524,12 @@ void OgTextBox::updateGeometry(bool force)
 {
     if (mGeometryDirty || force)
     {
-        if (mWordWrap && !mWrapped && mpFont)
+        // Wrapping writes line breaks over blanks: it works on a copy, so the caption stays as typed.
+        if (!mWrapped && mpFont)
         {
-            mLineBreaks = wrapText(mCaption, glyphMetrics(), mWorldScale.x, mWorldSize.x);
+            mShown = mCaption;
+            mLineBreaks = mWordWrap ? wrapText(mShown, glyphMetrics(), mWorldScale.x, mWorldSize.x)
+                                    : static_cast<int>(std::count_if(mShown.begin(), mShown.end(), isLineBreak));
             mWrapped = true;
         }
         layoutText();
@@ -545,9 +558,9 @@ void OgTextBox::layoutText()
     if (!mpFont)
         return;
     if (mCaret)
-        mCaption.push_back('_');
+        mShown.push_back('_');
 
-    allocate(mCaption.size());
+    allocate(mShown.size());
     const GlyphMetrics metrics = glyphMetrics();
     const float sx = mWorldScale.x;
     const float sy = mWorldScale.y;
@@ -575,7 +588,7 @@ void OgTextBox::layoutText()
         return p;
     };
 
-    std::size_t vertexCount = kVerticesPerGlyph * mCaption.size();
+    std::size_t vertexCount = kVerticesPerGlyph * mShown.size();
     Ogre::HardwareVertexBufferSharedPtr buffer = mRenderOp.vertexData->vertexBufferBinding->getBuffer(0);
     float* out = static_cast<float*>(buffer->lock(Ogre::HardwareBuffer::HBL_DISCARD));
 
@@ -586,20 +599,20 @@ void OgTextBox::layoutText()
     mLastAdvance = 0.0f;
     mDrawnLeft = mDrawnRight = 0.0f;
     bool drawnAny = false;
-    for (std::size_t i = 0; i < mCaption.size(); ++i)
+    for (std::size_t i = 0; i < mShown.size(); ++i)
     {
         if (lineBegins)
         {
             lineBegins = false;
             if (mHAlign != ALIGN_LEFT)
             {
-                const float width = measureLine(mCaption, i, metrics, sx);
+                const float width = measureLine(mShown, i, metrics, sx);
                 x += mHAlign == ALIGN_RIGHT ? cut(W - width) : cut((W - width) * 0.5f);
             }
             if (firstLine)
                 firstLineStart = x;
         }
-        const unsigned int code = mCaption[i];
+        const unsigned int code = mShown[i];
         if (isLineBreak(code))
         {
             if (firstLine)
@@ -608,7 +621,7 @@ void OgTextBox::layoutText()
             x = lineStart;
             y -= (lineHeight + static_cast<float>(mLineSpace)) * sy;
             vertexCount -= kVerticesPerGlyph;
-            if (code == 13 && i + 1 < mCaption.size() && mCaption[i + 1] == 10)
+            if (code == 13 && i + 1 < mShown.size() && mShown[i + 1] == 10)
             {
                 ++i;
                 vertexCount -= kVerticesPerGlyph;
@@ -658,7 +671,7 @@ void OgTextBox::layoutText()
     mRenderOp.vertexData->vertexCount = vertexCount;
 
     if (mCaret)
-        mCaption.pop_back();
+        mShown.pop_back();
 }
 
 void OgTextBox::updateColours()

@@ -87,6 +87,8 @@ public:
     void onLanguageChanged(const std::string& langCode) override;
     void refreshFonts();
     FontData* getFontData(const std::string& name);
+    /// The font's data, or null when the font size file has no entry for it.
+    FontData* findFontData(const std::string& name);
     bool isCyrillic() const { return mCyrillic; }
 
 private:
@@ -147,10 +149,13 @@ public:
     void setCaption(const std::string& text);
     std::string getCaption() const;
     const std::vector<unsigned int>& getCodePoints() const { return mCaption; }
+    /// The caption as drawn: wrapped at the last layout (blanks turned into line breaks).
+    const std::vector<unsigned int>& getShownCodePoints() const { return mShown; }
     void appendChar(unsigned int code);
     bool removeLastChar();
     void setCaretVisible(bool visible);
     bool isCaretVisible() const { return mCaret; }
+    /// A font without an entry in the font size file throws QOR::Exception; one the engine lacks, its exception.
     void setFontName(const std::string& name);
     void setTopColour(const Ogre::ColourValue& colour);
     void setBottomColour(const Ogre::ColourValue& colour);
@@ -195,9 +200,10 @@ private:
     void updateColours();
 
     OgFontManager* mpFonts;
-    std::vector<unsigned int> mCaption;
+    std::vector<unsigned int> mCaption;        ///< as set or typed; wrapping never touches it
+    std::vector<unsigned int> mShown;          ///< the caption as laid out, wrapped when wrapping is on
     bool mWordWrap = true;
-    bool mWrapped = false;
+    bool mWrapped = false;                     ///< mShown follows the caption
     Ogre::MaterialPtr mpMaterial;
     Ogre::RenderOperation mRenderOp;
     std::size_t mAllocated = 0;

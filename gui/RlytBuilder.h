@@ -102,6 +102,8 @@ public:
     void build(const LayoutDesc& layout, const std::string& file);
 
 private:
+    /// One batch draws at most RenderableLayer::kMaxQuads pictures: more on one atlas is refused before building.
+    void refuseOverfullAtlases(const LayoutDesc& layout, const std::string& file) const;
     Element* buildPane(const PaneDesc& pane, const std::string& file);
     void buildTree(Element* parent, const TreeDesc& node);
 

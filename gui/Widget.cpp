@@ -26,7 +26,8 @@ Widget::~Widget()
         mpRootElement->setAnimListener(nullptr);
     for (Control* control : mControls)
         delete control;
-    if (mpUIActivity && mpUIActivity->isWidgetOwned())
+    // An activity the widget does not own may be gone already: never call into it here.
+    if (mOwnsActivity)
         delete mpUIActivity;
 }
 
@@ -53,6 +54,7 @@ void Widget::onAnimationEvent(Element* element, const std::string& name)
 void Widget::setRootElement(Element* root)
 {
     QOR_ASSERT(root != NULL);
+    requireShowAndHide(root);
     mpRootElement = root;
     root->setAnimListener(this);
     onCreate();
@@ -104,14 +106,17 @@ void Widget::show(bool modal)
 {
     QOR_ASSERT(mpRootElement != NULL);
     QOR_ASSERT(mpOwner != NULL);
-    mModal = modal;
+    // A widget shown again while modal is on the stack already: pushing it twice would leave
+    // it there after its hide, taking every input from then on.
+    const bool pushed = mModal;
+    mModal = mModal || modal;
     mShown = true;
     if (!mpRootElement->isVisible() || isElementAnimationPlaying(mpRootElement, "a_hide"))
     {
         mpRootElement->setVisible(true);
         mpRootElement->playAnimation("a_show", false);
     }
-    if (modal)
+    if (modal && !pushed)
     {
         mpOwner->pushExclusive(this);
         playSound(kShowSound);
@@ -150,12 +155,14 @@ void Widget::hide(bool notify)
 void Widget::open(UIActivity* activity, bool modal)
 {
     QOR_ASSERT(activity != NULL);
-    if (mpUIActivity && mpUIActivity->isWidgetOwned())
+    // Only a held activity the widget owns is sure to be alive; a kept one is simply replaced.
+    if (mpUIActivity && mOwnsActivity)
     {
         QOR::logMessage(QOR::classChannel(typeid(*this)), getName(), QOR::LL_WARNING);
         QOR_ASSERT(!mpUIActivity->isWidgetOwned());
     }
     mpUIActivity = activity;
+    mOwnsActivity = activity->isWidgetOwned();
     show(modal);
     resetControls();
     onOpen();
@@ -174,16 +181,18 @@ void Widget::close()
     const std::vector<WidgetEventListener*> listeners = mpOwner->getEventListeners();
     for (WidgetEventListener* listener : listeners)
         listener->onWidgetClosed(this);
-    if (mpUIActivity && mpUIActivity->isWidgetOwned())
+    if (mpUIActivity && mOwnsActivity)
     {
         delete mpUIActivity;
         mpUIActivity = nullptr;
+        mOwnsActivity = false;
     }
 }
 
 void Widget::detachActivity()
 {
     mpUIActivity = nullptr;
+    mOwnsActivity = false;
     onActivityDetached();
 }
 

@@ -85,6 +85,7 @@ public:
     virtual void onClose() {}
     virtual void onActivityDetached() {}
 
+    /// Binds the window to its root, which must carry "a_show" and "a_hide" (else QOR::Exception naming the layout).
     void setRootElement(Element* root);
     Element* getRootElement() const { return mpRootElement; }
     void setOwner(WidgetManager* owner) { mpOwner = owner; }
@@ -138,7 +139,8 @@ private:
     bool mModal = false;
     bool mMouseInside = false;
     Element* mpRootElement = nullptr; ///< not owned
-    UIActivity* mpUIActivity = nullptr; ///< owned when it says so
+    UIActivity* mpUIActivity = nullptr; ///< owned when it said so when it came
+    bool mOwnsActivity = false;          ///< what the activity said when it came: it may not outlive us
 };
 
 /** Every widget of one GUI platform (owned), the stack of modal widgets and

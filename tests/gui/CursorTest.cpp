@@ -180,3 +180,44 @@ TEST_F(CursorTest, GroundPointsAreComputedOncePerMove)
     cursor->getTerrainPoint();
     EXPECT_EQ(cursor->getIntersections(), 4);
 }
+
+TEST_F(CursorTest, CursorFilesTheCursorCannotShowAreRefusedWhenLoaded)
+{
+    // Frames past a material's flip-book need textures, and so a window: the gallery's test has them.
+    const auto withState = [](const char* name, int start, int end) {
+        CursorFileInfo info;
+        info.file = "c.xml";
+        info.material = "test_cursor";
+        for (const char* state : {"pointing", "idle", "hint"})
+        {
+            CursorStateInfo s;
+            s.name = state;
+            info.states.push_back(s);
+        }
+        CursorStateInfo s;
+        s.name = name;
+        s.startFrame = start;
+        s.endFrame = end;
+        info.states.push_back(s);
+        return info;
+    };
+    CursorFileInfo unknownMaterial = withState("work", 0, 3);
+    unknownMaterial.material = "no_such_material";
+    CursorFileInfo noHint = withState("work", 0, 3);
+    noHint.states.erase(noHint.states.begin() + 2);
+    const std::pair<CursorFileInfo, const char*> cases[] = {
+        {unknownMaterial, "Bad cursor file c.xml: unknown material 'no_such_material'"},
+        {noHint, "Bad cursor file c.xml: no state \"hint\""},
+        {withState("dragging", 0, 0), "Bad cursor file c.xml: no state \"work\""},
+    };
+    for (const auto& c : cases)
+    {
+        OgCursor other(Ogre::Vector2(800, 600));
+        other.requireStates({"work"});
+        EXPECT_EQ(OrvalenTest::qorMessage([&] { other.load(c.first, layer); }), c.second);
+        EXPECT_FALSE(other.getElement()) << c.second;
+    }
+    OgCursor fine(Ogre::Vector2(800, 600));
+    fine.load(withState("work", 0, 3), layer);
+    EXPECT_TRUE(fine.hasState("work"));
+}

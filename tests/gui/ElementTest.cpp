@@ -267,3 +267,17 @@ TEST_F(ElementTest, GraftingMovesTheSubtreeUnderCopiesOfItsAncestors)
 
     EXPECT_EQ(OrvalenTest::qorMessage([&] { mPlatform->cloneLayer(layer, "nothing"); }), "Can't find: nothing");
 }
+
+TEST_F(ElementTest, CloningFindsAWindowNamedWithCapitals)
+{
+    OgLayer* source = build(layout(pane("Null", "Window_Main", 100, 50) + pane("Null", "Window_Modal", 100, 50) +
+                                       pane("Null", "Label", 10, 10),
+                                   node("Window_Main", node("Label")) + node("Window_Modal")),
+                            "capitals.ui");
+    OgLayer* clone = mPlatform->cloneLayer(source, "Window_Main");
+    Element* main = clone->getRoot()->findChild("Window_Main", false, false);
+    ASSERT_TRUE(main);
+    EXPECT_TRUE(main->findChild("Label", false, false));
+    EXPECT_TRUE(source->getRoot()->findChild("Window_Modal", false, false)) << "only the named window moved";
+    EXPECT_EQ(clone->getFile(), "capitals.ui") << "a clone names its source's layout in messages";
+}

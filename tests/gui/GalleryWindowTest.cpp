@@ -6,17 +6,22 @@
 #include "gui/OgTextBox.h"
 #include "gui/Widget.h"
 #include "game/core/GameplayHub.h"
+#include "tests/support/AssertCapture.h"
 #include "tests/support/OgreTestEnv.h"
 
 #include <Ogre.h>
 #include <Overlay/OgreOverlaySystem.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace VelGui;
 
 namespace
 {
 const float kFrameSeconds = 0.04f;
+/// Modal windows draw on a layer of their own above the main one, as the game's windows do.
+const int kModalLayerPriority = 60;
 
 class MainWindow : public Widget
 {
@@ -113,6 +118,20 @@ protected:
         overlays.reset();
     }
 
+    /// Binds the gallery's windows: the modal one on its own layer, cloned from the gallery's.
+    void bindWindows()
+    {
+        main = new MainWindow();
+        modal = new ModalWindow();
+        WidgetManager& widgets = platform->getWidgetManager();
+        widgets.addWidget(main);
+        widgets.addWidget(modal);
+        main->setRootElement(layer->getRoot()->findChild("window_main", false, false));
+        modalLayer = platform->cloneLayer(layer, "window_modal");
+        modalLayer->priority = kModalLayerPriority;
+        modal->setRootElement(modalLayer->getRoot()->findChild("window_modal", false, false));
+    }
+
     void run(int frames)
     {
         for (int i = 0; i < frames; ++i)
@@ -129,20 +148,34 @@ protected:
     Ogre::Viewport* viewport = nullptr;
     std::unique_ptr<GuiPlatformOgre> platform;
     OgLayer* layer = nullptr;
+    OgLayer* modalLayer = nullptr;
+    MainWindow* main = nullptr;
+    ModalWindow* modal = nullptr;
     std::unique_ptr<OgCursor> cursor;
 };
+
+/// The window's pixels inside a rectangle given in pixels from the window's centre.
+std::vector<Ogre::ColourValue> pixelsAround(Ogre::RenderWindow& window, int halfWidth, int halfHeight)
+{
+    Ogre::Root::getSingleton().renderOneFrame();
+    const unsigned width = window.getWidth();
+    const unsigned height = window.getHeight();
+    std::vector<Ogre::uint8> pixels(width * height * 4);
+    Ogre::PixelBox box(width, height, 1, Ogre::PF_BYTE_RGBA, pixels.data());
+    window.copyContentsToMemory(box, box);
+    std::vector<Ogre::ColourValue> inside;
+    for (int y = -halfHeight; y < halfHeight; ++y)
+        for (int x = -halfWidth; x < halfWidth; ++x)
+            inside.push_back(box.getColourAt(width / 2 + x, height / 2 + y, 0));
+    return inside;
+}
 }
 
 TEST_F(GalleryWindow, TheGalleryIsBuiltAnimatedAndDrawn)
 {
     Game::GameplayHub hub;
-    MainWindow* main = new MainWindow();
-    ModalWindow* modal = new ModalWindow();
+    bindWindows();
     WidgetManager& widgets = platform->getWidgetManager();
-    widgets.addWidget(main);
-    widgets.addWidget(modal);
-    main->setRootElement(layer->getRoot()->findChild("window_main", false, false));
-    modal->setRootElement(layer->getRoot()->findChild("window_modal", false, false));
     TextBubble* bubble = new TextBubble();
     bubble->setRootElement(layer->getRoot()->findChild("hint_text", false, false));
     HintManager& hints = platform->getHintManager();
@@ -211,4 +244,82 @@ TEST_F(GalleryWindow, GlyphsAdvanceByTheMeasuredWidth)
     title->setText("A wider caption");
     run(1);
     EXPECT_NEAR(box->getLastLineAdvance(), measureLine(box->getCodePoints(), 0, box->glyphMetrics(), scale), 0.01f);
+}
+
+TEST_F(GalleryWindow, TheModalWindowCoversTheMainWindowsTexts)
+{
+    Game::GameplayHub hub;
+    bindWindows();
+    main->edit->setText("WWWWWWWWWWWW");
+    main->slider->setValueText("8888");
+    modal->show(true);
+    run(20);
+    // The modal window is 220 x 160 of the 800 x 600 layout; the test window is 320 x 240.
+    const int halfWidth = 220 * 320 / 800 / 2 - 4;
+    const int halfHeight = 160 * 240 / 600 / 2 - 4;
+    const std::vector<Ogre::ColourValue> alone = pixelsAround(*window, halfWidth, halfHeight);
+    main->show(false);
+    run(20);
+    const std::vector<Ogre::ColourValue> over = pixelsAround(*window, halfWidth, halfHeight);
+    ASSERT_EQ(over.size(), alone.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < over.size(); ++i)
+        if (over[i] != alone[i])
+            ++differing;
+    EXPECT_EQ(differing, 0u) << "nothing of the main window shows through the modal one";
+}
+
+TEST_F(GalleryWindow, WrappedTextReadsBackAsTyped)
+{
+    Game::GameplayHub hub;
+    bindWindows();
+    main->show(false);
+    run(20);
+    const std::string typed = "hello world again and more";
+    for (char c : typed)
+    {
+        KeyEvent key;
+        key.key = 1;
+        key.text = static_cast<unsigned char>(c);
+        main->edit->onKeyPressed(key);
+        run(1);
+    }
+    OgTextBox* box = toTextElement(main->getRootElement()->findChild("edit_text", true, false))->getTextBox();
+    EXPECT_GT(box->getLineBreaks(), 0) << "too long for the field: shown on more lines";
+    EXPECT_EQ(std::count(box->getShownCodePoints().begin(), box->getShownCodePoints().end(), 13u),
+              box->getLineBreaks());
+    EXPECT_EQ(main->edit->getText(), typed);
+    main->edit->setText("short");
+    run(1);
+    EXPECT_EQ(box->getLineBreaks(), 0);
+    EXPECT_EQ(main->edit->getText(), "short");
+}
+
+TEST_F(GalleryWindow, AnAtlasWhoseTextureIsMissingIsRefused)
+{
+    OgLayer* other = static_cast<OgLayer*>(platform->newLayer());
+    EXPECT_EQ(OrvalenTest::qorMessage([&] { other->setAtlases({"gallery.png"}); }),
+              "Could not find the atlas texture gallery.png of " + OrvalenTest::dataDir() +
+                  "/ui/interface/gallery.txt");
+}
+
+TEST_F(GalleryWindow, CursorStatesPastTheFlipBookAreRefused)
+{
+    CursorFileInfo info;
+    info.file = "c.xml";
+    info.material = "cursor_hand";
+    for (const char* name : {"pointing", "idle", "hint", "work"})
+    {
+        CursorStateInfo state;
+        state.name = name;
+        state.endFrame = 3;
+        info.states.push_back(state);
+    }
+    info.states.back().endFrame = 4;
+    cursor.reset(new OgCursor(layer->getSize()));
+    EXPECT_EQ(OrvalenTest::qorMessage([&] { cursor->load(info, layer); }),
+              "Bad cursor file c.xml: state work shows frames past the 4 of material cursor_hand");
+    info.states.back().endFrame = 3;
+    cursor->load(info, layer);
+    EXPECT_TRUE(cursor->hasState("work"));
 }

@@ -195,3 +195,38 @@ TEST_F(LayoutBuild, ClonedLayersKeepTheirMaterialsApart)
     EXPECT_NE(a, b);
     EXPECT_EQ(a.find("gallery.dds_material"), 0u);
 }
+
+TEST_F(LayoutBuild, DataTheLayerCouldNotDrawIsRefusedWhenTheLayoutLoads)
+{
+    const std::string textBox = "<textBox font=\"NoSuchFont\"><fontSize x=\"24\" y=\"24\"/><text>hello</text>"
+                                "<topColour/><bottomColour/><alignment horizontal=\"Left\" vertical=\"Top\"/></textBox>";
+    EXPECT_EQ(OrvalenTest::qorMessage([&] { build(layout(pane("TextBox", "label", 100, 20, 0, 0, textBox), "")); }),
+              "Layout test.ui, pane label: Font NoSuchFont has no entry in the font size file fonts.sizes");
+
+    // One batch draws at most 16,384 pictures, counted per atlas and per pane name.
+    const auto pictures = [](std::size_t count, const std::string& last) {
+        LayoutDesc desc;
+        desc.size = Ogre::Vector2(800, 600);
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            PaneDesc pane;
+            pane.kind = "Picture";
+            pane.name = i + 1 == count ? last : "p" + std::to_string(i);
+            desc.panes.push_back(pane);
+        }
+        return desc;
+    };
+    const auto buildDesc = [&](const LayoutDesc& desc) {
+        OgLayer* layer = static_cast<OgLayer*>(mPlatform->newLayer());
+        layer->setAtlases({kAtlas});
+        RlytBuilder builder(mPlatform.get(), nullptr);
+        builder.setLayer(layer);
+        builder.build(desc, "crowded.ui");
+        return layer;
+    };
+    const std::size_t limit = RenderableLayer::kMaxQuads;
+    EXPECT_EQ(OrvalenTest::qorMessage([&] { buildDesc(pictures(limit + 1, "one more")); }),
+              "Layout crowded.ui: more than 16384 pictures on the atlas gallery.dds");
+    // A pane named again replaces the first, so this one holds exactly the limit.
+    EXPECT_NO_THROW(buildDesc(pictures(limit + 1, "p0")));
+}

@@ -80,8 +80,14 @@ TEST(OgPane, FindsChildrenByExactNameOrLowerCasePrefix)
     group.setName("group");
     OgPane deep;
     deep.setName("btnDeep");
+    OgPane tabFirst;
+    tabFirst.setName("tab_first");
+    OgPane tab;
+    tab.setName("tab");
     root.addChild(&group);
     root.addChild(&button);
+    root.addChild(&tabFirst);
+    root.addChild(&tab);
     group.addChild(&deep);
     struct Case
     {
@@ -93,6 +99,9 @@ TEST(OgPane, FindsChildrenByExactNameOrLowerCasePrefix)
         {"BtnOk", false, false, &button},   {"btnok", false, false, nullptr}, {"btn", false, true, &button},
         {"Btn", false, true, nullptr},      {"", true, true, nullptr},        {"btnDeep", false, false, nullptr},
         {"btnDeep", true, false, &deep},    {"btnd", true, true, &deep},    {"btnokk", false, true, nullptr},
+        // With the prefix flag the exact name still matches, capitals and all, and wins over a prefix.
+        {"BtnOk", false, true, &button},    {"btnDeep", true, true, &deep},   {"tab", false, true, &tab},
+        {"tab_", false, true, &tabFirst},
     };
     for (const Case& c : cases)
         EXPECT_EQ(root.findPane(c.text, c.recursive, c.prefix), c.expected)

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace VelGui;
 using namespace GuiTest;
 
@@ -318,4 +320,122 @@ TEST_F(EditFixture, CaretBlinksWhileFocusedAndTheHubForgetsADeletedEdit)
     // The window goes while the edit is focused: the hub must not keep it.
     delete mPlatform.release();
     hub.updateAnimables(1.0f);
+}
+
+TEST_F(WidgetTest, AModalWindowShownAgainLeavesTheStackWhenItGoes)
+{
+    KeptActivity first;
+    KeptActivity second;
+    const struct
+    {
+        const char* what;
+        std::function<void()> show;
+        std::function<void()> hide;
+    } cases[] = {
+        {"opened again with an activity it does not own",
+         [&] {
+             left->open(&first, true);
+             left->open(&second, true);
+         },
+         [&] { left->close(); }},
+        {"shown modal twice",
+         [&] {
+             left->show(true);
+             left->show(true);
+         },
+         [&] { left->hide(true); }},
+        {"shown modal, then shown plain",
+         [&] {
+             left->show(true);
+             left->show(false);
+         },
+         [&] { left->hide(true); }},
+    };
+    for (const auto& c : cases)
+    {
+        events.log.clear();
+        c.show();
+        EXPECT_EQ(manager().getExclusiveTop(), left) << c.what;
+        c.hide();
+        EXPECT_FALSE(manager().hasExclusive()) << c.what;
+        EXPECT_EQ(std::count(events.log.begin(), events.log.end(), "modal begin"), 1) << c.what;
+        EXPECT_EQ(std::count(events.log.begin(), events.log.end(), "modal end"), 1) << c.what;
+
+        // The window that went takes no input any more: the other one hears the mouse.
+        right->show(false);
+        settle();
+        manager().onMouseMoved(sx(150), sy(0));
+        EXPECT_TRUE(right->a->isHovered()) << c.what;
+        manager().onMouseMoved(sx(0), sy(290));
+        right->hide(true);
+        settle();
+    }
+}
+
+namespace
+{
+/// An activity that outlives no window call after it was retired, as a tool's that went first.
+struct RetiredActivity : UIActivity
+{
+    bool isWidgetOwned() const override
+    {
+        if (retired)
+            ++callsAfterRetirement;
+        return false;
+    }
+    bool retired = false;
+    mutable int callsAfterRetirement = 0;
+};
+}
+
+TEST_F(WidgetTest, AWindowNeverCallsAnActivityItDoesNotOwnAfterHandingItBack)
+{
+    RetiredActivity tool;
+    left->open(&tool, false);
+    left->close();
+    right->open(&tool, false);
+    right->close();
+    tool.retired = true;
+
+    KeptActivity next;
+    left->open(&next, false);
+    EXPECT_EQ(left->getActivity(), &next) << "the held kept activity is replaced";
+    left->close();
+    // Deleting the platform deletes the widgets; the right one still holds the tool's activity.
+    delete mPlatform.release();
+    EXPECT_EQ(tool.callsAfterRetirement, 0);
+}
+
+namespace
+{
+struct PlainWindow : Widget
+{
+    void onCreate() override {}
+};
+
+struct PlainBubble : HintBubble
+{
+    void onCreate() override {}
+};
+}
+
+TEST_F(WidgetTest, WindowAndBubbleRootsWithoutShowAndHideAreRefused)
+{
+    OgLayer* roots = build(layout(pane("Null", "bare", 10, 10) +
+                                      pane("Null", "half", 10, 10, 0, 0, userData(anim("a_show", "0 10 1"))),
+                                  node("bare") + node("half")),
+                           "roots.ui");
+    const std::pair<const char*, const char*> cases[] = {
+        {"bare", "Layout roots.ui: the window root bare has no animation \"a_show\""},
+        {"half", "Layout roots.ui: the window root half has no animation \"a_hide\""},
+    };
+    for (const auto& c : cases)
+    {
+        Element* root = roots->getRoot()->findChild(c.first, false, false);
+        PlainWindow window;
+        EXPECT_EQ(OrvalenTest::qorMessage([&] { window.setRootElement(root); }), c.second);
+        PlainBubble bubble;
+        EXPECT_EQ(OrvalenTest::qorMessage([&] { bubble.setRootElement(root); }), c.second);
+        EXPECT_FALSE(root->getAnimListener()) << "nothing was bound";
+    }
 }
