@@ -108,7 +108,7 @@ void Widget::show(bool modal)
     QOR_ASSERT(mpOwner != NULL);
     // A widget shown again while modal is on the stack already: pushing it twice would leave
     // it there after its hide, taking every input from then on.
-    const bool pushed = mModal;
+    const bool onStack = mModal;
     mModal = mModal || modal;
     mShown = true;
     if (!mpRootElement->isVisible() || isElementAnimationPlaying(mpRootElement, "a_hide"))
@@ -116,7 +116,7 @@ void Widget::show(bool modal)
         mpRootElement->setVisible(true);
         mpRootElement->playAnimation("a_show", false);
     }
-    if (modal && !pushed)
+    if (modal && !onStack)
     {
         mpOwner->pushExclusive(this);
         playSound(kShowSound);

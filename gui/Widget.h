@@ -100,6 +100,7 @@ public:
     void setFocusedControl(Control* control);
     void resetControls();
 
+    /// A modal show puts the widget on the modal stack once; it stays modal until its hide.
     void show(bool modal);
     void hide(bool notify);
     void open(UIActivity* activity, bool modal);
