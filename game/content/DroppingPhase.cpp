@@ -332,7 +332,8 @@ void DroppingPhase::update(float dt)
     if (mDroppingTimeout <= 0.0f && !mFalling)
         return;
     mDroppingTimeout -= dt;
-    if (mDroppingTimeout <= 0.0f)
+    // A phase without a dropping time has nothing to spread its fruit over: all of it is down.
+    if (mDroppingTimeout <= 0.0f || mDroppingDuration <= 0.0f)
     {
         mDroppingTimeout = 0.0f;
         if (mFalling)
