@@ -573,45 +573,54 @@ TEST_F(OrchardFarm, BlossomsReachFullGrowthAfterSeventySecondsOfTheFarmsTime)
 
 TEST_F(OrchardFarm, AFallingPhaseWithoutDroppingTimeHasAllItsFruitDownAtOnce)
 {
-    // A tree brought back with time left over a dropping time of nothing, as a damaged save might hold it.
-    season(1);
-    TileContentPlan* plan = placeOrchard(tile(1, 2, 1), apple);
-    Orchard& orchard = orchardOf(plan);
-    ASSERT_NE(orchard.getTree(), nullptr);
-    orchard.setTreeStage(2);
-    orchard.getProperties()->mAmountByQuality = {{0, 0}, {1, 0}, {2, 3}, {3, 0}};
-    OrchardTree& tree = *orchard.getTree();
-    tree.clearVisuals();
-    Game::SavedRecordSet records;
-    Game::SavedOrchardTree& saved = *records.make<Game::SavedOrchardTree>();
-    saved.stage = 2;
-    saved.state = OrchardTree::TS_DROPPING;
-    saved.fruit.growth = 1.0f;
-    saved.fruit.grown = 3;
-    saved.dropping.grownFruits = 3;
-    saved.dropping.onTreeFruits = 3;
-    saved.dropping.duration = 0.0f;
-    saved.dropping.timeout = 5.0f;
-    for (float x : {1.5f, -1.5f, 0.0f})
+    // A tree brought back falling over a dropping time of nothing, as a damaged save might hold it.
+    int placed = 0;
+    for (float timeout : {5.0f, 0.0f})
     {
-        Game::SavedDropArea* area = records.make<Game::SavedDropArea>();
-        area->pickX = x;
-        area->pickZ = x == 0.0f ? 1.5f : 0.0f;
-        saved.dropping.dropAreas.push_back(area);
-    }
-    tree.restoreFrom(saved);
-    tree.buildVisuals(true);
+        SCOPED_TRACE("time left " + std::to_string(timeout));
+        season(1);
+        TileContentPlan* plan = placeOrchard(tile(1, 2, placed++), apple);
+        Orchard& orchard = orchardOf(plan);
+        ASSERT_NE(orchard.getTree(), nullptr);
+        orchard.setTreeStage(2);
+        orchard.getProperties()->mAmountByQuality = {{0, 0}, {1, 0}, {2, 3}, {3, 0}};
+        OrchardTree& tree = *orchard.getTree();
+        tree.clearVisuals();
+        Game::SavedRecordSet records;
+        Game::SavedOrchardTree& saved = *records.make<Game::SavedOrchardTree>();
+        saved.stage = 2;
+        saved.state = OrchardTree::TS_DROPPING;
+        saved.fruit.growth = 1.0f;
+        saved.fruit.grown = 3;
+        saved.dropping.grownFruits = 3;
+        saved.dropping.onTreeFruits = 3;
+        saved.dropping.duration = 0.0f;
+        saved.dropping.timeout = timeout;
+        for (float x : {1.5f, -1.5f, 0.0f})
+        {
+            Game::SavedDropArea* area = records.make<Game::SavedDropArea>();
+            area->pickX = x;
+            area->pickZ = x == 0.0f ? 1.5f : 0.0f;
+            saved.dropping.dropAreas.push_back(area);
+        }
+        tree.restoreFrom(saved);
+        tree.buildVisuals(true);
 
-    Game::GameplayHub::single().updateAnimables(kFrame);
-    EXPECT_EQ(tree.getState(), OrchardTree::TS_HARVEST);
-    const Game::DroppingPhase& dropping = tree.getDroppingPhase();
-    EXPECT_TRUE(dropping.isFinished());
-    EXPECT_FALSE(dropping.isFalling());
-    ASSERT_EQ(dropping.getDropAreas().size(), 3u);
-    for (const auto& area : dropping.getDropAreas())
-        EXPECT_FLOAT_EQ(area->phase, 1.0f);
-    ASSERT_NE(plan->getWorkplace()->getJob(), nullptr);
-    EXPECT_EQ(plan->getWorkplace()->getJob()->getWorkType(), Game::W_HARVEST_ORCHARD);
+        Game::GameplayHub::single().updateAnimables(kFrame);
+        EXPECT_EQ(tree.getState(), OrchardTree::TS_HARVEST);
+        const Game::DroppingPhase& dropping = tree.getDroppingPhase();
+        EXPECT_TRUE(dropping.isFinished());
+        EXPECT_FALSE(dropping.isFalling());
+        ASSERT_EQ(dropping.getDropAreas().size(), 3u);
+        for (const auto& area : dropping.getDropAreas())
+            EXPECT_FLOAT_EQ(area->phase, 1.0f);
+        ASSERT_NE(plan->getWorkplace()->getJob(), nullptr);
+        EXPECT_EQ(plan->getWorkplace()->getJob()->getWorkType(), Game::W_HARVEST_ORCHARD);
+        // Down is down: later frames neither drop it again nor post a second harvest.
+        const Game::Job* harvest = plan->getWorkplace()->getJob();
+        Game::GameplayHub::single().updateAnimables(kFrame);
+        EXPECT_EQ(plan->getWorkplace()->getJob(), harvest);
+    }
 }
 
 TEST_F(OrchardFarm, TimeStandingStillHoldsTheTree)
