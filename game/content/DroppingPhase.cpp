@@ -329,10 +329,12 @@ std::vector<Model*> DroppingPhase::getBatchedModels() const
 
 void DroppingPhase::update(float dt)
 {
-    if (mDroppingTimeout <= 0.0f && !mFalling)
+    // A phase without a dropping time has nothing to spread its fruit over: all of it is down.
+    const bool timeless = mDroppingDuration <= 0.0f;
+    if (timeless ? mFinished != 0 : mDroppingTimeout <= 0.0f && !mFalling)
         return;
     mDroppingTimeout -= dt;
-    if (mDroppingTimeout <= 0.0f)
+    if (mDroppingTimeout <= 0.0f || timeless)
     {
         mDroppingTimeout = 0.0f;
         if (mFalling)

@@ -35,7 +35,6 @@
 #include <OgreTechnique.h>
 
 #include <algorithm>
-#include <cmath>
 #include <deque>
 #include <memory>
 #include <utility>
@@ -224,16 +223,9 @@ void Field::onActivityFinished(Activity* activity)
     case W_PLOUGH_FIELD:
         if (mpTilthRows[row])
             mpTilthRows[row]->finishBlock(block);
-        if (job->getWorkType() == W_PLOUGH_FIELD && job->getTaskCount() > 0)
-        {
-            // Each ploughed block gives back its share of what the last harvest took.
-            const int target = static_cast<int>(std::floor(
-                                   static_cast<float>(job->getFinishedTaskCount()) *
-                                   (static_cast<float>(mFitnessToRestore) / static_cast<float>(job->getTaskCount())))) +
-                               getMaxFitness() - mFitnessToRestore;
-            if (getFitness() < target)
-                setFitness(target);
-        }
+        // Each ploughed block gives back its share of what the last harvest took.
+        if (job->getWorkType() == W_PLOUGH_FIELD)
+            restorePloughedShare(*job, mFitnessToRestore);
         break;
     case W_SOW_FIELD:
         mpCropRows[row]->sowBlock(activity, block);

@@ -508,7 +508,7 @@ float Orchard::getOvergrowthValue() const
 float Orchard::getFitnessRatio() const
 {
     if (getMaxFitness() <= 0)
-        return 1.0f;
+        return 0.0f;
     return static_cast<float>(getFitness()) / static_cast<float>(getMaxFitness());
 }
 

@@ -116,7 +116,8 @@ public:
     void applyOvergrowth();
     /// The lost share of the fitness, 0 when the orchard has none to lose.
     float getOvergrowthValue() const;
-    /// Good seasons are those that start with at least this share of the fitness.
+    /** The share of the maximum fitness the orchard has; good seasons start
+        with at least half. An orchard without fitness has no share: 0. */
     float getFitnessRatio() const;
     const std::map<int, int>& getProduceAmounts() const;
     /// How long the fruit takes to ripen, as a factor; asserts "getProperties()".

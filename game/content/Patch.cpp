@@ -402,6 +402,10 @@ void Patch::onSeasonStarted(const SeasonInfo& season)
 
     if (season.season == kPatchSummer)
     {
+        // Spring's planting and watering have no place in summer; any other job that survived stays.
+        const Job* survivor = workplace->getJob();
+        if (survivor && (survivor->getWorkType() == W_PLANT_PATCH || survivor->getWorkType() == W_WATER_PATCH))
+            workplace->removeJob();
         std::vector<int> classes;
         if (TileContentProperties* props = getProperties())
         {
@@ -421,8 +425,12 @@ void Patch::onSeasonStarted(const SeasonInfo& season)
         {
             if (!slot->hasHarvest())
                 continue;
-            postJob(W_HARVEST_PATCH);
-            removeFitness(GameRules::getFitnessTier(getProperties()->getItem()));
+            // The picking takes its fitness only when it is posted.
+            if (!workplace->getJob())
+            {
+                postJob(W_HARVEST_PATCH);
+                removeFitness(GameRules::getFitnessTier(getProperties()->getItem()));
+            }
             harvest = true;
             break;
         }
@@ -463,6 +471,8 @@ void Patch::updateWorkProgress(Job* job)
     case W_PLANT_PATCH:
     {
         QOR_ASSERT(getProperties());
+        // A new planting: nothing of it has been paid for yet.
+        mSeedPaidTags.clear();
         const VegetableTypeInfo& info = vegetableInfo();
         // The batches let go of the plants that the slots now replace.
         mpVegetableInstancing->clear();
@@ -522,6 +532,9 @@ void Patch::onActivityStarted(Activity* activity, Worker* worker)
     switch (workType)
     {
     case W_PLANT_PATCH:
+        // A planting that was aborted and is started again has had its seed already.
+        if (!mSeedPaidTags.insert(activity->getTag()).second)
+            break;
         QOR_ASSERT(getProperties());
         QOR_ASSERT(getManager() != NULL);
         getManager()->payForSeed(getProperties()->getItem(), groundBelow(activity));
@@ -604,12 +617,7 @@ void Patch::onActivityFinished(Activity* activity)
         break;
     case W_PLOUGH_PATCH:
     {
-        const int tasks = job->getTaskCount();
-        const float share = tasks > 0 ? static_cast<float>(mFitnessToRestore) / static_cast<float>(tasks) : 0.0f;
-        const int target = static_cast<int>(std::floor(static_cast<float>(job->getFinishedTaskCount()) * share)) +
-                           getMaxFitness() - mFitnessToRestore;
-        if (getFitness() < target)
-            setFitness(target);
+        restorePloughedShare(*job, mFitnessToRestore);
         getSlot(slotOfTag(tag, false)).hideLeaves();
         mpVegetableInstancing->rebuild();
         break;

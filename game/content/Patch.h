@@ -7,6 +7,7 @@
 
 #include <array>
 #include <memory>
+#include <set>
 
 namespace Game
 {
@@ -162,6 +163,7 @@ private:
     int mFitnessToRestore = 0;                            ///< what the next ploughing restores; not saved
     std::array<PatchSlot*, kSlotCount> mpSlots;           ///< owned
     bool mWeedy = false;                                  ///< weeds grow on the patch
+    std::set<int> mSeedPaidTags;                          ///< places paid for in the running planting job
 };
 
 } // namespace Game

@@ -27,6 +27,7 @@
 #include <OgreSceneNode.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace Game
@@ -94,6 +95,17 @@ void TileContent::keepWorkShareOf(const Job& job)
     if (job.getFinishedTaskCount() > 0 && job.getTaskCount() > 0 && getProperties())
         getProperties()->mWorkFactor =
             static_cast<float>(job.getFinishedTaskCount()) / static_cast<float>(job.getTaskCount());
+}
+
+void TileContent::restorePloughedShare(const Job& job, int toRestore)
+{
+    if (job.getTaskCount() <= 0)
+        return;
+    const float share = static_cast<float>(toRestore) / static_cast<float>(job.getTaskCount());
+    const int target =
+        static_cast<int>(std::floor(static_cast<float>(job.getFinishedTaskCount()) * share)) + getMaxFitness() - toRestore;
+    if (getFitness() < target)
+        setFitness(target);
 }
 
 void TileContent::notProvided(const char* operation)

@@ -199,6 +199,10 @@ protected:
     /** A job given up part way keeps the share of its tasks that was done as the next job's work
         factor; a job with no finished task, or no player's choice to keep it in, changes nothing. */
     void keepWorkShareOf(const Job& job);
+    /** Each finished task of a ploughing gives back its share of the fitness
+        lost (toRestore points over the job's tasks, rounded down); the
+        fitness never goes down by it. */
+    void restorePloughedShare(const Job& job, int toRestore);
     /// The kind's own record with its own fields, made in the set; kinds without one throw.
     virtual SavedContent* makeSavedKind(SavedRecordSet& records) const;
     /// The kind's own fields back from its record (of the kind's type, checked).

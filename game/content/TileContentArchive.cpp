@@ -746,6 +746,9 @@ private:
             refuse("fruit counts out of range");
         if (!inRange(dropping.duration, 0.0f, kMaxSavedSeconds) || !inRange(dropping.timeout, 0.0f, kMaxSavedSeconds))
             refuse("dropping time out of range");
+        // The time left counts down from the dropping time: more left than the whole is no phase the game makes.
+        if (dropping.timeout > dropping.duration)
+            refuse("more dropping time left than the dropping takes");
         if (!inRange(dropping.finished, 0, 1))
             refuse("dropping state " + std::to_string(dropping.finished));
         for (const SavedDropArea* area : dropping.dropAreas)

@@ -139,7 +139,8 @@ protected:
             choice->setItemByName(item);
         }
         const std::vector<TileContentPlan*> made = manager->createPlans(tiles, type, choice, built);
-        EXPECT_EQ(made.size(), 1u);
+        if (made.size() != 1u)
+            throw std::logic_error("not one plan made");
         return made.front();
     }
 
@@ -524,6 +525,19 @@ TEST_F(SavedContents, ADamagedOrStaleRecordIsRefusedAndNoPlanIsAdded)
         {"a field of one tile", nothing,
          [](std::string text) { return alter(text, R"(\b2 0 0 0 0 0 1 1 0 1 1\b)", "1 0 0 0 0 0 1 1"); },
          "plan 0: tiles of a shape its type does not allow"},
+        {"a dropping phase with time left over no dropping time",
+         [&] {
+             Game::SavedDroppingPhase dropping;
+             dropping.grownFruits = 3;
+             dropping.onTreeFruits = 3;
+             dropping.duration = 0.0f;
+             dropping.timeout = 5.0f;
+             Game::OrchardTree* tree = contentOf<Game::Orchard>(Game::TC_ORCHARD).getTree();
+             if (!tree)
+                 throw std::logic_error("no orchard tree");
+             tree->getDroppingPhase().restoreFrom(dropping);
+         },
+         same, ": more dropping time left than the dropping takes"},
         {"a class version above the content's", nothing,
          [](std::string text) { return alter(text, R"((\d+ 0) 1( 1 \d+ 1 0\s+\d+ 5 wheat))", "$1 2$2"); },
          "Bad saved tile contents: a content record of version 2, newer than this game's 1"},

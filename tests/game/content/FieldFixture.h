@@ -29,6 +29,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -111,13 +112,15 @@ protected:
         std::vector<Game::Tile*> tiles = alongY ? std::vector<Game::Tile*>{tile(1, 0, 0), tile(1, 0, 1)}
                                                 : std::vector<Game::Tile*>{tile(1, 0, 0), tile(1, 1, 0)};
         std::vector<Game::TileContentPlan*> made = manager->createPlans(tiles, Game::TC_FIELD, nullptr, instant);
-        EXPECT_EQ(made.size(), 1u);
+        if (made.size() != 1u)
+            throw std::logic_error("not one field planned");
         return made.front();
     }
     static Game::Field& fieldOf(const Game::TileContentPlan* plan)
     {
         Game::Field* field = dynamic_cast<Game::Field*>(plan->getContent());
-        EXPECT_NE(field, nullptr);
+        if (!field)
+            throw std::logic_error("the plan holds no field");
         return *field;
     }
     Game::TileContentProperties* cropOf(const Game::ContentTypeInfo* item)

@@ -26,6 +26,7 @@
 #include <deque>
 #include <iostream>
 #include <map>
+#include <vector>
 
 using FieldTest::FieldFarm;
 using Game::Activity;
@@ -127,6 +128,7 @@ TEST_F(FieldFarm, OneFieldGoesThroughItsYearByWorkersSentThroughTheJobFactory)
     ASSERT_EQ(wp->getJob()->getWorkType(), Game::W_HARVEST_FIELD);
     const std::map<int, int> amounts = field.getProperties()->mAmountByQuality;
     EXPECT_EQ(field.getFitness(), std::max(fitnessBefore - GameRules::getFitnessTier(wheat), 0));
+    EXPECT_EQ(field.getFitnessToRestore(), fitnessBefore - field.getFitness()) << "what the harvest took";
     std::map<int, int> dealt;
     int expectedRevenue = 0;
     std::size_t harvestBlocks = 0;
@@ -180,9 +182,15 @@ TEST_F(FieldFarm, OneFieldGoesThroughItsYearByWorkersSentThroughTheJobFactory)
     // Ploughing gives back, block by block, what the harvest took.
     restHands();
     const int lowest = field.getFitness();
-    int highest = lowest;
-    ASSERT_TRUE(workUntil(wp, [&] { return wp->getJob() == nullptr; }, 2000.0f,
-                          [&] { highest = std::max(highest, field.getFitness()); }));
+    std::vector<int> seen = {lowest};
+    ASSERT_TRUE(workUntil(wp, [&] { return wp->getJob() == nullptr; }, 2000.0f, [&] {
+        if (field.getFitness() != seen.back())
+            seen.push_back(field.getFitness());
+    }));
+    std::vector<int> steps;
+    for (int fitness = lowest; fitness <= field.getMaxFitness(); ++fitness)
+        steps.push_back(fitness);
+    EXPECT_EQ(seen, steps) << "one point at a time";
     EXPECT_EQ(field.getFitness(), field.getMaxFitness());
     EXPECT_EQ(field.getTilthRow(0), nullptr);
     EXPECT_EQ(events.points_.size(), 3u) << "building, sowing and ploughing earn points";
@@ -227,6 +235,58 @@ TEST_F(FieldFarm, ASowingAbortedAndStartedAgainPaysItsSeedOnce)
     field.onActivityStarted(again, worker);
     field.onActivityStarted(again, worker);
     EXPECT_EQ(scenario.payments.size(), before + 1);
+}
+
+TEST_F(FieldFarm, EachPloughedBlockGivesBackItsShareOfTheFitnessLost)
+{
+    scenario.areaValues[{1, Game::TC_FIELD}] = 4;
+    Game::TileContentPlan* plan = planField(true);
+    Field& field = fieldOf(plan);
+    field.removeFitness(3);
+    scenario.season = 1;
+    manager->onSeasonStarted(Game::SeasonInfo{1, 1});
+    Game::Workplace* wp = plan->getWorkplace();
+    ASSERT_NE(wp->getJob(), nullptr);
+    ASSERT_EQ(wp->getJob()->getWorkType(), Game::W_PLOUGH_FIELD);
+    ASSERT_EQ(field.getFitnessToRestore(), 3);
+    field.onWorkerArrived(wp->getJob(), nullptr);
+    const std::vector<Activity*> blocks = wp->getJob()->getActivities();
+    ASSERT_EQ(blocks.size(), 24u);
+    // Three points over 24 blocks: one more after every eighth block.
+    std::vector<int> expected(7, 1);
+    expected.insert(expected.end(), 8, 2);
+    expected.insert(expected.end(), 8, 3);
+    expected.push_back(4);
+    std::vector<int> fitness;
+    for (Activity* block : blocks)
+    {
+        ASSERT_TRUE(block->tryStart());
+        block->finish();
+        wp->step();
+        fitness.push_back(field.getFitness());
+    }
+    EXPECT_EQ(fitness, expected);
+    EXPECT_EQ(wp->getJob(), nullptr);
+}
+
+TEST_F(FieldFarm, ACancelledHarvestCostsAPointOfFitness)
+{
+    struct Case
+    {
+        Game::WorkType cancelled;
+        int lost;
+    };
+    for (const Case& c : {Case{Game::W_HARVEST_FIELD, 1}, Case{Game::W_PLOUGH_FIELD, 0}})
+    {
+        SCOPED_TRACE(c.cancelled);
+        scenario.areaValues[{1, Game::TC_FIELD}] = 4;
+        Game::TileContentPlan* plan = planField(true);
+        Field& field = fieldOf(plan);
+        plan->getWorkplace()->setJob(new Job(c.cancelled));
+        plan->getWorkplace()->removeJob();
+        EXPECT_EQ(field.getFitness(), 4 - c.lost);
+        manager->removePlan(plan);
+    }
 }
 
 TEST_F(FieldFarm, AJobThatSurvivedIntoTheSummerIsNotPostedTwice)
@@ -328,7 +388,7 @@ TEST_F(FieldFarm, TilthBlocksFadeInWithTheirWorkAndFinishInTheirFullLook)
     scenario.season = 1;
     manager->onSeasonStarted(Game::SeasonInfo{1, 1});
     ASSERT_EQ(field.getTilthRow(2), &row) << "an unbuilt field keeps its tilth rows";
-    EXPECT_NE(second.getEntity(), nullptr);
+    ASSERT_NE(second.getEntity(), nullptr);
     EXPECT_FLOAT_EQ(stripOpacity(second), 0.0f);
     EXPECT_TRUE(row.getBlock(3).isDone());
     EXPECT_EQ(row.getBlock(3).getEntity()->getSubEntity(0)->getMaterial(), row.getBlock(3).getOriginalMaterial());

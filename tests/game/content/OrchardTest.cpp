@@ -2,6 +2,7 @@
 // picked by real workers through the job factory, their trees growing
 // through the seasons and dropping their ripe fruit in piles.
 
+#include "game/content/ContentRecords.h"
 #include "game/content/Orchard.h"
 #include "game/content/OrchardTree.h"
 #include "game/design/GameEnums.h"
@@ -406,8 +407,8 @@ TEST_F(OrchardFarm, AnOrchardWithoutFitnessToLoseAndAKindWithoutUnderscoreGrowSo
     EXPECT_EQ(orchard.getTree()->getOverGrowing().getShown(), 0);
 
     manager->onSeasonStarted(season(0));
-    EXPECT_EQ(orchard.getGrow(), 0) << "a seedling rises at once: one good season reaches the next stage";
-    EXPECT_EQ(orchard.getTree()->getStage(), 2);
+    EXPECT_EQ(orchard.getGrow(), 0) << "without fitness no season is a good one";
+    EXPECT_EQ(orchard.getTree()->getStage(), 1);
     EXPECT_EQ(plan->getWorkplace()->getJob(), nullptr) << "nothing to prune";
     EXPECT_FALSE(std::isnan(orchard.getTree()->getOverGrowing().getOvergrowth()));
 }
@@ -476,7 +477,150 @@ TEST_F(OrchardFarm, RipeFruitFallsIntoPilesByClassInRingsAroundTheTree)
     EXPECT_EQ(tree.getDroppingPhase().getOnTreeFruits(), 0);
     EXPECT_TRUE(tree.getDroppingPhase().isFinished());
     ASSERT_NE(plan->getWorkplace()->getJob(), nullptr);
-    EXPECT_EQ(plan->getWorkplace()->getJob()->getWorkType(), Game::W_HARVEST_ORCHARD);
+    ASSERT_EQ(plan->getWorkplace()->getJob()->getWorkType(), Game::W_HARVEST_ORCHARD);
+
+    // A pick per pile; the pile of the second ring waits for the one in front of it.
+    const std::vector<Game::Activity*>& picks = plan->getWorkplace()->getJob()->getActivities();
+    ASSERT_EQ(picks.size(), 5u);
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_TRUE(picks[i]->getPrerequisites().empty()) << i;
+        EXPECT_TRUE(picks[i]->isReady()) << i;
+    }
+    EXPECT_EQ(picks[4]->getPrerequisites(), std::vector<Game::Activity*>{picks[0]});
+    EXPECT_TRUE(picks[4]->isWaiting());
+    ASSERT_TRUE(picks[1]->tryStart());
+    picks[1]->finish();
+    plan->getWorkplace()->step();
+    EXPECT_TRUE(picks[4]->isWaiting()) << "another pile of the first ring does not open it";
+    ASSERT_TRUE(picks[0]->tryStart());
+    picks[0]->finish();
+    plan->getWorkplace()->step();
+    EXPECT_TRUE(picks[4]->isReady());
+}
+
+TEST_F(OrchardFarm, ASpringIsAGoodSeasonWhenItStartsWithAtLeastHalfTheFitness)
+{
+    struct Case
+    {
+        int maxFitness;
+        int fitness;
+        int grow;
+    };
+    // An orchard without fitness has no share of it: by the same rule its springs are never good.
+    const Case cases[] = {{4, 2, 1}, {4, 1, 0}, {3, 2, 1}, {3, 1, 0}, {0, 0, 0}};
+    int placed = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.fitness) + " of " + std::to_string(c.maxFitness));
+        season(1);
+        scenario.areaValues[{1, Game::TC_ORCHARD}] = c.maxFitness;
+        Orchard& orchard = orchardOf(placeOrchard(tile(1, placed % 3, 2 - placed / 3), apple));
+        ++placed;
+        ASSERT_NE(orchard.getTree(), nullptr);
+        orchard.setTreeStage(3);
+        orchard.removeFitness(c.maxFitness - c.fitness);
+        ASSERT_EQ(orchard.getFitness(), c.fitness);
+        orchard.startSeason(season(0));
+        EXPECT_EQ(orchard.getGrow(), c.grow);
+        EXPECT_EQ(orchard.getTree()->getStage(), 3) << "a grown tree needs two good seasons to rise";
+    }
+}
+
+TEST_F(OrchardFarm, EachPruningGivesBackAPointAndTheFinishedJobTheRest)
+{
+    season(1);
+    TileContentPlan* plan = placeOrchard(tile(1, 0, 1), apple);
+    Orchard& orchard = orchardOf(plan);
+    orchard.removeFitness(3);
+    Game::JobFactory::single().createMaintainJob(plan);
+    Game::Workplace* wp = plan->getWorkplace();
+    ASSERT_NE(wp->getJob(), nullptr);
+    ASSERT_EQ(wp->getJob()->getWorkType(), Game::W_MAINTAIN_ORCHARD);
+    const std::vector<Game::Activity*> prunes = wp->getJob()->getActivities();
+    ASSERT_EQ(prunes.size(), 3u) << "one pruning per point lost";
+    std::vector<int> fitness;
+    for (Game::Activity* prune : prunes)
+    {
+        ASSERT_TRUE(prune->tryStart());
+        prune->finish();
+        wp->step();
+        fitness.push_back(orchard.getFitness());
+    }
+    EXPECT_EQ(fitness, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(wp->getJob(), nullptr);
+}
+
+TEST_F(OrchardFarm, BlossomsReachFullGrowthAfterSeventySecondsOfTheFarmsTime)
+{
+    season(0);
+    Orchard& orchard = orchardOf(placeOrchard(tile(1, 1, 0), apple));
+    ASSERT_NE(orchard.getTree(), nullptr);
+    orchard.setTreeStage(2);
+    OrchardTree& tree = *orchard.getTree();
+    tree.enterBlossomPhase();
+    ASSERT_EQ(tree.getState(), OrchardTree::TS_BLOSSOMING);
+    float elapsed = 0.0f;
+    for (; elapsed < 69.5f; elapsed += kFrame)
+        Game::GameplayHub::single().updateAnimables(kFrame);
+    EXPECT_EQ(tree.getState(), OrchardTree::TS_BLOSSOMING) << "still growing after " << elapsed << " s";
+    EXPECT_GT(tree.getGrowthPhase().getGrowth(), 0.95f);
+    for (; elapsed < 70.5f; elapsed += kFrame)
+        Game::GameplayHub::single().updateAnimables(kFrame);
+    EXPECT_EQ(tree.getState(), OrchardTree::TS_BLOSSOMED) << "after " << elapsed << " s";
+    EXPECT_FLOAT_EQ(tree.getGrowthPhase().getGrowth(), 1.0f);
+}
+
+TEST_F(OrchardFarm, AFallingPhaseWithoutDroppingTimeHasAllItsFruitDownAtOnce)
+{
+    // A tree brought back falling over a dropping time of nothing, as a damaged save might hold it.
+    int placed = 0;
+    for (float timeout : {5.0f, 0.0f})
+    {
+        SCOPED_TRACE("time left " + std::to_string(timeout));
+        season(1);
+        TileContentPlan* plan = placeOrchard(tile(1, 2, placed++), apple);
+        Orchard& orchard = orchardOf(plan);
+        ASSERT_NE(orchard.getTree(), nullptr);
+        orchard.setTreeStage(2);
+        orchard.getProperties()->mAmountByQuality = {{0, 0}, {1, 0}, {2, 3}, {3, 0}};
+        OrchardTree& tree = *orchard.getTree();
+        tree.clearVisuals();
+        Game::SavedRecordSet records;
+        Game::SavedOrchardTree& saved = *records.make<Game::SavedOrchardTree>();
+        saved.stage = 2;
+        saved.state = OrchardTree::TS_DROPPING;
+        saved.fruit.growth = 1.0f;
+        saved.fruit.grown = 3;
+        saved.dropping.grownFruits = 3;
+        saved.dropping.onTreeFruits = 3;
+        saved.dropping.duration = 0.0f;
+        saved.dropping.timeout = timeout;
+        for (float x : {1.5f, -1.5f, 0.0f})
+        {
+            Game::SavedDropArea* area = records.make<Game::SavedDropArea>();
+            area->pickX = x;
+            area->pickZ = x == 0.0f ? 1.5f : 0.0f;
+            saved.dropping.dropAreas.push_back(area);
+        }
+        tree.restoreFrom(saved);
+        tree.buildVisuals(true);
+
+        Game::GameplayHub::single().updateAnimables(kFrame);
+        EXPECT_EQ(tree.getState(), OrchardTree::TS_HARVEST);
+        const Game::DroppingPhase& dropping = tree.getDroppingPhase();
+        EXPECT_TRUE(dropping.isFinished());
+        EXPECT_FALSE(dropping.isFalling());
+        ASSERT_EQ(dropping.getDropAreas().size(), 3u);
+        for (const auto& area : dropping.getDropAreas())
+            EXPECT_FLOAT_EQ(area->phase, 1.0f);
+        ASSERT_NE(plan->getWorkplace()->getJob(), nullptr);
+        EXPECT_EQ(plan->getWorkplace()->getJob()->getWorkType(), Game::W_HARVEST_ORCHARD);
+        // Down is down: later frames neither drop it again nor post a second harvest.
+        const Game::Job* harvest = plan->getWorkplace()->getJob();
+        Game::GameplayHub::single().updateAnimables(kFrame);
+        EXPECT_EQ(plan->getWorkplace()->getJob(), harvest);
+    }
 }
 
 TEST_F(OrchardFarm, TimeStandingStillHoldsTheTree)

@@ -43,6 +43,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -123,9 +124,9 @@ protected:
     {
         std::vector<TileContentPlan*> made =
             manager->createPlans({mpTerrain->getTile(1, x, y)}, Game::TC_PATCH, nullptr, instant);
-        EXPECT_EQ(made.size(), 1u);
-        Patch* patch = dynamic_cast<Patch*>(made.front()->getContent());
-        EXPECT_NE(patch, nullptr);
+        Patch* patch = made.size() == 1u ? dynamic_cast<Patch*>(made.front()->getContent()) : nullptr;
+        if (!patch)
+            throw std::logic_error("no patch made");
         return *patch;
     }
 
@@ -153,15 +154,22 @@ protected:
 
 
     /// Starts and finishes the job's activities one by one through the workplace, without workers.
-    static void finishEveryActivity(Workplace* wp)
+    static void finishEveryActivity(Workplace* wp) { finishActivities(wp, -1); }
+    /// The same for the first activities of the job only (all of them for a negative count).
+    static void finishActivities(Workplace* wp, int count, const std::function<void()>& after = nullptr)
     {
         Game::Job* job = wp->getJob();
         ASSERT_NE(job, nullptr);
+        int finished = 0;
         for (Game::Activity* activity : job->getActivities())
         {
+            if (finished++ == count)
+                return;
             wp->onActivityStarted(activity, nullptr);
             activity->finish();
             wp->step();
+            if (after)
+                after();
             if (wp->getJob() != job)
                 return;
         }
@@ -438,24 +446,178 @@ TEST_F(PatchFarm, WeedsGoLevelByLevelAsTheWeedingProgresses)
 
 TEST_F(PatchFarm, WeedingAfterASummerStartWithFitnessLostIsFollowedByPloughingAndEarnsNoPoints)
 {
+    struct Case
+    {
+        int fitness;           ///< of 4 at the summer start
+        Game::WorkType followUp;
+    };
+    // A single point lost is enough for the ploughing; with none lost the weeding earns its points.
+    const Case cases[] = {{2, Game::W_PLOUGH_PATCH}, {3, Game::W_PLOUGH_PATCH}, {4, Game::W_NONE}};
+    int x = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("fitness " + std::to_string(c.fitness));
+        scenario.areaValues[{1, Game::TC_PATCH}] = 4;
+        Patch& patch = plantPatch(x++, 1, true);
+        patch.setFitness(c.fitness);
+        patch.makeWeedy();
+        scenario.season = 1;
+        patch.startSeason(Game::SeasonInfo{1, 1});
+        // The weeding holds the workplace: the ploughing waits for it.
+        ASSERT_EQ(jobOf(patch), Game::W_WEED_PATCH);
+        EXPECT_EQ(patch.getFitnessToRestore(), 4 - c.fitness);
+
+        const std::size_t points = events.points.size();
+        finishEveryActivity(workplaceOf(patch));
+        EXPECT_FALSE(patch.isWeedy());
+        ASSERT_EQ(jobOf(patch), c.followUp);
+        EXPECT_EQ(events.points.size(), points + (c.followUp == Game::W_NONE ? 1 : 0));
+        if (c.followUp != Game::W_NONE)
+            finishEveryActivity(workplaceOf(patch));
+        EXPECT_EQ(patch.getFitness(), 4);
+        EXPECT_EQ(jobOf(patch), Game::W_NONE);
+    }
+}
+
+TEST_F(PatchFarm, EachPloughedSlotGivesBackItsShareOfTheFitnessLost)
+{
     scenario.areaValues[{1, Game::TC_PATCH}] = 4;
     Patch& patch = plantPatch(1, 1, true);
-    patch.setFitness(2);
-    patch.makeWeedy();
+    patch.setFitness(1);
     scenario.season = 1;
+    QOR::seedRandom(seedRolling(false));
     patch.startSeason(Game::SeasonInfo{1, 1});
-    // The weeding holds the workplace: the ploughing waits for it.
-    ASSERT_EQ(jobOf(patch), Game::W_WEED_PATCH);
-    EXPECT_EQ(patch.getFitnessToRestore(), 2);
-
-    const std::size_t points = events.points.size();
-    finishEveryActivity(workplaceOf(patch));
-    EXPECT_FALSE(patch.isWeedy());
     ASSERT_EQ(jobOf(patch), Game::W_PLOUGH_PATCH);
-    EXPECT_EQ(events.points.size(), points);
-    finishEveryActivity(workplaceOf(patch));
-    EXPECT_EQ(patch.getFitness(), 4);
-    EXPECT_EQ(jobOf(patch), Game::W_NONE);
+    ASSERT_EQ(workplaceOf(patch)->getJob()->getTaskCount(), 4);
+    // Three points over four slots: floor(k x 3 / 4) back after k slots, the rest with the job.
+    std::vector<int> fitness;
+    finishActivities(workplaceOf(patch), -1, [&] { fitness.push_back(patch.getFitness()); });
+    EXPECT_EQ(fitness, (std::vector<int>{1, 2, 3, 4}));
+}
+
+TEST_F(PatchFarm, ACancelledPickingCostsAPointAndACancelledWateringKeepsItsShare)
+{
+    struct Case
+    {
+        Game::WorkType cancelled;
+        int finished;      ///< activities of the job finished before it is cancelled
+        int fitnessLost;
+        float workFactor;
+    };
+    const float before = 0.6f;
+    const Case cases[] = {
+        {Game::W_HARVEST_PATCH, 2, 1, before},
+        {Game::W_WATER_PATCH, 1, 0, 0.25f},
+        {Game::W_WATER_PATCH, 3, 0, 0.75f},
+        {Game::W_WATER_PATCH, 0, 0, before},
+    };
+    int placed = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.cancelled) + " after " + std::to_string(c.finished));
+        scenario.season = 0;
+        // Enough fitness that the picking's own loss leaves a point to lose.
+        scenario.areaValues[{1, Game::TC_PATCH}] = 5;
+        Patch& patch = plantPatch(placed % 3, placed / 3, true);
+        ++placed;
+        choose(patch, vegetable("pumpkin"));
+        finishEveryActivity(workplaceOf(patch));
+        ASSERT_EQ(jobOf(patch), Game::W_WATER_PATCH);
+        patch.getProperties()->mWorkFactor = before;
+        if (c.cancelled == Game::W_HARVEST_PATCH)
+        {
+            finishEveryActivity(workplaceOf(patch));
+            patch.getProperties()->mWorkFactor = before;
+            patch.getProperties()->mAmountByQuality = {{0, 0}, {1, 0}, {2, 16}, {3, 0}};
+            scenario.season = 1;
+            patch.startSeason(Game::SeasonInfo{1, 1});
+        }
+        ASSERT_EQ(jobOf(patch), c.cancelled);
+        finishActivities(workplaceOf(patch), c.finished);
+        const int fitness = patch.getFitness();
+        workplaceOf(patch)->removeJob();
+        EXPECT_EQ(patch.getFitness(), fitness - c.fitnessLost);
+        ASSERT_NE(patch.getProperties(), nullptr);
+        EXPECT_FLOAT_EQ(patch.getProperties()->mWorkFactor, c.workFactor);
+    }
+}
+
+TEST_F(PatchFarm, APlantingStartedAgainPaysItsSeedOnceAndTheNextPlantingPaysAnew)
+{
+    Patch& patch = plantPatch(1, 1, true);
+    const Game::ContentTypeInfo* carrot = vegetable("carrot");
+    choose(patch, carrot);
+    ASSERT_EQ(jobOf(patch), Game::W_PLANT_PATCH);
+    Workplace* wp = workplaceOf(patch);
+    const std::vector<Game::Activity*>& places = wp->getJob()->getActivities();
+    ASSERT_EQ(places.size(), 24u);
+    // The first place is started, given up and started again: its seed is paid once.
+    ASSERT_TRUE(places.front()->tryStart());
+    wp->onActivityStarted(places.front(), nullptr);
+    places.front()->abort();
+    ASSERT_TRUE(places.front()->tryStart());
+    wp->onActivityStarted(places.front(), nullptr);
+    EXPECT_EQ(scenario.payments.size(), 1u);
+    finishEveryActivity(wp);
+    ASSERT_EQ(jobOf(patch), Game::W_WATER_PATCH);
+    EXPECT_EQ(scenario.payments, std::vector<const Game::ContentTypeInfo*>(24, carrot));
+    EXPECT_EQ(patch.getProperties()->mAmount, 24);
+
+    // Next spring's planting is a planting of its own, paid in full.
+    wp->removeJob();
+    QOR::seedRandom(seedRolling(false));
+    patch.startSeason(Game::SeasonInfo{0, 0});
+    choose(patch, carrot);
+    ASSERT_EQ(jobOf(patch), Game::W_PLANT_PATCH);
+    finishEveryActivity(wp);
+    EXPECT_EQ(scenario.payments.size(), 48u);
+}
+
+TEST_F(PatchFarm, ASummerStartOverSpringsWorkLeftOverPostsThePickingInItsPlace)
+{
+    struct Case
+    {
+        const char* name;
+        int planted;              ///< places of the planting finished
+        bool watered;             ///< the watering finished too
+        Game::WorkType leftOver;  ///< the job still set at the summer start
+        Game::WorkType posted;    ///< the job set after it
+        bool fitnessLost;
+    };
+    const Case cases[] = {
+        {"planting half done", 8, false, Game::W_PLANT_PATCH, Game::W_HARVEST_PATCH, true},
+        {"watering not done", 16, false, Game::W_WATER_PATCH, Game::W_HARVEST_PATCH, true},
+        // Other work keeps its place, as it does on a field, and the picking takes nothing without its job.
+        {"weeding not done", 16, true, Game::W_WEED_PATCH, Game::W_WEED_PATCH, false},
+    };
+    int x = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        scenario.season = 0;
+        scenario.areaValues[{1, Game::TC_PATCH}] = 3;
+        Patch& patch = plantPatch(x++, 2, true);
+        const Game::ContentTypeInfo* pumpkin = vegetable("pumpkin");
+        choose(patch, pumpkin);
+        finishActivities(workplaceOf(patch), c.planted);
+        if (c.watered)
+            finishEveryActivity(workplaceOf(patch));
+        if (c.leftOver == Game::W_WEED_PATCH)
+        {
+            patch.makeWeedy();
+            workplaceOf(patch)->setJob(new Game::Job(Game::W_WEED_PATCH));
+        }
+        ASSERT_EQ(jobOf(patch), c.leftOver);
+        patch.getProperties()->mAmountByQuality = {{0, 0}, {1, 0}, {2, c.planted}, {3, 0}};
+        scenario.season = 1;
+        ASSERT_NO_THROW(patch.startSeason(Game::SeasonInfo{1, 1}));
+        ASSERT_EQ(jobOf(patch), c.posted);
+        if (c.posted == Game::W_HARVEST_PATCH)
+        {
+            EXPECT_EQ(static_cast<int>(workplaceOf(patch)->getJob()->getActivities().size()), c.planted);
+        }
+        EXPECT_EQ(patch.getFitness(), 3 - (c.fitnessLost ? GameRules::getFitnessTier(pumpkin) : 0));
+    }
 }
 
 TEST_F(PatchFarm, ASummerStartWithNothingToPickRollsForWeedsBeforeThePloughing)
@@ -537,6 +699,21 @@ TEST_F(PatchFarm, SlotsLayTheirPlantsOutByTheVegetablesSizeAndDealClassesToPlant
     EXPECT_EQ(grown, (std::vector<int>{1, 2, 2, 3}));
     EXPECT_TRUE(slot.isVegGrown());
     EXPECT_TRUE(slot.hasHarvest());
+    // Only planted places take classes: the rest of the list is left for the next slot.
+    PatchSlot& half = patch.getSlot(2);
+    half.setup(carrot, false, true, 3);
+    for (int p = 0; p < half.getPlantCount(); p += 2)
+        half.showSeed(p, true);
+    std::vector<int> more = {3, 3, 3, 3};
+    half.takeClasses(more);
+    EXPECT_EQ(more, std::vector<int>{3});
+    for (int p = 0; p < half.getPlantCount(); ++p)
+    {
+        EXPECT_EQ(half.isGrown(p), p % 2 == 0) << p;
+        EXPECT_EQ(half.getPlantClass(p), p % 2 == 0 ? 3 : 0) << p;
+    }
+    half.reset();
+
     // A bad carrot shows its poor look, a big one its effect.
     for (int p = 0; p < slot.getPlantCount(); ++p)
     {

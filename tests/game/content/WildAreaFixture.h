@@ -33,6 +33,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -189,7 +190,8 @@ protected:
         Game::TileContentProperties* props = new Game::TileContentProperties;
         props->mWildVariant = variant;
         std::vector<Game::TileContentPlan*> made = manager->createPlans({at}, Game::TC_WILD, props, false);
-        EXPECT_EQ(made.size(), 1u);
+        if (made.size() != 1u)
+            throw std::logic_error("not one wild tile placed");
         return made.front();
     }
     static Game::Wild& wildOf(const Game::TileContentPlan* plan) { return static_cast<Game::Wild&>(*plan->getContent()); }

@@ -230,3 +230,29 @@ TEST_F(WildAreaFarm, StandingTreesPutTheIconAtTheirCornerAndStonesAreCarriedToTh
         EXPECT_NEAR(pick->getSpots().front()->getDirection().length(), 1.0f, 1e-4f);
     }
 }
+
+TEST_F(WildAreaFarm, AStoneBeyondTheFarmsBorderIsLiftedWhereItLiesFacingAwayFromTheBorder)
+{
+    TileContentPlan* plan = placeWild(tile(2, 0, 0), 1);
+    Wild& land = wildOf(plan);
+    hire();
+    ASSERT_FALSE(land.getStones().empty());
+    // The stone lies far out along the tile's -x, beyond every border line of the farm.
+    auto* holder = static_cast<Ogre::SceneNode*>(land.getStones()[0].model->getRootNode()->getParent());
+    ASSERT_NE(holder, nullptr);
+    const Ogre::Vector3 local(-60.0f, 0.0f, 0.0f);
+    holder->setPosition(local);
+
+    Game::Job job(Game::W_CLEAR_STONES_WILD);
+    land.prepareStoneJob(&job);
+    const Game::Activity* pick = job.getActivityByTag(100);
+    ASSERT_NE(pick, nullptr);
+    EXPECT_FLOAT_EQ(pick->getWalkDist(), 0.0f) << "no walk to a border it is already past";
+    ASSERT_EQ(pick->getSpots().size(), 1u);
+    const Ogre::Vector3 at = land.getNode()->convertLocalToWorldPosition(local);
+    EXPECT_TRUE(pick->getSpots().front()->getPosition().positionEquals(Ogre::Vector2(at.x, at.z), 1e-3f));
+    const Ogre::Vector3 away = land.getNode()->_getDerivedOrientation() * Ogre::Vector3::NEGATIVE_UNIT_X;
+    EXPECT_TRUE(pick->getSpots().front()->getDirection().positionEquals(Ogre::Vector2(away.x, away.z).normalisedCopy(),
+                                                                        1e-3f))
+        << pick->getSpots().front()->getDirection();
+}
