@@ -229,6 +229,8 @@ public:
     void cancel() override {}
 
     bool isStandingUp() const { return mStandingUp; }
+    /// Seconds until the animal stands up.
+    float getTimeLeft() const { return mTimeLeft; }
 
 private:
     float mTimeLeft;          ///< seconds

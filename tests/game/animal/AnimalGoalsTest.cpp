@@ -293,6 +293,33 @@ TEST_F(AnimalGoals, ASteeringMoveArrivesOrFailsWhenAWallHoldsItFarFromTheTarget)
     }
 }
 
+TEST_F(AnimalGoals, AMoveHeldShortOfItsTargetCountsAsArrivedWithinHalfTheRadius)
+{
+    struct Case
+    {
+        float halfRadii; ///< how far short it is held, in halves of the animal's radius
+        int expected;
+    };
+    const Case cases[] = {
+        {0.9f, Game::GS_COMPLETED},
+        {1.1f, Game::GS_FAILED},
+    };
+    for (const Case& test : cases)
+    {
+        Animal* cow = make("cow", "brown", nullptr, Ogre::Vector2::ZERO);
+        Game::GoalMove move(cow);
+        move.setTarget(Ogre::Vector2(cow->getRadius() * 0.5f * test.halfRadii, 0.0f));
+        // The animal is never stepped: the distance stays the same until the move gives up.
+        const float time = runToEnd(move, cow, 5.0f);
+        EXPECT_EQ(move.getStatus(), test.expected) << test.halfRadii;
+        EXPECT_GT(time, 0.5f) << test.halfRadii;
+        EXPECT_LT(time, 0.7f) << test.halfRadii;
+        move.cancel();
+        cow->setVisible(false);
+        mHome->forget(*cow);
+    }
+}
+
 TEST_F(AnimalGoals, ARotationTurnsTheAnimalToFaceItsTargetAndATargetUnderfootNeedsNoTurn)
 {
     Animal* cow = make("cow", "brown", nullptr, Ogre::Vector2::ZERO);

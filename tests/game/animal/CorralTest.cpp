@@ -51,6 +51,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -328,9 +329,10 @@ TEST_F(CorralFarm, WorkersRaiseTheFencePostsFirstAndTheFinishedCorralOpensItsGat
         worker->pushAssignment(assignment);
     }
 
-    // While they work, a plank is never hammered before both its posts stand, and shows how far it got.
+    // While they work, a plank is never hammered before both its posts stand, and shows how far it got:
+    // a level for each quarter of its hammering, and the whole plank once it is done.
     bool plankBeforePosts = false;
-    int highestPlankLevel = 0;
+    std::set<int> plankLevels;
     const auto watch = [&] {
         for (const auto& record : corral.getFenceTiles())
             for (const auto& part : record->getParts())
@@ -338,7 +340,7 @@ TEST_F(CorralFarm, WorkersRaiseTheFencePostsFirstAndTheFinishedCorralOpensItsGat
                 if (part->kind != CorralFencePart::PK_PLANK)
                     continue;
                 const std::string mesh = firstEntity(part->builtNode)->getMesh()->getName();
-                highestPlankLevel = std::max(highestPlankLevel, mesh.back() == 'h' ? mesh[mesh.size() - 6] - '0' : 0);
+                plankLevels.insert(mesh.back() == 'h' ? mesh[mesh.size() - 6] - '0' : 0);
                 if (part->activity && part->activity->getState() >= Game::AS_PROGRESS)
                     for (const Game::Activity* post : part->activity->getPrerequisites())
                         plankBeforePosts |= !post->isFinished();
@@ -347,7 +349,7 @@ TEST_F(CorralFarm, WorkersRaiseTheFencePostsFirstAndTheFinishedCorralOpensItsGat
     };
     ASSERT_TRUE(tickUntil(watch, 900.0f));
     EXPECT_FALSE(plankBeforePosts);
-    EXPECT_EQ(highestPlankLevel, 5);
+    EXPECT_EQ(plankLevels, (std::set<int>{1, 2, 3, 4, 5}));
 
     // Built: every part shown and done, the gates and mangers out, points earned for the fence.
     EXPECT_EQ(workplace->getJob(), nullptr);
