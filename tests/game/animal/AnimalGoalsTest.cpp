@@ -446,6 +446,45 @@ TEST_F(AnimalGoals, ARouteGoalWalksAroundTheYardToItsTargetAndSwallowsRepulsion)
     EXPECT_ASSERTION(dummyless.prepare(), "UseDummy(mpOwner)");
 }
 
+TEST_F(AnimalGoals, ARouteIsPlannedPastBodiesThatMakeWayButNotPastStandingOnes)
+{
+    // A row of bodies across the yard: the room kept round each closes every way past them.
+    mHome->buildGrid(5);
+    std::vector<Game::Dummy*> row;
+    for (int y = -5; y <= 5; ++y)
+        row.push_back(mHome->addOtherDummy(Ogre::Vector2(0.0f, float(y)), 0.5f, Game::Dummy::DRS_ON_ROUTE));
+    struct Case
+    {
+        const char* name;
+        Game::Dummy::RouteState row;    ///< of every body of the row
+        Game::Dummy::RouteState middle; ///< of the one in the middle
+        bool planned;
+    };
+    const Case cases[] = {
+        {"walking their routes", Game::Dummy::DRS_ON_ROUTE, Game::Dummy::DRS_ON_ROUTE, true},
+        {"waiting for a route", Game::Dummy::DRS_WAITING_FOR_ROUTE, Game::Dummy::DRS_WAITING_FOR_ROUTE, true},
+        {"one standing among waiting ones", Game::Dummy::DRS_WAITING_FOR_ROUTE, Game::Dummy::DRS_STANDING_FREE, true},
+        {"standing free", Game::Dummy::DRS_STANDING_FREE, Game::Dummy::DRS_STANDING_FREE, false},
+        {"workers", Game::Dummy::DRS_WORKER, Game::Dummy::DRS_WORKER, false},
+    };
+    for (const Case& test : cases)
+    {
+        for (Game::Dummy* body : row)
+            body->setRouteState(test.row);
+        row[row.size() / 2]->setRouteState(test.middle);
+        Animal* cow = make("cow", "brown", nullptr, Ogre::Vector2(-3.0f, 0.0f));
+        {
+            Game::GoalNavRoute walk(cow, Ogre::Vector2(3.0f, 0.0f));
+            EXPECT_EQ(walk.prepare(), test.planned) << test.name;
+            EXPECT_EQ(mHome->getAnimalDummy(*cow)->getRouteState(),
+                      test.planned ? Game::Dummy::DRS_ON_ROUTE : Game::Dummy::DRS_WAITING_FOR_ROUTE)
+                << test.name;
+        }
+        cow->setVisible(false);
+        mHome->forget(*cow);
+    }
+}
+
 TEST_F(AnimalGoals, ABlockedRouteGoalWaitsTenSecondsAndThenPlansAgain)
 {
     mHome->buildGrid(5);

@@ -833,6 +833,51 @@ TEST_F(CorralFarm, ABullWalkingItsCorralsRoutesKeepsItsRadiusOffTheFence)
     EXPECT_GT(travelled, 20.0f) << "the bull did not walk about";
 }
 
+TEST_F(CorralFarm, EveryGrazerOfASmallCorralWalksAboutWithinASeason)
+{
+    // Two tiles are so narrow that the room kept round the other bodies
+    // closes the walking grid between them; the animals walk all the same.
+    struct Herd
+    {
+        const char* name;
+        std::vector<const char*> typeNames;
+    };
+    const Herd herds[] = {
+        {"sheep", {"sheep_white", "sheep_black", "sheep_white", "sheep_ram"}},
+        {"horses", {"horse_bay", "horse_grey", "horse_stallion"}},
+    };
+    herdsRoam = true;
+    for (const Herd& herd : herds)
+    {
+        SCOPED_TRACE(herd.name);
+        Corral& corral = plan({{0, 0}, {1, 0}}, true);
+        for (const char* typeName : herd.typeNames)
+            ASSERT_NE(buy(corral, typeName), nullptr);
+        corral.onSeasonStarted(season(1));
+        const std::vector<Animal*> animals = herdOf(corral);
+        ASSERT_EQ(animals.size(), herd.typeNames.size());
+
+        std::vector<Ogre::Vector2> last;
+        for (const Animal* animal : animals)
+            last.push_back(animal->getPosition());
+        std::vector<float> movingSeconds(animals.size(), 0.0f);
+        tickUntil(
+            [&] {
+                for (std::size_t i = 0; i < animals.size(); ++i)
+                {
+                    if (animals[i]->getPosition() != last[i])
+                        movingSeconds[i] += kFrame;
+                    last[i] = animals[i]->getPosition();
+                }
+                return false;
+            },
+            550.0f);
+        for (std::size_t i = 0; i < animals.size(); ++i)
+            EXPECT_GT(movingSeconds[i], 10.0f) << animals[i]->getTypeName() << " " << i;
+        manager->removePlan(corral.getPlan());
+    }
+}
+
 TEST_F(CorralFarm, AHerdLivesThroughAYearInsideItsFenceAndGrowsWithinItsCapacity)
 {
     Corral& corral = plan({{0, 0}, {1, 0}, {0, 1}, {1, 1}}, true);
