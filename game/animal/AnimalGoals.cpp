@@ -658,6 +658,20 @@ bool GoalNavRoute::buildRoute()
     home.collectYardDummies(yardDummies);
     Route* route = findRouteAvoidingStatic(*routes, mpOwner->getPosition(), mTarget, yardDummies, ignored);
     if (!route)
+    {
+        // In a small yard the room kept round every other body can close the
+        // whole grid. Bodies that walk or wait for a route make way when they
+        // are met (the walk steps aside from them), so plan past them and keep
+        // clear only of those that stand: bodies standing free and workers.
+        yardDummies.erase(std::remove_if(yardDummies.begin(), yardDummies.end(),
+                                         [](const Dummy* other) {
+                                             return other->getRouteState() != Dummy::DRS_STANDING_FREE &&
+                                                    other->getRouteState() != Dummy::DRS_WORKER;
+                                         }),
+                          yardDummies.end());
+        route = findRouteAvoidingStatic(*routes, mpOwner->getPosition(), mTarget, yardDummies, ignored);
+    }
+    if (!route)
         return false;
     addSubgoal(new GoalNavRouteSimple(mpOwner, route));
     own.setRouteState(Dummy::DRS_ON_ROUTE);

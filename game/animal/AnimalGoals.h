@@ -229,6 +229,8 @@ public:
     void cancel() override {}
 
     bool isStandingUp() const { return mStandingUp; }
+    /// Seconds until the animal stands up.
+    float getTimeLeft() const { return mTimeLeft; }
 
 private:
     float mTimeLeft;          ///< seconds
@@ -258,7 +260,8 @@ private:
 };
 
 /** The animal walks to a point over its home's navigation graph, around
-    the collision dummies of its yard: it waits when another body blocks it,
+    the collision dummies of its yard (past the moving and waiting ones when
+    there is no way round them all): it waits when another body blocks it,
     steps aside when it collides with one that is moving, and plans again.
     The animal must use a dummy; the goal writes its route state and blocked
     flag (free, on a route, waiting for a route). Prepared before it is
@@ -289,7 +292,9 @@ public:
 
 private:
     Dummy& dummy() const;
-    /// A route to the target around the yard's dummies becomes the subgoal.
+    /** A route to the target around the yard's dummies becomes the subgoal;
+        when they close every way, a route around only those that stand
+        (free, or a worker's). */
     bool buildRoute();
     /// The yard's dummies that overlap the animal's own, the maintaining worker's left out.
     std::vector<Dummy*> collectColliding() const;

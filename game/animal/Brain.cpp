@@ -35,6 +35,8 @@ const float kEatSeconds = 15.0f;
 const float kEatWalkSeconds = 5.0f;
 /// Seconds a bird in a busy coop waits before it looks again.
 const float kBusyCoopWaitSeconds = 10.0f;
+/// Points of its yard a grazer tries to walk to before it idles instead.
+const int kWalkTargetTries = 4;
 
 bool isBusyHome(const Animal& animal)
 {
@@ -267,13 +269,20 @@ void GrazerBrain::activate()
     const bool busy = home && home->isBusy();
     if (!busy && QOR::randInt(0, 1) == 1)
     {
-        Ogre::Vector2 point = mpOwner->getPosition();
-        findRandomFreePosition(*mpOwner->getYard()->getBoundary(), mpOwner->getRadius(), &point);
-        std::unique_ptr<GoalNavRoute> walk(new GoalNavRoute(mpOwner, point));
-        if (walk->prepare())
-            addSubgoal(walk.release());
-        else
-            addSubgoal(new GoalIdle(mpOwner, QOR::randFloat(15.0f, 35.0f)));
+        // Another body may stand on the way to one point of a small yard
+        // but not to the next: a few are tried before the animal idles.
+        for (int i = 0; i < kWalkTargetTries; ++i)
+        {
+            Ogre::Vector2 point = mpOwner->getPosition();
+            findRandomFreePosition(*mpOwner->getYard()->getBoundary(), mpOwner->getRadius(), &point);
+            std::unique_ptr<GoalNavRoute> walk(new GoalNavRoute(mpOwner, point));
+            if (walk->prepare())
+            {
+                addSubgoal(walk.release());
+                return;
+            }
+        }
+        addSubgoal(new GoalIdle(mpOwner, QOR::randFloat(15.0f, 35.0f)));
         return;
     }
     if (mLiesDown && QOR::randInt(0, 1) == 1)

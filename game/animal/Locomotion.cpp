@@ -6,6 +6,8 @@
 
 #include <OgreSceneNode.h>
 
+#include <vector>
+
 namespace Game
 {
 
@@ -15,6 +17,32 @@ namespace
 bool IsNaN(float value)
 {
     return value != value;
+}
+
+/** True when a body of the radius may take the step: it crosses no wall's
+    margin line, leaves the polygon it stands in only back inwards, and does
+    not end nearer a wall than the radius while heading towards that wall.
+    The last catches a body already within a margin, whose margin line lies
+    behind it. */
+bool stepKeepsOffTheWalls(const Boundary& boundary, const Ogre::Vector2& place, const Ogre::Vector2& step,
+                          float radius)
+{
+    const Ogre::Vector2 end = place + step;
+    const std::vector<Ogre::Vector2>& polygon = boundary.getPolygon();
+    if (OgreUtils::isPointInPolygon(place, polygon) && !OgreUtils::isPointInPolygon(end, polygon))
+        return false;
+    for (const Wall& wall : boundary.getWalls())
+    {
+        float t;
+        Ogre::Vector2 crossing;
+        if (OgreUtils::intersectOffsetSegment(place, step, wall.from, wall.to, radius, t, crossing))
+            return false;
+        Ogre::Vector2 closest;
+        if (step.dotProduct(wall.normal) < 0.0f &&
+            OgreUtils::circleHitsSegment(end, radius, wall.from, wall.to, closest))
+            return false;
+    }
+    return true;
 }
 } // namespace
 
@@ -43,16 +71,8 @@ void Position::move(float radius, const Ogre::Vector2& step, const Boundary* bou
     QOR_ASSERT(!IsNaN(step.x));
     if (step.squaredLength() <= kMinStepSquared)
         return;
-    if (boundary)
-    {
-        for (const Wall& wall : boundary->getWalls())
-        {
-            float t;
-            Ogre::Vector2 crossing;
-            if (OgreUtils::intersectOffsetSegment(mPlace, step, wall.from, wall.to, radius, t, crossing))
-                return;
-        }
-    }
+    if (boundary && !stepKeepsOffTheWalls(*boundary, mPlace, step, radius))
+        return;
     mPlace += step;
     QOR_ASSERT(!IsNaN(mPlace.x));
 }

@@ -40,9 +40,11 @@ public:
     Ogre::Vector3 getWorldPosition(float height) const;
     void setPlace(const Ogre::Vector2& place);
     /** Moves the place by the step unless the step would bring a circle of
-        the radius through a wall of the boundary (null: no walls); such a
-        step is dropped whole, with no sliding along the wall. A step
-        shorter than kMinStepSquared allows is dropped too. */
+        the radius through a wall of the boundary (null: no walls), out of
+        its polygon, or nearer a wall than the radius while heading towards
+        it; such a step is dropped whole, with no sliding along the wall. A
+        body within a wall's margin may still step along or away from it. A
+        step shorter than kMinStepSquared allows is dropped too. */
     void move(float radius, const Ogre::Vector2& step, const Boundary* boundary);
 
 private:

@@ -293,6 +293,33 @@ TEST_F(AnimalGoals, ASteeringMoveArrivesOrFailsWhenAWallHoldsItFarFromTheTarget)
     }
 }
 
+TEST_F(AnimalGoals, AMoveHeldShortOfItsTargetCountsAsArrivedWithinHalfTheRadius)
+{
+    struct Case
+    {
+        float halfRadii; ///< how far short it is held, in halves of the animal's radius
+        int expected;
+    };
+    const Case cases[] = {
+        {0.9f, Game::GS_COMPLETED},
+        {1.1f, Game::GS_FAILED},
+    };
+    for (const Case& test : cases)
+    {
+        Animal* cow = make("cow", "brown", nullptr, Ogre::Vector2::ZERO);
+        Game::GoalMove move(cow);
+        move.setTarget(Ogre::Vector2(cow->getRadius() * 0.5f * test.halfRadii, 0.0f));
+        // The animal is never stepped: the distance stays the same until the move gives up.
+        const float time = runToEnd(move, cow, 5.0f);
+        EXPECT_EQ(move.getStatus(), test.expected) << test.halfRadii;
+        EXPECT_GT(time, 0.5f) << test.halfRadii;
+        EXPECT_LT(time, 0.7f) << test.halfRadii;
+        move.cancel();
+        cow->setVisible(false);
+        mHome->forget(*cow);
+    }
+}
+
 TEST_F(AnimalGoals, ARotationTurnsTheAnimalToFaceItsTargetAndATargetUnderfootNeedsNoTurn)
 {
     Animal* cow = make("cow", "brown", nullptr, Ogre::Vector2::ZERO);
@@ -417,6 +444,45 @@ TEST_F(AnimalGoals, ARouteGoalWalksAroundTheYardToItsTargetAndSwallowsRepulsion)
     Animal* hen = make("hen", "white", nullptr);
     Game::GoalNavRoute dummyless(hen, Ogre::Vector2::ZERO);
     EXPECT_ASSERTION(dummyless.prepare(), "UseDummy(mpOwner)");
+}
+
+TEST_F(AnimalGoals, ARouteIsPlannedPastBodiesThatMakeWayButNotPastStandingOnes)
+{
+    // A row of bodies across the yard: the room kept round each closes every way past them.
+    mHome->buildGrid(5);
+    std::vector<Game::Dummy*> row;
+    for (int y = -5; y <= 5; ++y)
+        row.push_back(mHome->addOtherDummy(Ogre::Vector2(0.0f, float(y)), 0.5f, Game::Dummy::DRS_ON_ROUTE));
+    struct Case
+    {
+        const char* name;
+        Game::Dummy::RouteState row;    ///< of every body of the row
+        Game::Dummy::RouteState middle; ///< of the one in the middle
+        bool planned;
+    };
+    const Case cases[] = {
+        {"walking their routes", Game::Dummy::DRS_ON_ROUTE, Game::Dummy::DRS_ON_ROUTE, true},
+        {"waiting for a route", Game::Dummy::DRS_WAITING_FOR_ROUTE, Game::Dummy::DRS_WAITING_FOR_ROUTE, true},
+        {"one standing among waiting ones", Game::Dummy::DRS_WAITING_FOR_ROUTE, Game::Dummy::DRS_STANDING_FREE, true},
+        {"standing free", Game::Dummy::DRS_STANDING_FREE, Game::Dummy::DRS_STANDING_FREE, false},
+        {"workers", Game::Dummy::DRS_WORKER, Game::Dummy::DRS_WORKER, false},
+    };
+    for (const Case& test : cases)
+    {
+        for (Game::Dummy* body : row)
+            body->setRouteState(test.row);
+        row[row.size() / 2]->setRouteState(test.middle);
+        Animal* cow = make("cow", "brown", nullptr, Ogre::Vector2(-3.0f, 0.0f));
+        {
+            Game::GoalNavRoute walk(cow, Ogre::Vector2(3.0f, 0.0f));
+            EXPECT_EQ(walk.prepare(), test.planned) << test.name;
+            EXPECT_EQ(mHome->getAnimalDummy(*cow)->getRouteState(),
+                      test.planned ? Game::Dummy::DRS_ON_ROUTE : Game::Dummy::DRS_WAITING_FOR_ROUTE)
+                << test.name;
+        }
+        cow->setVisible(false);
+        mHome->forget(*cow);
+    }
 }
 
 TEST_F(AnimalGoals, ABlockedRouteGoalWaitsTenSecondsAndThenPlansAgain)

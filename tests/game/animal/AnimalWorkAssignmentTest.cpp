@@ -195,10 +195,10 @@ TEST_F(CorralWorkers, AWorkerSentToACowWalksInMilksItThroughItsRefusalsAndWaitsB
         EXPECT_TRUE(watch.lockedWhileTended);
         EXPECT_EQ(watch.animalWorkers, 1);
 
-        // The gate nearest his way in swung open once, as he came near it.
+        // The gate nearest his way in swung open once, as he came within about 2.8 of it.
         EXPECT_EQ(watch.doorOpenings, 1);
-        EXPECT_GE(watch.openedAtSquared, 0.0f);
-        EXPECT_LT(watch.openedAtSquared, GoAnimalWorkAssignment::kDoorOpenSquaredDistance);
+        EXPECT_GT(watch.openedAtSquared, 7.0f);
+        EXPECT_LT(watch.openedAtSquared, 8.0f);
 
         // Back by the gate: idle in the corral, counted on its place and visiting it; the cow is free.
         GoAnimalWorkAssignment* care = careOf(worker);

@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -49,21 +51,51 @@ protected:
                                        const std::function<void(Animal*)>& setup)
     {
         std::set<std::string> chosen;
+        eachFirstChoice(species, look, setup,
+                        [&](const Game::Goal<Animal>& goal) { chosen.insert(goal.getName()); });
+        return chosen;
+    }
+    /// Shows each first choice to the looker, over the same run of draws.
+    void eachFirstChoice(const std::string& species, const std::string& look,
+                         const std::function<void(Animal*)>& setup,
+                         const std::function<void(const Game::Goal<Animal>&)>& looker)
+    {
         for (std::uint32_t seed = 1; seed <= 40; ++seed)
         {
             Animal* animal = make(species, look, brainFor(species));
             setup(animal);
             QOR::seedRandom(seed);
             animal->getBrain()->process(kFrame);
-            chosen.insert(frontOf(*animal->getBrain()));
+            if (const Game::Goal<Animal>* front = animal->getBrain()->getFrontSubgoal())
+                looker(*front);
             mHome->maintained = nullptr;
             mHome->forget(*animal);
             mYard->removeAnimal(animal);
             delete animal;
         }
-        return chosen;
     }
 };
+
+/// A goal that stands in for a brain's answer to repulsion: it counts the repulsion telegrams it hears.
+struct RepulsionEar : public Game::GoalIdle
+{
+    using GoalIdle::GoalIdle;
+    bool handleMessage(const Game::Telegram& telegram) override
+    {
+        heard += telegram == Game::kClosestRepulsionChangeTelegram;
+        return true;
+    }
+    int heard = 0;
+};
+
+Game::Affector* repulsorAt(const Ogre::Vector2& at)
+{
+    auto* repulsor = new Game::Affector;
+    repulsor->setKind(Game::Affector::AK_REPULSOR);
+    repulsor->setRadius(10.0f);
+    repulsor->setPosition(at);
+    return repulsor;
+}
 
 TEST_F(Brains, EachSpeciesChoosesItsGoalsByItsSituation)
 {
@@ -113,6 +145,53 @@ TEST_F(Brains, EachSpeciesChoosesItsGoalsByItsSituation)
     mHome->buildGrid(5);
     for (const Case& test : cases)
         EXPECT_EQ(firstChoices(test.species, test.look, test.setup), test.goals) << test.situation;
+}
+
+TEST_F(Brains, IdlingAndLyingLastAsLongAsTheSpeciesDrawsThem)
+{
+    AnimalTest::ServicedHome* home = mHome.get();
+    const auto busy = [home](Animal*) { home->setBusy(true); };
+    const auto noPlace = [home](Animal*) {
+        home->setBusy(false);
+        home->setFreeCoopPlaces(0);
+    };
+    struct Case
+    {
+        std::string species;
+        std::string look;
+        std::function<void(Animal*)> setup;
+        std::string goal;
+        float shortest, longest; ///< seconds the brain draws from
+    };
+    const Case cases[] = {
+        {"cow", "brown", busy, "GoalLying", 15.0f, 45.0f},
+        {"cow", "brown", busy, "GoalIdle", 15.0f, 35.0f},
+        {"sheep", "white", busy, "GoalLying", 15.0f, 45.0f},
+        {"horse", "bay", busy, "GoalIdle", 15.0f, 35.0f},
+        {"hen", "white", noPlace, "GoalIdle", 5.0f, 15.0f},
+    };
+    for (const Case& test : cases)
+    {
+        std::vector<float> seconds;
+        eachFirstChoice(test.species, test.look, test.setup, [&](const Game::Goal<Animal>& goal) {
+            if (goal.getName() != test.goal)
+                return;
+            // The first frame has already run off the goal's time.
+            if (const auto* lying = dynamic_cast<const Game::GoalLying*>(&goal))
+                seconds.push_back(lying->getTimeLeft() + kFrame);
+            else if (const auto* idle = dynamic_cast<const Game::GoalIdle*>(&goal))
+                seconds.push_back(idle->getTimeLeft() + kFrame);
+        });
+        const std::string name = test.species + " " + test.goal;
+        ASSERT_GE(seconds.size(), 10u) << name;
+        const auto range = std::minmax_element(seconds.begin(), seconds.end());
+        EXPECT_GE(*range.first, test.shortest - 1e-3f) << name;
+        EXPECT_LE(*range.second, test.longest + 1e-3f) << name;
+        // The draws reach into both ends of the span.
+        const float quarter = (test.longest - test.shortest) / 4.0f;
+        EXPECT_LT(*range.first, test.shortest + quarter) << name;
+        EXPECT_GT(*range.second, test.longest - quarter) << name;
+    }
 }
 
 TEST_F(Brains, BrainsSetTheirSpeciesSteeringWhenTheyChoose)
@@ -330,18 +409,8 @@ TEST_F(Brains, ACowHearsRepulsionChangesRateLimitedAndASheepNever)
         animal->getAffectorProcessor().addAffector(&first, animal->getPosition(), nullptr, animal->getId());
 
     // A grazer's repulsion goal would be the brain's answer; count the telegrams its goal hears.
-    struct Listener : public Game::GoalIdle
-    {
-        using GoalIdle::GoalIdle;
-        bool handleMessage(const Game::Telegram& telegram) override
-        {
-            heard += telegram == Game::kClosestRepulsionChangeTelegram;
-            return true;
-        }
-        int heard = 0;
-    };
-    Listener* cowEar = new Listener(cow, 100.0f);
-    Listener* sheepEar = new Listener(sheep, 100.0f);
+    RepulsionEar* cowEar = new RepulsionEar(cow, 100.0f);
+    RepulsionEar* sheepEar = new RepulsionEar(sheep, 100.0f);
     cow->getBrain()->addSubgoal(cowEar);
     sheep->getBrain()->addSubgoal(sheepEar);
 
@@ -367,6 +436,41 @@ TEST_F(Brains, ACowHearsRepulsionChangesRateLimitedAndASheepNever)
     EXPECT_EQ(sheepEar->heard, 0);
     for (Animal* animal : {cow, sheep})
         animal->getAffectorProcessor().clear();
+}
+
+TEST_F(Brains, ACowPassesANewRepulsorOnSoonerThanTheSameOneAgain)
+{
+    Animal* cow = make("cow", "brown", new Game::CowBrain);
+    std::unique_ptr<Game::Affector> far(repulsorAt(Ogre::Vector2(4.0f, 0.0f)));
+    std::unique_ptr<Game::Affector> near(repulsorAt(Ogre::Vector2(0.5f, 0.0f)));
+    Game::AffectorProcessor& processor = cow->getAffectorProcessor();
+    processor.addAffector(far.get(), cow->getPosition(), nullptr, cow->getId());
+    RepulsionEar* ear = new RepulsionEar(cow, 1.0e6f);
+    cow->getBrain()->addSubgoal(ear);
+
+    // 2.6 s after a change was passed on: past the first limit (at most 2.5 s)
+    // but often within the second (up to 6.25 s), which holds back the same repulsor only.
+    int sameHeldBack = 0;
+    for (int round = 0; round < 24; ++round)
+    {
+        live(7.0f);
+        cow->getBrain()->onClosestRepulsionChanged();
+        const bool same = round % 2 == 0;
+        if (!same && processor.isInAffector(near.get()))
+            processor.removeAffector(near.get(), cow->getPosition(), nullptr, cow->getId());
+        else if (!same)
+            processor.addAffector(near.get(), cow->getPosition(), nullptr, cow->getId());
+        live(2.6f);
+        const int before = ear->heard;
+        cow->getBrain()->onClosestRepulsionChanged();
+        if (same)
+            sameHeldBack += ear->heard == before ? 1 : 0;
+        else
+            EXPECT_EQ(ear->heard, before + 1) << "a new repulsor in round " << round;
+    }
+    EXPECT_GT(sameHeldBack, 0) << "the same repulsor again is held back at times";
+    EXPECT_LT(sameHeldBack, 12) << "and passed on at others";
+    processor.clear();
 }
 
 TEST_F(Brains, TheDebugLabelShowsTheChicksFrontGoalAndTheDistanceLeftOfEveryMove)

@@ -4,6 +4,7 @@
 #include "game/animal/MaintenanceGoals.h"
 #include "game/core/OgreUtils.h"
 #include "game/work/WorkerAssignment.h"
+#include "qor/QorRandom.h"
 #include "tests/game/animal/MindsFixture.h"
 #include "tests/support/AssertCapture.h"
 
@@ -11,7 +12,9 @@
 
 #include <OgreSceneNode.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -112,6 +115,60 @@ TEST_F(CoopGoals, TheCockFliesOntoTheRoofFromTheFenceWithoutTakingAPlace)
     EXPECT_LT(time, 20.0f);
 }
 
+TEST_F(CoopGoals, BirdsStayInOrOnTheCoopAsLongAsTheirKindDrawsIt)
+{
+    struct Case
+    {
+        const char* look;
+        bool flies;              ///< onto the roof rather than into the coop
+        float shortest, longest; ///< seconds of the stay
+    };
+    const Case cases[] = {
+        {"white", false, 10.0f, 60.0f},
+        {"cock", true, 5.0f, 10.0f},
+    };
+    for (const Case& test : cases)
+    {
+        std::vector<float> stays;
+        for (std::uint32_t seed = 1; seed <= 12; ++seed)
+        {
+            QOR::seedRandom(seed);
+            mHome->setFreeCoopPlaces(1);
+            Animal* bird = make("hen", test.look, new Game::HenBrain, Ogre::Vector2(-1.0f, 1.0f));
+            Game::HenBrain* brain = henBrainOf(bird);
+            const std::string goal = test.flies ? "FlyOnCoop" : "GoalGoToCoop";
+            if (test.flies)
+                brain->addSubgoal(new Game::FlyOnCoop(bird));
+            else
+                brain->addSubgoal(new Game::GoalGoToCoop(bird));
+            float time = 0.0f;
+            while (!brain->isInCoop() && time < 20.0f)
+            {
+                live(kFrame);
+                time += kFrame;
+            }
+            ASSERT_TRUE(brain->isInCoop()) << test.look;
+            // Settled: the stay lasts until the goal ends and the bird sets out again.
+            float stay = 0.0f;
+            while (frontOf(*brain) == goal && stay < 100.0f)
+            {
+                live(kFrame);
+                stay += kFrame;
+            }
+            stays.push_back(stay);
+            mHome->forget(*bird);
+            mYard->removeAnimal(bird);
+            delete bird;
+        }
+        const auto range = std::minmax_element(stays.begin(), stays.end());
+        EXPECT_GE(*range.first, test.shortest) << test.look;
+        EXPECT_LE(*range.second, test.longest + 2.0f * kFrame) << test.look;
+        const float quarter = (test.longest - test.shortest) / 4.0f;
+        EXPECT_LT(*range.first, test.shortest + quarter) << test.look;
+        EXPECT_GT(*range.second, test.longest - quarter) << test.look;
+    }
+}
+
 TEST_F(CoopGoals, CoopGoalsNeedAHenBrainAndAHomeThatIsACoop)
 {
     Animal* fish = make("fish", "general", new Game::StupidBrain);
@@ -207,6 +264,7 @@ TEST_F(CoopGoals, ARefusingCowEscapesAfterItsRefusalTimeAndTheWorkerHearsTheEnd)
     {
         std::string name;
         Ogre::Vector2 at;       ///< the cow faces +z from here
+        Ogre::Vector2 worker;   ///< where the worker stands, from the cow
         bool keepGoals;         ///< the maintenance finished with its goals kept
         float refusal;
         float escape;
@@ -217,10 +275,12 @@ TEST_F(CoopGoals, ARefusingCowEscapesAfterItsRefusalTimeAndTheWorkerHearsTheEnd)
     };
     const Case cases[] = {
         // Refuses (1 s cycles) until the first animation end after 3 s, then escapes for 2 s.
-        {"escapes", Ogre::Vector2(0.0f, -3.0f), false, 3.0f, 2.0f, 4.9f, 5.5f, 1, 1},
-        {"finished, goals kept", Ogre::Vector2(0.0f, -3.0f), true, 3.0f, 2.0f, 4.9f, 5.5f, 1, 0},
+        {"escapes", {0.0f, -3.0f}, {-1.5f, 0.0f}, false, 3.0f, 2.0f, 4.9f, 5.5f, 1, 1},
+        {"finished, goals kept", {0.0f, -3.0f}, {-1.5f, 0.0f}, true, 3.0f, 2.0f, 4.9f, 5.5f, 1, 0},
+        // A worker standing on the cow's own spot gives no direction away from him: it escapes ahead all the same.
+        {"the worker on its spot", {0.0f, -3.0f}, {0.0f, 0.0f}, false, 3.0f, 2.0f, 4.9f, 5.5f, 1, 1},
         // Facing the fence: no way to escape, so it refuses 2 s more instead.
-        {"cornered", Ogre::Vector2(0.0f, 4.0f), false, 3.0f, 2.0f, 4.9f, 5.5f, 0, 1},
+        {"cornered", {0.0f, 4.0f}, {-1.5f, 0.0f}, false, 3.0f, 2.0f, 4.9f, 5.5f, 0, 1},
     };
     mHome->buildGrid(5);
     for (const Case& test : cases)
@@ -228,7 +288,7 @@ TEST_F(CoopGoals, ARefusingCowEscapesAfterItsRefusalTimeAndTheWorkerHearsTheEnd)
         Animal* cow = make("cow", "brown", nullptr, test.at);
         cow->getNode()->setOrientation(OgreUtils::getHeadingQuaternion(Ogre::Vector2(0.0f, 1.0f)));
         CountingVisitor visitor;
-        visitor.workerPosition = test.at + Ogre::Vector2(-1.5f, 0.0f);
+        visitor.workerPosition = test.at + test.worker;
         {
             Game::GoalFailedMaintain refusal(cow, &visitor, test.refusal, test.escape);
             if (test.keepGoals)

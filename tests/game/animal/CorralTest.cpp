@@ -51,6 +51,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -328,9 +329,10 @@ TEST_F(CorralFarm, WorkersRaiseTheFencePostsFirstAndTheFinishedCorralOpensItsGat
         worker->pushAssignment(assignment);
     }
 
-    // While they work, a plank is never hammered before both its posts stand, and shows how far it got.
+    // While they work, a plank is never hammered before both its posts stand, and shows how far it got:
+    // a level for each quarter of its hammering, and the whole plank once it is done.
     bool plankBeforePosts = false;
-    int highestPlankLevel = 0;
+    std::set<int> plankLevels;
     const auto watch = [&] {
         for (const auto& record : corral.getFenceTiles())
             for (const auto& part : record->getParts())
@@ -338,7 +340,7 @@ TEST_F(CorralFarm, WorkersRaiseTheFencePostsFirstAndTheFinishedCorralOpensItsGat
                 if (part->kind != CorralFencePart::PK_PLANK)
                     continue;
                 const std::string mesh = firstEntity(part->builtNode)->getMesh()->getName();
-                highestPlankLevel = std::max(highestPlankLevel, mesh.back() == 'h' ? mesh[mesh.size() - 6] - '0' : 0);
+                plankLevels.insert(mesh.back() == 'h' ? mesh[mesh.size() - 6] - '0' : 0);
                 if (part->activity && part->activity->getState() >= Game::AS_PROGRESS)
                     for (const Game::Activity* post : part->activity->getPrerequisites())
                         plankBeforePosts |= !post->isFinished();
@@ -347,7 +349,7 @@ TEST_F(CorralFarm, WorkersRaiseTheFencePostsFirstAndTheFinishedCorralOpensItsGat
     };
     ASSERT_TRUE(tickUntil(watch, 900.0f));
     EXPECT_FALSE(plankBeforePosts);
-    EXPECT_EQ(highestPlankLevel, 5);
+    EXPECT_EQ(plankLevels, (std::set<int>{1, 2, 3, 4, 5}));
 
     // Built: every part shown and done, the gates and mangers out, points earned for the fence.
     EXPECT_EQ(workplace->getJob(), nullptr);
@@ -829,6 +831,51 @@ TEST_F(CorralFarm, ABullWalkingItsCorralsRoutesKeepsItsRadiusOffTheFence)
         600.0f);
     EXPECT_GE(nearest, bull->getRadius() - 1e-3f);
     EXPECT_GT(travelled, 20.0f) << "the bull did not walk about";
+}
+
+TEST_F(CorralFarm, EveryGrazerOfASmallCorralWalksAboutWithinASeason)
+{
+    // Two tiles are so narrow that the room kept round the other bodies
+    // closes the walking grid between them; the animals walk all the same.
+    struct Herd
+    {
+        const char* name;
+        std::vector<const char*> typeNames;
+    };
+    const Herd herds[] = {
+        {"sheep", {"sheep_white", "sheep_black", "sheep_white", "sheep_ram"}},
+        {"horses", {"horse_bay", "horse_grey", "horse_stallion"}},
+    };
+    herdsRoam = true;
+    for (const Herd& herd : herds)
+    {
+        SCOPED_TRACE(herd.name);
+        Corral& corral = plan({{0, 0}, {1, 0}}, true);
+        for (const char* typeName : herd.typeNames)
+            ASSERT_NE(buy(corral, typeName), nullptr);
+        corral.onSeasonStarted(season(1));
+        const std::vector<Animal*> animals = herdOf(corral);
+        ASSERT_EQ(animals.size(), herd.typeNames.size());
+
+        std::vector<Ogre::Vector2> last;
+        for (const Animal* animal : animals)
+            last.push_back(animal->getPosition());
+        std::vector<float> movingSeconds(animals.size(), 0.0f);
+        tickUntil(
+            [&] {
+                for (std::size_t i = 0; i < animals.size(); ++i)
+                {
+                    if (animals[i]->getPosition() != last[i])
+                        movingSeconds[i] += kFrame;
+                    last[i] = animals[i]->getPosition();
+                }
+                return false;
+            },
+            550.0f);
+        for (std::size_t i = 0; i < animals.size(); ++i)
+            EXPECT_GT(movingSeconds[i], 10.0f) << animals[i]->getTypeName() << " " << i;
+        manager->removePlan(corral.getPlan());
+    }
 }
 
 TEST_F(CorralFarm, AHerdLivesThroughAYearInsideItsFenceAndGrowsWithinItsCapacity)

@@ -1,10 +1,14 @@
 #include "game/animal/Boundary.h"
 #include "game/animal/Locomotion.h"
+#include "game/core/OgreUtils.h"
 #include "tests/game/animal/SteeringFixture.h"
 #include "tests/support/AssertCapture.h"
 
 #include <OgreSceneNode.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
 
 using namespace Game;
 using AnimalTest::henPhysics;
@@ -130,6 +134,56 @@ TEST_F(LocomotionTest, AStepIntoTheWallsMarginIsDroppedWhole)
     body.getVelocity().set(Ogre::Vector2(-1.0f, 0.0f));
     body.update(Ogre::Vector2::ZERO, 0.1f, &yard);
     EXPECT_NEAR(body.getPosition().x, stop.x - 0.1f, 1e-5f);
+}
+
+TEST_F(LocomotionTest, ABodyWithinAWallsMarginNeverGetsNearerItButMayStepAlongOrAway)
+{
+    // A yard 10 wide; the body's radius is 0.3, so each of these starts lies
+    // within a wall's margin, already past the line the body keeps to.
+    Boundary yard;
+    buildBoundaryAroundPoints(&yard, AnimalTest::squareCorners(5.0f), Ogre::Quaternion::IDENTITY, 0.0f);
+    const auto nearestWall = [&](const Ogre::Vector2& at) {
+        float nearest = std::numeric_limits<float>::max();
+        for (const Wall& wall : yard.getWalls())
+        {
+            float t;
+            Ogre::Vector2 closest;
+            OgreUtils::closestPointOnSegment(at, wall.from, wall.to, t, closest);
+            nearest = std::min(nearest, at.distance(closest));
+        }
+        return nearest;
+    };
+    struct Case
+    {
+        const char* name;
+        Ogre::Vector2 start;
+        Ogre::Vector2 push; ///< the direction of the constant force and of the first velocity
+        float dt;
+        bool moves;
+    };
+    const Case cases[] = {
+        {"pushed into the wall", {4.9f, 0.0f}, {1.0f, 0.0f}, 0.1f, false},
+        {"one long step over the wall", {4.9f, 0.0f}, {1.0f, 0.0f}, 1.0f, false},
+        {"pushed into the corner", {4.85f, 4.85f}, Ogre::Vector2(1.0f, 1.0f).normalisedCopy(), 0.1f, false},
+        {"on the margin's line", {4.7f, 0.0f}, {1.0f, 0.0f}, 0.1f, false},
+        {"along the wall", {4.9f, 0.0f}, {0.0f, 1.0f}, 0.1f, true},
+        {"away from the wall", {4.9f, 0.0f}, {-1.0f, 0.0f}, 0.1f, true},
+    };
+    for (const Case& c : cases)
+    {
+        Locomotion body(henPhysics(), 1, mpNode);
+        body.setPosition2D(c.start);
+        body.getVelocity().set(c.push * henPhysics().maxSpeed);
+        const float startGap = nearestWall(c.start);
+        for (int i = 0; i < 50; ++i)
+        {
+            body.update(c.push, c.dt, &yard);
+            ASSERT_TRUE(OgreUtils::isPointInPolygon(body.getPosition(), yard.getPolygon()))
+                << c.name << " left the yard at " << body.getPosition();
+            ASSERT_GE(nearestWall(body.getPosition()), startGap - 1e-5f) << c.name << " at " << body.getPosition();
+        }
+        EXPECT_EQ(body.getPosition() != c.start, c.moves) << c.name << " at " << body.getPosition();
+    }
 }
 
 TEST_F(LocomotionTest, TooShortAStepIsDropped)
