@@ -86,7 +86,9 @@ public:
 
     /** The most recent profile of the manager made active, or a new one
         named kFirstProfileName when there is none; a profile without a
-        recent scenario gets kFirstScenarioId. */
+        recent scenario gets kFirstScenarioId, and so does one whose recent
+        scenario is neither custom nor in the design database (logged as a
+        warning naming the database and the profile). */
     static Profile& activatePlayer(ProfileManager& profiles);
 
 protected:

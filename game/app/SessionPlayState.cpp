@@ -100,7 +100,7 @@ void SessionPlayState::setUpFarm()
     QOR_ASSERT(mpProfile);
     mFarmUp = true;
     mpServices->createInterface();
-    const ScenarioProgress& progress = requireRecentProgress(*mpProfile);
+    ScenarioProgress& progress = requireRecentProgress(*mpProfile);
     const int scenarioId = progress.mScenarioId;
     mScenarioId = scenarioId;
     mpServices->buildFarm(*mpProfile, scenarioId);
@@ -117,7 +117,7 @@ void SessionPlayState::setUpFarm()
                             "The saved farm of scenario " + std::to_string(scenarioId) +
                                 " can't be loaded; it is dropped and the scenario starts afresh: " + e.what(),
                             QOR::LL_WARNING);
-            mpProfile->dropRecentSave();
+            dropBrokenSave(progress);
             tearDown();
             setUpFarm();
             return;
@@ -131,6 +131,24 @@ void SessionPlayState::setUpFarm()
     mpServices->setIdleWorkDelay(idleWorkDelayFor(scenarioId));
     mAccumulator.clear();
     QOR::logMessage(QOR::classChannel<SessionPlayState>(), "Building complete. Entering loop...", QOR::LL_REPORT);
+}
+
+void SessionPlayState::dropBrokenSave(ScenarioProgress& progress)
+{
+    try
+    {
+        mpProfile->dropRecentSave();
+    }
+    catch (const QOR::Exception& e)
+    {
+        // The database keeps the broken save until a later save replaces it or a later start drops it;
+        // this session plays on a fresh farm all the same.
+        QOR::logMessage(QOR::classChannel<SessionPlayState>(),
+                        "The saved farm of scenario " + std::to_string(progress.mScenarioId) +
+                            " can't be dropped from " + mpProfile->getOwner().getPath() + ": " + e.what(),
+                        QOR::LL_WARNING);
+        progress.mHasSave = false;
+    }
 }
 
 void SessionPlayState::update(float dt)

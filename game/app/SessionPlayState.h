@@ -128,6 +128,10 @@ public:
 private:
     /// Waits for the profile's save, then tears the farm down.
     void tearDown();
+    /** Drops the recent scenario's save that did not load. When the
+        database refuses, the record forgets it all the same (logged), so
+        that the set-up starts the farm afresh instead of reading it again. */
+    void dropBrokenSave(ScenarioProgress& progress);
     void handleExitRequest(int request);
 
     std::unique_ptr<PlayServices> mpServices; ///< the farm, the interface and the engine

@@ -269,6 +269,24 @@ TEST_F(PlayStateTest, ASaveThatDoesNotLoadIsDroppedAndTheFarmBuiltAfresh)
                             "is dropped and the scenario starts afresh: farm.sav: area 9 is not in the scenario"));
 }
 
+TEST_F(PlayStateTest, ASaveThatDoesNotLoadNorDropStillGivesAFreshFarm)
+{
+    giveSave(3);
+    mpServices->failLoad = true;
+    // The database takes no change of a progress row any more.
+    ProfileTest::runSql(mDbPath, "CREATE TRIGGER frozen BEFORE UPDATE ON progress "
+                                 "BEGIN SELECT RAISE(ABORT, 'progress is frozen'); END;");
+    enterPlay();
+
+    const std::string load = "loadFarm " + std::to_string(mpPlayer->getId()) + " 3";
+    EXPECT_EQ(calls, Calls({"createInterface", "buildFarm Ann 3", load, "tearDown", "createInterface",
+                            "buildFarm Ann 3", "startUpFarm", "startSession"}));
+    EXPECT_FALSE(mpPlayer->findProgress(3)->mHasSave);
+    EXPECT_EQ(savedFarms(), std::vector<std::string>({"3|1"})) << "the broken save stays in the database";
+    EXPECT_TRUE(logContains("[warning] class Game::SessionPlayState: The saved farm of scenario 3 can't be dropped "
+                            "from " + mDbPath + ": progress is frozen"));
+}
+
 TEST_F(PlayStateTest, TheFirstScenarioLetsIdleWorkersWaitLonger)
 {
     const std::pair<int, float> cases[] = {{1, 60.0f}, {2, 3.0f}, {101, 3.0f}};
@@ -444,6 +462,38 @@ TEST_F(SessionRunTest, PlaysTheMostRecentProfileOrAFirstOne)
     // A profile whose scenario has ended starts the first one again.
     again.finishScenario(100, true, false, false);
     EXPECT_EQ(Game::SessionRun::activatePlayer(connect()).getRecentScenarioId(), 1);
+}
+
+TEST_F(SessionRunTest, AProfileWhoseRecentScenarioIsNoScenarioStartsAsOnAFirstStart)
+{
+    struct Case
+    {
+        int recent;     ///< the profile row's recent scenario
+        int played;     ///< what the player plays
+        bool warned;    ///< the start is logged as a warning
+    };
+    const Case cases[] = {
+        {11, 1, true},   // beyond the design database's scenarios
+        {99, 1, true},   // the last id below the custom ones
+        {10, 10, false}, // the design database's last scenario
+        {101, 101, false},
+        {150, 150, false}, // every id from 100 on is built as a custom scenario
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.recent);
+        connect();
+        ProfileTest::runSql(mDbPath, "DELETE FROM profiles; DELETE FROM progress; "
+                                     "INSERT INTO profiles (name, rank_points, id_rank, id_scenario, last_session) "
+                                     "VALUES ('Ann', 0, 1, " + std::to_string(c.recent) + ", 1)");
+        Game::Profile& player = Game::SessionRun::activatePlayer(connect());
+        EXPECT_EQ(player.getName(), "Ann");
+        EXPECT_EQ(player.getRecentScenarioId(), c.played);
+        EXPECT_EQ(logContains("[warning] class Game::SessionRun: " + mDbPath + ": the recent scenario " +
+                              std::to_string(c.recent) + " of profile \"Ann\" is not a scenario of the game; the "
+                              "profile starts as on a first start, with scenario 1"),
+                  c.warned);
+    }
 }
 
 } // namespace
