@@ -107,6 +107,8 @@ Profile& SessionRun::activatePlayer(ProfileManager& profiles)
 void SessionRun::startPlay(std::unique_ptr<SessionPlayStateParams> params)
 {
     AppRoot& root = AppRoot::single();
+    // Playbacks that were killed left their database copies behind.
+    PlaybackDatabase::removeStaleFolders();
     std::string profilesPath = root.getUserPath(params->mProfileDbName);
     if (!params->mReplayName.empty() && !params->mRecord)
     {

@@ -92,9 +92,10 @@ public:
     static Profile& activatePlayer(ProfileManager& profiles);
 
 protected:
-    /** Opens the profile database (relative to the user folder; for a
-        replay played back, a private copy of it), registers the play state,
-        activates the player and enters play. */
+    /** Removes the database copies that killed playbacks left, opens the
+        profile database (relative to the user folder; for a replay played
+        back, a private copy of it), registers the play state, activates the
+        player and enters play. */
     void startPlay(std::unique_ptr<SessionPlayStateParams> params);
 
 private:

@@ -7,6 +7,7 @@
 #include "game/core/GameplayHub.h"
 #include "game/present/Occlusion.h"
 #include "tests/game/play/ProfileFixture.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/OgreTestEnv.h"
 #include "tests/support/XDisplayTools.h"
@@ -583,13 +584,21 @@ TEST(GameStart, TheQuickRunPlaysAReplayAndEndsWithIt)
         const std::string runLog = folder.userFile("Run.log");
         const std::string temporary = folder.root() + "/tmp";
         fs::create_directory(temporary);
+        // A playback killed before left its database copy.
+        const std::string stale =
+            temporary + "/orvalen-replay-" + std::to_string(OrvalenTest::endedProcessId()) + "-5eed";
+        fs::create_directory(stale);
+        std::ofstream((stale + "/farm.db").c_str()) << "a copy";
         GameProcess game(folder, {"quick", "farm.db", "spring"}, {"TMPDIR=" + temporary});
         EXPECT_EQ(game.waitForExit(kStartSeconds), c.exitCode) << failureText(game, runLog);
         EXPECT_TRUE(contains(readFile(runLog), c.logLine)) << failureText(game, runLog);
         // Without a stored database the replay played on a new one of its
-        // own, which went with the run, however it ended.
+        // own, which went with the run, however it ended; the killed one's
+        // went at the start.
         EXPECT_FALSE(fs::exists(folder.userFile("replays/spring-farm.db")));
         EXPECT_TRUE(fs::is_empty(temporary));
+        EXPECT_TRUE(contains(readFile(runLog), "Removed the database copy of an ended playback: " + stale))
+            << failureText(game, runLog);
     }
 }
 
