@@ -91,6 +91,7 @@ void SessionPlayState::setUpReplay()
     ProfileManager* profiles = getOwner() ? getOwner()->getProfileManager() : nullptr;
     const Profile* profile = profiles ? profiles->getActiveProfile() : nullptr;
     mpServices->recordReplay(pParams->mReplayName, pParams->mProfileDbName, profile ? profile->getId() : 0);
+    mRecording = true;
 }
 
 void SessionPlayState::setUpFarm()
@@ -184,6 +185,20 @@ void SessionPlayState::handleExitRequest(int request)
 
 void SessionPlayState::leave()
 {
+    if (mRecording)
+    {
+        mRecording = false;
+        try
+        {
+            mpServices->finishRecording();
+        }
+        catch (const QOR::Exception& e)
+        {
+            // Leaving goes on: the game ends or goes on without the replay.
+            QOR::logMessage(QOR::classChannel<SessionPlayState>(), std::string("The replay is lost: ") + e.what(),
+                            QOR::LL_WARNING);
+        }
+    }
     if (mFarmUp)
         tearDown();
 }

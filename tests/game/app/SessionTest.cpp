@@ -135,6 +135,12 @@ public:
     {
         mCalls.push_back("recordReplay " + name + " " + db + " " + std::to_string(profileId));
     }
+    void finishRecording() override
+    {
+        mCalls.push_back("finishRecording");
+        if (failFinish)
+            QOR_THROW("Can't write the replay replays/spring: the disk is full");
+    }
     void createInterface() override { mCalls.push_back("createInterface"); }
     void buildFarm(Game::Profile& profile, int scenarioId) override
     {
@@ -172,6 +178,7 @@ public:
     }
 
     bool failLoad = false;
+    bool failFinish = false;
     bool fastForward = false;
     int exitRequest = 0;
     int steps = 0;
@@ -434,6 +441,39 @@ TEST_F(PlayStateTest, ReplaysArePlayedOrRecordedUnderPlainNamesOnly)
         EXPECT_EQ(calls, Calls()) << r.replay << " " << r.database;
         mSession.leaveCurrentState();
     }
+}
+
+TEST_F(PlayStateTest, ARecordedReplayIsWrittenOnceWhenPlayIsLeft)
+{
+    mpPlayer->setRecentScenarioId(1);
+    for (const bool fail : {false, true})
+    {
+        SCOPED_TRACE(fail ? "the replay can't be written" : "the replay is written");
+        calls.clear();
+        mpServices->failFinish = fail;
+        std::unique_ptr<Game::SessionPlayStateParams> record(new Game::SessionPlayStateParams);
+        record->mReplayName = "spring";
+        record->mProfileDbName = "profiles.db";
+        record->mRecord = true;
+        enterPlay(std::move(record));
+        calls.clear();
+        // A restart goes on with the same recording.
+        mpServices->exitRequest = 2;
+        mSession.update(0.01f);
+        mSession.leaveCurrentState();
+        // Written once, before the farm goes; the farm goes also when it can't be written.
+        EXPECT_EQ(calls, Calls({"updateFrame 0.010000 0.010000", "tearDown", "createInterface", "buildFarm Ann 1",
+                                "startUpFarm", "startSession", "finishRecording", "tearDown"}));
+        EXPECT_EQ(logContains("[warning] class Game::SessionPlayState: The replay is lost: Can't write the replay "
+                              "replays/spring: the disk is full"),
+                  fail);
+    }
+
+    // Play without a recording writes none.
+    calls.clear();
+    enterPlay();
+    mSession.leaveCurrentState();
+    EXPECT_EQ(calls, Calls({"createInterface", "buildFarm Ann 1", "startUpFarm", "startSession", "tearDown"}));
 }
 
 class SessionRunTest : public ProfileTest::ProfileFixture
