@@ -20,6 +20,7 @@
 #include "gui/GuiPlatformOgre.h"
 #include "gui/TextUtils.h"
 #include "qor/QorException.h"
+#include "qor/QorLog.h"
 
 #include <OgreSceneManager.h>
 #include <OgreViewport.h>
@@ -64,6 +65,15 @@ void EnginePlayServices::recordReplay(const std::string& name, const std::string
     if (error)
         QOR_THROW("Can't copy the profile database " + source + " to " + target + ": " + error.message());
     replay->startRecording();
+}
+
+void EnginePlayServices::finishRecording()
+{
+    ReplayManager* replay = mRoot.getReplayManager();
+    if (!replay || !replay->isRecording())
+        return;
+    const std::string path = replay->finishRecording();
+    QOR::logMessage(QOR::classChannel<EnginePlayServices>(), "Replay recorded: " + path, QOR::LL_REPORT);
 }
 
 void EnginePlayServices::createInterface()

@@ -41,6 +41,7 @@ public:
 
     void loadReplay(const std::string& name) override;
     void recordReplay(const std::string& name, const std::string& profileDbName, int profileId) override;
+    void finishRecording() override;
     void createInterface() override;
     void buildFarm(Profile& profile, int scenarioId) override;
     /// A progress row without a saved farm throws too: the farm would be left half made.

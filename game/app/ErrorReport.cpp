@@ -60,6 +60,13 @@ Desktop::WindowHandle gameWindow()
     return root ? root->getWindowHandle() : 0;
 }
 
+/// The user folder whose logs go with a report.
+std::string reportedUserPath()
+{
+    std::lock_guard<std::mutex> lock(gSettingsMutex);
+    return gUserPath;
+}
+
 /// The assertion report: the text was logged; the player is told, then the report goes out.
 void reportFailedAssertion(const std::string& text)
 {
@@ -135,6 +142,15 @@ std::string reportOutcomeText(bool sent, const std::string& supportAddress)
            supportAddress + " so they could prepare update soon!";
 }
 
+std::string errorOutcomeText(const std::string& error, bool sent, const std::string& supportAddress)
+{
+    if (!sent)
+        return error + "\n\nThe game had to stop. It was not possible to send a report to the developers... No "
+                       "connection? Firewall?";
+    return error + "\n\nThe game had to stop. A report with its logs has been sent to the developers; write to " +
+           supportAddress + " if you can tell them more about it.";
+}
+
 bool uploadReport(const std::string& kind, const std::string& runLogPath, const std::string& ogreLogPath,
                   const std::string& dumpPath)
 {
@@ -147,13 +163,20 @@ bool uploadReport(const std::string& kind, const std::string& runLogPath, const 
 
 bool reportFailure()
 {
-    std::string userPath;
-    {
-        std::lock_guard<std::mutex> lock(gSettingsMutex);
-        userPath = gUserPath;
-    }
     QOR::Log::flushLive();
+    const std::string userPath = reportedUserPath();
     return uploadReport(kReportAssert, userPath + "Run.log", userPath + "Ogre.log", "");
+}
+
+bool reportError(const std::string& text)
+{
+    QOR::Log::flushLive();
+    const std::string userPath = reportedUserPath();
+    const ReportSettings settings = getReportSettings();
+    const bool sent = postReport(settings, kReportAssert, userPath + "Run.log", userPath + "Ogre.log", "");
+    Desktop::showCursor(gameWindow(), true);
+    Desktop::showErrorMessage(errorOutcomeText(text, sent, settings.supportAddress));
+    return sent;
 }
 
 bool onCrashDumpWritten(const std::string& dumpFolder, const std::string& dumpId, bool succeeded)

@@ -35,8 +35,12 @@ void setReportSettings(const ReportSettings& settings);
 bool postReport(const ReportSettings& settings, const std::string& kind, const std::string& runLogPath,
                 const std::string& ogreLogPath, const std::string& dumpPath);
 
-/// What the player is told after a report was sent, or could not be.
+/// What the player is told after the report of a crash or a failed assertion was sent, or could not be.
 std::string reportOutcomeText(bool sent, const std::string& supportAddress);
+/** What the player is told when an error stopped the game (a file
+    refused, say): the error's own text, which says what went wrong, then
+    how the report went. Nothing calls that a crash. */
+std::string errorOutcomeText(const std::string& error, bool sent, const std::string& supportAddress);
 
 /** Sends the report and tells the player how that went: shows the mouse
     cursor and the warning box. Runs on the failing thread; the caller ends
@@ -44,8 +48,13 @@ std::string reportOutcomeText(bool sent, const std::string& supportAddress);
 bool uploadReport(const std::string& kind, const std::string& runLogPath, const std::string& ogreLogPath,
                   const std::string& dumpPath);
 
-/// The "assertmsg" report of an error that ended the program (assertion or uncaught).
+/// The "assertmsg" report of a failed assertion, told to the player as a crash.
 bool reportFailure();
+
+/** The "assertmsg" report of an error that reached main and ended the
+    program: one message tells the player the error and how the report
+    went (errorOutcomeText). The error was logged. */
+bool reportError(const std::string& text);
 
 /** The crash reporter's callback: logs "Crash! Dump generated..." and
     sends the "dump" report with the logs of the dump folder (the user

@@ -3,10 +3,15 @@
 #include "qor/QorException.h"
 #include "qor/QorLog.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <random>
+#include <signal.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
+#include <vector>
 
 namespace Game
 {
@@ -15,7 +20,7 @@ namespace
 {
 namespace fs = std::filesystem;
 
-/// How the private folders' names start; a random number follows.
+/// How the private folders' names start; the owning process's id, a "-" and a random number follow.
 const char* const kPlaybackFolderPrefix = "orvalen-replay-";
 /// Names tried before the temporary folder counts as unusable.
 const int kPlaybackFolderTries = 16;
@@ -33,7 +38,7 @@ fs::path makePrivateFolder()
     for (int i = 0; i < kPlaybackFolderTries; ++i)
     {
         std::ostringstream name;
-        name << kPlaybackFolderPrefix << std::hex << device() << device();
+        name << kPlaybackFolderPrefix << getpid() << '-' << std::hex << device() << device();
         const fs::path folder = base / name.str();
         if (!fs::create_directory(folder, error))
         {
@@ -52,7 +57,71 @@ fs::path makePrivateFolder()
     }
     QOR_THROW("Can't find a free folder name for a replay's database in " + base.string());
 }
+
+/** The process that made a private folder of that name, or 0 when the name
+    is not one of ours. */
+pid_t folderOwnerProcess(const std::string& name)
+{
+    const std::string prefix = kPlaybackFolderPrefix;
+    if (name.compare(0, prefix.size(), prefix) != 0)
+        return 0;
+    const std::size_t dash = name.find('-', prefix.size());
+    if (dash == std::string::npos || dash == prefix.size() || dash + 1 == name.size())
+        return 0;
+    long long pid = 0;
+    for (std::size_t i = prefix.size(); i < dash; ++i)
+    {
+        if (name[i] < '0' || name[i] > '9' || pid > 99999999)
+            return 0;
+        pid = pid * 10 + (name[i] - '0');
+    }
+    return static_cast<pid_t>(pid);
+}
+
+/// Whether a process of that id runs, ours or not.
+bool isProcessAlive(pid_t pid)
+{
+    return kill(pid, 0) == 0 || errno == EPERM;
+}
 } // namespace
+
+int PlaybackDatabase::removeStaleFolders()
+{
+    std::error_code error;
+    const fs::path base = fs::temp_directory_path(error);
+    if (error)
+        return 0;
+    std::vector<fs::path> stale;
+    fs::directory_iterator entries(base, error);
+    for (; !error && entries != fs::directory_iterator(); entries.increment(error))
+    {
+        const fs::path folder = entries->path();
+        const pid_t owner = folderOwnerProcess(folder.filename().string());
+        // Our own folders only, never through a link, and none whose process still runs.
+        struct stat info;
+        if (owner > 0 && owner != getpid() && lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+            info.st_uid == geteuid() && !isProcessAlive(owner))
+            stale.push_back(folder);
+    }
+    int removed = 0;
+    for (const fs::path& folder : stale)
+    {
+        std::error_code removeError;
+        fs::remove_all(folder, removeError);
+        if (removeError)
+        {
+            QOR::logMessage(QOR::classChannel<PlaybackDatabase>(),
+                            "Can't remove the database copy of an ended playback " + folder.string() + ": " +
+                                removeError.message(),
+                            QOR::LL_WARNING);
+            continue;
+        }
+        QOR::logMessage(QOR::classChannel<PlaybackDatabase>(),
+                        "Removed the database copy of an ended playback: " + folder.string(), QOR::LL_REPORT);
+        ++removed;
+    }
+    return removed;
+}
 
 PlaybackDatabase::PlaybackDatabase(const std::string& storedPath)
 {

@@ -11,7 +11,10 @@ namespace Game
     playback would leave the next one another start. The copy lies in a new
     folder of its own below the system's temporary folder (TMPDIR), which
     goes with everything in it, the database's journal too, when the object
-    goes: at the playback's end, also when it ends by an error.
+    goes: at the playback's end, also when it ends by an error. A playback
+    that was killed leaves its folder; the folder's name carries the
+    process's id, so that a later start can tell it from a running
+    playback's and remove it.
 
     A replay without a stored database plays on a new one made in the
     private folder, and the stored file stays missing. Owned by the run that
@@ -28,6 +31,12 @@ public:
     ~PlaybackDatabase();
     PlaybackDatabase(const PlaybackDatabase&) = delete;
     PlaybackDatabase& operator=(const PlaybackDatabase&) = delete;
+
+    /** Removes the private folders in the temporary folder that processes
+        which no longer run left behind: only folders of this user, named
+        as this class names them, never followed through a link. A folder
+        that can't be removed is logged and left. Answers how many went. */
+    static int removeStaleFolders();
 
     /// The copy the playback opens: the stored file's name in the private folder.
     const std::string& getPath() const { return mPath; }

@@ -29,6 +29,14 @@ bool isPlainFileName(const std::string& name)
            name.find_first_of("/\\") == std::string::npos;
 }
 
+/// A scenario the play state can build: a custom one, or one of the design database.
+bool isPlayableScenario(ProfileManager& profiles, int scenarioId)
+{
+    if (scenarioId >= ProfileManager::kFirstCustomScenarioId)
+        return true;
+    return scenarioId > 0 && profiles.isDesignScenario(scenarioId);
+}
+
 }
 
 void requirePlainFileName(const std::string& name, const char* what)
@@ -78,6 +86,19 @@ Profile& SessionRun::activatePlayer(ProfileManager& profiles)
     if (!profiles.activateRecentProfile())
         profiles.setActiveProfile(profiles.createProfile(kFirstProfileName));
     Profile& player = *profiles.getActiveProfile();
+    const int recent = player.getRecentScenarioId();
+    if (recent != 0 && !isPlayableScenario(profiles, recent))
+    {
+        // A scenario a later design database dropped, or a row written by hand: the profile
+        // starts over rather than the game not starting at all.
+        QOR::logMessage(QOR::classChannel<SessionRun>(),
+                        profiles.getPath() + ": the recent scenario " + std::to_string(recent) + " of profile \"" +
+                            player.getName() + "\" is not a scenario of the game; the profile starts as on a "
+                                               "first start, with scenario " +
+                            std::to_string(kFirstScenarioId),
+                        QOR::LL_WARNING);
+        player.setRecentScenarioId(0);
+    }
     if (player.getRecentScenarioId() == 0)
         player.setRecentScenarioId(kFirstScenarioId);
     return player;
@@ -86,6 +107,8 @@ Profile& SessionRun::activatePlayer(ProfileManager& profiles)
 void SessionRun::startPlay(std::unique_ptr<SessionPlayStateParams> params)
 {
     AppRoot& root = AppRoot::single();
+    // Playbacks that were killed left their database copies behind.
+    PlaybackDatabase::removeStaleFolders();
     std::string profilesPath = root.getUserPath(params->mProfileDbName);
     if (!params->mReplayName.empty() && !params->mRecord)
     {

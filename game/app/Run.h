@@ -86,13 +86,16 @@ public:
 
     /** The most recent profile of the manager made active, or a new one
         named kFirstProfileName when there is none; a profile without a
-        recent scenario gets kFirstScenarioId. */
+        recent scenario gets kFirstScenarioId, and so does one whose recent
+        scenario is neither custom nor in the design database (logged as a
+        warning naming the database and the profile). */
     static Profile& activatePlayer(ProfileManager& profiles);
 
 protected:
-    /** Opens the profile database (relative to the user folder; for a
-        replay played back, a private copy of it), registers the play state,
-        activates the player and enters play. */
+    /** Removes the database copies that killed playbacks left, opens the
+        profile database (relative to the user folder; for a replay played
+        back, a private copy of it), registers the play state, activates the
+        player and enters play. */
     void startPlay(std::unique_ptr<SessionPlayStateParams> params);
 
 private:

@@ -91,6 +91,7 @@ void SessionPlayState::setUpReplay()
     ProfileManager* profiles = getOwner() ? getOwner()->getProfileManager() : nullptr;
     const Profile* profile = profiles ? profiles->getActiveProfile() : nullptr;
     mpServices->recordReplay(pParams->mReplayName, pParams->mProfileDbName, profile ? profile->getId() : 0);
+    mRecording = true;
 }
 
 void SessionPlayState::setUpFarm()
@@ -100,7 +101,7 @@ void SessionPlayState::setUpFarm()
     QOR_ASSERT(mpProfile);
     mFarmUp = true;
     mpServices->createInterface();
-    const ScenarioProgress& progress = requireRecentProgress(*mpProfile);
+    ScenarioProgress& progress = requireRecentProgress(*mpProfile);
     const int scenarioId = progress.mScenarioId;
     mScenarioId = scenarioId;
     mpServices->buildFarm(*mpProfile, scenarioId);
@@ -117,7 +118,7 @@ void SessionPlayState::setUpFarm()
                             "The saved farm of scenario " + std::to_string(scenarioId) +
                                 " can't be loaded; it is dropped and the scenario starts afresh: " + e.what(),
                             QOR::LL_WARNING);
-            mpProfile->dropRecentSave();
+            dropBrokenSave(progress);
             tearDown();
             setUpFarm();
             return;
@@ -131,6 +132,24 @@ void SessionPlayState::setUpFarm()
     mpServices->setIdleWorkDelay(idleWorkDelayFor(scenarioId));
     mAccumulator.clear();
     QOR::logMessage(QOR::classChannel<SessionPlayState>(), "Building complete. Entering loop...", QOR::LL_REPORT);
+}
+
+void SessionPlayState::dropBrokenSave(ScenarioProgress& progress)
+{
+    try
+    {
+        mpProfile->dropRecentSave();
+    }
+    catch (const QOR::Exception& e)
+    {
+        // The database keeps the broken save until a later save replaces it or a later start drops it;
+        // this session plays on a fresh farm all the same.
+        QOR::logMessage(QOR::classChannel<SessionPlayState>(),
+                        "The saved farm of scenario " + std::to_string(progress.mScenarioId) +
+                            " can't be dropped from " + mpProfile->getOwner().getPath() + ": " + e.what(),
+                        QOR::LL_WARNING);
+        progress.mHasSave = false;
+    }
 }
 
 void SessionPlayState::update(float dt)
@@ -166,6 +185,20 @@ void SessionPlayState::handleExitRequest(int request)
 
 void SessionPlayState::leave()
 {
+    if (mRecording)
+    {
+        mRecording = false;
+        try
+        {
+            mpServices->finishRecording();
+        }
+        catch (const QOR::Exception& e)
+        {
+            // Leaving goes on: the game ends or goes on without the replay.
+            QOR::logMessage(QOR::classChannel<SessionPlayState>(), std::string("The replay is lost: ") + e.what(),
+                            QOR::LL_WARNING);
+        }
+    }
     if (mFarmUp)
         tearDown();
 }

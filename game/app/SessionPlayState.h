@@ -43,6 +43,9 @@ public:
     /** Copies the profile database (relative to the user folder) beside the
         replay and starts recording the replay for the profile. */
     virtual void recordReplay(const std::string& name, const std::string& profileDbName, int profileId) = 0;
+    /** Writes the replay being recorded to the replays' folder under its
+        name; a file that can't be written throws QOR::Exception. */
+    virtual void finishRecording() = 0;
 
     /// The GUI platform on the window's viewport, the interface with its view on the camera.
     virtual void createInterface() = 0;
@@ -83,8 +86,9 @@ public:
     starting it fresh); every frame steps the farm at the fixed step (three
     times as fast with fast-forward) and reads the interface's exit request:
     back to the menu (or the program's end without one), or a restart that
-    tears the farm down and builds it again. Leave tears everything down,
-    after any save in progress has ended.
+    tears the farm down and builds it again. Leave writes a replay being
+    recorded, then tears everything down, after any save in progress has
+    ended.
 
     Registered with and owned by the run's session manager; owns its
     services, which own the farm, the interface, the GUI platform and the
@@ -128,11 +132,16 @@ public:
 private:
     /// Waits for the profile's save, then tears the farm down.
     void tearDown();
+    /** Drops the recent scenario's save that did not load. When the
+        database refuses, the record forgets it all the same (logged), so
+        that the set-up starts the farm afresh instead of reading it again. */
+    void dropBrokenSave(ScenarioProgress& progress);
     void handleExitRequest(int request);
 
     std::unique_ptr<PlayServices> mpServices; ///< the farm, the interface and the engine
     Profile* mpProfile = nullptr;             ///< the active profile; not owned
     int mScenarioId = 0;                      ///< the scenario on the farm
+    bool mRecording = false;                  ///< a replay is recorded, to be written on leave
     StepAccumulator mAccumulator;             ///< scaled time not yet stepped
     bool mFarmUp = false;                     ///< a farm is set up and not yet torn down
 };

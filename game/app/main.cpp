@@ -43,14 +43,12 @@ std::string engineErrorText(const Ogre::Exception& e)
     return e.getDescription() + " (in " + e.getSource() + ")";
 }
 
-/// The end of start-up or of the loop through an error.
+/// The end of start-up or of the loop through an error: reported, and told to the player as it is.
 void reportFailure(const std::string& text, bool alreadyLogged)
 {
     if (!alreadyLogged)
         QOR::logMessage("Main", text, QOR::LL_SYSTEM);
-    QOR::Log::flushLive();
-    Game::reportFailure();
-    Desktop::showErrorMessage(text);
+    Game::reportError(text);
 }
 }
 

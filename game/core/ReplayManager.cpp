@@ -5,12 +5,14 @@
 #include "qor/QorAssert.h"
 #include "qor/QorException.h"
 
+#include <boost/archive/text_oarchive.hpp>
 #include <boost/serialization/collection_size_type.hpp>
 #include <boost/serialization/item_version_type.hpp>
 #include <boost/serialization/nvp.hpp>
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <stdexcept>
 
@@ -38,19 +40,31 @@ struct RecordList
     template <class Archive>
     void serialize(Archive& archive, const unsigned /*version*/)
     {
-        boost::serialization::collection_size_type count(0);
-        archive >> boost::serialization::make_nvp("count", count);
-        if (archive.get_library_version() > boost::archive::library_version_type(3))
+        if constexpr (Archive::is_saving::value)
         {
-            boost::serialization::item_version_type itemVersion(0);
-            archive >> boost::serialization::make_nvp("item_version", itemVersion);
+            const boost::serialization::collection_size_type count(mRecords.size());
+            archive << boost::serialization::make_nvp("count", count);
+            const boost::serialization::item_version_type itemVersion(0);
+            archive << boost::serialization::make_nvp("item_version", itemVersion);
+            for (const ReplayManager::InputRecord& record : mRecords)
+                archive << boost::serialization::make_nvp("item", record);
         }
-        mRecords.clear();
-        for (std::size_t i = 0; i < count; ++i)
+        else
         {
-            ReplayManager::InputRecord record;
-            archive >> boost::serialization::make_nvp("item", record);
-            mRecords.push_back(record);
+            boost::serialization::collection_size_type count(0);
+            archive >> boost::serialization::make_nvp("count", count);
+            if (archive.get_library_version() > boost::archive::library_version_type(3))
+            {
+                boost::serialization::item_version_type itemVersion(0);
+                archive >> boost::serialization::make_nvp("item_version", itemVersion);
+            }
+            mRecords.clear();
+            for (std::size_t i = 0; i < count; ++i)
+            {
+                ReplayManager::InputRecord record;
+                archive >> boost::serialization::make_nvp("item", record);
+                mRecords.push_back(record);
+            }
         }
     }
 };
@@ -64,9 +78,9 @@ struct ReplayFile
     template <class Archive>
     void serialize(Archive& archive, const unsigned /*version*/)
     {
-        archive >> boost::serialization::make_nvp("profileID", mProfileId);
+        archive& boost::serialization::make_nvp("profileID", mProfileId);
         RecordList list = {mRecords};
-        archive >> boost::serialization::make_nvp("ir", list);
+        archive& boost::serialization::make_nvp("ir", list);
     }
 };
 
@@ -213,6 +227,51 @@ void ReplayManager::loadReplay(const std::string& name)
     mProfileId = profileId;
     mInputRecords.swap(records);
     mLoaded = true;
+}
+
+std::string ReplayManager::finishRecording()
+{
+    QOR_ASSERT(mRecording);
+    mRecording = false;
+    mRegisterPending = false;
+    if (mRegistered)
+    {
+        mInput.removeKeyListener(this);
+        mInput.removeMouseListener(this);
+        mRegistered = false;
+    }
+    const std::string path = mReplayFolder + mRecordingName;
+    // Written beside it first, so that a write that fails half-way leaves an older replay of the name whole.
+    const std::string part = path + ".part";
+    try
+    {
+        {
+            std::ofstream out(part.c_str(), std::ios::binary | std::ios::trunc);
+            if (!out)
+                QOR_THROW("Can't write the replay " + path + ": can't open " + part);
+            {
+                boost::archive::text_oarchive archive(out);
+                const ReplayFile file = {mProfileId, mInputRecords};
+                archive << boost::serialization::make_nvp("replay", file);
+            }
+            out.flush();
+            if (!out)
+                QOR_THROW("Can't write the replay " + path + ": writing " + part + " failed");
+        }
+        if (std::rename(part.c_str(), path.c_str()) != 0)
+            QOR_THROW("Can't write the replay " + path + ": can't rename " + part + " to it");
+    }
+    catch (const QOR::Exception&)
+    {
+        std::remove(part.c_str());
+        throw;
+    }
+    catch (const std::exception& e)
+    {
+        std::remove(part.c_str());
+        QOR_THROW("Can't write the replay " + path + ": " + e.what());
+    }
+    return path;
 }
 
 void ReplayManager::startReplay()

@@ -18,11 +18,13 @@ class Input;
     feeding the recorded frame times and events into the input wrapper in
     place of the real ones. Made by the application root; the main loop
     passes every frame's time through filterFrameTime() before it captures
-    input. Recordings stay in memory.
+    input. A recording is kept in memory and written to the replay folder,
+    in the form loadReplay() reads, when it is finished.
 
     States: idle; playing from startReplay() until the records are used up,
     then idle with the real devices on again; recording from
-    startRecording() to the end of the process. Main thread only. */
+    startRecording() until finishRecording() (the play state's end), then
+    idle. Main thread only. */
 class ReplayManager : public OIS::KeyListener, public OIS::MouseListener
 {
 public:
@@ -81,6 +83,12 @@ public:
 
     /// Drops the records and records from the next frame on.
     void startRecording();
+    /** Stops recording and writes the profile id and the records to the
+        replay folder under the recording's name, replacing a replay of that
+        name only once the new one is whole. Answers the file's path. A file
+        that can't be written throws QOR::Exception naming it; the records
+        stay in memory either way. Only while recording. */
+    std::string finishRecording();
 
     /** The frame time to use this frame: the measured one cut to whole
         steps of 1e-8 s, or the recorded one while playing (whose frame's

@@ -32,6 +32,24 @@ public:
     int mRank = 0;
 };
 
+/// Whether the design database has a scenario of the id.
+class DesignScenarioQuery : public SqliteUtils::Query
+{
+public:
+    explicit DesignScenarioQuery(int id) : mId(id) {}
+    const char* getSql() const override { return "SELECT count(*) FROM content.scenarios WHERE id=?"; }
+    void bind(sqlite3_stmt* statement) override
+    {
+        const int res = sqlite3_bind_int(statement, 1, mId);
+        QOR_ASSERT(res == SQLITE_OK);
+    }
+    void onRow(sqlite3_stmt* statement) override { mFound = sqlite3_column_int(statement, 0) > 0; }
+    bool mFound = false;
+
+private:
+    int mId;
+};
+
 /// Attaches the design database under the schema name "content"; its path is a parameter.
 class AttachContentQuery : public SqliteUtils::Query
 {
@@ -199,6 +217,13 @@ void ProfileManager::deleteProfile(Profile* p)
                                     [p](const std::unique_ptr<Profile>& profile) { return profile.get() == p; });
     if (found != mProfiles.end())
         mProfiles.erase(found);
+}
+
+bool ProfileManager::isDesignScenario(int scenarioId)
+{
+    DesignScenarioQuery query(scenarioId);
+    execute(query);
+    return query.mFound;
 }
 
 int ProfileManager::now() const

@@ -68,6 +68,10 @@ public:
     /// The profiles, most recently active first as loaded, new ones at the end.
     const std::vector<std::unique_ptr<Profile>>& getProfiles() const { return mProfiles; }
 
+    /** Whether the design database knows a scenario of that id (the ids
+        of custom scenarios are not in it). */
+    bool isDesignScenario(int scenarioId);
+
     /// The path of the profile database, for messages.
     const std::string& getPath() const { return mPath; }
 

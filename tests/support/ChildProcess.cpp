@@ -72,4 +72,14 @@ const char* childSetting(const char* name)
     return std::getenv(name);
 }
 
+int endedProcessId()
+{
+    const pid_t pid = fork();
+    if (pid == 0)
+        _exit(0);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return static_cast<int>(pid);
+}
+
 } // namespace OrvalenTest

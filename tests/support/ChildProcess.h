@@ -27,4 +27,8 @@ ChildOutcome runChildTest(const std::string& testName, const std::vector<std::st
 /// The environment entry of a child test, or null when run on its own.
 const char* childSetting(const char* name);
 
+/** The id of a child process that has ended and been waited for: no
+    process runs under it until the system hands the id out again. */
+int endedProcessId();
+
 } // namespace OrvalenTest

@@ -7,6 +7,7 @@
 #include "game/core/GameplayHub.h"
 #include "game/present/Occlusion.h"
 #include "tests/game/play/ProfileFixture.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/OgreTestEnv.h"
 #include "tests/support/XDisplayTools.h"
@@ -455,6 +456,8 @@ TEST(GameStart, DamagedInstallIsRefusedNamingTheFile)
          "$x\nmaterial Broken\n{\n    technique\n    {\n        pass\n        {\n"
          "            vertex_program_ref Figure/MainVP\n            {\n            }\n        }\n    }\n}\n",
          nullptr, "An engine script can't be used: characters.material: a variable at line 1"},
+        {"profile database not a database", "user/profiles.db", "Ann's farm, written down by hand\n", nullptr,
+         "../../user/profiles.db: file is not a database"},
     };
     for (const Case& c : cases)
     {
@@ -476,6 +479,9 @@ TEST(GameStart, DamagedInstallIsRefusedNamingTheFile)
         EXPECT_EQ(game.waitForExit(kStartSeconds), 1) << failureText(game, runLog);
         EXPECT_TRUE(contains(game.err(), c.message)) << failureText(game, runLog);
         EXPECT_TRUE(contains(readFile(runLog), c.message)) << failureText(game, runLog);
+        // A refused file is no crash: the player reads what was refused and why, and that the game stopped.
+        EXPECT_FALSE(contains(game.err(), "crash")) << game.err();
+        EXPECT_TRUE(contains(game.err(), "The game had to stop.")) << game.err();
     }
 }
 
@@ -513,10 +519,13 @@ TEST(GameStart, AnErrorThatEndsTheGameIsReportedWithTheLogs)
         std::vector<std::string> args;
         const char* appConfig;
         const char* logged; ///< in the run log that was sent
+        const char* told;   ///< told to the player after the report went out
     };
     const Case cases[] = {
-        {"an uncaught error", {}, "[ogre]\nscreen_width=wide\n", "../../user/appconfig.cfg: "},
-        {"a failed assertion", {"nosuchrun"}, nullptr, "Message: \"Run name not found\""},
+        {"an uncaught error", {}, "[ogre]\nscreen_width=wide\n", "../../user/appconfig.cfg: ",
+         "The game had to stop. A report with its logs has been sent to the developers"},
+        {"a failed assertion", {"nosuchrun"}, nullptr, "Message: \"Run name not found\"",
+         "useful data has been sent to developers"},
     };
     for (const Case& c : cases)
     {
@@ -542,7 +551,7 @@ TEST(GameStart, AnErrorThatEndsTheGameIsReportedWithTheLogs)
         // The engine's log as it stood when the report left; its shutdown follows.
         EXPECT_TRUE(contains(parts[2].content, "*-*-* OGRE Initialising")) << parts[2].content;
         EXPECT_EQ(readFile(folder.userFile("Ogre.log")).compare(0, parts[2].content.size(), parts[2].content), 0);
-        EXPECT_TRUE(contains(game.err(), "useful data has been sent to developers")) << game.err();
+        EXPECT_TRUE(contains(game.err(), c.told)) << game.err();
     }
 }
 
@@ -575,13 +584,21 @@ TEST(GameStart, TheQuickRunPlaysAReplayAndEndsWithIt)
         const std::string runLog = folder.userFile("Run.log");
         const std::string temporary = folder.root() + "/tmp";
         fs::create_directory(temporary);
+        // A playback killed before left its database copy.
+        const std::string stale =
+            temporary + "/orvalen-replay-" + std::to_string(OrvalenTest::endedProcessId()) + "-5eed";
+        fs::create_directory(stale);
+        std::ofstream((stale + "/farm.db").c_str()) << "a copy";
         GameProcess game(folder, {"quick", "farm.db", "spring"}, {"TMPDIR=" + temporary});
         EXPECT_EQ(game.waitForExit(kStartSeconds), c.exitCode) << failureText(game, runLog);
         EXPECT_TRUE(contains(readFile(runLog), c.logLine)) << failureText(game, runLog);
         // Without a stored database the replay played on a new one of its
-        // own, which went with the run, however it ended.
+        // own, which went with the run, however it ended; the killed one's
+        // went at the start.
         EXPECT_FALSE(fs::exists(folder.userFile("replays/spring-farm.db")));
         EXPECT_TRUE(fs::is_empty(temporary));
+        EXPECT_TRUE(contains(readFile(runLog), "Removed the database copy of an ended playback: " + stale))
+            << failureText(game, runLog);
     }
 }
 

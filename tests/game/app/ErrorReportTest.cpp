@@ -151,6 +151,15 @@ TEST(ErrorReport, ThePlayerIsToldWhetherTheReportWasSent)
               "Ops! >:( We are sorry - the game crashed - but useful data has been sent to developers... Send them "
               "email with additional information about context of the crash to help@example.org so they could "
               "prepare update soon!");
+
+    // An error that stopped the game is told as it is, with no word of a crash.
+    const std::string error = "../../user/profiles.db: file is not a database";
+    EXPECT_EQ(Game::errorOutcomeText(error, false, "help@example.org"),
+              error + "\n\nThe game had to stop. It was not possible to send a report to the developers... No "
+                      "connection? Firewall?");
+    EXPECT_EQ(Game::errorOutcomeText(error, true, "help@example.org"),
+              error + "\n\nThe game had to stop. A report with its logs has been sent to the developers; write to "
+                      "help@example.org if you can tell them more about it.");
 }
 
 // Run only as the child of the tests below: reports as the game does, then

@@ -354,6 +354,49 @@ TEST(ReplayedFarm, AMinuteOfPlayPlaysBackTwiceFromTheStoredDatabaseToTheSameFarm
     EXPECT_EQ(ends[0], ends[1]) << "first play ended with\n" << ends[0] << "second with\n" << ends[1];
 }
 
+TEST(ReplayedFarm, ARecordedRunIsWrittenAndPlaysBackToTheSameFarm)
+{
+    OrvalenTest::PlayDisplay display;
+    ASSERT_TRUE(display.ok());
+    InProcessGame game("recordplay");
+    const std::size_t kFrames = 200;
+    // Fast-forward from the second frame on, in both runs alike, so that the
+    // farm's people get going within the frames of real time recorded.
+    const auto describeEveryFrame = [](std::vector<std::string>& farms) {
+        return [&farms](PlayFrame& frame) {
+            Game::Farm* farm = frame.farm();
+            if (!farm)
+                return;
+            farms.push_back(describeFarm(*farm));
+            frame.state()->setFastForward(true);
+        };
+    };
+    std::vector<std::string> recorded;
+    const auto recordFrames = describeEveryFrame(recorded);
+    EXPECT_EQ(game.run("quick profiles.db walk record",
+                       [&](PlayFrame& frame) {
+                           recordFrames(frame);
+                           if (recorded.size() == kFrames)
+                               frame.root.quit();
+                       }),
+              0);
+    ASSERT_EQ(recorded.size(), kFrames);
+    ASSERT_TRUE(fs::is_regular_file(game.folder().userFile("replays/walk"))) << game.runLog();
+    EXPECT_TRUE(OrvalenTest::contains(game.runLog(), "Replay recorded: " + game.folder().userFile("replays/walk")))
+        << game.runLog();
+
+    std::vector<std::string> played;
+    EXPECT_EQ(game.run("quick profiles.db walk", describeEveryFrame(played)), 0);
+    EXPECT_TRUE(OrvalenTest::contains(game.runLog(), "Replay finished")) << game.runLog();
+    // The last recorded frame ends the playback: it plays no time.
+    ASSERT_EQ(played.size(), kFrames);
+    for (std::size_t i = 0; i + 1 < kFrames; ++i)
+    {
+        ASSERT_EQ(played[i], recorded[i]) << "frame " << i + 1;
+    }
+    EXPECT_NE(recorded.front(), recorded[kFrames - 2]) << "the farm stood still";
+}
+
 TEST(PlayedYear, ClosedDuringTheYearEndSaveTheGameEndsCleanlyAndTheFarmLoadsFromTheSave)
 {
     OrvalenTest::PlayDisplay display;

@@ -1,5 +1,6 @@
 #include "game/app/PlaybackDatabase.h"
 #include "qor/QorException.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/OgreTestEnv.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -156,6 +158,59 @@ TEST(PlaybackDatabase, ACopyThatCantBeMadeIsRefusedAndLeavesNothing)
         }
         EXPECT_EQ(temporary.entries(), std::vector<std::string>());
     }
+}
+
+TEST(PlaybackDatabase, FoldersThatEndedPlaybacksLeftGoAtTheNextStart)
+{
+    PlaybackTemporaryFolder temporary;
+    const std::string ended = std::to_string(OrvalenTest::endedProcessId());
+    const std::string outside = temporary.root() + "/outside";
+    fs::create_directory(outside);
+    writePlaybackFile(outside + "/keep.txt", "not the game's");
+    enum Kind
+    {
+        kFolder,
+        kFile,
+        kLink, ///< to the folder outside
+    };
+    struct Case
+    {
+        std::string name;
+        Kind kind;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"orvalen-replay-" + ended + "-1a2b", kFolder, true},
+        {"orvalen-replay-" + std::to_string(getpid()) + "-3c4d", kFolder, false}, // this process's
+        {"orvalen-replay-" + std::to_string(getppid()) + "-5e6f", kFolder, false}, // a process that runs
+        {"orvalen-replay-" + ended + "-7a8b", kLink, false},
+        {"orvalen-replay-" + ended + "-9c0d", kFile, false},
+        {"orvalen-replay-1a2b3c4d", kFolder, false}, // no process named
+        {"orvalen-replay-" + ended + "-", kFolder, false},
+        {"other-replay-" + ended + "-1a2b", kFolder, false},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string path = temporary.folder() + "/" + c.name;
+        if (c.kind == kFolder)
+        {
+            fs::create_directory(path);
+            writePlaybackFile(path + "/farm.db", "a copy");
+        }
+        else if (c.kind == kFile)
+            writePlaybackFile(path, "a file");
+        else
+            fs::create_directory_symlink(outside, path);
+    }
+    Game::PlaybackDatabase running(temporary.root() + "/farm.db");
+
+    EXPECT_EQ(Game::PlaybackDatabase::removeStaleFolders(), 1);
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(fs::exists(fs::symlink_status(temporary.folder() + "/" + c.name)), !c.removed) << c.name;
+    }
+    EXPECT_TRUE(fs::is_directory(running.getFolder())) << "a running playback keeps its copy";
+    EXPECT_EQ(playbackFileBytes(outside + "/keep.txt"), "not the game's");
 }
 
 } // namespace

@@ -135,6 +135,12 @@ public:
     {
         mCalls.push_back("recordReplay " + name + " " + db + " " + std::to_string(profileId));
     }
+    void finishRecording() override
+    {
+        mCalls.push_back("finishRecording");
+        if (failFinish)
+            QOR_THROW("Can't write the replay replays/spring: the disk is full");
+    }
     void createInterface() override { mCalls.push_back("createInterface"); }
     void buildFarm(Game::Profile& profile, int scenarioId) override
     {
@@ -172,6 +178,7 @@ public:
     }
 
     bool failLoad = false;
+    bool failFinish = false;
     bool fastForward = false;
     int exitRequest = 0;
     int steps = 0;
@@ -267,6 +274,24 @@ TEST_F(PlayStateTest, ASaveThatDoesNotLoadIsDroppedAndTheFarmBuiltAfresh)
     EXPECT_EQ(savedFarms(), std::vector<std::string>({"3|0"}));
     EXPECT_TRUE(logContains("[warning] class Game::SessionPlayState: The saved farm of scenario 3 can't be loaded; it "
                             "is dropped and the scenario starts afresh: farm.sav: area 9 is not in the scenario"));
+}
+
+TEST_F(PlayStateTest, ASaveThatDoesNotLoadNorDropStillGivesAFreshFarm)
+{
+    giveSave(3);
+    mpServices->failLoad = true;
+    // The database takes no change of a progress row any more.
+    ProfileTest::runSql(mDbPath, "CREATE TRIGGER frozen BEFORE UPDATE ON progress "
+                                 "BEGIN SELECT RAISE(ABORT, 'progress is frozen'); END;");
+    enterPlay();
+
+    const std::string load = "loadFarm " + std::to_string(mpPlayer->getId()) + " 3";
+    EXPECT_EQ(calls, Calls({"createInterface", "buildFarm Ann 3", load, "tearDown", "createInterface",
+                            "buildFarm Ann 3", "startUpFarm", "startSession"}));
+    EXPECT_FALSE(mpPlayer->findProgress(3)->mHasSave);
+    EXPECT_EQ(savedFarms(), std::vector<std::string>({"3|1"})) << "the broken save stays in the database";
+    EXPECT_TRUE(logContains("[warning] class Game::SessionPlayState: The saved farm of scenario 3 can't be dropped "
+                            "from " + mDbPath + ": progress is frozen"));
 }
 
 TEST_F(PlayStateTest, TheFirstScenarioLetsIdleWorkersWaitLonger)
@@ -418,6 +443,39 @@ TEST_F(PlayStateTest, ReplaysArePlayedOrRecordedUnderPlainNamesOnly)
     }
 }
 
+TEST_F(PlayStateTest, ARecordedReplayIsWrittenOnceWhenPlayIsLeft)
+{
+    mpPlayer->setRecentScenarioId(1);
+    for (const bool fail : {false, true})
+    {
+        SCOPED_TRACE(fail ? "the replay can't be written" : "the replay is written");
+        calls.clear();
+        mpServices->failFinish = fail;
+        std::unique_ptr<Game::SessionPlayStateParams> record(new Game::SessionPlayStateParams);
+        record->mReplayName = "spring";
+        record->mProfileDbName = "profiles.db";
+        record->mRecord = true;
+        enterPlay(std::move(record));
+        calls.clear();
+        // A restart goes on with the same recording.
+        mpServices->exitRequest = 2;
+        mSession.update(0.01f);
+        mSession.leaveCurrentState();
+        // Written once, before the farm goes; the farm goes also when it can't be written.
+        EXPECT_EQ(calls, Calls({"updateFrame 0.010000 0.010000", "tearDown", "createInterface", "buildFarm Ann 1",
+                                "startUpFarm", "startSession", "finishRecording", "tearDown"}));
+        EXPECT_EQ(logContains("[warning] class Game::SessionPlayState: The replay is lost: Can't write the replay "
+                              "replays/spring: the disk is full"),
+                  fail);
+    }
+
+    // Play without a recording writes none.
+    calls.clear();
+    enterPlay();
+    mSession.leaveCurrentState();
+    EXPECT_EQ(calls, Calls({"createInterface", "buildFarm Ann 1", "startUpFarm", "startSession", "tearDown"}));
+}
+
 class SessionRunTest : public ProfileTest::ProfileFixture
 {
 };
@@ -444,6 +502,38 @@ TEST_F(SessionRunTest, PlaysTheMostRecentProfileOrAFirstOne)
     // A profile whose scenario has ended starts the first one again.
     again.finishScenario(100, true, false, false);
     EXPECT_EQ(Game::SessionRun::activatePlayer(connect()).getRecentScenarioId(), 1);
+}
+
+TEST_F(SessionRunTest, AProfileWhoseRecentScenarioIsNoScenarioStartsAsOnAFirstStart)
+{
+    struct Case
+    {
+        int recent;     ///< the profile row's recent scenario
+        int played;     ///< what the player plays
+        bool warned;    ///< the start is logged as a warning
+    };
+    const Case cases[] = {
+        {11, 1, true},   // beyond the design database's scenarios
+        {99, 1, true},   // the last id below the custom ones
+        {10, 10, false}, // the design database's last scenario
+        {101, 101, false},
+        {150, 150, false}, // every id from 100 on is built as a custom scenario
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.recent);
+        connect();
+        ProfileTest::runSql(mDbPath, "DELETE FROM profiles; DELETE FROM progress; "
+                                     "INSERT INTO profiles (name, rank_points, id_rank, id_scenario, last_session) "
+                                     "VALUES ('Ann', 0, 1, " + std::to_string(c.recent) + ", 1)");
+        Game::Profile& player = Game::SessionRun::activatePlayer(connect());
+        EXPECT_EQ(player.getName(), "Ann");
+        EXPECT_EQ(player.getRecentScenarioId(), c.played);
+        EXPECT_EQ(logContains("[warning] class Game::SessionRun: " + mDbPath + ": the recent scenario " +
+                              std::to_string(c.recent) + " of profile \"Ann\" is not a scenario of the game; the "
+                              "profile starts as on a first start, with scenario 1"),
+                  c.warned);
+    }
 }
 
 } // namespace

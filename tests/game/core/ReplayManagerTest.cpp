@@ -219,6 +219,111 @@ TEST_F(ReplayFixture, RecordingThenPlayingBackGivesTheSameInput)
     EXPECT_EQ(player.filterFrameTime(0.05f), 0.05f);
 }
 
+TEST_F(ReplayFixture, AFinishedRecordingIsWrittenAsTheLibraryWritesTheReplayAndLoadsBack)
+{
+    const auto mouseState = [](int x, int y) {
+        OIS::MouseState state;
+        state.buttons = 1;
+        state.height = 600;
+        state.width = 800;
+        state.X.abs = x;
+        state.Y.abs = y;
+        state.X.rel = 5;
+        state.Y.rel = -5;
+        return state;
+    };
+    mpReplay->setRecordingName("spring");
+    mpReplay->setProfileId(7);
+    mpReplay->startRecording();
+    mpReplay->filterFrameTime(0.0166666675f);
+    mInput.keyPressed(OIS::KeyEvent(nullptr, OIS::KC_B, 'b'));
+    mInput.mouseMoved(OIS::MouseEvent(nullptr, mouseState(10, 20)));
+    mInput.mousePressed(OIS::MouseEvent(nullptr, mouseState(11, 21)), OIS::MB_Middle);
+    mpReplay->filterFrameTime(0.02f);
+    mInput.keyReleased(OIS::KeyEvent(nullptr, OIS::KC_B, 'b'));
+    mInput.mouseReleased(OIS::MouseEvent(nullptr, mouseState(12, 22)), OIS::MB_Middle);
+    mpReplay->filterFrameTime(0.0333333351f);
+
+    EXPECT_EQ(mpReplay->finishRecording(), mFolder + "spring");
+    EXPECT_FALSE(mpReplay->isRecording());
+    // What comes after the end is not recorded.
+    mpReplay->filterFrameTime(0.02f);
+    mInput.keyPressed(OIS::KeyEvent(nullptr, OIS::KC_C, 'c'));
+    EXPECT_EQ(mpReplay->getInputRecords().size(), 8u);
+
+    FileReplay expected;
+    expected.profileID = 7;
+    expected.ir = std::vector<FileRecord>{frameTime(0.01666666f),
+                                          keyRecord(1, OIS::KC_B),
+                                          mouseRecord(3, 0, 10, 20),
+                                          mouseRecord(4, 2, 11, 21),
+                                          frameTime(ReplayManager::quantiseFrameTime(0.02f)),
+                                          keyRecord(2, OIS::KC_B),
+                                          mouseRecord(5, 2, 12, 22),
+                                          frameTime(0.03333333f)};
+    std::ifstream written(mFolder + "spring", std::ios::binary);
+    std::stringstream text;
+    text << written.rdbuf();
+    EXPECT_EQ(text.str(), archiveText(expected));
+    EXPECT_FALSE(std::filesystem::exists(mFolder + "spring.part"));
+
+    ReplayManager player(mInput, mFolder);
+    player.loadReplay("spring");
+    EXPECT_EQ(player.getProfileId(), 7);
+    const ReplayManager::InputRecordList& played = player.getInputRecords();
+    const ReplayManager::InputRecordList& recorded = mpReplay->getInputRecords();
+    ASSERT_EQ(played.size(), recorded.size());
+    for (std::size_t i = 0; i < played.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(played[i].inputType, recorded[i].inputType);
+        EXPECT_EQ(played[i].dt, recorded[i].dt);
+        EXPECT_EQ(played[i].key, recorded[i].key);
+        EXPECT_EQ(played[i].mouseButton, recorded[i].mouseButton);
+        EXPECT_EQ(played[i].mouseState.X.abs, recorded[i].mouseState.X.abs);
+        EXPECT_EQ(played[i].mouseState.Y.rel, recorded[i].mouseState.Y.rel);
+    }
+}
+
+TEST_F(ReplayFixture, ARecordingThatCannotBeWrittenIsRefusedWithItsPathAndLeavesTheOldReplay)
+{
+    struct Case
+    {
+        const char* what;
+        std::string folder;   ///< the replay folder
+        bool folderInTheWay;  ///< a folder stands where the replay goes
+    };
+    const Case cases[] = {
+        {"no replay folder", mFolder + "missing/", false},
+        {"a folder of the replay's name", mFolder, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (c.folderInTheWay)
+        {
+            std::filesystem::create_directory(c.folder + "summer");
+            writeReplay("summer/kept", "an older replay's neighbour");
+        }
+        ReplayManager recorder(mInput, c.folder);
+        recorder.setRecordingName("summer");
+        recorder.startRecording();
+        recorder.filterFrameTime(0.02f);
+        const std::string message = OrvalenTest::qorMessage([&] { recorder.finishRecording(); });
+        EXPECT_EQ(message.compare(0, std::string("Can't write the replay " + c.folder + "summer: ").size(),
+                                  "Can't write the replay " + c.folder + "summer: "),
+                  0)
+            << message;
+        EXPECT_FALSE(recorder.isRecording());
+        EXPECT_EQ(recorder.getInputRecords().size(), 1u);
+        EXPECT_FALSE(std::filesystem::exists(c.folder + "summer.part"));
+        if (c.folderInTheWay)
+        {
+            EXPECT_TRUE(std::filesystem::exists(c.folder + "summer/kept"));
+        }
+    }
+}
+
 TEST_F(ReplayFixture, AnEmptyReplayStopsAtOnce)
 {
     mpReplay->startReplay();
