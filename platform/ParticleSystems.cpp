@@ -41,9 +41,12 @@ System::System(Ogre::SceneManager* scene, Ogre::ParticleSystem* system)
     for (unsigned short i = 0; i < mpSystem->getNumAffectors(); ++i)
     {
         const Ogre::ParticleAffector* affector = mpSystem->getAffector(i);
-        mForces.push_back(affector->getType() == "LinearForce"
-                              ? Ogre::StringConverter::parseVector3(affector->getParameter("force_vector"))
-                              : Ogre::Vector3::ZERO);
+        AffectorBase base{Ogre::Vector3::ZERO, 0.0f};
+        if (affector->getType() == "LinearForce")
+            base.force = Ogre::StringConverter::parseVector3(affector->getParameter("force_vector"));
+        else if (affector->getType() == "Scaler")
+            base.sizeRate = readFloat(*affector, "rate");
+        mAffectors.push_back(base);
     }
     mSpeedFactor = mpSystem->getSpeedFactor();
     mpSystem->setEmitting(false);
@@ -130,11 +133,14 @@ void System::applyScale()
                 emitter->setParameter(kAreaSizes[axis], Ogre::StringConverter::toString(base.size[axis] * mScale[axis]));
         }
     }
-    for (unsigned short i = 0; i < mpSystem->getNumAffectors() && i < mForces.size(); ++i)
+    for (unsigned short i = 0; i < mpSystem->getNumAffectors() && i < mAffectors.size(); ++i)
     {
-        if (mForces[i] != Ogre::Vector3::ZERO)
-            mpSystem->getAffector(i)->setParameter("force_vector",
-                                                   Ogre::StringConverter::toString(mForces[i] * mScaleVelocity));
+        Ogre::ParticleAffector* affector = mpSystem->getAffector(i);
+        const AffectorBase& base = mAffectors[i];
+        if (base.force != Ogre::Vector3::ZERO)
+            affector->setParameter("force_vector", Ogre::StringConverter::toString(base.force * mScaleVelocity));
+        if (base.sizeRate != 0.0f)
+            affector->setParameter("rate", Ogre::StringConverter::toString(base.sizeRate * mScale.x));
     }
 }
 

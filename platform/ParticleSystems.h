@@ -45,7 +45,9 @@ public:
     bool isEmitting() const;
     bool isPaused() const { return mPaused; }
 
-    /// Sizes and emitter positions relative to the template.
+    /** Sizes, the growth of sizes and emitter positions relative to the
+        template. A Scaler grows both sides of a particle by one rate, so
+        its rate follows the width's scale. */
     void setScale(const Ogre::Vector3& scale);
     /// Particle speeds and forces relative to the template.
     void setScaleVelocity(float factor);
@@ -67,10 +69,17 @@ private:
         Ogre::Vector3 size; ///< width, height, depth of area emitters; zero otherwise
     };
 
+    /// What the template said of an affector, before any scaling.
+    struct AffectorBase
+    {
+        Ogre::Vector3 force; ///< a linear force's vector; zero for others
+        float sizeRate;      ///< a Scaler's growth of both sides per second; zero for others
+    };
+
     Ogre::SceneManager* mpScene;
     Ogre::ParticleSystem* mpSystem;
     std::vector<EmitterBase> mEmitters;
-    std::vector<Ogre::Vector3> mForces; ///< linear force affectors' vectors, by affector; zero for others
+    std::vector<AffectorBase> mAffectors; ///< by affector
     float mWidth;
     float mHeight;
     Ogre::Vector3 mScale = Ogre::Vector3::UNIT_SCALE;

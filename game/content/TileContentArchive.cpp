@@ -536,8 +536,6 @@ SavedContent* Wild::makeSavedKind(SavedRecordSet& records) const
 namespace
 {
 
-/// Fitness beyond any a content reaches.
-const int kMaxSavedFitness = 100;
 /// Progress of a repair beyond any a job reaches.
 const int kMaxSavedCarry = 1000000;
 /// Seasons, times and counts beyond any a content reaches.
@@ -657,7 +655,8 @@ private:
             if (item->home != type)
                 refuse("a choice of " + QOR::clipText(name) + " that does not grow there");
         }
-        if (!inRange(content.maxFitness, 0, kMaxSavedFitness) || !inRange(content.fitness, 0, content.maxFitness))
+        if (!inRange(content.maxFitness, 0, TileContent::kMaxFitnessCeiling) ||
+            !inRange(content.fitness, 0, content.maxFitness))
             refuse("fitness " + std::to_string(content.fitness) + " of " + std::to_string(content.maxFitness));
         if (!inRange(content.fitnessCarry, 0, kMaxSavedCarry))
             refuse("repair progress " + std::to_string(content.fitnessCarry));

@@ -649,16 +649,11 @@ void FarmBuilder::createContent(const ScenarioContentEntry& entry, const std::ve
     TileContent* content = plans.front()->getContent();
     QOR_ASSERT(content);
 
+    // The scenario reader keeps both on the fitness scale.
     if (const std::string* maxFitness = value("maxfitness"))
         content->initFitness(leadingNumber(*maxFitness));
     if (const std::string* fitness = value("fitness"))
-    {
-        const int points = leadingNumber(*fitness);
-        if (points < 0)
-            QOR_THROW("A negative fitness " + *fitness + " for the content at " + entry.name + " (" + mScenarioFile +
-                      ")");
-        content->setFitness(points);
-    }
+        content->setFitness(leadingNumber(*fitness));
     switch (entry.type)
     {
     case TC_PATCH:

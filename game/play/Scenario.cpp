@@ -1,5 +1,6 @@
 #include "game/play/Scenario.h"
 
+#include "game/content/TileContent.h"
 #include "game/design/DesignRecords.h"
 #include "game/design/GameDesignData.h"
 #include "game/entity/CharacterTraits.h"
@@ -111,12 +112,17 @@ int parseScenarioInt(const std::string& text, const char* what, const TiXmlEleme
     return static_cast<int>(value);
 }
 
-int parseScenarioCount(const std::string& text, const char* what, const TiXmlElement& element, int max = INT_MAX)
+void requireScenarioRange(int value, const char* what, const TiXmlElement& element, int max)
 {
-    const int value = parseScenarioInt(text, what, element);
     if (value < 0 || value > max)
         scenarioFault(std::string("the ") + what + " " + std::to_string(value) + " lies outside 0.." +
                       std::to_string(max) + ", in " + scenarioPlace(element));
+}
+
+int parseScenarioCount(const std::string& text, const char* what, const TiXmlElement& element, int max = INT_MAX)
+{
+    const int value = parseScenarioInt(text, what, element);
+    requireScenarioRange(value, what, element, max);
     return value;
 }
 
@@ -314,7 +320,15 @@ void Scenario::readAreaDetails(const TiXmlElement& element)
             content->name = requireScenarioAttribute(*entry, 1, "content name");
             content->type = GameEnums::parseTileContentType(requireScenarioAttribute(*entry, 2, "tile-content type"));
             for (const TiXmlElement* value = entry->FirstChildElement(); value; value = value->NextSiblingElement())
-                content->attributes[requireScenarioAttribute(*value, 1, "attribute name")] = scenarioText(*value);
+            {
+                const std::string& key = requireScenarioAttribute(*value, 1, "attribute name");
+                const std::string text = scenarioText(*value);
+                // The farm builder reads these by their leading number; a content starts on the fitness scale.
+                if (key == "fitness" || key == "maxfitness")
+                    requireScenarioRange(parseLeadingScenarioInt(text, key.c_str(), *value), key.c_str(), *value,
+                                         TileContent::kMaxFitnessCeiling);
+                content->attributes[key] = text;
+            }
             area->mContentEntries.push_back(std::move(content));
         }
     }

@@ -145,6 +145,28 @@ inline ImageContent measureContent(const ScreenImage& image)
     return content;
 }
 
+/** The mean saturation of the pixels, 0 (grey, white or black) to 255 (pure
+    colour): a haze over the picture drives it down while a darker or
+    lighter light leaves it. */
+inline double meanSaturation(const ScreenImage& image)
+{
+    if (image.empty())
+        return 0.0;
+    double sum = 0.0;
+    for (int y = 0; y < image.height; ++y)
+    {
+        for (int x = 0; x < image.width; ++x)
+        {
+            const std::uint8_t* p = image.at(x, y);
+            const int high = std::max({p[0], p[1], p[2]});
+            const int low = std::min({p[0], p[1], p[2]});
+            if (high > 0)
+                sum += 255.0 * (high - low) / high;
+        }
+    }
+    return sum / (static_cast<double>(image.width) * image.height);
+}
+
 /// Where two pictures of the same size differ.
 struct ImageChange
 {

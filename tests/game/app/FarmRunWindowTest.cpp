@@ -3,7 +3,8 @@
 // their times (and make long frames possible), and a watcher after every
 // frame looks at the farm, closes the window as a player would, or ends the
 // run. Covers replays playing back to the same farm, the year-end save and
-// its load, and closing the window while the game saves or fades.
+// its load, closing the window while the game saves or fades, and the
+// farm's colours through a whole day.
 
 #include "game/app/AppRoot.h"
 #include "game/app/EnginePlayServices.h"
@@ -32,6 +33,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -591,6 +593,84 @@ TEST(PlayedFarm, TheFarmhouseAndThePeopleAreDrawnAndThePeopleWalk)
     const OrvalenTest::ImageChange walked = OrvalenTest::compareImages(shown, later);
     EXPECT_GT(walked.changedPixels, 10);
     EXPECT_LT(walked.changedShare, 0.2);
+}
+
+TEST(PlayedDay, TheFarmKeepsItsColoursFromTheMorningToBedtime)
+{
+    OrvalenTest::PlayDisplay display;
+    ASSERT_TRUE(display.ok());
+    InProcessGame game("colours");
+    // Spring in whole seconds, tripled by fast-forward, with frames to spare.
+    OrvalenTest::ReplayWriter replay;
+    addFrames(replay, 400, 1.0f);
+    game.writeReplay("day", replay);
+    const long kEveryFrames = 4; ///< between two looks at the farm
+
+    struct Look
+    {
+        long frame;
+        double saturation;
+        std::string when;
+    };
+    std::vector<Look> looks;
+    bool smoked = false;  ///< the kitchen's chimney smoked while the farm was looked at
+    bool dayOver = false; ///< spring gave way to summer
+    const int result = game.run("quick profiles.db day", [&](PlayFrame& frame) {
+        Game::ScenarioState* state = frame.state();
+        Game::ScenarioExecutorImpl* executor = frame.executor();
+        Game::Farm* farm = frame.farm();
+        if (!state || !executor || !farm || dayOver)
+            return;
+        if (!state->isFastForward())
+        {
+            state->setFastForward(true);
+            // The engine's particles live by the replay's seconds too, as
+            // they live by the clock in a played day.
+            Ogre::ControllerManager::getSingleton().setFrameDelay(1.0f);
+            // Over the house, held there wherever the pointer stands.
+            const Ogre::SceneNode* houseNode =
+                frame.root.getSceneManager()->getSceneNode(farm->getScenario().getHouseNodeName());
+            const Ogre::Vector3 house = houseNode->_getDerivedPosition();
+            Game::ManagerViewMode& camera = frame.services()->getInterface()->getStrategyCamera();
+            camera.setScrollingEnabled(false);
+            camera.moveTo(Ogre::Vector2(house.x, house.z), true);
+        }
+        if (state->getSeason() != kSpring || state->getSeasonsPassed() > 0)
+        {
+            dayOver = true;
+            frame.root.quit();
+            return;
+        }
+        // The farm as it is shown between the morning's fade and the evening's.
+        if (frame.index % kEveryFrames != 0 || state->isTimeFrozen() ||
+            executor->getFader().getMode() != Game::ScreenFader::FM_IDLE)
+            return;
+        for (const auto& entry : frame.root.getSceneManager()->getMovableObjects("ParticleSystem"))
+        {
+            const auto* particles = static_cast<const Ogre::ParticleSystem*>(entry.second);
+            if (entry.first.rfind("Effects/HouseSmoke", 0) == 0 && particles->getNumParticles() > 0)
+                smoked = true;
+        }
+        const OrvalenTest::ScreenImage shown = display.capture(static_cast<Window>(frame.root.getWindowHandle()));
+        looks.push_back({frame.index, OrvalenTest::meanSaturation(shown),
+                         "clock " + std::to_string(state->getClock()) + ", day phase " +
+                             std::to_string(state->getDayPhase()) + (smoked ? ", smoke seen" : "")});
+    });
+    EXPECT_EQ(result, 0);
+    ASSERT_TRUE(dayOver) << "spring never ended\n" << game.runLog();
+    ASSERT_FALSE(looks.empty());
+    EXPECT_TRUE(smoked) << "the chimney never smoked";
+
+    // The morning's colours hold all day: no haze settles over the farm.
+    std::ostringstream seen;
+    for (const Look& look : looks)
+        seen << "frame " << look.frame << ": saturation " << look.saturation << " (" << look.when << ")\n";
+    const double morning = looks.front().saturation;
+    const Look& palest = *std::min_element(looks.begin(), looks.end(), [](const Look& a, const Look& b) {
+        return a.saturation < b.saturation;
+    });
+    EXPECT_GT(morning, 30.0) << seen.str();
+    EXPECT_GT(palest.saturation, morning * 0.6) << "frame " << palest.frame << "\n" << seen.str();
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include "game/building/Building.h"
 #include "game/content/FlowerBedManager.h"
+#include "game/content/Orchard.h"
+#include "game/core/ScenarioListener.h"
 #include "game/entity/CharacterTraits.h"
 #include "game/play/CustomScenarioParams.h"
 #include "game/play/Scenario.h"
@@ -203,6 +205,37 @@ TEST_F(BundledScenarios, EveryStoryScenarioBuildsStartsAndTearsDownClean)
         EXPECT_EQ(mpFarm->getScenario().getInitialCharacters().size(), story.family);
         checkFarm(story.farm, story.areas);
     }
+}
+
+TEST_F(BundledScenarios, TheFirstStorysOrchardGrowsWhileNobodyPrunesIt)
+{
+    freshScene(settings());
+    mpFarm = mpBuilder->build("greenvale_1");
+    executor.farm = mpFarm.get();
+    mpFarm->getState()->setExecutor(&executor);
+    mpFarm->getState()->setProfile(&profile);
+    mpBuilder->startUp();
+    Game::Orchard* orchard = nullptr;
+    for (Game::TileContentPlan* plan : mpFarm->getTileContentManager()->getPlans())
+        if (plan->getType() == Game::TC_ORCHARD)
+            orchard = dynamic_cast<Game::Orchard*>(plan->getContent());
+    ASSERT_TRUE(orchard && orchard->getTree());
+    const int planted = orchard->getTreeStage();
+
+    // Each summer's end costs the unpruned tree a point; a spring that finds
+    // it at half its maximum or more still counts as a good season.
+    Game::SeasonInfo spring;
+    Game::SeasonInfo summer;
+    summer.season = 1;
+    for (int year = 0; year < 2; ++year)
+    {
+        orchard->onSeasonEnded(summer);
+        orchard->onSeasonStarted(spring);
+    }
+    EXPECT_GT(orchard->getTreeStage(), planted) << "fitness " << orchard->getFitness() << " of "
+                                                << orchard->getMaxFitness();
+    mpFarm.reset();
+    executor.farm = nullptr;
 }
 
 TEST_F(BundledScenarios, EverySandboxBuildsOnEveryFarmWithThePlayersChoices)

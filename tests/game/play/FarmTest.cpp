@@ -241,8 +241,8 @@ TEST_F(FarmBuild, StartingUpPlacesTheContentsOfTheOpenAreaAndWildLandOnTheOther)
         }
     }
     // The entries' keys: the field's fitness, the weedy patch, the orchard's tree at its stage.
-    EXPECT_EQ(plans[0]->getContent()->getMaxFitness(), 60);
-    EXPECT_EQ(plans[0]->getContent()->getFitness(), 60);
+    EXPECT_EQ(plans[0]->getContent()->getMaxFitness(), 6);
+    EXPECT_EQ(plans[0]->getContent()->getFitness(), 6);
     EXPECT_TRUE(plans[1]->getContent()->isWeedy());
     EXPECT_EQ(static_cast<Game::Orchard*>(plans[2]->getContent())->getTreeStage(), 2);
 
@@ -283,7 +283,7 @@ TEST_F(FarmBuild, TheFarmIsValuedByItsContentsBeyondTheAreasGrantsAndItsHouseLev
     ASSERT_EQ(contents.size(), 7u);
     EXPECT_EQ(contents[0].type, Game::TC_FIELD);
     EXPECT_TRUE(contents[0].built);
-    EXPECT_FLOAT_EQ(contents[0].fitness, 60.0f);
+    EXPECT_FLOAT_EQ(contents[0].fitness, 6.0f);
 }
 
 TEST_F(FarmBuild, TheFarmTearsDownCleanAndASecondFarmCanBeBuiltAfterIt)

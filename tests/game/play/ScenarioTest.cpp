@@ -156,6 +156,13 @@ TEST_F(ScenarioTest, GoodVariantsOfTheFile)
          }},
         {"a third area attribute", R"(<area id="2" unlocked="false">)", R"(<area id="2" unlocked="false" open="no">)",
          [](const Scenario& s) { EXPECT_FALSE(s.getArea(2)->isExpandable()); }},
+        {"a content on the ends of the fitness scale", R"(<attr name="empty"/>)",
+         R"(<attr name="empty"/><attr name="maxfitness">6</attr><attr name="fitness">0</attr>)",
+         [](const Scenario& s) {
+             const auto& attributes = s.getArea(1)->getContentEntries()[0]->attributes;
+             EXPECT_EQ(attributes.at("maxfitness"), "6");
+             EXPECT_EQ(attributes.at("fitness"), "0");
+         }},
         {"births forbidden", R"(<family births="true">)", R"(<family births="false">)",
          [](const Scenario& s) { EXPECT_FALSE(s.areBirthsAllowed()); }},
         {"no labourers need no clothes", R"(<labourers clothes="work">
@@ -200,6 +207,14 @@ TEST_F(ScenarioTest, BrokenFilesAreRefusedNamingTheFile)
       <contents/>)",
          "", "no limits element"},
         {"an unknown tile-content type", "TC_FIELD", "TC_MEADOW", "Unknown enum name: TC_MEADOW"},
+        {"a content's maximum fitness above the scale", R"(<attr name="empty"/>)",
+         R"(<attr name="empty"/><attr name="maxfitness">60</attr>)",
+         "the maxfitness 60 lies outside 0..6, in element <attr> (line 7)"},
+        {"a content's fitness above the scale", R"(<attr name="empty"/>)",
+         R"(<attr name="empty"/><attr name="maxfitness">6</attr><attr name="fitness">7</attr>)",
+         "the fitness 7 lies outside 0..6"},
+        {"a negative fitness", R"(<attr name="empty"/>)", R"(<attr name="empty"/><attr name="fitness">-1x</attr>)",
+         "the fitness -1 lies outside 0..6"},
         {"too few environment rows", R"(<level flowers="40" decorations="50"/>)", "",
          "the environment table needs 3 rows, found 2"},
         {"goals without the regular group", R"(<regular>

@@ -13,6 +13,7 @@
 
 #include <Ogre.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sys/stat.h>
 
@@ -334,6 +335,58 @@ TEST(EffectManagerBundled, EveryTemplateMakesItsEffect)
                 const std::string file = OrvalenTest::dataDir() + "/sounds/" + found->getSoundFile(false);
                 EXPECT_EQ(stat(file.c_str(), &info), 0) << name << ": " << file;
             }
+        }
+    }
+    OrvalenTest::clearScenes();
+}
+
+TEST(EffectManagerBundled, ParticlesGrowNoLargerThanTheirTemplateAtTheEffectsScale)
+{
+    OrvalenTest::loadBundledParticles();
+    Ogre::SceneManager* scene = OrvalenTest::createTestScene();
+    {
+        OrvalenTest::PresentTestHost host(scene);
+        EffectManager manager;
+        manager.loadTemplates(OrvalenTest::dataDir() + "/scripts/game/effects.xml");
+        // The smoke over the house and its kitchen, the smoke and steam of
+        // food, the critical marker's shrinking and the dust of a placed animal.
+        const char* const growing[] = {"house_smoke_idle",    "house_smoke_cooking", "food_platesmoke", "food_stack",
+                                       "game_critical_tile1", "place_animal"};
+        for (const char* name : growing)
+        {
+            SCOPED_TRACE(name);
+            Effect* fx = manager.createEffect(name, false);
+            ASSERT_TRUE(fx->getParticleSystem());
+            Ogre::ParticleSystem* system = fx->getParticleSystem()->getOgreSystem();
+            const Ogre::ParticleSystem* plan =
+                Ogre::ParticleSystemManager::getSingleton().getTemplate(fx->getTemplate()->particleTemplate);
+            ASSERT_TRUE(plan);
+            // The largest a particle may grow over the longest life the template gives it.
+            float life = 0.0f;
+            for (unsigned short i = 0; i < plan->getNumEmitters(); ++i)
+                life = std::max(life, plan->getEmitter(i)->getMaxTimeToLive());
+            float growth = 0.0f;
+            for (unsigned short i = 0; i < plan->getNumAffectors(); ++i)
+                if (plan->getAffector(i)->getType() == "Scaler")
+                    growth += Ogre::StringConverter::parseReal(plan->getAffector(i)->getParameter("rate"));
+            ASSERT_NE(growth, 0.0f) << "a template that sizes its particles";
+            const float largest = (std::max(plan->getDefaultWidth(), plan->getDefaultHeight()) +
+                                   std::max(growth, 0.0f) * life) * EffectManager::kParticleScale;
+
+            fx->start();
+            float seen = 0.0f;
+            for (int step = 0; step < 40; ++step)
+            {
+                system->fastForward(life / 20.0f, life / 20.0f);
+                for (size_t i = 0; i < system->getNumParticles(); ++i)
+                {
+                    const Ogre::Particle* particle = system->getParticle(i);
+                    if (particle->hasOwnDimensions())
+                        seen = std::max({seen, particle->getOwnWidth(), particle->getOwnHeight()});
+                }
+            }
+            EXPECT_GT(seen, 0.0f) << "the particles were never resized, or shrank to nothing at once";
+            EXPECT_LE(seen, largest * 1.001f);
         }
     }
     OrvalenTest::clearScenes();
