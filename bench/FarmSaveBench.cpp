@@ -76,6 +76,8 @@ const int kLoadRuns = 3;
 const int kPlaySteps = 750;
 /// Steps of play between two saves.
 const int kStepsBetweenSaves = 100;
+/// The least share of the grown-up workers' time at work before the first save.
+const double kLeastWorkingShare = 0.2;
 /// Free workers are sent to the posted work this often, in steps.
 const int kSendEverySteps = 25;
 /// The bytes each side stored, as SQLite counts them.
@@ -260,20 +262,22 @@ struct SaveLoadRun
     Runs blobRead;
     std::string text;            ///< the archive of the full farm
     OrvalenBench::FullFarmCounts farm;
+    double workingShare = 0.0; ///< of the grown-up workers' time before the first save
     std::vector<std::string> faults;
 };
 
-/// Plays the farm for the steps, sending free workers to the posted work as the player does.
-void playFarm(Game::Farm& farm, int steps)
+/// Plays the farm for the steps, sending free workers to the posted work they can reach as the player does.
+void playFarm(Game::Farm& farm, int steps, OrvalenBench::ReachableWorkplaces& reach, OrvalenBench::WorkTally& tally)
 {
     Game::WorkManager& work = *farm.getWorkManager();
     for (int step = 0; step < steps; ++step)
     {
         if (step % kSendEverySteps == 0)
-            OrvalenBench::sendFreeWorkers(work);
+            OrvalenBench::sendFreeWorkers(work, reach);
         farm.step();
         farm.update(Game::Farm::kStepSeconds);
         Game::GameplayHub::single().updateAnimables(Game::Farm::kStepSeconds);
+        tally.sample(work);
     }
 }
 
@@ -299,15 +303,22 @@ void measureSaves(const Game::Language& language, const std::string& user, Game:
     std::unique_ptr<Game::Farm> farm = builder.build(OrvalenBench::kFullFarmScenario);
     {
         OrvalenBench::BenchExecutor executor(*farm);
+        OrvalenBench::WorkTally tally(user + "/save.log");
         run.farm = OrvalenBench::startFarm(*farm, builder, &ui, true);
-        playFarm(*farm, kPlaySteps);
+        OrvalenBench::ReachableWorkplaces reach(*farm);
+        playFarm(*farm, kPlaySteps, reach, tally);
+        // What is saved is a farm at work: its workers spend a good share of their time on jobs.
+        run.workingShare = tally.workingShare();
+        if (run.workingShare < kLeastWorkingShare)
+            run.faults.push_back("the full farm's workers spent only " + std::to_string(run.workingShare) +
+                                 " of their time at work before the first save");
         std::string before;
         for (int i = 0; i < kSaveRuns; ++i)
         {
             // A while of play between the saves, as between two year ends: SQLite
             // writes only what changed, and nothing at all for the same text again.
             if (i > 0)
-                playFarm(*farm, kStepsBetweenSaves);
+                playFarm(*farm, kStepsBetweenSaves, reach, tally);
             farm->getState()->setTimeFrozen(true);
 
             Clock::time_point begin = Clock::now();
@@ -348,6 +359,8 @@ void measureSaves(const Game::Language& language, const std::string& user, Game:
                                      std::to_string(run.text.size()) + " in the archive");
             farm->getState()->setTimeFrozen(false);
         }
+        if (const int lost = tally.countRouteFailures())
+            run.faults.push_back("the full farm's workers found no route " + std::to_string(lost) + " times");
     }
     farm.reset();
 }
@@ -459,6 +472,7 @@ void BM_FarmSaveLoad(benchmark::State& state)
     state.counters["workers"] = run.farm.workers;
     state.counters["animals"] = run.farm.animals;
     state.counters["tiles_planned"] = run.farm.plannedTiles;
+    state.counters["working_share"] = run.workingShare;
 
     if (!run.farm.isFull())
         run.faults.push_back("the full farm lacks workers, animals or planned tiles: " + run.farm.describe());

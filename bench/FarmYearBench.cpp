@@ -8,16 +8,21 @@
 // workers and the sky), spring to the end of summer with the season change
 // and the year end between; free workers are sent to the posted work as the
 // player would, and the family and servants are fed at the night from the
-// salvers' tally. The executor of the run ends each fade at once and closes
+// salvers' tally. The executor of the run lines the workers up by the house
+// at each season start as the game's does, ends each fade at once and closes
 // the end-of-year window.
 //
 // Reference, in the same process: the same year of the farm as the scenario
 // starts it (its family, its contents, no animals). Reports the simulated
 // seconds per real second of both, and per second of the thread's processor
-// time (steadier on a busy machine), and the process's peak memory; refuses
+// time (steadier on a busy machine), counting the farm's own work only (not
+// the benchmark's player sending the workers), the process's peak memory, the jobs the
+// workers finished and the share of their time they spent at work; refuses
 // a run in which either side did not run the whole year (both seasons to
-// their end, the year valued and graded) or the full farm lacks its workers,
-// animals or planned tiles.
+// their end, the year valued and graded), the full farm lacks its workers,
+// animals or planned tiles, a walk found no route, or the full farm's
+// workers did too little work. The arguments are the full farm's workers
+// and animals, so that the runs draw a curve.
 
 #include "bench/FullFarm.h"
 #include "game/core/GameplayHub.h"
@@ -50,6 +55,9 @@ namespace
 
 /// Free workers are sent to the posted work this often, in steps.
 const int kSendEverySteps = 25;
+/// The least work a full farm's year must see: jobs finished, and the share of the grown-ups' time at work.
+const int kLeastJobsFinished = 20;
+const double kLeastWorkingShare = 0.2;
 
 /// What one side of the benchmark did.
 struct YearRun
@@ -62,6 +70,10 @@ struct YearRun
     int yearsClosed = 0;
     OrvalenBench::FullFarmCounts farm; ///< workers, animals and planned tiles
     int jobsSent = 0;
+    int jobsFinished = 0;
+    double workingShare = 0.0; ///< of the grown-up workers' time
+    int routeFailures = 0;     ///< walks that found no route
+    int unreachable = 0;       ///< workplaces with work nobody could reach
     bool graded = false;
     bool failed = false;
 };
@@ -75,7 +87,8 @@ double threadSeconds()
 
 /** Builds the scenario's farm, fills it when asked, and runs one year;
     the farm and the scene go again afterwards. */
-YearRun runYear(Ogre::SceneManager* scene, const Game::Language& language, const std::string& user, bool full)
+YearRun runYear(Ogre::SceneManager* scene, const Game::Language& language, const std::string& user, bool full,
+                int workers, int animals)
 {
     YearRun run;
     OrvalenBench::QuietInterface ui;
@@ -89,28 +102,41 @@ YearRun runYear(Ogre::SceneManager* scene, const Game::Language& language, const
     Game::ScenarioState& state = *farm->getState();
     {
         OrvalenBench::BenchExecutor executor(*farm);
-        run.farm = OrvalenBench::startFarm(*farm, builder, &ui, full);
+        OrvalenBench::WorkTally tally(user + "/year.log");
+        run.farm = OrvalenBench::startFarm(*farm, builder, &ui, full, workers, animals);
+        OrvalenBench::ReachableWorkplaces reach(*farm);
 
         Game::WorkManager& work = *farm->getWorkManager();
-        const auto begin = std::chrono::steady_clock::now();
-        const double cpuBegin = threadSeconds();
+        // Only the farm's own work is timed: the benchmark's player, who
+        // sends the free workers and looks at who works, is not.
+        std::chrono::steady_clock::duration farmTime{};
+        double farmCpu = 0.0;
         // Spring, the season change, summer and the year end.
         const int kMaxSteps = 2 * static_cast<int>(Game::ScenarioState::kSeasonEndClock / Game::Farm::kStepSeconds) + 100;
         for (int step = 0; step < kMaxSteps && !executor.endOfYearOpen && !executor.failed; ++step)
         {
             if (step % kSendEverySteps == 0)
-                run.jobsSent += OrvalenBench::sendFreeWorkers(work);
+                run.jobsSent += OrvalenBench::sendFreeWorkers(work, reach);
+            const auto begin = std::chrono::steady_clock::now();
+            const double cpuBegin = threadSeconds();
             farm->step();
             farm->update(Game::Farm::kStepSeconds);
             Game::GameplayHub::single().updateAnimables(Game::Farm::kStepSeconds);
+            farmCpu += threadSeconds() - cpuBegin;
+            farmTime += std::chrono::steady_clock::now() - begin;
+            tally.sample(work);
             ++run.steps;
         }
-        run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-        run.cpuSeconds = threadSeconds() - cpuBegin;
+        run.seconds = std::chrono::duration<double>(farmTime).count();
+        run.cpuSeconds = farmCpu;
         run.simulated = run.steps * Game::Farm::kStepSeconds;
         run.seasonsEnded = executor.seasonsEnded;
         run.yearsClosed = executor.yearsClosed;
         run.failed = executor.failed;
+        run.jobsFinished = tally.jobsFinished;
+        run.workingShare = tally.workingShare();
+        run.routeFailures = tally.countRouteFailures();
+        run.unreachable = reach.countUnreachable();
         run.graded = state.getFarmValues().size() == 1 && state.getThisYear().growthGrade >= 0 &&
                      state.getThisYear().harvestGrade >= 0 && state.getThisYear().happinessGrade >= 0;
     }
@@ -127,6 +153,8 @@ double peakMegabytes()
 
 void BM_FarmYear(benchmark::State& state)
 {
+    const int workers = static_cast<int>(state.range(0));
+    const int animals = static_cast<int>(state.range(1));
     Game::GameDesignData data;
     Game::Language language;
     OrvalenBench::farmEngineWithDesign(data, language);
@@ -151,7 +179,7 @@ void BM_FarmYear(benchmark::State& state)
                 Game::EffectManager effects;
                 effects.loadTemplates(OrvalenBench::quietFarmEffects(user));
                 Game::OcclusionManager occlusion;
-                (isFull ? full : reference) = runYear(scene, language, user, isFull);
+                (isFull ? full : reference) = runYear(scene, language, user, isFull, workers, animals);
             }
             Ogre::Root::getSingleton().destroySceneManager(scene);
         }
@@ -173,6 +201,11 @@ void BM_FarmYear(benchmark::State& state)
     state.counters["tiles"] = full.farm.tiles;
     state.counters["tiles_planned"] = full.farm.plannedTiles;
     state.counters["jobs_sent"] = full.jobsSent;
+    state.counters["jobs_finished"] = full.jobsFinished;
+    state.counters["working_share"] = full.workingShare;
+    state.counters["unreachable_workplaces"] = full.unreachable;
+    state.counters["reference_jobs_finished"] = reference.jobsFinished;
+    state.counters["reference_working_share"] = reference.workingShare;
     state.counters["reference_workers"] = reference.farm.workers;
     state.counters["reference_jobs_sent"] = reference.jobsSent;
     for (const YearRun* run : {&reference, &full})
@@ -190,6 +223,19 @@ void BM_FarmYear(benchmark::State& state)
     // Nobody is sent to bed, so both days run to their hard end: the same steps.
     if (full.steps != reference.steps)
         state.SkipWithError("the sides ran different years");
+    for (const YearRun* run : {&reference, &full})
+        if (run->routeFailures > 0)
+        {
+            const std::string lost = std::string(run == &full ? "the full farm's" : "the reference's") + " workers found no route " +
+                                     std::to_string(run->routeFailures) + " times";
+            state.SkipWithError(lost.c_str());
+        }
+    if (full.jobsFinished < kLeastJobsFinished || full.workingShare < kLeastWorkingShare)
+    {
+        const std::string idle = "the full farm's workers did too little: " + std::to_string(full.jobsFinished) +
+                                 " jobs finished, " + std::to_string(full.workingShare) + " of their time at work";
+        state.SkipWithError(idle.c_str());
+    }
     if (!full.farm.isFull())
     {
         const std::string lacks = "the full farm lacks workers, animals or planned tiles: " + full.farm.describe();
@@ -199,4 +245,12 @@ void BM_FarmYear(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_FarmYear)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_FarmYear)
+    ->ArgNames({"workers", "animals"})
+    ->Args({OrvalenBench::kFullFarmWorkers, OrvalenBench::kFullFarmAnimals})
+    ->Args({200, OrvalenBench::kFullFarmAnimals})
+    ->Args({600, OrvalenBench::kFullFarmAnimals})
+    ->Args({OrvalenBench::kFullFarmWorkers, 500})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);

@@ -5,12 +5,15 @@
 // every field set planned (corrals, coops, fields and patches in turn, built
 // at once), the family joined by servants up to kFullFarmWorkers workers,
 // and kFullFarmAnimals animals bought into the corrals and coops. The
-// executor of a benchmark run feeds everyone at the night, ends each fade at
-// once and closes the end-of-year window as soon as it opens.
+// executor of a benchmark run lines the workers up by the house at each
+// season start as the game's own does, feeds everyone at the night, ends each
+// fade at once and closes the end-of-year window as soon as it opens. Free
+// workers are sent only to work they can reach from the house.
 
 #include "bench/FarmBenchEngine.h"
 #include "game/animal/AnimalFactory.h"
 #include "game/animal/AnimalManager.h"
+#include "game/building/Building.h"
 #include "game/building/Prop.h"
 #include "game/building/PropManager.h"
 #include "game/content/Area.h"
@@ -24,15 +27,23 @@
 #include "game/play/Farm.h"
 #include "game/play/FarmBuilder.h"
 #include "game/play/ScenarioExecutor.h"
+#include "game/play/ScenarioExecutorImpl.h"
 #include "game/play/ScenarioState.h"
 #include "game/terrain/FieldSet.h"
+#include "game/terrain/Route.h"
 #include "game/terrain/Terrain.h"
 #include "game/work/WorkManager.h"
 #include "game/work/Worker.h"
 #include "game/work/Workplace.h"
+#include "qor/QorLog.h"
 
+#include <OgreSceneNode.h>
+
+#include <fstream>
 #include <list>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,8 +58,9 @@ const int kFullFarmAnimals = 50;
 const int kBenchNightEvent = 5;
 
 /** The executor of a benchmark farm: a worker for every character, the
-    night event that feeds everyone, the season's clean-up; fades end at
-    once and the end-of-year window is closed as soon as it opens. */
+    season's line-up by the house (the game's own), the night event that
+    feeds everyone, the season's clean-up; fades end at once and the
+    end-of-year window is closed as soon as it opens. */
 class BenchExecutor : public Game::ScenarioExecutor, public Game::ScenarioListener
 {
 public:
@@ -96,6 +108,7 @@ public:
     void onSeasonStarted(const Game::SeasonInfo&) override
     {
         ++seasonsStarted;
+        Game::ScenarioExecutorImpl::lineUpWorkers(mFarm);
         mState.getTimedEvents().emplace_back(
             new Game::ScenarioEvent{"", Game::ScenarioState::kNightClock, kBenchNightEvent, false});
     }
@@ -133,11 +146,13 @@ struct FullFarmCounts
     int animals = 0;
     int plannedTiles = 0;
     int tiles = 0;
+    int wantedWorkers = kFullFarmWorkers; ///< how many the farm was to have
+    int wantedAnimals = kFullFarmAnimals;
 
     /// Whether the farm has all its workers and animals and every tile planned.
     bool isFull() const
     {
-        return workers == kFullFarmWorkers && animals == kFullFarmAnimals && plannedTiles == tiles;
+        return workers == wantedWorkers && animals == wantedAnimals && plannedTiles == tiles;
     }
     std::string describe() const
     {
@@ -260,9 +275,107 @@ inline void hireServants(Game::ScenarioState& state, int workers)
     }
 }
 
-/// Sends every free worker to a workplace whose job has room, as the player does.
-inline int sendFreeWorkers(Game::WorkManager& work)
+/** Which workplaces a worker can walk to from the house: one with entries
+    that all lie beyond the farm's open roads (a patch behind a corral whose
+    fence closes its field set's only way in) is left alone, as a player
+    leaves work nobody can reach. A workplace without entries (an animal's)
+    is walked to another way. Roads open and close as contents are built,
+    so the answers hold for one round of sending. */
+class ReachableWorkplaces
 {
+public:
+    explicit ReachableWorkplaces(Game::Farm& farm) : mFarm(farm) {}
+
+    /// Forgets the answers of the last round.
+    void newRound() { mKnown.clear(); }
+
+    bool canReach(Game::Workplace* place)
+    {
+        auto known = mKnown.find(place);
+        if (known != mKnown.end())
+            return known->second;
+        bool reached = place->getEntries().empty();
+        Game::RouteManager& routes = *mFarm.getWorkManager()->getRouteManager();
+        const Ogre::Vector3 house = mFarm.getBuilding()->getLineupNode()->_getDerivedPosition();
+        for (Game::Entry* entry : place->getEntries())
+        {
+            std::unique_ptr<Game::Route> route(routes.findRoute(Ogre::Vector2(house.x, house.z), entry->getPosition(), false));
+            if (route && !route->getPoints().empty())
+            {
+                reached = true;
+                break;
+            }
+        }
+        if (!reached)
+            mUnreachable.insert(place);
+        mKnown.emplace(place, reached);
+        return reached;
+    }
+
+    /// Workplaces found with work that nobody could reach at some round.
+    int countUnreachable() const { return static_cast<int>(mUnreachable.size()); }
+
+private:
+    Game::Farm& mFarm;
+    std::map<const Game::Workplace*, bool> mKnown;
+    std::set<const Game::Workplace*> mUnreachable;
+};
+
+/** What the workers of a benchmark farm did: the jobs they finished, the
+    share of the workers' time spent at work, and their walks that found no
+    route, counted from the log the tally keeps for the run in its own file
+    (the benchmarks have no other). */
+class WorkTally : public Game::GameplayListener
+{
+public:
+    explicit WorkTally(const std::string& logPath) : mLogPath(logPath), mpLog(new QOR::Log(logPath.c_str()))
+    {
+        Game::GameplayHub::single().addGameplayListener(this);
+    }
+    ~WorkTally() { Game::GameplayHub::single().removeGameplayListener(this); }
+    WorkTally(const WorkTally&) = delete;
+    WorkTally& operator=(const WorkTally&) = delete;
+
+    void onJobFinished(Game::Job*, int, const Ogre::Vector2&) override { ++jobsFinished; }
+
+    /// Once a step: who of the grown-up workers is at work.
+    void sample(const Game::WorkManager& work)
+    {
+        for (const Game::Worker* worker : work.getWorkers())
+        {
+            if (worker->getTraits()->getAgeGroup() <= Game::A_CHILD)
+                continue;
+            ++mWorkerSteps;
+            mWorkingSteps += worker->isWorking(false) ? 1 : 0;
+        }
+    }
+    /// The share of the grown-ups' time spent at work, 0 to 1.
+    double workingShare() const { return mWorkerSteps ? static_cast<double>(mWorkingSteps) / mWorkerSteps : 0.0; }
+
+    /// Closes the log and counts the walks in it that found no route.
+    int countRouteFailures()
+    {
+        mpLog.reset();
+        std::ifstream log(mLogPath);
+        int failures = 0;
+        for (std::string line; std::getline(log, line);)
+            failures += line.find("can't find route") != std::string::npos ? 1 : 0;
+        return failures;
+    }
+
+    int jobsFinished = 0;
+
+private:
+    std::string mLogPath;
+    std::unique_ptr<QOR::Log> mpLog;
+    long long mWorkerSteps = 0;
+    long long mWorkingSteps = 0;
+};
+
+/// Sends every free worker to a workplace whose job has room and that he can reach, as the player does.
+inline int sendFreeWorkers(Game::WorkManager& work, ReachableWorkplaces& reach)
+{
+    reach.newRound();
     int sent = 0;
     for (Game::Worker* worker : work.getWorkers())
     {
@@ -275,7 +388,7 @@ inline int sendFreeWorkers(Game::WorkManager& work)
                 place->isFull())
                 continue;
             std::string reason;
-            if (!work.canWorkerDoJob(worker, place->getJob(), reason))
+            if (!work.canWorkerDoJob(worker, place->getJob(), reason) || !reach.canReach(place))
                 continue;
             if (Game::WorkerAssignment* assignment = place->createWorkerAssignment())
             {
@@ -294,20 +407,22 @@ inline int sendFreeWorkers(Game::WorkManager& work)
     executor must be attached. The farmer never runs short of money, so a
     year is closed and not failed for debt. */
 inline FullFarmCounts startFarm(Game::Farm& farm, Game::FarmBuilder& builder, Game::PickableRegistry* picking,
-                                bool full)
+                                bool full, int workers = kFullFarmWorkers, int animals = kFullFarmAnimals)
 {
     FullFarmCounts counts;
+    counts.wantedWorkers = workers;
+    counts.wantedAnimals = animals;
     Game::ScenarioState& state = *farm.getState();
     builder.startUp();
     if (full)
     {
         planEveryFieldSet(farm, counts);
-        counts.animals = buyAnimals(farm, picking, kFullFarmAnimals);
+        counts.animals = buyAnimals(farm, picking, animals);
     }
     state.setCash(1000000);
     state.introduceCharacters();
     if (full)
-        hireServants(state, kFullFarmWorkers);
+        hireServants(state, workers);
     counts.workers = static_cast<int>(farm.getWorkManager()->getWorkers().size());
     state.startSession();
     return counts;

@@ -535,7 +535,7 @@ void ScenarioExecutorImpl::onSeasonStarted(const SeasonInfo& season)
         break;
     }
 
-    lineUpWorkers();
+    lineUpWorkers(mFarm);
     // The fishponds hear the season start from the farm itself.
     mFarm.getBushesManager()->onSeasonStarted(season.season);
     addSeasonEvents(season);
@@ -625,9 +625,9 @@ void ScenarioExecutorImpl::applySummerWeather(const SeasonInfo& season)
     }
 }
 
-void ScenarioExecutorImpl::lineUpWorkers()
+void ScenarioExecutorImpl::lineUpWorkers(Farm& farm)
 {
-    Building* house = mFarm.getBuilding();
+    Building* house = farm.getBuilding();
     Ogre::SceneNode* houseNode = house->getNode();
     Ogre::SceneNode* lineupNode = house->getLineupNode();
     if (!houseNode || !lineupNode)
@@ -635,7 +635,7 @@ void ScenarioExecutorImpl::lineUpWorkers()
         QOR_LOG(kExecutorChannel, "No house or lineup node: the workers are not lined up", QOR::LL_WARNING);
         return;
     }
-    Terrain& terrain = *mFarm.getTerrain();
+    Terrain& terrain = *farm.getTerrain();
 
     const Ogre::Vector3 houseAxisX = groundAxis(houseNode->_getDerivedOrientation() * Ogre::Vector3::UNIT_X);
     const Ogre::Vector3 houseAt = houseNode->_getDerivedPosition() - houseAxisX * kDoorOffset;
@@ -649,8 +649,8 @@ void ScenarioExecutorImpl::lineUpWorkers()
     const Ogre::Vector3 scale = lineupNode->_getDerivedScale();
 
     // Highest morale first; the grown-ups then line up from the lowest, the children after them.
-    std::vector<Worker*> sorted(mFarm.getWorkManager()->getWorkers().begin(),
-                                mFarm.getWorkManager()->getWorkers().end());
+    std::vector<Worker*> sorted(farm.getWorkManager()->getWorkers().begin(),
+                                farm.getWorkManager()->getWorkers().end());
     if (sorted.empty())
         return;
     std::stable_sort(sorted.begin(), sorted.end(), [](const Worker* a, const Worker* b) {

@@ -76,6 +76,13 @@ public:
     /// Every frame: the fader, the year end waiting for its save, and the family's bedtime at night.
     void update(float dt);
 
+    /** The season's morning line-up: every worker but a mother caring for
+        the baby comes out of the house door and walks to his place in the
+        line by the house's lineup node, the grown-ups from the lowest
+        morale, the children after them. Whoever runs a farm's seasons does
+        this at each season start. */
+    static void lineUpWorkers(Farm& farm);
+
     /// Whether the year-end save's thread is running or not yet joined.
     bool isAutosaveRunning() const { return mAutosave.joinable(); }
     /// Waits for the year-end save, if one runs.
@@ -135,7 +142,6 @@ private:
     /// A worker for every child without one; new bodies for those that grew.
     void updateWorkers();
     void renewWorker(Worker* old);
-    void lineUpWorkers();
     void addSeasonEvents(const SeasonInfo& season);
     void applySummerWeather(const SeasonInfo& season);
     void startBabyCare();

@@ -5,6 +5,7 @@
 #include "game/design/RuleTables.h"
 #include "game/entity/Character.h"
 #include "game/entity/CharacterTraits.h"
+#include "game/terrain/Route.h"
 #include "game/terrain/Terrain.h"
 #include "game/work/Activity.h"
 #include "game/work/ActivityModes.h"
@@ -17,6 +18,7 @@
 #include <OgreStringConverter.h>
 
 #include <algorithm>
+#include <memory>
 #include <sstream>
 #include <typeinfo>
 
@@ -86,9 +88,8 @@ void GoRegularWorkAssignment::doStart(WorkerAssignment* previous)
     mpPlace->addWorker(worker);
     mJoined = true;
 
-    Entry* entry =
-        mpPlace->getEntries().empty() ? nullptr : mpPlace->getClosestAvailableEntry(worker->getPosition2D());
-    if (!entry)
+    const std::vector<Entry*> entries = mpPlace->getAvailableEntriesByDistance(worker->getPosition2D());
+    if (entries.empty())
     {
         fail("Warning: no available entry");
         abort(false);
@@ -97,7 +98,24 @@ void GoRegularWorkAssignment::doStart(WorkerAssignment* previous)
     Workplace* from = nullptr;
     if (previous && previous->isAtWorkplace() && manager && manager->hasWorkplace(previous->getWorkplaceId()))
         from = previous->getWorkplace();
-    const WorkerTask::Journey journey = WorkerTask::makeJourneyFrom(worker, from, entry->getPosition(), false);
+    WorkerTask::Journey journey = WorkerTask::makeJourneyFrom(worker, from, entries.front()->getPosition(), false);
+    // The nearest entry may face neighbours whose fences and plans shut its
+    // roads off from the rest of the farm while another side stays open:
+    // the worker then goes in by the nearest entry a route reaches, which
+    // the walk takes over as it is.
+    if (RouteManager* routes = manager && entries.size() > 1 ? manager->getRouteManager() : nullptr)
+    {
+        for (Entry* entry : entries)
+        {
+            std::unique_ptr<Route> route(routes->findRoute(journey.mFrom, entry->getPosition(), false));
+            if (route && !route->getPoints().empty())
+            {
+                journey = WorkerTask::makeJourneyFrom(worker, from, entry->getPosition(), false);
+                journey.setRoute(route.release());
+                break;
+            }
+        }
+    }
     mpCurrentTask = std::make_shared<WorkerTask::GoToTask>(this, worker, journey);
     if (mpCurrentTask->getState() != WorkerTask::ACTIVE)
         failRoute(journey);

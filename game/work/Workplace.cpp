@@ -508,6 +508,24 @@ Entry* Workplace::getNearestAvailableEntry(const Ogre::Vector2& point) const
     return best;
 }
 
+std::vector<Entry*> Workplace::getAvailableEntriesByDistance(const Ogre::Vector2& point) const
+{
+    std::vector<std::pair<float, Entry*>> near;
+    for (Entry* entry : mEntries)
+    {
+        const float distance = entry->getPosition().distance(point);
+        if (entry->isAvailable() && distance < kEntryReach)
+            near.emplace_back(distance, entry);
+    }
+    std::stable_sort(near.begin(), near.end(),
+                     [](const std::pair<float, Entry*>& a, const std::pair<float, Entry*>& b) { return a.first < b.first; });
+    std::vector<Entry*> entries;
+    entries.reserve(near.size());
+    for (const auto& item : near)
+        entries.push_back(item.second);
+    return entries;
+}
+
 void Workplace::setJobIcon(JobIcon* icon)
 {
     QOR_ASSERT(icon != NULL);

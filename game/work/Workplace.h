@@ -191,6 +191,8 @@ public:
     Entry* getClosestAvailableEntry(const Ogre::Vector2& point) const;
     /// The available entry nearest the point, or null.
     Entry* getNearestAvailableEntry(const Ogre::Vector2& point) const;
+    /// The available entries nearer the point than 666, nearest first; equally near ones in the list's order.
+    std::vector<Entry*> getAvailableEntriesByDistance(const Ogre::Vector2& point) const;
     const std::vector<Entry*>& getEntries() const { return mEntries; }
 
     // The icons.

@@ -1,6 +1,7 @@
 #include "game/design/ActivityTypes.h"
 #include "game/design/GameEnums.h"
 #include "game/terrain/NavGraph.h"
+#include "game/terrain/Route.h"
 #include "game/work/Activity.h"
 #include "game/work/GoRegularWorkAssignment.h"
 #include "game/work/Job.h"
@@ -189,6 +190,7 @@ protected:
 
     Workplace* place = nullptr; ///< the work manager's
     Game::Entry* entry = nullptr; ///< the workplace's
+    std::unique_ptr<Game::NavNode> island; ///< a road node off the farm's graph; outlives the workplace's entries
     WorkTest::RecordingOwner owner;
     std::vector<std::string> states;
     std::vector<std::unique_ptr<Game::CharacterTraits>> hired; ///< of the workers the manager made
@@ -434,6 +436,31 @@ TEST_F(RegularWork, WithNoEntryLeftTheWorkerLeavesWhereHeStands)
     EXPECT_LT(worker->getPosition2D().distance(kSpotA), 0.5f);
     for (Game::NavNode* n : entry->getNavNode()->getLinks())
         n->setEnabled(true);
+}
+
+TEST_F(RegularWork, AWorkerGoesInByTheNearestEntryThatARouteReaches)
+{
+    // A second entry nearer the worker, whose only road leads nowhere: the
+    // neighbours' plans have shut it off from the farm's paths.
+    const Vector2 shutAt = kWorkerStart + Vector2(-2.5f, 1.5f);
+    Game::NavNode* shutEntryNode = new Game::NavNode(shutAt, Game::NNK_ENTRANCE);
+    island.reset(new Game::NavNode(shutAt + Vector2(0.0f, 1.0f), Game::NNK_ROAD));
+    island->addLink(shutEntryNode);
+    shutEntryNode->addLink(island.get());
+    place->addEntry(new Game::Entry(shutEntryNode, Ogre::Quaternion::IDENTITY, 1.0f, Vector2::ZERO));
+    ASSERT_NE(mpTerrain->getNavGraph().findNearestNode(kWorkerStart, true), shutEntryNode);
+    ASSERT_LT(shutAt.distance(kWorkerStart), kEntryAt.distance(kWorkerStart));
+    std::unique_ptr<Game::Route> none(mpWorkManager->getRouteManager()->findRoute(kWorkerStart, shutAt, false));
+    ASSERT_TRUE(!none || none->getPoints().empty());
+
+    Job* job = postJob(Game::W_WEED_PATCH, "patch_weed", {kSpotA});
+    Worker* worker = makeWorker(labourer(), kWorkerStart);
+    GoRegularWorkAssignment* work = send(worker);
+    EXPECT_FALSE(work->isFinished());
+    ASSERT_TRUE(runTracing(worker, [&] { return worker->getStateKind() == Game::WS_ACTIVITY; }));
+    EXPECT_EQ(worker->getCurrentAssignment(), work);
+    EXPECT_EQ(job->getWorkType(), Game::W_WEED_PATCH);
+    expectInOrder({"entered"});
 }
 
 TEST_F(RegularWork, RemovingTheJobSendsTheWorkerOutWithoutTouchingIt)
