@@ -4,12 +4,13 @@
 //
 // The save is the game's autosave: the end-of-year window holds the farm
 // with its time frozen, the main thread raises the profile's saving flag and
-// hands the save to a thread of its own, which gives way to the main thread
-// first, then goes on drawing while the window polls the flag. Farm::save reads the live managers without a lock
-// and changes nothing, so the frozen time is what keeps them still; the
-// main thread takes no snapshot of its own. The farm plays a while between
-// two saves, as between two year ends, so that every save writes a changed
-// text (SQLite writes nothing for the same text again). Measured, each
+// hands the save to a thread of its own (which first gives way to the main
+// thread), then goes on drawing while the window polls the flag. Farm::save
+// reads the live managers without a lock and changes nothing, so the frozen
+// time is what keeps them still; the main thread takes no snapshot of its
+// own. The farm plays a while between two saves, as between two year ends,
+// so that every save writes a changed text (SQLite writes nothing for the
+// same text again). Measured, each
 // several times:
 // - pause: what the main thread does before it is free again (the flag and
 //   the thread's start); the goal is less than one frame, 16 ms;
@@ -26,12 +27,12 @@
 // Reference, in the same process: SQLite writing the same bytes as a plain
 // blob over the blob before (as the save updates its row) into a table of
 // another database file in the same folder, in one transaction, and reading
-// them back. Reports the archive's size and, for
-// each figure, the best, the mean and the worst in milliseconds; refuses a run in which
-// the farm is not full or did not change between two saves, a save failed,
-// the two databases do not hold the same number of bytes after a save, the
-// profile database gives back another text than the last archive, or the
-// loaded farm does not save the same text again.
+// them back. Reports the archive's size and, for each figure, the best, the
+// mean and the worst in milliseconds; refuses a run in which the farm is not
+// full or did not change between two saves, a save failed, the two databases
+// do not hold the same number of bytes after a save, the profile database
+// gives back another text than the last archive, or the loaded farm does not
+// save the same text again.
 
 #include "bench/FullFarm.h"
 #include "game/core/GameplayHub.h"
