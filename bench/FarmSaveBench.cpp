@@ -4,15 +4,19 @@
 //
 // The save is the game's autosave: the end-of-year window holds the farm
 // with its time frozen, the main thread raises the profile's saving flag and
-// hands the save to a thread of its own, then goes on drawing while the
-// window polls the flag. Farm::save reads the live managers without a lock
-// and changes nothing, so the frozen time is what keeps them still; the
-// main thread takes no snapshot of its own. The farm plays a while between
-// two saves, as between two year ends, so that every save writes a changed
-// text (SQLite writes nothing for the same text again). Measured, each
+// hands the save to a thread of its own (which first gives way to the main
+// thread), then goes on drawing while the window polls the flag. Farm::save
+// reads the live managers without a lock and changes nothing, so the frozen
+// time is what keeps them still; the main thread takes no snapshot of its
+// own. The farm plays a while between two saves, as between two year ends,
+// so that every save writes a changed text (SQLite writes nothing for the
+// same text again). Measured, each
 // several times:
 // - pause: what the main thread does before it is free again (the flag and
 //   the thread's start); the goal is less than one frame, 16 ms;
+// - stall: the longest the main thread, busy as with drawing, was kept from
+//   its core while the save ran; the same goal (it matters on one core:
+//   taskset -c 0 bench_FarmSaveBench);
 // - archive: Farm::save into memory alone, which the main thread would be
 //   paused for if the farm had to be copied before handing over;
 // - save: the autosave thread's whole Profile::saveFarm (the archive, then
@@ -23,12 +27,12 @@
 // Reference, in the same process: SQLite writing the same bytes as a plain
 // blob over the blob before (as the save updates its row) into a table of
 // another database file in the same folder, in one transaction, and reading
-// them back. Reports the archive's size and, for
-// each figure, the best and the mean in milliseconds; refuses a run in which
-// the farm is not full or did not change between two saves, a save failed,
-// the two databases do not hold the same number of bytes after a save, the
-// profile database gives back another text than the last archive, or the
-// loaded farm does not save the same text again.
+// them back. Reports the archive's size and, for each figure, the best, the
+// mean and the worst in milliseconds; refuses a run in which the farm is not
+// full or did not change between two saves, a save failed, the two databases
+// do not hold the same number of bytes after a save, the profile database
+// gives back another text than the last archive, or the loaded farm does not
+// save the same text again.
 
 #include "bench/FullFarm.h"
 #include "game/core/GameplayHub.h"
@@ -46,6 +50,7 @@
 #include "gui/TextUtils.h"
 #include "qor/QorLog.h"
 #include "qor/QorRandom.h"
+#include "qor/QorThread.h"
 #include "qor/SqliteUtils.h"
 
 #include <benchmark/benchmark.h>
@@ -83,8 +88,6 @@ const int kSendEverySteps = 25;
 /// The bytes each side stored, as SQLite counts them.
 const char* const kStoredFarmBytes = "SELECT length(CAST(serialized AS BLOB)) FROM progress WHERE serialized IS NOT NULL";
 const char* const kStoredBlobBytes = "SELECT length(data) FROM blobs WHERE id=1";
-/// How often the main thread looks at the saving flag, as the end-of-year window does each frame.
-const std::chrono::microseconds kPollEvery(500);
 
 using Clock = std::chrono::steady_clock;
 
@@ -100,10 +103,12 @@ struct Runs
 
     double best() const { return ms.empty() ? 0.0 : *std::min_element(ms.begin(), ms.end()); }
     double mean() const { return ms.empty() ? 0.0 : std::accumulate(ms.begin(), ms.end(), 0.0) / ms.size(); }
+    double worst() const { return ms.empty() ? 0.0 : *std::max_element(ms.begin(), ms.end()); }
     void report(benchmark::State& state, const std::string& name) const
     {
         state.counters[name + "_best_ms"] = best();
         state.counters[name + "_mean_ms"] = mean();
+        state.counters[name + "_worst_ms"] = worst();
     }
 };
 
@@ -254,6 +259,7 @@ long long storedBytes(const std::string& path, const std::string& sql)
 struct SaveLoadRun
 {
     Runs pause;
+    Runs stall;
     Runs archive;
     Runs save;
     Runs blobWrite;
@@ -335,12 +341,22 @@ void measureSaves(const Game::Language& language, const std::string& user, Game:
             begin = Clock::now();
             profile.markSaving();
             std::thread autosave([&] {
+                QOR::giveWayToOtherThreads(); // as the game's save thread does
                 saved = profile.saveFarm(*farm);
                 savedAt = Clock::now();
             });
-            run.pause.ms.push_back(millisecondsBetween(begin, Clock::now()));
+            Clock::time_point looked = Clock::now();
+            run.pause.ms.push_back(millisecondsBetween(begin, looked));
+            // The main thread keeps busy as it does drawing frames: each gap between two
+            // looks at the clock is time it was kept from its core.
+            double stall = 0.0;
             while (profile.isSaving())
-                std::this_thread::sleep_for(kPollEvery);
+            {
+                const Clock::time_point now = Clock::now();
+                stall = std::max(stall, millisecondsBetween(looked, now));
+                looked = now;
+            }
+            run.stall.ms.push_back(stall);
             autosave.join();
             run.save.ms.push_back(millisecondsBetween(begin, savedAt));
             if (!saved)
@@ -463,6 +479,7 @@ void BM_FarmSaveLoad(benchmark::State& state)
 
     state.counters["archive_kb"] = static_cast<double>(run.text.size()) / 1024.0;
     run.pause.report(state, "pause");
+    run.stall.report(state, "stall");
     run.archive.report(state, "archive");
     run.save.report(state, "save");
     run.blobWrite.report(state, "reference_blob_write");

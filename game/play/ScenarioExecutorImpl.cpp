@@ -35,6 +35,7 @@
 #include "qor/QorAssert.h"
 #include "qor/QorLog.h"
 #include "qor/QorRandom.h"
+#include "qor/QorThread.h"
 
 #include <OgreSceneNode.h>
 
@@ -262,6 +263,9 @@ void ScenarioExecutorImpl::startAutosave()
     try
     {
         mAutosave = std::thread([this, profile, &farm] {
+            // On one core the new thread may run before the main thread gets its core back:
+            // it gives way first, so that frames go on while it saves.
+            QOR::giveWayToOtherThreads();
             runAutosave(*profile, farm);
             mAutosaveDone = true;
         });

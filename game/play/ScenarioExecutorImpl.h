@@ -38,7 +38,8 @@ class Worker;
     the state hears that the day may end.
 
     The year-end save runs on a thread of its own, started when the
-    end-of-year window opens, while the farm stands still. The executor
+    end-of-year window opens, while the farm stands still; the thread gives
+    way to the main thread's frames. The executor
     keeps the thread: waitForAutosave and the destructor join it, so the
     farm and the profile must outlive the executor.
 

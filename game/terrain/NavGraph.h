@@ -59,12 +59,15 @@ public:
 private:
     friend class RouteManager;
 
-    Ogre::Vector2 mPosition;      ///< world x, world z
-    int mKind;                    ///< one NavNodeKind value
-    std::vector<NavNode*> mLinks; ///< linked nodes in the order they were added, each once
-    bool mEnabled;                ///< disabled nodes are entered only as a route's goal
-    /// Number of the last route search that closed this node; a cheaper closed set than a hash.
-    mutable unsigned mClosedBySearch = 0;
+    // What the route search reads of every linked node lies together, ahead of the links.
+    Ogre::Vector2 mPosition; ///< world x, world z
+    int mKind;               ///< one NavNodeKind value
+    bool mEnabled;           ///< disabled nodes are entered only as a route's goal
+    // What the last route search to reach this node knows of it: cheaper than the search's own sets.
+    mutable bool mClosed = false;          ///< the search has expanded the node
+    mutable unsigned mReachedBySearch = 0; ///< number of that search
+    mutable float mShortestLength = 0.0f;  ///< shortest length from its start found so far
+    std::vector<NavNode*> mLinks;          ///< linked nodes in the order they were added, each once
 };
 
 /** The walkable network of a farm (or of an animal home). Owns the nodes of

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace Game
@@ -29,15 +31,17 @@ const float kMinTangentFactor = 0.3f; ///< tangents of nearly straight corners k
 const size_t kOpenReserve = 1024;     ///< room made at once in a search's open list
 
 /** The records of one search, taken one by one from blocks that grow with
-    the search and are released together when it returns. Addresses stay put. */
+    the search and are released together when it returns. Addresses stay
+    put; a record is written only when it is taken. */
 class RecordPool
 {
 public:
     RouteRecord* make(const RouteRecord& record)
     {
-        if (mUsed == kBlockSize || mBlocks.empty())
+        if (mUsed == mBlockSize)
         {
-            mBlocks.push_back(std::make_unique<RouteRecord[]>(kBlockSize));
+            mBlockSize = mBlocks.empty() ? kFirstBlockSize : std::min(2 * mBlockSize, kLargestBlockSize);
+            mBlocks.push_back(std::unique_ptr<RouteRecord[]>(new RouteRecord[mBlockSize]));
             mUsed = 0;
         }
         RouteRecord* pRecord = &mBlocks.back()[mUsed++];
@@ -46,16 +50,57 @@ public:
     }
 
 private:
-    static constexpr size_t kBlockSize = 4096;
+    static constexpr size_t kFirstBlockSize = 256;
+    static constexpr size_t kLargestBlockSize = 16384;
     std::vector<std::unique_ptr<RouteRecord[]>> mBlocks; ///< filled blocks and the one being filled
+    size_t mBlockSize = 0;                               ///< records in the last block
     size_t mUsed = 0;                                    ///< records taken from the last block
 };
 
-/// Orders the open list so that the record with the smallest f is on top.
-struct GreaterF
+/** An entry of a search's open list: its record, and a key that orders the
+    list by f and, among equal f, by the order of pushing. */
+struct OpenEntry
 {
-    bool operator()(const RouteRecord* a, const RouteRecord* b) const { return a->f > b->f; }
+    OpenEntry(float f, std::uint32_t order, RouteRecord* pRecord_) : key(makeKey(f, order)), pRecord(pRecord_) {}
+
+    /// f is never negative, and the bits of floats that are not negative order as the floats do.
+    static std::uint64_t makeKey(float f, std::uint32_t order)
+    {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &f, sizeof bits);
+        return (std::uint64_t(bits) << 32) | order;
+    }
+
+    std::uint64_t key;    ///< f's bits, then the number of records pushed before
+    RouteRecord* pRecord; ///< the record waiting
 };
+
+/** Orders the open list so that the smallest f is on top and, among equal
+    f, the record pushed first: the route taken among equally short ones
+    depends on the graph alone, not on how the heap happens to shuffle. */
+struct LaterEntry
+{
+    bool operator()(const OpenEntry& a, const OpenEntry& b) const { return a.key > b.key; }
+};
+
+/// routeDistance between nodes known to exist, for the search's inner loop.
+inline float straightDistance(const NavNode& from, const NavNode& goal)
+{
+    return from.getPosition().distance(goal.getPosition());
+}
+
+/// Whether the node lies within a dummy of the avoided ones that is not allowed, widened by the margin.
+bool isBlocked(const NavNode& node, const std::vector<Dummy*>& avoid, const std::vector<Dummy*>& allowed,
+               float margin)
+{
+    for (const Dummy* d : avoid)
+    {
+        if (std::find(allowed.begin(), allowed.end(), d) == allowed.end() &&
+            Dummy::isCollidingAt(*d, node.getPosition(), margin))
+            return true;
+    }
+    return false;
+}
 
 Ogre::Vector2 perpendicular(const Ogre::Vector2& v)
 {
@@ -72,7 +117,7 @@ float routeDistance(const NavNode* from, const NavNode* goal)
 {
     QOR_ASSERT(from);
     QOR_ASSERT(goal);
-    return from->getPosition().distance(goal->getPosition());
+    return straightDistance(*from, *goal);
 }
 
 // ---------------------------------------------------------------------------
@@ -419,58 +464,61 @@ Route* RouteManager::runSearch(const Ogre::Vector2& start, NavNode* pStart, NavN
                                const std::vector<Dummy*>* pAvoid, const std::vector<Dummy*>* pAllowed)
 {
     RecordPool records;
-    std::vector<RouteRecord*> open;
+    std::vector<OpenEntry> open;
     open.reserve(kOpenReserve);
-    // Nodes closed by this search carry its number (main thread only, one search at a time).
+    std::uint32_t pushed = 0;
+    // Nodes reached by this search carry its number (main thread only, one search at a time);
+    // 0 is what a node that no search reached carries.
     static unsigned searchCount = 0;
-    const unsigned search = ++searchCount;
-    auto isClosed = [search](const NavNode* n) { return n->mClosedBySearch == search; };
+    if (++searchCount == 0)
+        ++searchCount;
+    const unsigned search = searchCount;
     const float margin = (pAllowed && !pAllowed->empty()) ? pAllowed->front()->getClearanceRadius() : 0.0f;
 
-    open.push_back(records.make(RouteRecord{nullptr, pStart, 0.0f, routeDistance(pStart, pGoal)}));
+    auto push = [&](const RouteRecord* pParent, NavNode* n, float g, float f) {
+        n->mReachedBySearch = search;
+        n->mShortestLength = g;
+        n->mClosed = false;
+        open.emplace_back(f, pushed++, records.make(RouteRecord{pParent, n, g, f}));
+        std::push_heap(open.begin(), open.end(), LaterEntry());
+    };
+    push(nullptr, pStart, 0.0f, routeDistance(pStart, pGoal));
 
     while (!open.empty())
     {
-        RouteRecord* pTop = open.front();
-        if (pTop->node == pGoal)
+        RouteRecord* pTop = open.front().pRecord;
+        NavNode* pNode = pTop->node;
+        // A record overtaken by a shorter way to its node is dropped unseen, even when it
+        // comes out first on an f rounded to the same value.
+        const bool overtaken = pTop->g != pNode->mShortestLength;
+        if (pNode == pGoal && !overtaken)
         {
             Route* pRoute = new Route;
             pRoute->buildFromSearch(pTop, start);
             return pRoute;
         }
-        std::pop_heap(open.begin(), open.end(), GreaterF());
+        std::pop_heap(open.begin(), open.end(), LaterEntry());
         open.pop_back();
-        if (isClosed(pTop->node))
+        if (overtaken)
             continue;
-        pTop->node->mClosedBySearch = search;
+        pNode->mClosed = true;
 
-        for (NavNode* n : pTop->node->viewLinks())
+        for (NavNode* n : pNode->viewLinks())
         {
-            if (pAvoid)
-            {
-                bool blocked = false;
-                for (const Dummy* d : *pAvoid)
-                {
-                    if (std::find(pAllowed->begin(), pAllowed->end(), d) == pAllowed->end() &&
-                        Dummy::isCollidingAt(*d, n->getPosition(), margin))
-                    {
-                        blocked = true;
-                        break;
-                    }
-                }
-                if (blocked)
-                    continue;
-            }
+            const bool reached = n->mReachedBySearch == search;
+            if (reached && n->mClosed)
+                continue;
             if (!n->isEnabled() && n != pGoal)
                 continue;
             if (n->getKind() == NNK_ENTRANCE && n != pGoal)
                 continue;
-            if (isClosed(n))
+            // Only a shorter way to a node is pushed: of equally short ways, the first found keeps it.
+            const float g = pTop->g + straightDistance(*pNode, *n);
+            if (reached && !(g < n->mShortestLength))
                 continue;
-            // A node already waiting is pushed again; the closed test at pop time drops the later copies.
-            const float g = pTop->g + routeDistance(pTop->node, n);
-            open.push_back(records.make(RouteRecord{pTop, n, g, g + routeDistance(n, pGoal)}));
-            std::push_heap(open.begin(), open.end(), GreaterF());
+            if (pAvoid && isBlocked(*n, *pAvoid, *pAllowed, margin))
+                continue;
+            push(pTop, n, g, g + straightDistance(*n, *pGoal));
         }
     }
     return nullptr;

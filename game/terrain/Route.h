@@ -95,8 +95,11 @@ private:
 };
 
 /** Finds routes over one navigation graph with an A* search on straight
-    distances. The farm has one over the terrain's graph; animal homes have
-    their own. The graph is borrowed. Main thread only. */
+    distances. Of equally short routes it takes the same one on every run,
+    so that replays play back alike: records come out by smallest f, the
+    earliest pushed first among equal f, and a node keeps the first of
+    equally short ways to it. The farm has one over the terrain's graph;
+    animal homes have their own. The graph is borrowed. Main thread only. */
 class RouteManager
 {
 public:

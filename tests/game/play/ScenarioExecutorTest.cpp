@@ -19,6 +19,7 @@
 #include "game/work/Worker.h"
 #include "game/work/WorkerAssignment.h"
 #include "game/work/WorkerState.h"
+#include "qor/QorThread.h"
 #include "tests/game/play/ExecutorFixture.h"
 #include "tests/support/AssertCapture.h"
 
@@ -84,6 +85,7 @@ public:
     bool saveFarm(const Game::Farm& farm) override
     {
         flagUpAtStart = isSaving();
+        nicenessAtStart = QOR::getThreadNiceness();
         {
             std::unique_lock<std::mutex> lock(mutex);
             started = true;
@@ -116,6 +118,7 @@ public:
     bool started = false;
     bool throws = false;
     std::atomic<bool> flagUpAtStart{false};
+    std::atomic<int> nicenessAtStart{0}; ///< the saving thread's
 };
 
 struct ExpectedEvent
@@ -618,6 +621,7 @@ TEST_F(ScenarioExecutor, TheYearEndSaveRunsOnAThreadWithTheFlagUpFirstAndTheYear
         EXPECT_TRUE(held.isSaving()) << "the flag is up before the thread runs";
         ASSERT_TRUE(held.waitForStart());
         EXPECT_TRUE(held.flagUpAtStart);
+        EXPECT_GT(held.nicenessAtStart.load(), QOR::getThreadNiceness()) << "the save gives way to the frames";
         EXPECT_TRUE(mpExecutor->isAutosaveRunning());
         EXPECT_EQ(std::count(windows.calls.begin(), windows.calls.end(), "endOfYear"), c.window ? 1 : 0);
 

@@ -17,6 +17,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -226,99 +227,181 @@ TEST(RouteManager, AvoidingSearchKeepsClearOfForeignDummiesOnly)
 
 namespace
 {
-/** The route search written out plainly: a binary heap of records with the
-    smallest f on top (the standard heap operations), every admissible link
-    pushed again even when its node already waits, a set of closed nodes.
-    The route is built from the goal record and finished as the finders do. */
-Route* searchPlainly(const Vector2& start, const Vector2& goal, NavGraph& graph)
+/** The route search written out plainly: the waiting records in a list in
+    the order they were pushed, of which the first with the smallest f comes
+    out; a shorter way to a waiting node takes the place of its record at
+    the end of the list, a way no shorter is dropped; expanded nodes are
+    closed. The graph nodes from the start node to the goal node, or none. */
+std::vector<const NavNode*> searchPlainly(NavNode* pStart, NavNode* pGoal)
 {
-    NavNode* pStart = graph.findNearestNode(start, true);
-    NavNode* pGoal = graph.findNearestNode(goal, true);
     std::deque<RouteRecord> records;
     std::vector<RouteRecord*> open;
     std::set<const NavNode*> closed;
-    const auto greaterF = [](const RouteRecord* a, const RouteRecord* b) { return a->f > b->f; };
     records.push_back(RouteRecord{nullptr, pStart, 0.0f, Game::routeDistance(pStart, pGoal)});
     open.push_back(&records.back());
     while (!open.empty())
     {
-        RouteRecord* top = open.front();
+        size_t first = 0;
+        for (size_t i = 1; i < open.size(); ++i)
+        {
+            if (open[i]->f < open[first]->f)
+                first = i;
+        }
+        RouteRecord* top = open[first];
         if (top->node == pGoal)
         {
-            Route* pRoute = new Route;
-            pRoute->buildFromSearch(top, start);
-            pRoute->dropStartPoint();
-            pRoute->appendGoal(goal, true);
-            pRoute->offsetSideways();
-            pRoute->smooth(true);
-            pRoute->restart();
-            return pRoute;
+            std::vector<const NavNode*> nodes;
+            for (const RouteRecord* r = top; r; r = r->parent)
+                nodes.insert(nodes.begin(), r->node);
+            return nodes;
         }
-        std::pop_heap(open.begin(), open.end(), greaterF);
-        open.pop_back();
-        if (!closed.insert(top->node).second)
-            continue;
+        open.erase(open.begin() + std::ptrdiff_t(first));
+        closed.insert(top->node);
         for (NavNode* n : top->node->getLinks())
         {
             if ((!n->isEnabled() && n != pGoal) || (n->getKind() == Game::NNK_ENTRANCE && n != pGoal) || closed.count(n))
                 continue;
             const float g = top->g + Game::routeDistance(top->node, n);
+            auto waiting = std::find_if(open.begin(), open.end(), [n](const RouteRecord* r) { return r->node == n; });
+            if (waiting != open.end())
+            {
+                if (!(g < (*waiting)->g))
+                    continue;
+                open.erase(waiting);
+            }
             records.push_back(RouteRecord{top, n, g, g + Game::routeDistance(n, pGoal)});
             open.push_back(&records.back());
-            std::push_heap(open.begin(), open.end(), greaterF);
         }
     }
-    return nullptr;
+    return {};
 }
+
+/// The positions of the nodes, for messages.
+std::string describe(const std::vector<const NavNode*>& nodes)
+{
+    std::ostringstream text;
+    for (const NavNode* n : nodes)
+        text << " (" << n->getPosition().x << ", " << n->getPosition().y << ")";
+    return text.str();
+}
+
+/// The length of the shortest way between two nodes over the nodes a route may enter, or -1 when there is none.
+double shortestLength(const NavNode* pStart, const NavNode* pGoal)
+{
+    std::map<const NavNode*, double> length = {{pStart, 0.0}};
+    std::set<const NavNode*> done;
+    while (true)
+    {
+        const NavNode* pNearest = nullptr;
+        double nearest = 0.0;
+        for (const auto& entry : length)
+        {
+            if (!done.count(entry.first) && (!pNearest || entry.second < nearest))
+            {
+                pNearest = entry.first;
+                nearest = entry.second;
+            }
+        }
+        if (!pNearest)
+            return -1.0;
+        if (pNearest == pGoal)
+            return nearest;
+        done.insert(pNearest);
+        for (const NavNode* n : pNearest->getLinks())
+        {
+            if ((!n->isEnabled() || n->getKind() == Game::NNK_ENTRANCE) && n != pGoal)
+                continue;
+            const double l = nearest + double(n->getPosition().distance(pNearest->getPosition()));
+            if (!length.count(n) || l < length[n])
+                length[n] = l;
+        }
+    }
+}
+
+/** A grid of side x side cells with one diagonal each, 2 apart; jitter moves
+    every node by up to that much, and diagonals then run either way. Without
+    jitter many routes between two nodes are equally short; with it, nodes
+    are often first reached the long way round. Some nodes are disabled, and
+    an entrance joins two nodes of a row. */
+struct CellGrid
+{
+    CellGrid(int side, float jitter)
+    {
+        std::mt19937 random(3);
+        std::uniform_real_distribution<float> shift(-jitter, jitter);
+        std::bernoulli_distribution flip(jitter > 0.0f ? 0.5 : 0.0);
+        for (int z = 0; z < side; ++z)
+            for (int x = 0; x < side; ++x)
+                graph.addNode(new NavNode(Vector2(float(x) * 2.0f + shift(random), float(z) * 2.0f + shift(random)),
+                                          Game::NNK_PATH));
+        const auto& nodes = graph.getNodes();
+        auto link = [&](int a, int b) {
+            nodes[size_t(a)]->addLink(nodes[size_t(b)]);
+            nodes[size_t(b)]->addLink(nodes[size_t(a)]);
+        };
+        for (int z = 0; z < side; ++z)
+            for (int x = 0; x < side; ++x)
+            {
+                const int i = z * side + x;
+                if (x + 1 < side)
+                    link(i, i + 1);
+                if (z + 1 < side)
+                    link(i, i + side);
+                if (x + 1 < side && z + 1 < side)
+                {
+                    if (flip(random))
+                        link(i + 1, i + side);
+                    else
+                        link(i, i + side + 1);
+                }
+            }
+        for (size_t i : {40u, 77u, 78u, 101u})
+            nodes[i]->setEnabled(false);
+        // The entrance halves the way between two nodes of a row: a shortcut for its own visitors only.
+        graph.addNode(new NavNode((nodes[60]->getPosition() + nodes[66]->getPosition()) * 0.5f, Game::NNK_ENTRANCE));
+        link(60, int(nodes.size()) - 1);
+        link(66, int(nodes.size()) - 1);
+        manager.setNavGraph(&graph);
+    }
+
+    NavGraph graph;
+    RouteManager manager;
+};
 } // namespace
 
-TEST(RouteManager, AmongEquallyShortRoutesTheSearchTakesTheOneThePlainHeapSearchTakes)
+TEST(RouteManager, SearchFindsAShortestRouteAndAmongEquallyShortOnesTheFirstFound)
 {
-    // A grid of cells with one diagonal each: between most pairs of nodes
-    // there are many routes of the same length, and the search's order of
-    // records alone decides which one a walker takes.
-    FlatGround ground;
-    NavGraph graph;
-    const int side = 12;
-    for (int z = 0; z < side; ++z)
-        for (int x = 0; x < side; ++x)
-            graph.addNode(new NavNode(Vector2(float(x) * 2.0f, float(z) * 2.0f), Game::NNK_PATH));
-    const auto& nodes = graph.getNodes();
-    auto link = [&](int a, int b) {
-        nodes[size_t(a)]->addLink(nodes[size_t(b)]);
-        nodes[size_t(b)]->addLink(nodes[size_t(a)]);
-    };
-    for (int z = 0; z < side; ++z)
-        for (int x = 0; x < side; ++x)
-        {
-            const int i = z * side + x;
-            if (x + 1 < side)
-                link(i, i + 1);
-            if (z + 1 < side)
-                link(i, i + side);
-            if (x + 1 < side && z + 1 < side)
-                link(i, i + side + 1);
-        }
-    nodes[40]->setEnabled(false);
-    nodes[77]->setEnabled(false);
-    RouteManager manager;
-    manager.setNavGraph(&graph);
-
-    std::mt19937 random(5);
-    std::uniform_int_distribution<size_t> pick(0, nodes.size() - 1);
-    for (int pair = 0; pair < 150; ++pair)
+    // The route a walker takes among equally short ones is the plain search's:
+    // the same on every run, so that replays play back alike.
+    struct Case { const char* name; float jitter; };
+    const Case cases[] = {{"regular", 0.0f}, {"jittered", 0.7f}};
+    for (const Case& c : cases)
     {
-        const Vector2 start = nodes[pick(random)]->getPosition();
-        const Vector2 goal = nodes[pick(random)]->getPosition();
-        std::unique_ptr<Route> found(manager.findRoute(start, goal, true));
-        std::unique_ptr<Route> plain(searchPlainly(start, goal, graph));
-        ASSERT_EQ(found != nullptr, plain != nullptr);
-        if (!found)
-            continue;
-        ASSERT_EQ(found->getPoints().size(), plain->getPoints().size()) << start << " to " << goal;
-        for (size_t i = 0; i < found->getPoints().size(); ++i)
-            EXPECT_EQ(found->getPoints()[i].position, plain->getPoints()[i].position)
-                << start << " to " << goal << ", point " << i;
+        CellGrid grid(12, c.jitter);
+        const auto& nodes = grid.graph.getNodes();
+        std::mt19937 random(5);
+        std::uniform_int_distribution<size_t> pick(0, nodes.size() - 1);
+        for (int pair = 0; pair < 150; ++pair)
+        {
+            NavNode* pStart = nodes[pick(random)];
+            NavNode* pGoal = nodes[pick(random)];
+            const std::string what = std::string(c.name) + describe({pStart, pGoal});
+            std::unique_ptr<Route> found(grid.manager.search(pStart->getPosition(), pStart, pGoal));
+            const double shortest = shortestLength(pStart, pGoal);
+            ASSERT_EQ(found != nullptr, shortest >= 0.0) << what;
+            if (!found)
+                continue;
+            std::vector<const NavNode*> walked;
+            float length = 0.0f;
+            const auto& points = found->getPoints();
+            for (size_t i = 1; i < points.size(); ++i)
+            {
+                walked.push_back(points[i].pNode);
+                length += points[i - 1].position.distance(points[i].position);
+            }
+            EXPECT_NEAR(length, shortest, 1e-4 * std::max(1.0, shortest)) << what;
+            EXPECT_EQ(describe(walked), describe(searchPlainly(pStart, pGoal))) << what;
+        }
     }
 }
 
