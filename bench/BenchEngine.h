@@ -12,6 +12,7 @@
 #include <OgreDefaultHardwareBufferManager.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
@@ -19,6 +20,14 @@
 
 namespace OrvalenBench
 {
+
+/// CPU seconds of the calling thread: a loaded machine stretches the wall time, not these.
+inline double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 /// Reads a material script of the default group's folders into the material manager.
 inline void parseMaterialScript(const std::string& path)

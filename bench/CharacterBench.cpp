@@ -37,7 +37,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <ctime>
 #include <map>
 #include <memory>
 #include <set>
@@ -52,14 +51,6 @@ const int kRowLength = 20;
 const float kFrameSeconds = 1.0f / 60.0f;
 const unsigned kWindowWidth = 640;
 const unsigned kWindowHeight = 360;
-
-/// CPU seconds of the calling thread: a loaded machine stretches the wall time, not these.
-double seconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
 
 /// The engine of this process: with a window when there is a display, else headless; made once.
 Ogre::RenderWindow* engine()
@@ -218,12 +209,12 @@ public:
     void preFindVisibleObjects(Ogre::SceneManager*, Ogre::SceneManager::IlluminationRenderStage,
                                Ogre::Viewport*) override
     {
-        mStart = seconds();
+        mStart = OrvalenBench::threadSeconds();
     }
     void postFindVisibleObjects(Ogre::SceneManager*, Ogre::SceneManager::IlluminationRenderStage,
                                 Ogre::Viewport*) override
     {
-        total += seconds() - mStart;
+        total += OrvalenBench::threadSeconds() - mStart;
     }
 
     double total = 0.0;
@@ -282,12 +273,12 @@ void BM_DrawCharacters(benchmark::State& state)
     const bool frozen = state.range(0) == 3;
     for (auto _ : state)
     {
-        const double start = seconds();
+        const double start = OrvalenBench::threadSeconds();
         if (!frozen)
             crowd.update();
-        update += seconds() - start;
+        update += OrvalenBench::threadSeconds() - start;
         root.renderOneFrame();
-        frame += seconds() - start;
+        frame += OrvalenBench::threadSeconds() - start;
     }
     scene->removeListener(&search);
     window->removeAllViewports();

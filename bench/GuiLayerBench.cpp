@@ -1,11 +1,29 @@
-// A layer of 2,000 animated pictures and 50 text boxes (5,000 glyphs),
-// rebuilt and drawn every frame, against the engine's own overlays drawing
-// the same panels and text in the same window. Both sides move every panel
-// each frame and draw one frame; the time per frame is the figure.
+// The interface's drawing and what it computes, in one process:
+//
+// GuiLayer: a layer of 2,000 moving pictures and 50 text boxes (5,000
+// glyphs), rebuilt and drawn every frame: the pictures go into one batch.
+// Two references draw the same pictures and text in the same window with
+// the engine's own means, and move every picture each frame as well:
+// EngineBatched puts the 2,000 pictures into one manual object, rewritten
+// each frame (a batch, as ours); EngineOverlays gives each picture an
+// overlay panel of its own (2,000 renderables). Both draw the text with the
+// engine's overlay text areas, one renderable each, as our text boxes are.
+// The time per frame is the figure; the CPU column is the process's CPU
+// time, the software renderer's threads included.
+//
+// TextLayout: the 50 text boxes wrap and lay out a new caption each pass,
+// without drawing.
+//
+// AnimationCurves: 2,000 panes follow a layer animation of five curves each
+// (position, rotation, scale and alpha, six keys a curve) through its
+// frames: the curves evaluated and applied to the panes, no engine needed.
 
 #include "bench/BenchEngine.h"
 #include "gui/GuiPlatformOgre.h"
+#include "gui/LayoutAnimation.h"
 #include "gui/OgLayer.h"
+#include "gui/OgPane.h"
+#include "gui/OgTextBox.h"
 
 #include <Ogre.h>
 #include <Overlay/OgreFontManager.h>
@@ -20,6 +38,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -57,6 +76,58 @@ Ogre::RenderWindow* engine(Ogre::OverlaySystem*& overlays)
 }
 
 float wave(int i, int frame) { return 40.0f * std::sin(0.05f * static_cast<float>(frame + i)); }
+
+/** What the last frame drew, so that the sides show they did the same
+    work: triangles (2 a picture, 2 a glyph) and draw batches. */
+void reportFrame(benchmark::State& state, const Ogre::RenderWindow* window)
+{
+    const Ogre::RenderTarget::FrameStats& stats = window->getStatistics();
+    state.counters["triangles"] = static_cast<double>(stats.triangleCount);
+    state.counters["batches"] = static_cast<double>(stats.batchCount);
+}
+
+/// The material the engine's references draw the pictures with: the gallery atlas, blended, unlit.
+Ogre::MaterialPtr galleryMaterial(const std::string& name)
+{
+    Ogre::MaterialPtr material = Ogre::MaterialManager::getSingleton().create(name, Ogre::RGN_DEFAULT);
+    Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
+    pass->setLightingEnabled(false);
+    pass->setDepthCheckEnabled(false);
+    pass->setSceneBlending(Ogre::SBT_TRANSPARENT_ALPHA);
+    pass->createTextureUnitState("gallery.dds");
+    return material;
+}
+
+/// The references' text: 50 overlay text areas of the caption below the root panel.
+void addTextAreas(Ogre::OverlayManager& manager, Ogre::OverlayContainer* root, const std::string& prefix)
+{
+    const std::string text = caption();
+    for (int i = 0; i < kTextBoxes; ++i)
+    {
+        Ogre::TextAreaOverlayElement* area = static_cast<Ogre::TextAreaOverlayElement*>(
+            manager.createOverlayElement("TextArea", prefix + std::to_string(i)));
+        area->setMetricsMode(Ogre::GMM_PIXELS);
+        area->setFontName("DejaVuSans");
+        area->setCharHeight(24);
+        area->setDimensions(780, 20);
+        area->setPosition(10, 11.0f * static_cast<float>(i));
+        area->setCaption(text);
+        root->addChild(area);
+    }
+}
+
+/// An overlay with a root panel the size of the layout, shown.
+Ogre::OverlayContainer* overlayRoot(Ogre::OverlayManager& manager, const std::string& name)
+{
+    Ogre::Overlay* overlay = manager.create(name);
+    Ogre::OverlayContainer* root =
+        static_cast<Ogre::OverlayContainer*>(manager.createOverlayElement("Panel", name + "_root"));
+    root->setMetricsMode(Ogre::GMM_PIXELS);
+    root->setDimensions(kLayoutWidth, kLayoutHeight);
+    overlay->add2D(root);
+    overlay->show();
+    return root;
+}
 
 void GuiLayer(benchmark::State& state)
 {
@@ -109,6 +180,7 @@ void GuiLayer(benchmark::State& state)
             platform.update(0.016f);
             Ogre::Root::getSingleton().renderOneFrame();
         }
+        reportFrame(state, window);
     }
     window->removeAllViewports();
     Ogre::Root::getSingleton().destroySceneManager(scene);
@@ -125,21 +197,10 @@ void EngineOverlays(benchmark::State& state)
     }
     Ogre::SceneManager* scene = Ogre::Root::getSingleton().createSceneManager();
     scene->addRenderQueueListener(overlays);
-    Ogre::Viewport* viewport = window->addViewport(scene->createCamera("overlay_camera"));
-    (void)viewport;
+    window->addViewport(scene->createCamera("overlay_camera"));
     Ogre::OverlayManager& manager = Ogre::OverlayManager::getSingleton();
-    Ogre::MaterialPtr material =
-        Ogre::MaterialManager::getSingleton().create("bench_gallery", Ogre::RGN_DEFAULT);
-    Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
-    pass->setLightingEnabled(false);
-    pass->setSceneBlending(Ogre::SBT_TRANSPARENT_ALPHA);
-    pass->createTextureUnitState("gallery.dds");
-    Ogre::Overlay* overlay = manager.create("bench_overlay");
-    Ogre::OverlayContainer* root =
-        static_cast<Ogre::OverlayContainer*>(manager.createOverlayElement("Panel", "bench_root"));
-    root->setMetricsMode(Ogre::GMM_PIXELS);
-    root->setDimensions(kLayoutWidth, kLayoutHeight);
-    overlay->add2D(root);
+    Ogre::MaterialPtr material = galleryMaterial("bench_gallery");
+    Ogre::OverlayContainer* root = overlayRoot(manager, "bench_overlay");
     std::vector<Ogre::OverlayElement*> panels;
     for (int i = 0; i < kPanes; ++i)
     {
@@ -150,20 +211,7 @@ void EngineOverlays(benchmark::State& state)
         root->addChild(panel);
         panels.push_back(panel);
     }
-    const std::string text = caption();
-    for (int i = 0; i < kTextBoxes; ++i)
-    {
-        Ogre::TextAreaOverlayElement* area = static_cast<Ogre::TextAreaOverlayElement*>(
-            manager.createOverlayElement("TextArea", "bench_text" + std::to_string(i)));
-        area->setMetricsMode(Ogre::GMM_PIXELS);
-        area->setFontName("DejaVuSans");
-        area->setCharHeight(24);
-        area->setDimensions(780, 20);
-        area->setPosition(10, 11.0f * static_cast<float>(i));
-        area->setCaption(text);
-        root->addChild(area);
-    }
-    overlay->show();
+    addTextAreas(manager, root, "bench_text");
     int frame = 0;
     for (auto _ : state)
     {
@@ -173,15 +221,209 @@ void EngineOverlays(benchmark::State& state)
                                                              static_cast<float>(i / 50) * 14 + 20);
         Ogre::Root::getSingleton().renderOneFrame();
     }
+    reportFrame(state, window);
     manager.destroyAllOverlayElements();
-    manager.destroy(overlay);
+    manager.destroyAll();
     Ogre::MaterialManager::getSingleton().remove(material);
     scene->removeRenderQueueListener(overlays);
     window->removeAllViewports();
     Ogre::Root::getSingleton().destroySceneManager(scene);
 }
 
+/** Writes the pictures of a frame into the manual object as one batch of
+    quads in clip space, at the layer positions GuiLayer gives its panes. */
+void writeQuads(Ogre::ManualObject* quads, int frame)
+{
+    const float halfWidth = 12.0f / (kLayoutWidth / 2);
+    const float halfHeight = 12.0f / (kLayoutHeight / 2);
+    for (int i = 0; i < kPanes; ++i)
+    {
+        const float x = (static_cast<float>(i % 50) * 16 - 392 + wave(i, frame)) / (kLayoutWidth / 2);
+        const float y = (static_cast<float>(i / 50) * 14 - 280) / (kLayoutHeight / 2);
+        quads->position(x - halfWidth, y + halfHeight, 0.0f);
+        quads->textureCoord(0.0f, 0.0f);
+        quads->position(x - halfWidth, y - halfHeight, 0.0f);
+        quads->textureCoord(0.0f, 1.0f);
+        quads->position(x + halfWidth, y - halfHeight, 0.0f);
+        quads->textureCoord(1.0f, 1.0f);
+        quads->position(x + halfWidth, y + halfHeight, 0.0f);
+        quads->textureCoord(1.0f, 0.0f);
+        const Ogre::uint32 first = static_cast<Ogre::uint32>(i) * 4;
+        quads->quad(first, first + 1, first + 2, first + 3);
+    }
+}
+
+void EngineBatched(benchmark::State& state)
+{
+    Ogre::OverlaySystem* overlays = nullptr;
+    Ogre::RenderWindow* window = engine(overlays);
+    if (!window)
+    {
+        state.SkipWithError("no display");
+        return;
+    }
+    Ogre::SceneManager* scene = Ogre::Root::getSingleton().createSceneManager();
+    scene->addRenderQueueListener(overlays);
+    window->addViewport(scene->createCamera("batched_camera"));
+    Ogre::MaterialPtr material = galleryMaterial("bench_gallery_batched");
+    Ogre::ManualObject* quads = scene->createManualObject("bench_quads");
+    quads->setDynamic(true);
+    quads->setUseIdentityProjection(true);
+    quads->setUseIdentityView(true);
+    quads->setRenderQueueGroup(Ogre::RENDER_QUEUE_OVERLAY - 1);
+    quads->setBoundingBox(Ogre::AxisAlignedBox::BOX_INFINITE);
+    quads->estimateVertexCount(static_cast<std::size_t>(kPanes) * 4);
+    quads->estimateIndexCount(static_cast<std::size_t>(kPanes) * 6);
+    quads->begin("bench_gallery_batched", Ogre::RenderOperation::OT_TRIANGLE_LIST);
+    writeQuads(quads, 0);
+    quads->end();
+    scene->getRootSceneNode()->attachObject(quads);
+    Ogre::OverlayManager& manager = Ogre::OverlayManager::getSingleton();
+    addTextAreas(manager, overlayRoot(manager, "bench_batched_overlay"), "bench_batched_text");
+    int frame = 0;
+    for (auto _ : state)
+    {
+        ++frame;
+        quads->beginUpdate(0);
+        writeQuads(quads, frame);
+        quads->end();
+        Ogre::Root::getSingleton().renderOneFrame();
+    }
+    reportFrame(state, window);
+    manager.destroyAllOverlayElements();
+    manager.destroyAll();
+    scene->destroyManualObject(quads);
+    Ogre::MaterialManager::getSingleton().remove(material);
+    scene->removeRenderQueueListener(overlays);
+    window->removeAllViewports();
+    Ogre::Root::getSingleton().destroySceneManager(scene);
+}
+
+/// Two captions of a hundred glyphs in words, so that each new one wraps anew.
+const char* const kWrappedCaptions[] = {
+    "Harvest the orchard before the first frost and store the apples in the cellar until the market opens",
+    "The cows wait at the gate of their corral for the milking while the sheep graze on the hill above it",
+};
+
+void TextLayout(benchmark::State& state)
+{
+    Ogre::OverlaySystem* overlays = nullptr;
+    Ogre::RenderWindow* window = engine(overlays);
+    if (!window)
+    {
+        state.SkipWithError("no display");
+        return;
+    }
+    Ogre::SceneManager* scene = Ogre::Root::getSingleton().createSceneManager();
+    Ogre::Viewport* viewport = window->addViewport(scene->createCamera("text_camera"));
+    {
+        VelGui::GuiPlatformOgre platform(std::string(ORVALEN_DATA_DIR) + "/", nullptr, scene);
+        platform.setViewport(viewport);
+        platform.setSceneNode(scene->getRootSceneNode()->createChildSceneNode());
+        platform.loadFonts();
+        VelGui::OgLayer* layer = static_cast<VelGui::OgLayer*>(platform.newLayer());
+        layer->setAtlases({"gallery.dds"});
+        layer->setSize(Ogre::Vector2(kLayoutWidth, kLayoutHeight));
+        VelGui::Element* root = platform.createNull(layer);
+        layer->setRoot(root);
+        std::vector<VelGui::OgTextBox*> boxes;
+        for (int i = 0; i < kTextBoxes; ++i)
+        {
+            VelGui::TextElement* box = platform.createTextBox(layer);
+            box->setFontName("DejaVuSans");
+            box->setSize(Ogre::Vector2(300, 60));
+            box->setPosition(Ogre::Vector2(0, 290 - 11.0f * static_cast<float>(i)));
+            box->setText(kWrappedCaptions[0]);
+            root->addChild(box);
+            boxes.push_back(box->getTextBox());
+        }
+        // One drawn frame gives the boxes their size in the world.
+        platform.update(0.016f);
+        Ogre::Root::getSingleton().renderOneFrame();
+        int pass = 0;
+        int lines = 0;
+        for (auto _ : state)
+        {
+            ++pass;
+            for (VelGui::OgTextBox* box : boxes)
+            {
+                box->setCaption(kWrappedCaptions[pass % 2]);
+                box->updateGeometry(false);
+            }
+            lines = boxes.front()->getLineBreaks() + 1;
+        }
+        state.counters["lines_per_box"] = lines;
+        state.counters["glyphs"] =
+            benchmark::Counter(static_cast<double>(kTextBoxes) * 100.0 * static_cast<double>(state.iterations()),
+                               benchmark::Counter::kIsRate);
+        if (lines < 2)
+            state.SkipWithError("the captions did not wrap");
+    }
+    window->removeAllViewports();
+    Ogre::Root::getSingleton().destroySceneManager(scene);
+}
+
+const int kAnimationFrames = 120;
+const int kKeysPerCurve = 6;
+
+/// A curve through six keys over the animation's frames, its values shifted by the pane's number.
+VelGui::AnimTarget curve(const char* name, int pane, float low, float high)
+{
+    VelGui::AnimTarget target;
+    target.name = name;
+    target.code = VelGui::animTargetFromName(name);
+    for (int k = 0; k < kKeysPerCurve; ++k)
+    {
+        VelGui::AnimKey key;
+        key.frame = static_cast<float>(k * kAnimationFrames / (kKeysPerCurve - 1));
+        const float phase = static_cast<float>((k + pane) % kKeysPerCurve) / static_cast<float>(kKeysPerCurve - 1);
+        key.value = low + (high - low) * phase;
+        key.slope = (high - low) * 0.01f * static_cast<float>(k % 3 - 1);
+        target.keys.push_back(key);
+    }
+    return target;
+}
+
+void AnimationCurves(benchmark::State& state)
+{
+    VelGui::LayoutAnimation animation;
+    VelGui::AnimType* srt = animation.findType(VelGui::LayoutAnimation::kSrtType);
+    VelGui::AnimType* colour = animation.findType(VelGui::LayoutAnimation::kColourType);
+    VelGui::OgPane root;
+    root.setName("root");
+    std::vector<std::unique_ptr<VelGui::OgPane>> panes;
+    for (int i = 0; i < kPanes; ++i)
+    {
+        const std::string name = "pane" + std::to_string(i);
+        std::unique_ptr<VelGui::AnimContent> moves(new VelGui::AnimContent(name));
+        moves->addTarget(curve("TranslateX", i, -392.0f, 392.0f));
+        moves->addTarget(curve("TranslateY", i, -280.0f, 280.0f));
+        moves->addTarget(curve("RotateZ", i, 0.0f, 360.0f));
+        moves->addTarget(curve("ScaleX", i, 0.5f, 1.5f));
+        srt->addContent(std::move(moves));
+        std::unique_ptr<VelGui::AnimContent> fades(new VelGui::AnimContent(name));
+        fades->addTarget(curve("PaneAlpha", i, 0.0f, 255.0f));
+        colour->addContent(std::move(fades));
+        panes.emplace_back(new VelGui::OgPane);
+        panes.back()->setName(name);
+        root.addChild(panes.back().get());
+    }
+    root.setLayoutAnimation(&animation);
+    int frame = 0;
+    for (auto _ : state)
+    {
+        root.setAnimationFrame(static_cast<float>(frame % (kAnimationFrames + 1)) + 0.5f);
+        ++frame;
+    }
+    benchmark::DoNotOptimize(panes.back()->getAlpha());
+    state.counters["curves"] =
+        benchmark::Counter(5.0 * kPanes * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 } // namespace
 
-BENCHMARK(GuiLayer)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(EngineOverlays)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(GuiLayer)->Unit(benchmark::kMillisecond)->MinTime(2.0)->MeasureProcessCPUTime();
+BENCHMARK(EngineBatched)->Unit(benchmark::kMillisecond)->MinTime(2.0)->MeasureProcessCPUTime();
+BENCHMARK(EngineOverlays)->Unit(benchmark::kMillisecond)->MinTime(2.0)->MeasureProcessCPUTime();
+BENCHMARK(TextLayout)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(AnimationCurves)->Unit(benchmark::kMicrosecond)->MinTime(1.0);

@@ -8,7 +8,7 @@ find_package(OpenAL REQUIRED)
 find_package(SQLite3 REQUIRED)
 find_package(CURL REQUIRED)
 find_package(Threads REQUIRED)
-# Boost, TinyXML, SQLite and OIS are linked in statically: each shared object
+# Boost, TinyXML, pugixml, SQLite and OIS are linked in statically: each shared object
 # costs the loader time before main, and the game is their only user here.
 set(Boost_USE_STATIC_LIBS ON)
 find_package(Boost 1.74 REQUIRED COMPONENTS serialization program_options thread)
@@ -20,6 +20,13 @@ add_library(tinyxml_stl INTERFACE)
 target_include_directories(tinyxml_stl SYSTEM INTERFACE ${TINYXML_INCLUDE_DIR})
 target_link_libraries(tinyxml_stl INTERFACE ${ORVALEN_TINYXML_LIBRARY})
 target_compile_definitions(tinyxml_stl INTERFACE TIXML_USE_STL)
+# Scene and model files are read with pugixml: a farm's scene parses several
+# times faster than with TinyXML, which the other data files keep.
+find_path(PUGIXML_INCLUDE_DIR pugixml.hpp REQUIRED)
+find_library(ORVALEN_PUGIXML_LIBRARY NAMES libpugixml.a pugixml REQUIRED)
+add_library(pugixml_static INTERFACE)
+target_include_directories(pugixml_static SYSTEM INTERFACE ${PUGIXML_INCLUDE_DIR})
+target_link_libraries(pugixml_static INTERFACE ${ORVALEN_PUGIXML_LIBRARY})
 
 find_library(ORVALEN_SQLITE3_ARCHIVE NAMES libsqlite3.a)
 if(ORVALEN_SQLITE3_ARCHIVE)

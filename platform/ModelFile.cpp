@@ -1,14 +1,12 @@
 #include "platform/ModelFile.h"
 
 #include "platform/SceneBuilder.h"
-#include "platform/SceneXml.h"
 #include "qor/QorException.h"
 
 #include <OgreAnimationState.h>
 #include <OgreEntity.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
-#include <tinyxml.h>
 
 namespace SceneFiles
 {
@@ -85,10 +83,8 @@ private:
 void ModelFile::load(const std::string& fileName, const std::string& group)
 {
     mLoaded = false;
-    TiXmlDocument document;
-    loadXmlDocument(fileName, document, group);
     SceneDescription description;
-    description.parse(document.RootElement(), fileName);
+    description.read(fileName, group);
     description.loadMeshes(group);
     mDescription = std::move(description);
     mLoaded = true;

@@ -17,7 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
+#include <unordered_set>
 
 namespace SceneFiles
 {
@@ -56,10 +56,10 @@ struct NameCheck
     const Ogre::SceneManager* scene;
     const std::string& prefix;
     const std::string& file;
-    std::set<std::string> nodes;
-    std::set<std::string> entities;
-    std::set<std::string> others;
-    std::set<std::string> animations;
+    std::unordered_set<std::string> nodes;
+    std::unordered_set<std::string> entities;
+    std::unordered_set<std::string> others;
+    std::unordered_set<std::string> animations;
 
     void node(const std::string& name)
     {

@@ -10,8 +10,6 @@
 #include <utility>
 #include <vector>
 
-class TiXmlElement;
-
 namespace SceneFiles
 {
 
@@ -68,6 +66,14 @@ struct NodeAnimationDescription
 /// A scene node with what hangs on it and its child nodes, in file order.
 struct NodeDescription
 {
+    NodeDescription() = default;
+    NodeDescription(const NodeDescription&) = default;
+    NodeDescription& operator=(const NodeDescription&) = default;
+    // The engine's quaternion copies without promising not to throw; moving
+    // must promise it, or every growing list of nodes copies whole subtrees.
+    NodeDescription(NodeDescription&&) noexcept = default;
+    NodeDescription& operator=(NodeDescription&&) noexcept = default;
+
     std::string name;     ///< empty: the engine names it
     Ogre::Vector3 position = Ogre::Vector3::ZERO;
     Ogre::Quaternion orientation = Ogre::Quaternion::IDENTITY;
@@ -88,10 +94,19 @@ struct SceneDescription
     std::string fileName; ///< the resource it was read from, for messages
     std::vector<NodeDescription> nodes;
 
-    /** Reads the document of the named file. A root that is not "scene",
-        an entity without "meshFile" or a model reference without "name"
-        throws QOR::Exception naming the file and the element. */
-    void parse(const TiXmlElement* root, const std::string& file);
+    /** Reads the named file of the group and parses it as parseText does. A
+        missing resource throws QOR::Exception "Can't open the XML file: "
+        and the name. */
+    void read(const std::string& file, const std::string& group);
+
+    /** Parses the text of the named file. Text that is not well-formed
+        XML (an attribute given twice included), or nodes nested deeper
+        than XmlUtils::kMaxElementDepth levels of elements, throws
+        QOR::Exception "There was an error with the XML file: ", the name
+        and what is wrong with its line (and column); a root that is not
+        "scene", an entity without "meshFile" or a model reference without
+        "name" throws QOR::Exception naming the file and the element. */
+    void parseText(const std::string& text, const std::string& file);
 
     /** Loads every mesh the description names from the group, so that a
         missing mesh or a mesh whose skeleton can't be loaded fails here

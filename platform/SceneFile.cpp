@@ -3,11 +3,9 @@
 #include "platform/ModelFile.h"
 #include "platform/SceneBuilder.h"
 #include "platform/SceneDescription.h"
-#include "platform/SceneXml.h"
 
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
-#include <tinyxml.h>
 
 namespace SceneFiles
 {
@@ -83,10 +81,8 @@ private:
 void loadScene(const std::string& fileName, Ogre::SceneManager* scene, Ogre::SceneNode* parent,
                SceneCallback* callback, const std::string& group)
 {
-    TiXmlDocument document;
-    loadXmlDocument(fileName, document, group);
     SceneDescription description;
-    description.parse(document.RootElement(), fileName);
+    description.read(fileName, group);
     description.loadMeshes(group);
     SceneBuilder builder(scene, "", group);
     builder.checkNames(description, "");

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace SceneFiles
@@ -22,11 +23,23 @@ namespace
 /// Largest sum of squares of a quaternion or axis read, so that normalising stays finite.
 const double kMaxSquaredLength = 1e30;
 
-[[noreturn]] void refuse(const TiXmlElement* element, const char* name, const char* what, const char* text)
+[[noreturn]] void refuse(const XmlAttributes& element, const char* name, const char* what, const char* text)
 {
     QOR_THROW(std::string("The attribute \"") + name + "\" = \"" + text + "\" is not " + what + " in " +
-              describe(element));
+              element.describe());
 }
+
+/// A TinyXML element (or none) as the readers see it.
+class TinyAttributes : public XmlAttributes
+{
+public:
+    explicit TinyAttributes(const TiXmlElement* element) : mpElement(element) {}
+    const char* find(const char* name) const override { return mpElement ? mpElement->Attribute(name) : nullptr; }
+    std::string describe() const override { return SceneFiles::describe(mpElement); }
+
+private:
+    const TiXmlElement* mpElement;
+};
 
 /// The whole text as a number, blanks around it allowed; false for anything else.
 bool parseNumber(const char* text, double& value)
@@ -43,18 +56,22 @@ bool parseNumber(const char* text, double& value)
 
 } // namespace
 
-void loadXmlDocument(const std::string& fileName, TiXmlDocument& document, const std::string& group)
+std::string readResourceText(const std::string& fileName, const std::string& group)
 {
-    std::string text;
     try
     {
         Ogre::DataStreamPtr stream = Ogre::ResourceGroupManager::getSingleton().openResource(fileName, group);
-        text = stream->getAsString();
+        return stream->getAsString();
     }
     catch (const Ogre::Exception& error)
     {
         QOR_THROW("Can't open the XML file: " + fileName + " (" + error.getDescription() + ")");
     }
+}
+
+void loadXmlDocument(const std::string& fileName, TiXmlDocument& document, const std::string& group)
+{
+    const std::string text = readResourceText(fileName, group);
     document.Clear();
     std::string problem;
     if (!XmlUtils::parseText(document, text, problem))
@@ -69,9 +86,9 @@ std::string describe(const TiXmlElement* element)
            "> on line " + std::to_string(element->Row());
 }
 
-float readFloat(const TiXmlElement* element, const char* name, float defaultValue)
+float readFloat(const XmlAttributes& element, const char* name, float defaultValue)
 {
-    const char* text = element ? element->Attribute(name) : nullptr;
+    const char* text = element.find(name);
     if (!text)
         return defaultValue;
     double value = 0.0;
@@ -80,9 +97,9 @@ float readFloat(const TiXmlElement* element, const char* name, float defaultValu
     return static_cast<float>(value);
 }
 
-int readInteger(const TiXmlElement* element, const char* name, int defaultValue, int minimum, int maximum)
+int readInteger(const XmlAttributes& element, const char* name, int defaultValue, int minimum, int maximum)
 {
-    const char* text = element ? element->Attribute(name) : nullptr;
+    const char* text = element.find(name);
     if (!text)
         return defaultValue;
     double value = 0.0;
@@ -94,41 +111,40 @@ int readInteger(const TiXmlElement* element, const char* name, int defaultValue,
     return static_cast<int>(value);
 }
 
-bool readBool(const TiXmlElement* element, const char* name, bool defaultValue)
+bool readBool(const XmlAttributes& element, const char* name, bool defaultValue)
 {
-    const char* text = element ? element->Attribute(name) : nullptr;
+    const char* text = element.find(name);
     if (!text)
         return defaultValue;
-    const std::string value = text;
-    if (value == "true")
+    if (std::strcmp(text, "true") == 0)
         return true;
-    if (value == "false")
+    if (std::strcmp(text, "false") == 0)
         return false;
     refuse(element, name, "\"true\" or \"false\"", text);
 }
 
-std::string readString(const TiXmlElement* element, const char* name, const std::string& defaultValue)
+std::string readString(const XmlAttributes& element, const char* name, const std::string& defaultValue)
 {
-    const char* text = element ? element->Attribute(name) : nullptr;
+    const char* text = element.find(name);
     return text ? std::string(text) : defaultValue;
 }
 
-Ogre::Vector3 readPoint(const TiXmlElement* element, const Ogre::Vector3& defaultValue)
+Ogre::Vector3 readPoint(const XmlAttributes& element, const Ogre::Vector3& defaultValue)
 {
     return Ogre::Vector3(readFloat(element, "x", defaultValue.x), readFloat(element, "y", defaultValue.y),
                          readFloat(element, "z", defaultValue.z));
 }
 
-Ogre::Quaternion readRotation(const TiXmlElement* element)
+Ogre::Quaternion readRotation(const XmlAttributes& element)
 {
-    if (element && element->Attribute("angle"))
+    if (element.find("angle"))
     {
         const Ogre::Vector3 axis = readPoint(element, Ogre::Vector3::UNIT_Y);
         const float angle = readFloat(element, "angle", 0.0f);
         const double squared = static_cast<double>(axis.x) * axis.x + static_cast<double>(axis.y) * axis.y +
                                static_cast<double>(axis.z) * axis.z;
         if (squared > kMaxSquaredLength)
-            QOR_THROW("A rotation axis too long to turn about in " + describe(element));
+            QOR_THROW("A rotation axis too long to turn about in " + element.describe());
         if (squared == 0.0)
             return Ogre::Quaternion::IDENTITY;
         const double length = std::sqrt(squared);
@@ -143,7 +159,7 @@ Ogre::Quaternion readRotation(const TiXmlElement* element)
     const double z = readFloat(element, "qz", 0.0f);
     const double squared = w * w + x * x + y * y + z * z;
     if (squared > kMaxSquaredLength)
-        QOR_THROW("A quaternion too long to normalise in " + describe(element));
+        QOR_THROW("A quaternion too long to normalise in " + element.describe());
     if (squared == 0.0)
         return Ogre::Quaternion::IDENTITY;
     const double length = std::sqrt(squared);
@@ -151,10 +167,45 @@ Ogre::Quaternion readRotation(const TiXmlElement* element)
                             static_cast<float>(y / length), static_cast<float>(z / length));
 }
 
-Ogre::ColourValue readColour(const TiXmlElement* element, const Ogre::ColourValue& defaultValue)
+Ogre::ColourValue readColour(const XmlAttributes& element, const Ogre::ColourValue& defaultValue)
 {
     return Ogre::ColourValue(readFloat(element, "r", defaultValue.r), readFloat(element, "g", defaultValue.g),
                              readFloat(element, "b", defaultValue.b), readFloat(element, "a", defaultValue.a));
+}
+
+float readFloat(const TiXmlElement* element, const char* name, float defaultValue)
+{
+    return readFloat(TinyAttributes(element), name, defaultValue);
+}
+
+int readInteger(const TiXmlElement* element, const char* name, int defaultValue, int minimum, int maximum)
+{
+    return readInteger(TinyAttributes(element), name, defaultValue, minimum, maximum);
+}
+
+bool readBool(const TiXmlElement* element, const char* name, bool defaultValue)
+{
+    return readBool(TinyAttributes(element), name, defaultValue);
+}
+
+std::string readString(const TiXmlElement* element, const char* name, const std::string& defaultValue)
+{
+    return readString(TinyAttributes(element), name, defaultValue);
+}
+
+Ogre::Vector3 readPoint(const TiXmlElement* element, const Ogre::Vector3& defaultValue)
+{
+    return readPoint(TinyAttributes(element), defaultValue);
+}
+
+Ogre::Quaternion readRotation(const TiXmlElement* element)
+{
+    return readRotation(TinyAttributes(element));
+}
+
+Ogre::ColourValue readColour(const TiXmlElement* element, const Ogre::ColourValue& defaultValue)
+{
+    return readColour(TinyAttributes(element), defaultValue);
 }
 
 } // namespace SceneFiles

@@ -18,6 +18,10 @@ class TiXmlElement;
 namespace SceneFiles
 {
 
+/** The text of the resource of the group. A missing resource throws
+    QOR::Exception "Can't open the XML file: " and the name. */
+std::string readResourceText(const std::string& fileName, const std::string& group);
+
 /** Opens the resource of the group and parses it into the document, which
     then carries the file's name (see describe). A missing resource throws
     QOR::Exception "Can't open the XML file: " and the name; a malformed
@@ -27,6 +31,30 @@ void loadXmlDocument(const std::string& fileName, TiXmlDocument& document, const
 
 /// "<file>, element <tag> on line N", the file being the name of the element's document.
 std::string describe(const TiXmlElement* element);
+
+/** An element as the readers below see it, whatever parsed it: the text of
+    an attribute and the element's description for messages. */
+class XmlAttributes
+{
+public:
+    /// The attribute's text, or null when the element has no such attribute.
+    virtual const char* find(const char* name) const = 0;
+    /// "<file>, element <tag> on line N".
+    virtual std::string describe() const = 0;
+
+protected:
+    ~XmlAttributes() = default;
+};
+
+// The readers over any parser's element; those over a TinyXML element
+// below read the same way (a null element has no attribute).
+Ogre::Vector3 readPoint(const XmlAttributes& element, const Ogre::Vector3& defaultValue = Ogre::Vector3::ZERO);
+Ogre::Quaternion readRotation(const XmlAttributes& element);
+Ogre::ColourValue readColour(const XmlAttributes& element, const Ogre::ColourValue& defaultValue = Ogre::ColourValue::White);
+float readFloat(const XmlAttributes& element, const char* name, float defaultValue);
+int readInteger(const XmlAttributes& element, const char* name, int defaultValue, int minimum, int maximum);
+bool readBool(const XmlAttributes& element, const char* name, bool defaultValue);
+std::string readString(const XmlAttributes& element, const char* name, const std::string& defaultValue = "");
 
 /// The attributes "x", "y" and "z" of the element; a missing one keeps the default's value.
 Ogre::Vector3 readPoint(const TiXmlElement* element, const Ogre::Vector3& defaultValue = Ogre::Vector3::ZERO);

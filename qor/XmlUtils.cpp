@@ -6,6 +6,7 @@
 #include <OgreColourValue.h>
 #include <OgreVector.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -126,14 +127,11 @@ float getFloatAttribute(const TiXmlElement* pElement, const std::string& name)
 namespace
 {
 
-/// Moves `pos` past the end mark, counting the lines it passes; to the end of the text when missing.
-void skipPast(const std::string& text, std::size_t& pos, const char* endMark, int& line)
+/// Moves `pos` past the end mark; to the end of the text when missing.
+void skipPast(const std::string& text, std::size_t& pos, const char* endMark)
 {
-    std::size_t end = text.find(endMark, pos);
-    end = end == std::string::npos ? text.size() : end + std::strlen(endMark);
-    for (; pos < end; ++pos)
-        if (text[pos] == '\n')
-            ++line;
+    const std::size_t end = text.find(endMark, pos);
+    pos = end == std::string::npos ? text.size() : end + std::strlen(endMark);
 }
 
 /// Zero bytes after the text handed to the parser; more than the longest UTF-8 sequence.
@@ -148,80 +146,92 @@ bool startsAt(const std::string& text, std::size_t pos, const char* mark)
 
 int findTooDeepLine(const std::string& text)
 {
+    // Lines are counted only once the limit is passed: the scan runs before
+    // every parse of a data file and jumps from mark to mark.
     int depth = 0;
-    int line = 1;
     std::size_t pos = 0;
-    while (pos < text.size())
+    while ((pos = text.find('<', pos)) != std::string::npos)
     {
-        const char c = text[pos];
-        if (c == '\n')
-            ++line;
-        if (c != '<')
-        {
-            ++pos;
-            continue;
-        }
         if (startsAt(text, pos, "<!--"))
-            skipPast(text, pos, "-->", line);
+            skipPast(text, pos, "-->");
         else if (startsAt(text, pos, "<![CDATA["))
-            skipPast(text, pos, "]]>", line);
+            skipPast(text, pos, "]]>");
         else if (startsAt(text, pos, "<?"))
-            skipPast(text, pos, "?>", line);
+            skipPast(text, pos, "?>");
         else if (startsAt(text, pos, "<!"))
-            skipPast(text, pos, ">", line);
+            skipPast(text, pos, ">");
         else if (startsAt(text, pos, "</"))
         {
-            skipPast(text, pos, ">", line);
+            skipPast(text, pos, ">");
             if (depth > 0)
                 --depth;
         }
         else
         {
             // An opening tag: up to its '>' outside quotes; "/>" closes it at once.
-            char quote = 0;
             char previous = 0;
             for (++pos; pos < text.size(); ++pos)
             {
                 const char t = text[pos];
-                if (t == '\n')
-                    ++line;
-                if (quote)
+                if (t == '"' || t == '\'')
                 {
-                    if (t == quote)
-                        quote = 0;
+                    const std::size_t close = text.find(t, pos + 1);
+                    if (close == std::string::npos)
+                    {
+                        previous = text.back();
+                        pos = text.size();
+                        break;
+                    }
+                    pos = close;
                 }
-                else if (t == '"' || t == '\'')
-                    quote = t;
                 else if (t == '>')
                     break;
                 previous = t;
             }
-            ++pos;
+            pos = std::min(pos + 1, text.size());
             if (previous != '/' && ++depth > kMaxElementDepth)
-                return line;
+                return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(pos), '\n'));
         }
     }
     return 0;
 }
 
+bool checkDepth(const std::string& text, std::string& problem)
+{
+    const int line = findTooDeepLine(text);
+    if (line == 0)
+        return true;
+    problem = nestingProblem(line);
+    return false;
+}
+
+std::string nestingProblem(int line)
+{
+    return "elements nested deeper than " + std::to_string(kMaxElementDepth) + " levels at line " + std::to_string(line);
+}
+
+std::string normaliseLineEnds(const std::string& text, std::size_t spare)
+{
+    std::string normalised;
+    normalised.reserve(text.size() + spare);
+    std::size_t from = 0;
+    for (std::size_t end = text.find('\r'); end != std::string::npos; end = text.find('\r', from))
+    {
+        normalised.append(text, from, end - from);
+        normalised += '\n';
+        from = end + 1;
+        if (from < text.size() && text[from] == '\n')
+            ++from;
+    }
+    normalised.append(text, from, std::string::npos);
+    return normalised;
+}
+
 bool parseText(TiXmlDocument& document, const std::string& text, std::string& problem, TiXmlEncoding encoding)
 {
-    if (const int line = findTooDeepLine(text))
-    {
-        problem = "elements nested deeper than " + std::to_string(kMaxElementDepth) + " levels at line " +
-                  std::to_string(line);
+    if (!checkDepth(text, problem))
         return false;
-    }
-    // Line ends as the parser's own file reader leaves them: "\r\n" and "\r" become "\n".
-    std::string normalised;
-    normalised.reserve(text.size() + kParsePadding);
-    for (std::size_t i = 0; i < text.size(); ++i)
-    {
-        if (text[i] != '\r')
-            normalised += text[i];
-        else if (i + 1 >= text.size() || text[i + 1] != '\n')
-            normalised += '\n';
-    }
+    std::string normalised = normaliseLineEnds(text, kParsePadding);
     // The parser steps over a multi-byte character by its lead byte alone,
     // so a text ending inside one is read a few bytes past its end.
     normalised.append(kParsePadding, '\0');

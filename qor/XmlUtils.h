@@ -81,6 +81,17 @@ const int kMaxElementDepth = 256;
     and quoted attribute values do not count. */
 int findTooDeepLine(const std::string& text);
 
+/** False, with `problem` saying where ("elements nested deeper than ...
+    levels at line N"), when the text nests deeper than kMaxElementDepth. */
+bool checkDepth(const std::string& text, std::string& problem);
+/// "elements nested deeper than ... levels at line N".
+std::string nestingProblem(int line);
+
+/** The text with its line ends as a parser's own file reader leaves them:
+    "\r\n" and a lone "\r" become "\n". Room for `spare` more bytes is
+    reserved. */
+std::string normaliseLineEnds(const std::string& text, std::size_t spare = 0);
+
 /** Loads a data file into the document, refusing first what the parser
     must not see: a path that is not a readable regular file, and nesting
     deeper than kMaxElementDepth. Answers false with `problem` saying what

@@ -108,10 +108,8 @@ const SceneFiles::NodeDescription* findNodeDescription(const std::vector<SceneFi
 void checkBell(const std::string& modelFile, const std::string& layoutFile)
 {
     const std::string where = layoutFile + " (" + modelFile + ")";
-    TiXmlDocument document;
-    SceneFiles::loadXmlDocument(modelFile, document, Ogre::RGN_DEFAULT);
     SceneFiles::SceneDescription scene;
-    scene.parse(document.RootElement(), modelFile);
+    scene.read(modelFile, Ogre::RGN_DEFAULT);
     const SceneFiles::NodeDescription* bell = findNodeDescription(scene.nodes, kBellNode);
     if (!bell || bell->entities.empty())
         QOR_THROW("Farmhouse kitchen state without its bell: " + where);

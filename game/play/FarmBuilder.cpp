@@ -265,9 +265,11 @@ std::unique_ptr<Farm> FarmBuilder::buildFarm(std::unique_ptr<Scenario> scenario)
     farm->setScaleFader(mSettings.scaleFader);
     try
     {
+        reportStep(FBS_SCENARIO);
         mpTerrainBuilder.reset(new TerrainBuilder(farm->getTerrain(), mSettings.sceneManager, mSettings.dataPath,
                                                   mSettings.userPath));
         loadScene(name + ".scene");
+        reportStep(FBS_SCENE);
         if (!mpGroundEntity)
             QOR_THROW("The farm scene has no terrain entity: " + mSceneFile);
         farm->getWorkManager()->setPlayground(requirePlayground(*mSettings.sceneManager, mSceneFile));
@@ -280,14 +282,18 @@ std::unique_ptr<Farm> FarmBuilder::buildFarm(std::unique_ptr<Scenario> scenario)
         farm->getTerrain()->collectTiles(tiles);
         for (Tile* tile : tiles)
             tile->createPlanIcon();
+        reportStep(FBS_TERRAIN);
 
         buildHouse();
         buildKitchen();
+        reportStep(FBS_HOUSE);
         buildSky(farmName);
+        reportStep(FBS_SKY_AND_WATER);
         placeNamedNodes();
         addOccluders();
         addNoDodgeAreas();
         setUpTutorial();
+        reportStep(FBS_PLACES);
     }
     catch (...)
     {
@@ -301,6 +307,12 @@ std::unique_ptr<Farm> FarmBuilder::buildFarm(std::unique_ptr<Scenario> scenario)
     mpTerrainBuilder.reset();
     QOR::logMessage(QOR::classChannel<FarmBuilder>(), "Building finished", QOR::LL_REPORT);
     return farm;
+}
+
+void FarmBuilder::reportStep(FarmBuildStep step) const
+{
+    if (mSettings.stepDone)
+        mSettings.stepDone(step);
 }
 
 void FarmBuilder::loadScene(const std::string& fileName)

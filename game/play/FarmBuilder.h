@@ -24,6 +24,17 @@ class TutorialManager;
 struct CustomScenarioParams;
 struct ScenarioContentEntry;
 
+/// The steps of a farm's build, in the order they finish.
+enum FarmBuildStep
+{
+    FBS_SCENARIO,      ///< the scenario read and the farm's managers made
+    FBS_SCENE,         ///< the scenario's scene loaded
+    FBS_TERRAIN,       ///< the ground made (from its cache when there is one), its overlay and the tiles' plan icons
+    FBS_HOUSE,         ///< the farmhouse and its kitchen
+    FBS_SKY_AND_WATER, ///< the sky and the sun, flower beds, ponds, fishponds and bushes
+    FBS_PLACES,        ///< the named places, occluders, circles without dodging and the tutorial
+};
+
 /// Where a farm is built and what of the application it uses.
 struct FarmBuildSettings
 {
@@ -36,6 +47,8 @@ struct FarmBuildSettings
     bool tutorial = false;                      ///< user.tutorial: the lessons are read
     /// Makes the tutorial of a new farm over its scenario state; empty for farms without one.
     std::function<std::unique_ptr<TutorialManager>(ScenarioState&)> makeTutorial;
+    /// Told as each step of a build finishes (a loading screen's progress, the steps' times); may be empty.
+    std::function<void(FarmBuildStep)> stepDone;
 };
 
 /** Makes the farm of a scenario: reads the scenario and its farm script,
@@ -127,6 +140,7 @@ private:
     void addOccluders();
     void addNoDodgeAreas();
     void setUpTutorial();
+    void reportStep(FarmBuildStep step) const;
     void createContent(const ScenarioContentEntry& entry, const std::vector<Tile*>& tiles);
     /** Puts the entry's starting animals into its corral: count grown
         animals of the content type (none for a count of 0 or less). A type

@@ -1,4 +1,5 @@
 #include "platform/ModelFile.h"
+#include "platform/SceneDescription.h"
 #include "platform/SceneFile.h"
 #include "platform/SceneXml.h"
 #include "tests/support/AssertCapture.h"
@@ -393,6 +394,68 @@ TEST_F(SceneFiles_, ASceneLoadsWithItsOwnNamesAndPlacesModelFiles)
     EXPECT_FLOAT_EQ(mScene->getCamera("main")->getFOVy().valueDegrees(), 60.0f);
     EXPECT_FLOAT_EQ(mScene->getCamera("main")->getFarClipDistance(), 300.0f);
     EXPECT_FALSE(mScene->hasSceneNode("shednever"));
+}
+
+TEST(SceneDescription, MessagesNameTheLineWhateverTheLineEnds)
+{
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        std::string message; ///< the whole message, or its beginning when it ends with "column "
+    };
+    const std::string nan = "<position x=\"nan\"/>";
+    const Case cases[] = {
+        {"line feeds", "<scene>\n<nodes>\n<node>\n" + nan + "</node></nodes></scene>",
+         "The attribute \"x\" = \"nan\" is not a finite number in f.scene, element <position> on line 4"},
+        {"carriage returns and line feeds", "<scene>\r\n<nodes>\r\n<node>\r\n" + nan + "</node></nodes></scene>",
+         "The attribute \"x\" = \"nan\" is not a finite number in f.scene, element <position> on line 4"},
+        {"carriage returns alone", "<scene>\r<nodes>\r<node>" + nan + "</node></nodes></scene>",
+         "The attribute \"x\" = \"nan\" is not a finite number in f.scene, element <position> on line 3"},
+        {"a line in a comment", "<scene><!-- a\nnote --><nodes><node>\n<entity name=\"e\"/></node></nodes></scene>",
+         "An entity names no meshFile in the scene file f.scene, element <entity> on line 3"},
+        {"a tag left open", "<scene>\n<nodes>\n  <node></nodes></scene>",
+         "There was an error with the XML file: f.scene: Start-end tags mismatch (line 3, column "},
+        {"an attribute named twice", "<scene><nodes>\n<node><position x=\"1\" y=\"2\" x=\"3\"/></node></nodes></scene>",
+         "There was an error with the XML file: f.scene: the attribute \"x\" is given twice (line 2, column "},
+        {"no root element", "", "There was an error with the XML file: f.scene: No document element found (line 1, column "},
+        {"another root", "<model/>", "The scene file f.scene has no root element <scene>"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SceneFiles::SceneDescription description;
+        const std::string message = OrvalenTest::qorMessage([&] { description.parseText(c.text, "f.scene"); });
+        const bool prefix = c.message.size() > 7 && c.message.compare(c.message.size() - 7, 7, "column ") == 0;
+        EXPECT_EQ(prefix ? message.substr(0, c.message.size()) : message, c.message);
+    }
+}
+
+TEST(SceneDescription, EscapesAreReadAndWhatIsNotAnElementIsSkipped)
+{
+    SceneFiles::SceneDescription description;
+    description.parseText("<?xml version=\"1.0\"?>\n<scene><nodes>"
+                          "<node name=\"a&amp;b&#65;\">some text<!-- <position x=\"9\"/> -->"
+                          "<position x=\" 1.5 \"/><![CDATA[<scale x=\"9\"/>]]>"
+                          "<node name=\"c\"/></node><other/><node name=\"d\"/></nodes></scene>",
+                          "f.scene");
+    ASSERT_EQ(description.nodes.size(), 2u);
+    const SceneFiles::NodeDescription& node = description.nodes[0];
+    // Elements the reader skips may nest as deep as they like; nodes may not (see the bad values).
+    std::string deep;
+    for (int i = 0; i < 40000; ++i)
+        deep += "<a>";
+    for (int i = 0; i < 40000; ++i)
+        deep += "</a>";
+    SceneFiles::SceneDescription skipped;
+    skipped.parseText("<scene><nodes><node name=\"n\"/></nodes><userData>" + deep + "</userData></scene>", "f.scene");
+    EXPECT_EQ(skipped.nodes.size(), 1u);
+    EXPECT_EQ(node.name, "a&bA");
+    EXPECT_EQ(node.position, Ogre::Vector3(1.5f, 0, 0));
+    EXPECT_EQ(node.scale, Ogre::Vector3::UNIT_SCALE);
+    ASSERT_EQ(node.children.size(), 1u);
+    EXPECT_EQ(node.children[0].name, "c");
+    EXPECT_EQ(description.nodes[1].name, "d");
 }
 
 TEST(SceneXml, PointsAndRotationsKeepTheirDefaults)

@@ -529,9 +529,7 @@ TEST_F(BundledData, ScenesAndModelsNameExistingMeshesModelsAndMaterials)
         SceneFiles::SceneDescription scene;
         try
         {
-            TiXmlDocument document;
-            SceneFiles::loadXmlDocument(file.first, document, file.second);
-            scene.parse(document.RootElement(), file.first);
+            scene.read(file.first, file.second);
         }
         catch (const QOR::Exception& e)
         {
@@ -681,10 +679,8 @@ AnimalTemplateNames readAnimalTemplate(const std::string& path)
 /// The meshes that a model file's entities draw.
 std::vector<std::string> modelMeshes(const std::string& modelFile, const std::string& group)
 {
-    TiXmlDocument document;
-    SceneFiles::loadXmlDocument(modelFile, document, group);
     SceneFiles::SceneDescription scene;
-    scene.parse(document.RootElement(), modelFile);
+    scene.read(modelFile, group);
     std::vector<std::string> meshes;
     for (const SceneFiles::NodeDescription* node : allNodes(scene))
         for (const SceneFiles::EntityDescription& entity : node->entities)
@@ -725,9 +721,7 @@ TEST_F(BundledData, EveryParkKindBuildsFromATemplateWhoseModelHasThePlacesAParkU
         SceneFiles::SceneDescription scene;
         try
         {
-            TiXmlDocument document;
-            SceneFiles::loadXmlDocument(model, document, resource->second);
-            scene.parse(document.RootElement(), model);
+            scene.read(model, resource->second);
         }
         catch (const QOR::Exception& e)
         {
@@ -1316,10 +1310,7 @@ TEST_F(TileContentData, EveryBerryClusterLookCarriesBunchesThatHaveTheirBerries)
             continue;
         }
         SceneFiles::SceneDescription model;
-        TiXmlDocument document;
-        SceneFiles::loadXmlDocument(
-            file, document, Ogre::ResourceGroupManager::getSingleton().findGroupContainingResource(file));
-        model.parse(document.RootElement(), file);
+        model.read(file, Ogre::ResourceGroupManager::getSingleton().findGroupContainingResource(file));
         int bunches = 0;
         for (const SceneFiles::NodeDescription* node : allNodes(model))
         {
@@ -1373,9 +1364,7 @@ TEST_F(TileContentData, TheFarmsPondsAndFishpondsHaveWhatTheyAskFor)
 
     // The farm's fishpond: the node of its job icon and the fisher's spot.
     SceneFiles::SceneDescription scene;
-    TiXmlDocument sceneDocument;
-    SceneFiles::loadXmlDocument("meadow.scene", sceneDocument, groups.findGroupContainingResource("meadow.scene"));
-    scene.parse(sceneDocument.RootElement(), "meadow.scene");
+    scene.read("meadow.scene", groups.findGroupContainingResource("meadow.scene"));
     std::set<std::string> nodes;
     for (const SceneFiles::NodeDescription* node : allNodes(scene))
         nodes.insert(node->name);
@@ -1484,10 +1473,8 @@ TEST_F(BundledData, TheSkyAndTheLabourersOfEveryFarmHaveWhatTheyAskFor)
     for (const auto& file : scenes)
     {
         // A scene is the farm of its terrain mesh ("<farm>_terrain.mesh"), whatever scenario it serves.
-        TiXmlDocument document;
-        SceneFiles::loadXmlDocument(file.first, document, file.second);
         SceneFiles::SceneDescription scene;
-        scene.parse(document.RootElement(), file.first);
+        scene.read(file.first, file.second);
         std::string farm;
         for (const SceneFiles::NodeDescription* node : allNodes(scene))
             for (const SceneFiles::EntityDescription& entity : node->entities)
@@ -1614,10 +1601,8 @@ TEST_F(BundledData, EveryStoryScenarioNamesWhatItsFilesTheSceneTheDesignAndTheTe
         std::set<std::string> nodes;
         if (isResource(sceneFile))
         {
-            TiXmlDocument document;
-            SceneFiles::loadXmlDocument(sceneFile, document, sResources.at(sceneFile));
             SceneFiles::SceneDescription scene;
-            scene.parse(document.RootElement(), sceneFile);
+            scene.read(sceneFile, sResources.at(sceneFile));
             for (const SceneFiles::NodeDescription* node : allNodes(scene))
                 nodes.insert(node->name);
         }

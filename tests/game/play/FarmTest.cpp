@@ -49,6 +49,10 @@ using Game::FarmBuilder;
 namespace
 {
 
+/// Every step of a build, in the order a build that succeeds tells them.
+const std::vector<Game::FarmBuildStep> kBuildSteps = {Game::FBS_SCENARIO, Game::FBS_SCENE, Game::FBS_TERRAIN,
+                                                      Game::FBS_HOUSE, Game::FBS_SKY_AND_WATER, Game::FBS_PLACES};
+
 /// Writes down the calls of a step and of a frame, with frozen time as the test sets it.
 class RecordingPasses : public Game::FarmPasses
 {
@@ -190,6 +194,16 @@ TEST_F(FarmBuild, TheFirstStoryScenarioBuildsIntoAFarmWithEveryPlaceOfItsScene)
     // The animals are made by the farm's factory, which works through the farm's work manager.
     ASSERT_NE(farm.getAnimalManager()->getFactory(), nullptr);
     EXPECT_EQ(farm.getAnimalManager()->getFactory()->getWorkManager(), farm.getWorkManager());
+}
+
+TEST_F(FarmBuild, ABuildTellsEachOfItsStepsOnceAndInOrder)
+{
+    std::vector<Game::FarmBuildStep> steps;
+    Game::FarmBuildSettings recording = settings();
+    recording.stepDone = [&steps](Game::FarmBuildStep step) { steps.push_back(step); };
+    mpBuilder.reset(new FarmBuilder(&ui, recording));
+    build();
+    EXPECT_EQ(steps, kBuildSteps);
 }
 
 TEST_F(FarmBuild, StartingUpPlacesTheContentsOfTheOpenAreaAndWildLandOnTheOther)
@@ -487,42 +501,48 @@ TEST_F(BrokenFarm, BrokenFilesAndScenesAreRefusedNamingTheFileAndLeaveNothingBui
         std::string scenario, farmScript, scene;
         const char* fault;  ///< the message begins so
         const char* naming; ///< and names this
+        int stepsDone;      ///< the build's steps told finished before the fault
     };
     const std::vector<Case> cases = {
         {"no_scenario_root", "<?xml version=\"1.0\"?>\n", mFarmScript, mSceneText, "Failed to load scenario: no_scenario_root",
-         "no_scenario_root.xml"},
+         "no_scenario_root.xml", 0},
         {"farm_script_not_xml", mScenario, "<farmscript><farm>", mSceneText, "Failed to load farm script: ",
-         "farm_script_not_xml_farm.xml"},
+         "farm_script_not_xml_farm.xml", 0},
         {"farm_script_without_areas", mScenario, "<farmscript><farm><origin x='0' y='0'/></farm></farmscript>",
-         mSceneText, "Failed to load farm script: ", "farm_script_without_areas_farm.xml"},
-        {"no_scene", mScenario, mFarmScript, "", "", "no_scene.scene"},
-        {"scene_not_xml", mScenario, mFarmScript, "<scene><nodes>", "", "scene_not_xml.scene"},
+         mSceneText, "Failed to load farm script: ", "farm_script_without_areas_farm.xml", 0},
+        {"no_scene", mScenario, mFarmScript, "", "", "no_scene.scene", 1},
+        {"scene_not_xml", mScenario, mFarmScript, "<scene><nodes>", "", "scene_not_xml.scene", 1},
         {"scene_without_ground", mScenario, mFarmScript, withoutLinesOf(mSceneText, "meadow_terrain.mesh"),
-         "The farm scene has no terrain entity", "scene_without_ground.scene"},
+         "The farm scene has no terrain entity", "scene_without_ground.scene", 2},
         {"scene_without_well", mScenario, mFarmScript, edited(mSceneText, "name=\"well\"", "name=\"wall\""),
-         "Scene node not found: well", "scene_without_well.scene"},
+         "Scene node not found: well", "scene_without_well.scene", 5},
         {"scene_without_lineup", mScenario, mFarmScript, edited(mSceneText, "name=\"lineup\"", "name=\"queue\""),
-         "Scene node not found: lineup", "scene_without_lineup.scene"},
+         "Scene node not found: lineup", "scene_without_lineup.scene", 3},
         {"house_node_missing", edited(mScenario, "node=\"farmhouse\"", "node=\"barn\""), mFarmScript, mSceneText,
-         "Scene node not found: barn", "house_node_missing.scene"},
+         "Scene node not found: barn", "house_node_missing.scene", 3},
         {"house_layout_missing", edited(mScenario, "model=\"farmhouse\"", "model=\"castle\""), mFarmScript, mSceneText,
-         "", "castle"},
+         "", "castle", 3},
         {"bushes_node_missing", mScenario, edited(mFarmScript, "node=\"bushes1cluster2\"", "node=\"bushes9\""), mSceneText,
-         "Bush cluster node not found: bushes9", "bushes_node_missing.scene"},
+         "Bush cluster node not found: bushes9", "bushes_node_missing.scene", 4},
         {"scene_without_playground", mScenario, mFarmScript,
          edited(mSceneText, "name=\"playground\"", "name=\"sandpit\""), "The farm scene has no \"playground\" node",
-         "scene_without_playground.scene"},
+         "scene_without_playground.scene", 2},
         {"fishpond_spot_missing", mScenario, edited(mFarmScript, "node=\"fishpond1spot\"", "node=\"fishpond9spot\""),
-         mSceneText, "Fishing spot node not found: fishpond9spot", "fishpond_spot_missing.scene"},
+         mSceneText, "Fishing spot node not found: fishpond9spot", "fishpond_spot_missing.scene", 4},
         {"no_dodging_without_radius", mScenario, mFarmScript,
          edited(mSceneText, "<scale x=\"1.5\" y=\"1\" z=\"1.5\"/>", "<scale x=\"0\" y=\"1\" z=\"1.5\"/>"),
-         "The area without dodging nododge_02 has no radius", "no_dodging_without_radius.scene"},
+         "The area without dodging nododge_02 has no radius", "no_dodging_without_radius.scene", 5},
     };
-    std::unique_ptr<FarmBuilder> builder = brokenBuilder();
+    std::vector<Game::FarmBuildStep> steps;
+    Game::FarmBuildSettings recording = settings();
+    recording.dataPath = mDataDir + "/";
+    recording.stepDone = [&steps](Game::FarmBuildStep step) { steps.push_back(step); };
+    std::unique_ptr<FarmBuilder> builder(new FarmBuilder(&ui, recording));
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         writeCase(c.name, c.scenario, c.farmScript, c.scene);
+        steps.clear();
         try
         {
             std::unique_ptr<Farm> farm = builder->build(c.name);
@@ -534,6 +554,7 @@ TEST_F(BrokenFarm, BrokenFilesAndScenesAreRefusedNamingTheFileAndLeaveNothingBui
             EXPECT_EQ(text.rfind(c.fault, 0), 0u) << text;
             EXPECT_NE(text.find(c.naming), std::string::npos) << text;
         }
+        EXPECT_EQ(steps, std::vector<Game::FarmBuildStep>(kBuildSteps.begin(), kBuildSteps.begin() + c.stepsDone));
         // Nothing of the farm is left: no singleton, no scene, no overlay, no animation of the sun.
         EXPECT_TRUE(noFarmSingletons());
         EXPECT_FALSE(mScene->hasSceneNode(FarmBuilder::kSceneNodeName));
