@@ -41,7 +41,6 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
-#include <time.h>
 
 #include <chrono>
 #include <filesystem>
@@ -78,13 +77,6 @@ struct YearRun
     bool failed = false;
 };
 
-double threadSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
 /** Builds the scenario's farm, fills it when asked, and runs one year;
     the farm and the scene go again afterwards. */
 YearRun runYear(Ogre::SceneManager* scene, const Game::Language& language, const std::string& user, bool full,
@@ -118,11 +110,11 @@ YearRun runYear(Ogre::SceneManager* scene, const Game::Language& language, const
             if (step % kSendEverySteps == 0)
                 run.jobsSent += OrvalenBench::sendFreeWorkers(work, reach);
             const auto begin = std::chrono::steady_clock::now();
-            const double cpuBegin = threadSeconds();
+            const double cpuBegin = OrvalenBench::threadSeconds();
             farm->step();
             farm->update(Game::Farm::kStepSeconds);
             Game::GameplayHub::single().updateAnimables(Game::Farm::kStepSeconds);
-            farmCpu += threadSeconds() - cpuBegin;
+            farmCpu += OrvalenBench::threadSeconds() - cpuBegin;
             farmTime += std::chrono::steady_clock::now() - begin;
             tally.sample(work);
             ++run.steps;

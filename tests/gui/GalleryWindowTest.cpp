@@ -64,12 +64,9 @@ public:
 /// Pixels of the window that differ from the background, after one frame.
 int drawnPixels(Ogre::RenderWindow& window)
 {
-    Ogre::Root::getSingleton().renderOneFrame();
+    const Ogre::Image box = OrvalenTest::renderWindowImage(window);
     const unsigned width = window.getWidth();
     const unsigned height = window.getHeight();
-    std::vector<Ogre::uint8> pixels(width * height * 4);
-    Ogre::PixelBox box(width, height, 1, Ogre::PF_BYTE_RGBA, pixels.data());
-    window.copyContentsToMemory(box, box);
     int drawn = 0;
     for (unsigned y = 0; y < height; ++y)
         for (unsigned x = 0; x < width; ++x)
@@ -157,12 +154,9 @@ protected:
 /// The window's pixels inside a rectangle given in pixels from the window's centre.
 std::vector<Ogre::ColourValue> pixelsAround(Ogre::RenderWindow& window, int halfWidth, int halfHeight)
 {
-    Ogre::Root::getSingleton().renderOneFrame();
+    const Ogre::Image box = OrvalenTest::renderWindowImage(window);
     const unsigned width = window.getWidth();
     const unsigned height = window.getHeight();
-    std::vector<Ogre::uint8> pixels(width * height * 4);
-    Ogre::PixelBox box(width, height, 1, Ogre::PF_BYTE_RGBA, pixels.data());
-    window.copyContentsToMemory(box, box);
     std::vector<Ogre::ColourValue> inside;
     for (int y = -halfHeight; y < halfHeight; ++y)
         for (int x = -halfWidth; x < halfWidth; ++x)

@@ -68,6 +68,14 @@ Ogre::RenderWindow& ogreWindow()
     return *gWindow;
 }
 
+Ogre::Image renderWindowImage(Ogre::RenderWindow& window)
+{
+    Ogre::Root::getSingleton().renderOneFrame();
+    Ogre::Image image(Ogre::PF_BYTE_RGB, window.getWidth(), window.getHeight());
+    window.copyContentsToMemory(image.getPixelBox(), image.getPixelBox());
+    return image;
+}
+
 void useSystemGroup()
 {
     Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <OgreImage.h>
+
 #include <string>
 
 namespace Ogre
@@ -19,6 +21,9 @@ Ogre::Root& headlessOgre();
 /** The engine with a real OpenGL window (needs a display; under Xvfb in
     the test command). Made once per test process. */
 Ogre::RenderWindow& ogreWindow();
+
+/// Draws one frame and gives what the window shows then (RGB, rows from the top).
+Ogre::Image renderWindowImage(Ogre::RenderWindow& window);
 
 /** The particle plug-in and the bundled particle scripts (group
     "Particles") on the headless engine, with the frame-time controllers a

@@ -82,9 +82,7 @@ protected:
     /// The colour drawn in the middle of the picture.
     Ogre::ColourValue drawnColour()
     {
-        Ogre::Root::getSingleton().renderOneFrame();
-        Ogre::Image image(Ogre::PF_BYTE_RGB, mpWindow->getWidth(), mpWindow->getHeight());
-        mpWindow->copyContentsToMemory(image.getPixelBox(), image.getPixelBox());
+        const Ogre::Image image = OrvalenTest::renderWindowImage(*mpWindow);
         return image.getColourAt(mpWindow->getWidth() / 2, mpWindow->getHeight() / 2, 0);
     }
 

@@ -50,9 +50,7 @@ TEST(FigureWindow, AGeneratedWorkerIsDrawnInItsColours)
         EXPECT_TRUE(body->isHardwareAnimationEnabled());
         EXPECT_TRUE(head->isHardwareAnimationEnabled());
 
-        Ogre::Root::getSingleton().renderOneFrame();
-        Ogre::Image image(Ogre::PF_BYTE_RGB, window.getWidth(), window.getHeight());
-        window.copyContentsToMemory(image.getPixelBox(), image.getPixelBox());
+        const Ogre::Image image = OrvalenTest::renderWindowImage(window);
 
         // The chest lies in the middle of the picture, the face above it.
         const Ogre::ColourValue chest = image.getColourAt(window.getWidth() / 2, window.getHeight() / 2, 0);

@@ -89,9 +89,7 @@ protected:
     /// The share of the picture's pixels that pass the test, after one frame.
     float share(const std::function<bool(const Ogre::ColourValue&)>& test)
     {
-        Ogre::Root::getSingleton().renderOneFrame();
-        Ogre::Image image(Ogre::PF_BYTE_RGB, mpWindow->getWidth(), mpWindow->getHeight());
-        mpWindow->copyContentsToMemory(image.getPixelBox(), image.getPixelBox());
+        const Ogre::Image image = OrvalenTest::renderWindowImage(*mpWindow);
         int red = 0;
         for (size_t y = 0; y < image.getHeight(); ++y)
         {

@@ -51,9 +51,7 @@ protected:
     static std::vector<bool> silhouette()
     {
         Ogre::RenderWindow& window = OrvalenTest::ogreWindow();
-        Ogre::Root::getSingleton().renderOneFrame();
-        Ogre::Image image(Ogre::PF_BYTE_RGB, window.getWidth(), window.getHeight());
-        window.copyContentsToMemory(image.getPixelBox(), image.getPixelBox());
+        const Ogre::Image image = OrvalenTest::renderWindowImage(window);
         std::vector<bool> drawn;
         for (size_t y = 0; y < window.getHeight(); ++y)
         {

@@ -15,13 +15,8 @@ namespace
 /// The colour of the window's centre pixel after rendering a frame.
 Ogre::ColourValue renderCentre(Ogre::RenderWindow& window)
 {
-    Ogre::Root::getSingleton().renderOneFrame();
-    const unsigned width = window.getWidth();
-    const unsigned height = window.getHeight();
-    std::vector<Ogre::uint8> pixels(width * height * 4);
-    Ogre::PixelBox box(width, height, 1, Ogre::PF_BYTE_RGBA, pixels.data());
-    window.copyContentsToMemory(box, box);
-    return box.getColourAt(width / 2, height / 2, 0);
+    const Ogre::Image image = OrvalenTest::renderWindowImage(window);
+    return image.getColourAt(window.getWidth() / 2, window.getHeight() / 2, 0);
 }
 
 // The bundled overlay and material over a white scene: a fade-out turns the

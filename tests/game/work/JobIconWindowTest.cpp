@@ -46,9 +46,7 @@ TEST(JobIconWindow, TheKindPictureShowsTheFrameOfItsWork)
 
         // Pixels of the kind picture's band (the middle of the picture) that pass the test.
         auto countPixels = [&window](const std::function<bool(const Ogre::ColourValue&)>& test) {
-            Ogre::Root::getSingleton().renderOneFrame();
-            Ogre::Image image(Ogre::PF_BYTE_RGB, window.getWidth(), window.getHeight());
-            window.copyContentsToMemory(image.getPixelBox(), image.getPixelBox());
+            const Ogre::Image image = OrvalenTest::renderWindowImage(window);
             int count = 0;
             for (size_t y = window.getHeight() * 35 / 100; y < window.getHeight() * 65 / 100; ++y)
             {
