@@ -519,6 +519,9 @@ TEST_F(FarmSave, DamagedSavesAreRefusedWithAClearErrorAndTheScenarioStaysPlayabl
          "Bad saved farm: a text of 4000000000 characters, longer than any saved text"},
         {"a name longer than the rest of the save", replaced("3 6 Martha ", "3 900000 Martha "),
          "Bad saved farm: a text of 900000 characters, more than the "},
+        // The library would look a pointer's class up past the end of its table.
+        {"a pointer's class id above the known ones", replaced(" 2 0 13 1 0\n5 ", " 2 0 163 1 0\n5 "),
+         "Bad saved farm: a class id 163 where 14 classes are known"},
     };
     for (const Case& c : cases)
     {
