@@ -601,10 +601,7 @@ TEST_F(FarmSave, TheStoredSavesOfEveryBundledScenarioLoad)
     for (const auto& entry : std::filesystem::directory_iterator(corpus))
     {
         const std::string file = entry.path().filename().string();
-        // Other seeds of the corpus are damaged on purpose.
-        const bool stored = std::any_of(std::begin(kBundledScenarioNames), std::end(kBundledScenarioNames),
-                                        [&file](const char* name) { return file.rfind(std::string(name) + "_", 0) == 0; });
-        if (!stored)
+        if (!isStoredSaveName(file))
             continue;
         SCOPED_TRACE(file);
         std::ifstream in(entry.path(), std::ios::binary);
