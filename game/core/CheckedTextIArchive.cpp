@@ -89,6 +89,7 @@ bool CheckedTextIArchive::knowsClass(const boost::archive::detail::basic_iserial
 void CheckedTextIArchive::load_object(void* object, const boost::archive::detail::basic_iserializer& serializer)
 {
     noteClass(serializer);
+    mObjectClass = &serializer;
     text_iarchive_impl<CheckedTextIArchive>::load_object(object, serializer);
 }
 
@@ -120,11 +121,13 @@ void CheckedTextIArchive::load_override(boost::archive::class_id_type& id)
     if (read < 0 || read > known)
         throw Refusal("a class id " + std::to_string(read) + " where " + std::to_string(known) +
                       " classes are known");
+    mObjectClass = nullptr;
     if (read < known)
     {
         // A class read so far by value only has no pointer serializer to read a pointer with.
         if (!mClasses[static_cast<std::size_t>(read)]->get_bpis_ptr())
             throw Refusal("a class id " + std::to_string(read) + " of a class not read through pointers");
+        mObjectClass = mClasses[static_cast<std::size_t>(read)];
         return;
     }
     // A new class: the declared one, or for an abstract or polymorphic one, the class named next.
@@ -136,6 +139,7 @@ void CheckedTextIArchive::load_override(boost::archive::class_id_type& id)
     if (knowsClass(mPointerSerializer->get_basic_serializer()))
         throw Refusal("a new class id " + std::to_string(read) + " for a class known already");
     noteClass(mPointerSerializer->get_basic_serializer());
+    mObjectClass = &mPointerSerializer->get_basic_serializer();
 }
 
 void CheckedTextIArchive::load_override(boost::archive::class_name_type& name)
@@ -156,6 +160,21 @@ void CheckedTextIArchive::load_override(boost::archive::class_name_type& name)
     if (knowsClass(found->get_basic_serializer()))
         throw Refusal("a new class id for the class " + std::string(key) + ", known already");
     noteClass(found->get_basic_serializer());
+    mObjectClass = &found->get_basic_serializer();
+}
+
+void CheckedTextIArchive::load_override(boost::archive::object_id_type& id)
+{
+    text_iarchive_impl<CheckedTextIArchive>::load_override(id);
+    // The library takes an id below its count for the object of that id, whatever its class, and any other for a new one.
+    const std::size_t read = static_cast<unsigned int>(id);
+    if (read >= mObjects.size())
+    {
+        mObjects.push_back(mObjectClass);
+        return;
+    }
+    if (!mObjectClass || mObjects[read] != mObjectClass)
+        throw Refusal("a reference to object " + std::to_string(read) + ", which is of another class");
 }
 
 } // namespace Game

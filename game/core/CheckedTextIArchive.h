@@ -24,10 +24,12 @@ namespace Game
 
     A text longer than kMaxTextLength or than the characters left in the
     input, a collection count above kMaxCount or above the characters
-    left (every item takes at least one), and a pointer's class id that
+    left (every item takes at least one), a pointer's class id that
     names no class read so far (the library would look it up out of its
-    table's bounds) or that opens a class read already, are refused with a
-    Refusal, an archive_exception that every reader already turns into its own
+    table's bounds) or that opens a class read already, and a reference to
+    an object read before that is of another class than the one read (the
+    library would hand out that object as one of this class) are refused
+    with a Refusal, an archive_exception that every reader already turns into its own
     QOR::Exception naming the file or record. The input's size is measured
     once, when the archive is made; an input that cannot seek is held to the
     fixed limits only. Lives for one read, on the reader's stack. */
@@ -95,6 +97,8 @@ protected:
     void load_override(boost::archive::class_id_type& id);
     /// The name of a polymorphic class that a pointer opens.
     void load_override(boost::archive::class_name_type& name);
+    /// The id of a tracked object: a new one, or a reference to one read before.
+    void load_override(boost::archive::object_id_type& id);
 
 private:
     std::streamoff mEnd = -1; ///< where the input ends, or -1 when it cannot be told
@@ -104,6 +108,10 @@ private:
     const boost::archive::detail::basic_pointer_iserializer* mPointerSerializer = nullptr;
     PointerFinder mPointerFinder = nullptr;
     bool mClassNameNext = false; ///< the pointer's class id was a new one, whose class is named next
+    /// The class of every object the library tracks, by object id.
+    std::vector<const boost::archive::detail::basic_iserializer*> mObjects;
+    /// The class of the object being read, whose id comes next when it is tracked.
+    const boost::archive::detail::basic_iserializer* mObjectClass = nullptr;
 
     /// Notes a class as the library gives it an id: once.
     void noteClass(const boost::archive::detail::basic_iserializer& serializer);

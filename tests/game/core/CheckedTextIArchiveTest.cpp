@@ -97,7 +97,10 @@ struct Garden
     edge 9, and 5. Classes get their ids as they come: the garden 0, the
     square 1 (registered), the leaf 2, the pointers to a leaf 3 and to a
     shape 4; the leaf pointers name class 2 ("0 0 2", "9 2"), the shape
-    pointer class 1 ("0 0 1"). */
+    pointer class 1 ("0 0 1"), and the shape, declared class of that
+    pointer, becomes 5 as the pointer is read. Objects get their ids as
+    they come too: the kept leaf 0, the leaf 1, the square 2, its shape
+    part 3 and the second leaf 4. */
 const std::string kGarden = "22 serialization::archive 18 0 0 1 0\n0 7 0 0 2\n1 8 0 0 1 1 0\n2 1 0\n3 4 9 2\n4 5\n";
 
 std::string replaced(std::string text, const std::string& from, const std::string& to)
@@ -248,8 +251,11 @@ TEST(CheckedTextIArchive, RefusesAPointersClassIdThatNamesNoClassItCanRead)
          "a new class id for the class GardenSquare, known already"},
         {"a class read by value only", replaced(kGarden, "0 0 2\n", "0 0 0\n"),
          "a class id 0 of a class not read through pointers"},
-        // A class that can be read, but not as what the pointer points to: the library's own refusal.
-        {"a class of another kind", replaced(kGarden, "0 0 2\n", "0 0 1\n"), "archive error: unregistered class"},
+        // The library would hand out the square as the second leaf, the kept leaf as a square.
+        {"a reference to an object of another class", replaced(kGarden, "9 2\n4 5\n", "9 2\n2\n"),
+         "a reference to object 2, which is of another class"},
+        {"a class whose object read before is another's", replaced(kGarden, "0 0 2\n", "0 0 1\n"),
+         "a reference to object 0, which is of another class"},
     };
     for (const auto& c : cases)
     {
