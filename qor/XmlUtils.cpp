@@ -7,6 +7,7 @@
 #include <OgreVector.h>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -127,11 +128,14 @@ float getFloatAttribute(const TiXmlElement* pElement, const std::string& name)
 namespace
 {
 
-/// Moves `pos` past the end mark; to the end of the text when missing.
-void skipPast(const std::string& text, std::size_t& pos, const char* endMark)
+/// Moves `pos` past the end mark, counting the lines it passes; to the end of the text when missing.
+void skipPast(const std::string& text, std::size_t& pos, const char* endMark, int& line)
 {
-    const std::size_t end = text.find(endMark, pos);
-    pos = end == std::string::npos ? text.size() : end + std::strlen(endMark);
+    std::size_t end = text.find(endMark, pos);
+    end = end == std::string::npos ? text.size() : end + std::strlen(endMark);
+    for (; pos < end; ++pos)
+        if (text[pos] == '\n')
+            ++line;
 }
 
 /// Zero bytes after the text handed to the parser; more than the longest UTF-8 sequence.
@@ -142,55 +146,183 @@ bool startsAt(const std::string& text, std::size_t pos, const char* mark)
     return text.compare(pos, std::strlen(mark), mark) == 0;
 }
 
+bool startsAtIgnoringCase(const std::string& text, std::size_t pos, const char* mark)
+{
+    for (; *mark; ++mark, ++pos)
+        if (pos >= text.size() || std::tolower(static_cast<unsigned char>(text[pos])) != *mark)
+            return false;
+    return true;
+}
+
+/// White space as the parser counts it.
+bool isXmlSpace(char c)
+{
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
+bool isAscii(char c)
+{
+    return static_cast<unsigned char>(c) < 0x80;
+}
+
+/// The parser takes '<' for an element only before a letter, '_' or any byte outside ASCII.
+bool startsElementName(char c)
+{
+    return !isAscii(c) || c == '_' || std::isalpha(static_cast<unsigned char>(c));
+}
+
+bool isNameCharacter(char c)
+{
+    return startsElementName(c) || std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '.' ||
+           c == ':';
+}
+
+/** Bytes the parser takes as one character when it meets `c` as a lead
+    byte in a text, comment, section or quoted value: it skips them
+    whatever they are. */
+std::size_t leadLength(char c)
+{
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte >= 0xC2 && byte <= 0xDF)
+        return 2;
+    if (byte >= 0xE0 && byte <= 0xEF)
+        return 3;
+    if (byte >= 0xF0 && byte <= 0xF4)
+        return 4;
+    return 1;
+}
+
+/** The line of the first lead byte followed by a byte of ASCII within its
+    length, else 0: the parser would step over that byte, which may be a
+    '<', a quote or the end of a comment, while the count reads it. Well-formed
+    UTF-8 has none. Past the end of the text the parser meets zeros only. */
+int findHiddenAsciiLine(const std::string& text)
+{
+    int line = 1;
+    for (std::size_t pos = 0; pos < text.size(); ++pos)
+    {
+        if (text[pos] == '\n')
+            ++line;
+        const std::size_t length = leadLength(text[pos]);
+        for (std::size_t next = pos + 1; next < pos + length && next < text.size(); ++next)
+            if (isAscii(text[next]))
+                return line;
+    }
+    return 0;
+}
+
+/** Moves `pos` past the declaration that starts there ("<?xml", in any
+    case) as the parser reads it: up to the first '>' outside the quoted
+    value of a version, encoding or standalone attribute; any other word is
+    read over up to white space or '>', quotes and all. Answers false where
+    the declaration holds a byte outside ASCII: the parser reads such a one
+    either way, depending on the encoding. */
+bool skipDeclaration(const std::string& text, std::size_t& pos, int& line)
+{
+    const std::size_t start = pos;
+    auto skipSpace = [&]() {
+        while (pos < text.size() && isXmlSpace(text[pos]))
+            ++pos;
+    };
+    pos += std::strlen("<?xml");
+    while (pos < text.size() && text[pos] != '>')
+    {
+        skipSpace();
+        if (startsAtIgnoringCase(text, pos, "version") || startsAtIgnoringCase(text, pos, "encoding") ||
+            startsAtIgnoringCase(text, pos, "standalone"))
+        {
+            while (pos < text.size() && isNameCharacter(text[pos]))
+                ++pos;
+            skipSpace();
+            if (pos >= text.size() || text[pos] != '=')
+                continue; // the parser stops here; read on as over any other word
+            ++pos;
+            skipSpace();
+            if (pos < text.size() && (text[pos] == '"' || text[pos] == '\''))
+            {
+                const std::size_t end = text.find(text[pos], pos + 1);
+                pos = end == std::string::npos ? text.size() : end + 1;
+            }
+            else
+                while (pos < text.size() && !isXmlSpace(text[pos]) && text[pos] != '/' && text[pos] != '>')
+                    ++pos;
+        }
+        else
+            while (pos < text.size() && text[pos] != '>' && !isXmlSpace(text[pos]))
+                ++pos;
+    }
+    pos = std::min(pos + 1, text.size());
+    for (std::size_t i = start; i < pos; ++i)
+    {
+        if (!isAscii(text[i]))
+            return false;
+        if (text[i] == '\n')
+            ++line;
+    }
+    return true;
+}
+
 } // namespace
 
 int findTooDeepLine(const std::string& text)
 {
-    // Lines are counted only once the limit is passed: the scan runs before
-    // every parse of a data file and jumps from mark to mark.
+    if (const int line = findHiddenAsciiLine(text))
+        return line;
     int depth = 0;
+    int line = 1;
     std::size_t pos = 0;
-    while ((pos = text.find('<', pos)) != std::string::npos)
+    while (pos < text.size())
     {
+        const char c = text[pos];
+        if (c == '\n')
+            ++line;
+        if (c != '<')
+        {
+            ++pos;
+            continue;
+        }
+        // Each kind of markup is skipped as far as the parser skips it.
         if (startsAt(text, pos, "<!--"))
-            skipPast(text, pos, "-->");
+            skipPast(text, pos, "-->", line);
         else if (startsAt(text, pos, "<![CDATA["))
-            skipPast(text, pos, "]]>");
-        else if (startsAt(text, pos, "<?"))
-            skipPast(text, pos, "?>");
-        else if (startsAt(text, pos, "<!"))
-            skipPast(text, pos, ">");
+            skipPast(text, pos, "]]>", line);
+        else if (startsAtIgnoringCase(text, pos, "<?xml"))
+        {
+            if (!skipDeclaration(text, pos, line))
+                return line;
+        }
         else if (startsAt(text, pos, "</"))
         {
-            skipPast(text, pos, ">");
+            skipPast(text, pos, ">", line);
             if (depth > 0)
                 --depth;
         }
+        else if (pos + 1 >= text.size() || !startsElementName(text[pos + 1]))
+            skipPast(text, pos, ">", line); // "<!DOCTYPE", "<?pi": up to the first '>'
         else
         {
             // An opening tag: up to its '>' outside quotes; "/>" closes it at once.
+            char quote = 0;
             char previous = 0;
             for (++pos; pos < text.size(); ++pos)
             {
                 const char t = text[pos];
-                if (t == '"' || t == '\'')
+                if (t == '\n')
+                    ++line;
+                if (quote)
                 {
-                    const std::size_t close = text.find(t, pos + 1);
-                    if (close == std::string::npos)
-                    {
-                        previous = text.back();
-                        pos = text.size();
-                        break;
-                    }
-                    pos = close;
+                    if (t == quote)
+                        quote = 0;
                 }
+                else if (t == '"' || t == '\'')
+                    quote = t;
                 else if (t == '>')
                     break;
                 previous = t;
             }
-            pos = std::min(pos + 1, text.size());
+            ++pos;
             if (previous != '/' && ++depth > kMaxElementDepth)
-                return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(pos), '\n'));
+                return line;
         }
     }
     return 0;

@@ -77,8 +77,11 @@ float getFloatAttribute(const TiXmlElement* pElement, const std::string& name);
 const int kMaxElementDepth = 256;
 
 /** The element nesting of the text goes deeper than kMaxElementDepth: answers
-    the line where it does, else 0. Comments, CDATA sections, declarations
-    and quoted attribute values do not count. */
+    the line where it does, else 0. Comments, CDATA sections, declarations,
+    instructions and quoted attribute values do not count, each skipped as
+    far as the parser skips it. Where the parser could skip more than this
+    count can tell, the line is answered too: a lead byte of UTF-8 followed
+    by ASCII within its length, a declaration with bytes outside ASCII. */
 int findTooDeepLine(const std::string& text);
 
 /** False, with `problem` saying where ("elements nested deeper than ...

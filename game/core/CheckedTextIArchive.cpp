@@ -5,6 +5,11 @@
 #include <boost/archive/impl/basic_text_iarchive.ipp>
 #include <boost/archive/impl/text_iarchive_impl.ipp>
 
+#include <boost/archive/detail/basic_iserializer.hpp>
+#include <boost/archive/detail/basic_pointer_iserializer.hpp>
+#include <boost/serialization/extended_type_info.hpp>
+
+#include <algorithm>
 #include <limits>
 
 namespace Game
@@ -67,6 +72,109 @@ void CheckedTextIArchive::load_override(boost::serialization::collection_size_ty
     if (items > left)
         throw Refusal("a list of " + std::to_string(items) + " items, more than the " + std::to_string(left) +
                       " characters left");
+}
+
+void CheckedTextIArchive::noteClass(const boost::archive::detail::basic_iserializer& serializer)
+{
+    if (!knowsClass(serializer))
+        mClasses.push_back(&serializer);
+}
+
+bool CheckedTextIArchive::knowsClass(const boost::archive::detail::basic_iserializer& serializer) const
+{
+    // One serializer per class and archive: the library keys its table by the class.
+    return std::find(mClasses.begin(), mClasses.end(), &serializer) != mClasses.end();
+}
+
+void CheckedTextIArchive::load_object(void* object, const boost::archive::detail::basic_iserializer& serializer)
+{
+    noteClass(serializer);
+    mObjectClass = &serializer;
+    text_iarchive_impl<CheckedTextIArchive>::load_object(object, serializer);
+}
+
+const boost::archive::detail::basic_pointer_iserializer*
+CheckedTextIArchive::load_pointer(void*& pointer, const boost::archive::detail::basic_pointer_iserializer* serializer,
+                                  PointerFinder finder)
+{
+    // The class id and any class name are read before what the pointer
+    // points to, which may hold pointers of its own.
+    mPointerSerializer = serializer;
+    mPointerFinder = finder;
+    mClassNameNext = false;
+    return text_iarchive_impl<CheckedTextIArchive>::load_pointer(pointer, serializer, finder);
+}
+
+void CheckedTextIArchive::register_basic_serializer(const boost::archive::detail::basic_iserializer& serializer)
+{
+    noteClass(serializer);
+    text_iarchive_impl<CheckedTextIArchive>::register_basic_serializer(serializer);
+}
+
+void CheckedTextIArchive::load_override(boost::archive::class_id_type& id)
+{
+    text_iarchive_impl<CheckedTextIArchive>::load_override(id);
+    if (id == BOOST_SERIALIZATION_NULL_POINTER_TAG)
+        return;
+    const int read = id;
+    const int known = static_cast<int>(mClasses.size());
+    if (read < 0 || read > known)
+        throw Refusal("a class id " + std::to_string(read) + " where " + std::to_string(known) +
+                      " classes are known");
+    mObjectClass = nullptr;
+    if (read < known)
+    {
+        // A class read so far by value only has no pointer serializer to read a pointer with.
+        if (!mClasses[static_cast<std::size_t>(read)]->get_bpis_ptr())
+            throw Refusal("a class id " + std::to_string(read) + " of a class not read through pointers");
+        mObjectClass = mClasses[static_cast<std::size_t>(read)];
+        return;
+    }
+    // A new class: the declared one, or for an abstract or polymorphic one, the class named next.
+    if (!mPointerSerializer || mPointerSerializer->get_basic_serializer().is_polymorphic())
+    {
+        mClassNameNext = true;
+        return;
+    }
+    if (knowsClass(mPointerSerializer->get_basic_serializer()))
+        throw Refusal("a new class id " + std::to_string(read) + " for a class known already");
+    noteClass(mPointerSerializer->get_basic_serializer());
+    mObjectClass = &mPointerSerializer->get_basic_serializer();
+}
+
+void CheckedTextIArchive::load_override(boost::archive::class_name_type& name)
+{
+    text_iarchive_impl<CheckedTextIArchive>::load_override(name);
+    if (!mClassNameNext)
+        return;
+    mClassNameNext = false;
+    const char* key = name;
+    const boost::serialization::extended_type_info* type =
+        *key ? boost::serialization::extended_type_info::find(key) : nullptr;
+    // The library refuses an unknown name itself.
+    if (!type || !mPointerFinder)
+        return;
+    const boost::archive::detail::basic_pointer_iserializer* found = mPointerFinder(*type);
+    if (!found)
+        return;
+    if (knowsClass(found->get_basic_serializer()))
+        throw Refusal("a new class id for the class " + std::string(key) + ", known already");
+    noteClass(found->get_basic_serializer());
+    mObjectClass = &found->get_basic_serializer();
+}
+
+void CheckedTextIArchive::load_override(boost::archive::object_id_type& id)
+{
+    text_iarchive_impl<CheckedTextIArchive>::load_override(id);
+    // The library takes an id below its count for the object of that id, whatever its class, and any other for a new one.
+    const std::size_t read = static_cast<unsigned int>(id);
+    if (read >= mObjects.size())
+    {
+        mObjects.push_back(mObjectClass);
+        return;
+    }
+    if (!mObjectClass || mObjects[read] != mObjectClass)
+        throw Refusal("a reference to object " + std::to_string(read) + ", which is of another class");
 }
 
 } // namespace Game

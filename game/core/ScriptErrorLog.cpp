@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <set>
+#include <vector>
 
 namespace Game
 {
@@ -25,39 +26,121 @@ bool isWholeNumberUpTo(const std::string& text, unsigned long limit)
     return std::strtoul(text.c_str(), nullptr, 10) <= limit;
 }
 
-/** Where the script's text uses a variable ("$name" outside comments and
-    quotes): the engine's compiler can fail on one it doesn't find in ways
-    that end the program, and the game's scripts use none. Empty when none. */
-std::string findVariable(const std::string& text)
+/** Reads a script's text into tokens as the engine's lexer does, and
+    tells what in them the engine's compiler can't be trusted with: a
+    variable ("$name"), on which it can fail in ways that end the program
+    (the game's scripts use none), or braces that don't pair. A quote opens
+    a quoted text only where a token starts ("b\"" is a word), a backslash
+    keeps the quote after it inside one, "//" and "/ *" open comments only
+    where a token starts, and "\r" ends a line as "\n" does. */
+class ScriptTokenCheck
 {
-    int line = 1;
-    for (std::size_t i = 0; i < text.size(); ++i)
+public:
+    /// What is wrong, naming the line; empty when nothing is.
+    std::string find(const std::string& text)
     {
-        const char c = text[i];
-        if (c == '\n')
-            ++line;
-        else if (c == '"')
+        enum State
         {
-            for (++i; i < text.size() && text[i] != '"'; ++i)
-                line += text[i] == '\n' ? 1 : 0;
-        }
-        else if (c == '/' && i + 1 < text.size() && text[i + 1] == '/')
+            kReady,
+            kComment,
+            kMultiComment,
+            kWord,
+            kQuote,
+            kPossibleComment
+        };
+        State state = kReady;
+        char c = 0;
+        std::string lexeme;
+        int line = 1;
+        for (const char next : text)
         {
-            while (i < text.size() && text[i] != '\n')
-                ++i;
-            --i;
+            const char last = c;
+            c = next;
+            switch (state)
+            {
+            case kReady:
+                if (c == '/' && last == '/')
+                    state = kComment;
+                else if (c == '*' && last == '/')
+                    state = kMultiComment;
+                else if (c == '"')
+                    state = kQuote;
+                else if (c == '$')
+                    return "a variable at line " + std::to_string(line) + " (the game's scripts use none)";
+                else if (!isSpace(c))
+                {
+                    lexeme = c;
+                    state = c == '/' ? kPossibleComment : kWord;
+                }
+                break;
+            case kComment:
+                if (isNewline(c))
+                    state = kReady;
+                break;
+            case kMultiComment:
+                if (c == '/' && last == '*')
+                    state = kReady;
+                break;
+            case kQuote:
+                if (c == '"' && last != '\\')
+                    state = kReady;
+                break;
+            case kPossibleComment:
+                if (c == '/' || c == '*')
+                {
+                    state = c == '/' ? kComment : kMultiComment;
+                    break;
+                }
+                state = kWord; // the '/' starts a word
+                [[fallthrough]];
+            case kWord:
+                if (isSpace(c) || c == '{' || c == '}' || c == ':')
+                {
+                    if (!endToken(lexeme, line))
+                        return mProblem;
+                    if (!isSpace(c) && !endToken(std::string(1, c), line))
+                        return mProblem;
+                    state = kReady;
+                }
+                else
+                    lexeme += c;
+                break;
+            }
+            if (c == '\r' || (c == '\n' && last != '\r'))
+                ++line;
         }
-        else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*')
-        {
-            for (i += 2; i < text.size() && text.compare(i, 2, "*/") != 0; ++i)
-                line += text[i] == '\n' ? 1 : 0;
-            ++i;
-        }
-        else if (c == '$')
-            return "a variable at line " + std::to_string(line) + " (the game's scripts use none)";
+        if (state == kWord && !endToken(lexeme, line))
+            return mProblem;
+        if (!mOpenLines.empty())
+            return "a '{' at line " + std::to_string(mOpenLines.back()) + " that is never closed";
+        return std::string();
     }
-    return std::string();
-}
+
+private:
+    std::vector<int> mOpenLines; ///< the lines of the braces still open, innermost last
+    std::string mProblem;        ///< what endToken found wrong
+
+    static bool isNewline(char c) { return c == '\n' || c == '\r'; }
+    /// White space as the engine's lexer counts it, line ends included.
+    static bool isSpace(char c) { return c == ' ' || c == '\t' || isNewline(c); }
+
+    /// Pairs the braces; false, with the problem kept, for a '}' with no '{'.
+    bool endToken(const std::string& lexeme, int line)
+    {
+        if (lexeme == "{")
+            mOpenLines.push_back(line);
+        else if (lexeme == "}")
+        {
+            if (mOpenLines.empty())
+            {
+                mProblem = "a '}' at line " + std::to_string(line) + " that closes nothing";
+                return false;
+            }
+            mOpenLines.pop_back();
+        }
+        return true;
+    }
+};
 
 /** Finds what is wrong in the objects of one script: a z-order the engine
     stops the program on, or a name the engine would throw for because an
@@ -204,7 +287,7 @@ void ScriptErrorLog::scriptParseStarted(const Ogre::String& scriptName, bool& sk
 
 bool ScriptErrorLog::checkText(const std::string& scriptName, const std::string& text)
 {
-    const std::string problem = findVariable(text);
+    const std::string problem = ScriptTokenCheck().find(text);
     if (problem.empty())
         return true;
     QOR::logMessage(QOR::classChannel<ScriptErrorLog>(), "Script refused: " + scriptName + ": " + problem,

@@ -16,8 +16,9 @@ namespace Game
     install goes unseen. It also holds back a script with a value that the
     engine would end the program on, or throw for without naming the
     script (an overlay's "zorder" above kMaxOverlayZOrder, an overlay or
-    overlay element whose name is taken, a variable "$name", on which the
-    engine's compiler can crash), before the engine sees it, and
+    overlay element whose name is taken, a variable "$name" or braces that
+    don't pair, on which the engine's compiler can crash, found as the
+    engine's lexer reads the text), before the engine sees it, and
     keeps the refusal for throwIfRefused. The application root makes one
     before the resource groups are initialised and owns it; it is the
     script compiler's listener, and hears the resource groups' scripting,

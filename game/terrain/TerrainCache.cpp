@@ -7,7 +7,7 @@
 // Layout (little-endian, fixed widths):
 //   header   8-byte magic, u32 version, u64 payload size, u64 payload checksum
 //   faces    u32 count; per face 6 f32 corners (x, z) and 4 f32 plane (normal, d)
-//   tree     u8 present; then the nodes depth first, each: u8 flags (bit 0
+//   tree     u8 present (always 1); then the nodes depth first, each: u8 flags (bit 0
 //            leaf, bits 1-4 sons 0-3 present), 4 f32 rectangle (min x, min z,
 //            max x, max z), u32 face count and the face indices, then its sons
 //   nodes    u32 count; per node 2 f32 position, i32 kind, u8 enabled
@@ -332,14 +332,18 @@ void Terrain::loadCache(const std::string& path)
             in.refuse("has an upright face, which gives no height");
     }
 
-    std::unique_ptr<QuadTree> pTree;
-    if (in.getFlag("quad-tree"))
-    {
-        pTree = std::make_unique<QuadTree>();
-        pTree->setRoot(readNode(in, faces, 0).release());
-    }
+    // The builder never writes a terrain without faces, quad tree or graph:
+    // heights and routes need all three, and a cache without one is built again.
+    if (faces.empty())
+        in.refuse("has no faces");
+    if (!in.getFlag("quad-tree"))
+        in.refuse("has no quad tree");
+    auto pTree = std::make_unique<QuadTree>();
+    pTree->setRoot(readNode(in, faces, 0).release());
 
     std::vector<std::unique_ptr<NavNode>> nodes(in.getCount(kNavNodeBytes, "graph nodes"));
+    if (nodes.empty())
+        in.refuse("has no graph nodes");
     for (std::unique_ptr<NavNode>& pNode : nodes)
     {
         const float x = in.getCoordinate("graph node position");

@@ -1,7 +1,9 @@
 // The animals of a saved farm: the animal manager's list of traits records
 // as the saved farm's text archive holds it. An input whose archive header
 // does not read is the saved farm's own to refuse and is skipped; behind a
-// good header the manager must load the list or refuse it.
+// good header the manager must load the list or refuse it; what the archive
+// itself refuses there (a preamble cut short, say) the saved farm's loader
+// turns into its refusal, and so does this target.
 
 #include "game/animal/AnimalManager.h"
 #include "game/animal/AnimalTraits.h"
@@ -59,7 +61,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Game::FarmServices farm;
     Game::AnimalManager manager(&farm);
     FuzzSupport::expectUsedOrRefused([&] {
-        *archive >> boost::serialization::make_nvp("animals", manager);
+        try
+        {
+            *archive >> boost::serialization::make_nvp("animals", manager);
+        }
+        catch (const boost::archive::archive_exception& e)
+        {
+            QOR_THROW(std::string("Bad saved farm: ") + e.what());
+        }
         useTraits(manager);
     });
     return 0;

@@ -18,6 +18,8 @@ namespace fs = std::filesystem;
 namespace
 {
 
+std::string sCurrentCase; ///< the file name of the case being replayed
+
 const FuzzDriver::Target* findTarget(const char* name)
 {
     for (std::size_t i = 0; i < FuzzDriver::kTargetCount; ++i)
@@ -74,8 +76,15 @@ int main(int argc, char** argv)
         const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::printf("%s (%zu bytes)\n", file.filename().c_str(), bytes.size());
         std::fflush(stdout);
+        sCurrentCase = file.filename().string();
         target->run(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+        sCurrentCase.clear();
     }
     std::printf("%s: %zu cases, no finding\n", target->name, files.size());
     return 0;
+}
+
+const char* FuzzDriver::currentCaseName()
+{
+    return sCurrentCase.c_str();
 }

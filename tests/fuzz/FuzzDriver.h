@@ -20,4 +20,9 @@ struct Target
 extern const Target kTargets[];
 extern const std::size_t kTargetCount;
 
+/** The file name of the case being replayed, for a target that holds some
+    of its stored cases to more than being read or refused; empty outside
+    a replay. */
+const char* currentCaseName();
+
 } // namespace FuzzDriver

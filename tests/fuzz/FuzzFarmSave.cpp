@@ -3,15 +3,20 @@
 // sandbox built from fixed choices; without such a line the whole input is
 // read over the first story scenario's farm), built afresh for every input
 // on the engine without a window, as the play state builds it before a
-// load. The load must take the save or refuse it; a farm that took it then
-// runs a few steps and frames, and every farm, refused or not, is deleted
-// before the next input comes.
+// load, on the design the game loads (the park templates included). The
+// load must take the save or refuse it; a farm that took it then runs a few
+// steps and frames, and every farm, refused or not, is deleted before the
+// next input comes. Replayed as a test, a stored save of a bundled scenario
+// ("<scenario>_<state>") must load.
 
 #include "game/play/Farm.h"
+#include "tests/fuzz/FuzzDriver.h"
 #include "tests/fuzz/FuzzSupport.h"
+#include "tests/support/OgreTestEnv.h"
 #include "tests/game/play/FarmFixture.h"
 #include "tests/game/play/SavedFarmSeeds.h"
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 
@@ -22,7 +27,11 @@ namespace FarmSaveFuzz
 class FarmBench : public PlayTest::FarmScene
 {
 public:
-    FarmBench() { SetUp(); }
+    FarmBench()
+    {
+        SetUp();
+        mData.loadParks(OrvalenTest::dataDir() + "/scripts/game/parks.xml");
+    }
     void TestBody() override {}
     using FarmScene::freshFarm;
 };
@@ -41,8 +50,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         PlayTest::readSavedFarmSeed(std::string(reinterpret_cast<const char*>(data), size));
     Game::Farm& farm = sBench->freshFarm(seed.scenario);
     std::istringstream in(seed.archive);
+    const bool mustLoad = PlayTest::isStoredSaveName(FuzzDriver::currentCaseName());
     FuzzSupport::expectUsedOrRefused([&] {
-        farm.load(in);
+        try
+        {
+            farm.load(in);
+        }
+        catch (const QOR::Exception& e)
+        {
+            if (mustLoad)
+            {
+                std::fprintf(stderr, "%s\n", e.what());
+                FuzzSupport::finding("a stored save of a bundled scenario is refused");
+            }
+            throw;
+        }
         for (int step = 0; step < FarmSaveFuzz::kStepsAfterLoad; ++step)
         {
             farm.step();

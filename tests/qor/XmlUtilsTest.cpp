@@ -233,6 +233,16 @@ TEST(XmlUtils, NestingDeeperThanTheLimitIsFoundBeforeParsing)
         {"quoted brackets", nested(limit * 4, "<a x='>'/>"), 0},
         {"comments and sections", nested(limit * 2, "<!-- <a> --><![CDATA[<a>]]><?pi <a>?><!DOCTYPE x>"), 0},
         {"forty thousand levels", nested(40000, "<tu>"), 1},
+        // Markup is skipped only as far as the parser skips it.
+        {"instruction without its end", "<activities><?<a>" + nested(limit, "<a>"), 1},
+        {"'<' before no name", "<r><1 \"" + nested(limit + 1, "<a>"), 1},
+        {"declaration ends at its first '>'", "<?xml other='>" + nested(limit + 1, "<a>"), 1},
+        {"declaration's version quoted to the end", "<?xml version='>" + nested(limit + 1, "<a>"), 0},
+        {"declaration hides closing tags", nested(limit, "<a>") + "<?xml version='</a></a>'?><a>", 1},
+        {"lead byte over a comment", "<r>\xF0<!--" + nested(limit, "<a>"), 1},
+        {"lead byte on the second line", "<r>\n\xE2\x82<a/>", 2},
+        {"well-formed characters", "<r>\xE2\x82\xAC\xF0\x9F\x90\x84" + nested(limit - 1, "<a>"), 0},
+        {"bytes outside ASCII in a declaration", "<?xml \xEF\xBB\xBFversion='>'?><r/>", 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(XmlUtils::findTooDeepLine(c.text), c.line) << c.what;

@@ -17,20 +17,13 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")/../.." && pwd)"
 source "$here/tools/deps.sh"
 
-targets_all=(settings language activities parks rule_tables content_db scene attachments replay effects ui
-  http_reply overlay)
 if [ $# -lt 2 ]; then
-  echo "usage: $0 <target[,target...]|all> <seconds> [jobs]; targets: ${targets_all[*]}" >&2
+  echo "usage: $0 <target[,target...]|all> <seconds> [jobs]; the targets are listed in tests/fuzz/CMakeLists.txt" >&2
   exit 2
 fi
 what="$1"
 seconds="$2"
 jobs="${3:-3}"
-if [ "$what" = all ]; then
-  targets=("${targets_all[@]}")
-else
-  IFS=, read -ra targets <<<"$what"
-fi
 
 orvalen_install_packages "${ORVALEN_BUILD_PACKAGES[@]}" clang libclang-rt-dev
 
@@ -40,6 +33,19 @@ CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=No
   -DORVALEN_FUZZ=ON -DORVALEN_TESTS=OFF -DORVALEN_BENCH=OFF -DORVALEN_SANITIZE=OFF \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
+# The build's own list of its targets (the saved farm's needs the tests' support and is not among them).
+mapfile -t targets_all <"$build/tests/fuzz/targets.txt"
+if [ "$what" = all ]; then
+  targets=("${targets_all[@]}")
+else
+  IFS=, read -ra targets <<<"$what"
+  for target in "${targets[@]}"; do
+    if [[ " ${targets_all[*]} " != *" $target "* ]]; then
+      echo "no fuzz target $target in this build; targets: ${targets_all[*]}" >&2
+      exit 2
+    fi
+  done
+fi
 # Half the cores: the fuzzing runs and other builds share the machine.
 jobs_build=$(( $(orvalen_jobs) / 2 )); [ "$jobs_build" -ge 1 ] || jobs_build=1
 cmake --build "$build" -j "$jobs_build" --target "${targets[@]/#/fuzz_}"

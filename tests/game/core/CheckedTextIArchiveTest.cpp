@@ -1,14 +1,56 @@
 #include "game/core/CheckedTextIArchive.h"
 
 #include <boost/archive/text_oarchive.hpp>
+#include <boost/serialization/base_object.hpp>
+#include <boost/serialization/export.hpp>
 #include <boost/serialization/string.hpp>
+#include <boost/serialization/unique_ptr.hpp>
 #include <boost/serialization/vector.hpp>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sstream>
 #include <streambuf>
 #include <string>
 #include <vector>
+
+/// A class read by value and through pointers.
+struct GardenLeaf
+{
+    int size = 0;
+
+    template <class Archive>
+    void serialize(Archive& archive, unsigned int /*version*/)
+    {
+        archive& size;
+    }
+};
+
+/// A polymorphic class, read through a pointer to its base.
+struct GardenShape
+{
+    virtual ~GardenShape() = default;
+    int sides = 0;
+
+    template <class Archive>
+    void serialize(Archive& archive, unsigned int /*version*/)
+    {
+        archive& sides;
+    }
+};
+
+struct GardenSquare : GardenShape
+{
+    int edge = 0;
+
+    template <class Archive>
+    void serialize(Archive& archive, unsigned int /*version*/)
+    {
+        archive& boost::serialization::base_object<GardenShape>(*this) & edge;
+    }
+};
+
+BOOST_CLASS_EXPORT(GardenSquare)
 
 namespace
 {
@@ -34,6 +76,33 @@ const std::string kGood = "22 serialization::archive 18 0 0 4 rose 3 0 1 2 3 0 0
 /// The same for an empty basket.
 const std::string kEmpty = "22 serialization::archive 18 0 0 0  0 0 0 0 0 0";
 
+/** A record with pointers: to a class it also holds by value, and to a
+    derived class, registered before the fields are read. */
+struct Garden
+{
+    GardenLeaf kept;
+    std::unique_ptr<GardenLeaf> leaf;
+    std::unique_ptr<GardenShape> shape;
+    std::unique_ptr<GardenLeaf> second;
+
+    template <class Archive>
+    void serialize(Archive& archive, unsigned int /*version*/)
+    {
+        archive.template register_type<GardenSquare>();
+        archive& kept& leaf& shape& second;
+    }
+};
+
+/** What text_oarchive writes for a garden of 7, 8, a square of 4 sides and
+    edge 9, and 5. Classes get their ids as they come: the garden 0, the
+    square 1 (registered), the leaf 2, the pointers to a leaf 3 and to a
+    shape 4; the leaf pointers name class 2 ("0 0 2", "9 2"), the shape
+    pointer class 1 ("0 0 1"), and the shape, declared class of that
+    pointer, becomes 5 as the pointer is read. Objects get their ids as
+    they come too: the kept leaf 0, the leaf 1, the square 2, its shape
+    part 3 and the second leaf 4. */
+const std::string kGarden = "22 serialization::archive 18 0 0 1 0\n0 7 0 0 2\n1 8 0 0 1 1 0\n2 1 0\n3 4 9 2\n4 5\n";
+
 std::string replaced(std::string text, const std::string& from, const std::string& to)
 {
     const std::size_t at = text.find(from);
@@ -48,6 +117,26 @@ std::string readBasket(std::istream& in, Basket& basket)
     {
         Game::CheckedTextIArchive archive(in);
         archive >> basket;
+        return "";
+    }
+    catch (const Game::CheckedTextIArchive::Refusal& e)
+    {
+        return e.what();
+    }
+    catch (const boost::archive::archive_exception& e)
+    {
+        return std::string("archive error: ") + e.what();
+    }
+}
+
+/// Reads a garden as readBasket reads a basket.
+std::string readGarden(const std::string& text, Garden& garden)
+{
+    std::istringstream in(text);
+    try
+    {
+        Game::CheckedTextIArchive archive(in);
+        archive >> garden;
         return "";
     }
     catch (const Game::CheckedTextIArchive::Refusal& e)
@@ -126,6 +215,61 @@ TEST(CheckedTextIArchive, RefusesALengthOrCountTheTextCannotHoldBeforeMakingRoom
         std::istringstream in(c.text);
         Basket basket;
         EXPECT_EQ(readBasket(in, basket), c.result);
+    }
+}
+
+TEST(CheckedTextIArchive, RefusesAPointersClassIdThatNamesNoClassItCanRead)
+{
+    Garden saved;
+    saved.kept.size = 7;
+    saved.leaf.reset(new GardenLeaf{8});
+    GardenSquare* square = new GardenSquare;
+    square->sides = 4;
+    square->edge = 9;
+    saved.shape.reset(square);
+    saved.second.reset(new GardenLeaf{5});
+    std::ostringstream out;
+    {
+        boost::archive::text_oarchive archive(out);
+        archive << saved;
+    }
+    ASSERT_EQ(out.str(), kGarden) << "the table below edits the library's own text";
+
+    const struct
+    {
+        const char* what;
+        std::string text;
+        const char* result; ///< "" when the text reads
+    } cases[] = {
+        {"a good archive", kGarden, ""},
+        // The library would look these up past the end of its table of classes.
+        {"a class id above the known", replaced(kGarden, "0 0 2\n", "0 0 163\n"), "a class id 163 where 4 classes are known"},
+        {"a negative class id", replaced(kGarden, "0 0 2\n", "0 0 -7\n"), "a class id -7 where 4 classes are known"},
+        {"a new class id for a class read already", replaced(kGarden, "9 2\n", "9 6\n"),
+         "a new class id 6 for a class known already"},
+        {"a new class id naming a class read already", replaced(kGarden, "0 0 1 1 0\n", "0 0 6 12 GardenSquare 1 0\n"),
+         "a new class id for the class GardenSquare, known already"},
+        {"a class read by value only", replaced(kGarden, "0 0 2\n", "0 0 0\n"),
+         "a class id 0 of a class not read through pointers"},
+        // The library would hand out the square as the second leaf, the kept leaf as a square.
+        {"a reference to an object of another class", replaced(kGarden, "9 2\n4 5\n", "9 2\n2\n"),
+         "a reference to object 2, which is of another class"},
+        {"a class whose object read before is another's", replaced(kGarden, "0 0 2\n", "0 0 1\n"),
+         "a reference to object 0, which is of another class"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Garden garden;
+        EXPECT_EQ(readGarden(c.text, garden), c.result);
+        if (!*c.result)
+        {
+            EXPECT_EQ(garden.kept.size, 7);
+            EXPECT_EQ(garden.leaf->size, 8);
+            ASSERT_TRUE(dynamic_cast<GardenSquare*>(garden.shape.get()));
+            EXPECT_EQ(static_cast<GardenSquare&>(*garden.shape).edge, 9);
+            EXPECT_EQ(garden.second->size, 5);
+        }
     }
 }
 

@@ -136,6 +136,45 @@ TEST(ScriptErrorLog, HoldsBackAnOverlayWhoseZOrderTheEngineWouldEndTheProgramOn)
     }
 }
 
+TEST(ScriptErrorLog, HoldsBackVariablesAndUnpairedBracesAsTheEngineReadsThem)
+{
+    OrvalenTest::headlessOgre();
+    struct Case
+    {
+        const char* what;
+        const char* text;
+        const char* refusal; ///< null: handed to the engine
+    };
+    const Case cases[] = {
+        // A quote inside a word is part of it and opens no quoted text.
+        {"quote in a word", "b\" {\nx $v {\n}\n", "a variable at line 2 (the game's scripts use none)"},
+        {"escaped quote in a text", "a \"q\\\" $v\" $w \"b\"\n", "a variable at line 1 (the game's scripts use none)"},
+        {"comment ended by a carriage return", "a // c\r$v\n", "a variable at line 2 (the game's scripts use none)"},
+        {"comment closed by its own slash", "a /*/ $v */\n", "a variable at line 1 (the game's scripts use none)"},
+        {"slashes in a word", "a//b $v\n", "a variable at line 1 (the game's scripts use none)"},
+        {"brace never closed", "material Test/Open\n{\n    technique\n    {\n}\n",
+         "a '{' at line 2 that is never closed"},
+        {"brace closing nothing", "material Test/Extra\n{\n}\n}\n", "a '}' at line 4 that closes nothing"},
+        {"dollars in words, texts and comments",
+         "material Test/Dollars\n{\n    set_texture_alias a$b \"$c\" // $d\n    /* $e */ {f }g\n}\n", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Game::ScriptErrorLog errors;
+        const std::string text = c.text;
+        Ogre::DataStreamPtr stream(
+            new Ogre::MemoryDataStream("case.material", const_cast<char*>(text.data()), text.size(), false, true));
+        if (!c.refusal)
+        {
+            EXPECT_NO_THROW(errors.parseScript(stream, Ogre::RGN_DEFAULT));
+            continue;
+        }
+        EXPECT_EQ(OrvalenTest::qorMessage([&] { errors.parseScript(stream, Ogre::RGN_DEFAULT); }),
+                  std::string("An engine script can't be used: case.material: ") + c.refusal);
+    }
+}
+
 TEST(ScriptErrorLog, ScriptsThatCompileProgramsAreReadWhenATriggerFileIsOpenedOrWhenAsked)
 {
     OrvalenTest::headlessOgre();

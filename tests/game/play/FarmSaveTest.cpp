@@ -519,6 +519,9 @@ TEST_F(FarmSave, DamagedSavesAreRefusedWithAClearErrorAndTheScenarioStaysPlayabl
          "Bad saved farm: a text of 4000000000 characters, longer than any saved text"},
         {"a name longer than the rest of the save", replaced("3 6 Martha ", "3 900000 Martha "),
          "Bad saved farm: a text of 900000 characters, more than the "},
+        // The library would look a pointer's class up past the end of its table.
+        {"a pointer's class id above the known ones", replaced(" 2 0 13 1 0\n5 ", " 2 0 163 1 0\n5 "),
+         "Bad saved farm: a class id 163 where 14 classes are known"},
     };
     for (const Case& c : cases)
     {
@@ -598,10 +601,7 @@ TEST_F(FarmSave, TheStoredSavesOfEveryBundledScenarioLoad)
     for (const auto& entry : std::filesystem::directory_iterator(corpus))
     {
         const std::string file = entry.path().filename().string();
-        // Other seeds of the corpus are damaged on purpose.
-        const bool stored = std::any_of(std::begin(kBundledScenarioNames), std::end(kBundledScenarioNames),
-                                        [&file](const char* name) { return file.rfind(std::string(name) + "_", 0) == 0; });
-        if (!stored)
+        if (!isStoredSaveName(file))
             continue;
         SCOPED_TRACE(file);
         std::ifstream in(entry.path(), std::ios::binary);

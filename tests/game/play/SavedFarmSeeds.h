@@ -61,6 +61,17 @@ inline SavedFarmSeed readSavedFarmSeed(const std::string& bytes)
     return SavedFarmSeed{kBundledScenarioNames[0], bytes, false};
 }
 
+/** Whether a seed's file name is that of a stored save of a bundled
+    scenario ("<scenario>_<state>"), which must load; the corpus's other
+    seeds are damaged on purpose. */
+inline bool isStoredSaveName(const std::string& file)
+{
+    for (const char* name : kBundledScenarioNames)
+        if (file.rfind(std::string(name) + "_", 0) == 0)
+            return true;
+    return false;
+}
+
 /// The stored form of a scenario's saved farm.
 inline std::string writeSavedFarmSeed(const std::string& scenario, const std::string& archive)
 {

@@ -194,6 +194,7 @@ TEST_F(TerrainCacheFile, StoresTheQuadTreeNodeByNode)
             terrain.addFace(face);
         }
         terrain.buildQuadTree(Ogre::AxisAlignedBox(0, -1, 0, 21, 2, 21));
+        terrain.addNavNode(new NavNode(Vector2(1, 1), Game::NNK_PATH));
         ASSERT_TRUE(terrain.saveCache(path));
         built = describeTree(terrain);
     }
@@ -270,6 +271,20 @@ TEST_F(TerrainCacheFile, EveryValueIsCheckedAndABadOneLeavesTheTerrainEmpty)
         {"cut short", [](CacheImage& c) { c.keep = 2; }, "is cut short"},
         {"cut short in a face", [](CacheImage& c) { c.keep = 30; }, "counts more faces than it holds"},
         {"bytes after the end", [](CacheImage& c) { c.extra = "x"; }, "has bytes after its end"},
+        // Heights and routes need all three: the first route would fail on a terrain without one.
+        {"no faces",
+         [](CacheImage& c) {
+             c.faces = {};
+             c.tree = {{1, {0, 0, 10, 10}, {}}};
+         },
+         "has no faces"},
+        {"no quad tree",
+         [](CacheImage& c) {
+             c.hasTree = 0;
+             c.tree = {};
+         },
+         "has no quad tree"},
+        {"no graph nodes", [](CacheImage& c) { c.nodes = {}; }, "has no graph nodes"},
     };
     for (const Case& c : cases)
     {
