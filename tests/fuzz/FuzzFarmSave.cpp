@@ -5,10 +5,11 @@
 // on the engine without a window, as the play state builds it before a
 // load, on the design the game loads (the park templates included). The
 // load must take the save or refuse it; a farm that took it then runs a few
-// steps and frames, and every farm, refused or not, is deleted before the
+// steps and frames (its animated objects too), and every farm, refused or not, is deleted before the
 // next input comes. Replayed as a test, a stored save of a bundled scenario
 // ("<scenario>_<state>") must load.
 
+#include "game/core/GameplayHub.h"
 #include "game/play/Farm.h"
 #include "tests/fuzz/FuzzDriver.h"
 #include "tests/fuzz/FuzzSupport.h"
@@ -69,6 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         {
             farm.step();
             farm.update(Game::Farm::kStepSeconds);
+            // The contents, trees and crops run as the main loop's animated objects, not in the farm's update.
+            Game::GameplayHub::single().updateAnimables(Game::Farm::kStepSeconds);
         }
         std::ostringstream out;
         farm.save(out);
