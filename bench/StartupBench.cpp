@@ -1,13 +1,17 @@
 // Start-up and main-loop figures of the game on the current display, side by
-// side with a bare engine program that opens the same window:
-//  - the time from process start to the end of the first rendered frame,
-//    and the part of it before main (loading the shared libraries);
-//  - the processor time the process used until then, all threads: less
-//    swayed than the clock by other programs loading the machine;
-//  - the peak resident memory and the shared objects loaded at that frame;
-//  - the same figures at the end of the main loop's first frame, the first
-//    that shows the farm the game starts into, held against the bare
-//    program's only frame;
+// side with a bare engine program that opens the same window and draws one
+// mesh:
+//  - the time from launching the process to the end of the first frame that
+//    shows the farm the game starts into (the bare program's mesh), and the
+//    peak resident memory then, both taken from outside: the program stops
+//    itself at that frame and the benchmark reads the clock and the
+//    process's high-water mark; each against the goal for it;
+//  - at that frame, the processor time the process used (all threads: less
+//    swayed than the clock by other programs loading the machine) and the
+//    shared objects loaded, and the part of the time before main (loading
+//    the shared libraries);
+//  - the time to the empty frame the game's window shows before anything is
+//    read, which shows when the window appears and nothing more;
 //  - the time of one idle main-loop pass on that farm with the frame limit
 //    off, and the loop's own bookkeeping without the engine.
 // Each figure is the median of several starts, the game's and the bare
@@ -16,7 +20,9 @@
 // first fills the system's file cache and makes the player's profile and the
 // terrain cache, so the game's starts are those of a returning player. Run it
 // from anywhere with DISPLAY set (Xvfb works); the number of starts may be
-// given in ORVALEN_STARTS.
+// given in ORVALEN_STARTS, and ORVALEN_START_SHOTS may name a folder where
+// the unmeasured starts leave a picture of the screen at the measured frame
+// (game.png, bare.png), to see what that frame shows.
 
 #include "bench/startup/StartProbe.h"
 #include "game/app/MainLoop.h"
@@ -34,6 +40,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -44,6 +51,9 @@ namespace
 namespace fs = std::filesystem;
 
 const int kDefaultStarts = 9;
+/// The goals of the farm's frame against the bare program's: wall time and peak memory.
+const double kTimeGoal = 1.3;
+const double kMemoryGoal = 1.2;
 
 int startCount()
 {
@@ -79,6 +89,33 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+/// The process's peak resident memory in kilobytes, read from outside; 0 when unknown.
+long readPeakKilobytes(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.compare(0, 6, "VmHWM:") == 0)
+            return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+/// Leaves a picture of the whole screen in the file; the stopped program's window is on it.
+void takeScreenShot(const std::string& file)
+{
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        execlp("import", "import", "-window", "root", file.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    if (pid > 0)
+        waitpid(pid, &status, 0);
+    if (pid < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        std::printf("No picture %s: ImageMagick's import is needed\n", file.c_str());
+}
+
 /// The figures of one frame over every start of one program.
 struct FrameSeries
 {
@@ -102,13 +139,16 @@ struct Starts
     const char* name;
     const char* program;
     std::vector<double> beforeMain;
-    FrameSeries firstFrame;
-    FrameSeries loopFrame;
+    FrameSeries emptyFrame;
+    FrameSeries sceneFrame; ///< time and peak memory as taken from outside
     std::vector<double> idlePass;
 };
 
-/// Starts the program once in the folder; false when it failed.
-bool startOnce(Starts& starts, const std::string& binDir, const std::string& resultFile)
+/** Starts the program once in the folder and takes the time and the peak
+    memory when it stops at its scene's frame, with a picture of the screen
+    when a file is given; false when it failed. */
+bool startOnce(Starts& starts, const std::string& binDir, const std::string& resultFile,
+               const std::string& screenShot = std::string())
 {
     std::remove(resultFile.c_str());
     std::fflush(stdout);
@@ -116,43 +156,53 @@ bool startOnce(Starts& starts, const std::string& binDir, const std::string& res
     const pid_t pid = fork();
     if (pid == 0)
     {
-        if (chdir(binDir.c_str()) != 0 || !std::freopen("/dev/null", "w", stdout))
+        if (chdir(binDir.c_str()) != 0 || !std::freopen("/dev/null", "w", stdout) ||
+            setenv(StartProbe::kStopVariable, "1", 1) != 0)
             _exit(126);
         execl(starts.program, starts.program, resultFile.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
+    double shown = 0.0;
+    long peakKilobytes = 0;
     int status = 0;
-    waitpid(pid, &status, 0);
+    while (waitpid(pid, &status, WUNTRACED) == pid && WIFSTOPPED(status))
+    {
+        if (shown == 0.0)
+        {
+            shown = StartProbe::now();
+            peakKilobytes = readPeakKilobytes(pid);
+            if (!screenShot.empty())
+                takeScreenShot(screenShot);
+        }
+        kill(pid, SIGCONT);
+    }
     StartProbe::Figures figures;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !figures.read(resultFile))
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || shown == 0.0 || peakKilobytes == 0 ||
+        !figures.read(resultFile))
     {
         std::printf("%s failed (status %d)\n", starts.name, status);
         return false;
     }
     starts.beforeMain.push_back(figures.mainEntered - launched);
-    starts.firstFrame.add(figures.firstFrame, launched);
-    starts.loopFrame.add(figures.loopFrame, launched);
+    starts.emptyFrame.add(figures.emptyFrame, launched);
+    figures.sceneFrame.time = shown;
+    figures.sceneFrame.peakKilobytes = peakKilobytes;
+    starts.sceneFrame.add(figures.sceneFrame, launched);
     starts.idlePass.push_back(figures.idlePass);
     return true;
 }
 
+/// Prints one figure of both programs; with a goal, whether the game's ratio meets it.
 void printRow(const std::string& what, const char* unit, double scale, const std::vector<double>& game,
-              const std::vector<double>& bare)
+              const std::vector<double>& bare, double goal = 0.0)
 {
     const double ours = median(game) * scale;
     const double theirs = median(bare) * scale;
-    std::printf("%-58s game %8.1f %s   bare %8.1f %s   %.2fx\n", what.c_str(), ours, unit, theirs, unit,
-                ours / theirs);
-}
-
-/// The rows of one of the game's frames, each against the bare program's only frame.
-void printFrameRows(const std::string& frame, const FrameSeries& game, const Starts& bare)
-{
-    const FrameSeries& theirs = bare.firstFrame;
-    printRow("Process start to " + frame, "ms", 1e3, game.time, theirs.time);
-    printRow("Processor time until " + frame, "ms", 1e3, game.processorTime, theirs.processorTime);
-    printRow("Peak resident memory at " + frame, "MB", 1.0, game.peakMegabytes, theirs.peakMegabytes);
-    printRow("Shared objects loaded at " + frame, "  ", 1.0, game.sharedObjects, theirs.sharedObjects);
+    const double ratio = ours / theirs;
+    std::printf("%-52s game %8.1f %s   bare %8.1f %s   %.2fx", what.c_str(), ours, unit, theirs, unit, ratio);
+    if (goal > 0.0)
+        std::printf("   goal %.2fx: %s", goal, ratio <= goal ? "met" : "short");
+    std::printf("\n");
 }
 
 void measureStarts()
@@ -163,9 +213,12 @@ void measureStarts()
     Starts game{"the game's start", ORVALEN_START_GAME, {}, {}, {}, {}};
     Starts bare{"the bare engine program", ORVALEN_START_BARE, {}, {}, {}, {}};
     // One unmeasured start of each fills the system's file cache.
+    const char* shots = std::getenv("ORVALEN_START_SHOTS");
+    const std::string shotFolder = shots ? std::string(shots) + "/" : std::string();
     Starts warmGame = game;
     Starts warmBare = bare;
-    bool started = startOnce(warmGame, binDir, resultFile) && startOnce(warmBare, binDir, resultFile);
+    bool started = startOnce(warmGame, binDir, resultFile, shots ? shotFolder + "game.png" : "") &&
+                   startOnce(warmBare, binDir, resultFile, shots ? shotFolder + "bare.png" : "");
     const int starts = startCount();
     for (int i = 0; i < starts && started; ++i)
         started = startOnce(game, binDir, resultFile) && startOnce(bare, binDir, resultFile);
@@ -174,10 +227,21 @@ void measureStarts()
         std::printf("see %s/gamedata/user/Run.log\n", folder.c_str());
         return;
     }
-    std::printf("Medians over %d starts each, taking turns; the bare program draws one frame:\n", starts);
-    printFrameRows("the first rendered frame", game.firstFrame, bare);
+    std::printf("Medians over %d starts each, taking turns. The game's first frame that shows its farm against\n"
+                "the bare program's frame that shows one mesh; time and peak memory taken from outside:\n",
+                starts);
+    const FrameSeries& farm = game.sceneFrame;
+    const FrameSeries& mesh = bare.sceneFrame;
+    printRow("Process start to the farm's first frame", "ms", 1e3, farm.time, mesh.time, kTimeGoal);
+    printRow("Peak resident memory at the farm's first frame", "MB", 1.0, farm.peakMegabytes, mesh.peakMegabytes,
+             kMemoryGoal);
+    printRow("Processor time until the farm's first frame", "ms", 1e3, farm.processorTime, mesh.processorTime);
+    printRow("Shared objects loaded at the farm's first frame", "  ", 1.0, farm.sharedObjects, mesh.sharedObjects);
     printRow("  of which before main", "ms", 1e3, game.beforeMain, bare.beforeMain);
-    printFrameRows("the loop's first frame, the farm", game.loopFrame, bare);
+    std::printf("The window's empty frame, before anything is read: %.1f ms after the process start\n",
+                median(game.emptyFrame.time) * 1e3);
+    std::printf("The menu's first frame and a scenario click to the farm's frame: not measured, the game has no "
+                "main menu yet\n");
     std::printf("Idle main-loop pass on the farm, frame limit off, 1280 x 720: median %.3f ms\n",
                 median(game.idlePass) * 1e3);
     fs::remove_all(folder);

@@ -245,9 +245,26 @@ std::vector<FontSizeEntry> parseFontSizes(const std::string& text, const std::st
 
 // ---------------------------------------------------------------- FontData
 
-FontData::FontData(const Ogre::MaterialPtr& material, const FontMetrics& metrics)
-    : mMaterial(material), mMetrics(metrics)
+FontData::FontData(const std::shared_ptr<Ogre::Font>& font, const FontMetrics& metrics)
+    : mpFont(font), mMetrics(metrics)
 {
+    QOR_ASSERT(mpFont);
+}
+
+const Ogre::MaterialPtr& FontData::getMaterial()
+{
+    if (mMaterial)
+        return mMaterial;
+    mpFont->load();
+    Ogre::MaterialPtr material = mpFont->getMaterial();
+    Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
+    pass->setDepthCheckEnabled(false);
+    pass->setLightingEnabled(false);
+    pass->setSceneBlending(Ogre::SBT_TRANSPARENT_ALPHA);
+    pass->setVertexProgram("Font/VP");
+    pass->setFragmentProgram("Font/FP");
+    mMaterial = material;
+    return mMaterial;
 }
 
 FontData::~FontData()
@@ -270,8 +287,9 @@ const Ogre::MaterialPtr& FontData::getShadowMaterial(const Ogre::ColourValue& co
     auto it = mShadowMaterials.find(key);
     if (it != mShadowMaterials.end())
         return it->second;
-    const std::string name = mMaterial->getName() + std::to_string(mShadowMaterials.size());
-    Ogre::MaterialPtr clone = mMaterial->clone(name);
+    const Ogre::MaterialPtr& material = getMaterial();
+    const std::string name = material->getName() + std::to_string(mShadowMaterials.size());
+    Ogre::MaterialPtr clone = material->clone(name);
     return mShadowMaterials[key] = clone;
 }
 
@@ -305,15 +323,7 @@ void OgFontManager::loadFontData(const std::string& dataPath, bool tolerateMissi
             entry.name, Ogre::ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME);
         if (!font)
             QOR_THROW("Font size file " + file + " names an unknown font: " + entry.name);
-        font->load();
-        Ogre::MaterialPtr material = font->getMaterial();
-        Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
-        pass->setDepthCheckEnabled(false);
-        pass->setLightingEnabled(false);
-        pass->setSceneBlending(Ogre::SBT_TRANSPARENT_ALPHA);
-        pass->setVertexProgram("Font/VP");
-        pass->setFragmentProgram("Font/FP");
-        mFontDataMap[entry.name].reset(new FontData(material, entry.metrics));
+        mFontDataMap[entry.name].reset(new FontData(font, entry.metrics));
     }
     refreshFonts();
 }
@@ -331,7 +341,7 @@ void OgFontManager::refreshFonts()
     for (auto& entry : mFontDataMap)
     {
         const bool cyrillic = endsWith(entry.first, kCyrillicSuffix);
-        if (cyrillic != mCyrillic)
+        if (cyrillic != mCyrillic && entry.second->isLoaded())
             entry.second->getMaterial()->unload();
     }
 }

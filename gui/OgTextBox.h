@@ -48,17 +48,23 @@ struct FontSizeEntry
     naming the file and the line. */
 std::vector<FontSizeEntry> parseFontSizes(const std::string& text, const std::string& file);
 
-/** The font's material and metrics, and one clone of the material per
-    shadow colour. Removes its clones from the engine when destroyed. */
+/** The font's metrics and, from the first text box that asks for the font,
+    its material, with one clone of the material per shadow colour. The
+    engine draws a font's glyphs into its texture when the font is loaded,
+    which is left until then: a font the player sees no text in costs
+    nothing. Removes its clones from the engine when destroyed. */
 class FontData
 {
 public:
-    FontData(const Ogre::MaterialPtr& material, const FontMetrics& metrics);
+    FontData(const std::shared_ptr<Ogre::Font>& font, const FontMetrics& metrics);
     ~FontData();
     FontData(const FontData&) = delete;
     FontData& operator=(const FontData&) = delete;
 
-    const Ogre::MaterialPtr& getMaterial() const { return mMaterial; }
+    /// The material that draws the font's glyphs; loads the font on the first call.
+    const Ogre::MaterialPtr& getMaterial();
+    /// Whether the font was loaded for a text box.
+    bool isLoaded() const { return static_cast<bool>(mMaterial); }
     const FontMetrics& getMetrics() const { return mMetrics; }
     /// The clone for the colour (alpha does not count), made on first use.
     const Ogre::MaterialPtr& getShadowMaterial(const Ogre::ColourValue& colour);
@@ -66,13 +72,15 @@ public:
     static int shadowKey(const Ogre::ColourValue& colour);
 
 private:
-    Ogre::MaterialPtr mMaterial;
+    std::shared_ptr<Ogre::Font> mpFont; ///< the engine's
+    Ogre::MaterialPtr mMaterial;        ///< null until the font is loaded
     std::map<int, Ogre::MaterialPtr> mShadowMaterials; ///< clones by shadow key
     FontMetrics mMetrics;
 };
 
 /** The game's fonts: the engine fonts named in "ui/fonts/fonts.sizes" with
-    their metrics and shader programs. Follows the language: for "RU-RU"
+    their metrics and shader programs, each loaded when a text box first
+    asks for it. Follows the language: for "RU-RU"
     text boxes ask for the "_Cyrillic" variant of their font. Owned by the
     GUI platform, which registers it with the language. */
 class OgFontManager : public Game::LanguageListener
@@ -83,6 +91,7 @@ public:
 
     /// Reads the data folder's font size file once; a missing file throws
     /// unless tolerated, a bad entry or an unknown font throws QOR::Exception.
+    /// The fonts themselves are loaded when a text box first asks for them.
     void loadFontData(const std::string& dataPath, bool tolerateMissingFile);
     void onLanguageChanged(const std::string& langCode) override;
     void refreshFonts();

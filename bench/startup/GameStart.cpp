@@ -1,10 +1,12 @@
 // The game's start as main makes it, for the start-up benchmark: the same
 // libraries as the game's executable, the error reports and the crash
 // reporter, the application root with the game's runs. The figures are taken
-// at the end of the engine's first frame, whichever code draws it, and at the
-// end of the main loop's first frame, the first with the run's farm. After
-// that the frame limit goes off for a stretch of idle passes, and the run
-// ends. Started in the game's executable folder; argument: the result file.
+// at the end of the engine's first frame, the empty one the window shows
+// before anything is read, and at the end of the main loop's first frame, the
+// first that shows the run's farm; there the program stops for the benchmark
+// when it is asked to. After that the frame limit goes off for a stretch of
+// idle passes, and the run ends. Started in the game's executable folder;
+// argument: the result file.
 
 #include "bench/startup/StartProbe.h"
 #include "game/app/AppRoot.h"
@@ -27,7 +29,7 @@ namespace
 const int kIdlePasses = 600;
 
 /** Takes the figures at the end of the engine's first frame and of the main
-    loop's first one, and ends the run after the idle passes. */
+    loop's first one, the farm's, and ends the run after the idle passes. */
 class FrameProbe : public Ogre::FrameListener, public Game::PreFrameListener, public Game::PostFrameListener
 {
 public:
@@ -37,11 +39,12 @@ public:
     {
         ++mEngineFrames;
         if (mEngineFrames == 1)
-            mFigures.firstFrame.take();
+            mFigures.emptyFrame.take();
         if (mLoopFrameDrawing)
         {
-            mFigures.loopFrame.take();
+            mFigures.sceneFrame.take();
             mLoopFrameDrawing = false;
+            StartProbe::stopForBenchmark();
         }
         return true;
     }
@@ -71,7 +74,7 @@ public:
     }
 
     /// Both frames were drawn and measured.
-    bool isComplete() const { return mEngineFrames > 0 && mFigures.loopFrame.time > 0.0; }
+    bool isComplete() const { return mEngineFrames > 0 && mFigures.sceneFrame.time > 0.0; }
 
 private:
     StartProbe::Figures& mFigures;

@@ -1,16 +1,21 @@
 #pragma once
 
 // What both start-up programs write for the start-up benchmark that started
-// them: the clock's time at main's entry and at the end of the first frame,
-// and at that frame the processor time the process has used so far (all its
-// threads, user and system), its peak resident memory and the number of
-// shared objects in it. The game also writes the same figures at the end of
-// the main loop's first frame, the first that shows its farm.
+// them: the clock's time at main's entry and, at the end of the first frame
+// that shows their scene (the game's farm, the bare program's mesh), the
+// clock, the processor time the process has used so far (all its threads,
+// user and system), its peak resident memory and the number of shared
+// objects in it. The game also writes the same figures for the empty frame
+// its window shows before anything is read. When the benchmark asks for it,
+// a program stops itself right after the scene's frame, so that the
+// benchmark takes the time and the peak memory from outside.
 
 #include <link.h>
+#include <signal.h>
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <istream>
 #include <ostream>
@@ -80,28 +85,39 @@ inline std::istream& operator>>(std::istream& in, FrameFigures& frame)
     return in >> frame.time >> frame.processorTime >> frame.peakKilobytes >> frame.sharedObjects;
 }
 
-/** One start's figures. `loopFrame` is the main loop's first frame, all
-    zero for the bare program; `idlePass` is the seconds of one idle loop
-    pass, or 0. */
+/// Set by the benchmark in the programs it starts: stop at the scene's frame.
+const char* const kStopVariable = "ORVALEN_START_STOP";
+
+/** Stops the process when the benchmark asked for it, until the benchmark
+    has taken its figures from outside and lets it go on. */
+inline void stopForBenchmark()
+{
+    if (std::getenv(kStopVariable))
+        raise(SIGSTOP);
+}
+
+/** One start's figures. `emptyFrame` is the window's empty frame, all zero
+    for the bare program; `sceneFrame` the first frame that shows the scene;
+    `idlePass` is the seconds of one idle loop pass, or 0. */
 struct Figures
 {
     double mainEntered = 0.0;
-    FrameFigures firstFrame;
-    FrameFigures loopFrame;
+    FrameFigures emptyFrame;
+    FrameFigures sceneFrame;
     double idlePass = 0.0;
 
     bool write(const std::string& file) const
     {
         std::ofstream out(file.c_str());
         out.precision(17);
-        out << mainEntered << ' ' << firstFrame << ' ' << loopFrame << ' ' << idlePass << '\n';
+        out << mainEntered << ' ' << emptyFrame << ' ' << sceneFrame << ' ' << idlePass << '\n';
         return static_cast<bool>(out);
     }
 
     bool read(const std::string& file)
     {
         std::ifstream in(file.c_str());
-        return static_cast<bool>(in >> mainEntered >> firstFrame >> loopFrame >> idlePass);
+        return static_cast<bool>(in >> mainEntered >> emptyFrame >> sceneFrame >> idlePass);
     }
 };
 

@@ -383,12 +383,13 @@ bool ScriptErrorLog::isTriggerLocation(const std::string& location) const
 void ScriptErrorLog::watchTriggerFiles()
 {
     Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
-    mTriggerFiles.clear();
+    // Every group's scripting ends here: each folder is listed the first time only.
     for (const std::string& group : groups.getResourceGroups())
     {
         for (const Ogre::ResourceGroupManager::ResourceLocation& location : groups.getResourceLocationList(group))
         {
-            if (!location.archive || !isTriggerLocation(location.archive->getName()))
+            if (!location.archive || !isTriggerLocation(location.archive->getName()) ||
+                !mListedLocations.insert({location.archive->getName(), location.recursive}).second)
                 continue;
             const Ogre::StringVectorPtr names = location.archive->list(location.recursive, false);
             mTriggerFiles.insert(names->begin(), names->end());
@@ -403,6 +404,7 @@ void ScriptErrorLog::stopWatchingTriggerFiles()
     if (groups && groups->getLoadingListener() == this)
         groups->setLoadingListener(nullptr);
     mTriggerFiles.clear();
+    mListedLocations.clear();
 }
 
 Ogre::DataStreamPtr ScriptErrorLog::resourceLoading(const Ogre::String& name, const Ogre::String&, Ogre::Resource*)

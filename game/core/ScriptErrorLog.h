@@ -5,6 +5,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Game
@@ -106,6 +107,7 @@ private:
     std::vector<std::string> mTriggerFolders; ///< opening a file of these reads the late scripts
     std::vector<LateScript> mLateScripts;    ///< left unread so far, in reading order
     std::set<std::string> mTriggerFiles;     ///< the files of the trigger folders' locations
+    std::set<std::pair<std::string, bool>> mListedLocations; ///< trigger folders listed, by name and recursion
     bool mReadingLate = false;               ///< parseLateScripts is at work
 
     /// Whether the script declares programs or refers to them.

@@ -291,8 +291,9 @@ bool SoundManager::isPlaying(const std::string& name) const
 
 void SoundManager::startPlayback(const std::string& name, float fadeTime, bool looped)
 {
-    awaitDevice();
-    if (mEnabled)
+    // Playbacks start in an update: one asked for before the device is in
+    // waits there for it, and the call doesn't wait for the sound libraries.
+    if (mEnabled || isDeviceToCome())
         mPlaybacks.emplace_back(new SoundPlayback(*this, name, fadeTime, looped));
 }
 
@@ -331,7 +332,12 @@ void SoundManager::update(float dt)
     if (mOpening.valid() && mOpening.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
         awaitDevice();
     if (!mEnabled)
+    {
+        // No device came: the playbacks that waited for one never start, as if never asked for.
+        if (!isDeviceToCome())
+            mPlaybacks.clear();
         return;
+    }
     if (mpListenerView)
     {
         SoundEngine::Vec3 up;

@@ -121,7 +121,9 @@ private:
     is drawn, so that the window shows without waiting for sound). The
     manager takes the device over at the first update after it has opened,
     or at once, opening it and waiting for it, when a call needs it before:
-    no sound asked for is lost. Until then sound counts as off.
+    no sound asked for is lost. Until then sound counts as off, but a music
+    playback asked for meanwhile needs no device yet: it waits for the
+    device in the updates, and is dropped if none comes.
 
     Sound file names are relative to the data folder's "sounds/" folder;
     "\" in them counts as "/". Main thread only. */
@@ -159,7 +161,7 @@ public:
     SoundEngine::SoundPtr play3D(const std::string& name, const Ogre::Vector3& position, bool looped);
     bool isPlaying(const std::string& name) const;
 
-    /// Adds a music playback, started by the next update.
+    /// Adds a music playback, started by the next update with the device in.
     void startPlayback(const std::string& name, float fadeTime, bool looped);
     /// Fades out (fadeTime > 0) or stops the first playback of that name.
     void stopPlayback(const std::string& name, float fadeTime);
@@ -189,6 +191,8 @@ private:
     /// Turns sound on with the device at the volume in percent; a null device leaves it off.
     void takeDevice(std::unique_ptr<SoundEngine::Device> device, int volumePercent);
     void stopPlaybackNow(SoundPlayback& playback, float fadeTime);
+    /// A device is still to be opened or taken over.
+    bool isDeviceToCome() const { return mOpenLater || mOpening.valid(); }
 
     std::unique_ptr<SoundEngine::Device> mpEngine; ///< the sound device, or null
     const SoundListenerView* mpListenerView = nullptr; ///< gives the 3D listener; not owned

@@ -10,6 +10,7 @@
 #include "tests/support/OgreTestEnv.h"
 
 #include <Ogre.h>
+#include <Overlay/OgreFontManager.h>
 #include <Overlay/OgreOverlaySystem.h>
 #include <gtest/gtest.h>
 
@@ -238,6 +239,22 @@ TEST_F(GalleryWindow, GlyphsAdvanceByTheMeasuredWidth)
     title->setText("A wider caption");
     run(1);
     EXPECT_NEAR(box->getLastLineAdvance(), measureLine(box->getCodePoints(), 0, box->glyphMetrics(), scale), 0.01f);
+}
+
+TEST_F(GalleryWindow, AFontIsLoadedOnlyOnceATextAsksForIt)
+{
+    // Loading a font draws all its glyphs: the game's start pays only for the fonts it shows.
+    Ogre::FontManager& fonts = Ogre::FontManager::getSingleton();
+    EXPECT_TRUE(fonts.getByName("DejaVuSans", "Fonts")->isLoaded()) << "the gallery's texts are in it";
+    EXPECT_FALSE(fonts.getByName("DejaVuSans_Cyrillic", "Fonts")->isLoaded()) << "no text asked for it";
+
+    OgFontManager& manager = platform->getFontManager();
+    FontData* cyrillic = manager.findFontData("DejaVuSans_Cyrillic");
+    ASSERT_TRUE(cyrillic);
+    EXPECT_FALSE(cyrillic->isLoaded());
+    EXPECT_TRUE(cyrillic->getShadowMaterial(Ogre::ColourValue::Black)->getTechnique(0)->getPass(0)->hasFragmentProgram())
+        << "a shadow's clone is made of the loaded font's material";
+    EXPECT_TRUE(fonts.getByName("DejaVuSans_Cyrillic", "Fonts")->isLoaded());
 }
 
 TEST_F(GalleryWindow, TheModalWindowCoversTheMainWindowsTexts)

@@ -1,5 +1,6 @@
 #include "tools/assetgen/Canvas.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
@@ -23,6 +24,9 @@ const uint32_t kDdsHeight = 0x2;
 const uint32_t kDdsWidth = 0x4;
 const uint32_t kDdsPitch = 0x8;
 const uint32_t kDdsPixelFormat = 0x1000;
+const uint32_t kDdsMipmapCount = 0x20000;
+const uint32_t kDdsComplex = 0x8;
+const uint32_t kDdsMipmap = 0x400000;
 const uint32_t kDdsAlphaPixels = 0x1;
 const uint32_t kDdsRgb = 0x40;
 const uint32_t kDdsTexture = 0x1000;
@@ -42,6 +46,37 @@ void appendLong(std::vector<uint8_t>& bytes, uint32_t value)
 {
     for (int shift = 0; shift < 32; shift += 8)
         bytes.push_back(static_cast<uint8_t>((value >> shift) & 0xff));
+}
+
+/** The canvas at half its size, at least one pixel each way: each pixel the
+    average of the two by two it covers (of the one or two at an odd edge). */
+Canvas halve(const Canvas& canvas)
+{
+    Canvas half(std::max(1, canvas.width() / 2), std::max(1, canvas.height() / 2), Colour());
+    const int spanX = canvas.width() > 1 ? 2 : 1;
+    const int spanY = canvas.height() > 1 ? 2 : 1;
+    for (int y = 0; y < half.height(); ++y)
+    {
+        for (int x = 0; x < half.width(); ++x)
+        {
+            int sum[4] = {0, 0, 0, 0};
+            for (int dy = 0; dy < spanY; ++dy)
+            {
+                for (int dx = 0; dx < spanX; ++dx)
+                {
+                    const Colour& c = canvas.at(x * spanX + dx, y * spanY + dy);
+                    sum[0] += c.r;
+                    sum[1] += c.g;
+                    sum[2] += c.b;
+                    sum[3] += c.a;
+                }
+            }
+            const int count = spanX * spanY;
+            const auto average = [count](int total) { return static_cast<uint8_t>((total + count / 2) / count); };
+            half.set(x, y, Colour{average(sum[0]), average(sum[1]), average(sum[2]), average(sum[3])});
+        }
+    }
+    return half;
 }
 
 /// Appends the pixels as little-endian A8R8G8B8 (bytes B, G, R, A), top row first.
@@ -136,14 +171,17 @@ bool writeTga(const Canvas& canvas, const std::string& path)
 
 bool writeDds(const Canvas& canvas, const std::string& path)
 {
+    std::vector<Canvas> levels = {canvas};
+    while (levels.back().width() > 1 || levels.back().height() > 1)
+        levels.push_back(halve(levels.back()));
     std::vector<uint8_t> bytes = {'D', 'D', 'S', ' '};
     appendLong(bytes, kDdsHeaderSize);
-    appendLong(bytes, kDdsCaps | kDdsHeight | kDdsWidth | kDdsPitch | kDdsPixelFormat);
+    appendLong(bytes, kDdsCaps | kDdsHeight | kDdsWidth | kDdsPitch | kDdsPixelFormat | kDdsMipmapCount);
     appendLong(bytes, static_cast<uint32_t>(canvas.height()));
     appendLong(bytes, static_cast<uint32_t>(canvas.width()));
     appendLong(bytes, static_cast<uint32_t>(canvas.width()) * 4); // bytes per row
     appendLong(bytes, 0);                                          // depth
-    appendLong(bytes, 0);                                          // mipmap levels
+    appendLong(bytes, static_cast<uint32_t>(levels.size()));      // levels, the full picture included
     for (int i = 0; i < 11; ++i)
         appendLong(bytes, 0);                                      // reserved
     appendLong(bytes, kDdsPixelFormatSize);
@@ -154,10 +192,11 @@ bool writeDds(const Canvas& canvas, const std::string& path)
     appendLong(bytes, 0x0000ff00);                                 // green mask
     appendLong(bytes, 0x000000ff);                                 // blue mask
     appendLong(bytes, 0xff000000);                                 // alpha mask
-    appendLong(bytes, kDdsTexture);
+    appendLong(bytes, kDdsTexture | kDdsComplex | kDdsMipmap);
     for (int i = 0; i < 4; ++i)
         appendLong(bytes, 0);                                      // more caps, reserved
-    appendBgra(bytes, canvas);
+    for (const Canvas& level : levels)
+        appendBgra(bytes, level);
     return writeBytes(bytes, path);
 }
 

@@ -57,8 +57,10 @@ private:
     the top-left corner; false when the file can't be written. */
 bool writeTga(const Canvas& canvas, const std::string& path);
 
-/** Writes the canvas as an uncompressed 32-bit DDS texture (A8R8G8B8, one
-    level), which the engine reads without an image plug-in. */
+/** Writes the canvas as an uncompressed 32-bit DDS texture (A8R8G8B8),
+    which the engine reads without an image plug-in, with every mip level
+    down to one pixel, each the average of the one before: a texture
+    without them has the driver make them while the game starts. */
 bool writeDds(const Canvas& canvas, const std::string& path);
 
 /// Writes the text as it stands; false when the file can't be written.

@@ -28,6 +28,7 @@
 #include <OgreCodec.h>
 #include <OgrePlugin.h>
 #include <OgreEntity.h>
+#include <OgreImage.h>
 #include <OgreException.h>
 #include <OgreLogManager.h>
 #include <OgreMaterialManager.h>
@@ -466,6 +467,63 @@ TEST_F(BundledData, ScriptsNameDefinedMaterialsProgramsFontsAndExistingFiles)
         }
     }
     EXPECT_TRUE(missing.empty()) << describe(missing);
+}
+
+TEST_F(BundledData, TexturesCarryTheirMipLevelsUnlessTheirMaterialsAskForNone)
+{
+    // A texture without its levels has the driver make them as it loads,
+    // which the first time compiles code of the driver's own: the start
+    // would wait for that before the farm's first frame.
+    std::set<std::string> levelless;
+    for (const auto& script : resourcesEnding(".material"))
+    {
+        std::istringstream text(Ogre::ResourceGroupManager::getSingleton()
+                                    .openResource(script.first, script.second)
+                                    ->getAsString());
+        for (std::string line; std::getline(text, line);)
+        {
+            for (const std::vector<std::string>& w : statements(line))
+            {
+                if (w[0] == "texture" && w.size() >= 4 && w[3] == "0")
+                    levelless.insert(w[1]);
+            }
+        }
+    }
+    const auto textures = resourcesEnding(".dds");
+    ASSERT_FALSE(textures.empty());
+    std::vector<std::string> wrong;
+    for (const auto& texture : textures)
+    {
+        if (levelless.count(texture.first))
+            continue;
+        Ogre::Image image;
+        image.load(texture.first, texture.second);
+        const std::size_t largest = std::max(image.getWidth(), image.getHeight());
+        std::size_t levels = 1;
+        while ((largest >> levels) > 0)
+            ++levels;
+        if (image.getNumMipmaps() + 1 != levels)
+        {
+            wrong.push_back(texture.first + ": " + std::to_string(image.getNumMipmaps() + 1) + " levels of " +
+                            std::to_string(levels));
+            continue;
+        }
+        // The last level, one pixel, is the picture's average.
+        Ogre::ColourValue sum(0.0f, 0.0f, 0.0f, 0.0f);
+        const Ogre::PixelBox whole = image.getPixelBox(0, 0);
+        for (std::size_t y = 0; y < image.getHeight(); ++y)
+        {
+            for (std::size_t x = 0; x < image.getWidth(); ++x)
+                sum += whole.getColourAt(x, y, 0);
+        }
+        const Ogre::ColourValue average = sum / static_cast<float>(image.getWidth() * image.getHeight());
+        const Ogre::ColourValue last = image.getPixelBox(0, image.getNumMipmaps()).getColourAt(0, 0, 0);
+        const float kTolerance = 4.0f / 255.0f;
+        if (std::abs(last.r - average.r) > kTolerance || std::abs(last.g - average.g) > kTolerance ||
+            std::abs(last.b - average.b) > kTolerance || std::abs(last.a - average.a) > kTolerance)
+            wrong.push_back(texture.first + ": its last level is not the picture's average");
+    }
+    EXPECT_TRUE(wrong.empty()) << describe(wrong);
 }
 
 TEST_F(BundledData, MeshesLoadWithTheirSkeletonsAndNameDefinedMaterials)

@@ -393,6 +393,33 @@ TEST_P(SoundManagerOpeningTest, TakesTheOpenedDeviceOverWithoutLosingASound)
     EXPECT_EQ(logCount("Sound engine in multi-threaded mode"), 1);
 }
 
+// The farm's start asks for its season's music before the window shows the
+// farm: that neither opens the device left for later nor waits for it, and
+// the music plays once the device is in.
+TEST_F(SoundManagerOpeningTest, MusicAskedForBeforeTheDeviceWaitsForItWithoutOpeningIt)
+{
+    SoundManager manager;
+    manager.init(mConfig, mDataPath, SoundManager::O_LATER);
+    manager.startPlayback("ui/theme.wav", 1.0f, false);
+    EXPECT_FALSE(manager.isEnabled()) << "asking for music opened the device";
+    manager.update(0.01f);
+    ASSERT_EQ(manager.getPlaybacks().size(), 1u);
+    EXPECT_EQ(manager.getPlaybacks()[0]->getState(), SoundPlayback::PS_NOT_STARTED);
+    EXPECT_EQ(manager.getClock(), 0.0f);
+
+    manager.openDevice();
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!manager.isEnabled() && std::chrono::steady_clock::now() < giveUp)
+    {
+        manager.update(0.01f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(manager.isEnabled());
+    ASSERT_EQ(manager.getPlaybacks().size(), 1u);
+    EXPECT_NE(manager.getPlaybacks()[0]->getState(), SoundPlayback::PS_NOT_STARTED);
+    EXPECT_TRUE(manager.getPlaybacks()[0]->getSound());
+}
+
 INSTANTIATE_TEST_SUITE_P(SoundManager, SoundManagerOpeningTest,
                          ::testing::Values(DeviceTakeOver{"aCallWaitsForIt", false, false},
                                            DeviceTakeOver{"theFramesTakeItOnceOpen", true, false},
