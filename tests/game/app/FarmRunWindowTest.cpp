@@ -7,7 +7,9 @@
 
 #include "game/app/AppRoot.h"
 #include "game/app/EnginePlayServices.h"
-#include "game/app/GameInterface.h"
+#include "game/play/ToolModeType.h"
+#include "game/tool/ManagerTool.h"
+#include "game/ui/Interface.h"
 #include "game/app/Run.h"
 #include "game/app/SessionManager.h"
 #include "game/app/SessionPlayState.h"
@@ -502,7 +504,8 @@ TEST(PlayedFarm, TheFarmhouseAndThePeopleAreDrawnAndThePeopleWalk)
                 middle += worker->getPosition2D();
                 ++people;
             }
-            Game::ManagerViewMode& camera = frame.services()->getInterface()->getStrategyCamera();
+            Game::ManagerViewMode& camera = *static_cast<Game::ManagerTool*>(
+                frame.services()->getInterface()->getToolMode(Game::TM_MANAGER))->getStrategyCamera();
             // Held where it is put, wherever the cursor stands.
             camera.setScrollingEnabled(false);
             camera.moveTo(middle / static_cast<float>(people + 1), true);
