@@ -12,6 +12,8 @@
 #include "game/play/ToolModeType.h"
 #include "game/terrain/NavGraph.h"
 #include "game/terrain/Terrain.h"
+#include "game/entity/Character.h"
+#include "game/tool/ManagerToolUtility.h"
 #include "game/tool/ManagerViewMode.h"
 #include "game/tool/View.h"
 #include "game/ui/Interface.h"
@@ -25,6 +27,8 @@
 #include "qor/QorAssert.h"
 #include "qor/QorLog.h"
 
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
 #include <ois/OISKeyboard.h>
 #include <ois/OISMouse.h>
 
@@ -61,6 +65,21 @@ const char* const kPanels[] = {"tool_manager_time", "tool_manager_jobs", "tool_m
 ManagerTool::ManagerTool(View* view, int scrollingPercent) : mpView(view), mScrollingPercent(scrollingPercent)
 {
     QOR_ASSERT(view);
+    using namespace ManagerToolUtility;
+    Ogre::SceneManager* scene = view->getCameraNode()->getCreator();
+    DropIn destinationDrop;
+    destinationDrop.from = Ogre::Vector3(0.0f, 2.0f, 0.0f);
+    destinationDrop.duration = 0.2f;
+    mpDestination = std::make_shared<Selection>(scene, "misc_characterdestination.model", destinationDrop,
+                                                std::unique_ptr<Life>(new TTLlife(kDestinationSeconds,
+                                                                                  kDestinationFadeSeconds)));
+    DropIn ringDrop = destinationDrop;
+    ringDrop.duration = 0.5f;
+    mpRing = std::make_shared<Selection>(scene, "misc_characterselection.model", ringDrop,
+                                         std::unique_ptr<Life>(new SimpleLife));
+    mpRing->setScale(Ogre::Vector3(1.3f, 1.3f, 1.3f));
+    mpSecondMark = std::make_shared<Selection>(scene, "misc_characterselection2.mesh", DropIn(),
+                                               std::unique_ptr<Life>(new SimpleLife));
 }
 
 ManagerTool::~ManagerTool()
@@ -172,6 +191,7 @@ void ManagerTool::onDeactivate()
     closePanel("tool_manager_animal");
     deselectWorker();
     deselectAnimal();
+    mpDestination->hide();
     ui->closeInfoWindows();
     mpHoveredWorkplace = nullptr;
     if (Farm* farm = ui->getFarm())
@@ -309,7 +329,15 @@ void ManagerTool::orderSelectedWorker(ActiveEntity* entity)
         if (!workplace->getJob())
             QOR::logMessage("ManagerTool", "Workplace has no job.", QOR::LL_WARNING);
         else if (orderToWorkplace(worker, workplace))
+        {
+            if (const Entry* entry = workplace->getClosestAvailableEntry(worker->getPosition2D()))
+            {
+                const Ogre::Vector2 at = entry->getPosition();
+                Terrain* terrain = Terrain::singlePtr();
+                mpDestination->show(Ogre::Vector3(at.x, terrain ? terrain->getHeight(at) : 0.0f, at.y));
+            }
             worker->playEffect("assignment");
+        }
         return;
     }
     if (kind == AB_ANIMAL || workplace)
@@ -440,7 +468,7 @@ void ManagerTool::onEntityLeave(ActiveEntity*)
         playCursor("idle");
 }
 
-void ManagerTool::update(float)
+void ManagerTool::update(float dt)
 {
     if (mSuspended || !mpStrategyCamera)
         return;
@@ -485,6 +513,28 @@ void ManagerTool::update(float)
             workplace->refreshWorkSpots();
     }
     mpHoveredWorkplace = workplace;
+    placeMarks();
+    mpDestination->update(dt);
+    mpRing->update(dt);
+    mpSecondMark->update(dt);
+}
+
+void ManagerTool::placeMarks()
+{
+    if (mpSelectedWorker && mpSelectedWorker->getCharacter())
+    {
+        const Ogre::Vector2 facing = mpSelectedWorker->getDirection2D();
+        const Ogre::Vector3 at = mpSelectedWorker->getCharacter()->getSceneNode()->_getDerivedPosition() +
+                                 Ogre::Vector3(facing.x, 0.0f, facing.y) * kMarkLead;
+        mpRing->setPosition(at);
+        mpSecondMark->setPosition(at);
+    }
+    else if (mpSelectedAnimal)
+    {
+        const Ogre::Vector2 at = mpSelectedAnimal->getPosition();
+        Terrain* terrain = Terrain::singlePtr();
+        mpRing->setPosition(Ogre::Vector3(at.x, (terrain ? terrain->getHeight(at) : 0.0f) + kMarkLead, at.y));
+    }
 }
 
 bool ManagerTool::selectWorker(Worker* pWorker, bool toggleInfo, bool focus)
@@ -497,6 +547,10 @@ bool ManagerTool::selectWorker(Worker* pWorker, bool toggleInfo, bool focus)
             mpSelectedWorker->setSelected(false);
         pWorker->setSelected(true);
         mpSelectedWorker = pWorker;
+        placeMarks();
+        mpRing->show(mpRing->getNode()->getPosition());
+        mpSecondMark->show(mpSecondMark->getNode()->getPosition());
+        mpDestination->hide();
         for (ManagerToolListener* listener : std::vector<ManagerToolListener*>(mListeners))
             listener->onWorkerSelected();
     }
@@ -521,6 +575,8 @@ void ManagerTool::deselectWorker()
 {
     if (mpSelectedWorker)
     {
+        mpRing->hide();
+        mpSecondMark->hide();
         closePanel("tool_manager_worker");
         mpSelectedWorker->setSelected(false);
         mpSelectedWorker = nullptr;
@@ -561,13 +617,18 @@ void ManagerTool::selectAnimal(Animal* pAnimal)
     if (pAnimal == mpSelectedAnimal)
         return; // its info window comes with the info windows
     mpSelectedAnimal = pAnimal;
+    placeMarks();
+    mpRing->show(mpRing->getNode()->getPosition());
     openPanel("tool_manager_animal");
 }
 
 void ManagerTool::deselectAnimal()
 {
     if (mpSelectedAnimal)
+    {
         closePanel("tool_manager_animal");
+        mpRing->hide();
+    }
     getInterface()->hideHint(VelGui::GUI_HINT_ENTITY);
     mpSelectedAnimal = nullptr;
 }
@@ -577,11 +638,14 @@ void ManagerTool::resetCamera()
     deselectWorker();
     deselectAnimal();
     mpHoveredWorkplace = nullptr;
+    mpRing->hide();
+    mpSecondMark->hide();
     getInterface()->closeInfoWindows();
     if (!mpStrategyCamera)
         return;
     if (ScenarioState* state = scenarioState())
         mpStrategyCamera->moveTo(state->getScenario().getFarmOrigin(), true);
+
     mpStrategyCamera->resetView();
 }
 

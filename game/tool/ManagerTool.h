@@ -13,6 +13,10 @@ namespace Game
 {
 class Animal;
 class ManagerViewMode;
+namespace ManagerToolUtility
+{
+class Selection;
+}
 class ScenarioState;
 class View;
 class WorkManager;
@@ -53,8 +57,14 @@ public:
     static constexpr float kGroundOrderReach = 5.0f;
     /// The wheel's zoom: its relative movement divided by this.
     static constexpr float kWheelZoomDivisor = 500.0f;
+    /// The destination mark's life and fade-out, in seconds.
+    static constexpr float kDestinationSeconds = 1.5f;
+    static constexpr float kDestinationFadeSeconds = 0.5f;
+    /// How far the selection marks stand in front of the selected worker, and over the selected animal.
+    static constexpr float kMarkLead = 0.2f;
 
-    /// The camera of the view (not owned); the user's scrolling setting (100 = normal).
+    /** The camera of the view (not owned); the user's scrolling setting (100
+        = normal). The marks are made in the view's scene from the models. */
     ManagerTool(View* view, int scrollingPercent);
     ~ManagerTool() override;
 
@@ -108,6 +118,9 @@ public:
     Workplace* getHoveredWorkplace() const { return mpHoveredWorkplace; }
     ManagerViewMode* getStrategyCamera() const { return mpStrategyCamera.get(); }
     bool isSuspended() const { return mSuspended; }
+    ManagerToolUtility::Selection& getDestinationMark() const { return *mpDestination; }
+    ManagerToolUtility::Selection& getSelectionRing() const { return *mpRing; }
+    ManagerToolUtility::Selection& getSecondMark() const { return *mpSecondMark; }
     int getModalCount() const { return mModalCount; }
 
 protected:
@@ -126,6 +139,8 @@ private:
     Workplace* pickWorkplace(ActiveEntity* entity) const;
     /// The click with a worker selected: his order.
     void orderSelectedWorker(ActiveEntity* entity);
+    /// The marks under the selected worker or animal follow him.
+    void placeMarks();
     WorkManager* workManager() const;
     ScenarioState* scenarioState() const;
     void openPanel(const std::string& name);
@@ -142,6 +157,9 @@ private:
     int mModalCount = 0;                    ///< modal windows up
     bool mKeysHeld[4] = {false, false, false, false}; ///< left, right, up, down
     bool mListening = false;                ///< in the widget manager's event listeners
+    std::shared_ptr<ManagerToolUtility::Selection> mpDestination; ///< where an order goes, for a while
+    std::shared_ptr<ManagerToolUtility::Selection> mpRing;        ///< under the selected character
+    std::shared_ptr<ManagerToolUtility::Selection> mpSecondMark;  ///< beside the ring
 };
 
 } // namespace Game

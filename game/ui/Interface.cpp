@@ -346,9 +346,14 @@ void Interface::update(float dt)
 void Interface::setFarm(Farm* farm)
 {
     mpFarm = farm;
-    mpScenarioState = farm ? farm->getState() : nullptr;
     if (!farm)
         mpHovered = nullptr;
+}
+
+ScenarioState* Interface::getScenarioState() const
+{
+    ScenarioState* farmState = mpFarm ? mpFarm->getState() : nullptr;
+    return farmState ? farmState : mpScenarioState;
 }
 
 void Interface::showCursor()
@@ -452,8 +457,9 @@ bool Interface::keyPressed(const OIS::KeyEvent& arg)
         else
             logMissingWindow("ingame_menu");
     }
-    if (key == kKeyFastForward && mpScenarioState)
-        mpScenarioState->setFastForward(!mpScenarioState->isFastForward());
+    ScenarioState* state = getScenarioState();
+    if (key == kKeyFastForward && state)
+        state->setFastForward(!state->isFastForward());
     if (key == kKeyDebugTool)
     {
         const int type = getActiveToolType();

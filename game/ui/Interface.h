@@ -91,9 +91,10 @@ public:
     InterfaceView& getView() const { return *mpView; }
     /// Takes the factory that opens the game's windows.
     void setUIActivityFactory(std::unique_ptr<UIActivityFactory> factory);
-    /// The running scenario whose clock the T key speeds up; set with the farm.
+    /// The running scenario when the interface serves none of a farm's.
     void setScenarioState(ScenarioState* state) { mpScenarioState = state; }
-    ScenarioState* getScenarioState() const { return mpScenarioState; }
+    /// The running scenario: the farm's (made after the farm meets the interface), else the one set.
+    ScenarioState* getScenarioState() const;
     Farm* getFarm() const { return mpFarm; }
     /** Files the tool (owned) under its type and calls its init. A tool
         already filed under that type is deleted (deactivated first when it
@@ -213,7 +214,7 @@ private:
     Input* mpInput;                              ///< not owned; may be null
     std::unique_ptr<VelGui::Cursor> mpCursor;    ///< null until setCursor
     Farm* mpFarm = nullptr;                      ///< not owned
-    ScenarioState* mpScenarioState = nullptr;    ///< the farm's running scenario; not owned
+    ScenarioState* mpScenarioState = nullptr;    ///< a running scenario without a farm; not owned
     bool mActive = false;                        ///< listening to the input
     std::unique_ptr<InterfaceView> mpView;       ///< the game's camera
     Ogre::Ray mMouseRay;                         ///< from the camera through the cursor, once a frame

@@ -12,6 +12,7 @@
 #include "gui/RlytBuilder.h"
 #include "tests/game/play/PlayFixture.h"
 #include "tests/game/tool/ViewFixture.h"
+#include "tests/game/tool/MarkMaterials.h"
 #include "tests/gui/GuiFixture.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +52,7 @@ protected:
     {
         PlayFixture::SetUp();
         OrvalenTest::headlessOgre();
+        ToolTest::useMarkMaterials(); // the tool's marks
         scene = OrvalenTest::createTestScene();
         camera = scene->createCamera("Camera");
         camera->setAspectRatio(1.25f);
