@@ -368,7 +368,7 @@ bool ManagerTool::orderToWorkplace(Worker* worker, Workplace* workplace)
 {
     std::string reason;
     bool ordered = false;
-    WorkManager* work = workManager();
+    WorkManager* work = worker->getManager() ? worker->getManager() : workManager();
     if (work && work->canWorkerDoJob(worker, workplace->getJob(), reason))
     {
         if (WorkerAssignment* assignment = workplace->createWorkerAssignment())

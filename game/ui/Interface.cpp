@@ -276,7 +276,12 @@ void Interface::clearHover(ActiveEntity* entity)
 
 void Interface::showHint(VelGui::HintProvider* hint, int type)
 {
-    mpGui->getHintManager().requestBubble(hint, type);
+    VelGui::HintManager& hints = mpGui->getHintManager();
+    if (hints.hasBubble(hint->getBubbleName()))
+        hints.requestBubble(hint, type);
+    else
+        QOR::logMessage(QOR::classChannel<Interface>(), "No bubble \"" + hint->getBubbleName() + "\" yet: hint skipped",
+                        QOR::LL_DEBUG);
 }
 
 void Interface::hideHint(int type)
@@ -317,7 +322,7 @@ void Interface::updateHover()
         {
             VelGui::HintManager& hints = mpGui->getHintManager();
             hints.getTextHint().setText(*text);
-            hints.requestBubble(&hints.getTextHint(), VelGui::GUI_HINT_ENTITY);
+            showHint(&hints.getTextHint(), VelGui::GUI_HINT_ENTITY);
         }
         mpHovered = candidate;
         if (mpActiveTool)
@@ -508,7 +513,8 @@ void Interface::onMouseMoved(const OIS::MouseState& state)
         }
         hints.cancelHintUnlessEffects(VelGui::GUI_HINT_ENTITY);
         hints.cancelHint(VelGui::GUI_HINT_ELEMENT);
-        hints.showHint(mpHoveredElement, VelGui::GUI_HINT_ELEMENT);
+        if (hints.hasBubble(hints.getTextHint().getBubbleName()))
+            hints.showHint(mpHoveredElement, VelGui::GUI_HINT_ELEMENT);
     }
     if (previous && !mpHoveredElement)
         hints.cancelHint(VelGui::GUI_HINT_ELEMENT);

@@ -7,6 +7,7 @@
 #include "game/ui/InterfaceView.h"
 #include "game/ui/ToolMode.h"
 #include "gui/GuiPlatformOgre.h"
+#include "gui/Hint.h"
 #include "gui/OgLayer.h"
 #include "gui/RlytBuilder.h"
 #include "qor/QorLog.h"
@@ -153,6 +154,9 @@ public:
     bool intersects(const Ogre::Ray&) override { ++tested; return hit; }
     bool isPickable() override { return pickable; }
     int getBindingId() override { return mKind; }
+    const std::string* getTextHint() override { return hint.empty() ? nullptr : &hint; }
+
+    std::string hint; ///< its text hint, none when empty
 
     int mKind;
     bool hit = true;
@@ -465,6 +469,20 @@ TEST_F(InterfaceTest, TheToolHearsEveryEnterButOnlyTheLastLeave)
     window->open(&activity, true);
     ui->update(0.04f);
     EXPECT_EQ(ui->getHoveredEntity(), nullptr);
+}
+
+TEST_F(InterfaceTest, AHintWhoseBubbleIsNotMadeYetIsSkipped)
+{
+    addTool(TM_MANAGER);
+    ui->setToolMode(TM_MANAGER, 0, nullptr, nullptr);
+    PickTarget prop(AB_PROP);
+    prop.hint = "a bench";
+    ui->addPickable(&prop, Interface::kPropPickLayer);
+    // Hovered for longer than any hint delay: no bubble "hint_text" to show it in.
+    for (int frame = 0; frame < 50; ++frame)
+        ui->update(0.1f);
+    EXPECT_EQ(ui->getHoveredEntity(), &prop);
+    EXPECT_EQ(gui->getHintManager().getActiveBubble(), nullptr);
 }
 
 TEST_F(InterfaceTest, ButtonsReachTheToolOutsideModalWindowsAndATouchReleaseIsALeftPress)
