@@ -24,6 +24,10 @@
 #include "game/work/Workplace.h"
 #include "gui/Cursor.h"
 #include "gui/Hint.h"
+#include "gui/TextUtils.h"
+#include "game/design/GameEnums.h"
+#include "game/entity/CharacterTraits.h"
+#include "game/work/Job.h"
 #include "qor/QorAssert.h"
 #include "qor/QorLog.h"
 
@@ -252,18 +256,57 @@ void ManagerTool::onWorkplaceRemoved(Workplace* workplace)
         mpHoveredWorkplace = nullptr;
 }
 
-Workplace* ManagerTool::pickWorkplace(ActiveEntity* entity) const
+TileContentPlan* ManagerTool::pickPlan() const
 {
     Interface* ui = getInterface();
-    if (Farm* farm = ui->getFarm())
-        if (TileContentManager* contents = farm->getTileContentManager())
-            if (TileContentPlan* plan = contents->pickPlan(ui->getMouseRay()))
-                if (plan->getWorkplace())
-                    return plan->getWorkplace();
+    Farm* farm = ui->getFarm();
+    TileContentManager* contents = farm ? farm->getTileContentManager() : nullptr;
+    return contents ? contents->pickPlan(ui->getMouseRay()) : nullptr;
+}
+
+Workplace* ManagerTool::pickWorkplace(ActiveEntity* entity, TileContentPlan* plan) const
+{
+    if (plan && plan->getWorkplace())
+        return plan->getWorkplace();
     if (entity && entity->getBindingId() == AB_JOB_ICON)
         if (JobIcon* icon = dynamic_cast<JobIcon*>(entity))
             return icon->getWorkplace();
     return nullptr;
+}
+
+void ManagerTool::showTextHint(const std::string& key)
+{
+    mTextHint.setText(TextUtils::translateWithValues(key, {}));
+    getInterface()->showHint(&mTextHint, VelGui::GUI_HINT_ENTITY);
+}
+
+void ManagerTool::showJobHint(const Job& job)
+{
+    const std::string text = TextUtils::translateWithValues("hint/cmd/" + GameEnums::workTypeName(job.getWorkType()), {});
+    const int skill = job.getSkill();
+    const CharacterTraits* traits = mpSelectedWorker ? mpSelectedWorker->getTraits() : nullptr;
+    mJobHint.set(text, skill, traits ? traits->getSkillLevel(job.getSkill()) : 0);
+    getInterface()->showHint(&mJobHint, VelGui::GUI_HINT_ENTITY);
+    if (!isDragPanning())
+        playCursor("work");
+}
+
+void ManagerTool::hintWorkplace(Workplace* workplace, TileContentPlan* plan)
+{
+    if (mpSelectedWorker && workplace->getJob())
+    {
+        if (workplace->isFull() && workplace != mpSelectedWorker->getCurrentWorkplace())
+            showTextHint("hint/maxworkers");
+        else
+            showJobHint(*workplace->getJob());
+        return;
+    }
+    if (!plan)
+        return;
+    const int type = plan->getType();
+    if (type == TC_COOP || type == TC_WILD || type == TC_PARK)
+        showTextHint("plan/" + GameEnums::tileContentTypeName(type));
+    // The other contents show the tile-content hint, which comes with its bubble.
 }
 
 void ManagerTool::onMousePressed(int button)
@@ -454,8 +497,29 @@ Ogre::Vector2 ManagerTool::keyScrollDirection() const
 void ManagerTool::onEntityEnter(ActiveEntity* entity)
 {
     playCursor("idle");
-    if (!mpSelectedWorker && !isDragPanning() && entity)
+    if (mpSelectedWorker || !entity)
+        return; // the animals' work is hinted once animals can be picked
+    if (!isDragPanning())
         playCursor("pointing");
+    switch (entity->getBindingId())
+    {
+    case AB_PROP:
+    {
+        const std::string* text = entity->getTextHint();
+        if (text && !text->empty())
+        {
+            mTextHint.setText(*text);
+            getInterface()->showHint(&mTextHint, VelGui::GUI_HINT_ENTITY);
+        }
+        else
+            getInterface()->hideHint(VelGui::GUI_HINT_ENTITY);
+        break;
+    }
+    case AB_BUILDING: showTextHint("hint/house"); break;
+    case AB_KITCHEN: showTextHint("hint/kitchen"); break;
+    case AB_GHOST: showTextHint("win/catalog/buy"); break;
+    default: break;
+    }
 }
 
 void ManagerTool::onEntityLeave(ActiveEntity*)
@@ -482,11 +546,13 @@ void ManagerTool::update(float dt)
         mpStrategyCamera->stopScrolling();
 
     ActiveEntity* entity = nullptr;
+    TileContentPlan* plan = nullptr;
     Workplace* workplace = nullptr;
     if (!ui->isMouseOverGui())
     {
         entity = ui->getHoveredEntity();
-        workplace = pickWorkplace(entity);
+        plan = pickPlan();
+        workplace = pickWorkplace(entity, plan);
     }
     const bool workerHovered = entity && entity->getBindingId() == AB_WORKER;
     if (workplace != mpHoveredWorkplace)
@@ -497,8 +563,8 @@ void ManagerTool::update(float dt)
             if (!isDragPanning())
                 playCursor("idle");
         }
-        else if (!workerHovered && mpSelectedWorker && workplace->getJob() && !isDragPanning())
-            playCursor("work");
+        else if (!workerHovered)
+            hintWorkplace(workplace, plan);
     }
     if (workerHovered)
     {

@@ -3,7 +3,9 @@
 #include "game/core/ListenerManager.h"
 #include "game/play/DialogListener.h"
 #include "game/play/PlayManagerTool.h"
+#include "game/tool/JobHint.h"
 #include "game/ui/ToolMode.h"
+#include "gui/Hint.h"
 #include "gui/Widget.h"
 
 #include <memory>
@@ -12,7 +14,9 @@
 namespace Game
 {
 class Animal;
+class Job;
 class ManagerViewMode;
+class TileContentPlan;
 namespace ManagerToolUtility
 {
 class Selection;
@@ -118,6 +122,8 @@ public:
     Workplace* getHoveredWorkplace() const { return mpHoveredWorkplace; }
     ManagerViewMode* getStrategyCamera() const { return mpStrategyCamera.get(); }
     bool isSuspended() const { return mSuspended; }
+    const JobHint& getJobHint() const { return mJobHint; }
+    const DynamicTextHint& getTextHint() const { return mTextHint; }
     ManagerToolUtility::Selection& getDestinationMark() const { return *mpDestination; }
     ManagerToolUtility::Selection& getSelectionRing() const { return *mpRing; }
     ManagerToolUtility::Selection& getSecondMark() const { return *mpSecondMark; }
@@ -135,8 +141,16 @@ private:
     void stopDragPan();
     /// The scroll direction of the arrow keys held down.
     Ogre::Vector2 keyScrollDirection() const;
+    /// The plan under the cursor, or null.
+    TileContentPlan* pickPlan() const;
     /// The workplace under the cursor: the plan's, or the job icon's.
-    Workplace* pickWorkplace(ActiveEntity* entity) const;
+    Workplace* pickWorkplace(ActiveEntity* entity, TileContentPlan* plan) const;
+    /// The hint of a workplace newly hovered: the order's for a selected worker, else what the plan is.
+    void hintWorkplace(Workplace* workplace, TileContentPlan* plan);
+    /// The translated text of the key in the text hint.
+    void showTextHint(const std::string& key);
+    /// The job's order for the selected worker, with the cursor's "work" state.
+    void showJobHint(const Job& job);
     /// The click with a worker selected: his order.
     void orderSelectedWorker(ActiveEntity* entity);
     /// The marks under the selected worker or animal follow him.
@@ -157,6 +171,8 @@ private:
     int mModalCount = 0;                    ///< modal windows up
     bool mKeysHeld[4] = {false, false, false, false}; ///< left, right, up, down
     bool mListening = false;                ///< in the widget manager's event listeners
+    DynamicTextHint mTextHint;              ///< plain text hints
+    JobHint mJobHint;                       ///< the order over a workplace
     std::shared_ptr<ManagerToolUtility::Selection> mpDestination; ///< where an order goes, for a while
     std::shared_ptr<ManagerToolUtility::Selection> mpRing;        ///< under the selected character
     std::shared_ptr<ManagerToolUtility::Selection> mpSecondMark;  ///< beside the ring

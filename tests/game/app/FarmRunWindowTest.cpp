@@ -30,7 +30,10 @@
 #include "game/content/TileContentPlan.h"
 #include "game/terrain/Terrain.h"
 #include "game/work/WorkManager.h"
+#include "game/work/Job.h"
 #include "game/work/WorkerAssignment.h"
+#include "game/design/GameEnums.h"
+#include "gui/TextUtils.h"
 #include "game/work/Workplace.h"
 #include "game/work/Worker.h"
 #include "tests/game/app/GameProcess.h"
@@ -646,6 +649,8 @@ TEST(ManagerToolPlay, TheMouseSelectsAWorkerAndSendsHimToWorkAndTabWalksTheWorke
     const Game::Workplace* sentTo = nullptr;
     bool hovered = false;
     bool fieldHovered = false;
+    std::string jobHint;
+    std::string expectedJobHint;
     bool ringShown = false;
     bool destinationShown = false;
     double destinationSeconds = -1.0; ///< how long the destination mark stood
@@ -708,6 +713,10 @@ TEST(ManagerToolPlay, TheMouseSelectsAWorkerAndSendsHimToWorkAndTabWalksTheWorke
         else if (frame.index == stage + 6 && field)
         {
             fieldHovered = tool->getHoveredWorkplace() == fieldWorkplace;
+            // The order's hint over the field: what the worker would do there.
+            jobHint = tool->getJobHint().getText();
+            expectedJobHint = TextUtils::translateWithValues(
+                "hint/cmd/" + GameEnums::workTypeName(fieldWorkplace->getJob()->getWorkType()), {});
             pointer.click();
             destinationShown = tool->getDestinationMark().isShown();
             ordered = std::chrono::steady_clock::now();
@@ -751,6 +760,8 @@ TEST(ManagerToolPlay, TheMouseSelectsAWorkerAndSendsHimToWorkAndTabWalksTheWorke
     EXPECT_TRUE(fieldWorkplace) << "a planned content with a job for the worker";
     EXPECT_TRUE(ringShown) << "the marks stand under the selected worker";
     EXPECT_TRUE(fieldHovered);
+    EXPECT_FALSE(expectedJobHint.empty());
+    EXPECT_EQ(jobHint, expectedJobHint);
     EXPECT_EQ(sentTo, fieldWorkplace);
     EXPECT_TRUE(destinationShown) << "a mark where the order sends him";
     EXPECT_GE(destinationSeconds, 1.4) << "it stands 1.5 s";

@@ -1,6 +1,8 @@
 #include "game/tool/ManagerTool.h"
 
 #include "game/core/Input.h"
+#include "game/core/Language.h"
+#include "game/design/GameEnums.h"
 #include "game/entity/ActiveEntity.h"
 #include "game/play/ScenarioState.h"
 #include "game/play/ToolModeType.h"
@@ -266,6 +268,19 @@ TEST_F(ManagerToolTest, SuspendedItIgnoresTheMouseAndTheFrame)
     key(OIS::KC_LEFT, true);
     ui->update(0.05f);
     EXPECT_FALSE(camera3().isScrolling());
+}
+
+TEST_F(ManagerToolTest, EveryTextItShowsIsInTheLanguageFile)
+{
+    std::vector<std::string> keys = {"hint/maxworkers", "hint/house", "hint/kitchen", "win/catalog/buy",
+                                     "plan/TC_COOP",    "plan/TC_WILD", "plan/TC_PARK"};
+    for (int type = Game::W_COOK; type <= Game::W_EAT; ++type)
+        keys.push_back("hint/cmd/" + GameEnums::workTypeName(type));
+    for (const std::string& key : keys)
+    {
+        const std::string& text = translate(mLanguage, key);
+        EXPECT_FALSE(text.empty() || text == key) << key;
+    }
 }
 
 TEST_F(ManagerToolTest, ResetCameraPutsTheCameraAtTheScenarioStartView)
