@@ -6,6 +6,7 @@
 #include "game/play/UIActivityFactory.h"
 #include "game/ui/InterfaceView.h"
 #include "game/ui/ToolMode.h"
+#include "gui/Control.h"
 #include "gui/GuiPlatformOgre.h"
 #include "gui/Hint.h"
 #include "gui/OgLayer.h"
@@ -214,7 +215,11 @@ protected:
         layer->setAtlases({kAtlas});
         VelGui::RlytBuilder builder(gui.get(), nullptr);
         builder.setLayer(layer);
-        builder.build(VelGui::parseLayout(layout(pane("Picture", name, 200, 100, 0, 0, picture("panel") + userData(anim("a_show", "0 10 1") + anim("a_hide", "10 20 1"))), node(name)),
+        builder.build(VelGui::parseLayout(layout(pane("Picture", name, 200, 100, 0, 0,
+                                                      picture("panel") + userData(anim("a_show", "0 10 1") +
+                                                                                  anim("a_hide", "10 20 1"))) +
+                                                     pane("TextBox", name + "_text", 100, 20),
+                                                 node(name, node(name + "_text"))),
                                           name + ".ui"),
                       name + ".ui");
         TestWindow* window = new TestWindow(name, closable);
@@ -278,7 +283,7 @@ TEST_F(InterfaceTest, EscapeClosesTheModalWindowOrGoesToTheToolThenToTheMenu)
     }
 }
 
-TEST_F(InterfaceTest, TTogglesFastForwardAlsoUnderAModalWindow)
+TEST_F(InterfaceTest, TTogglesFastForwardAlsoUnderAModalWindowAndInAnEditField)
 {
     addTool(TM_MANAGER);
     ui->setToolMode(TM_MANAGER, 0, nullptr, nullptr);
@@ -293,6 +298,19 @@ TEST_F(InterfaceTest, TTogglesFastForwardAlsoUnderAModalWindow)
     EXPECT_FALSE(state.isFastForward());
     pressKey(OIS::KC_T);
     EXPECT_TRUE(state.isFastForward());
+    window->close();
+
+    // An edit field with the focus takes the letter, and the key still toggles.
+    TestWindow* form = addWindow("profile", true);
+    VelGui::Edit* edit = new VelGui::Edit();
+    form->addControl(edit);
+    edit->setBackground(form->getRootElement());
+    edit->setTextElement(form->getRootElement()->findChild("profile_text", true, false));
+    form->open(&activity, false);
+    form->setFocusedControl(edit);
+    input.keyPressed(OIS::KeyEvent(nullptr, OIS::KC_T, 't'));
+    EXPECT_EQ(edit->getText(), "t");
+    EXPECT_FALSE(state.isFastForward());
 }
 
 TEST_F(InterfaceTest, F12SwitchesOnlyBetweenTheManagerAndTheDebugTool)
