@@ -192,6 +192,11 @@ ToolMode* Interface::getToolMode(int toolMode) const
     return mToolModes.find(toolMode)->second.get();
 }
 
+bool Interface::hasToolMode(int type) const
+{
+    return mToolModes.count(type) != 0;
+}
+
 int Interface::getActiveToolType() const
 {
     return mpActiveTool ? mpActiveTool->getType() : TM_NULL;
@@ -467,11 +472,11 @@ bool Interface::keyPressed(const OIS::KeyEvent& arg)
         state->setFastForward(!state->isFastForward());
     if (key == kKeyDebugTool)
     {
+        // Between the manager and the debug tool only, and only to a tool the interface has.
         const int type = getActiveToolType();
-        if (type == TM_DEBUG)
-            setToolMode(TM_MANAGER, 0, nullptr, nullptr);
-        else if (type == TM_MANAGER)
-            setToolMode(TM_DEBUG, 0, nullptr, nullptr);
+        const int other = type == TM_DEBUG ? TM_MANAGER : (type == TM_MANAGER ? TM_DEBUG : TM_NULL);
+        if (other != TM_NULL && hasToolMode(other))
+            setToolMode(other, 0, nullptr, nullptr);
     }
     return true;
 }

@@ -122,6 +122,8 @@ public:
     // Tools
     /// The registered tool of the type; an unregistered type fails an assertion.
     ToolMode* getToolMode(int type) const;
+    /// Whether a tool of the type is registered.
+    bool hasToolMode(int type) const;
     ToolMode* getActiveTool() const { return mpActiveTool; }
     void setPickMask(int mask) { mPickMask = mask; }
     int getPickMask() const { return mPickMask; }

@@ -334,6 +334,14 @@ TEST_F(InterfaceTest, F12SwitchesOnlyBetweenTheManagerAndTheDebugTool)
         pressKey(OIS::KC_F12);
         EXPECT_EQ(ui->getActiveToolType(), c.to) << getToolModeName(c.from);
     }
+
+    // Without a debug tool (it comes later) the manager tool stays.
+    freshInterface();
+    addTool(TM_MANAGER);
+    ui->setToolMode(TM_MANAGER, 0, nullptr, nullptr);
+    ui->setActive(true);
+    pressKey(OIS::KC_F12);
+    EXPECT_EQ(ui->getActiveToolType(), TM_MANAGER);
 }
 
 TEST_F(InterfaceTest, ASwitchDeactivatesLogsAndTellsTheListenersButTheSameToolChangesNothing)
