@@ -656,6 +656,9 @@ TEST(ManagerToolPlay, TheMouseSelectsAWorkerAndSendsHimToWorkAndTabWalksTheWorke
     double destinationSeconds = -1.0; ///< how long the destination mark stood
     std::chrono::steady_clock::time_point ordered;
     long afterOrder = 0; ///< the frame the order's mark was done with
+    bool late = false;
+    bool lateHovered = false;
+    Game::Worker* lateSelected = nullptr;
     long stage = 0;
     const int result = game.run("quick profiles.db", [&](PlayFrame& frame) {
         Game::Farm* farm = frame.farm();
@@ -749,7 +752,25 @@ TEST(ManagerToolPlay, TheMouseSelectsAWorkerAndSendsHimToWorkAndTabWalksTheWorke
             pointer.click();
             childSelected = tool->getSelectedWorker();
         }
-        else if (afterOrder != 0 && frame.index >= afterOrder + 5)
+        else if (afterOrder != 0 && frame.index == afterOrder + 5)
+        {
+            // Late in the day: the clock run on past the evening.
+            Game::ScenarioState& clock = *farm->getState();
+            for (int i = 0; i < 100000 && !clock.isLateInDay(); ++i)
+                clock.tick();
+            late = clock.isLateInDay();
+            tool->deselectWorker();
+            camera.moveTo(adult->getPosition2D(), true);
+        }
+        else if (afterOrder != 0 && frame.index == afterOrder + 7)
+            pointer.moveTo(chestOf(*adult));
+        else if (afterOrder != 0 && frame.index == afterOrder + 8)
+        {
+            lateHovered = ui.getHoveredEntity() == adult;
+            pointer.click();
+            lateSelected = tool->getSelectedWorker();
+        }
+        else if (afterOrder != 0 && frame.index >= afterOrder + 9)
             frame.root.quit();
     });
     EXPECT_EQ(result, 0);
@@ -772,6 +793,9 @@ TEST(ManagerToolPlay, TheMouseSelectsAWorkerAndSendsHimToWorkAndTabWalksTheWorke
     {
         EXPECT_EQ(childSelected, nullptr) << "a child is not selected";
     }
+    EXPECT_TRUE(late);
+    EXPECT_TRUE(lateHovered);
+    EXPECT_EQ(lateSelected, nullptr) << "nobody is selected late in the day";
 }
 
 } // namespace
