@@ -12,7 +12,7 @@
 #include "game/core/Language.h"
 #include "game/design/GameDesignData.h"
 #include "game/design/GameEnums.h"
-#include "game/play/Interface.h"
+#include "game/play/PlayInterface.h"
 #include "gui/TextUtils.h"
 #include "tests/game/work/NullTexture.h"
 #include "tests/support/MaterialsByName.h"
@@ -90,7 +90,7 @@ inline void farmEngine()
 }
 
 /// The game interface of a farm nobody looks at: nothing is picked, no window is up.
-class QuietInterface : public Game::Interface
+class QuietInterface : public Game::PlayInterface
 {
 public:
     void addPickable(Game::ActiveEntity*, int) override {}
@@ -109,7 +109,7 @@ public:
     bool isModalWindowOpen() const override { return false; }
     Game::PortraitManager* getPortraitManager() override { return nullptr; }
     Game::UIActivityFactory* getUIActivityFactory() override { return nullptr; }
-    Game::ManagerTool* getManagerTool() override { return nullptr; }
+    Game::PlayManagerTool* getManagerTool() override { return nullptr; }
     Game::IncomeWidget* getIncomeWidget() override { return nullptr; }
     Game::StatusWidget* getStatusWidget() override { return nullptr; }
     Game::OnlineRequests* getOnlineRequests() override { return nullptr; }

@@ -22,7 +22,6 @@
 
 #include "game/app/AppRoot.h"
 #include "game/app/EnginePlayServices.h"
-#include "game/app/GameInterface.h"
 #include "game/app/Run.h"
 #include "game/app/SessionManager.h"
 #include "game/app/SessionPlayState.h"
@@ -161,7 +160,7 @@ private:
     /// The camera high over the ground, looking down on all of it.
     void showWholeFarm(Game::Farm& farm)
     {
-        Game::View& view = findServices()->getInterface()->getView();
+        Game::View& view = *findServices()->getView();
         const Ogre::AxisAlignedBox ground = farm.getTerrain()->getTerrainEntity()->getWorldBoundingBox(true);
         const Ogre::Vector3 middle = ground.getCenter();
         const float reach = std::max(ground.getSize().x, ground.getSize().z);

@@ -107,6 +107,14 @@ void HintManager::addBubble(HintBubble* hb)
     mBubbles.push_back(hb);
 }
 
+bool HintManager::hasBubble(const std::string& name) const
+{
+    for (const HintBubble* bubble : mBubbles)
+        if (bubble->getName() == name)
+            return true;
+    return false;
+}
+
 void HintManager::loadHintMap(const std::string& path)
 {
     std::string text;

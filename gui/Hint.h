@@ -139,6 +139,8 @@ public:
     void setLanguage(const Game::Language* language) { mpLanguage = language; }
 
     void addBubble(HintBubble* hb);
+    /// Whether a bubble of that name was added.
+    bool hasBubble(const std::string& name) const;
     /// Reads the hint map file; a missing or bad file throws QOR::Exception naming it.
     void loadHintMap(const std::string& path);
     void setHintMaps(const HintMaps& maps) { mMaps = maps; }

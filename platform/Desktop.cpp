@@ -567,6 +567,20 @@ bool hasInputFocus(WindowHandle window)
     return false;
 }
 
+bool getCursorPosInWindow(WindowHandle window, int& x, int& y)
+{
+    Display* dpy = display();
+    if (!dpy || !window)
+        return false;
+    XErrorTrap trap(dpy);
+    Window root = 0;
+    Window child = 0;
+    int rootX = 0;
+    int rootY = 0;
+    unsigned int buttons = 0;
+    return XQueryPointer(dpy, window, &root, &child, &rootX, &rootY, &x, &y, &buttons) != False;
+}
+
 void setCursorPosInWindow(WindowHandle window, int x, int y)
 {
     Display* dpy = display();

@@ -80,6 +80,11 @@ void releaseCursorClip();
 /// Whether the window has the keyboard focus.
 bool hasInputFocus(WindowHandle window);
 
+/** Where the window reports the pointer: (x, y) from the top-left corner of
+    its client area, outside it when the pointer is. False without a
+    display or window. */
+bool getCursorPosInWindow(WindowHandle window, int& x, int& y);
+
 /** Moves the cursor to (x, y) from the top-left corner of the window's
     outer frame (the decoration the window manager puts around it). */
 void setCursorPosInWindow(WindowHandle window, int x, int y);

@@ -1,7 +1,8 @@
 #include "game/app/EnginePlayServices.h"
 
 #include "game/app/AppRoot.h"
-#include "game/app/GameInterface.h"
+#include "game/app/InterfaceBuilder.h"
+#include "game/ui/Interface.h"
 #include "game/core/ReplayManager.h"
 #include "game/design/DesignRecords.h"
 #include "game/design/GameDesignData.h"
@@ -95,7 +96,8 @@ void EnginePlayServices::createInterface()
     mpInterfaceBuilder.reset(
         new InterfaceBuilder(mpGui.get(), scene, &mRoot.getInput(), mRoot.getConfig().getScrolling()));
     mpInterface = mpInterfaceBuilder->build();
-    View& view = mpInterface->getView();
+    mpView = mpInterfaceBuilder->getView();
+    View& view = *mpView;
     view.setCamera(camera);
     view.resetCamera();
     mRoot.getSoundManager().setListenerView(&view);
@@ -187,7 +189,7 @@ void EnginePlayServices::updateFrame(float dt, float scaledDt)
 int EnginePlayServices::takeExitRequest()
 {
     const int request = mpInterface->getExitRequest();
-    mpInterface->setExitRequest(GameInterface::ER_NONE);
+    mpInterface->setExitRequest(Interface::ER_NONE);
     return request;
 }
 
@@ -222,6 +224,7 @@ void EnginePlayServices::tearDown()
     mpExecutor.reset();
     mpFarm.reset();
     mpInterface.reset();
+    mpView = nullptr;
     mpGui.reset();
     TextUtils::setLanguage(nullptr);
     mpProfile = nullptr;

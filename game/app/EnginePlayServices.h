@@ -20,7 +20,8 @@ namespace Game
 class AppRoot;
 class Farm;
 class FarmBuilder;
-class GameInterface;
+class Interface;
+class View;
 class InterfaceBuilder;
 class ScenarioExecutorImpl;
 
@@ -59,7 +60,9 @@ public:
     void tearDown() override;
 
     Farm* getFarm() const { return mpFarm.get(); }
-    GameInterface* getInterface() const { return mpInterface.get(); }
+    Interface* getInterface() const { return mpInterface.get(); }
+    /// The game's camera, which the interface owns; null before createInterface.
+    View* getView() const { return mpView; }
     VelGui::GuiPlatformOgre* getGuiPlatform() const { return mpGui.get(); }
     ScenarioExecutorImpl* getExecutor() const { return mpExecutor.get(); }
 
@@ -67,8 +70,9 @@ private:
     AppRoot& mRoot;
     Profile* mpProfile = nullptr; ///< the profile of the farm built; not owned
     std::unique_ptr<VelGui::GuiPlatformOgre> mpGui;
-    std::unique_ptr<GameInterface> mpInterface;
+    std::unique_ptr<Interface> mpInterface;
     std::unique_ptr<InterfaceBuilder> mpInterfaceBuilder; ///< during the set-up only
+    View* mpView = nullptr;                               ///< owned by the interface
     std::unique_ptr<FarmBuilder> mpFarmBuilder;           ///< during the set-up only
     std::unique_ptr<Farm> mpFarm;
     std::unique_ptr<ScenarioExecutorImpl> mpExecutor; ///< carries out the scenario state's decisions; goes first

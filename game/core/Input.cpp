@@ -1,5 +1,6 @@
 #include "game/core/Input.h"
 
+#include "platform/Desktop.h"
 #include "qor/QorAssert.h"
 #include "qor/QorException.h"
 
@@ -46,6 +47,7 @@ Input::~Input()
 
 void Input::initDevices(std::size_t windowHandle, int mouseStep)
 {
+    mWindowHandle = windowHandle;
     QOR_ASSERT(mOISManager == NULL);
 
     // Shared, non-grabbing access: the player keeps the pointer and the
@@ -105,7 +107,7 @@ void Input::applyCallbacks()
     if (mpKeyboard)
         mpKeyboard->setEventCallback(mEnabled ? this : nullptr);
     if (mpMouse)
-        mpMouse->setEventCallback(mEnabled ? this : nullptr);
+        mpMouse->setEventCallback(mEnabled ? &mDeviceMouse : nullptr);
     if (mpMultiTouch)
         mpMultiTouch->setEventCallback(mEnabled ? this : nullptr);
 }
@@ -151,6 +153,37 @@ bool Input::mouseReleased(const OIS::MouseEvent& arg, OIS::MouseButtonID id)
 {
     mMouseListeners.forEach([&arg, id](OIS::MouseListener* l) { l->mouseReleased(arg, id); });
     return true;
+}
+
+OIS::MouseState Input::DeviceMouse::placed(const OIS::MouseEvent& arg) const
+{
+    OIS::MouseState state = arg.state;
+    int x = 0;
+    int y = 0;
+    if (mInput.mWindowHandle && Desktop::getCursorPosInWindow(mInput.mWindowHandle, x, y))
+    {
+        state.X.abs = std::min(std::max(x, 0), std::max(0, state.width - 1));
+        state.Y.abs = std::min(std::max(y, 0), std::max(0, state.height - 1));
+    }
+    return state;
+}
+
+bool Input::DeviceMouse::mouseMoved(const OIS::MouseEvent& arg)
+{
+    const OIS::MouseState state = placed(arg);
+    return mInput.mouseMoved(OIS::MouseEvent(const_cast<OIS::Object*>(arg.device), state));
+}
+
+bool Input::DeviceMouse::mousePressed(const OIS::MouseEvent& arg, OIS::MouseButtonID id)
+{
+    const OIS::MouseState state = placed(arg);
+    return mInput.mousePressed(OIS::MouseEvent(const_cast<OIS::Object*>(arg.device), state), id);
+}
+
+bool Input::DeviceMouse::mouseReleased(const OIS::MouseEvent& arg, OIS::MouseButtonID id)
+{
+    const OIS::MouseState state = placed(arg);
+    return mInput.mouseReleased(OIS::MouseEvent(const_cast<OIS::Object*>(arg.device), state), id);
 }
 
 Ogre::Vector2 Input::normaliseTouch(const OIS::MultiTouchEvent& arg) const

@@ -79,6 +79,25 @@ public:
     bool touchCancelled(const OIS::MultiTouchEvent& arg) override;
 
 private:
+    /** The mouse device's own events: each takes the pointer's place where
+        the window reports it (the input library's first report stands at
+        the window's corner wherever the pointer is) and goes on to the
+        wrapper, so that what is recorded and replayed holds that place. */
+    class DeviceMouse : public OIS::MouseListener
+    {
+    public:
+        explicit DeviceMouse(Input& input) : mInput(input) {}
+        bool mouseMoved(const OIS::MouseEvent& arg) override;
+        bool mousePressed(const OIS::MouseEvent& arg, OIS::MouseButtonID id) override;
+        bool mouseReleased(const OIS::MouseEvent& arg, OIS::MouseButtonID id) override;
+
+    private:
+        /// The event's state with the window's report of the pointer, when there is one.
+        OIS::MouseState placed(const OIS::MouseEvent& arg) const;
+
+        Input& mInput;
+    };
+
     /// Points every device's event callback at this wrapper, or at nothing.
     void applyCallbacks();
     /// A touch position as a fraction of the stored window size.
@@ -98,6 +117,8 @@ private:
     int mWindowWidth = 0;                              ///< for touch positions
     int mWindowHeight = 0;
     bool mEnabled = true;                              ///< whether the devices' events reach the wrapper
+    std::size_t mWindowHandle = 0;                     ///< the window the devices belong to; 0 before initDevices
+    DeviceMouse mDeviceMouse{*this};                   ///< the mouse device's callback
 };
 
 } // namespace Game

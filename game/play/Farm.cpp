@@ -35,7 +35,7 @@
 #include "game/design/GameRules.h"
 #include "game/entity/CharacterManager.h"
 #include "game/entity/CharacterTraits.h"
-#include "game/play/Interface.h"
+#include "game/play/PlayInterface.h"
 #include "game/play/Scenario.h"
 #include "game/play/ScenarioState.h"
 #include "game/play/TutorialManager.h"
@@ -121,7 +121,7 @@ void runFarmUpdate(FarmPasses& farm, float dt)
     farm.updateSky(dt);
 }
 
-Farm::Farm(std::unique_ptr<Scenario> scenario, Ogre::SceneManager* sceneManager, Interface* ui,
+Farm::Farm(std::unique_ptr<Scenario> scenario, Ogre::SceneManager* sceneManager, PlayInterface* ui,
            const Language& language, const std::string& dataPath)
     : mpSceneManager(sceneManager)
 {
@@ -286,7 +286,7 @@ void Farm::destroyManagers()
     mpEnvironmentDefinitions.reset();
 }
 
-void Farm::setInterface(Interface* ui)
+void Farm::setInterface(PlayInterface* ui)
 {
     QOR_ASSERT_MSG(ui != nullptr, "intfce");
     mpGameInterface = ui;

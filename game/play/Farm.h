@@ -36,7 +36,7 @@ class FlowerBedManager;
 class FishpondManager;
 class GuestManager;
 class HomeYardKeeper;
-class Interface;
+class PlayInterface;
 class Language;
 class PickableRegistry;
 class PlaygroundSights;
@@ -123,7 +123,7 @@ public:
         as the work and guest managers keep it; the language names guests.
         The animals' species are read below the data path (ending in "/");
         a broken species file throws and no farm is made. */
-    Farm(std::unique_ptr<Scenario> scenario, Ogre::SceneManager* sceneManager, Interface* ui,
+    Farm(std::unique_ptr<Scenario> scenario, Ogre::SceneManager* sceneManager, PlayInterface* ui,
          const Language& language, const std::string& dataPath);
     ~Farm() override;
     Farm(const Farm&) = delete;
@@ -131,9 +131,9 @@ public:
 
     /** Attaches the game interface and tells it the farm; a null one is
         the fatal assertion "intfce". */
-    void setInterface(Interface* ui);
+    void setInterface(PlayInterface* ui);
     /// The game interface, or null before one is attached.
-    Interface* getInterface() const { return mpGameInterface; }
+    PlayInterface* getInterface() const { return mpGameInterface; }
 
     /// One fixed step (see runFarmStep).
     void step();
@@ -240,7 +240,7 @@ private:
     void updateSky(float dt) override;
 
     Ogre::SceneManager* mpSceneManager;                        ///< where the farm's entities live; not owned
-    Interface* mpGameInterface = nullptr;                      ///< not owned; null until attached
+    PlayInterface* mpGameInterface = nullptr;                      ///< not owned; null until attached
     std::unique_ptr<ScenarioState> mpScenarioState;            ///< owns the scenario
     std::unique_ptr<Terrain> mpTerrain;                        ///< the ground, a singleton while it lives
     std::unique_ptr<RouteManager> mpRouteManager;              ///< searches the ground's graph

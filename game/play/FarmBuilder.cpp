@@ -29,7 +29,7 @@
 #include "game/entity/CharacterTraits.h"
 #include "game/play/CustomScenarioParams.h"
 #include "game/play/Farm.h"
-#include "game/play/Interface.h"
+#include "game/play/PlayInterface.h"
 #include "game/play/Scenario.h"
 #include "game/play/ScenarioState.h"
 #include "game/play/TutorialManager.h"
@@ -120,7 +120,7 @@ bool isDigit(char c)
 const char* const FarmBuilder::kScenarioFolder = "scripts/game/scenarios/";
 const char* const FarmBuilder::kSceneNodeName = "scene";
 
-FarmBuilder::FarmBuilder(Interface* ui, const FarmBuildSettings& settings) : mpInterface(ui), mSettings(settings)
+FarmBuilder::FarmBuilder(PlayInterface* ui, const FarmBuildSettings& settings) : mpInterface(ui), mSettings(settings)
 {
     QOR_ASSERT(mSettings.sceneManager);
     QOR_ASSERT(mSettings.language);

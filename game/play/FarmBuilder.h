@@ -13,7 +13,7 @@ namespace Game
 {
 class Corral;
 class Farm;
-class Interface;
+class PlayInterface;
 class Language;
 class ScaleFader;
 class Scenario;
@@ -80,7 +80,7 @@ public:
     static const char* const kSceneNodeName;
 
     /// The interface is attached to every farm built; not owned.
-    FarmBuilder(Interface* ui, const FarmBuildSettings& settings);
+    FarmBuilder(PlayInterface* ui, const FarmBuildSettings& settings);
     ~FarmBuilder() override;
     FarmBuilder(const FarmBuilder&) = delete;
     FarmBuilder& operator=(const FarmBuilder&) = delete;
@@ -153,7 +153,7 @@ private:
     /// Destroys what the scene loading made: nodes, their objects and the scene's animations.
     void destroyScene();
 
-    Interface* mpInterface;                       ///< not owned
+    PlayInterface* mpInterface;                       ///< not owned
     FarmBuildSettings mSettings;
     std::unique_ptr<TerrainBuilder> mpTerrainBuilder;
     Farm* mpFarm = nullptr;                       ///< the farm being built or last built; not owned once handed out

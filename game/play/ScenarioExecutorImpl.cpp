@@ -16,8 +16,8 @@
 #include "game/entity/PortraitManager.h"
 #include "game/play/Farm.h"
 #include "game/play/HudWidgets.h"
-#include "game/play/Interface.h"
-#include "game/play/ManagerTool.h"
+#include "game/play/PlayInterface.h"
+#include "game/play/PlayManagerTool.h"
 #include "game/play/OnlineRequests.h"
 #include "game/play/ProfileServices.h"
 #include "game/play/Scenario.h"
@@ -152,7 +152,7 @@ const char* const ScenarioExecutorImpl::kEndOfYearWindowName = "EoY";
 ScenarioExecutorImpl::ScenarioExecutorImpl(Farm& farm, const AppConfig& config, SoundManager& sounds)
     : mFarm(farm), mState(*farm.getState()), mConfig(config), mSounds(sounds)
 {
-    if (Interface* ui = farm.getInterface())
+    if (PlayInterface* ui = farm.getInterface())
     {
         mpPortraitManager = ui->getPortraitManager();
         mpWidgetManager = ui->getWidgetManager();
@@ -176,20 +176,20 @@ ScenarioExecutorImpl::~ScenarioExecutorImpl()
     mpFader->removeListener(&mState);
 }
 
-Interface* ScenarioExecutorImpl::ui() const
+PlayInterface* ScenarioExecutorImpl::ui() const
 {
     return mFarm.getInterface();
 }
 
 UIActivityFactory* ScenarioExecutorImpl::windows() const
 {
-    Interface* face = ui();
+    PlayInterface* face = ui();
     return face ? face->getUIActivityFactory() : nullptr;
 }
 
-ManagerTool* ScenarioExecutorImpl::activeManagerTool() const
+PlayManagerTool* ScenarioExecutorImpl::activeManagerTool() const
 {
-    Interface* face = ui();
+    PlayInterface* face = ui();
     return face && face->getActiveToolType() == TM_MANAGER ? face->getManagerTool() : nullptr;
 }
 
@@ -363,7 +363,7 @@ void ScenarioExecutorImpl::showScenarioFailed()
 {
     if (UIActivityFactory* factory = windows())
         factory->openScenarioFailed();
-    else if (Interface* face = ui())
+    else if (PlayInterface* face = ui())
         face->requestExit(kExitToMenu);
 }
 
@@ -373,13 +373,13 @@ void ScenarioExecutorImpl::showScenarioCompleted()
     if (mState.isScenarioOver() && !mScorePosted && mState.getScenario().hasGoals())
     {
         mScorePosted = true;
-        Interface* face = ui();
+        PlayInterface* face = ui();
         if (OnlineRequests* online = face ? face->getOnlineRequests() : nullptr)
             online->sendScoreRequest(mState);
     }
     if (UIActivityFactory* factory = windows())
         factory->openScenarioCompleted();
-    else if (Interface* face = ui())
+    else if (PlayInterface* face = ui())
     {
         // The window's default: finished, back to the menu; a goal reached in play lets play go on.
         if (mState.isScenarioOver())
@@ -391,7 +391,7 @@ void ScenarioExecutorImpl::showMoney(int amount, const Ogre::Vector3& position)
 {
     if (mConfig.isDebugMode())
         return;
-    Interface* face = ui();
+    PlayInterface* face = ui();
     if (IncomeWidget* income = face ? face->getIncomeWidget() : nullptr)
         income->showMoney(amount, position);
 }
@@ -400,7 +400,7 @@ void ScenarioExecutorImpl::showPoints(int points, const Ogre::Vector3& position)
 {
     if (mConfig.isDebugMode())
         return;
-    Interface* face = ui();
+    PlayInterface* face = ui();
     if (IncomeWidget* income = face ? face->getIncomeWidget() : nullptr)
         income->showPoints(points, position);
 }
@@ -425,7 +425,7 @@ void ScenarioExecutorImpl::playScenarioEvent(ScenarioEvent* event)
     case kEventNight: {
         mNight = true;
         mSleepers = 0;
-        if (ManagerTool* manager = activeManagerTool())
+        if (PlayManagerTool* manager = activeManagerTool())
             if (manager->getSelectedWorker())
                 manager->deselectWorker();
         mSleepers = countAlreadyInBed();
@@ -467,7 +467,7 @@ void ScenarioExecutorImpl::hireGuest(Guest* guest)
 {
     QOR_ASSERT(guest);
     // The hire window is opened from the manager tool only.
-    ManagerTool* manager = activeManagerTool();
+    PlayManagerTool* manager = activeManagerTool();
     QOR_ASSERT(manager);
 
     std::unique_ptr<CharacterTraits> traits = guest->takeTraits();
@@ -485,7 +485,7 @@ void ScenarioExecutorImpl::hireGuest(Guest* guest)
 void ScenarioExecutorImpl::startSeasonFade()
 {
     mpFader->fadeIn(kSeasonFadeSeconds);
-    Interface* face = ui();
+    PlayInterface* face = ui();
     if (!face || face->isModalWindowOpen())
         return;
     if (UIActivityFactory* factory = face->getUIActivityFactory())
@@ -548,11 +548,11 @@ void ScenarioExecutorImpl::onSeasonStarted(const SeasonInfo& season)
     mHarvestThemePlayed = false;
     mSleepers = 0;
 
-    if (Interface* face = ui())
+    if (PlayInterface* face = ui())
     {
         if (face->getActiveToolType() != TM_MANAGER)
             face->setToolMode(TM_MANAGER, 0, nullptr, nullptr);
-        if (ManagerTool* manager = face->getManagerTool())
+        if (PlayManagerTool* manager = face->getManagerTool())
             manager->resetCamera();
     }
 }
@@ -579,7 +579,7 @@ void ScenarioExecutorImpl::renewWorker(Worker* old)
     Worker* renewed = work.createWorker(traits);
     if (mpPortraitManager)
         mpPortraitManager->removePortrait(old);
-    if (Interface* face = ui())
+    if (PlayInterface* face = ui())
         face->forgetWorker(old);
     work.removeWorker(old, true);
     if (traits->getAgeGroup() != A_CHILD)
@@ -714,7 +714,7 @@ void ScenarioExecutorImpl::startBabyCare()
     // Marks her as caring for the baby: she neither eats at the table nor goes hungry.
     traits->setHungerExempt(true);
     traits->setUnpickable(true);
-    if (Interface* face = ui())
+    if (PlayInterface* face = ui())
         face->forgetWorker(pMother);
     if (PickableRegistry* picking = mFarm.getPicking())
         picking->forgetPickable(pMother);
@@ -757,7 +757,7 @@ void ScenarioExecutorImpl::placeCradle()
 
 void ScenarioExecutorImpl::onSeasonEnded(const SeasonInfo& /*season*/)
 {
-    Interface* face = ui();
+    PlayInterface* face = ui();
     if (face)
     {
         face->clearWorldGuiRegistry();
@@ -793,7 +793,7 @@ void ScenarioExecutorImpl::onSeasonEnded(const SeasonInfo& /*season*/)
     work.wakeWorkers();
     mFarm.getGuestManager()->removeAllGuests();
     const std::size_t before = work.getWorkers().size();
-    if (ManagerTool* manager = face ? face->getManagerTool() : nullptr)
+    if (PlayManagerTool* manager = face ? face->getManagerTool() : nullptr)
     {
         // A labourer about to go must not stay selected.
         Worker* selected = manager->getSelectedWorker();
@@ -803,7 +803,7 @@ void ScenarioExecutorImpl::onSeasonEnded(const SeasonInfo& /*season*/)
     work.dismissLabourers();
     if (work.getWorkers().size() != before)
         rebuildPortraits();
-    if (ManagerTool* manager = face ? face->getManagerTool() : nullptr)
+    if (PlayManagerTool* manager = face ? face->getManagerTool() : nullptr)
         manager->forgetSelectedWorker();
     mSounds.stopAllPlaybacks(kSeasonEndFadeSeconds);
 }
@@ -835,7 +835,7 @@ void ScenarioExecutorImpl::onRankUp()
 
 void ScenarioExecutorImpl::onGoalAdded(ScenarioGoal* goal)
 {
-    Interface* face = ui();
+    PlayInterface* face = ui();
     if (StatusWidget* status = face ? face->getStatusWidget() : nullptr)
         status->onGoalAdded(goal);
 }

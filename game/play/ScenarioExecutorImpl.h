@@ -16,8 +16,8 @@ namespace Game
 {
 class AppConfig;
 class Farm;
-class Interface;
-class ManagerTool;
+class PlayInterface;
+class PlayManagerTool;
 class PortraitManager;
 class ScenarioState;
 class ScreenFader;
@@ -131,11 +131,11 @@ private:
     /// The interface's exit request back to the main menu.
     static const int kExitToMenu = 1;
 
-    Interface* ui() const;
+    PlayInterface* ui() const;
     /// The interface's window factory, or null.
     UIActivityFactory* windows() const;
     /// The manager tool when it is the active tool, else null.
-    ManagerTool* activeManagerTool() const;
+    PlayManagerTool* activeManagerTool() const;
     /// Who is in bed at nightfall without being sent: a mother caring for the newborn, the babies.
     int countAlreadyInBed() const;
     /// The night's bedtime for one frame.

@@ -9,7 +9,7 @@
 #include "game/entity/CharacterRules.h"
 #include "game/entity/CharacterTraits.h"
 #include "game/play/FarmFacts.h"
-#include "game/play/Interface.h"
+#include "game/play/PlayInterface.h"
 #include "game/play/ProfileServices.h"
 #include "game/play/Scenario.h"
 #include "game/play/ScenarioExecutor.h"

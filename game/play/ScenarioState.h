@@ -24,7 +24,7 @@ class ContentTypeInfo;
 class Farm;
 class FarmFacts;
 class Guest;
-class Interface;
+class PlayInterface;
 class Language;
 class ProfileServices;
 class Scenario;
@@ -235,8 +235,8 @@ public:
     /// The farm's contents, animals and value; null reads as an empty farm.
     FarmFacts* getFarmFacts() const { return mpFarmFacts; }
     void setFarmFacts(FarmFacts* facts) { mpFarmFacts = facts; }
-    Interface* getInterface() const { return mpInterface; }
-    void setInterface(Interface* ui) { mpInterface = ui; }
+    PlayInterface* getInterface() const { return mpInterface; }
+    void setInterface(PlayInterface* ui) { mpInterface = ui; }
     /// The farm's sky, told of every season start; null for none.
     Environment* getEnvironment() const { return mpEnvironment; }
     void setEnvironment(Environment* environment) { mpEnvironment = environment; }
@@ -294,7 +294,7 @@ private:
     ProfileServices* mpProfile = nullptr;
     Farm* mpFarm = nullptr;
     FarmFacts* mpFarmFacts = nullptr;
-    Interface* mpInterface = nullptr;
+    PlayInterface* mpInterface = nullptr;
     Environment* mpEnvironment = nullptr;
     WeatherViewpoint* mpWeatherViewpoint = nullptr;
     const Language* mpLanguage = nullptr;

@@ -6,8 +6,8 @@ struct FiscalYearStats;
 struct YearComparison;
 
 /** Opens the game's windows for the scenario play: the end-of-year
-    statistics ("EoY"), the failed and completed outcomes and the short
-    new-season notice. The in-game interface owns the factory; the
+    statistics ("EoY"), the failed and completed outcomes, the short
+    new-season notice and the in-game menu. The in-game interface owns the factory; the
     scenario executor calls it. Main thread only. */
 class UIActivityFactory
 {
@@ -22,6 +22,8 @@ public:
     virtual void openScenarioCompleted() = 0;
     /// The "newseason" notice for spring or summer, not modal.
     virtual void showNewSeason(bool spring) = 0;
+    /// The modal "ingame_menu" window: Escape that no tool used asks for it.
+    virtual void openIngameMenu() = 0;
 };
 
 } // namespace Game

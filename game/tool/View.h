@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/present/SoundManager.h"
+#include "game/ui/InterfaceView.h"
 
 #include <OgreQuaternion.h>
 #include <OgreVector.h>
@@ -35,7 +36,7 @@ class ViewMode;
     hands it the camera once. The View destroys its nodes through the scene
     manager but deletes neither the camera nor the modes: each tool deletes
     its own. Main thread only. */
-class View : public SoundListenerView
+class View : public SoundListenerView, public InterfaceView
 {
 public:
     /// Where resetCamera puts the camera node.
@@ -45,13 +46,13 @@ public:
 
     /// Creates the camera node at the origin below the scene root of the manager.
     explicit View(Ogre::SceneManager* sceneManager);
-    ~View();
+    ~View() override;
     View(const View&) = delete;
     View& operator=(const View&) = delete;
 
     /// Hangs the camera on the camera node; only once.
     void setCamera(Ogre::Camera* camera);
-    Ogre::Camera* getCamera() const { return mpCamera; }
+    Ogre::Camera* getCamera() const override { return mpCamera; }
     /// The node at the start position, the camera on it in the start orientation.
     void resetCamera();
 
@@ -63,7 +64,7 @@ public:
     ViewMode* getPendingMode() const { return mpPendingMode; }
 
     /// Runs the active mode, then hands over to the pending one once the active mode has finished.
-    void update(float dt);
+    void update(float dt) override;
 
     /// Where the camera's view ray meets the plane y = height (the camera's place at that height when it does not).
     Ogre::Vector3 getGroundPointAtHeight(float height) const;

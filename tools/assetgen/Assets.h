@@ -25,6 +25,10 @@ Canvas paintGalleryAtlas();
 Canvas paintMainAtlas();
 /// Its coordinate file: one line per picture, name and rectangle in texture fractions.
 std::string mainAtlasCoords();
+/// The game interface's windows atlas: the windows' panel.
+Canvas paintWindowsAtlas();
+/// Its coordinate file.
+std::string windowsAtlasCoords();
 /// One of the four frames of the hand cursor.
 Canvas paintCursorFrame(int frame);
 

@@ -588,13 +588,50 @@ std::string farmScene(const FarmLayout& layout)
     return "<scene formatVersion=\"1.0\">\n  <nodes>\n" + scene.text() + "  </nodes>\n</scene>\n";
 }
 
+namespace
+{
+/** How far the strategy camera's picture reaches from the ground point it
+    looks at, zoomed all the way out in a wide window: its least and
+    greatest x and z offsets. The camera stands 18 m over the ground,
+    pitched 45 degrees down and turned 30 degrees about the vertical, with
+    the engine's 45 degrees of vertical field in a 16:9 window. */
+void viewReach(Ogre::Vector2& least, Ogre::Vector2& most)
+{
+    const float height = 18.0f;
+    const Ogre::Quaternion turn = Ogre::Quaternion(Ogre::Degree(30.0f), Ogre::Vector3::UNIT_Y) *
+                                  Ogre::Quaternion(Ogre::Degree(-45.0f), Ogre::Vector3::UNIT_X);
+    const float up = std::tan(Ogre::Degree(22.5f).valueRadians());
+    const float across = up * 16.0f / 9.0f;
+    const auto ground = [&](float x, float y) {
+        const Ogre::Vector3 ray = turn * Ogre::Vector3(x, y, -1.0f);
+        return Ogre::Vector2(ray.x, ray.z) * (height / -ray.y);
+    };
+    const Ogre::Vector2 middle = ground(0.0f, 0.0f);
+    least = Ogre::Vector2(0.0f, 0.0f);
+    most = Ogre::Vector2(0.0f, 0.0f);
+    for (float x : {-across, across})
+        for (float y : {-up, up})
+        {
+            const Ogre::Vector2 corner = ground(x, y) - middle;
+            least.makeFloor(corner);
+            most.makeCeil(corner);
+        }
+}
+}
+
 std::string farmCameraLimits(const FarmLayout&)
 {
-    const float low = 4.0f, high = kCells * kStep - 4.0f;
+    // The camera looks only where its whole picture stays over the ground.
+    Ogre::Vector2 least;
+    Ogre::Vector2 most;
+    viewReach(least, most);
+    const float size = kCells * kStep;
+    const Ogre::Vector2 low = -least;
+    const Ogre::Vector2 high = Ogre::Vector2(size, size) - most;
     std::ostringstream text;
     text << "<cameralimits>\n  <polygon>\n";
-    for (const Ogre::Vector2& corner : {Ogre::Vector2(low, low), Ogre::Vector2(high, low), Ogre::Vector2(high, high),
-                                        Ogre::Vector2(low, high)})
+    for (const Ogre::Vector2& corner : {Ogre::Vector2(low.x, low.y), Ogre::Vector2(high.x, low.y),
+                                        Ogre::Vector2(high.x, high.y), Ogre::Vector2(low.x, high.y)})
         text << "    <point x=\"" << corner.x << "\" y=\"" << corner.y << "\"/>\n";
     text << "  </polygon>\n</cameralimits>\n";
     return text.str();

@@ -3,6 +3,7 @@
 
 #include "tools/assetgen/Assets.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <sstream>
@@ -196,6 +197,36 @@ std::string mainAtlasCoords()
         text << pictures[i].name << ' ' << cell.u << ' ' << cell.v << ' ' << cell.w << ' ' << cell.h << '\n';
     }
     return text.str();
+}
+
+namespace
+{
+const int kWindowsAtlasSize = 128;
+
+/// The windows' panel: a parchment plate with a dark rim, cut to round corners.
+Colour windowPanel(double x, double y)
+{
+    const double cx = std::min(std::max(x, 0.12), 0.88);
+    const double cy = std::min(std::max(y, 0.12), 0.88);
+    const double corner = std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy));
+    if (corner > 0.1)
+        return rgba(0, 0, 0, 0);
+    if (corner > 0.07 || x < 0.04 || x > 0.96 || y < 0.04 || y > 0.96)
+        return rgba(90, 60, 35);
+    return rgba(240, 228, 196);
+}
+}
+
+Canvas paintWindowsAtlas()
+{
+    Canvas canvas(kWindowsAtlasSize, kWindowsAtlasSize, rgba(0, 0, 0, 0));
+    canvas.paint(windowPanel);
+    return canvas;
+}
+
+std::string windowsAtlasCoords()
+{
+    return "interface_window_panel 0 0 1 1\n";
 }
 
 Canvas paintCursorFrame(int frame)

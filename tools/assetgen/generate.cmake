@@ -53,9 +53,10 @@ endmacro()
 
 orvalen_asset(icons/orvalen.tga)
 orvalen_assets(FOLDER ui/fonts FILES debugfont.dds debug.fontdef)
-# The interface gallery's atlas, the game interface's main atlas with its
-# coordinate file, and the hand cursor's frames.
-orvalen_assets(FOLDER ui/interface FILES gallery.dds interface_main.dds interface_main.txt)
+# The interface gallery's atlas, the game interface's main and windows atlases
+# with their coordinate files, and the hand cursor's frames.
+orvalen_assets(FOLDER ui/interface FILES gallery.dds interface_main.dds interface_main.txt interface_windows.dds
+               interface_windows.txt)
 orvalen_assets(FOLDER ui/cursors FILES cursor_hand_0.dds cursor_hand_1.dds cursor_hand_2.dds cursor_hand_3.dds)
 
 # The people of the farm (resource group "General" through models/).
@@ -144,6 +145,10 @@ foreach(frame 0 1 2 3)
   list(APPEND _files misc_jobicon_workers_${frame}.dds misc_jobicon_kind_${frame}.dds)
 endforeach()
 orvalen_assets(FOLDER ${_misc} FILES ${_files})
+# The manager tool's marks under the selected character and where an order goes.
+orvalen_assets(FOLDER ${_misc}
+               FILES misc_characterselection.model misc_characterdestination.model misc_characterselection.mesh
+                     misc_characterselection2.mesh misc_characterdestination.mesh misc_selection.material)
 
 # The meal and baby props.
 orvalen_assets(FOLDER ${_misc}

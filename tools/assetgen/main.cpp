@@ -17,6 +17,7 @@
 #include "tools/assetgen/MealProps.h"
 #include "tools/assetgen/OrchardTrees.h"
 #include "tools/assetgen/Patches.h"
+#include "tools/assetgen/SelectionMarkers.h"
 #include "tools/assetgen/TileContents.h"
 #include "tools/assetgen/WellProps.h"
 #include "tools/assetgen/WildLand.h"
@@ -133,6 +134,10 @@ std::map<std::string, Writer> makeCatalogue()
         return writeDds(paintMainAtlas(), path);
     };
     assets["interface_main.txt"] = text(mainAtlasCoords);
+    assets["interface_windows.dds"] = [](const std::string& path, const Inputs&) {
+        return writeDds(paintWindowsAtlas(), path);
+    };
+    assets["interface_windows.txt"] = text(windowsAtlasCoords);
     for (int frame = 0; frame < 4; ++frame)
         assets["cursor_hand_" + std::to_string(frame) + ".dds"] = [frame](const std::string& path, const Inputs&) {
             return writeDds(paintCursorFrame(frame), path);
@@ -222,6 +227,12 @@ std::map<std::string, Writer> makeCatalogue()
 
     // The icons over workplaces: the job icon with its frames and the query icon.
     assets["misc_jobicon.model"] = text(jobIconModelFile);
+    assets["misc_characterselection.model"] = text(selectionRingModelFile);
+    assets["misc_characterdestination.model"] = text(destinationModelFile);
+    assets["misc_characterselection.mesh"] = mesh(selectionRingMesh);
+    assets["misc_characterselection2.mesh"] = mesh(selectionSecondMesh);
+    assets["misc_characterdestination.mesh"] = mesh(destinationMesh);
+    assets["misc_selection.material"] = text(selectionMarkerMaterials);
     assets["misc_jobicon_workers.mesh"] = mesh(jobIconWorkersMesh);
     assets["misc_jobicon_kind.mesh"] = mesh(jobIconKindMesh);
     assets["misc_emptyplanicon.mesh"] = mesh(emptyPlanIconMesh);

@@ -8,7 +8,10 @@
 
 #include "game/app/AppRoot.h"
 #include "game/app/EnginePlayServices.h"
-#include "game/app/GameInterface.h"
+#include "game/play/ToolModeType.h"
+#include "game/tool/ManagerTool.h"
+#include "game/tool/ManagerToolUtility.h"
+#include "game/ui/Interface.h"
 #include "game/app/Run.h"
 #include "game/app/SessionManager.h"
 #include "game/app/SessionPlayState.h"
@@ -24,7 +27,15 @@
 #include "game/play/ScenarioState.h"
 #include "game/present/ScreenFader.h"
 #include "game/tool/ManagerViewMode.h"
+#include "game/content/TileContentManager.h"
+#include "game/content/TileContentPlan.h"
+#include "game/terrain/Terrain.h"
 #include "game/work/WorkManager.h"
+#include "game/work/Job.h"
+#include "game/work/WorkerAssignment.h"
+#include "game/design/GameEnums.h"
+#include "gui/TextUtils.h"
+#include "game/work/Workplace.h"
 #include "game/work/Worker.h"
 #include "tests/game/app/GameProcess.h"
 #include "tests/game/app/PlayRunTools.h"
@@ -547,7 +558,8 @@ TEST(PlayedFarm, TheFarmhouseAndThePeopleAreDrawnAndThePeopleWalk)
                 middle += worker->getPosition2D();
                 ++people;
             }
-            Game::ManagerViewMode& camera = frame.services()->getInterface()->getStrategyCamera();
+            Game::ManagerViewMode& camera = *static_cast<Game::ManagerTool*>(
+                frame.services()->getInterface()->getToolMode(Game::TM_MANAGER))->getStrategyCamera();
             // Held where it is put, wherever the cursor stands.
             camera.setScrollingEnabled(false);
             camera.moveTo(middle / static_cast<float>(people + 1), true);
@@ -631,7 +643,8 @@ TEST(PlayedDay, TheFarmKeepsItsColoursFromTheMorningToBedtime)
             const Ogre::SceneNode* houseNode =
                 frame.root.getSceneManager()->getSceneNode(farm->getScenario().getHouseNodeName());
             const Ogre::Vector3 house = houseNode->_getDerivedPosition();
-            Game::ManagerViewMode& camera = frame.services()->getInterface()->getStrategyCamera();
+            Game::ManagerViewMode& camera = *static_cast<Game::ManagerTool*>(
+                frame.services()->getInterface()->getToolMode(Game::TM_MANAGER))->getStrategyCamera();
             camera.setScrollingEnabled(false);
             camera.moveTo(Ogre::Vector2(house.x, house.z), true);
         }
@@ -671,6 +684,242 @@ TEST(PlayedDay, TheFarmKeepsItsColoursFromTheMorningToBedtime)
     });
     EXPECT_GT(morning, 30.0) << seen.str();
     EXPECT_GT(palest.saturation, morning * 0.6) << "frame " << palest.frame << "\n" << seen.str();
+}
+
+/** The mouse as the input service reports it: the pointer put at a point
+    of the world as the camera shows it, then a button pressed and let go. */
+struct Pointer
+{
+    Game::AppRoot& root;
+
+    Ogre::Vector2 pixel(const Ogre::Vector3& world) const
+    {
+        const Ogre::Camera* camera = root.getViewport()->getCamera();
+        const Ogre::Vector3 clip = camera->getProjectionMatrix() * (camera->getViewMatrix() * world);
+        return Ogre::Vector2((clip.x + 1.0f) * 0.5f * static_cast<float>(width() - 1),
+                             (1.0f - clip.y) * 0.5f * static_cast<float>(height() - 1));
+    }
+    int width() const { return static_cast<int>(root.getViewport()->getActualWidth()); }
+    int height() const { return static_cast<int>(root.getViewport()->getActualHeight()); }
+    OIS::MouseState state(const Ogre::Vector2& at) const
+    {
+        OIS::MouseState mouse;
+        mouse.width = width();
+        mouse.height = height();
+        mouse.X.abs = static_cast<int>(std::lround(at.x));
+        mouse.Y.abs = static_cast<int>(std::lround(at.y));
+        return mouse;
+    }
+    void moveTo(const Ogre::Vector3& world) const
+    {
+        const OIS::MouseState mouse = state(pixel(world));
+        root.getInput().mouseMoved(OIS::MouseEvent(nullptr, mouse));
+    }
+    void click() const
+    {
+        const OIS::MouseState mouse;
+        root.getInput().mousePressed(OIS::MouseEvent(nullptr, mouse), OIS::MB_Left);
+        root.getInput().mouseReleased(OIS::MouseEvent(nullptr, mouse), OIS::MB_Left);
+    }
+    void key(OIS::KeyCode code) const
+    {
+        root.getInput().keyPressed(OIS::KeyEvent(nullptr, code, 0));
+        root.getInput().keyReleased(OIS::KeyEvent(nullptr, code, 0));
+    }
+};
+
+Game::ManagerTool* managerTool(PlayFrame& frame)
+{
+    Game::EnginePlayServices* services = frame.services();
+    Game::Interface* ui = services ? services->getInterface() : nullptr;
+    return ui && ui->getActiveToolType() == Game::TM_MANAGER
+               ? static_cast<Game::ManagerTool*>(ui->getToolMode(Game::TM_MANAGER))
+               : nullptr;
+}
+
+Ogre::Vector3 chestOf(const Game::Worker& worker)
+{
+    return worker.getCharacter()->getSceneNode()->_getDerivedPosition() + Ogre::Vector3(0.0f, 0.9f, 0.0f);
+}
+
+/// A planned content whose workplace has a job the worker may take, or null.
+Game::TileContentPlan* fieldWithJob(Game::Farm& farm, Game::Worker* worker)
+{
+    for (Game::TileContentPlan* plan : farm.getTileContentManager()->getPlans())
+    {
+        Game::Workplace* workplace = plan->getWorkplace();
+        std::string reason;
+        if (workplace && workplace->getJob() && workplace != worker->getCurrentWorkplace() &&
+            farm.getWorkManager()->canWorkerDoJob(worker, workplace->getJob(), reason))
+            return plan;
+    }
+    return nullptr;
+}
+
+TEST(ManagerToolPlay, TheMouseSelectsAWorkerAndSendsHimToWorkAndTabWalksTheWorkers)
+{
+    OrvalenTest::PlayDisplay display;
+    ASSERT_TRUE(display.ok());
+    InProcessGame game("managertool");
+    Ogre::Vector2 startTarget(-1.0f, -1.0f);
+    Ogre::Vector2 expectedStart;
+    Game::Worker* adult = nullptr;
+    Game::Worker* child = nullptr;
+    Game::Worker* selected = nullptr;
+    Game::Worker* tabbed = nullptr;
+    Game::Worker* childSelected = nullptr;
+    Game::TileContentPlan* field = nullptr;
+    const Game::Workplace* fieldWorkplace = nullptr; ///< compared only: gone with the farm
+    const Game::Workplace* sentTo = nullptr;
+    bool hovered = false;
+    bool fieldHovered = false;
+    std::string jobHint;
+    std::string expectedJobHint;
+    bool ringShown = false;
+    bool destinationShown = false;
+    double destinationSeconds = -1.0; ///< how long the destination mark stood
+    std::chrono::steady_clock::time_point ordered;
+    long afterOrder = 0; ///< the frame the order's mark was done with
+    bool late = false;
+    bool lateHovered = false;
+    Game::Worker* lateSelected = nullptr;
+    long stage = 0;
+    const int result = game.run("quick profiles.db", [&](PlayFrame& frame) {
+        Game::Farm* farm = frame.farm();
+        Game::ManagerTool* tool = managerTool(frame);
+        if (!farm || !tool)
+            return;
+        Pointer pointer{frame.root};
+        Game::ManagerViewMode& camera = *tool->getStrategyCamera();
+        Game::Interface& ui = *frame.services()->getInterface();
+        if (stage == 0)
+        {
+            // The first frame looks from the scenario's start view, as near as the camera's limits let it.
+            startTarget = camera.getGroundTarget();
+            const Ogre::Vector2 origin = farm->getScenario().getFarmOrigin();
+            Ogre::Vector2 low(1e9f, 1e9f);
+            Ogre::Vector2 high(-1e9f, -1e9f);
+            for (const Ogre::Vector2& corner : farm->getTerrain()->getBoundaryPolygon())
+            {
+                low.makeFloor(corner);
+                high.makeCeil(corner);
+            }
+            expectedStart = Ogre::Vector2(std::min(std::max(origin.x, low.x), high.x),
+                                          std::min(std::max(origin.y, low.y), high.y));
+            camera.setScrollingEnabled(false);
+            for (Game::Worker* worker : farm->getWorkManager()->getWorkers())
+            {
+                if (worker->getTraits()->isChild())
+                    child = child ? child : worker;
+                else
+                    adult = adult ? adult : worker;
+            }
+            if (!adult)
+            {
+                frame.root.quit();
+                return;
+            }
+            camera.moveTo(adult->getPosition2D(), true);
+            stage = frame.index;
+        }
+        else if (frame.index == stage + 2)
+            pointer.moveTo(chestOf(*adult));
+        else if (frame.index == stage + 3)
+        {
+            hovered = ui.getHoveredEntity() == adult;
+            pointer.click();
+            selected = tool->getSelectedWorker();
+            ringShown = tool->getSelectionRing().isShown() && tool->getSecondMark().isShown();
+            field = fieldWithJob(*farm, adult);
+            fieldWorkplace = field ? field->getWorkplace() : nullptr;
+            if (field)
+                camera.moveTo(Ogre::Vector2(field->getContentPosition().x, field->getContentPosition().z), true);
+        }
+        else if (frame.index == stage + 5 && field)
+            pointer.moveTo(field->getContentPosition());
+        else if (frame.index == stage + 6 && field)
+        {
+            fieldHovered = tool->getHoveredWorkplace() == fieldWorkplace;
+            // The order's hint over the field: what the worker would do there.
+            jobHint = tool->getJobHint().getText();
+            expectedJobHint = TextUtils::translateWithValues(
+                "hint/cmd/" + GameEnums::workTypeName(fieldWorkplace->getJob()->getWorkType()), {});
+            pointer.click();
+            destinationShown = tool->getDestinationMark().isShown();
+            ordered = std::chrono::steady_clock::now();
+            // The order waits in his queue until the farm's next step.
+            for (const auto& queued : adult->getQueuedAssignments())
+                if (queued->getWorkplace() == fieldWorkplace)
+                    sentTo = fieldWorkplace;
+        }
+        else if (frame.index > stage + 6 && afterOrder == 0)
+        {
+            // The destination mark goes by itself after its time.
+            if (destinationShown && !tool->getDestinationMark().isShown())
+                destinationSeconds =
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - ordered).count();
+            if (!destinationShown || destinationSeconds >= 0.0 || frame.index > stage + 100000)
+                afterOrder = frame.index;
+        }
+        else if (afterOrder != 0 && frame.index == afterOrder + 1)
+        {
+            pointer.key(OIS::KC_TAB);
+            tabbed = tool->getSelectedWorker();
+            tool->deselectWorker();
+            if (child)
+                camera.moveTo(child->getPosition2D(), true);
+        }
+        else if (afterOrder != 0 && frame.index == afterOrder + 3 && child)
+            pointer.moveTo(chestOf(*child));
+        else if (afterOrder != 0 && frame.index == afterOrder + 4 && child)
+        {
+            pointer.click();
+            childSelected = tool->getSelectedWorker();
+        }
+        else if (afterOrder != 0 && frame.index == afterOrder + 5)
+        {
+            // Late in the day: the clock run on past the evening.
+            Game::ScenarioState& clock = *farm->getState();
+            for (int i = 0; i < 100000 && !clock.isLateInDay(); ++i)
+                clock.tick();
+            late = clock.isLateInDay();
+            tool->deselectWorker();
+            camera.moveTo(adult->getPosition2D(), true);
+        }
+        else if (afterOrder != 0 && frame.index == afterOrder + 7)
+            pointer.moveTo(chestOf(*adult));
+        else if (afterOrder != 0 && frame.index == afterOrder + 8)
+        {
+            lateHovered = ui.getHoveredEntity() == adult;
+            pointer.click();
+            lateSelected = tool->getSelectedWorker();
+        }
+        else if (afterOrder != 0 && frame.index >= afterOrder + 9)
+            frame.root.quit();
+    });
+    EXPECT_EQ(result, 0);
+    ASSERT_NE(adult, nullptr) << game.runLog();
+    EXPECT_LT(startTarget.distance(expectedStart), 0.01f) << startTarget << " " << expectedStart;
+    EXPECT_TRUE(hovered);
+    EXPECT_EQ(selected, adult);
+    EXPECT_TRUE(fieldWorkplace) << "a planned content with a job for the worker";
+    EXPECT_TRUE(ringShown) << "the marks stand under the selected worker";
+    EXPECT_TRUE(fieldHovered);
+    EXPECT_FALSE(expectedJobHint.empty());
+    EXPECT_EQ(jobHint, expectedJobHint);
+    EXPECT_EQ(sentTo, fieldWorkplace);
+    EXPECT_TRUE(destinationShown) << "a mark where the order sends him";
+    EXPECT_GE(destinationSeconds, 1.4) << "it stands 1.5 s";
+    EXPECT_LT(destinationSeconds, 3.0);
+    EXPECT_NE(tabbed, nullptr);
+    EXPECT_NE(tabbed, adult) << "Tab walks on from the selected worker";
+    if (child)
+    {
+        EXPECT_EQ(childSelected, nullptr) << "a child is not selected";
+    }
+    EXPECT_TRUE(late);
+    EXPECT_TRUE(lateHovered);
+    EXPECT_EQ(lateSelected, nullptr) << "nobody is selected late in the day";
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 
 #include "game/app/AppRoot.h"
 #include "game/app/EnginePlayServices.h"
-#include "game/app/GameInterface.h"
+#include "game/ui/Interface.h"
 #include "game/app/Run.h"
 #include "game/app/SessionPlayState.h"
 #include "game/play/Farm.h"
@@ -40,7 +40,7 @@ public:
         if (frames == kRestartFrame)
         {
             clockBeforeRestart = services.getFarm()->getState()->getClock();
-            services.getInterface()->setExitRequest(Game::GameInterface::ER_RESTART);
+            services.getInterface()->setExitRequest(Game::Interface::ER_RESTART);
         }
         if (frames == kRestartFrame + 1)
         {
@@ -50,7 +50,7 @@ public:
                                Game::AppRoot::single().getViewport()->getCamera();
         }
         if (frames == kLeaveFrame)
-            services.getInterface()->setExitRequest(Game::GameInterface::ER_MAIN_MENU);
+            services.getInterface()->setExitRequest(Game::Interface::ER_MAIN_MENU);
         QuickRun::update(dt);
     }
 

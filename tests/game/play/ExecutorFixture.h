@@ -8,7 +8,7 @@
 #include "game/core/AppConfig.h"
 #include "game/entity/PortraitManager.h"
 #include "game/play/HudWidgets.h"
-#include "game/play/ManagerTool.h"
+#include "game/play/PlayManagerTool.h"
 #include "game/play/OnlineRequests.h"
 #include "game/play/ScenarioExecutorImpl.h"
 #include "game/play/UIActivityFactory.h"
@@ -172,11 +172,12 @@ public:
     void openScenarioFailed() override { calls.push_back("failed"); }
     void openScenarioCompleted() override { calls.push_back("completed"); }
     void showNewSeason(bool spring) override { calls.push_back(spring ? "newSeason spring" : "newSeason summer"); }
+    void openIngameMenu() override { calls.push_back("ingameMenu"); }
 
     std::vector<std::string> calls;
 };
 
-class RecordingManagerTool : public Game::ManagerTool
+class RecordingManagerTool : public Game::PlayManagerTool
 {
 public:
     Game::Worker* getSelectedWorker() const override { return selected; }

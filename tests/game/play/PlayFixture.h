@@ -9,7 +9,7 @@
 #include "game/design/RuleTables.h"
 #include "game/entity/CharacterTraits.h"
 #include "game/play/FarmFacts.h"
-#include "game/play/Interface.h"
+#include "game/play/PlayInterface.h"
 #include "game/play/ProfileServices.h"
 #include "game/play/Scenario.h"
 #include "game/play/ScenarioExecutor.h"
@@ -204,7 +204,7 @@ public:
 /** The game interface as a farm and its scenario state use it: picking
     kept in a list, the cursor and window questions answered from fields,
     notices written down. */
-class FakeInterface : public Game::Interface
+class FakeInterface : public Game::PlayInterface
 {
 public:
     void addPickable(Game::ActiveEntity* entity, int layer) override { pickables.emplace_back(entity, layer); }
@@ -230,7 +230,7 @@ public:
     bool isModalWindowOpen() const override { return modalOpen; }
     Game::PortraitManager* getPortraitManager() override { return portraits; }
     Game::UIActivityFactory* getUIActivityFactory() override { return windows; }
-    Game::ManagerTool* getManagerTool() override { return managerTool; }
+    Game::PlayManagerTool* getManagerTool() override { return managerTool; }
     Game::IncomeWidget* getIncomeWidget() override { return income; }
     Game::StatusWidget* getStatusWidget() override { return status; }
     Game::OnlineRequests* getOnlineRequests() override { return online; }
@@ -267,7 +267,7 @@ public:
     bool modalOpen = false;
     Game::PortraitManager* portraits = nullptr;
     Game::UIActivityFactory* windows = nullptr;
-    Game::ManagerTool* managerTool = nullptr;
+    Game::PlayManagerTool* managerTool = nullptr;
     Game::IncomeWidget* income = nullptr;
     Game::StatusWidget* status = nullptr;
     Game::OnlineRequests* online = nullptr;

@@ -336,6 +336,14 @@ TEST_F(StrategyCamera, MoveToGlidesToItsTargetOrToTheNearestBorderPoint)
     run(200, dt);
     expectNear(mode.getGroundTarget(), Vector2(-4, -10));
     expectNear(seenGround(), Vector2(-4, -10));
+
+    // A camera that looks from outside the limits (a new view, limits read later) jumps onto their border.
+    mode.setTerrain(nullptr);
+    mode.moveTo(Vector2(30, 30), true);
+    mode.setTerrain(terrain.get());
+    mode.moveTo(Vector2(-25, -30), true);
+    expectNear(mode.getGroundTarget(), Vector2(-10, -10));
+    expectNear(seenGround(), Vector2(-10, -10));
 }
 
 TEST_F(StrategyCamera, ADragPanFollowsTheMouseWithTheGlide)

@@ -17,7 +17,7 @@ class ActivateToolParam;
 class DeactivateToolParam;
 class Farm;
 class IncomeWidget;
-class ManagerTool;
+class PlayManagerTool;
 class OnlineRequests;
 class PortraitManager;
 class StatusWidget;
@@ -33,10 +33,10 @@ class Worker;
     What the interface has not got (a GUI-less game, a part not made) is
     answered with null, and the executor does without it. The play state builds it and gives it to the farm builder and
     the scenario state. Main thread only. */
-class Interface : public PickableRegistry
+class PlayInterface : public PickableRegistry
 {
 public:
-    virtual ~Interface() = default;
+    virtual ~PlayInterface() = default;
 
     /// The farm the interface serves from now on (its windows' view-models read it); null as the farm goes.
     virtual void setFarm(Farm* farm) = 0;
@@ -57,7 +57,7 @@ public:
     virtual PortraitManager* getPortraitManager() = 0;
     virtual UIActivityFactory* getUIActivityFactory() = 0;
     /// The registered manager tool.
-    virtual ManagerTool* getManagerTool() = 0;
+    virtual PlayManagerTool* getManagerTool() = 0;
     /// The "income" widget.
     virtual IncomeWidget* getIncomeWidget() = 0;
     /// The "status" widget.

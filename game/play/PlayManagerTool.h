@@ -11,10 +11,10 @@ class Worker;
     tools; the executor selects a new hand, sends him a few steps, drops the
     selection at night and puts the camera back at each season start.
     Main thread only. */
-class ManagerTool
+class PlayManagerTool
 {
 public:
-    virtual ~ManagerTool() = default;
+    virtual ~PlayManagerTool() = default;
 
     /// The selected worker, or null.
     virtual Worker* getSelectedWorker() const = 0;

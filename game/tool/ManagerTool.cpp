@@ -1,0 +1,718 @@
+#include "game/tool/ManagerTool.h"
+
+#include "game/animal/Animal.h"
+#include "game/content/FlowerBedManager.h"
+#include "game/content/TileContentManager.h"
+#include "game/content/TileContentPlan.h"
+#include "game/entity/ActiveEntity.h"
+#include "game/entity/CharacterTraits.h"
+#include "game/play/Farm.h"
+#include "game/play/Scenario.h"
+#include "game/play/ScenarioState.h"
+#include "game/play/ToolModeType.h"
+#include "game/terrain/NavGraph.h"
+#include "game/terrain/Terrain.h"
+#include "game/entity/Character.h"
+#include "game/tool/ManagerToolUtility.h"
+#include "game/tool/ManagerViewMode.h"
+#include "game/tool/View.h"
+#include "game/ui/Interface.h"
+#include "game/work/JobIcon.h"
+#include "game/work/WorkManager.h"
+#include "game/work/Worker.h"
+#include "game/work/WorkerAssignment.h"
+#include "game/work/Workplace.h"
+#include "gui/Cursor.h"
+#include "gui/Hint.h"
+#include "gui/TextUtils.h"
+#include "game/design/GameEnums.h"
+#include "game/entity/CharacterTraits.h"
+#include "game/work/Job.h"
+#include "qor/QorAssert.h"
+#include "qor/QorLog.h"
+
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+#include <ois/OISKeyboard.h>
+#include <ois/OISMouse.h>
+
+namespace Game
+{
+
+namespace
+{
+enum HeldKey
+{
+    HK_LEFT = 0,
+    HK_RIGHT = 1,
+    HK_UP = 2,
+    HK_DOWN = 3,
+};
+
+int heldKeyIndex(int key)
+{
+    switch (key)
+    {
+    case OIS::KC_LEFT: return HK_LEFT;
+    case OIS::KC_RIGHT: return HK_RIGHT;
+    case OIS::KC_UP: return HK_UP;
+    case OIS::KC_DOWN: return HK_DOWN;
+    default: return -1;
+    }
+}
+
+/// The panels the tool keeps open while it is active.
+const char* const kPanels[] = {"tool_manager_time", "tool_manager_jobs", "tool_manager_panel", "idling",
+                               "tool_ind_cook"};
+}
+
+ManagerTool::ManagerTool(View* view, int scrollingPercent) : mpView(view), mScrollingPercent(scrollingPercent)
+{
+    QOR_ASSERT(view);
+    using namespace ManagerToolUtility;
+    Ogre::SceneManager* scene = view->getCameraNode()->getCreator();
+    DropIn destinationDrop;
+    destinationDrop.from = Ogre::Vector3(0.0f, 2.0f, 0.0f);
+    destinationDrop.duration = 0.2f;
+    mpDestination = std::make_shared<Selection>(scene, "misc_characterdestination.model", destinationDrop,
+                                                std::unique_ptr<Life>(new TTLlife(kDestinationSeconds,
+                                                                                  kDestinationFadeSeconds)));
+    DropIn ringDrop = destinationDrop;
+    ringDrop.duration = 0.5f;
+    mpRing = std::make_shared<Selection>(scene, "misc_characterselection.model", ringDrop,
+                                         std::unique_ptr<Life>(new SimpleLife));
+    mpRing->setScale(Ogre::Vector3(1.3f, 1.3f, 1.3f));
+    mpSecondMark = std::make_shared<Selection>(scene, "misc_characterselection2.mesh", DropIn(),
+                                               std::unique_ptr<Life>(new SimpleLife));
+}
+
+ManagerTool::~ManagerTool()
+{
+    if (mListening && getInterface())
+        getInterface()->getWidgetManager()->removeEventListener(this);
+}
+
+int ManagerTool::getType() const
+{
+    return TM_MANAGER;
+}
+
+void ManagerTool::init()
+{
+    mpStrategyCamera.reset(new ManagerViewMode(mpView, mScrollingPercent));
+    mpStrategyCamera->setTerrain(Terrain::singlePtr());
+}
+
+WorkManager* ManagerTool::workManager() const
+{
+    Farm* farm = getInterface()->getFarm();
+    return farm ? farm->getWorkManager() : nullptr;
+}
+
+ScenarioState* ManagerTool::scenarioState() const
+{
+    return getInterface()->getScenarioState();
+}
+
+bool ManagerTool::isCameraActive() const
+{
+    return mpStrategyCamera && mpView->getActiveMode() == mpStrategyCamera.get();
+}
+
+bool ManagerTool::isDragPanning() const
+{
+    return mpStrategyCamera && mpStrategyCamera->isDragPanning();
+}
+
+void ManagerTool::playCursor(const std::string& state)
+{
+    if (VelGui::Cursor* cursor = getInterface()->getCursor())
+        if (cursor->hasState(state))
+            cursor->playState(state);
+}
+
+void ManagerTool::openPanel(const std::string& name)
+{
+    if (VelGui::Widget* panel = getInterface()->findWidget(name))
+        if (!panel->isShown())
+            panel->open(this, false);
+}
+
+void ManagerTool::closePanel(const std::string& name)
+{
+    VelGui::Widget* panel = getInterface()->findWidget(name);
+    if (panel && panel->isShown())
+        panel->close();
+}
+
+void ManagerTool::onActivate(int forced)
+{
+    Interface* ui = getInterface();
+    if (!mListening)
+    {
+        ui->getWidgetManager()->addEventListener(this);
+        mListening = true;
+    }
+    ui->setPickMask(kPickMask);
+    playCursor("idle");
+    if (Terrain* terrain = Terrain::singlePtr())
+    {
+        terrain->showRoadMarkers(true);
+        terrain->setOverlayVisible(false);
+    }
+    if (WorkManager* work = workManager())
+        work->setJobIconsVisible(true);
+    for (const char* panel : kPanels)
+        openPanel(panel);
+    mpView->setViewMode(mpStrategyCamera.get(), forced != 0);
+    if (VelGui::Cursor* cursor = ui->getCursor())
+    {
+        cursor->updateRay(mpView->getCamera());
+        cursor->invalidate();
+    }
+    mpHoveredWorkplace = nullptr;
+    mpSelectedWorker = nullptr;
+    if (Farm* farm = ui->getFarm())
+        if (FlowerBedManager* beds = farm->getFlowerBedManager())
+            beds->setBedHelpersVisible(false);
+}
+
+void ManagerTool::onDeactivate()
+{
+    Interface* ui = getInterface();
+    if (mpHoveredWorkplace)
+        mpHoveredWorkplace->resetWorkSpots();
+    if (mListening)
+    {
+        ui->getWidgetManager()->removeEventListener(this);
+        mListening = false;
+    }
+    stopDragPan();
+    ui->setPickMask(0);
+    for (const char* panel : kPanels)
+        closePanel(panel);
+    closePanel("tool_manager_worker");
+    closePanel("tool_manager_animal");
+    deselectWorker();
+    deselectAnimal();
+    mpDestination->hide();
+    ui->closeInfoWindows();
+    mpHoveredWorkplace = nullptr;
+    if (Farm* farm = ui->getFarm())
+        if (FlowerBedManager* beds = farm->getFlowerBedManager())
+            beds->setBedHelpersVisible(false);
+}
+
+void ManagerTool::stopDragPan()
+{
+    if (isDragPanning())
+        mpStrategyCamera->stopDragPan(getInterface()->getCursor());
+}
+
+void ManagerTool::onModalBegin()
+{
+    mSavedSuspended = mSuspended;
+    mSuspended = true;
+    if (isCameraActive())
+    {
+        mpStrategyCamera->stopScrolling();
+        if (isDragPanning())
+        {
+            // The right button's release goes to the window: the drag ends here, and picking comes back.
+            stopDragPan();
+            getInterface()->setPickMask(kPickMask);
+        }
+        playCursor("idle");
+    }
+    ++mModalCount;
+    if (mModalCount > 0)
+    {
+        if (ScenarioState* state = scenarioState())
+            state->setTimeFrozen(true);
+        getInterface()->closeInfoWindows();
+    }
+}
+
+void ManagerTool::onModalEnd()
+{
+    --mModalCount;
+    mSuspended = mSavedSuspended;
+    if (mModalCount == 0)
+        if (ScenarioState* state = scenarioState())
+            state->setTimeFrozen(false);
+}
+
+void ManagerTool::onDialogResult(int result)
+{
+    // The baby question comes with the cradle's dialog; the listeners hear a yes.
+    if (result == DR_YES)
+        for (ManagerToolListener* listener : std::vector<ManagerToolListener*>(mListeners))
+            listener->onBabyDialogConfirmed();
+}
+
+void ManagerTool::onWorkplaceRemoved(Workplace* workplace)
+{
+    if (workplace == mpHoveredWorkplace || !workplace)
+        mpHoveredWorkplace = nullptr;
+}
+
+TileContentPlan* ManagerTool::pickPlan() const
+{
+    Interface* ui = getInterface();
+    Farm* farm = ui->getFarm();
+    TileContentManager* contents = farm ? farm->getTileContentManager() : nullptr;
+    return contents ? contents->pickPlan(ui->getMouseRay()) : nullptr;
+}
+
+Workplace* ManagerTool::pickWorkplace(ActiveEntity* entity, TileContentPlan* plan) const
+{
+    if (plan && plan->getWorkplace())
+        return plan->getWorkplace();
+    if (entity && entity->getBindingId() == AB_JOB_ICON)
+        if (JobIcon* icon = dynamic_cast<JobIcon*>(entity))
+            return icon->getWorkplace();
+    return nullptr;
+}
+
+void ManagerTool::showTextHint(const std::string& key)
+{
+    mTextHint.setText(TextUtils::translateWithValues(key, {}));
+    getInterface()->showHint(&mTextHint, VelGui::GUI_HINT_ENTITY);
+}
+
+void ManagerTool::showJobHint(const Job& job)
+{
+    const std::string text = TextUtils::translateWithValues("hint/cmd/" + GameEnums::workTypeName(job.getWorkType()), {});
+    const int skill = job.getSkill();
+    const CharacterTraits* traits = mpSelectedWorker ? mpSelectedWorker->getTraits() : nullptr;
+    mJobHint.set(text, skill, traits ? traits->getSkillLevel(job.getSkill()) : 0);
+    getInterface()->showHint(&mJobHint, VelGui::GUI_HINT_ENTITY);
+    if (!isDragPanning())
+        playCursor("work");
+}
+
+void ManagerTool::hintWorkplace(Workplace* workplace, TileContentPlan* plan)
+{
+    if (mpSelectedWorker && workplace->getJob())
+    {
+        if (workplace->isFull() && workplace != mpSelectedWorker->getCurrentWorkplace())
+            showTextHint("hint/maxworkers");
+        else
+            showJobHint(*workplace->getJob());
+        return;
+    }
+    if (!plan)
+        return;
+    const int type = plan->getType();
+    if (type == TC_COOP || type == TC_WILD || type == TC_PARK)
+        showTextHint("plan/" + GameEnums::tileContentTypeName(type));
+    // The other contents show the tile-content hint, which comes with its bubble.
+}
+
+void ManagerTool::onMousePressed(int button)
+{
+    if (mSuspended)
+        return;
+    Interface* ui = getInterface();
+    if (button == OIS::MB_Right)
+    {
+        if (!ui->isMouseOverGui() && isCameraActive() && !mpStrategyCamera->isMoving())
+        {
+            mpStrategyCamera->startDragPan(ui->getCursor());
+            playCursor("dragging");
+        }
+        ui->setPickMask(0);
+        return;
+    }
+    if (button != OIS::MB_Left || isDragPanning())
+        return;
+
+    ActiveEntity* entity = ui->getHoveredEntity();
+    const int kind = entity ? entity->getBindingId() : 0;
+    if (kind == AB_WORKER)
+    {
+        Worker* worker = dynamic_cast<Worker*>(entity);
+        ScenarioState* state = scenarioState();
+        const bool late = state && state->isLateInDay();
+        if (worker && !(worker->getTraits() && worker->getTraits()->isChild()) && !late)
+        {
+            deselectAnimal();
+            selectWorker(worker, true, false);
+        }
+        return;
+    }
+    if (!mpSelectedWorker)
+    {
+        if (kind == AB_ANIMAL)
+        {
+            if (Animal* animal = dynamic_cast<Animal*>(entity))
+                selectAnimal(animal);
+            return;
+        }
+        // The house, the kitchen, the job, the guest's and the cradle's windows come with those windows.
+        if (kind == AB_JOB_ICON || kind == AB_BUILDING || kind == AB_KITCHEN || kind == AB_GUEST ||
+            kind == AB_EMPTY_CRADLE)
+            return;
+    }
+    if (!entity)
+        deselectAnimal();
+    if (!mpSelectedWorker)
+        return; // the catalog and the flower tool open on what is clicked once they exist
+    orderSelectedWorker(entity);
+    deselectWorker();
+}
+
+void ManagerTool::orderSelectedWorker(ActiveEntity* entity)
+{
+    Worker* worker = mpSelectedWorker;
+    Workplace* workplace = mpHoveredWorkplace;
+    const int kind = entity ? entity->getBindingId() : 0;
+    if (kind != AB_ANIMAL && workplace && workplace != worker->getCurrentWorkplace())
+    {
+        if (!workplace->getJob())
+            QOR::logMessage("ManagerTool", "Workplace has no job.", QOR::LL_WARNING);
+        else if (orderToWorkplace(worker, workplace))
+        {
+            if (const Entry* entry = workplace->getClosestAvailableEntry(worker->getPosition2D()))
+            {
+                const Ogre::Vector2 at = entry->getPosition();
+                Terrain* terrain = Terrain::singlePtr();
+                mpDestination->show(Ogre::Vector3(at.x, terrain ? terrain->getHeight(at) : 0.0f, at.y));
+            }
+            worker->playEffect("assignment");
+        }
+        return;
+    }
+    if (kind == AB_ANIMAL || workplace)
+        return; // the animals' work is ordered once animals can be picked
+    if (kind == AB_GUEST || kind == AB_BUILDING)
+        return;
+    Terrain* terrain = Terrain::singlePtr();
+    if (!terrain)
+        return;
+    const Ogre::Vector3 ground = terrain->rayToTerrain(getInterface()->getMouseRay());
+    sendWorkerToPoint(worker, ground);
+}
+
+void ManagerTool::sendWorkerToPoint(Worker* worker, const Ogre::Vector3& point)
+{
+    QOR_ASSERT(worker);
+    const Ogre::Vector2 target(point.x, point.z);
+    Terrain* terrain = Terrain::singlePtr();
+    const NavNode* node = terrain ? terrain->getNavGraph().findNearestNode(target, true) : nullptr;
+    if (node && node->getPosition().squaredDistance(target) <= kGroundOrderReach * kGroundOrderReach)
+        worker->pushAssignment(new GoIdleAssignment(target, nullptr));
+    else
+        worker->pushAssignment(new IdleAssignment());
+    worker->cancelAssignment(false);
+}
+
+bool ManagerTool::orderToWorkplace(Worker* worker, Workplace* workplace)
+{
+    std::string reason;
+    bool ordered = false;
+    WorkManager* work = worker->getManager() ? worker->getManager() : workManager();
+    if (work && work->canWorkerDoJob(worker, workplace->getJob(), reason))
+    {
+        if (WorkerAssignment* assignment = workplace->createWorkerAssignment())
+        {
+            worker->pushAssignment(assignment);
+            worker->cancelAssignment(false);
+            ordered = true;
+        }
+    }
+    if (!reason.empty())
+        worker->say(reason, true);
+    return ordered;
+}
+
+void ManagerTool::onMouseReleased(int button)
+{
+    if (mSuspended)
+        return;
+    if (button == OIS::MB_Right)
+    {
+        if (isCameraActive())
+        {
+            stopDragPan();
+            playCursor("idle");
+        }
+        getInterface()->setPickMask(kPickMask);
+    }
+    else if (!isDragPanning())
+        playCursor("idle");
+}
+
+void ManagerTool::onMouseMoved(const OIS::MouseState& state)
+{
+    if (mSuspended || !mpStrategyCamera)
+        return;
+    mpStrategyCamera->dragPan(static_cast<float>(state.X.rel), static_cast<float>(state.Y.rel));
+    if (state.Z.rel != 0)
+        mpStrategyCamera->zoomBy(static_cast<float>(state.Z.rel) / kWheelZoomDivisor);
+}
+
+bool ManagerTool::onKeyPressed(int key)
+{
+    const int held = heldKeyIndex(key);
+    if (held >= 0)
+    {
+        mKeysHeld[held] = true;
+        return false;
+    }
+    switch (key)
+    {
+    case OIS::KC_ESCAPE:
+        if (!mpSelectedWorker)
+            return false;
+        deselectWorker();
+        return true;
+    case OIS::KC_TAB:
+        selectNextWorker();
+        return false;
+    case OIS::KC_U:
+        deselectWorker();
+        return false;
+    case OIS::KC_I:
+        selectNextSelectableWorker();
+        return false;
+    default:
+        return false;
+    }
+}
+
+void ManagerTool::onKeyReleased(int key)
+{
+    const int held = heldKeyIndex(key);
+    if (held >= 0)
+        mKeysHeld[held] = false;
+}
+
+Ogre::Vector2 ManagerTool::keyScrollDirection() const
+{
+    return Ogre::Vector2((mKeysHeld[HK_RIGHT] ? 1.0f : 0.0f) - (mKeysHeld[HK_LEFT] ? 1.0f : 0.0f),
+                         (mKeysHeld[HK_UP] ? 1.0f : 0.0f) - (mKeysHeld[HK_DOWN] ? 1.0f : 0.0f));
+}
+
+void ManagerTool::onEntityEnter(ActiveEntity* entity)
+{
+    playCursor("idle");
+    if (mpSelectedWorker || !entity)
+        return; // the animals' work is hinted once animals can be picked
+    if (!isDragPanning())
+        playCursor("pointing");
+    switch (entity->getBindingId())
+    {
+    case AB_PROP:
+    {
+        const std::string* text = entity->getTextHint();
+        if (text && !text->empty())
+        {
+            mTextHint.setText(*text);
+            getInterface()->showHint(&mTextHint, VelGui::GUI_HINT_ENTITY);
+        }
+        else
+            getInterface()->hideHint(VelGui::GUI_HINT_ENTITY);
+        break;
+    }
+    case AB_BUILDING: showTextHint("hint/house"); break;
+    case AB_KITCHEN: showTextHint("hint/kitchen"); break;
+    case AB_GHOST: showTextHint("win/catalog/buy"); break;
+    default: break;
+    }
+}
+
+void ManagerTool::onEntityLeave(ActiveEntity*)
+{
+    if (mpHoveredWorkplace)
+        mpHoveredWorkplace->resetWorkSpots();
+    mpHoveredWorkplace = nullptr;
+    getInterface()->hideHint(VelGui::GUI_HINT_ENTITY);
+    if (!isDragPanning())
+        playCursor("idle");
+}
+
+void ManagerTool::update(float dt)
+{
+    if (mSuspended || !mpStrategyCamera)
+        return;
+    Interface* ui = getInterface();
+    if (VelGui::Cursor* cursor = ui->getCursor())
+        mpStrategyCamera->updateEdgeScroll(cursor);
+    const Ogre::Vector2 direction = keyScrollDirection();
+    if (direction != Ogre::Vector2::ZERO)
+        mpStrategyCamera->setScrollDirection(direction);
+    else if (!mpStrategyCamera->isScrolling())
+        mpStrategyCamera->stopScrolling();
+
+    ActiveEntity* entity = nullptr;
+    TileContentPlan* plan = nullptr;
+    Workplace* workplace = nullptr;
+    if (!ui->isMouseOverGui())
+    {
+        entity = ui->getHoveredEntity();
+        plan = pickPlan();
+        workplace = pickWorkplace(entity, plan);
+    }
+    const bool workerHovered = entity && entity->getBindingId() == AB_WORKER;
+    if (workplace != mpHoveredWorkplace)
+    {
+        if (!workplace)
+        {
+            ui->hideHint(VelGui::GUI_HINT_ENTITY);
+            if (!isDragPanning())
+                playCursor("idle");
+        }
+        else if (!workerHovered)
+            hintWorkplace(workplace, plan);
+    }
+    if (workerHovered)
+    {
+        if (mpHoveredWorkplace)
+            mpHoveredWorkplace->resetWorkSpots();
+    }
+    else if (workplace != mpHoveredWorkplace)
+    {
+        if (mpHoveredWorkplace)
+            mpHoveredWorkplace->resetWorkSpots();
+        if (workplace)
+            workplace->refreshWorkSpots();
+    }
+    mpHoveredWorkplace = workplace;
+    placeMarks();
+    mpDestination->update(dt);
+    mpRing->update(dt);
+    mpSecondMark->update(dt);
+}
+
+void ManagerTool::placeMarks()
+{
+    if (mpSelectedWorker && mpSelectedWorker->getCharacter())
+    {
+        const Ogre::Vector2 facing = mpSelectedWorker->getDirection2D();
+        const Ogre::Vector3 at = mpSelectedWorker->getCharacter()->getSceneNode()->_getDerivedPosition() +
+                                 Ogre::Vector3(facing.x, 0.0f, facing.y) * kMarkLead;
+        mpRing->setPosition(at);
+        mpSecondMark->setPosition(at);
+    }
+    else if (mpSelectedAnimal)
+    {
+        const Ogre::Vector2 at = mpSelectedAnimal->getPosition();
+        Terrain* terrain = Terrain::singlePtr();
+        mpRing->setPosition(Ogre::Vector3(at.x, (terrain ? terrain->getHeight(at) : 0.0f) + kMarkLead, at.y));
+    }
+}
+
+bool ManagerTool::selectWorker(Worker* pWorker, bool toggleInfo, bool focus)
+{
+    QOR_ASSERT(pWorker);
+    bool shown = false;
+    if (pWorker != mpSelectedWorker)
+    {
+        if (mpSelectedWorker)
+            mpSelectedWorker->setSelected(false);
+        pWorker->setSelected(true);
+        mpSelectedWorker = pWorker;
+        placeMarks();
+        mpRing->show(mpRing->getNode()->getPosition());
+        mpSecondMark->show(mpSecondMark->getNode()->getPosition());
+        mpDestination->hide();
+        for (ManagerToolListener* listener : std::vector<ManagerToolListener*>(mListeners))
+            listener->onWorkerSelected();
+    }
+    else if (toggleInfo)
+    {
+        // The worker's info window comes with the info windows.
+        shown = true;
+    }
+    mpSelectedWorker = pWorker;
+    if (VelGui::Widget* panel = getInterface()->findWidget("tool_manager_worker"))
+        if (!panel->isShown())
+        {
+            panel->open(this, false);
+            shown = true;
+        }
+    if (focus)
+        focusSelectedWorker();
+    return shown;
+}
+
+void ManagerTool::deselectWorker()
+{
+    if (mpSelectedWorker)
+    {
+        mpRing->hide();
+        mpSecondMark->hide();
+        closePanel("tool_manager_worker");
+        mpSelectedWorker->setSelected(false);
+        mpSelectedWorker = nullptr;
+        for (ManagerToolListener* listener : std::vector<ManagerToolListener*>(mListeners))
+            listener->onWorkerDeselected();
+    }
+    getInterface()->closeInfoWindows();
+    mpSelectedWorker = nullptr;
+}
+
+void ManagerTool::selectNextWorker()
+{
+    if (WorkManager* work = workManager())
+        if (Worker* next = work->getNextWorker(mpSelectedWorker))
+        {
+            selectWorker(next, true, false);
+            focusSelectedWorker();
+        }
+}
+
+void ManagerTool::selectNextSelectableWorker()
+{
+    if (WorkManager* work = workManager())
+        if (Worker* next = work->getNextSelectableWorker(mpSelectedWorker))
+            selectWorker(next, false, false);
+}
+
+void ManagerTool::focusSelectedWorker()
+{
+    QOR_ASSERT(mpSelectedWorker);
+    if (mpStrategyCamera)
+        mpStrategyCamera->moveTo(mpSelectedWorker->getPosition2D(), false);
+}
+
+void ManagerTool::selectAnimal(Animal* pAnimal)
+{
+    QOR_ASSERT(pAnimal);
+    if (pAnimal == mpSelectedAnimal)
+        return; // its info window comes with the info windows
+    mpSelectedAnimal = pAnimal;
+    placeMarks();
+    mpRing->show(mpRing->getNode()->getPosition());
+    openPanel("tool_manager_animal");
+}
+
+void ManagerTool::deselectAnimal()
+{
+    if (mpSelectedAnimal)
+    {
+        closePanel("tool_manager_animal");
+        mpRing->hide();
+    }
+    getInterface()->hideHint(VelGui::GUI_HINT_ENTITY);
+    mpSelectedAnimal = nullptr;
+}
+
+void ManagerTool::resetCamera()
+{
+    deselectWorker();
+    deselectAnimal();
+    mpHoveredWorkplace = nullptr;
+    mpRing->hide();
+    mpSecondMark->hide();
+    getInterface()->closeInfoWindows();
+    if (!mpStrategyCamera)
+        return;
+    if (ScenarioState* state = scenarioState())
+        mpStrategyCamera->moveTo(state->getScenario().getFarmOrigin(), true);
+
+    mpStrategyCamera->resetView();
+}
+
+} // namespace Game

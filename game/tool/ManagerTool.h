@@ -1,0 +1,181 @@
+#pragma once
+
+#include "game/core/ListenerManager.h"
+#include "game/play/DialogListener.h"
+#include "game/play/PlayManagerTool.h"
+#include "game/tool/JobHint.h"
+#include "game/ui/ToolMode.h"
+#include "gui/Hint.h"
+#include "gui/Widget.h"
+
+#include <memory>
+#include <string>
+
+namespace Game
+{
+class Animal;
+class Job;
+class ManagerViewMode;
+class TileContentPlan;
+namespace ManagerToolUtility
+{
+class Selection;
+}
+class ScenarioState;
+class View;
+class WorkManager;
+
+/// Hears the manager tool's selection and the baby question: the tutorial does.
+class ManagerToolListener
+{
+public:
+    virtual void onWorkerSelected() = 0;
+    virtual void onWorkerDeselected() = 0;
+    /// The player answered yes to "dialog/baby".
+    virtual void onBabyDialogConfirmed() = 0;
+
+protected:
+    ~ManagerToolListener() = default;
+};
+
+/** The default tool: the player looks over the farm with the strategy
+    camera (arrow keys and the window's edges scroll, the wheel zooms, the
+    right button drags), selects a worker or an animal and sends the
+    selected worker to a workplace or a spot on the ground; while a modal
+    window is up the tool is suspended and the scenario's clock stands.
+
+    States: inactive; active; active and suspended (a modal window is up);
+    besides these, drag panning (right button held), a worker selected, an
+    animal selected. Made by the interface builder, owned by the interface;
+    owns its strategy camera. Main thread only. */
+class ManagerTool : public ToolMode,
+                    public PlayManagerTool,
+                    public VelGui::WidgetEventListener,
+                    public DialogListener,
+                    public ListenerManager<ManagerToolListener>
+{
+public:
+    /// Every kind the tool picks: all from 1 to 0x4000 but resize arrows, prop places and 1024.
+    static constexpr int kPickMask = 31647;
+    /// How far from the navigation graph a ground order may lie, in units.
+    static constexpr float kGroundOrderReach = 5.0f;
+    /// The wheel's zoom: its relative movement divided by this.
+    static constexpr float kWheelZoomDivisor = 500.0f;
+    /// The destination mark's life and fade-out, in seconds.
+    static constexpr float kDestinationSeconds = 1.5f;
+    static constexpr float kDestinationFadeSeconds = 0.5f;
+    /// How far the selection marks stand in front of the selected worker, and over the selected animal.
+    static constexpr float kMarkLead = 0.2f;
+
+    /** The camera of the view (not owned); the user's scrolling setting (100
+        = normal). The marks are made in the view's scene from the models. */
+    ManagerTool(View* view, int scrollingPercent);
+    ~ManagerTool() override;
+
+    // ToolMode
+    int getType() const override;
+    void init() override;
+    void onMousePressed(int button) override;
+    void onMouseReleased(int button) override;
+    /// Escape (used only with a worker selected), Tab, U, I; the arrow keys steer the camera.
+    bool onKeyPressed(int key) override;
+    void onKeyReleased(int key) override;
+    void onEntityEnter(ActiveEntity* entity) override;
+    void onEntityLeave(ActiveEntity* entity) override;
+    void onMouseMoved(const OIS::MouseState& state) override;
+    void update(float dt) override;
+    void onWorkplaceRemoved(Workplace* workplace) override;
+
+    // WidgetEventListener
+    /// Suspends the tool and freezes the clock; a drag of the camera ends.
+    void onModalBegin() override;
+    /// The last modal window closed: the clock runs again.
+    void onModalEnd() override;
+
+    // DialogListener: the baby question.
+    void onDialogResult(int result) override;
+
+    // PlayManagerTool
+    Worker* getSelectedWorker() const override { return mpSelectedWorker; }
+    void selectWorker(Worker* worker) override { selectWorker(worker, false, false); }
+    void deselectWorker() override;
+    void forgetSelectedWorker() override { mpSelectedWorker = nullptr; }
+    void sendWorkerToPoint(Worker* worker, const Ogre::Vector3& point) override;
+    void resetCamera() override;
+
+    /** Selects the worker: flagged, told to the listeners, his panel opened
+        (or, clicked again with toggleInfo, his info window toggled); with
+        focus the camera glides to him. True when the panel opened or the
+        info window was toggled. */
+    bool selectWorker(Worker* pWorker, bool toggleInfo, bool focus);
+    /// Selects the worker after the selected one (Tab).
+    void selectNextWorker();
+    /// Selects the next worker that can be selected (I).
+    void selectNextSelectableWorker();
+    void focusSelectedWorker();
+    /** Sends the worker to the workplace's job when the work manager agrees;
+        a refusal ("nocash", "hadfood", "exhausted") is said in his talk bubble. */
+    bool orderToWorkplace(Worker* worker, Workplace* workplace);
+    void selectAnimal(Animal* pAnimal);
+    void deselectAnimal();
+    Animal* getSelectedAnimal() const { return mpSelectedAnimal; }
+    Workplace* getHoveredWorkplace() const { return mpHoveredWorkplace; }
+    ManagerViewMode* getStrategyCamera() const { return mpStrategyCamera.get(); }
+    bool isSuspended() const { return mSuspended; }
+    const JobHint& getJobHint() const { return mJobHint; }
+    const DynamicTextHint& getTextHint() const { return mTextHint; }
+    ManagerToolUtility::Selection& getDestinationMark() const { return *mpDestination; }
+    ManagerToolUtility::Selection& getSelectionRing() const { return *mpRing; }
+    ManagerToolUtility::Selection& getSecondMark() const { return *mpSecondMark; }
+    int getModalCount() const { return mModalCount; }
+
+protected:
+    void onActivate(int forced) override;
+    void onDeactivate() override;
+
+private:
+    /// Whether the strategy camera is the view's active mode.
+    bool isCameraActive() const;
+    bool isDragPanning() const;
+    void playCursor(const std::string& state);
+    void stopDragPan();
+    /// The scroll direction of the arrow keys held down.
+    Ogre::Vector2 keyScrollDirection() const;
+    /// The plan under the cursor, or null.
+    TileContentPlan* pickPlan() const;
+    /// The workplace under the cursor: the plan's, or the job icon's.
+    Workplace* pickWorkplace(ActiveEntity* entity, TileContentPlan* plan) const;
+    /// The hint of a workplace newly hovered: the order's for a selected worker, else what the plan is.
+    void hintWorkplace(Workplace* workplace, TileContentPlan* plan);
+    /// The translated text of the key in the text hint.
+    void showTextHint(const std::string& key);
+    /// The job's order for the selected worker, with the cursor's "work" state.
+    void showJobHint(const Job& job);
+    /// The click with a worker selected: his order.
+    void orderSelectedWorker(ActiveEntity* entity);
+    /// The marks under the selected worker or animal follow him.
+    void placeMarks();
+    WorkManager* workManager() const;
+    ScenarioState* scenarioState() const;
+    void openPanel(const std::string& name);
+    void closePanel(const std::string& name);
+
+    Animal* mpSelectedAnimal = nullptr;     ///< or null
+    Worker* mpSelectedWorker = nullptr;     ///< or null
+    Workplace* mpHoveredWorkplace = nullptr; ///< or null
+    View* mpView;                           ///< not owned
+    int mScrollingPercent;
+    std::unique_ptr<ManagerViewMode> mpStrategyCamera; ///< made by init
+    bool mSuspended = false;
+    bool mSavedSuspended = false;
+    int mModalCount = 0;                    ///< modal windows up
+    bool mKeysHeld[4] = {false, false, false, false}; ///< left, right, up, down
+    bool mListening = false;                ///< in the widget manager's event listeners
+    DynamicTextHint mTextHint;              ///< plain text hints
+    JobHint mJobHint;                       ///< the order over a workplace
+    std::shared_ptr<ManagerToolUtility::Selection> mpDestination; ///< where an order goes, for a while
+    std::shared_ptr<ManagerToolUtility::Selection> mpRing;        ///< under the selected character
+    std::shared_ptr<ManagerToolUtility::Selection> mpSecondMark;  ///< beside the ring
+};
+
+} // namespace Game

@@ -1,0 +1,602 @@
+#include "game/ui/Interface.h"
+
+#include "game/core/Input.h"
+#include "game/entity/ActiveEntity.h"
+#include "game/play/HudWidgets.h"
+#include "game/play/PlayManagerTool.h"
+#include "game/play/ScenarioState.h"
+#include "game/play/ToolModeType.h"
+#include "game/play/UIActivityFactory.h"
+#include "game/play/Farm.h"
+#include "game/ui/InterfaceView.h"
+#include "game/ui/ToolMode.h"
+#include "gui/Cursor.h"
+#include "gui/Hint.h"
+#include "gui/Widget.h"
+#include "qor/QorAssert.h"
+#include "qor/QorException.h"
+#include "qor/QorLog.h"
+
+#include <OgreCamera.h>
+
+#include <algorithm>
+
+namespace Game
+{
+
+namespace
+{
+const std::vector<ActiveEntity*> kNoPickables;
+
+/// Input library key codes the interface itself acts on.
+const int kKeyEscape = OIS::KC_ESCAPE;
+const int kKeyFastForward = OIS::KC_T;
+const int kKeyDebugTool = OIS::KC_F12;
+
+/// The blank mouse state a touch moves the cursor with.
+const int kTouchAreaSize = 50;
+
+/// The info windows that close together.
+const char* const kInfoWindows[] = {"character_info", "animal_info", "tool_manager_goals", "tool_manager_finance",
+                                    "job_info", "rank", "tile_content", "tool_manager_worker"};
+
+bool isShownElement(const VelGui::Element* element)
+{
+    return element && element->isVisible();
+}
+
+void logMissingWindow(const std::string& name)
+{
+    QOR::logMessage(QOR::classChannel<Interface>(), "No window \"" + name + "\" yet: skipped", QOR::LL_DEBUG);
+}
+}
+
+Interface::Interface(VelGui::GuiPlatform* gui, std::unique_ptr<InterfaceView> view, Input* input)
+    : mpGui(gui)
+    , mpInput(input)
+    , mpView(std::move(view))
+{
+    QOR_ASSERT(gui != NULL);
+    QOR_ASSERT(mpView);
+}
+
+Interface::~Interface()
+{
+    listen(false);
+    // The tools' camera modes go before the view they move.
+    mToolModes.clear();
+    mpView.reset();
+    mpFactory.reset();
+    if (mpCursor)
+        mpGui->getHintManager().setCursor(nullptr);
+    mpCursor.reset();
+}
+
+void Interface::setCursor(std::unique_ptr<VelGui::Cursor> cursor)
+{
+    QOR_ASSERT(!mpCursor);
+    mpCursor = std::move(cursor);
+    mpGui->getHintManager().setCursor(mpCursor.get());
+}
+
+void Interface::setUIActivityFactory(std::unique_ptr<UIActivityFactory> factory)
+{
+    mpFactory = std::move(factory);
+}
+
+void Interface::registerTool(std::unique_ptr<ToolMode> tool)
+{
+    const ToolMode* tm = tool.get();
+    QOR_ASSERT(tm != NULL);
+    const int type = tool->getType();
+    auto found = mToolModes.find(type);
+    if (found != mToolModes.end() && found->second.get() == mpActiveTool)
+    {
+        // The replaced tool goes; it first undoes what its activation set up.
+        mpActiveTool->deactivate(nullptr);
+        mpActiveTool = nullptr;
+        mPickMask = 0;
+    }
+    ToolMode* registered = (mToolModes[type] = std::move(tool)).get();
+    registered->setInterface(this);
+    registered->init();
+}
+
+void Interface::releaseFarmActivities()
+{
+    // No window keeps an activity over the farm yet; the hover on the farm is let go of.
+    resetHover();
+}
+
+void Interface::listen(bool on)
+{
+    if (!mpInput)
+        return;
+    if (on)
+    {
+        mpInput->addKeyListener(this);
+        mpInput->addMouseListener(this);
+        mpInput->addMultiTouchListener(this);
+    }
+    else
+    {
+        mpInput->removeKeyListener(this);
+        mpInput->removeMouseListener(this);
+        mpInput->removeMultiTouchListener(this);
+    }
+}
+
+void Interface::setActive(bool on)
+{
+    if (on)
+        QOR_ASSERT(mpActiveTool);
+    mpHovered = nullptr;
+    if (on == mActive)
+        return;
+    mActive = on;
+    listen(on);
+    if (on)
+    {
+        if (mpCursor)
+        {
+            mpCursor->moveBy(Ogre::Vector2::ZERO);
+            mpCursor->updateRay(mpView->getCamera());
+        }
+        // "status" opens here on the farm's common activity once the HUD has both.
+    }
+    else
+        closeWindow("status");
+}
+
+VelGui::Widget* Interface::getWidget(const std::string& name) const
+{
+    VelGui::Widget* widget = mpGui->getWidgetManager().findWidget(name);
+    if (!widget)
+        QOR_THROW("Unknown widget: " + name);
+    return widget;
+}
+
+VelGui::Widget* Interface::findWidget(const std::string& name) const
+{
+    VelGui::Widget* widget = mpGui->getWidgetManager().findWidget(name);
+    if (!widget)
+        logMissingWindow(name);
+    return widget;
+}
+
+void Interface::closeWindow(const std::string& name)
+{
+    VelGui::Widget* widget = findWidget(name);
+    if (widget && widget->isShown())
+        widget->close();
+}
+
+bool Interface::isMouseOverGui() const
+{
+    return isModalWindowOpen() || isShownElement(mpHoveredElement);
+}
+
+VelGui::WidgetManager* Interface::getWidgetManager()
+{
+    return &mpGui->getWidgetManager();
+}
+
+bool Interface::isModalWindowOpen() const
+{
+    return mpGui->getWidgetManager().hasExclusive();
+}
+
+ToolMode* Interface::getToolMode(int toolMode) const
+{
+    QOR_ASSERT(mToolModes.find(toolMode) != mToolModes.end());
+    return mToolModes.find(toolMode)->second.get();
+}
+
+bool Interface::hasToolMode(int type) const
+{
+    return mToolModes.count(type) != 0;
+}
+
+int Interface::getActiveToolType() const
+{
+    return mpActiveTool ? mpActiveTool->getType() : TM_NULL;
+}
+
+void Interface::setToolMode(int type, int argument, ActivateToolParam* activate, DeactivateToolParam* deactivate)
+{
+    // The records are the tools' from here on, also when no tool reads them.
+    std::unique_ptr<ActivateToolParam> activateParam(activate);
+    std::unique_ptr<DeactivateToolParam> deactivateParam(deactivate);
+    if (mpActiveTool && mpActiveTool->getType() == type)
+        return;
+    if (mpActiveTool)
+        mpActiveTool->deactivate(std::move(deactivateParam));
+    if (type != TM_NULL)
+    {
+        mpActiveTool = getToolMode(type);
+        mpActiveTool->activate(argument, std::move(activateParam));
+    }
+    else
+    {
+        mpActiveTool = nullptr;
+        mPickMask = 0;
+    }
+    QOR::logMessage(QOR::classChannel<Interface>(), std::string("Tool mode activated: ") + getToolModeName(type),
+                    QOR::LL_REPORT);
+    for (InterfaceListener* listener : std::vector<InterfaceListener*>(mListeners))
+        listener->onToolModeActivated(type);
+}
+
+void Interface::addPickable(ActiveEntity* ent, int layer)
+{
+    QOR_ASSERT(ent != NULL);
+    std::vector<ActiveEntity*>& list = mPickables[layer];
+    if (std::find(list.begin(), list.end(), ent) == list.end())
+        list.push_back(ent);
+}
+
+void Interface::removePickable(ActiveEntity* entity)
+{
+    // Out of every layer: an entity registered in two layers must not stay behind in one once deleted.
+    for (auto layer = mPickables.begin(); layer != mPickables.end();)
+    {
+        std::vector<ActiveEntity*>& list = layer->second;
+        list.erase(std::remove(list.begin(), list.end(), entity), list.end());
+        layer = list.empty() ? mPickables.erase(layer) : std::next(layer);
+    }
+    if (entity == mpHovered)
+        mpHovered = nullptr;
+}
+
+const std::vector<ActiveEntity*>& Interface::getPickables(int layer) const
+{
+    const auto found = mPickables.find(layer);
+    return found == mPickables.end() ? kNoPickables : found->second;
+}
+
+ActiveEntity* Interface::pickEntity(const Ogre::Ray& ray) const
+{
+    for (const auto& layer : mPickables)
+        for (ActiveEntity* entity : layer.second)
+            if (entity->isPickable() && (entity->getBindingId() & mPickMask) != 0 && entity->intersects(ray))
+                return entity;
+    return nullptr;
+}
+
+void Interface::resetHover()
+{
+    if (mpHovered)
+    {
+        mpHovered->setHighlighted(false, false);
+        mpHovered = nullptr;
+    }
+    mpGui->getHintManager().cancelHintUnlessEffects(VelGui::GUI_HINT_ENTITY);
+}
+
+void Interface::clearHover(ActiveEntity* entity)
+{
+    if (entity && entity == mpHovered)
+        resetHover();
+}
+
+void Interface::showHint(VelGui::HintProvider* hint, int type)
+{
+    VelGui::HintManager& hints = mpGui->getHintManager();
+    if (hints.hasBubble(hint->getBubbleName()))
+        hints.requestBubble(hint, type);
+    else
+        QOR::logMessage(QOR::classChannel<Interface>(), "No bubble \"" + hint->getBubbleName() + "\" yet: hint skipped",
+                        QOR::LL_DEBUG);
+}
+
+void Interface::hideHint(int type)
+{
+    mpGui->getHintManager().cancelHint(type);
+}
+
+void Interface::clearHint()
+{
+    mpGui->getHintManager().hideBubble();
+}
+
+void Interface::updateHover()
+{
+    if (isModalWindowOpen() || isShownElement(mpHoveredElement))
+        return;
+    ActiveEntity* candidate = pickEntity(mMouseRay);
+    if (mpHovered && candidate != mpHovered)
+    {
+        mpHovered->setHighlighted(false, false);
+        if (mpHovered->getTextHint())
+            hideHint(VelGui::GUI_HINT_ENTITY);
+        if (!candidate)
+        {
+            ActiveEntity* left = mpHovered;
+            mpHovered = nullptr;
+            if (mpActiveTool)
+                mpActiveTool->onEntityLeave(left);
+            return;
+        }
+    }
+    if (!candidate)
+        return;
+    if (candidate != mpHovered)
+    {
+        candidate->setHighlighted(true, false);
+        if (const std::string* text = candidate->getTextHint())
+        {
+            VelGui::HintManager& hints = mpGui->getHintManager();
+            hints.getTextHint().setText(*text);
+            showHint(&hints.getTextHint(), VelGui::GUI_HINT_ENTITY);
+        }
+        mpHovered = candidate;
+        if (mpActiveTool)
+            mpActiveTool->onEntityEnter(candidate);
+    }
+}
+
+void Interface::update(float dt)
+{
+    mpView->update(dt);
+    Ogre::Camera* camera = mpView->getCamera();
+    if (mpCursor)
+    {
+        mpCursor->updateRay(camera);
+        mpCursor->getGroundPoint(0.0f);
+        if (camera)
+            mMouseRay = camera->getCameraToViewportRay(mpCursor->getPosition().x, mpCursor->getPosition().y);
+    }
+    updateHover();
+    mpGui->update(dt);
+    mpGui->getHintManager().update(dt);
+    if (mpActiveTool)
+        mpActiveTool->update(dt);
+}
+
+void Interface::setFarm(Farm* farm)
+{
+    mpFarm = farm;
+    if (!farm)
+        mpHovered = nullptr;
+}
+
+ScenarioState* Interface::getScenarioState() const
+{
+    ScenarioState* farmState = mpFarm ? mpFarm->getState() : nullptr;
+    return farmState ? farmState : mpScenarioState;
+}
+
+void Interface::showCursor()
+{
+    if (mpCursor)
+        mpCursor->setVisible(true);
+}
+
+bool Interface::isWindowVisible(const std::string& name) const
+{
+    const VelGui::Widget* widget = mpGui->getWidgetManager().findWidget(name);
+    return widget && widget->isShown();
+}
+
+void Interface::showCriticalNotice(const Ogre::Vector3&, const std::string&, const std::string&)
+{
+    // The critical notices over the farm come with their own widgets.
+}
+
+PlayManagerTool* Interface::getManagerTool()
+{
+    auto found = mToolModes.find(TM_MANAGER);
+    return found == mToolModes.end() ? nullptr : dynamic_cast<PlayManagerTool*>(found->second.get());
+}
+
+IncomeWidget* Interface::getIncomeWidget()
+{
+    return dynamic_cast<IncomeWidget*>(mpGui->getWidgetManager().findWidget("income"));
+}
+
+StatusWidget* Interface::getStatusWidget()
+{
+    return dynamic_cast<StatusWidget*>(mpGui->getWidgetManager().findWidget("status"));
+}
+
+void Interface::closeInfoWindows()
+{
+    for (const char* name : kInfoWindows)
+        closeWindow(name);
+}
+
+void Interface::forgetWorker(Worker* worker)
+{
+    if (!worker)
+        return;
+    if (mpHovered && mpHovered->getOwner() == static_cast<void*>(worker))
+        mpHovered = nullptr;
+    PlayManagerTool* manager = getManagerTool();
+    if (manager && manager->getSelectedWorker() == worker)
+        manager->forgetSelectedWorker();
+}
+
+void Interface::notifyWorkplaceRemoved(Workplace* workplace)
+{
+    if (mpActiveTool)
+        mpActiveTool->onWorkplaceRemoved(workplace);
+}
+
+void Interface::notifyPropRemoved(Prop*)
+{
+    // Only the prop tool keeps a prop, and it comes with the prop tool.
+}
+
+Worker* Interface::getSelectedWorker() const
+{
+    auto found = mToolModes.find(TM_MANAGER);
+    const PlayManagerTool* manager =
+        found == mToolModes.end() ? nullptr : dynamic_cast<const PlayManagerTool*>(found->second.get());
+    return manager ? manager->getSelectedWorker() : nullptr;
+}
+
+void Interface::deselectWorker()
+{
+    if (PlayManagerTool* manager = getManagerTool())
+        manager->deselectWorker();
+}
+
+bool Interface::keyPressed(const OIS::KeyEvent& arg)
+{
+    const int key = arg.key;
+    VelGui::WidgetManager& widgets = mpGui->getWidgetManager();
+    if (key != kKeyEscape)
+    {
+        VelGui::KeyEvent event;
+        event.key = key;
+        event.text = arg.text;
+        widgets.onKeyPressed(event);
+        if (mpActiveTool)
+            mpActiveTool->onKeyPressed(key);
+    }
+    else if (widgets.hasExclusive())
+    {
+        VelGui::Widget* top = widgets.getExclusiveTop();
+        if (top->closableByEscape())
+            top->close();
+    }
+    else if (mpActiveTool && !mpActiveTool->onKeyPressed(key))
+    {
+        if (mpFactory)
+            mpFactory->openIngameMenu();
+        else
+            logMissingWindow("ingame_menu");
+    }
+    ScenarioState* state = getScenarioState();
+    if (key == kKeyFastForward && state)
+        state->setFastForward(!state->isFastForward());
+    if (key == kKeyDebugTool)
+    {
+        // Between the manager and the debug tool only, and only to a tool the interface has.
+        const int type = getActiveToolType();
+        const int other = type == TM_DEBUG ? TM_MANAGER : (type == TM_MANAGER ? TM_DEBUG : TM_NULL);
+        if (other != TM_NULL && hasToolMode(other))
+            setToolMode(other, 0, nullptr, nullptr);
+    }
+    return true;
+}
+
+bool Interface::keyReleased(const OIS::KeyEvent& arg)
+{
+    if (mpActiveTool)
+        mpActiveTool->onKeyReleased(arg.key);
+    return true;
+}
+
+void Interface::onMouseMoved(const OIS::MouseState& state)
+{
+    Ogre::Vector2 position;
+    if (mpInput)
+        position = mpInput->getAbsolutePosition();
+    else if (state.width > 0 && state.height > 0)
+        position = Ogre::Vector2(static_cast<float>(state.X.abs) / static_cast<float>(state.width),
+                                 static_cast<float>(state.Y.abs) / static_cast<float>(state.height));
+    if (mpCursor)
+        mpCursor->setPosition(position);
+    const Ogre::Vector2 at = mpCursor ? mpCursor->getPosition() : position;
+    VelGui::WidgetManager& widgets = mpGui->getWidgetManager();
+    widgets.onMouseMoved(at.x, at.y);
+    // The tutorial's bubble reacts to the mouse above a modal window: it comes with the tutorial's widgets.
+
+    VelGui::Element* previous = mpHoveredElement;
+    mpHoveredElement = nullptr;
+    for (VelGui::Layer* layer : mpGui->getLayers())
+        if ((mpHoveredElement = layer->pickAtScreenPoint(at.x, at.y)) != nullptr)
+            break;
+    VelGui::HintManager& hints = mpGui->getHintManager();
+    if (mpHoveredElement && mpHoveredElement != previous && mpHoveredElement->isVisible())
+    {
+        if (mpHovered)
+        {
+            mpHovered->setHighlighted(false, false);
+            mpHovered = nullptr;
+        }
+        hints.cancelHintUnlessEffects(VelGui::GUI_HINT_ENTITY);
+        hints.cancelHint(VelGui::GUI_HINT_ELEMENT);
+        if (hints.hasBubble(hints.getTextHint().getBubbleName()))
+            hints.showHint(mpHoveredElement, VelGui::GUI_HINT_ELEMENT);
+    }
+    if (previous && !mpHoveredElement)
+        hints.cancelHint(VelGui::GUI_HINT_ELEMENT);
+    if (mpActiveTool)
+        mpActiveTool->onMouseMoved(state);
+}
+
+bool Interface::mouseMoved(const OIS::MouseEvent& arg)
+{
+    onMouseMoved(arg.state);
+    return true;
+}
+
+void Interface::onMousePressed(int button)
+{
+    VelGui::WidgetManager& widgets = mpGui->getWidgetManager();
+    if (!widgets.hasExclusive() && !isShownElement(mpHoveredElement) && mpActiveTool)
+        mpActiveTool->onMousePressed(button);
+    if (button == OIS::MB_Left)
+        widgets.onMousePressed();
+    if (mpCursor)
+        widgets.onMouseMoved(mpCursor->getPosition().x, mpCursor->getPosition().y);
+}
+
+bool Interface::mousePressed(const OIS::MouseEvent&, OIS::MouseButtonID id)
+{
+    onMousePressed(id);
+    return true;
+}
+
+bool Interface::mouseReleased(const OIS::MouseEvent&, OIS::MouseButtonID id)
+{
+    if (mpActiveTool)
+        mpActiveTool->onMouseReleased(id);
+    mpGui->getWidgetManager().onMouseReleased();
+    return true;
+}
+
+namespace
+{
+OIS::MouseState blankMouseState()
+{
+    OIS::MouseState state;
+    state.width = kTouchAreaSize;
+    state.height = kTouchAreaSize;
+    return state;
+}
+}
+
+bool Interface::touchMoved(const OIS::MultiTouchEvent&)
+{
+    onMouseMoved(blankMouseState());
+    return true;
+}
+
+bool Interface::touchPressed(const OIS::MultiTouchEvent&)
+{
+    onMouseMoved(blankMouseState());
+    return true;
+}
+
+bool Interface::touchReleased(const OIS::MultiTouchEvent&)
+{
+    onMouseMoved(blankMouseState());
+    onMousePressed(OIS::MB_Left);
+    return true;
+}
+
+bool Interface::touchCancelled(const OIS::MultiTouchEvent&)
+{
+    return true;
+}
+
+void interfaceSellContent(Interface* pInterface, const ContentTypeInfo* item, int count, bool roundNicely)
+{
+    QOR_ASSERT(pInterface);
+    sellContentItems(pInterface->getScenarioState(), item, count, roundNicely);
+}
+
+} // namespace Game

@@ -1,0 +1,542 @@
+#include "game/ui/Interface.h"
+
+#include "game/core/Input.h"
+#include "game/play/ScenarioState.h"
+#include "game/play/ToolModeType.h"
+#include "game/play/UIActivityFactory.h"
+#include "game/ui/InterfaceView.h"
+#include "game/ui/ToolMode.h"
+#include "gui/Control.h"
+#include "gui/GuiPlatformOgre.h"
+#include "gui/Hint.h"
+#include "gui/OgLayer.h"
+#include "gui/RlytBuilder.h"
+#include "qor/QorLog.h"
+#include "tests/game/entity/ActiveEntityFixture.h"
+#include "tests/game/play/PlayFixture.h"
+#include "tests/gui/GuiFixture.h"
+#include "tests/support/AssertCapture.h"
+
+#include <gtest/gtest.h>
+#include <OgreCamera.h>
+#include <OgreSceneManager.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Game;
+
+namespace
+{
+
+/// The camera the interface casts its mouse ray from, standing still.
+class StillView : public InterfaceView
+{
+public:
+    explicit StillView(Ogre::Camera* camera) : mpCamera(camera) {}
+    void update(float) override { ++updates; }
+    Ogre::Camera* getCamera() const override { return mpCamera; }
+
+    Ogre::Camera* mpCamera;
+    int updates = 0;
+};
+
+/// A tool that writes what it is told into a shared log and answers Escape as set.
+class RecordingTool : public ToolMode
+{
+public:
+    RecordingTool(int type, std::vector<std::string>& log, bool* deleted = nullptr)
+        : mType(type), mLog(log), mpDeleted(deleted)
+    {
+    }
+    ~RecordingTool() override
+    {
+        if (mpDeleted)
+            *mpDeleted = true;
+    }
+
+    int getType() const override { return mType; }
+    void onMousePressed(int button) override { record("press " + std::to_string(button)); }
+    void onMouseReleased(int button) override { record("release " + std::to_string(button)); }
+    bool onKeyPressed(int key) override
+    {
+        record("key " + std::to_string(key));
+        return usesEscape && key == OIS::KC_ESCAPE;
+    }
+    void onEntityEnter(ActiveEntity* entity) override { record("enter " + name(entity)); }
+    void onEntityLeave(ActiveEntity* entity) override { record("leave " + name(entity)); }
+    void onActivate(int forced) override
+    {
+        record("activate " + std::to_string(forced) +
+               (getActivateParam() ? " param " + std::to_string(getActivateParam()->mValue) : ""));
+        getInterface()->setPickMask(pickMask);
+    }
+    void onDeactivate() override
+    {
+        record("deactivate" + (getDeactivateParam() ? " next " + std::to_string(getDeactivateParam()->mNextTool)
+                                                    : std::string()));
+    }
+
+    std::string name(ActiveEntity* entity) const
+    {
+        for (const auto& named : names)
+            if (named.first == entity)
+                return named.second;
+        return "?";
+    }
+    void record(const std::string& text) { mLog.push_back(std::string(getToolModeName(mType)) + " " + text); }
+
+    int mType;
+    std::vector<std::string>& mLog;
+    bool* mpDeleted;
+    bool usesEscape = false;
+    int pickMask = 0x7fff;
+    std::vector<std::pair<ActiveEntity*, std::string>> names;
+};
+
+/// A parameter that says when it goes.
+class WatchedActivate : public ActivateToolParam
+{
+public:
+    WatchedActivate(int value, bool& deleted) : ActivateToolParam(value), mDeleted(deleted) {}
+    ~WatchedActivate() override { mDeleted = true; }
+    bool& mDeleted;
+};
+
+class WatchedDeactivate : public DeactivateToolParam
+{
+public:
+    WatchedDeactivate(int next, bool& deleted) : DeactivateToolParam(next), mDeleted(deleted) {}
+    ~WatchedDeactivate() override { mDeleted = true; }
+    bool& mDeleted;
+};
+
+/// The windows' factory: only the in-game menu is asked for here.
+class RecordingWindows : public UIActivityFactory
+{
+public:
+    void openEndOfYear(const FiscalYearStats&, const YearComparison&) override {}
+    void openScenarioFailed() override {}
+    void openScenarioCompleted() override {}
+    void showNewSeason(bool) override {}
+    void openIngameMenu() override { ++menus; }
+    int menus = 0;
+};
+
+/// A window of the test layout, modal or not, closable by Escape or not.
+class TestWindow : public VelGui::Widget
+{
+public:
+    TestWindow(const std::string& name, bool closable) : mName(name), mClosable(closable) {}
+    void onCreate() override {}
+    std::string getName() const override { return mName; }
+    bool closableByEscape() override { return mClosable; }
+    void onOpen() override { log.push_back("open"); }
+    void onClose() override { log.push_back("close"); }
+
+    std::string mName;
+    bool mClosable;
+    std::vector<std::string> log;
+};
+
+/// An activity the test windows show, owned by the test.
+class PlainActivity : public VelGui::UIActivity
+{
+public:
+    bool isWidgetOwned() const override { return false; }
+};
+
+/// An entity the ray meets when the case says so, of the kind the case gives.
+class PickTarget : public EntityTest::TestEntity
+{
+public:
+    explicit PickTarget(int kind) : mKind(kind) {}
+    bool intersects(const Ogre::Ray&) override { ++tested; return hit; }
+    bool isPickable() override { return pickable; }
+    int getBindingId() override { return mKind; }
+    const std::string* getTextHint() override { return hint.empty() ? nullptr : &hint; }
+
+    std::string hint; ///< its text hint, none when empty
+
+    int mKind;
+    bool hit = true;
+    bool pickable = true;
+    int tested = 0;
+};
+
+/// The interface over a real GUI platform, widget manager and input service, without a window.
+class InterfaceTest : public PlayTest::PlayFixture
+{
+protected:
+    void SetUp() override
+    {
+        PlayFixture::SetUp();
+        OrvalenTest::headlessOgre();
+        scene = OrvalenTest::createTestScene();
+        camera = scene->createCamera("Camera");
+        camera->setAspectRatio(1.0f);
+        freshInterface();
+        ui->setScenarioState(&makeState());
+    }
+
+    /// A new interface on a new GUI platform, over the same scenario.
+    void freshInterface()
+    {
+        ScenarioState* state = ui ? ui->getScenarioState() : nullptr;
+        ui.reset();
+        gui.reset();
+        gui.reset(new VelGui::GuiPlatformOgre(OrvalenTest::dataDir() + "/", nullptr, scene));
+        gui->setSceneNode(scene->getRootSceneNode()->createChildSceneNode());
+        ui.reset(new Interface(gui.get(), std::unique_ptr<InterfaceView>(new StillView(camera)), &input));
+        ui->setScenarioState(state);
+    }
+
+    void TearDown() override
+    {
+        ui.reset();
+        gui.reset();
+        OrvalenTest::clearScenes();
+        PlayFixture::TearDown();
+    }
+
+    RecordingTool* addTool(int type)
+    {
+        RecordingTool* tool = new RecordingTool(type, log);
+        ui->registerTool(std::unique_ptr<ToolMode>(tool));
+        return tool;
+    }
+
+    /// A window on a layer of its own, registered with the widget manager.
+    TestWindow* addWindow(const std::string& name, bool closable)
+    {
+        using namespace GuiTest;
+        VelGui::OgLayer* layer = static_cast<VelGui::OgLayer*>(gui->newLayer());
+        layer->setAtlases({kAtlas});
+        VelGui::RlytBuilder builder(gui.get(), nullptr);
+        builder.setLayer(layer);
+        builder.build(VelGui::parseLayout(layout(pane("Picture", name, 200, 100, 0, 0,
+                                                      picture("panel") + userData(anim("a_show", "0 10 1") +
+                                                                                  anim("a_hide", "10 20 1"))) +
+                                                     pane("TextBox", name + "_text", 100, 20),
+                                                 node(name, node(name + "_text"))),
+                                          name + ".ui"),
+                      name + ".ui");
+        TestWindow* window = new TestWindow(name, closable);
+        window->setRootElement(layer->getRoot()->findChild(name, true, false));
+        gui->getWidgetManager().addWidget(window);
+        return window;
+    }
+
+    void pressKey(OIS::KeyCode code) { input.keyPressed(OIS::KeyEvent(nullptr, code, 0)); }
+
+    Ogre::SceneManager* scene = nullptr;
+    Ogre::Camera* camera = nullptr;
+    Input input;
+    std::unique_ptr<VelGui::GuiPlatformOgre> gui;
+    std::unique_ptr<Interface> ui;
+    std::vector<std::string> log;
+    PlainActivity activity;
+};
+
+TEST_F(InterfaceTest, EscapeClosesTheModalWindowOrGoesToTheToolThenToTheMenu)
+{
+    enum Modal { NO_MODAL, CLOSABLE, NOT_CLOSABLE };
+    struct Case
+    {
+        const char* name;
+        Modal modal;
+        bool tool;
+        bool toolUsesEscape;
+        bool windowClosed;
+        bool toolHearsEscape;
+        int menus;
+    };
+    const Case cases[] = {
+        {"closable modal", CLOSABLE, true, false, true, false, 0},
+        {"modal Escape can't close", NOT_CLOSABLE, true, false, false, false, 0},
+        {"no modal, the tool uses Escape", NO_MODAL, true, true, false, true, 0},
+        {"no modal, the tool refuses Escape", NO_MODAL, true, false, false, true, 1},
+        {"no modal, no tool", NO_MODAL, false, false, false, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        freshInterface();
+        log.clear();
+        auto* windows = new RecordingWindows;
+        ui->setUIActivityFactory(std::unique_ptr<UIActivityFactory>(windows));
+        RecordingTool* tool = addTool(TM_MANAGER);
+        tool->usesEscape = c.toolUsesEscape;
+        if (c.tool)
+            ui->setToolMode(TM_MANAGER, 0, nullptr, nullptr);
+        TestWindow* window = addWindow("dialog", c.modal == CLOSABLE);
+        if (c.modal != NO_MODAL)
+            window->open(&activity, true);
+        if (c.tool)
+            ui->setActive(true);
+        log.clear();
+        ui->keyPressed(OIS::KeyEvent(nullptr, OIS::KC_ESCAPE, 0));
+        EXPECT_EQ(window->isShown(), c.modal != NO_MODAL && !c.windowClosed);
+        EXPECT_EQ(log, c.toolHearsEscape ? std::vector<std::string>{"TM_MANAGER key 1"} : std::vector<std::string>{});
+        EXPECT_EQ(windows->menus, c.menus);
+    }
+}
+
+TEST_F(InterfaceTest, TTogglesFastForwardAlsoUnderAModalWindowAndInAnEditField)
+{
+    addTool(TM_MANAGER);
+    ui->setToolMode(TM_MANAGER, 0, nullptr, nullptr);
+    ui->setActive(true);
+    ScenarioState& state = *ui->getScenarioState();
+    pressKey(OIS::KC_T);
+    EXPECT_TRUE(state.isFastForward());
+
+    TestWindow* window = addWindow("EoY", false);
+    window->open(&activity, true);
+    pressKey(OIS::KC_T);
+    EXPECT_FALSE(state.isFastForward());
+    pressKey(OIS::KC_T);
+    EXPECT_TRUE(state.isFastForward());
+    window->close();
+
+    // An edit field with the focus takes the letter, and the key still toggles.
+    TestWindow* form = addWindow("profile", true);
+    VelGui::Edit* edit = new VelGui::Edit();
+    form->addControl(edit);
+    edit->setBackground(form->getRootElement());
+    edit->setTextElement(form->getRootElement()->findChild("profile_text", true, false));
+    form->open(&activity, false);
+    form->setFocusedControl(edit);
+    input.keyPressed(OIS::KeyEvent(nullptr, OIS::KC_T, 't'));
+    EXPECT_EQ(edit->getText(), "t");
+    EXPECT_FALSE(state.isFastForward());
+}
+
+TEST_F(InterfaceTest, F12SwitchesOnlyBetweenTheManagerAndTheDebugTool)
+{
+    struct Case
+    {
+        int from;
+        int to;
+    };
+    const Case cases[] = {
+        {TM_MANAGER, TM_DEBUG}, {TM_DEBUG, TM_MANAGER}, {TM_PLAN, TM_PLAN},
+        {TM_FLOWER, TM_FLOWER}, {TM_PROP, TM_PROP},     {TM_ANIMAL_MOVER, TM_ANIMAL_MOVER},
+    };
+    for (int type = TM_ANIMAL_MOVER; type <= TM_DEBUG; ++type)
+        addTool(type);
+    ui->setToolMode(TM_MANAGER, 0, nullptr, nullptr);
+    ui->setActive(true);
+    for (const Case& c : cases)
+    {
+        ui->setToolMode(c.from, 0, nullptr, nullptr);
+        pressKey(OIS::KC_F12);
+        EXPECT_EQ(ui->getActiveToolType(), c.to) << getToolModeName(c.from);
+    }
+
+    // Without a debug tool (it comes later) the manager tool stays.
+    freshInterface();
+    addTool(TM_MANAGER);
+    ui->setToolMode(TM_MANAGER, 0, nullptr, nullptr);
+    ui->setActive(true);
+    pressKey(OIS::KC_F12);
+    EXPECT_EQ(ui->getActiveToolType(), TM_MANAGER);
+}
+
+TEST_F(InterfaceTest, ASwitchDeactivatesLogsAndTellsTheListenersButTheSameToolChangesNothing)
+{
+    struct Listener : InterfaceListener
+    {
+        void onToolModeActivated(int type) override { types.push_back(type); }
+        std::vector<int> types;
+    } listener;
+    ui->addListener(&listener);
+    addTool(TM_MANAGER);
+    addTool(TM_PLAN);
+    const auto switches = [this] {
+        QOR::Log::single().flush();
+        std::vector<std::string> lines;
+        for (const std::string& line : OrvalenTest::readLines(mLogPath))
+            if (line.find("Tool mode activated: ") != std::string::npos)
+                lines.push_back(line.substr(line.find("Tool mode activated: ")));
+        return lines;
+    };
+
+    bool activateGone = false;
+    bool deactivateGone = false;
+    ui->setToolMode(TM_MANAGER, 1, new WatchedActivate(2, activateGone), nullptr);
+    EXPECT_TRUE(activateGone) << "deleted right after the activation that read it";
+    ui->setToolMode(TM_PLAN, 0, nullptr, new WatchedDeactivate(TM_PLAN, deactivateGone));
+    EXPECT_TRUE(deactivateGone);
+    EXPECT_EQ(ui->getPickMask(), 0x7fff);
+
+    // The same tool again: no switch, no line, no listener, and its records are not left behind.
+    const size_t before = switches().size();
+    activateGone = deactivateGone = false;
+    ui->setToolMode(TM_PLAN, 0, new WatchedActivate(2, activateGone), new WatchedDeactivate(TM_PLAN, deactivateGone));
+    EXPECT_TRUE(activateGone);
+    EXPECT_TRUE(deactivateGone);
+    EXPECT_EQ(switches().size(), before);
+
+    ui->setToolMode(TM_NULL, 0, nullptr, nullptr);
+    EXPECT_EQ(ui->getActiveTool(), nullptr);
+    EXPECT_EQ(ui->getPickMask(), 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"TM_MANAGER activate 1 param 2", "TM_MANAGER deactivate next 3",
+                                             "TM_PLAN activate 0", "TM_PLAN deactivate"}));
+    EXPECT_EQ(listener.types, (std::vector<int>{TM_MANAGER, TM_PLAN, TM_NULL}));
+    EXPECT_EQ(switches(), (std::vector<std::string>{"Tool mode activated: TM_MANAGER", "Tool mode activated: TM_PLAN",
+                                                    "Tool mode activated: TM_NULL"}));
+}
+
+TEST_F(InterfaceTest, ASecondToolOfATypeReplacesAndDeletesTheFirst)
+{
+    bool firstGone = false;
+    bool secondGone = false;
+    ui->registerTool(std::unique_ptr<ToolMode>(new RecordingTool(TM_MANAGER, log, &firstGone)));
+    ui->setToolMode(TM_MANAGER, 0, nullptr, nullptr);
+    ui->registerTool(std::unique_ptr<ToolMode>(new RecordingTool(TM_MANAGER, log, &secondGone)));
+    EXPECT_TRUE(firstGone);
+    EXPECT_FALSE(secondGone);
+    EXPECT_EQ(ui->getActiveTool(), nullptr) << "the active one was deactivated before it went";
+    EXPECT_EQ(log.back(), "TM_MANAGER deactivate");
+    ui->setToolMode(TM_MANAGER, 0, nullptr, nullptr);
+    EXPECT_EQ(ui->getToolMode(TM_MANAGER)->getType(), TM_MANAGER);
+    EXPECT_ASSERTION(ui->getToolMode(TM_PLAN), "mToolModes.find(toolMode) != mToolModes.end()");
+}
+
+TEST_F(InterfaceTest, PicksByLayerThenRegistrationOrderWithinTheToolsMask)
+{
+    PickTarget worker(AB_WORKER);
+    PickTarget prop(AB_PROP);
+    PickTarget house(AB_BUILDING);
+    PickTarget arrow(AB_ARROW);
+    ui->addPickable(&house, Interface::kOtherPickLayer);
+    ui->addPickable(&arrow, Interface::kOtherPickLayer);
+    ui->addPickable(&prop, Interface::kPropPickLayer);
+    ui->addPickable(&worker, Interface::kWorkerPickLayer);
+    struct Case
+    {
+        const char* name;
+        int mask;
+        bool workerHit;
+        bool propPickable;
+        ActiveEntity* expected;
+    };
+    const Case cases[] = {
+        {"the workers' layer first", 0x7fff, true, true, &worker},
+        {"then the props'", 0x7fff, false, true, &prop},
+        {"an entity that can't be picked is passed", 0x7fff, false, false, &house},
+        {"the mask leaves the props out", AB_BUILDING | AB_WORKER, false, true, &house},
+        {"only resize arrows", AB_ARROW, true, true, &arrow},
+        {"no tool picks nothing", 0, true, true, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        worker.hit = c.workerHit;
+        prop.pickable = c.propPickable;
+        ui->setPickMask(c.mask);
+        EXPECT_EQ(ui->pickEntity(Ogre::Ray()), c.expected) << c.name;
+    }
+}
+
+TEST_F(InterfaceTest, RemovingAPickableTakesItOutOfEveryLayerAndTheHover)
+{
+    RecordingTool* tool = addTool(TM_MANAGER);
+    ui->setToolMode(TM_MANAGER, 0, nullptr, nullptr);
+    PickTarget cow(AB_ANIMAL);
+    PickTarget icon(AB_JOB_ICON);
+    ui->addPickable(&cow, 2);
+    ui->addPickable(&icon, 2);
+    ui->addPickable(&cow, 2);
+    ui->addPickable(&cow, 5);
+    EXPECT_EQ(ui->getPickables(2), std::vector<ActiveEntity*>({&cow, &icon}));
+    ui->update(0.04f);
+    cow.tested = 0;
+    ui->setPickMask(AB_ANIMAL | AB_JOB_ICON);
+    icon.hit = false;
+    ui->pickEntity(Ogre::Ray());
+    EXPECT_EQ(cow.tested, 1) << "twice in one layer is tested once";
+    (void)tool;
+
+    // The farm deletes it: out of both layers, the hover forgotten.
+    ui->forgetPickable(&cow);
+    EXPECT_EQ(ui->getPickables(2), std::vector<ActiveEntity*>({&icon}));
+    EXPECT_TRUE(ui->getPickables(5).empty());
+    EXPECT_EQ(ui->getHoveredEntity(), nullptr);
+}
+
+TEST_F(InterfaceTest, TheToolHearsEveryEnterButOnlyTheLastLeave)
+{
+    RecordingTool* tool = addTool(TM_MANAGER);
+    ui->setToolMode(TM_MANAGER, 0, nullptr, nullptr);
+    PickTarget cow(AB_ANIMAL);
+    PickTarget horse(AB_ANIMAL);
+    tool->names = {{&cow, "cow"}, {&horse, "horse"}};
+    ui->addPickable(&cow, 20);
+    ui->addPickable(&horse, 20);
+    log.clear();
+    ui->update(0.04f);
+    EXPECT_TRUE(cow.isHighlighted());
+    cow.hit = false;
+    ui->update(0.04f);
+    EXPECT_FALSE(cow.isHighlighted());
+    EXPECT_TRUE(horse.isHighlighted());
+    ui->update(0.04f);
+    horse.hit = false;
+    ui->update(0.04f);
+    EXPECT_FALSE(horse.isHighlighted());
+    EXPECT_EQ(log, (std::vector<std::string>{"TM_MANAGER enter cow", "TM_MANAGER enter horse",
+                                             "TM_MANAGER leave horse"}));
+
+    // While a modal window is up the hover stands.
+    horse.hit = true;
+    TestWindow* window = addWindow("EoY", false);
+    window->open(&activity, true);
+    ui->update(0.04f);
+    EXPECT_EQ(ui->getHoveredEntity(), nullptr);
+}
+
+TEST_F(InterfaceTest, AHintWhoseBubbleIsNotMadeYetIsSkipped)
+{
+    addTool(TM_MANAGER);
+    ui->setToolMode(TM_MANAGER, 0, nullptr, nullptr);
+    PickTarget prop(AB_PROP);
+    prop.hint = "a bench";
+    ui->addPickable(&prop, Interface::kPropPickLayer);
+    // Hovered for longer than any hint delay: no bubble "hint_text" to show it in.
+    for (int frame = 0; frame < 50; ++frame)
+        ui->update(0.1f);
+    EXPECT_EQ(ui->getHoveredEntity(), &prop);
+    EXPECT_EQ(gui->getHintManager().getActiveBubble(), nullptr);
+}
+
+TEST_F(InterfaceTest, ButtonsReachTheToolOutsideModalWindowsAndATouchReleaseIsALeftPress)
+{
+    addTool(TM_MANAGER);
+    ui->setToolMode(TM_MANAGER, 0, nullptr, nullptr);
+    ui->setActive(true);
+    OIS::MouseState state;
+    log.clear();
+    input.mousePressed(OIS::MouseEvent(nullptr, state), OIS::MB_Right);
+    input.mouseReleased(OIS::MouseEvent(nullptr, state), OIS::MB_Right);
+    OIS::MultiTouchState touch;
+    input.touchReleased(OIS::MultiTouchEvent(nullptr, touch));
+    EXPECT_EQ(log, (std::vector<std::string>{"TM_MANAGER press 1", "TM_MANAGER release 1", "TM_MANAGER press 0"}));
+
+    TestWindow* window = addWindow("EoY", false);
+    window->open(&activity, true);
+    log.clear();
+    input.mousePressed(OIS::MouseEvent(nullptr, state), OIS::MB_Left);
+    input.mouseReleased(OIS::MouseEvent(nullptr, state), OIS::MB_Left);
+    EXPECT_EQ(log, std::vector<std::string>{"TM_MANAGER release 0"}) << "a release always reaches the tool";
+
+    // Switched off, the interface hears the input service no more.
+    window->close();
+    ui->setActive(false);
+    log.clear();
+    input.mousePressed(OIS::MouseEvent(nullptr, state), OIS::MB_Left);
+    EXPECT_TRUE(log.empty());
+}
+
+} // namespace
