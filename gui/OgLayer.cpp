@@ -226,18 +226,19 @@ void RenderableLayer::loadAtlas(const std::string& dataPath, const std::string& 
 {
     QOR::logMessage(QOR::classChannel(typeid(*this)), "Loading atlas coords for " + atlasName, QOR::LL_SYSTEM);
     const std::string path = atlasCoordsPath(dataPath, atlasName);
-    // The engine would draw a missing texture with a stand-in and say nothing: refuse it here.
-    // Without a render system nothing is drawn, so nothing is looked for.
-    if (Ogre::TextureManager* textures = Ogre::TextureManager::getSingletonPtr())
-        if (!textures->resourceExists(atlasName) &&
-            !Ogre::ResourceGroupManager::getSingleton().resourceExistsInAnyGroup(atlasName))
-            QOR_THROW("Could not find the atlas texture " + atlasName + " of " + path);
-    createMaterial(atlasName);
     std::string text;
     std::string problem;
     if (!QOR::readWholeFile(path, text, problem))
         QOR_THROW("Could not find file: " + path.substr(path.find_last_of('/') + 1));
     mAtlasRects = parseAtlasCoords(text, path);
+    // The engine would draw a missing texture with a stand-in and say nothing: refuse it here.
+    // Without a render system nothing is drawn, so nothing is looked for; an
+    // atlas without pictures (a texture drawn into later) draws nothing yet.
+    if (Ogre::TextureManager* textures = Ogre::TextureManager::getSingletonPtr())
+        if (!mAtlasRects.empty() && !textures->resourceExists(atlasName) &&
+            !Ogre::ResourceGroupManager::getSingleton().resourceExistsInAnyGroup(atlasName))
+            QOR_THROW("Could not find the atlas texture " + atlasName + " of " + path);
+    createMaterial(atlasName);
 }
 
 void RenderableLayer::createMaterial(const std::string& textureName)

@@ -306,12 +306,15 @@ TEST_F(GalleryWindow, WrappedTextReadsBackAsTyped)
     EXPECT_EQ(main->edit->getText(), "short");
 }
 
-TEST_F(GalleryWindow, AnAtlasWhoseTextureIsMissingIsRefused)
+TEST_F(GalleryWindow, AnAtlasWhoseTextureIsMissingIsRefusedUnlessItHasNoPicturesYet)
 {
     OgLayer* other = static_cast<OgLayer*>(platform->newLayer());
     EXPECT_EQ(OrvalenTest::qorMessage([&] { other->setAtlases({"gallery.png"}); }),
               "Could not find the atlas texture gallery.png of " + OrvalenTest::dataDir() +
                   "/ui/interface/gallery.txt");
+    // The workers' portraits are drawn into their texture in play: until then its atlas names no picture.
+    OgLayer* portraits = static_cast<OgLayer*>(platform->newLayer());
+    EXPECT_NO_THROW(portraits->setAtlases({"interface_portraits"}));
 }
 
 TEST_F(GalleryWindow, CursorStatesPastTheFlipBookAreRefused)
