@@ -14,12 +14,15 @@
 #include "game/design/GameEnums.h"
 #include "game/play/PlayInterface.h"
 #include "gui/TextUtils.h"
+#include "qor/QorLog.h"
 #include "tests/game/work/NullTexture.h"
 #include "tests/support/MaterialsByName.h"
 
 #include <Ogre.h>
 
+#include <cstdint>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <string>
 
@@ -135,5 +138,38 @@ inline void farmEngineWithDesign(Game::GameDesignData& data, Game::Language& lan
     language.setLanguage("EN-UK");
     TextUtils::setLanguage(&language);
 }
+
+/** The farm engine with the design data and texts, its console and log
+    quiet (system lines and warnings only, written to no console), for the
+    benchmark's life; both are set back when it goes. */
+class QuietFarmEngine
+{
+public:
+    QuietFarmEngine()
+    {
+        farmEngineWithDesign(mData, mLanguage);
+        mpConsole = std::cout.rdbuf(mNowhere.rdbuf());
+        mSavedMask = QOR::gLogMask;
+        QOR::gLogMask = QOR::LL_SYSTEM | QOR::LL_WARNING;
+    }
+    ~QuietFarmEngine()
+    {
+        QOR::gLogMask = mSavedMask;
+        std::cout.rdbuf(mpConsole);
+        std::cout.clear();
+        TextUtils::setLanguage(nullptr);
+    }
+    QuietFarmEngine(const QuietFarmEngine&) = delete;
+    QuietFarmEngine& operator=(const QuietFarmEngine&) = delete;
+
+    const Game::Language& language() const { return mLanguage; }
+
+private:
+    Game::GameDesignData mData;
+    Game::Language mLanguage;
+    std::ofstream mNowhere;
+    std::streambuf* mpConsole = nullptr;
+    std::uint32_t mSavedMask = 0;
+};
 
 } // namespace OrvalenBench

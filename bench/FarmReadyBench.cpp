@@ -129,37 +129,9 @@ void loadWithPlugin(const std::string& file, Ogre::SceneManager*, Ogre::SceneNod
     loader.load(stream, Ogre::RGN_DEFAULT, root);
 }
 
-/// The engine with the design data and texts, its console and log quiet, for the bench's life.
-class QuietFarmEngine
-{
-public:
-    QuietFarmEngine()
-    {
-        OrvalenBench::farmEngineWithDesign(mData, mLanguage);
-        mpConsole = std::cout.rdbuf(mNowhere.rdbuf());
-        mSavedMask = QOR::gLogMask;
-        QOR::gLogMask = QOR::LL_SYSTEM | QOR::LL_WARNING;
-    }
-    ~QuietFarmEngine()
-    {
-        QOR::gLogMask = mSavedMask;
-        std::cout.rdbuf(mpConsole);
-        std::cout.clear();
-        TextUtils::setLanguage(nullptr);
-    }
-    const Game::Language& language() const { return mLanguage; }
-
-private:
-    Game::GameDesignData mData;
-    Game::Language mLanguage;
-    std::ofstream mNowhere;
-    std::streambuf* mpConsole = nullptr;
-    std::uint32_t mSavedMask = 0;
-};
-
 void BM_SceneReader(benchmark::State& state)
 {
-    QuietFarmEngine engine;
+    OrvalenBench::QuietFarmEngine engine;
     // Once untimed: every mesh is loaded, and both sides show what they make.
     SceneMakeup ours;
     SceneMakeup plugin;
@@ -263,7 +235,7 @@ double buildFarm(const Game::Language& language, const std::string& user, std::a
 
 void BM_FarmReady(benchmark::State& state)
 {
-    QuietFarmEngine engine;
+    OrvalenBench::QuietFarmEngine engine;
     const std::string user = "bench_ready_user";
     std::filesystem::remove_all(user);
     std::filesystem::create_directories(user);

@@ -432,9 +432,8 @@ int scenarioIdOf(const std::string& name)
 
 void BM_FarmSaveLoad(benchmark::State& state)
 {
-    Game::GameDesignData data;
-    Game::Language language;
-    OrvalenBench::farmEngineWithDesign(data, language);
+    OrvalenBench::QuietFarmEngine engine;
+    const Game::Language& language = engine.language();
     const std::string user = "bench_save_user";
     std::filesystem::remove_all(user);
     std::filesystem::create_directories(user);
@@ -447,14 +446,9 @@ void BM_FarmSaveLoad(benchmark::State& state)
         for (auto _ : state)
         {
         }
-        TextUtils::setLanguage(nullptr);
         return;
     }
 
-    std::ofstream nowhere;
-    std::streambuf* console = std::cout.rdbuf(nowhere.rdbuf());
-    const std::uint32_t savedMask = QOR::gLogMask;
-    QOR::gLogMask = QOR::LL_SYSTEM | QOR::LL_WARNING;
     SaveLoadRun run;
     for (auto _ : state)
     {
@@ -472,10 +466,6 @@ void BM_FarmSaveLoad(benchmark::State& state)
         measureLoads(language, user, profiles, *profile, blobs, run);
         state.SetIterationTime(run.save.mean() / 1000.0);
     }
-    QOR::gLogMask = savedMask;
-    std::cout.rdbuf(console);
-    std::cout.clear();
-    TextUtils::setLanguage(nullptr);
 
     state.counters["archive_kb"] = static_cast<double>(run.text.size()) / 1024.0;
     run.pause.report(state, "pause");

@@ -147,16 +147,10 @@ void BM_FarmYear(benchmark::State& state)
 {
     const int workers = static_cast<int>(state.range(0));
     const int animals = static_cast<int>(state.range(1));
-    Game::GameDesignData data;
-    Game::Language language;
-    OrvalenBench::farmEngineWithDesign(data, language);
+    OrvalenBench::QuietFarmEngine engine;
+    const Game::Language& language = engine.language();
     const std::string user = "bench_year_user";
     std::filesystem::create_directories(user);
-
-    std::ofstream nowhere;
-    std::streambuf* console = std::cout.rdbuf(nowhere.rdbuf());
-    const std::uint32_t savedMask = QOR::gLogMask;
-    QOR::gLogMask = QOR::LL_SYSTEM | QOR::LL_WARNING;
     YearRun reference;
     YearRun full;
     for (auto _ : state)
@@ -177,10 +171,6 @@ void BM_FarmYear(benchmark::State& state)
         }
         state.SetIterationTime(full.seconds);
     }
-    QOR::gLogMask = savedMask;
-    std::cout.rdbuf(console);
-    std::cout.clear();
-    TextUtils::setLanguage(nullptr);
 
     state.counters["sim_per_real"] = full.simulated / full.seconds;
     state.counters["reference_sim_per_real"] = reference.simulated / reference.seconds;

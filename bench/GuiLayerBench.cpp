@@ -129,6 +129,41 @@ Ogre::OverlayContainer* overlayRoot(Ogre::OverlayManager& manager, const std::st
     return root;
 }
 
+/** The GUI library on a scene of its own in the window: the platform with
+    its fonts and one layer of the gallery's atlas, sized as the layouts
+    are, with an empty root; the window's viewports and the scene go with it. */
+struct GuiStage
+{
+    GuiStage(Ogre::RenderWindow& window, const std::string& cameraName)
+        : window(window), scene(Ogre::Root::getSingleton().createSceneManager())
+    {
+        Ogre::Viewport* viewport = window.addViewport(scene->createCamera(cameraName));
+        platform.reset(new VelGui::GuiPlatformOgre(std::string(ORVALEN_DATA_DIR) + "/", nullptr, scene));
+        platform->setViewport(viewport);
+        platform->setSceneNode(scene->getRootSceneNode()->createChildSceneNode());
+        platform->loadFonts();
+        layer = static_cast<VelGui::OgLayer*>(platform->newLayer());
+        layer->setAtlases({"gallery.dds"});
+        layer->setSize(Ogre::Vector2(kLayoutWidth, kLayoutHeight));
+        root = platform->createNull(layer);
+        layer->setRoot(root);
+    }
+    ~GuiStage()
+    {
+        platform.reset();
+        window.removeAllViewports();
+        Ogre::Root::getSingleton().destroySceneManager(scene);
+    }
+    GuiStage(const GuiStage&) = delete;
+    GuiStage& operator=(const GuiStage&) = delete;
+
+    Ogre::RenderWindow& window;
+    Ogre::SceneManager* scene;
+    std::unique_ptr<VelGui::GuiPlatformOgre> platform;
+    VelGui::OgLayer* layer = nullptr;
+    VelGui::Element* root = nullptr;
+};
+
 void GuiLayer(benchmark::State& state)
 {
     Ogre::OverlaySystem* overlays = nullptr;
@@ -138,18 +173,11 @@ void GuiLayer(benchmark::State& state)
         state.SkipWithError("no display");
         return;
     }
-    Ogre::SceneManager* scene = Ogre::Root::getSingleton().createSceneManager();
-    Ogre::Viewport* viewport = window->addViewport(scene->createCamera("gui_camera"));
     {
-        VelGui::GuiPlatformOgre platform(std::string(ORVALEN_DATA_DIR) + "/", nullptr, scene);
-        platform.setViewport(viewport);
-        platform.setSceneNode(scene->getRootSceneNode()->createChildSceneNode());
-        platform.loadFonts();
-        VelGui::OgLayer* layer = static_cast<VelGui::OgLayer*>(platform.newLayer());
-        layer->setAtlases({"gallery.dds"});
-        layer->setSize(Ogre::Vector2(kLayoutWidth, kLayoutHeight));
-        VelGui::Element* root = platform.createNull(layer);
-        layer->setRoot(root);
+        GuiStage stage(*window, "gui_camera");
+        VelGui::GuiPlatformOgre& platform = *stage.platform;
+        VelGui::OgLayer* layer = stage.layer;
+        VelGui::Element* root = stage.root;
         std::vector<VelGui::Element*> panes;
         for (int i = 0; i < kPanes; ++i)
         {
@@ -182,8 +210,6 @@ void GuiLayer(benchmark::State& state)
         }
         reportFrame(state, window);
     }
-    window->removeAllViewports();
-    Ogre::Root::getSingleton().destroySceneManager(scene);
 }
 
 void EngineOverlays(benchmark::State& state)
@@ -314,18 +340,11 @@ void TextLayout(benchmark::State& state)
         state.SkipWithError("no display");
         return;
     }
-    Ogre::SceneManager* scene = Ogre::Root::getSingleton().createSceneManager();
-    Ogre::Viewport* viewport = window->addViewport(scene->createCamera("text_camera"));
     {
-        VelGui::GuiPlatformOgre platform(std::string(ORVALEN_DATA_DIR) + "/", nullptr, scene);
-        platform.setViewport(viewport);
-        platform.setSceneNode(scene->getRootSceneNode()->createChildSceneNode());
-        platform.loadFonts();
-        VelGui::OgLayer* layer = static_cast<VelGui::OgLayer*>(platform.newLayer());
-        layer->setAtlases({"gallery.dds"});
-        layer->setSize(Ogre::Vector2(kLayoutWidth, kLayoutHeight));
-        VelGui::Element* root = platform.createNull(layer);
-        layer->setRoot(root);
+        GuiStage stage(*window, "text_camera");
+        VelGui::GuiPlatformOgre& platform = *stage.platform;
+        VelGui::OgLayer* layer = stage.layer;
+        VelGui::Element* root = stage.root;
         std::vector<VelGui::OgTextBox*> boxes;
         for (int i = 0; i < kTextBoxes; ++i)
         {
@@ -359,8 +378,6 @@ void TextLayout(benchmark::State& state)
         if (lines < 2)
             state.SkipWithError("the captions did not wrap");
     }
-    window->removeAllViewports();
-    Ogre::Root::getSingleton().destroySceneManager(scene);
 }
 
 const int kAnimationFrames = 120;

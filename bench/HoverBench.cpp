@@ -89,15 +89,10 @@ double microsecondsSince(std::chrono::steady_clock::time_point begin, int count)
 
 void BM_Hover(benchmark::State& state)
 {
-    Game::GameDesignData data;
-    Game::Language language;
-    OrvalenBench::farmEngineWithDesign(data, language);
+    OrvalenBench::QuietFarmEngine engine;
+    const Game::Language& language = engine.language();
     const std::string user = "bench_hover_user";
     std::filesystem::create_directories(user);
-    std::ofstream nowhere;
-    std::streambuf* console = std::cout.rdbuf(nowhere.rdbuf());
-    const std::uint32_t savedMask = QOR::gLogMask;
-    QOR::gLogMask = QOR::LL_SYSTEM | QOR::LL_WARNING;
 
     double hoverMicros = 0.0;
     double queryMicros = 0.0;
@@ -220,10 +215,6 @@ void BM_Hover(benchmark::State& state)
         Ogre::Root::getSingleton().destroySceneManager(scene);
         state.SetIterationTime(hoverMicros * 1e-6);
     }
-    QOR::gLogMask = savedMask;
-    std::cout.rdbuf(console);
-    std::cout.clear();
-    TextUtils::setLanguage(nullptr);
 
     state.counters["hover_us"] = hoverMicros;
     state.counters["ray_query_us"] = queryMicros;
