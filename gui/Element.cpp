@@ -479,6 +479,12 @@ Layer* GuiPlatform::newLayer()
     return layer;
 }
 
+Layer* GuiPlatform::getFirstLayer() const
+{
+    QOR_ASSERT(!mLayers.empty());
+    return mLayers.front();
+}
+
 // ---------------------------------------------------------------- helpers
 
 void HideAnimListener::onAnimationEvent(Element* element, const std::string& name)

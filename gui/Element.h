@@ -273,6 +273,8 @@ public:
 
     Layer* newLayer();
     const std::vector<Layer*>& getLayers() const { return mLayers; }
+    /// The first layer made; a platform without layers fails an assertion.
+    Layer* getFirstLayer() const;
     WidgetManager& getWidgetManager() { return *mpWidgetManager; }
     HintManager& getHintManager() { return *mpHintManager; }
 

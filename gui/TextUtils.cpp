@@ -23,6 +23,11 @@ const std::string& lookUp(const std::string& key)
 }
 
 void setLanguage(const Game::Language* language) { gLanguage = language; }
+
+const std::string& translate(const std::string& key)
+{
+    return lookUp(key);
+}
 const Game::Language* getLanguage() { return gLanguage; }
 
 std::string formatSigned(int n)

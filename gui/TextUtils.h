@@ -28,6 +28,8 @@ typedef std::map<std::string, std::string> PlaceholderMap;
 void setLanguage(const Game::Language* language);
 const Game::Language* getLanguage();
 
+/// The key's text in the language set; empty without one.
+const std::string& translate(const std::string& key);
 /// "+5", "0", "-5".
 std::string formatSigned(int n);
 /// A blank before every completed group of three digits, counted from the right: 1234 "1 234", 150 " 150".

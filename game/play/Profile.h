@@ -77,7 +77,7 @@ public:
         one included, is dropped. The profile row is not written. */
     void startScenario(int scenarioId);
     /// Drops the saved farm of the recent scenario (a restart from the game).
-    void dropRecentSave();
+    void dropRecentSave() override;
 
     /** The autosave thread's body: stores the farm's save as the recent
         scenario's saved farm and writes the profile row, in one

@@ -27,6 +27,8 @@ public:
     virtual bool hasCurrentScenarioTrophy() const = 0;
     /// Records the current scenario as finished; keepSave keeps the saved farm.
     virtual void finishScenario(Farm* farm, bool keepSave) = 0;
+    /// Drops the current scenario's saved farm: the next play starts it afresh.
+    virtual void dropRecentSave() = 0;
 
     // The year-end save
     /** Raises the saving flag; called on the main thread before the save's

@@ -381,9 +381,14 @@ void ScenarioExecutorImpl::showScenarioCompleted()
         factory->openScenarioCompleted();
     else if (PlayInterface* face = ui())
     {
-        // The window's default: finished, back to the menu; a goal reached in play lets play go on.
+        // The window's default: finished without the save, back to the menu; a goal reached in play lets play go on.
         if (mState.isScenarioOver())
+        {
+            ProfileServices* profile = mState.getProfile();
+            if (profile && profile->hasCurrentScenario())
+                profile->finishScenario(mState.getFarm(), false);
             face->requestExit(kExitToMenu);
+        }
     }
 }
 

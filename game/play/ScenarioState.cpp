@@ -345,9 +345,16 @@ void ScenarioState::checkCompletion()
         mOutcome = SO_COMPLETED;
     else
         mOutcome = mpScenario->hasGoals() ? SO_OUT_OF_TIME : SO_COMPLETED;
+    // Recorded with its save: the completion window's choice decides whether the save goes.
     if (mOutcome == SO_COMPLETED && mpProfile)
-        mpProfile->finishScenario(mpFarm, false);
+        mpProfile->finishScenario(mpFarm, true);
     mScenarioOver = true;
+}
+
+void ScenarioState::playOn()
+{
+    QOR_ASSERT(mOutcome == SO_COMPLETED);
+    mScenarioOver = false;
 }
 
 void ScenarioState::startNewSeason()

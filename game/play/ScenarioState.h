@@ -216,6 +216,9 @@ public:
     void setHarvestQuality(float quality) { mHarvestQuality = quality; }
     float getHappinessAverage() const { return mHappinessAverage; }
     bool isScenarioOver() const { return mScenarioOver; }
+    /** The player plays a completed scenario on: it is no longer over (its
+        outcome stays recorded), so every later year's end saves again. */
+    void playOn();
     int getOutcome() const { return mOutcome; }
     int getHungriest() const { return mHungriest; }
     int getDebtInterest() const { return mDebtInterest; }

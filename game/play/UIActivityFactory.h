@@ -1,13 +1,16 @@
 #pragma once
 
+#include <string>
+
 namespace Game
 {
+class DialogListener;
 struct FiscalYearStats;
 struct YearComparison;
 
 /** Opens the game's windows for the scenario play: the end-of-year
     statistics ("EoY"), the failed and completed outcomes, the short
-    new-season notice and the in-game menu. The in-game interface owns the factory; the
+    new-season notice, the in-game menu and the dialogs. The in-game interface owns the factory; the
     scenario executor calls it. Main thread only. */
 class UIActivityFactory
 {
@@ -24,6 +27,9 @@ public:
     virtual void showNewSeason(bool spring) = 0;
     /// The modal "ingame_menu" window: Escape that no tool used asks for it.
     virtual void openIngameMenu() = 0;
+    /** The modal "dialog": mode 0 a message with OK, 1 a question with yes
+        and no; the listener (may be null) hears the answer. */
+    virtual void openDialog(int mode, const std::string& text, DialogListener* listener) = 0;
 };
 
 } // namespace Game

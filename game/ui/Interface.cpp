@@ -9,6 +9,7 @@
 #include "game/play/UIActivityFactory.h"
 #include "game/play/Farm.h"
 #include "game/ui/InterfaceView.h"
+#include "game/ui/WorldGuiRegistry.h"
 #include "game/ui/ToolMode.h"
 #include "gui/Cursor.h"
 #include "gui/Hint.h"
@@ -58,6 +59,7 @@ Interface::Interface(VelGui::GuiPlatform* gui, std::unique_ptr<InterfaceView> vi
 {
     QOR_ASSERT(gui != NULL);
     QOR_ASSERT(mpView);
+    mpWorldGui.reset(new WorldGuiRegistry(*mpView, *gui));
 }
 
 Interface::~Interface()
@@ -65,6 +67,7 @@ Interface::~Interface()
     listen(false);
     // The tools' camera modes go before the view they move.
     mToolModes.clear();
+    mpWorldGui.reset();
     mpView.reset();
     mpFactory.reset();
     if (mpCursor)
@@ -338,6 +341,7 @@ void Interface::updateHover()
 void Interface::update(float dt)
 {
     mpView->update(dt);
+    mpWorldGui->update(dt);
     Ogre::Camera* camera = mpView->getCamera();
     if (mpCursor)
     {
@@ -399,10 +403,21 @@ StatusWidget* Interface::getStatusWidget()
     return dynamic_cast<StatusWidget*>(mpGui->getWidgetManager().findWidget("status"));
 }
 
+void Interface::clearWorldGuiRegistry()
+{
+    mpWorldGui->clear();
+}
+
 void Interface::closeInfoWindows()
 {
+    closeOtherInfoWindows("");
+}
+
+void Interface::closeOtherInfoWindows(const std::string& keep)
+{
     for (const char* name : kInfoWindows)
-        closeWindow(name);
+        if (name != keep)
+            closeWindow(name);
 }
 
 void Interface::forgetWorker(Worker* worker)

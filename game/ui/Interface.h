@@ -30,6 +30,7 @@ class Input;
 class InterfaceView;
 class ScenarioState;
 class ToolMode;
+class WorldGuiRegistry;
 
 /// Hears every tool switch of the in-game interface: the tutorial does.
 class InterfaceListener
@@ -89,6 +90,8 @@ public:
     void setCursor(std::unique_ptr<VelGui::Cursor> cursor);
     VelGui::Cursor* getCursor() const { return mpCursor.get(); }
     InterfaceView& getView() const { return *mpView; }
+    /// The GUI elements that follow points of the world.
+    WorldGuiRegistry& getWorldGuiRegistry() const { return *mpWorldGui; }
     /// Takes the factory that opens the game's windows.
     void setUIActivityFactory(std::unique_ptr<UIActivityFactory> factory);
     /// The running scenario when the interface serves none of a farm's.
@@ -143,7 +146,7 @@ public:
     void hideHint(int type);
     void clearHint();
 
-    /** Once a frame: the view, the cursor's ray, the mouse ray, the hover,
+    /** Once a frame: the view, the world-anchored GUI, the cursor's ray, the mouse ray, the hover,
         the GUI platform, the hints, then the active tool. */
     void update(float dt);
 
@@ -171,9 +174,11 @@ public:
         tool of the type activated (none for TM_NULL, the pick mask then 0),
         the switch logged and the listeners told. */
     void setToolMode(int type, int argument, ActivateToolParam* activate, DeactivateToolParam* deactivate) override;
-    void clearWorldGuiRegistry() override {}
+    void clearWorldGuiRegistry() override;
     void hideTalkBubbles() override {}
     void closeInfoWindows() override;
+    /// Closes every open info window but the one of the name.
+    void closeOtherInfoWindows(const std::string& keep);
     void clearHoveredEntity() override { mpHovered = nullptr; }
     void forgetWorker(Worker* worker) override;
     void requestExit(int request) override { mExitRequest = request; }
@@ -219,6 +224,7 @@ private:
     ScenarioState* mpScenarioState = nullptr;    ///< a running scenario without a farm; not owned
     bool mActive = false;                        ///< listening to the input
     std::unique_ptr<InterfaceView> mpView;       ///< the game's camera
+    std::unique_ptr<WorldGuiRegistry> mpWorldGui; ///< on the view; goes before it
     Ogre::Ray mMouseRay;                         ///< from the camera through the cursor, once a frame
     std::map<int, std::unique_ptr<ToolMode>> mToolModes; ///< by type
     ToolMode* mpActiveTool = nullptr;            ///< one of mToolModes, or null

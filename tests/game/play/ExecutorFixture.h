@@ -173,6 +173,7 @@ public:
     void openScenarioCompleted() override { calls.push_back("completed"); }
     void showNewSeason(bool spring) override { calls.push_back(spring ? "newSeason spring" : "newSeason summer"); }
     void openIngameMenu() override { calls.push_back("ingameMenu"); }
+    void openDialog(int, const std::string& text, Game::DialogListener*) override { calls.push_back("dialog " + text); }
 
     std::vector<std::string> calls;
 };

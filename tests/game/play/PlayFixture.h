@@ -153,10 +153,12 @@ public:
     void finishScenario(Game::Farm*, bool keepSave) override
     {
         ++finished;
-        EXPECT_FALSE(keepSave);
+        if (keepSave)
+            ++kept;
     }
     void markSaving() override { saving = true; }
     bool isSaving() const override { return saving; }
+    void dropRecentSave() override { ++dropped; }
     bool saveFarm(const Game::Farm&) override
     {
         ++saves;
@@ -172,6 +174,8 @@ public:
         completed = false;
         trophy = false;
         finished = 0;
+        kept = 0;
+        dropped = 0;
         saving = false;
         saves = 0;
     }
@@ -181,6 +185,8 @@ public:
     bool completed = false;
     bool trophy = false;
     int finished = 0;
+    int kept = 0;    ///< of the finishes, those that kept the save
+    int dropped = 0;
     std::atomic<bool> saving{false};
     std::atomic<int> saves{0};
 };

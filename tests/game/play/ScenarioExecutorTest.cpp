@@ -771,6 +771,52 @@ TEST_F(ScenarioExecutor, TheScoreIsPostedOnceWhenTheScenarioEndsNotWhenItsPrimar
     }
 }
 
+TEST_F(ScenarioExecutor, PlayingOnAfterACompletionByTimeSavesAgainAtEveryYearEnd)
+{
+    attachInterfaceParts();
+    Game::Farm& farm = startFarm();
+    Game::ScenarioState& state = *farm.getState();
+    state.startSession();
+    Game::ScenarioGoal* primary = state.getGoalManager().getPrimaryGoal();
+    ASSERT_NE(primary, nullptr);
+    primary->restoreProgress(primary->getTarget());
+    state.notifyGoalFinished(primary);
+
+    // Summer ends with its statistics window, closed once the save is written, until the years run out.
+    auto endTheYear = [&] {
+        const int passed = state.getSeasonsPassed();
+        feedFamily(farm);
+        state.skipSeason();
+        mpExecutor->waitForAutosave();
+        if (state.isScenarioOver())
+            return;
+        NamedWidget endOfYear("EoY");
+        mpExecutor->onWidgetClosed(&endOfYear);
+        ASSERT_TRUE(runUntilSeasonRuns(farm, passed, 200));
+    };
+    while (!state.isScenarioOver())
+    {
+        ASSERT_TRUE(changeSeason(farm, 200));
+        endTheYear();
+    }
+    ASSERT_EQ(state.getOutcome(), Game::ScenarioState::SO_COMPLETED);
+    EXPECT_EQ(profile.kept, 1) << "the completion keeps the save until the player chooses";
+    EXPECT_EQ(profile.finished, 1);
+    const int savesBefore = profile.saves.load();
+
+    state.playOn(); // the completion window's continue
+    NamedWidget endOfYear("EoY");
+    mpExecutor->onWidgetClosed(&endOfYear);
+    ASSERT_TRUE(runUntilSeasonRuns(farm, state.getSeasonsPassed() - 1, 200));
+    EXPECT_FALSE(state.isScenarioOver());
+    EXPECT_EQ(state.getOutcome(), Game::ScenarioState::SO_COMPLETED);
+    ASSERT_TRUE(changeSeason(farm, 200));
+    endTheYear();
+    EXPECT_EQ(profile.saves.load(), savesBefore + 1) << "the next year's end saves again";
+    EXPECT_FALSE(state.isScenarioOver());
+    dropFarm();
+}
+
 TEST_F(ScenarioExecutor, SoundsOfTheStateEventsAndTheirExclusions)
 {
     Game::Farm& farm = startFarm();

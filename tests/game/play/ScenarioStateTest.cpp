@@ -467,6 +467,7 @@ TEST_F(ScenarioStateTest, TheScenarioEndsWhenItsYearsArePlayed)
         EXPECT_TRUE(state.isScenarioOver());
         EXPECT_EQ(mExecutor.count(c.window), 1);
         EXPECT_EQ(mProfile.finished, c.outcome == ScenarioState::SO_COMPLETED ? 1 : 0);
+        EXPECT_EQ(mProfile.kept, mProfile.finished) << "the player's choice drops the save, not the state";
     }
 }
 

@@ -5,6 +5,7 @@
 #include "game/play/ToolModeType.h"
 #include "game/play/UIActivityFactory.h"
 #include "game/ui/InterfaceView.h"
+#include "game/ui/WorldGuiRegistry.h"
 #include "game/ui/ToolMode.h"
 #include "gui/Control.h"
 #include "gui/GuiPlatformOgre.h"
@@ -121,6 +122,7 @@ public:
     void openScenarioCompleted() override {}
     void showNewSeason(bool) override {}
     void openIngameMenu() override { ++menus; }
+    void openDialog(int, const std::string&, DialogListener*) override {}
     int menus = 0;
 };
 
@@ -540,3 +542,70 @@ TEST_F(InterfaceTest, ButtonsReachTheToolOutsideModalWindowsAndATouchReleaseIsAL
 }
 
 } // namespace
+
+namespace
+{
+/// Writes down every screen position it is told.
+class TrackedElement : public WorldGuiElement
+{
+public:
+    void setScreenPosition(const Ogre::Vector2& position) override { positions.push_back(position); }
+    std::vector<Ogre::Vector2> positions;
+};
+} // namespace
+
+TEST_F(InterfaceTest, TheWorldGuiRegistryRemovesAnElementsFirstEntryOnly)
+{
+    WorldGuiRegistry registry(ui->getView(), *gui);
+    TrackedElement a;
+    TrackedElement b;
+    registry.addAtPoint(&a, Ogre::Vector3(1, 0, 0));
+    registry.addAtPoint(&b, Ogre::Vector3(2, 0, 0));
+    registry.addAtPoint(&a, Ogre::Vector3(3, 0, 0));
+    registry.remove(&a);
+    ASSERT_EQ(registry.getEntries().size(), 2u);
+    EXPECT_EQ(registry.getEntries()[0]->element, &b);
+    EXPECT_EQ(registry.getEntries()[1]->element, &a);
+    EXPECT_EQ(registry.getEntries()[1]->point, Ogre::Vector3(3, 0, 0));
+    TrackedElement stranger;
+    registry.remove(&stranger);
+    EXPECT_EQ(registry.getEntries().size(), 2u);
+}
+
+TEST_F(InterfaceTest, AnElementOnANodeFollowsItAcrossTheScreen)
+{
+    addWindow("status", false); // the platform's first layer
+    // Looking down the z axis at the origin from 50 away.
+    scene->getRootSceneNode()->createChildSceneNode(Ogre::Vector3(0, 0, 50))->attachObject(camera);
+    Ogre::SceneNode* node = scene->getRootSceneNode()->createChildSceneNode();
+    TrackedElement onNode;
+    TrackedElement atPoint;
+    ui->getWorldGuiRegistry().addAtNode(&onNode, node);
+    ui->getWorldGuiRegistry().addAtPoint(&atPoint, Ogre::Vector3(5, 0, 0));
+
+    ui->update(0.04f);
+    node->setPosition(10, 0, 0);
+    ui->update(0.04f);
+    ASSERT_EQ(onNode.positions.size(), 2u);
+    EXPECT_GT(onNode.positions[1].x, onNode.positions[0].x);
+    Ogre::Vector2 expected;
+    gui->getLayers().front()->worldToLayer(expected, Ogre::Vector3(10, 0, 0), camera);
+    EXPECT_EQ(onNode.positions[1], expected);
+    ASSERT_EQ(atPoint.positions.size(), 2u);
+    EXPECT_EQ(atPoint.positions[0], atPoint.positions[1]);
+    EXPECT_FLOAT_EQ(ui->getWorldGuiRegistry().squaredDistanceToCamera(*ui->getWorldGuiRegistry().getEntries()[0]),
+                    100.0f + 2500.0f);
+    ui->clearWorldGuiRegistry();
+    EXPECT_TRUE(ui->getWorldGuiRegistry().getEntries().empty());
+}
+
+TEST_F(InterfaceTest, AnEmptyWorldGuiRegistryNeedsNoLayer)
+{
+    OrvalenTest::installAssertionCapture();
+    ASSERT_TRUE(gui->getLayers().empty());
+    WorldGuiRegistry registry(ui->getView(), *gui);
+    registry.update(0.04f);
+    TrackedElement a;
+    registry.addAtPoint(&a, Ogre::Vector3::ZERO);
+    EXPECT_ASSERTION(registry.update(0.04f), "!mLayers.empty()");
+}

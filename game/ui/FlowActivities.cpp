@@ -1,0 +1,131 @@
+#include "game/ui/FlowActivities.h"
+
+#include "game/design/GameRules.h"
+#include "game/play/PlayInterface.h"
+#include "game/play/ProfileServices.h"
+#include "game/play/Scenario.h"
+#include "game/play/ScenarioState.h"
+#include "game/ui/Interface.h"
+#include "gui/TextUtils.h"
+#include "qor/QorAssert.h"
+
+namespace Game
+{
+
+namespace
+{
+/// Hands the exit request to the scenario's interface.
+void requestExit(const ScenarioState& state, int request)
+{
+    PlayInterface* ui = state.getInterface();
+    QOR_ASSERT(ui != NULL);
+    ui->requestExit(request);
+}
+} // namespace
+
+void IngameMenuActivity::quit()
+{
+    mUi.requestExit(Interface::ER_MAIN_MENU);
+}
+
+std::string scenarioFailedTextKey(const std::string& section, int reason)
+{
+    QOR_ASSERT(section != "");
+    const char* word = nullptr;
+    switch (reason)
+    {
+    case ScenarioState::SO_OUT_OF_TIME:
+        word = "time";
+        break;
+    case ScenarioState::SO_HUNGER:
+        word = "hunger";
+        break;
+    case ScenarioState::SO_DEBT:
+        word = "debt";
+        break;
+    default:
+        QOR_ASSERT(false);
+    }
+    return "win/scenariofail/" + section + "/" + word;
+}
+
+std::string ScenarioFailedActivity::getText(int section) const
+{
+    return TextUtils::translate(scenarioFailedTextKey(section == FS_CAPTION ? "caption" : "text", mState.getOutcome()));
+}
+
+void ScenarioFailedActivity::reload()
+{
+    requestExit(mState, Interface::ER_RESTART);
+}
+
+void ScenarioFailedActivity::restart()
+{
+    ProfileServices* profile = mState.getProfile();
+    if (profile && profile->hasCurrentScenario())
+        profile->dropRecentSave();
+    requestExit(mState, Interface::ER_RESTART);
+}
+
+bool ScenarioCompletedActivity::isTrophyGoalCompleted() const
+{
+    return mState.isTrophyGoalCompleted();
+}
+
+bool ScenarioCompletedActivity::isScenarioOver() const
+{
+    return mState.isScenarioOver();
+}
+
+bool ScenarioCompletedActivity::isCustomScenario() const
+{
+    return !mState.getScenario().hasGoals();
+}
+
+int ScenarioCompletedActivity::getGrowthLevel() const
+{
+    return GameRules::averageLevel(mState.getGrowthGrades());
+}
+
+int ScenarioCompletedActivity::getHarvestLevel() const
+{
+    return GameRules::averageLevel(mState.getHarvestGrades());
+}
+
+int ScenarioCompletedActivity::getHappinessLevel() const
+{
+    return GameRules::averageLevel(mState.getHappinessGrades());
+}
+
+std::string ScenarioCompletedActivity::getValuationText() const
+{
+    return TextUtils::formatThousands(mState.getPrevYear().valuation);
+}
+
+std::string ScenarioCompletedActivity::getCashText() const
+{
+    return TextUtils::formatThousands(mState.getCash());
+}
+
+std::string ScenarioCompletedActivity::getSuccessText() const
+{
+    return isTrophyGoalCompleted() ? "win/yearend/success/trophy" : "win/yearend/success/primary";
+}
+
+void ScenarioCompletedActivity::finish()
+{
+    ProfileServices* profile = mState.getProfile();
+    if (profile && profile->hasCurrentScenario())
+        profile->finishScenario(mState.getFarm(), false);
+    requestExit(mState, Interface::ER_MAIN_MENU);
+}
+
+void ScenarioCompletedActivity::continuePlaying()
+{
+    ProfileServices* profile = mState.getProfile();
+    if (profile && profile->hasCurrentScenario())
+        profile->finishScenario(mState.getFarm(), true);
+    mState.playOn();
+}
+
+} // namespace Game

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "gui/Widget.h"
+
+#include <string>
+
+namespace Game
+{
+class DialogListener;
+class PlayInterface;
+class ScenarioState;
+
+/** The in-game menu's view-model: leaving for the main menu once the
+    player confirmed that the year is not saved. Owned by its window. */
+class IngameMenuActivity : public VelGui::UIActivity
+{
+public:
+    explicit IngameMenuActivity(PlayInterface& ui) : mUi(ui) {}
+    /// Back to the main menu.
+    void quit();
+
+private:
+    PlayInterface& mUi;
+};
+
+/** The failed scenario's window: why it failed, and the two ways back in,
+    from the season's save or afresh. Owned by its window. */
+class ScenarioFailedActivity : public VelGui::UIActivity
+{
+public:
+    /// The sections of the failure text.
+    enum Section
+    {
+        FS_CAPTION = 0,
+        FS_TEXT = 1,
+    };
+
+    /// Over the farm's scenario, whose interface carries the exit request.
+    explicit ScenarioFailedActivity(ScenarioState& state) : mState(state) {}
+    /// The translated caption (0) or text (1) of the failure's reason.
+    std::string getText(int section) const;
+    /// Plays on from the last save.
+    void reload();
+    /// Drops the save and starts the scenario afresh.
+    void restart();
+
+private:
+    ScenarioState& mState; ///< the farm's
+};
+
+/// The key of a failure text: section "caption" or "text" and the outcome reason 2 time, 3 hunger, 4 debt; another reason fails an assertion.
+std::string scenarioFailedTextKey(const std::string& section, int reason);
+
+/** The completed scenario's window: the grades, the trophy, the year's
+    valuation and cash, and whether to finish or play on. Owned by its
+    window. */
+class ScenarioCompletedActivity : public VelGui::UIActivity
+{
+public:
+    /// Over the farm's scenario, whose interface carries the exit request.
+    explicit ScenarioCompletedActivity(ScenarioState& state) : mState(state) {}
+
+    bool isTrophyGoalCompleted() const;
+    bool isScenarioOver() const;
+    /// A sandbox: the scenario sets no goals.
+    bool isCustomScenario() const;
+    int getGrowthLevel() const;
+    int getHarvestLevel() const;
+    int getHappinessLevel() const;
+    std::string getValuationText() const;
+    std::string getCashText() const;
+    std::string getSuccessText() const;
+    /// Records the scenario as finished without its save and goes back to the main menu.
+    void finish();
+    /** Records the scenario as finished, keeps its save and plays on: the
+        scenario is no longer over (its outcome stays recorded), so every
+        later year's end saves again. */
+    void continuePlaying();
+
+private:
+    ScenarioState& mState; ///< the farm's
+};
+
+/** A message with OK (mode 0) or a yes/no question (mode 1) and who hears
+    the answer (may be null). Owned by the dialog window. */
+class DialogActivity : public VelGui::UIActivity
+{
+public:
+    enum Mode
+    {
+        DM_MESSAGE = 0,
+        DM_QUESTION = 1,
+    };
+
+    DialogActivity(int mode, const std::string& text, DialogListener* listener)
+        : mMode(mode), mText(text), mpListener(listener)
+    {
+    }
+    int getMode() const { return mMode; }
+    const std::string& getText() const { return mText; }
+    DialogListener* getListener() const { return mpListener; }
+
+private:
+    int mMode;
+    std::string mText;
+    DialogListener* mpListener; ///< not owned; may be null
+};
+
+} // namespace Game

@@ -1,0 +1,169 @@
+#include "game/design/RuleTables.h"
+#include "game/play/DialogListener.h"
+#include "game/play/ScenarioState.h"
+#include "game/ui/FarmCommonActivity.h"
+#include "game/ui/FlowActivities.h"
+#include "gui/TextUtils.h"
+#include "tests/game/play/PlayFixture.h"
+#include "tests/support/AssertCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace Game;
+
+namespace
+{
+
+/// Rank thresholds as the design database lists them, rank 0 first.
+void fillRanks(RuleTables& rules, std::initializer_list<int> points)
+{
+    for (int p : points)
+        rules.addRankPoints(p);
+}
+
+} // namespace
+
+TEST(FarmCommonActivity, RankProgressRunsFromThisRanksThresholdToTheNext)
+{
+    struct Case
+    {
+        const char* what;
+        std::initializer_list<int> thresholds;
+        int rank;
+        int points;
+        float progress;
+    };
+    const Case cases[] = {
+        {"at the threshold", {0, 100, 300}, 1, 100, 0.0f},
+        {"half way", {0, 100, 300}, 1, 200, 0.5f},
+        {"the first rank", {0, 100, 300}, 0, 25, 0.25f},
+        {"the top rank", {0, 100, 300}, 2, 5000, 0.0f},
+        {"equal thresholds", {0, 100, 100, 300}, 1, 100, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RuleTables rules;
+        fillRanks(rules, c.thresholds);
+        EXPECT_FLOAT_EQ(rankProgress(rules, c.rank, c.points), c.progress);
+    }
+}
+
+class FarmTextsTest : public PlayTest::PlayFixture
+{
+protected:
+    /// A one-year sandbox played to its end: completed by time and over.
+    ScenarioState& completedByTime()
+    {
+        ScenarioState& state = makeState(PlayTest::edited(PlayTest::withoutGoals(PlayTest::kScenarioText),
+                                                          "<length>3</length>", "<length>1</length>"));
+        state.startSession();
+        changeSeason();
+        changeSeason();
+        EXPECT_TRUE(state.isScenarioOver());
+        EXPECT_EQ(state.getOutcome(), ScenarioState::SO_COMPLETED);
+        mProfile.reset();
+        mInterface.exitRequests.clear();
+        return state;
+    }
+};
+
+TEST_F(FarmTextsTest, TheMoreTextsTellWhatTheNextEnvironmentLevelStillNeeds)
+{
+    struct Case
+    {
+        const char* what;
+        const char* key;
+        int level;
+        int threshold;
+        int farmValue;
+        bool thousands;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"flowers missing", "context/moralebonus/more/flowers", 1, 1500, 300, false, "Plant 1200 more flowers"},
+        {"decorations missing, grouped", "context/moralebonus/more/decorations", 2, 1500, 300, true,
+         "Add decorations worth 1 200 more"},
+        {"already enough", "context/moralebonus/more/flowers", 1, 300, 300, false, ""},
+        {"more than enough", "context/moralebonus/more/decorations", 0, 300, 900, true, ""},
+        {"level 3 needs nothing", "context/moralebonus/more/flowers", 3, 1500, 0, false, ""},
+        {"above level 3 neither", "context/moralebonus/more/decorations", 4, 1500, 0, true, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(moreEnvironmentText(c.key, c.level, c.threshold, c.farmValue, c.thousands), c.text);
+    }
+}
+
+TEST_F(FarmTextsTest, EveryFailureReasonHasItsTextsAndOthersAreRefused)
+{
+    OrvalenTest::installAssertionCapture();
+    struct Case
+    {
+        int reason;
+        const char* caption;
+        const char* text;
+    };
+    const Case cases[] = {
+        {ScenarioState::SO_OUT_OF_TIME, "Out of time", "The years are played and the farm's goal was not reached."},
+        {ScenarioState::SO_HUNGER, "The family went hungry", "Someone on the farm went hungry too long."},
+        {ScenarioState::SO_DEBT, "In debt", "The farm ended the year with less than nothing."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.reason);
+        EXPECT_EQ(translate(mLanguage, scenarioFailedTextKey("caption", c.reason)), c.caption);
+        EXPECT_EQ(translate(mLanguage, scenarioFailedTextKey("text", c.reason)), c.text);
+    }
+    EXPECT_ASSERTION(scenarioFailedTextKey("text", ScenarioState::SO_COMPLETED), "false");
+    EXPECT_ASSERTION(scenarioFailedTextKey("", ScenarioState::SO_DEBT), "section != \"\"");
+}
+
+TEST_F(FarmTextsTest, AfterAFailureReloadKeepsTheSaveAndRestartDropsItFirst)
+{
+    struct Case
+    {
+        const char* what;
+        bool restart;
+        int dropped;
+    };
+    const Case cases[] = {{"reload", false, 0}, {"restart", true, 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ScenarioState& state = makeState();
+        mProfile.reset();
+        mInterface.exitRequests.clear();
+        ScenarioFailedActivity failed(state);
+        c.restart ? failed.restart() : failed.reload();
+        EXPECT_EQ(mProfile.dropped, c.dropped);
+        EXPECT_EQ(mInterface.exitRequests, std::vector<int>{2});
+    }
+}
+
+TEST_F(FarmTextsTest, ACompletedScenarioFinishesWithoutItsSaveOrPlaysOnWithIt)
+{
+    {
+        SCOPED_TRACE("finish");
+        completedByTime();
+        ScenarioCompletedActivity completed(*mpState);
+        completed.finish();
+        EXPECT_EQ(mProfile.finished, 1);
+        EXPECT_EQ(mProfile.kept, 0);
+        EXPECT_EQ(mInterface.exitRequests, std::vector<int>{1});
+    }
+    {
+        SCOPED_TRACE("continue");
+        ScenarioState& state = completedByTime();
+        ScenarioCompletedActivity completed(state);
+        completed.continuePlaying();
+        EXPECT_EQ(mProfile.finished, 1);
+        EXPECT_EQ(mProfile.kept, 1);
+        EXPECT_TRUE(mInterface.exitRequests.empty()) << "play goes on";
+        EXPECT_FALSE(state.isScenarioOver()) << "later year ends save again";
+        EXPECT_EQ(state.getOutcome(), ScenarioState::SO_COMPLETED);
+    }
+}
