@@ -5,16 +5,19 @@
 #include "game/animal/AnimalWork.h"
 #include "game/animal/Corral.h"
 #include "game/animal/Ghosts.h"
+#include "game/animal/GoAnimalWorkAssignment.h"
 #include "game/building/Building.h"
 #include "game/building/Kitchen.h"
 #include "game/content/AnimalHome.h"
-#include "game/content/TileContent.h"
-#include "game/design/GameDesignData.h"
-#include "game/animal/GoAnimalWorkAssignment.h"
 #include "game/content/FlowerBedManager.h"
+#include "game/content/TileContent.h"
 #include "game/content/TileContentManager.h"
 #include "game/content/TileContentPlan.h"
+#include "game/core/Input.h"
+#include "game/design/GameDesignData.h"
+#include "game/design/GameEnums.h"
 #include "game/entity/ActiveEntity.h"
+#include "game/entity/Character.h"
 #include "game/entity/CharacterTraits.h"
 #include "game/play/Farm.h"
 #include "game/play/Scenario.h"
@@ -23,11 +26,11 @@
 #include "game/present/EffectManager.h"
 #include "game/terrain/NavGraph.h"
 #include "game/terrain/Terrain.h"
-#include "game/entity/Character.h"
 #include "game/tool/ManagerToolUtility.h"
 #include "game/tool/ManagerViewMode.h"
 #include "game/tool/View.h"
 #include "game/ui/Interface.h"
+#include "game/work/Job.h"
 #include "game/work/JobIcon.h"
 #include "game/work/WorkManager.h"
 #include "game/work/Worker.h"
@@ -36,9 +39,6 @@
 #include "gui/Cursor.h"
 #include "gui/Hint.h"
 #include "gui/TextUtils.h"
-#include "game/design/GameEnums.h"
-#include "game/entity/CharacterTraits.h"
-#include "game/work/Job.h"
 #include "qor/QorAssert.h"
 #include "qor/QorLog.h"
 
@@ -46,6 +46,8 @@
 #include <OgreSceneNode.h>
 #include <ois/OISKeyboard.h>
 #include <ois/OISMouse.h>
+
+#include <cmath>
 
 namespace Game
 {
@@ -543,6 +545,14 @@ void ManagerTool::onMouseMoved(const OIS::MouseState& state)
     if (mSuspended || !mpStrategyCamera)
         return;
     mpStrategyCamera->dragPan(static_cast<float>(state.X.rel), static_cast<float>(state.Y.rel));
+    Interface* ui = getInterface();
+    if (isDragPanning() && ui->getInput() && ui->getCursor() && state.width > 0 && state.height > 0)
+    {
+        // The game's cursor stands still while the camera is dragged: the system's stays with it.
+        const Ogre::Vector2 at = ui->getCursor()->getPosition();
+        ui->getInput()->holdPointer(static_cast<int>(std::lround(static_cast<float>(state.width - 1) * at.x)),
+                                    static_cast<int>(std::lround(static_cast<float>(state.height - 1) * at.y)));
+    }
     if (state.Z.rel != 0)
         mpStrategyCamera->zoomBy(static_cast<float>(state.Z.rel) / kWheelZoomDivisor);
 }

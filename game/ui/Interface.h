@@ -89,6 +89,8 @@ public:
     void setCursor(std::unique_ptr<VelGui::Cursor> cursor);
     VelGui::Cursor* getCursor() const { return mpCursor.get(); }
     InterfaceView& getView() const { return *mpView; }
+    /// The input service listened to, or null where there is none.
+    Input* getInput() const { return mpInput; }
     /// Takes the factory that opens the game's windows.
     void setUIActivityFactory(std::unique_ptr<UIActivityFactory> factory);
     /// The running scenario when the interface serves none of a farm's.

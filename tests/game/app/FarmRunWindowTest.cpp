@@ -18,6 +18,7 @@
 #include "game/present/EffectManager.h"
 #include "game/terrain/FieldSet.h"
 #include "game/terrain/NavGraph.h"
+#include "platform/Desktop.h"
 #include "qor/QorException.h"
 #include "game/app/EnginePlayServices.h"
 #include "game/play/ToolModeType.h"
@@ -28,6 +29,7 @@
 #include "game/app/SessionManager.h"
 #include "game/app/SessionPlayState.h"
 #include "game/core/GameplayHub.h"
+#include "game/core/Input.h"
 #include "game/core/ReplayManager.h"
 #include "game/entity/Character.h"
 #include "game/entity/CharacterTraits.h"
@@ -49,6 +51,7 @@
 #include "game/building/Kitchen.h"
 #include "game/work/WorkerAssignment.h"
 #include "game/design/GameEnums.h"
+#include "gui/Cursor.h"
 #include "gui/TextUtils.h"
 #include "game/work/Workplace.h"
 #include "game/work/Worker.h"
@@ -1251,6 +1254,59 @@ TEST(ManagerToolPlay, AClickSelectsAnAnimalAndSendsTheSelectedWorkerToTendIt)
     EXPECT_TRUE(seen.dustAtWalkEnd) << "the dust rises where the walk ends";
     EXPECT_TRUE(seen.houseLit) << "the house and its kitchen light up for the selected worker";
     EXPECT_TRUE(seen.houseDarkAfter) << "the kitchen goes dark with the selection";
+}
+
+
+TEST(ManagerToolPlay, ARightButtonDragHoldsTheSystemPointerWhereTheCursorStands)
+{
+    OrvalenTest::PlayDisplay display;
+    ASSERT_TRUE(display.ok());
+    InProcessGame game("managerdrag");
+    bool dragging = false;
+    Ogre::Vector2 cursorBefore(-1.0f, -1.0f);
+    Ogre::Vector2 cursorAfter(-2.0f, -2.0f);
+    std::pair<int, int> held(-1, -1);
+    std::pair<int, int> expected(0, 0);
+    Ogre::Vector2 targetBefore;
+    Ogre::Vector2 targetAfter;
+    long stage = 0;
+    const int result = game.run("quick profiles.db", [&](PlayFrame& frame) {
+        Game::ManagerTool* tool = managerTool(frame);
+        if (!frame.farm() || !tool)
+            return;
+        Pointer pointer{frame.root};
+        Game::Interface& ui = *frame.services()->getInterface();
+        Game::Input& input = frame.root.getInput();
+        const Desktop::WindowHandle window = frame.root.getWindowHandle();
+        if (stage == 0)
+        {
+            tool->getStrategyCamera()->setScrollingEnabled(false);
+            input.mouseMoved(OIS::MouseEvent(nullptr, pointer.state(Ogre::Vector2(400.0f, 300.0f))));
+            input.mousePressed(OIS::MouseEvent(nullptr, pointer.state(Ogre::Vector2(400.0f, 300.0f))), OIS::MB_Right);
+            dragging = tool->getStrategyCamera()->isDragPanning();
+            cursorBefore = ui.getCursor()->getPosition();
+            targetBefore = tool->getStrategyCamera()->getMoveTarget();
+            // The player drags: the system pointer goes on, 60 pixels to the right.
+            Desktop::setCursorPosInClient(window, 460, 300);
+            OIS::MouseState moved = pointer.state(Ogre::Vector2(460.0f, 300.0f));
+            moved.X.rel = 60;
+            input.mouseMoved(OIS::MouseEvent(nullptr, moved));
+            cursorAfter = ui.getCursor()->getPosition();
+            targetAfter = tool->getStrategyCamera()->getMoveTarget();
+            Desktop::getCursorPosInWindow(window, held.first, held.second);
+            expected = std::make_pair(static_cast<int>(std::lround((pointer.width() - 1) * cursorBefore.x)),
+                                      static_cast<int>(std::lround((pointer.height() - 1) * cursorBefore.y)));
+            input.mouseReleased(OIS::MouseEvent(nullptr, moved), OIS::MB_Right);
+            stage = 1;
+        }
+        else
+            frame.root.quit();
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(dragging);
+    EXPECT_EQ(cursorAfter, cursorBefore) << "the game's cursor stands while the camera is dragged";
+    EXPECT_NE(targetAfter, targetBefore) << "the drag moved the camera";
+    EXPECT_EQ(held, expected) << "the system pointer is held at the game's cursor";
 }
 
 } // namespace
