@@ -590,6 +590,15 @@ void setCursorPosInWindow(WindowHandle window, int x, int y)
     XWarpPointer(dpy, None, outerFrame(dpy, window), 0, 0, 0, 0, x, y);
 }
 
+void setCursorPosInClient(WindowHandle window, int x, int y)
+{
+    Display* dpy = display();
+    if (!dpy || !window)
+        return;
+    XErrorTrap trap(dpy);
+    XWarpPointer(dpy, None, window, 0, 0, 0, 0, x, y);
+}
+
 void installDisplayErrorHandler()
 {
     XSetErrorHandler(&logDisplayError);

@@ -89,6 +89,10 @@ bool getCursorPosInWindow(WindowHandle window, int& x, int& y);
     outer frame (the decoration the window manager puts around it). */
 void setCursorPosInWindow(WindowHandle window, int x, int y);
 
+/** Moves the cursor to (x, y) from the top-left corner of the window's
+    client area, where getCursorPosInWindow counts from. */
+void setCursorPosInClient(WindowHandle window, int x, int y);
+
 /** Puts the game's handlers in place of Xlib's for every display
     connection of the process (the engine's, the input devices', these
     helpers'). Xlib's own handler ends the process on the first protocol

@@ -168,9 +168,27 @@ OIS::MouseState Input::DeviceMouse::placed(const OIS::MouseEvent& arg) const
     return state;
 }
 
+void Input::holdPointer(int x, int y)
+{
+    int atX = 0;
+    int atY = 0;
+    if (!mEnabled || !mWindowHandle || !Desktop::getCursorPosInWindow(mWindowHandle, atX, atY))
+        return;
+    if (atX == x && atY == y)
+        return;
+    Desktop::setCursorPosInClient(mWindowHandle, x, y);
+    mHeldX += x - atX;
+    mHeldY += y - atY;
+}
+
 bool Input::DeviceMouse::mouseMoved(const OIS::MouseEvent& arg)
 {
-    const OIS::MouseState state = placed(arg);
+    OIS::MouseState state = placed(arg);
+    // The jump of the pointer put back is no motion of the player's.
+    state.X.rel -= mInput.mHeldX;
+    state.Y.rel -= mInput.mHeldY;
+    mInput.mHeldX = 0;
+    mInput.mHeldY = 0;
     return mInput.mouseMoved(OIS::MouseEvent(const_cast<OIS::Object*>(arg.device), state));
 }
 

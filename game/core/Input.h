@@ -64,6 +64,11 @@ public:
     const Ogre::Vector2& getAbsolutePosition() const { return mAbsolute; }
     float getMouseSpeed() const { return mMouseSpeed; }
     void setMouseSpeed(float speed) { mMouseSpeed = speed; }
+    /** Puts the system pointer back at (x, y) pixels of the window while the
+        devices' events are on; the device would report the jump as motion,
+        so that much is taken off the motion it reports next. Nothing
+        without a window. */
+    void holdPointer(int x, int y);
     /// The keyboard device, for modifier states and key texts; null before initDevices.
     OIS::Keyboard* getKeyboard() const { return mpKeyboard; }
 
@@ -118,6 +123,8 @@ private:
     int mWindowHeight = 0;
     bool mEnabled = true;                              ///< whether the devices' events reach the wrapper
     std::size_t mWindowHandle = 0;                     ///< the window the devices belong to; 0 before initDevices
+    int mHeldX = 0;                                    ///< pixels the pointer was put back by, not yet
+    int mHeldY = 0;                                    ///< taken off the device's motion
     DeviceMouse mDeviceMouse{*this};                   ///< the mouse device's callback
 };
 

@@ -1,22 +1,36 @@
 #include "game/tool/ManagerTool.h"
 
 #include "game/animal/Animal.h"
+#include "game/animal/AnimalActiveEntity.h"
+#include "game/animal/AnimalWork.h"
+#include "game/animal/Corral.h"
+#include "game/animal/Ghosts.h"
+#include "game/animal/GoAnimalWorkAssignment.h"
+#include "game/building/Building.h"
+#include "game/building/Kitchen.h"
+#include "game/content/AnimalHome.h"
 #include "game/content/FlowerBedManager.h"
+#include "game/content/TileContent.h"
 #include "game/content/TileContentManager.h"
 #include "game/content/TileContentPlan.h"
+#include "game/core/Input.h"
+#include "game/design/GameDesignData.h"
+#include "game/design/GameEnums.h"
 #include "game/entity/ActiveEntity.h"
+#include "game/entity/Character.h"
 #include "game/entity/CharacterTraits.h"
 #include "game/play/Farm.h"
 #include "game/play/Scenario.h"
 #include "game/play/ScenarioState.h"
 #include "game/play/ToolModeType.h"
+#include "game/present/EffectManager.h"
 #include "game/terrain/NavGraph.h"
 #include "game/terrain/Terrain.h"
-#include "game/entity/Character.h"
 #include "game/tool/ManagerToolUtility.h"
 #include "game/tool/ManagerViewMode.h"
 #include "game/tool/View.h"
 #include "game/ui/Interface.h"
+#include "game/work/Job.h"
 #include "game/work/JobIcon.h"
 #include "game/work/WorkManager.h"
 #include "game/work/Worker.h"
@@ -25,9 +39,6 @@
 #include "gui/Cursor.h"
 #include "gui/Hint.h"
 #include "gui/TextUtils.h"
-#include "game/design/GameEnums.h"
-#include "game/entity/CharacterTraits.h"
-#include "game/work/Job.h"
 #include "qor/QorAssert.h"
 #include "qor/QorLog.h"
 
@@ -35,6 +46,8 @@
 #include <OgreSceneNode.h>
 #include <ois/OISKeyboard.h>
 #include <ois/OISMouse.h>
+
+#include <cmath>
 
 namespace Game
 {
@@ -84,12 +97,20 @@ ManagerTool::ManagerTool(View* view, int scrollingPercent) : mpView(view), mScro
     mpRing->setScale(Ogre::Vector3(1.3f, 1.3f, 1.3f));
     mpSecondMark = std::make_shared<Selection>(scene, "misc_characterselection2.mesh", DropIn(),
                                                std::unique_ptr<Life>(new SimpleLife));
+    mpSelectedJobNode = scene->getRootSceneNode()->createChildSceneNode(kSelectedJobNode);
+    mpSelectedJobNode->setVisible(false);
 }
 
 ManagerTool::~ManagerTool()
 {
     if (mListening && getInterface())
         getInterface()->getWidgetManager()->removeEventListener(this);
+    if (mGhostsShown)
+    {
+        clearGhosts();
+        GhostManager::single().setInterface(nullptr);
+    }
+    mpSelectedJobNode->getCreator()->destroySceneNode(mpSelectedJobNode);
 }
 
 int ManagerTool::getType() const
@@ -172,6 +193,8 @@ void ManagerTool::onActivate(int forced)
     }
     mpHoveredWorkplace = nullptr;
     mpSelectedWorker = nullptr;
+    mGhostsShown = false;
+    GhostManager::single().setInterface(ui);
     if (Farm* farm = ui->getFarm())
         if (FlowerBedManager* beds = farm->getFlowerBedManager())
             beds->setBedHelpersVisible(false);
@@ -188,6 +211,8 @@ void ManagerTool::onDeactivate()
         mListening = false;
     }
     stopDragPan();
+    clearGhosts();
+    GhostManager::single().setInterface(nullptr);
     ui->setPickMask(0);
     for (const char* panel : kPanels)
         closePanel(panel);
@@ -195,6 +220,7 @@ void ManagerTool::onDeactivate()
     closePanel("tool_manager_animal");
     deselectWorker();
     deselectAnimal();
+    hideSelectedJob();
     mpDestination->hide();
     ui->closeInfoWindows();
     mpHoveredWorkplace = nullptr;
@@ -304,7 +330,17 @@ void ManagerTool::hintWorkplace(Workplace* workplace, TileContentPlan* plan)
     if (!plan)
         return;
     const int type = plan->getType();
-    if (type == TC_COOP || type == TC_WILD || type == TC_PARK)
+    if (type == TC_CORRAL)
+    {
+        // The tile-content hint comes with its bubble.
+        ScenarioState* state = scenarioState();
+        if (state && state->getScenario().isContentTypePermitted(TC_CORRAL))
+        {
+            clearGhosts();
+            showCorralGhosts(plan);
+        }
+    }
+    else if (type == TC_COOP || type == TC_WILD || type == TC_PARK)
         showTextHint("plan/" + GameEnums::tileContentTypeName(type));
     // The other contents show the tile-content hint, which comes with its bubble.
 }
@@ -345,7 +381,7 @@ void ManagerTool::onMousePressed(int button)
     {
         if (kind == AB_ANIMAL)
         {
-            if (Animal* animal = dynamic_cast<Animal*>(entity))
+            if (Animal* animal = AnimalActiveEntity::getAnimalOf(entity))
                 selectAnimal(animal);
             return;
         }
@@ -383,28 +419,89 @@ void ManagerTool::orderSelectedWorker(ActiveEntity* entity)
         }
         return;
     }
-    if (kind == AB_ANIMAL || workplace)
-        return; // the animals' work is ordered once animals can be picked
+    if (kind == AB_ANIMAL && workplace)
+    {
+        Terrain* terrain = Terrain::singlePtr();
+        const Ogre::Ray& ray = getInterface()->getMouseRay();
+        orderToAnimal(worker, AnimalActiveEntity::getAnimalOf(entity),
+                      terrain ? terrain->rayToTerrain(ray) : ray.getOrigin());
+        return;
+    }
+    if (workplace)
+        return;
     if (kind == AB_GUEST || kind == AB_BUILDING)
         return;
     Terrain* terrain = Terrain::singlePtr();
     if (!terrain)
         return;
     const Ogre::Vector3 ground = terrain->rayToTerrain(getInterface()->getMouseRay());
-    sendWorkerToPoint(worker, ground);
+    if (const NavNode* node = sendToPoint(worker, ground))
+    {
+        // The walk ends at the graph's node nearest the point: the dust rises there.
+        const Ogre::Vector2 at = node->getPosition();
+        playGroundEffect(worker, Ogre::Vector3(at.x, terrain->getHeight(at) + kGroundEffectRaise, at.y));
+    }
 }
 
 void ManagerTool::sendWorkerToPoint(Worker* worker, const Ogre::Vector3& point)
+{
+    sendToPoint(worker, point);
+}
+
+const NavNode* ManagerTool::sendToPoint(Worker* worker, const Ogre::Vector3& point)
 {
     QOR_ASSERT(worker);
     const Ogre::Vector2 target(point.x, point.z);
     Terrain* terrain = Terrain::singlePtr();
     const NavNode* node = terrain ? terrain->getNavGraph().findNearestNode(target, true) : nullptr;
-    if (node && node->getPosition().squaredDistance(target) <= kGroundOrderReach * kGroundOrderReach)
+    if (node && node->getPosition().squaredDistance(target) > kGroundOrderReach * kGroundOrderReach)
+        node = nullptr;
+    if (node)
         worker->pushAssignment(new GoIdleAssignment(target, nullptr));
     else
         worker->pushAssignment(new IdleAssignment());
     worker->cancelAssignment(false);
+    return node;
+}
+
+void ManagerTool::playGroundEffect(Worker* worker, const Ogre::Vector3& at)
+{
+    EffectManager* effects = EffectManager::singlePtr();
+    if (!effects || !worker->getCharacter())
+        return;
+    const bool male = worker->getTraits() && worker->getTraits()->isMale();
+    if (Effect* fx = effects->attachEffect(kGroundOrderEffect, worker, worker->getCharacter()->getSceneNode(), male))
+    {
+        fx->setPosition(at);
+        fx->start();
+    }
+}
+
+bool ManagerTool::orderToAnimal(Worker* worker, Animal* animal, const Ogre::Vector3& clicked)
+{
+    QOR_ASSERT(worker);
+    AnimalWork* work = animal ? animal->getAnimalWork() : nullptr;
+    if (!work || animal->isLocked() || !work->getWorkplace() || !work->hasJob() || work->isInProgress())
+        return false;
+    // The animal's own corral takes the order: near its fence the pointer may lie over a neighbouring plan.
+    Corral* corral = animal->getYard() ? dynamic_cast<Corral*>(animal->getHome()) : nullptr;
+    Workplace* corralPlace = corral && corral->getPlan() ? corral->getPlan()->getWorkplace() : nullptr;
+    if (!corralPlace)
+        return false;
+    mpDestination->show(clicked);
+    worker->playEffect("assignment");
+    WorkerAssignment* current = worker->getCurrentAssignment();
+    if (current && current->getKind() == AK_ANIMAL_WORK && current->getWorkplace() == corralPlace)
+    {
+        // Already at the herd's care: he only turns to this animal.
+        GoAnimalWorkAssignment* care = dynamic_cast<GoAnimalWorkAssignment*>(current);
+        QOR_ASSERT_MSG(care, "animalWork != NULL");
+        care->checkAnimal(animal);
+        return true;
+    }
+    worker->pushAssignment(new GoAnimalWorkAssignment(corralPlace, animal));
+    worker->cancelAssignment(false);
+    return true;
 }
 
 bool ManagerTool::orderToWorkplace(Worker* worker, Workplace* workplace)
@@ -448,6 +545,14 @@ void ManagerTool::onMouseMoved(const OIS::MouseState& state)
     if (mSuspended || !mpStrategyCamera)
         return;
     mpStrategyCamera->dragPan(static_cast<float>(state.X.rel), static_cast<float>(state.Y.rel));
+    Interface* ui = getInterface();
+    if (isDragPanning() && ui->getInput() && ui->getCursor() && state.width > 0 && state.height > 0)
+    {
+        // The game's cursor stands still while the camera is dragged: the system's stays with it.
+        const Ogre::Vector2 at = ui->getCursor()->getPosition();
+        ui->getInput()->holdPointer(static_cast<int>(std::lround(static_cast<float>(state.width - 1) * at.x)),
+                                    static_cast<int>(std::lround(static_cast<float>(state.height - 1) * at.y)));
+    }
     if (state.Z.rel != 0)
         mpStrategyCamera->zoomBy(static_cast<float>(state.Z.rel) / kWheelZoomDivisor);
 }
@@ -497,8 +602,16 @@ Ogre::Vector2 ManagerTool::keyScrollDirection() const
 void ManagerTool::onEntityEnter(ActiveEntity* entity)
 {
     playCursor("idle");
-    if (mpSelectedWorker || !entity)
-        return; // the animals' work is hinted once animals can be picked
+    if (!entity)
+        return;
+    if (mpSelectedWorker)
+    {
+        Animal* animal = AnimalActiveEntity::getAnimalOf(entity);
+        AnimalWork* work = animal ? animal->getAnimalWork() : nullptr;
+        if (work && work->getWorkplace() && work->hasJob())
+            showJobHint(*work->getJob());
+        return;
+    }
     if (!isDragPanning())
         playCursor("pointing");
     switch (entity->getBindingId())
@@ -518,6 +631,10 @@ void ManagerTool::onEntityEnter(ActiveEntity* entity)
     case AB_BUILDING: showTextHint("hint/house"); break;
     case AB_KITCHEN: showTextHint("hint/kitchen"); break;
     case AB_GHOST: showTextHint("win/catalog/buy"); break;
+    case AB_ANIMAL:
+        // The animal's info bubble comes with the animals' windows.
+        QOR::logMessage("ManagerTool", "No animal info hint yet", QOR::LL_DEBUG);
+        break;
     default: break;
     }
 }
@@ -555,6 +672,14 @@ void ManagerTool::update(float dt)
         workplace = pickWorkplace(entity, plan);
     }
     const bool workerHovered = entity && entity->getBindingId() == AB_WORKER;
+    if (workplace != mpHoveredWorkplace && !workerHovered)
+    {
+        // The ghosts go with the plan they stood by: one hovered is forgotten with them.
+        if (entity && entity->getBindingId() == AB_GHOST && mGhostsShown)
+            entity = nullptr;
+        if (!workplace)
+            clearGhosts();
+    }
     if (workplace != mpHoveredWorkplace)
     {
         if (!workplace)
@@ -565,6 +690,7 @@ void ManagerTool::update(float dt)
         }
         else if (!workerHovered)
             hintWorkplace(workplace, plan);
+        markSelectedJob(workplace, entity);
     }
     if (workerHovered)
     {
@@ -578,11 +704,85 @@ void ManagerTool::update(float dt)
         if (workplace)
             workplace->refreshWorkSpots();
     }
+    highlightHouse(entity);
     mpHoveredWorkplace = workplace;
     placeMarks();
     mpDestination->update(dt);
     mpRing->update(dt);
     mpSecondMark->update(dt);
+}
+
+void ManagerTool::showCorralGhosts(TileContentPlan* pTileContentPlan)
+{
+    QOR_ASSERT_MSG(pTileContentPlan, "pTileContentPlan");
+    TileContent* content = pTileContentPlan->getContent();
+    if (pTileContentPlan->getType() == TC_CORRAL && content)
+    {
+        AnimalHome* pAnimalHome = dynamic_cast<AnimalHome*>(content);
+        QOR_ASSERT_MSG(pAnimalHome, "pAnimalHome");
+        if (content->isOperational() && pAnimalHome->hasAnimals())
+        {
+            std::string species;
+            const bool res = pAnimalHome->getSpeciesName(species);
+            QOR_ASSERT_MSG(res, "res");
+            const int capacity = GetMaxAnimals(species, static_cast<int>(pTileContentPlan->getTiles().size()));
+            GhostManager::single().updateGhosts(pTileContentPlan, species, capacity);
+        }
+    }
+    mGhostsShown = true;
+}
+
+void ManagerTool::clearGhosts()
+{
+    if (!mGhostsShown)
+        return;
+    GhostManager::single().clearGhosts();
+    mGhostsShown = false;
+}
+
+void ManagerTool::highlightHouse(ActiveEntity* entity)
+{
+    Farm* farm = getInterface()->getFarm();
+    Building* house = farm ? farm->getBuilding() : nullptr;
+    Kitchen* kitchen = farm ? farm->getKitchen() : nullptr;
+    const int kind = entity ? entity->getBindingId() : 0;
+    const bool wanted = mpSelectedWorker && house && (kind == AB_BUILDING || kind == AB_KITCHEN);
+    if (wanted)
+    {
+        // The house and its kitchen are one destination for the selected worker: both light up.
+        house->setHighlighted(true, false);
+        if (kitchen)
+            kitchen->setHighlighted(true, false);
+    }
+    else if (mHouseHighlighted && house)
+    {
+        // Lit for the order: what the pointer no longer holds goes dark again (the house takes the kitchen along).
+        if (house != entity)
+            house->setHighlighted(false, false);
+        if (kitchen)
+            kitchen->setHighlighted(kitchen == entity, false);
+    }
+    mHouseHighlighted = wanted;
+}
+
+void ManagerTool::hideSelectedJob()
+{
+    mpSelectedJobNode->setVisible(false);
+    mSelectedJobShown = false;
+}
+
+void ManagerTool::markSelectedJob(Workplace* workplace, ActiveEntity* entity)
+{
+    JobIcon* icon = workplace && workplace->getJob() ? workplace->getJobIcon() : nullptr;
+    if (icon)
+    {
+        mpSelectedJobNode->setPosition(icon->getPosition());
+        mpSelectedJobNode->setOrientation(icon->getOrientation());
+        mpSelectedJobNode->setVisible(true);
+        mSelectedJobShown = true;
+    }
+    else if (!entity)
+        hideSelectedJob();
 }
 
 void ManagerTool::placeMarks()

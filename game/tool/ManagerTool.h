@@ -11,11 +11,17 @@
 #include <memory>
 #include <string>
 
+namespace Ogre
+{
+class SceneNode;
+}
+
 namespace Game
 {
 class Animal;
 class Job;
 class ManagerViewMode;
+class NavNode;
 class TileContentPlan;
 namespace ManagerToolUtility
 {
@@ -66,6 +72,11 @@ public:
     static constexpr float kDestinationFadeSeconds = 0.5f;
     /// How far the selection marks stand in front of the selected worker, and over the selected animal.
     static constexpr float kMarkLead = 0.2f;
+    /// The effect where a ground order sends the worker, and how far over the ground it rises.
+    static constexpr const char* kGroundOrderEffect = "game_nop";
+    static constexpr float kGroundEffectRaise = 0.1f;
+    /// The scene node that stands at the job icon of the workplace hovered.
+    static constexpr const char* kSelectedJobNode = "selectedjob";
 
     /** The camera of the view (not owned); the user's scrolling setting (100
         = normal). The marks are made in the view's scene from the models. */
@@ -116,6 +127,19 @@ public:
     /** Sends the worker to the workplace's job when the work manager agrees;
         a refusal ("nocash", "hadfood", "exhausted") is said in his talk bubble. */
     bool orderToWorkplace(Worker* worker, Workplace* workplace);
+    /** Sends the worker to tend the animal in its corral, when the animal is
+        not held and its work has a job that nobody is at; a worker already
+        caring for that corral's herd only turns to the animal. The
+        destination mark shows at the point clicked. False when the animal does not
+        qualify. */
+    bool orderToAnimal(Worker* worker, Animal* animal, const Ogre::Vector3& clicked);
+    /** The ghosts of the free places of a built corral that holds animals,
+        as many as its species and size take; the ghosts count as shown in
+        any case. */
+    void showCorralGhosts(TileContentPlan* pTileContentPlan);
+    /// The ghosts shown go.
+    void clearGhosts();
+    bool areGhostsShown() const { return mGhostsShown; }
     void selectAnimal(Animal* pAnimal);
     void deselectAnimal();
     Animal* getSelectedAnimal() const { return mpSelectedAnimal; }
@@ -128,6 +152,10 @@ public:
     ManagerToolUtility::Selection& getSelectionRing() const { return *mpRing; }
     ManagerToolUtility::Selection& getSecondMark() const { return *mpSecondMark; }
     int getModalCount() const { return mModalCount; }
+    bool isHouseHighlighted() const { return mHouseHighlighted; }
+    /// Shown at the job icon of the workplace hovered.
+    Ogre::SceneNode* getSelectedJobNode() const { return mpSelectedJobNode; }
+    bool isSelectedJobShown() const { return mSelectedJobShown; }
 
 protected:
     void onActivate(int forced) override;
@@ -155,6 +183,17 @@ private:
     void orderSelectedWorker(ActiveEntity* entity);
     /// The marks under the selected worker or animal follow him.
     void placeMarks();
+    /// The "selectedjob" node to the newly hovered workplace's job icon; hidden off workplaces and entities.
+    void markSelectedJob(Workplace* workplace, ActiveEntity* entity);
+    void hideSelectedJob();
+    /** A walk to the point when the navigation graph reaches near it (its
+        node nearest the point is returned), else an idle where he stands (null). */
+    const NavNode* sendToPoint(Worker* worker, const Ogre::Vector3& point);
+    /** With a worker selected and the house or the kitchen hovered, both
+        are lit; lit so and left, the one not hovered goes dark again. */
+    void highlightHouse(ActiveEntity* entity);
+    /// The dust of a ground order where the walk ends, for the worker.
+    static void playGroundEffect(Worker* worker, const Ogre::Vector3& at);
     WorkManager* workManager() const;
     ScenarioState* scenarioState() const;
     void openPanel(const std::string& name);
@@ -176,6 +215,10 @@ private:
     std::shared_ptr<ManagerToolUtility::Selection> mpDestination; ///< where an order goes, for a while
     std::shared_ptr<ManagerToolUtility::Selection> mpRing;        ///< under the selected character
     std::shared_ptr<ManagerToolUtility::Selection> mpSecondMark;  ///< beside the ring
+    Ogre::SceneNode* mpSelectedJobNode;     ///< owned: destroyed with the tool
+    bool mSelectedJobShown = false;         ///< the "selectedjob" node stands at a job icon
+    bool mHouseHighlighted = false;         ///< the house and kitchen are lit for the selected worker
+    bool mGhostsShown = false;              ///< the corral ghosts were shown since the last clear
 };
 
 } // namespace Game

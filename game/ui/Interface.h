@@ -92,6 +92,8 @@ public:
     InterfaceView& getView() const { return *mpView; }
     /// The GUI elements that follow points of the world.
     WorldGuiRegistry& getWorldGuiRegistry() const { return *mpWorldGui; }
+    /// The input service listened to, or null where there is none.
+    Input* getInput() const { return mpInput; }
     /// Takes the factory that opens the game's windows.
     void setUIActivityFactory(std::unique_ptr<UIActivityFactory> factory);
     /// The running scenario when the interface serves none of a farm's.

@@ -101,6 +101,21 @@ TEST_F(DesktopWindowTest, CursorPositionCountsFromTheOuterFrame)
     EXPECT_EQ(pointer(), std::make_pair(405, 306));
 }
 
+TEST_F(DesktopWindowTest, CursorPositionInTheClientCountsFromItsCorner)
+{
+    const Window frame = makeTopWindow(100, 50, 300, 200);
+    const Window client = makeWindow(frame, 10, 20, 280, 170);
+    for (const std::pair<int, int>& at : {std::make_pair(0, 0), std::make_pair(25, 30)})
+    {
+        Desktop::setCursorPosInClient(client, at.first, at.second);
+        EXPECT_EQ(pointer(), std::make_pair(110 + at.first, 70 + at.second));
+        int x = -1;
+        int y = -1;
+        ASSERT_TRUE(Desktop::getCursorPosInWindow(client, x, y));
+        EXPECT_EQ(std::make_pair(x, y), at) << "where the window reports it";
+    }
+}
+
 TEST_F(DesktopWindowTest, ClipBringsTheCursorIntoTheClientArea)
 {
     const Window frame = makeTopWindow(100, 50, 300, 200);

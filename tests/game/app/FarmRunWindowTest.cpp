@@ -7,6 +7,19 @@
 // farm's colours through a whole day.
 
 #include "game/app/AppRoot.h"
+#include "game/animal/Animal.h"
+#include "game/animal/AnimalActiveEntity.h"
+#include "game/animal/AnimalFactory.h"
+#include "game/animal/AnimalWork.h"
+#include "game/animal/Corral.h"
+#include "game/animal/GoAnimalWorkAssignment.h"
+#include "game/animal/Ghosts.h"
+#include "game/design/GameDesignData.h"
+#include "game/present/EffectManager.h"
+#include "game/terrain/FieldSet.h"
+#include "game/terrain/NavGraph.h"
+#include "platform/Desktop.h"
+#include "qor/QorException.h"
 #include "game/app/EnginePlayServices.h"
 #include "game/play/ToolModeType.h"
 #include "game/tool/ManagerTool.h"
@@ -16,6 +29,7 @@
 #include "game/app/SessionManager.h"
 #include "game/app/SessionPlayState.h"
 #include "game/core/GameplayHub.h"
+#include "game/core/Input.h"
 #include "game/core/ReplayManager.h"
 #include "game/entity/Character.h"
 #include "game/entity/CharacterTraits.h"
@@ -32,8 +46,12 @@
 #include "game/terrain/Terrain.h"
 #include "game/work/WorkManager.h"
 #include "game/work/Job.h"
+#include "game/work/JobIcon.h"
+#include "game/building/Building.h"
+#include "game/building/Kitchen.h"
 #include "game/work/WorkerAssignment.h"
 #include "game/design/GameEnums.h"
+#include "gui/Cursor.h"
 #include "gui/TextUtils.h"
 #include "game/work/Workplace.h"
 #include "game/work/Worker.h"
@@ -773,6 +791,7 @@ TEST(ManagerToolPlay, TheMouseSelectsAWorkerAndSendsHimToWorkAndTabWalksTheWorke
     const Game::Workplace* sentTo = nullptr;
     bool hovered = false;
     bool fieldHovered = false;
+    bool selectedJobAtIcon = false;
     std::string jobHint;
     std::string expectedJobHint;
     bool ringShown = false;
@@ -840,6 +859,10 @@ TEST(ManagerToolPlay, TheMouseSelectsAWorkerAndSendsHimToWorkAndTabWalksTheWorke
         else if (frame.index == stage + 6 && field)
         {
             fieldHovered = tool->getHoveredWorkplace() == fieldWorkplace;
+            // The "selectedjob" node stands at the job icon of the field hovered.
+            const Game::JobIcon* icon = fieldWorkplace->getJobIcon();
+            selectedJobAtIcon = icon && tool->isSelectedJobShown() &&
+                                tool->getSelectedJobNode()->getPosition().distance(icon->getPosition()) < 0.01f;
             // The order's hint over the field: what the worker would do there.
             jobHint = tool->getJobHint().getText();
             expectedJobHint = TextUtils::translateWithValues(
@@ -905,6 +928,7 @@ TEST(ManagerToolPlay, TheMouseSelectsAWorkerAndSendsHimToWorkAndTabWalksTheWorke
     EXPECT_TRUE(fieldWorkplace) << "a planned content with a job for the worker";
     EXPECT_TRUE(ringShown) << "the marks stand under the selected worker";
     EXPECT_TRUE(fieldHovered);
+    EXPECT_TRUE(selectedJobAtIcon);
     EXPECT_FALSE(expectedJobHint.empty());
     EXPECT_EQ(jobHint, expectedJobHint);
     EXPECT_EQ(sentTo, fieldWorkplace);
@@ -920,6 +944,369 @@ TEST(ManagerToolPlay, TheMouseSelectsAWorkerAndSendsHimToWorkAndTabWalksTheWorke
     EXPECT_TRUE(late);
     EXPECT_TRUE(lateHovered);
     EXPECT_EQ(lateSelected, nullptr) << "nobody is selected late in the day";
+}
+
+
+/// A standing corral on the first free block of tiles of the farm (two by two, else two, else one), or null.
+Game::Corral* standingCorral(Game::Farm& farm)
+{
+    const std::vector<std::pair<int, int>> shapes = {{2, 2}, {2, 1}, {1, 2}, {1, 1}};
+    for (const auto& shape : shapes)
+        for (Game::FieldSet* set : farm.getTerrain()->getFieldSets())
+            for (Game::Tile* corner : set->getTiles())
+            {
+                std::vector<Game::Tile*> block;
+                for (Game::Tile* tile : set->getTiles())
+                    if (tile->getX() >= corner->getX() && tile->getX() < corner->getX() + shape.first &&
+                        tile->getY() >= corner->getY() && tile->getY() < corner->getY() + shape.second &&
+                        !tile->getPlan())
+                        block.push_back(tile);
+                if (static_cast<int>(block.size()) != shape.first * shape.second)
+                    continue;
+                try
+                {
+                    const std::vector<Game::TileContentPlan*> made =
+                        farm.getTileContentManager()->createPlans(block, Game::TC_CORRAL, nullptr, true);
+                    if (made.size() == 1)
+                        return dynamic_cast<Game::Corral*>(made.front()->getContent());
+                }
+                catch (const QOR::Exception&)
+                {
+                    // A shape or place the corral does not take: the next block.
+                }
+            }
+    return nullptr;
+}
+
+Ogre::Vector3 middleOf(const Game::Animal& animal)
+{
+    return animal.getWorldPosition() + Ogre::Vector3(0.0f, animal.getRadius(), 0.0f);
+}
+
+/// The transcript of the animal play below: what the tool showed and did at each click.
+struct AnimalPlay
+{
+    bool animalHovered = false;
+    Game::Animal* selectedAnimal = nullptr;
+    bool ringUnderAnimal = false;
+    bool ghostsExpected = false;
+    int ghosts = -1;            ///< beside the corral while it was hovered; -1 none listed
+    int expectedGhosts = 0;
+    Game::Worker* selectedWorker = nullptr;
+    Game::Animal* animalAfterWorker = nullptr; ///< a worker's click drops the animal
+    std::string jobHint;
+    std::string expectedJobHint;
+    bool sentToAnimal = false;  ///< the worker's queue holds the care of that animal
+    bool destinationShown = false;
+    Game::Worker* selectedAfterOrder = nullptr;
+    bool groundClicked = false;
+    bool dustAtWalkEnd = false;  ///< "game_nop" where the ground order's walk ends
+    bool walking = false;
+    bool houseLit = false;       ///< the house and the kitchen, hovered with a worker selected
+    bool houseDarkAfter = true;  ///< and once the pointer left them
+};
+
+TEST(ManagerToolPlay, AClickSelectsAnAnimalAndSendsTheSelectedWorkerToTendIt)
+{
+    OrvalenTest::PlayDisplay display;
+    ASSERT_TRUE(display.ok());
+    InProcessGame game("manageranimals");
+    AnimalPlay seen;
+    Game::Worker* adult = nullptr;
+    Game::Animal* cow = nullptr;
+    Game::Corral* corral = nullptr;
+    std::vector<Ogre::Vector3> groundSpots; ///< road nodes near the worker, tried in turn
+    int step = 0;
+    long next = 0;  ///< the frame of the next step
+    int tries = 0;
+    const int kTries = 30;
+    const int result = game.run("quick profiles.db", [&](PlayFrame& frame) {
+        Game::Farm* farm = frame.farm();
+        Game::ManagerTool* tool = managerTool(frame);
+        if (!farm || !tool || frame.index < next)
+            return;
+        Pointer pointer{frame.root};
+        Game::ManagerViewMode& camera = *tool->getStrategyCamera();
+        Game::Interface& ui = *frame.services()->getInterface();
+        const auto after = [&](int frames, int nextStep) {
+            next = frame.index + frames;
+            step = nextStep;
+            tries = 0;
+        };
+        // Aims again while the thing is not hovered yet; gives up after a while.
+        const auto retry = [&](const Ogre::Vector3& at) {
+            if (++tries > kTries)
+                frame.root.quit();
+            pointer.moveTo(at);
+        };
+        switch (step)
+        {
+        case 0:
+        {
+            camera.setScrollingEnabled(false);
+            for (Game::Worker* worker : farm->getWorkManager()->getWorkers())
+                if (!adult && !worker->getTraits()->isChild())
+                    adult = worker;
+            corral = standingCorral(*farm);
+            if (!adult || !corral)
+            {
+                frame.root.quit();
+                return;
+            }
+            cow = Game::AnimalFactory::single().createAnimalOfSpecies(&ui, corral->getPlan(), "cow_brown");
+            if (!cow || !cow->getAnimalWork())
+            {
+                frame.root.quit();
+                return;
+            }
+            // It stands still to be clicked, and wants milking.
+            cow->lockMovement();
+            cow->getAnimalWork()->ensureJob();
+            seen.ghostsExpected = farm->getState()->getScenario().isContentTypePermitted(Game::TC_CORRAL);
+            seen.expectedGhosts =
+                std::max(0, Game::GetMaxAnimals("cow", static_cast<int>(corral->getPlan()->getTiles().size())) - 1);
+            camera.moveTo(cow->getPosition(), true);
+            after(2, 1);
+            break;
+        }
+        case 1:
+            pointer.moveTo(middleOf(*cow));
+            after(1, 2);
+            break;
+        case 2:
+            if (ui.getHoveredEntity() != cow->getActiveEntity())
+            {
+                retry(middleOf(*cow));
+                break;
+            }
+            seen.animalHovered = true;
+            if (const auto* ghosts = Game::GhostManager::single().findGhosts(corral->getPlan()))
+                seen.ghosts = static_cast<int>(ghosts->size());
+            pointer.click();
+            seen.selectedAnimal = tool->getSelectedAnimal();
+            seen.ringUnderAnimal = tool->getSelectionRing().isShown();
+            camera.moveTo(adult->getPosition2D(), true);
+            after(2, 3);
+            break;
+        case 3:
+            pointer.moveTo(chestOf(*adult));
+            after(1, 4);
+            break;
+        case 4:
+            if (ui.getHoveredEntity() != adult)
+            {
+                retry(chestOf(*adult));
+                break;
+            }
+            pointer.click();
+            seen.selectedWorker = tool->getSelectedWorker();
+            seen.animalAfterWorker = tool->getSelectedAnimal();
+            camera.moveTo(cow->getPosition(), true);
+            after(2, 5);
+            break;
+        case 5:
+            pointer.moveTo(middleOf(*cow));
+            after(1, 6);
+            break;
+        case 6:
+        {
+            if (ui.getHoveredEntity() != cow->getActiveEntity())
+            {
+                retry(middleOf(*cow));
+                break;
+            }
+            seen.jobHint = tool->getJobHint().getText();
+            seen.expectedJobHint = TextUtils::translateWithValues(
+                "hint/cmd/" + GameEnums::workTypeName(cow->getAnimalWork()->getJob()->getWorkType()), {});
+            pointer.click();
+            seen.destinationShown = tool->getDestinationMark().isShown();
+            seen.selectedAfterOrder = tool->getSelectedWorker();
+            for (const auto& queued : adult->getQueuedAssignments())
+                if (auto* care = dynamic_cast<Game::GoAnimalWorkAssignment*>(queued.get()))
+                    seen.sentToAnimal = seen.sentToAnimal || care->getAnimal() == cow;
+            // Then a walk on the ground: the road nodes a few steps from him.
+            const Ogre::Vector2 from = adult->getPosition2D();
+            for (const Game::NavNode* node : farm->getTerrain()->getNavGraph().getNodes())
+            {
+                const float distance = node->getPosition().distance(from);
+                if (distance > 3.0f && distance < 12.0f)
+                    groundSpots.push_back(Ogre::Vector3(node->getPosition().x,
+                                                        farm->getTerrain()->getHeight(node->getPosition()),
+                                                        node->getPosition().y));
+            }
+            camera.moveTo(from, true);
+            after(2, 7);
+            break;
+        }
+        case 7:
+            pointer.moveTo(chestOf(*adult));
+            after(1, 8);
+            break;
+        case 8:
+            if (ui.getHoveredEntity() != adult)
+            {
+                retry(chestOf(*adult));
+                break;
+            }
+            pointer.click();
+            if (groundSpots.empty())
+            {
+                frame.root.quit();
+                break;
+            }
+            pointer.moveTo(groundSpots.back());
+            after(1, 9);
+            break;
+        case 9:
+        {
+            // Over bare ground: no entity, no workplace; else the next spot.
+            if (ui.getHoveredEntity() || tool->getHoveredWorkplace())
+            {
+                groundSpots.pop_back();
+                if (groundSpots.empty() || ++tries > kTries)
+                    frame.root.quit();
+                else
+                    pointer.moveTo(groundSpots.back());
+                break;
+            }
+            pointer.click();
+            seen.groundClicked = true;
+            for (const auto& queued : adult->getQueuedAssignments())
+                seen.walking = seen.walking || dynamic_cast<const Game::GoIdleAssignment*>(queued.get()) != nullptr;
+            // The walk ends at the graph's node nearest the ground under the cursor.
+            const Ogre::Vector3 ground = farm->getTerrain()->rayToTerrain(ui.getMouseRay());
+            const Game::NavNode* end =
+                farm->getTerrain()->getNavGraph().findNearestNode(Ogre::Vector2(ground.x, ground.z), true);
+            const Game::Effect* dust = Game::EffectManager::single().findEffect("game_nop", adult);
+            seen.dustAtWalkEnd = end && dust && dust->getNode() &&
+                                 dust->getNode()->getPosition().distance(Ogre::Vector3(
+                                     end->getPosition().x, farm->getTerrain()->getHeight(end->getPosition()) + 0.1f,
+                                     end->getPosition().y)) < 0.01f;
+            after(1, 10);
+            break;
+        }
+        case 10:
+            camera.moveTo(adult->getPosition2D(), true);
+            after(2, 11);
+            break;
+        case 11:
+            pointer.moveTo(chestOf(*adult));
+            after(1, 12);
+            break;
+        case 12:
+            if (ui.getHoveredEntity() != adult)
+            {
+                retry(chestOf(*adult));
+                break;
+            }
+            pointer.click();
+            camera.moveTo(Ogre::Vector2(farm->getBuilding()->getPosition().x, farm->getBuilding()->getPosition().z),
+                          true);
+            after(2, 13);
+            break;
+        case 13:
+            pointer.moveTo(farm->getBuilding()->getPosition() + Ogre::Vector3(0.0f, 2.0f, 0.0f));
+            after(1, 14);
+            break;
+        case 14:
+            if (ui.getHoveredEntity() != farm->getBuilding())
+            {
+                retry(farm->getBuilding()->getPosition() + Ogre::Vector3(0.0f, 2.0f + 0.1f * tries, 0.0f));
+                break;
+            }
+            // Hovered the frame before: the tool lit both in that frame's update.
+            seen.houseLit = tool->getSelectedWorker() == adult && tool->isHouseHighlighted() &&
+                            farm->getBuilding()->isHighlighted() && farm->getKitchen() &&
+                            farm->getKitchen()->isHighlighted();
+            tool->deselectWorker();
+            after(1, 15);
+            break;
+        case 15:
+            seen.houseDarkAfter = !tool->isHouseHighlighted() && farm->getKitchen() &&
+                                  !farm->getKitchen()->isHighlighted();
+            after(1, 16);
+            break;
+        default:
+            frame.root.quit();
+            break;
+        }
+    });
+    EXPECT_EQ(result, 0);
+    ASSERT_NE(adult, nullptr) << game.runLog();
+    ASSERT_NE(corral, nullptr) << "a corral on free tiles";
+    ASSERT_NE(cow, nullptr);
+    EXPECT_TRUE(seen.animalHovered);
+    EXPECT_EQ(seen.selectedAnimal, cow) << "a click selects the animal";
+    EXPECT_TRUE(seen.ringUnderAnimal);
+    if (seen.ghostsExpected)
+    {
+        EXPECT_EQ(seen.ghosts, seen.expectedGhosts) << "ghosts for the corral's free places";
+    }
+    EXPECT_EQ(seen.selectedWorker, adult);
+    EXPECT_EQ(seen.animalAfterWorker, nullptr) << "a worker's click drops the animal";
+    EXPECT_FALSE(seen.expectedJobHint.empty());
+    EXPECT_EQ(seen.jobHint, seen.expectedJobHint) << "the animal's job hinted for the worker";
+    EXPECT_TRUE(seen.sentToAnimal) << "sent to tend the animal";
+    EXPECT_TRUE(seen.destinationShown);
+    EXPECT_EQ(seen.selectedAfterOrder, nullptr) << "an order drops the selection";
+    EXPECT_TRUE(seen.groundClicked) << "a spot of bare ground near the worker";
+    EXPECT_TRUE(seen.walking);
+    EXPECT_TRUE(seen.dustAtWalkEnd) << "the dust rises where the walk ends";
+    EXPECT_TRUE(seen.houseLit) << "the house and its kitchen light up for the selected worker";
+    EXPECT_TRUE(seen.houseDarkAfter) << "the kitchen goes dark with the selection";
+}
+
+
+TEST(ManagerToolPlay, ARightButtonDragHoldsTheSystemPointerWhereTheCursorStands)
+{
+    OrvalenTest::PlayDisplay display;
+    ASSERT_TRUE(display.ok());
+    InProcessGame game("managerdrag");
+    bool dragging = false;
+    Ogre::Vector2 cursorBefore(-1.0f, -1.0f);
+    Ogre::Vector2 cursorAfter(-2.0f, -2.0f);
+    std::pair<int, int> held(-1, -1);
+    std::pair<int, int> expected(0, 0);
+    Ogre::Vector2 targetBefore;
+    Ogre::Vector2 targetAfter;
+    long stage = 0;
+    const int result = game.run("quick profiles.db", [&](PlayFrame& frame) {
+        Game::ManagerTool* tool = managerTool(frame);
+        if (!frame.farm() || !tool)
+            return;
+        Pointer pointer{frame.root};
+        Game::Interface& ui = *frame.services()->getInterface();
+        Game::Input& input = frame.root.getInput();
+        const Desktop::WindowHandle window = frame.root.getWindowHandle();
+        if (stage == 0)
+        {
+            tool->getStrategyCamera()->setScrollingEnabled(false);
+            input.mouseMoved(OIS::MouseEvent(nullptr, pointer.state(Ogre::Vector2(400.0f, 300.0f))));
+            input.mousePressed(OIS::MouseEvent(nullptr, pointer.state(Ogre::Vector2(400.0f, 300.0f))), OIS::MB_Right);
+            dragging = tool->getStrategyCamera()->isDragPanning();
+            cursorBefore = ui.getCursor()->getPosition();
+            targetBefore = tool->getStrategyCamera()->getMoveTarget();
+            // The player drags: the system pointer goes on, 60 pixels to the right.
+            Desktop::setCursorPosInClient(window, 460, 300);
+            OIS::MouseState moved = pointer.state(Ogre::Vector2(460.0f, 300.0f));
+            moved.X.rel = 60;
+            input.mouseMoved(OIS::MouseEvent(nullptr, moved));
+            cursorAfter = ui.getCursor()->getPosition();
+            targetAfter = tool->getStrategyCamera()->getMoveTarget();
+            Desktop::getCursorPosInWindow(window, held.first, held.second);
+            expected = std::make_pair(static_cast<int>(std::lround((pointer.width() - 1) * cursorBefore.x)),
+                                      static_cast<int>(std::lround((pointer.height() - 1) * cursorBefore.y)));
+            input.mouseReleased(OIS::MouseEvent(nullptr, moved), OIS::MB_Right);
+            stage = 1;
+        }
+        else
+            frame.root.quit();
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(dragging);
+    EXPECT_EQ(cursorAfter, cursorBefore) << "the game's cursor stands while the camera is dragged";
+    EXPECT_NE(targetAfter, targetBefore) << "the drag moved the camera";
+    EXPECT_EQ(held, expected) << "the system pointer is held at the game's cursor";
 }
 
 } // namespace

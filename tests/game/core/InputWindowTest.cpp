@@ -1,5 +1,7 @@
 #include "game/core/Input.h"
 
+#include "platform/Desktop.h"
+
 #include "tests/support/AssertCapture.h"
 #include "tests/support/OgreTestEnv.h"
 
@@ -34,9 +36,11 @@ public:
         released.push_back(e.key);
         return true;
     }
-    bool mouseMoved(const OIS::MouseEvent&) override
+    bool mouseMoved(const OIS::MouseEvent& e) override
     {
         ++moves;
+        motionX += e.state.X.rel;
+        motionY += e.state.Y.rel;
         return true;
     }
     bool mousePressed(const OIS::MouseEvent&, OIS::MouseButtonID) override { return true; }
@@ -46,6 +50,8 @@ public:
     std::vector<OIS::KeyCode> released;
     std::vector<unsigned int> texts;
     int moves = 0;
+    int motionX = 0; ///< the relative motion heard, summed
+    int motionY = 0;
 };
 
 unsigned long windowId()
@@ -173,6 +179,33 @@ TEST_F(InputWindowTest, DisabledDevicesDropTheirEvents)
     pressKey("c");
     ASSERT_TRUE(captureUntil(input, [this] { return !heard.pressed.empty(); }));
     EXPECT_EQ(heard.pressed[0], OIS::KC_C);
+}
+
+TEST_F(InputWindowTest, APointerHeldInPlaceGoesBackThereWithoutMotion)
+{
+    movePointer(100, 100);
+    captureFor(input, 50);
+    heard = Heard();
+    movePointer(150, 120);
+    ASSERT_TRUE(captureUntil(input, [this] { return heard.moves > 0; }));
+    captureFor(input, 50);
+    EXPECT_EQ(std::make_pair(heard.motionX, heard.motionY), std::make_pair(50, 20)) << "the player's motion";
+
+    heard = Heard();
+    input.holdPointer(100, 100);
+    captureFor(input, 200);
+    int x = -1;
+    int y = -1;
+    ASSERT_TRUE(Desktop::getCursorPosInWindow(id, x, y));
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(100, 100)) << "the pointer back in its place";
+    EXPECT_EQ(std::make_pair(heard.motionX, heard.motionY), std::make_pair(0, 0)) << "its jump back is no motion";
+
+    // Disabled devices (a replay plays) leave the pointer where it is.
+    movePointer(150, 120);
+    input.setEnabled(false);
+    input.holdPointer(100, 100);
+    ASSERT_TRUE(Desktop::getCursorPosInWindow(id, x, y));
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(150, 120));
 }
 
 TEST_F(InputWindowTest, DevicesAreMadeOnce)
