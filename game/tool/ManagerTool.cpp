@@ -294,6 +294,13 @@ Workplace* ManagerTool::pickWorkplace(ActiveEntity* entity, TileContentPlan* pla
 {
     if (plan && plan->getWorkplace())
         return plan->getWorkplace();
+    // The house stands for its upgrade's workplace while the upgrade waits for builders.
+    if (entity && entity->getBindingId() == AB_BUILDING)
+    {
+        const Farm* farm = getInterface()->getFarm();
+        Workplace* upgrade = farm && farm->getBuilding() ? farm->getBuilding()->getWorkplace() : nullptr;
+        return upgrade && upgrade->getJob() ? upgrade : nullptr;
+    }
     if (entity && entity->getBindingId() == AB_JOB_ICON)
         if (JobIcon* icon = dynamic_cast<JobIcon*>(entity))
             return icon->getWorkplace();
