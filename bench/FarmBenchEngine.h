@@ -12,6 +12,7 @@
 #include "game/core/Language.h"
 #include "game/design/GameDesignData.h"
 #include "game/design/GameEnums.h"
+#include "game/play/FarmBuilder.h"
 #include "game/play/PlayInterface.h"
 #include "gui/TextUtils.h"
 #include "qor/QorLog.h"
@@ -137,6 +138,17 @@ inline void farmEngineWithDesign(Game::GameDesignData& data, Game::Language& lan
     language.load(std::string(ORVALEN_DATA_DIR) + "/scripts/game/language.tmx", "");
     language.setLanguage("EN-UK");
     TextUtils::setLanguage(&language);
+}
+
+/// The settings of a farm built from the bundled data on the scene, its user folder the given one.
+inline Game::FarmBuildSettings buildSettings(Ogre::SceneManager* scene, const Game::Language& language, const std::string& user)
+{
+    Game::FarmBuildSettings settings;
+    settings.sceneManager = scene;
+    settings.dataPath = std::string(ORVALEN_DATA_DIR) + "/";
+    settings.userPath = user + "/";
+    settings.language = &language;
+    return settings;
 }
 
 /** The farm engine with the design data and texts, its console and log

@@ -205,11 +205,7 @@ double buildFarm(const Game::Language& language, const std::string& user, std::a
     {
         FarmServicesOf services(scene, user);
         OrvalenBench::QuietInterface ui;
-        Game::FarmBuildSettings settings;
-        settings.sceneManager = scene;
-        settings.dataPath = std::string(ORVALEN_DATA_DIR) + "/";
-        settings.userPath = user + "/";
-        settings.language = &language;
+        Game::FarmBuildSettings settings = OrvalenBench::buildSettings(scene, language, user);
         double last = 0.0;
         settings.stepDone = [&parts, &last](Game::FarmBuildStep step) {
             const double now = OrvalenBench::threadSeconds();

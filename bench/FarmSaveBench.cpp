@@ -112,40 +112,6 @@ struct Runs
     }
 };
 
-/// A scene with the presentation services a farm needs; the farm on it must go first.
-class FarmStage
-{
-public:
-    explicit FarmStage(const std::string& user)
-        : mScene(Ogre::Root::getSingleton().createSceneManager())
-    {
-        mpHost.reset(new OrvalenBench::BenchHost(mScene));
-        mpHub.reset(new Game::GameplayHub);
-        mpEffects.reset(new Game::EffectManager);
-        mpEffects->loadTemplates(OrvalenBench::quietFarmEffects(user));
-        mpOcclusion.reset(new Game::OcclusionManager);
-    }
-    ~FarmStage()
-    {
-        mpOcclusion.reset();
-        mpEffects.reset();
-        mpHub.reset();
-        mpHost.reset();
-        Ogre::Root::getSingleton().destroySceneManager(mScene);
-    }
-    FarmStage(const FarmStage&) = delete;
-    FarmStage& operator=(const FarmStage&) = delete;
-
-    Ogre::SceneManager* getScene() const { return mScene; }
-
-private:
-    Ogre::SceneManager* mScene;
-    std::unique_ptr<OrvalenBench::BenchHost> mpHost;
-    std::unique_ptr<Game::GameplayHub> mpHub;
-    std::unique_ptr<Game::EffectManager> mpEffects;
-    std::unique_ptr<Game::OcclusionManager> mpOcclusion;
-};
-
 /// The saved farm of a profile's scenario, as the play state reads it before a load.
 class SavedFarmQuery : public SqliteUtils::Query
 {
@@ -287,25 +253,15 @@ void playFarm(Game::Farm& farm, int steps, OrvalenBench::ReachableWorkplaces& re
     }
 }
 
-Game::FarmBuildSettings buildSettings(Ogre::SceneManager* scene, const Game::Language& language, const std::string& user)
-{
-    Game::FarmBuildSettings settings;
-    settings.sceneManager = scene;
-    settings.dataPath = std::string(ORVALEN_DATA_DIR) + "/";
-    settings.userPath = user + "/";
-    settings.language = &language;
-    return settings;
-}
-
 /** Builds the full farm, plays it a while, freezes its time as the
     end-of-year window does and saves it kSaveRuns times through the
     profile, each beside the plain blob write of the same bytes. */
 void measureSaves(const Game::Language& language, const std::string& user, Game::Profile& profile, BlobStore& blobs,
                   const std::string& profilesPath, const std::string& blobPath, SaveLoadRun& run)
 {
-    FarmStage stage(user);
+    OrvalenBench::FarmStage stage(user);
     OrvalenBench::QuietInterface ui;
-    Game::FarmBuilder builder(&ui, buildSettings(stage.getScene(), language, user));
+    Game::FarmBuilder builder(&ui, OrvalenBench::buildSettings(stage.getScene(), language, user));
     std::unique_ptr<Game::Farm> farm = builder.build(OrvalenBench::kFullFarmScenario);
     {
         OrvalenBench::BenchExecutor executor(*farm);
@@ -388,9 +344,9 @@ void measureLoads(const Game::Language& language, const std::string& user, Game:
 {
     for (int i = 0; i < kLoadRuns; ++i)
     {
-        FarmStage stage(user);
+        OrvalenBench::FarmStage stage(user);
         OrvalenBench::QuietInterface ui;
-        Game::FarmBuilder builder(&ui, buildSettings(stage.getScene(), language, user));
+        Game::FarmBuilder builder(&ui, OrvalenBench::buildSettings(stage.getScene(), language, user));
         std::unique_ptr<Game::Farm> farm = builder.build(OrvalenBench::kFullFarmScenario);
         {
             OrvalenBench::BenchExecutor executor(*farm);

@@ -84,12 +84,7 @@ YearRun runYear(Ogre::SceneManager* scene, const Game::Language& language, const
 {
     YearRun run;
     OrvalenBench::QuietInterface ui;
-    Game::FarmBuildSettings settings;
-    settings.sceneManager = scene;
-    settings.dataPath = std::string(ORVALEN_DATA_DIR) + "/";
-    settings.userPath = user + "/";
-    settings.language = &language;
-    Game::FarmBuilder builder(&ui, settings);
+    Game::FarmBuilder builder(&ui, OrvalenBench::buildSettings(scene, language, user));
     std::unique_ptr<Game::Farm> farm = builder.build(OrvalenBench::kFullFarmScenario);
     Game::ScenarioState& state = *farm->getState();
     {
@@ -158,16 +153,8 @@ void BM_FarmYear(benchmark::State& state)
         for (bool isFull : {false, true})
         {
             QOR::seedRandom(35);
-            Ogre::SceneManager* scene = Ogre::Root::getSingleton().createSceneManager();
-            {
-                OrvalenBench::BenchHost host(scene);
-                Game::GameplayHub hub;
-                Game::EffectManager effects;
-                effects.loadTemplates(OrvalenBench::quietFarmEffects(user));
-                Game::OcclusionManager occlusion;
-                (isFull ? full : reference) = runYear(scene, language, user, isFull, workers, animals);
-            }
-            Ogre::Root::getSingleton().destroySceneManager(scene);
+            OrvalenBench::FarmStage stage(user);
+            (isFull ? full : reference) = runYear(stage.getScene(), language, user, isFull, workers, animals);
         }
         state.SetIterationTime(full.seconds);
     }

@@ -29,6 +29,8 @@
 #include "game/play/ScenarioExecutor.h"
 #include "game/play/ScenarioExecutorImpl.h"
 #include "game/play/ScenarioState.h"
+#include "game/present/Occlusion.h"
+#include "game/present/EffectManager.h"
 #include "game/terrain/FieldSet.h"
 #include "game/terrain/Route.h"
 #include "game/terrain/Terrain.h"
@@ -427,5 +429,40 @@ inline FullFarmCounts startFarm(Game::Farm& farm, Game::FarmBuilder& builder, Ga
     state.startSession();
     return counts;
 }
+
+/// A scene with the presentation services a farm needs; the farm on it must go first.
+class FarmStage
+{
+public:
+    explicit FarmStage(const std::string& user)
+        : mScene(Ogre::Root::getSingleton().createSceneManager())
+    {
+        mpHost.reset(new BenchHost(mScene));
+        mpHub.reset(new Game::GameplayHub);
+        mpEffects.reset(new Game::EffectManager);
+        mpEffects->loadTemplates(quietFarmEffects(user));
+        mpOcclusion.reset(new Game::OcclusionManager);
+    }
+    ~FarmStage()
+    {
+        mpOcclusion.reset();
+        mpEffects.reset();
+        mpHub.reset();
+        mpHost.reset();
+        Ogre::Root::getSingleton().destroySceneManager(mScene);
+    }
+    FarmStage(const FarmStage&) = delete;
+    FarmStage& operator=(const FarmStage&) = delete;
+
+    Ogre::SceneManager* getScene() const { return mScene; }
+
+private:
+    Ogre::SceneManager* mScene;
+    std::unique_ptr<BenchHost> mpHost;
+    std::unique_ptr<Game::GameplayHub> mpHub;
+    std::unique_ptr<Game::EffectManager> mpEffects;
+    std::unique_ptr<Game::OcclusionManager> mpOcclusion;
+};
+
 
 } // namespace OrvalenBench

@@ -103,13 +103,9 @@ void BM_Hover(benchmark::State& state)
     for (auto _ : state)
     {
         QOR::seedRandom(35);
-        Ogre::SceneManager* scene = Ogre::Root::getSingleton().createSceneManager();
         {
-            OrvalenBench::BenchHost host(scene);
-            Game::GameplayHub hub;
-            Game::EffectManager effects;
-            effects.loadTemplates(OrvalenBench::quietFarmEffects(user));
-            Game::OcclusionManager occlusion;
+            OrvalenBench::FarmStage stage(user);
+            Ogre::SceneManager* scene = stage.getScene();
             VelGui::GuiPlatformOgre gui(std::string(ORVALEN_DATA_DIR) + "/", nullptr, scene);
             gui.setSceneNode(scene->getRootSceneNode()->createChildSceneNode());
             Ogre::Camera* camera = scene->createCamera("HoverCamera");
@@ -121,12 +117,7 @@ void BM_Hover(benchmark::State& state)
             Game::Interface ui(&gui, std::move(made), nullptr);
             ui.setCursor(std::unique_ptr<VelGui::Cursor>(new SweepCursor));
 
-            Game::FarmBuildSettings settings;
-            settings.sceneManager = scene;
-            settings.dataPath = std::string(ORVALEN_DATA_DIR) + "/";
-            settings.userPath = user + "/";
-            settings.language = &language;
-            Game::FarmBuilder builder(&ui, settings);
+            Game::FarmBuilder builder(&ui, OrvalenBench::buildSettings(scene, language, user));
             std::unique_ptr<Game::Farm> farm = builder.build(OrvalenBench::kFullFarmScenario);
             {
                 OrvalenBench::BenchExecutor executor(*farm);
@@ -212,7 +203,6 @@ void BM_Hover(benchmark::State& state)
             }
             farm.reset();
         }
-        Ogre::Root::getSingleton().destroySceneManager(scene);
         state.SetIterationTime(hoverMicros * 1e-6);
     }
 
