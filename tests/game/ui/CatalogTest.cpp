@@ -146,6 +146,22 @@ TEST_F(Catalog, SectionsListThePermittedItemsInTheirOrderAndGradeThemForTheTarge
     EXPECT_EQ(items.size(), 8u);
     browsing.listPageItems(Game::TC_RECIPE, false, 2, items);
     EXPECT_TRUE(items.empty());
+    // Five recipes more make thirteen: a full page, and one on the second, the last by its rank.
+    for (int i = 1; i <= 5; ++i)
+    {
+        std::unique_ptr<ContentTypeInfo> recipe(new ContentTypeInfo);
+        recipe->name = "zz_recipe" + std::to_string(i);
+        recipe->home = Game::TC_RECIPE;
+        recipe->rank = i == 1 ? 30 : 1;
+        mData.storeContentType(std::move(recipe));
+    }
+    browsing.listItems(Game::TC_RECIPE, false, items);
+    ASSERT_EQ(items.size(), 13u);
+    EXPECT_EQ(CatalogActivity::getPageCount(static_cast<int>(items.size())), 2);
+    browsing.listPageItems(Game::TC_RECIPE, false, 1, items);
+    EXPECT_EQ(items.size(), 12u);
+    browsing.listPageItems(Game::TC_RECIPE, false, 2, items);
+    EXPECT_EQ(namesOf(items), std::vector<std::string>{"zz_recipe1"});
 
     EXPECT_EQ(browsing.getCategoryTitle(Game::TC_FLOWERBED, true),
               TextUtils::translate("win/catalog/category/TC_FLOWERBED/flowers"));

@@ -116,6 +116,19 @@ TEST_F(ManagerInfo, BelowTheTopLevelTheHouseOffersTheNextLevelForItsPrice)
     EXPECT_ASSERTION(home.upgrade(), "isUpgradeAvailable()");
 }
 
+TEST_F(ManagerInfo, TheUpgradeItselfLeavesTheCashToTheWindowThatOffersIt)
+{
+    // The window is modal and time stands still while it is open: it checks the cash, the upgrade does not.
+    HomeActivity home(&farm());
+    const int price = home.getUpgradePrice();
+    ASSERT_GT(price, 0);
+    state().setCash(0);
+    EXPECT_FALSE(home.canAffordUpgrade());
+    home.upgrade();
+    EXPECT_EQ(state().getCash(), -price);
+    EXPECT_TRUE(home.isUpgrading());
+}
+
 TEST_F(HouseAtTheTop, TheHouseCostsNothingAndShowsItsOwnFigures)
 {
     Game::Building& house = *farm().getBuilding();
