@@ -1,0 +1,171 @@
+// The HUD's status panel on the layout the game ships, over a farm built
+// headless: what it shows, what it marks and the cash sounds.
+
+#include "game/play/Farm.h"
+#include "game/play/ScenarioState.h"
+#include "game/ui/FarmCommonActivity.h"
+#include "game/ui/StatusWidgetImpl.h"
+#include "gui/Control.h"
+#include "gui/TextUtils.h"
+#include "tests/game/play/ExecutorFixture.h"
+#include "tests/game/play/FarmFixture.h"
+#include "tests/game/ui/HudLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using Game::StatusWidgetImpl;
+
+/// The panel on the main layout over the fixture's farm, with the sounds it asks for written down.
+class StatusWidgetTest : public PlayTest::FarmScene
+{
+protected:
+    void SetUp() override
+    {
+        FarmScene::SetUp();
+        mpHost->getSoundManager().init(
+            mConfig, OrvalenTest::dataDir() + "/",
+            std::unique_ptr<SoundEngine::Device>(new PlayTest::RecordingSoundDevice(mPlayed)));
+    }
+    void TearDown() override
+    {
+        closePanel();
+        FarmScene::TearDown();
+    }
+
+    /// The panel bound on the main layout and opened on the farm's common activity.
+    void openPanel(Game::Farm& farm)
+    {
+        closePanel();
+        mpLayer.reset(new UiTest::BundledLayer(mScene, &mLanguage, "ui/interface/interface_main",
+                                               {"interface_main.dds"}));
+        mpPanel = mpLayer->bind(new StatusWidgetImpl(), "ind_status");
+        mpActivity.reset(new Game::FarmCommonActivity(&farm));
+        mpPanel->open(mpActivity.get(), false);
+        // The panel comes in first: its coming in drives every animation under it.
+        mpLayer->frames(20, 0.05f);
+        mPlayed.clear();
+    }
+    void closePanel()
+    {
+        if (mpPanel && mpPanel->isShown())
+            mpPanel->close();
+        mpLayer.reset();
+        mpPanel = nullptr;
+        mpActivity.reset();
+    }
+
+    bool shown(const std::string& name) const { return mpLayer->element(name)->isVisible(); }
+    std::string text(const std::string& name) const
+    {
+        return VelGui::toTextElement(mpLayer->element(name))->getText();
+    }
+
+    Game::AppConfig mConfig;
+    std::vector<std::string> mPlayed;
+    std::unique_ptr<UiTest::BundledLayer> mpLayer;
+    std::unique_ptr<Game::FarmCommonActivity> mpActivity; ///< kept by the interface's factory in the game
+    StatusWidgetImpl* mpPanel = nullptr;                  ///< owned by the widget manager
+};
+
+} // namespace
+
+TEST(StatusWidgetSound, AGainRingsTheCashSoundOfItsSize)
+{
+    struct Case
+    {
+        int gain;
+        const char* file;
+    };
+    const Case cases[] = {{1, "ui/income_1.ogg"},  {14, "ui/income_1.ogg"}, {15, "ui/income_2.ogg"},
+                          {49, "ui/income_2.ogg"}, {50, "ui/income_3.ogg"}, {99, "ui/income_3.ogg"},
+                          {100, "ui/income_1.ogg"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.gain);
+        EXPECT_EQ(Game::incomeSoundFile(c.gain), c.file);
+        EXPECT_TRUE(std::ifstream(OrvalenTest::dataDir() + "/sounds/" + c.file).good()) << "generated";
+    }
+}
+
+TEST_F(StatusWidgetTest, ItShowsTheCashAndRankAndOnlyAScenarioWithGoalsHasTheGoalsButton)
+{
+    struct Case
+    {
+        const char* scenario;
+        bool goals;
+    };
+    for (const Case& c : {Case{"greenvale_1", true}, Case{"meadow_sandbox", false}})
+    {
+        SCOPED_TRACE(c.scenario);
+        closePanel();
+        Game::Farm& farm = freshFarm(c.scenario);
+        Game::ScenarioState& state = *farm.getState();
+        state.setCash(1234567);
+        openPanel(farm);
+        EXPECT_EQ(text("ind_status_val1"), "1 234 567");
+        EXPECT_EQ(text("ind_status_val2"), std::to_string(state.getRank()));
+        EXPECT_TRUE(shown("btn_indrank"));
+        EXPECT_TRUE(shown("btn_indmoney"));
+        EXPECT_EQ(shown("btn2_goals"), c.goals);
+        EXPECT_EQ(mpLayer->playing("ind_status_mon"), "a_idle");
+
+        mpPanel->onGoalAdded(nullptr);
+        EXPECT_EQ(shown("ind_status_goala"), c.goals) << "a new goal";
+        if (c.goals)
+        {
+            EXPECT_EQ(mpLayer->playing("ind_status_goala"), "a_alert");
+            mpPanel->onGoalFinished(nullptr);
+            EXPECT_TRUE(shown("ind_status_goalc"));
+            EXPECT_EQ(mpLayer->playing("ind_status_goalc"), "a_actove");
+            mpLayer->frames(100, 0.05f);
+            EXPECT_FALSE(shown("ind_status_goalc")) << "the finished mark goes with its animation";
+        }
+    }
+}
+
+TEST_F(StatusWidgetTest, TheCashFollowsTheFarmAndAGainRingsWhileALossOnlyShakesTheIcon)
+{
+    Game::Farm& farm = build();
+    Game::ScenarioState& state = *farm.getState();
+    openPanel(farm);
+    struct Case
+    {
+        int delta;
+        const char* sound; ///< "" for none
+        const char* animation;
+    };
+    const Case cases[] = {{14, "play ui\\income_1.ogg", "a_change"},
+                          {15, "play ui\\income_2.ogg", "a_change"},
+                          {99, "play ui\\income_3.ogg", "a_change"},
+                          {100, "play ui\\income_1.ogg", "a_change"},
+                          {-20, "", "a_change2"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.delta);
+        mPlayed.clear();
+        if (c.delta > 0)
+            state.addIncome(Game::C_GRAIN, c.delta);
+        else
+            state.spendCash(-c.delta, 0);
+        EXPECT_EQ(text("ind_status_val1"), TextUtils::formatThousands(state.getCash()));
+        EXPECT_EQ(mpLayer->playing("ind_status_mon"), c.animation);
+        EXPECT_EQ(mPlayed, c.sound[0] ? std::vector<std::string>{c.sound} : std::vector<std::string>{});
+    }
+
+    state.addRankPoints(5);
+    EXPECT_EQ(mpLayer->playing("ind_status_rpa"), "a_change");
+
+    // Closed, the panel no longer hears the farm.
+    const std::string before = text("ind_status_val1");
+    mpPanel->close();
+    state.addIncome(Game::C_GRAIN, 500);
+    EXPECT_EQ(text("ind_status_val1"), before);
+}
