@@ -39,7 +39,7 @@ const std::vector<InterfaceBuilder::WidgetRow>& InterfaceBuilder::widgetRows()
     // Rows 1 to 21 on the main layer (and the goals' clone), then 22 to 31 on the windows' layers.
     static const std::vector<WidgetRow> rows = {
         // The HUD's status panel and floating income.
-        {"ind_status", LK_MAIN, "status", [](Interface&) { return new StatusWidgetImpl(); }},
+        {"ind_status", LK_MAIN, "status", [](Interface& ui) { return new StatusWidgetImpl(ui); }},
         {"ind_income", LK_MAIN, "income",
          [](Interface& ui) { return new IncomeWidgetImpl(ui.getWorldGuiRegistry()); }},
         // The end-of-year statistics.

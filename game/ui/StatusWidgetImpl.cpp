@@ -2,6 +2,8 @@
 
 #include "game/play/PlayInterface.h"
 #include "game/ui/FarmCommonActivity.h"
+#include "game/ui/Interface.h"
+#include "game/ui/UIActivityFactoryImpl.h"
 #include "gui/Control.h"
 #include "gui/Element.h"
 #include "gui/TextUtils.h"
@@ -102,7 +104,27 @@ void StatusWidgetImpl::onClose()
 
 void StatusWidgetImpl::onControlClicked(VelGui::Control* control)
 {
-    (void)control;
+    UIActivityFactoryImpl* windows = mUi.getWindows();
+    if (!windows)
+        return;
+    switch (control->getTag())
+    {
+    case T_RANK:
+        windows->toggleRank(activity());
+        break;
+    case T_GOALS:
+        windows->toggleGoals();
+        // The player has seen the goals: the new goal's alert goes.
+        mAlertPending = false;
+        mpGoalAlert->stopAnimation();
+        mpGoalAlert->setVisible(false);
+        break;
+    case T_FINANCE:
+        windows->toggleFinance();
+        break;
+    default:
+        break;
+    }
 }
 
 void StatusWidgetImpl::onAnimationEvent(VelGui::Element* element, const std::string& name)

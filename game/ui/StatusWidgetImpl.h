@@ -16,12 +16,14 @@ namespace Game
 {
 class Button;
 class FarmCommonActivity;
+class Interface;
 
 /** The "status" panel of the HUD: the cash, the rank with the progress
     bar toward the next one, and the goals button with its marks for a new
     and a finished goal. It shows the farm's common activity, which it does
     not own, and hears the scenario's events while open; its buttons toggle
-    the rank, goals and finance windows. The money icon idles and now and
+    the rank, goals and finance windows through the interface's window
+    factory. The money icon idles and now and
     then glares; a gain rings the cash sound of its size. Owned by the
     widget manager. Main thread only. */
 class StatusWidgetImpl : public VelGui::Widget, public StatusWidget, public ScenarioListener
@@ -37,6 +39,9 @@ public:
 
     /// How often an idle money icon glares instead of idling again.
     static constexpr float kGlareChance = 0.2f;
+
+    /// On the interface, whose window factory opens the windows its buttons toggle.
+    explicit StatusWidgetImpl(Interface& ui) : mUi(ui) {}
 
     std::string getName() const override { return "status"; }
     void onCreate() override;
@@ -57,6 +62,7 @@ private:
     void showCash();
     void showProgress();
 
+    Interface& mUi;                               ///< owns the window factory
     bool mFirstOpen = true;                       ///< the progress bar is scaled at the first opening only
     bool mAlertPending = false;                   ///< a new goal waits for the player to open the goals
     VelGui::TextElement* mpCash = nullptr;        ///< "ind_status_val1"

@@ -28,11 +28,13 @@ public:
     BundledLayer(Ogre::SceneManager* scene, const Game::Language* language, const std::string& layout,
                  const std::vector<std::string>& atlases)
     {
-        static bool sAtlasesFound = false;
-        if (!sAtlasesFound)
-            Ogre::ResourceGroupManager::getSingleton().addResourceLocation(OrvalenTest::dataDir() + "/ui/interface",
-                                                                          "FileSystem", Ogre::RGN_DEFAULT);
-        sAtlasesFound = true;
+        Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+        const std::string atlasFolder = OrvalenTest::dataDir() + "/ui/interface";
+        if (!groups.resourceLocationExists(atlasFolder, Ogre::RGN_DEFAULT))
+        {
+            groups.addResourceLocation(atlasFolder, "FileSystem", Ogre::RGN_DEFAULT);
+            mAtlasFolder = atlasFolder;
+        }
         gui.reset(new VelGui::GuiPlatformOgre(OrvalenTest::dataDir() + "/", nullptr, scene));
         gui->setSceneNode(scene->getRootSceneNode()->createChildSceneNode());
         layer = static_cast<VelGui::OgLayer*>(gui->newLayer());
@@ -52,6 +54,15 @@ public:
         layer->setFile(path);
         builder.build(desc, path);
     }
+
+    ~BundledLayer()
+    {
+        gui.reset();
+        if (!mAtlasFolder.empty())
+            Ogre::ResourceGroupManager::getSingleton().removeResourceLocation(mAtlasFolder, Ogre::RGN_DEFAULT);
+    }
+    BundledLayer(const BundledLayer&) = delete;
+    BundledLayer& operator=(const BundledLayer&) = delete;
 
     /// Binds the widget (the widget manager owns it) to the element of the name, as the interface builder does.
     template <class W>
@@ -78,6 +89,9 @@ public:
 
     std::unique_ptr<VelGui::GuiPlatformOgre> gui;
     VelGui::OgLayer* layer = nullptr; ///< owned by the platform
+
+private:
+    std::string mAtlasFolder; ///< the atlases' folder when we made the engine see it, else empty
 };
 
 } // namespace UiTest

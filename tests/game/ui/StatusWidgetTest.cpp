@@ -4,12 +4,15 @@
 #include "game/play/Farm.h"
 #include "game/play/ScenarioState.h"
 #include "game/ui/FarmCommonActivity.h"
+#include "game/ui/Interface.h"
+#include "game/ui/UIActivityFactoryImpl.h"
 #include "game/ui/StatusWidgetImpl.h"
 #include "gui/Control.h"
 #include "gui/TextUtils.h"
 #include "tests/game/play/ExecutorFixture.h"
 #include "tests/game/play/FarmFixture.h"
 #include "tests/game/ui/HudLayout.h"
+#include "tests/game/ui/TestWindows.h"
 
 #include <gtest/gtest.h>
 
@@ -40,27 +43,33 @@ protected:
         FarmScene::TearDown();
     }
 
-    /// The panel bound on the main layout and opened on the farm's common activity.
+    /** The panel bound on the main layout, under an interface that serves the
+        farm, opened on the farm's common activity as the interface opens it. */
     void openPanel(Game::Farm& farm)
     {
         closePanel();
         mpLayer.reset(new UiTest::BundledLayer(mScene, &mLanguage, "ui/interface/interface_main",
                                                {"interface_main.dds"}));
-        mpPanel = mpLayer->bind(new StatusWidgetImpl(), "ind_status");
-        mpActivity.reset(new Game::FarmCommonActivity(&farm));
-        mpPanel->open(mpActivity.get(), false);
+        Ogre::Camera* camera = mScene->createCamera("StatusCamera" + std::to_string(++mCameras));
+        mpFace.reset(new Game::Interface(mpLayer->gui.get(),
+                                         std::unique_ptr<Game::InterfaceView>(new UiTest::StillView(camera)), nullptr));
+        farm.setInterface(mpFace.get());
+        mpPanel = mpLayer->bind(new StatusWidgetImpl(*mpFace), "ind_status");
+        mpPanel->open(mpFace->getWindows()->getFarmCommonActivity(), false);
         // The panel comes in first: its coming in drives every animation under it.
         mpLayer->frames(20, 0.05f);
         mPlayed.clear();
     }
+    /// The farm lets go of the interface, the interface of the GUI.
     void closePanel()
     {
-        if (mpPanel && mpPanel->isShown())
-            mpPanel->close();
+        if (mpFace)
+            mpFarm.reset();
+        mpFace.reset();
         mpLayer.reset();
         mpPanel = nullptr;
-        mpActivity.reset();
     }
+    void click(int tag) { mpPanel->onControlClicked(mpPanel->findControl(tag)); }
 
     bool shown(const std::string& name) const { return mpLayer->element(name)->isVisible(); }
     std::string text(const std::string& name) const
@@ -71,8 +80,9 @@ protected:
     Game::AppConfig mConfig;
     std::vector<std::string> mPlayed;
     std::unique_ptr<UiTest::BundledLayer> mpLayer;
-    std::unique_ptr<Game::FarmCommonActivity> mpActivity; ///< kept by the interface's factory in the game
-    StatusWidgetImpl* mpPanel = nullptr;                  ///< owned by the widget manager
+    std::unique_ptr<Game::Interface> mpFace;
+    StatusWidgetImpl* mpPanel = nullptr; ///< owned by the widget manager
+    int mCameras = 0;
 };
 
 } // namespace
@@ -127,6 +137,9 @@ TEST_F(StatusWidgetTest, ItShowsTheCashAndRankAndOnlyAScenarioWithGoalsHasTheGoa
             EXPECT_EQ(mpLayer->playing("ind_status_goalc"), "a_actove");
             mpLayer->frames(100, 0.05f);
             EXPECT_FALSE(shown("ind_status_goalc")) << "the finished mark goes with its animation";
+            click(StatusWidgetImpl::T_GOALS);
+            EXPECT_FALSE(shown("ind_status_goala")) << "the goals seen";
+            EXPECT_EQ(mpLayer->playing("ind_status_goala"), "");
         }
     }
 }
@@ -168,4 +181,20 @@ TEST_F(StatusWidgetTest, TheCashFollowsTheFarmAndAGainRingsWhileALossOnlyShakesT
     mpPanel->close();
     state.addIncome(Game::C_GRAIN, 500);
     EXPECT_EQ(text("ind_status_val1"), before);
+}
+
+TEST_F(StatusWidgetTest, TheRankButtonTogglesTheRankWindowOnThePanelsViewModel)
+{
+    Game::Farm& farm = build();
+    openPanel(farm);
+    UiTest::TestWindow* rank = UiTest::addTestWindow(*mpLayer->gui, "rank", true);
+    click(StatusWidgetImpl::T_RANK);
+    EXPECT_TRUE(rank->isShown());
+    EXPECT_EQ(rank->getActivity(), mpPanel->getActivity());
+    click(StatusWidgetImpl::T_RANK);
+    EXPECT_FALSE(rank->isShown());
+    // The goals and finance windows are not made yet: their buttons open nothing.
+    click(StatusWidgetImpl::T_FINANCE);
+    click(StatusWidgetImpl::T_GOALS);
+    EXPECT_TRUE(mpPanel->isShown());
 }
