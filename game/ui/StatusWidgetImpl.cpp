@@ -92,9 +92,9 @@ void StatusWidgetImpl::onOpen()
     const bool goals = !farm->isCustomScenario();
     mpGoalsButton->setVisible(goals);
     mpGoalsButton->setEnabled(goals);
-    // Showing the panel showed every mark under it: each keeps what it showed before.
+    // Showing the panel showed every mark under it: the finished mark waits for a goal, the alert for a new one.
     mpGoalFinished->setVisible(false);
-    mpGoalAlert->setVisible(goals && mAlertPending);
+    showGoalAlert();
 }
 
 void StatusWidgetImpl::onClose()
@@ -169,15 +169,27 @@ void StatusWidgetImpl::onRankUp()
 
 void StatusWidgetImpl::onGoalAdded(ScenarioGoal*)
 {
-    if (isShown() && activity()->isCustomScenario())
-        return;
+    // The executor passes new goals on while the panel is closed too: the alert then waits for the opening.
     mAlertPending = true;
+    if (isShown())
+        showGoalAlert();
+}
+
+void StatusWidgetImpl::showGoalAlert()
+{
+    if (!mAlertPending || activity()->isCustomScenario())
+    {
+        mpGoalAlert->setVisible(false);
+        return;
+    }
     mpGoalAlert->setVisible(true);
     mpGoalAlert->playAnimation("a_alert", true);
 }
 
 void StatusWidgetImpl::onGoalFinished(ScenarioGoal*)
 {
+    if (!isShown())
+        return;
     mpGoalFinished->setVisible(true);
     mpGoalFinished->playAnimation("a_actove", false);
 }

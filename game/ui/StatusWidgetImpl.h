@@ -61,6 +61,8 @@ private:
     FarmCommonActivity* activity() const;
     void showCash();
     void showProgress();
+    /// The new-goal alert, blinking while a new goal waits to be seen; never in a sandbox.
+    void showGoalAlert();
 
     Interface& mUi;                               ///< owns the window factory
     bool mFirstOpen = true;                       ///< the progress bar is scaled at the first opening only

@@ -12,6 +12,7 @@
 #include "gui/OgPane.h"
 #include "gui/OgTextBox.h"
 #include "gui/TextUtils.h"
+#include "qor/QorFile.h"
 #include "tests/game/play/ExecutorFixture.h"
 #include "tests/game/play/PlayFixture.h"
 #include "tests/game/present/PresentTestHost.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -176,6 +178,15 @@ TEST_F(EndOfYearStatsWidgetTest, TheYearsFiguresGoToTheirRowsInTheColoursOfTheir
 
 TEST_F(EndOfYearStatsWidgetTest, TheGradesPopUpOneAfterAnotherEachWithItsSound)
 {
+    // Every grade has its picture on the main atlas and its sound.
+    std::string atlas;
+    std::string problem;
+    ASSERT_TRUE(QOR::readWholeFile(OrvalenTest::dataDir() + "/ui/interface/interface_main.txt", atlas, problem));
+    for (int grade = 0; grade <= 5; ++grade)
+        EXPECT_NE(atlas.find(Game::EndOfYearActivity::getGradePictureName(grade) + " "), std::string::npos) << grade;
+    for (const char* sound : {"ui/grade.ogg", "ui/yearend.ogg"})
+        EXPECT_TRUE(std::ifstream(OrvalenTest::dataDir() + "/sounds/" + sound).good()) << sound;
+
     open(stateAfterAYear(false));
     EXPECT_EQ(VelGui::toPictureElement(mpLayer->element("yearend_g2_img"))->getPicture(), "interface_yearstats_grade_5");
     std::vector<std::string> seen;

@@ -2,8 +2,10 @@
 // headless: what it shows, what it marks and the cash sounds.
 
 #include "game/play/Farm.h"
+#include "game/play/HudWidgets.h"
 #include "game/play/ScenarioState.h"
 #include "game/ui/FarmCommonActivity.h"
+#include "game/ui/IncomeWidgetImpl.h"
 #include "game/ui/Interface.h"
 #include "game/ui/UIActivityFactoryImpl.h"
 #include "game/ui/StatusWidgetImpl.h"
@@ -181,6 +183,30 @@ TEST_F(StatusWidgetTest, TheCashFollowsTheFarmAndAGainRingsWhileALossOnlyShakesT
     mpPanel->close();
     state.addIncome(Game::C_GRAIN, 500);
     EXPECT_EQ(text("ind_status_val1"), before);
+}
+
+TEST_F(StatusWidgetTest, TheScenarioReachesTheHudThroughTheInterfaceAndAGoalAddedWhileClosedWaits)
+{
+    Game::Farm& farm = build();
+    openPanel(farm);
+    auto* income = mpLayer->bind(new Game::IncomeWidgetImpl(mpFace->getWorldGuiRegistry()), "ind_income");
+    Game::PlayInterface& play = *mpFace;
+    EXPECT_EQ(play.getStatusWidget(), static_cast<Game::StatusWidget*>(mpPanel));
+    ASSERT_EQ(play.getIncomeWidget(), static_cast<Game::IncomeWidget*>(income));
+    play.getIncomeWidget()->showMoney(-25, Ogre::Vector3(1, 0, 1));
+    play.getIncomeWidget()->showPoints(3, Ogre::Vector3(1, 0, 1));
+    EXPECT_EQ(text("ind_status_g1val"), TextUtils::formatThousands(-25));
+    EXPECT_EQ(text("ind_status_r1val"), TextUtils::formatThousands(3));
+    EXPECT_TRUE(shown("ind_status_g1"));
+    EXPECT_FALSE(shown("ind_status_g2"));
+    EXPECT_EQ(mpFace->getWorldGuiRegistry().getEntries().size(), 2u);
+
+    mpPanel->close();
+    play.getStatusWidget()->onGoalAdded(nullptr);
+    EXPECT_FALSE(shown("ind_status_goala")) << "not while the panel is closed";
+    mpPanel->open(mpFace->getWindows()->getFarmCommonActivity(), false);
+    EXPECT_TRUE(shown("ind_status_goala"));
+    EXPECT_EQ(mpLayer->playing("ind_status_goala"), "a_alert");
 }
 
 TEST_F(StatusWidgetTest, TheRankButtonTogglesTheRankWindowOnThePanelsViewModel)
