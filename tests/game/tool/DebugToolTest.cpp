@@ -191,6 +191,10 @@ TEST_F(DebugToolTest, LeavingGivesBackTheCameraTheHudAndTheOverlaysAndTheSkyIsMa
 {
     status->open(&statusActivity, false);
     ASSERT_TRUE(status->getRootElement()->isVisible());
+    // A mark of the panel that is hidden stays hidden when the panel comes back.
+    VelGui::Element* mark = status->getRootElement()->findChild("status_text", true, false);
+    ASSERT_TRUE(mark != nullptr);
+    mark->setVisible(false);
     const Ogre::Vector3 cameraAt = view->getCameraPosition();
     const Ogre::Quaternion cameraTurn = view->getCameraOrientation();
     for (int round = 0; round < 2; ++round)
@@ -226,6 +230,7 @@ TEST_F(DebugToolTest, LeavingGivesBackTheCameraTheHudAndTheOverlaysAndTheSkyIsMa
         EXPECT_FALSE(host->areOverlaysHidden());
         EXPECT_TRUE(shownCursor->shown);
         EXPECT_TRUE(status->getRootElement()->isVisible());
+        EXPECT_FALSE(mark->isVisible());
         // The strategy camera takes over where it left the camera, at once.
         view->update(0.0f);
         ViewTest::expectNear(view->getCameraPosition(), cameraAt, 1e-3f);
