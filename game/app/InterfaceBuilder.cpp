@@ -2,7 +2,12 @@
 
 #include "game/tool/ManagerTool.h"
 #include "game/tool/View.h"
+#include "game/ui/AnimalDetailInfoWidget.h"
+#include "game/ui/CharacterInfoWidget.h"
+#include "game/ui/EnvironmentWidget.h"
 #include "game/ui/Interface.h"
+#include "game/ui/JobInfoWidget.h"
+#include "game/ui/RankWidget.h"
 #include "gui/Cursor.h"
 #include "gui/GuiPlatformOgre.h"
 #include "gui/Hint.h"
@@ -34,7 +39,16 @@ const char* const InterfaceBuilder::kWindowsLayout = "ui/interface/interface_win
 const std::vector<InterfaceBuilder::WidgetRow>& InterfaceBuilder::widgetRows()
 {
     // Rows 1 to 21 on the main layer (and the goals' clone), then 22 to 31 on the windows' layers.
-    static const std::vector<WidgetRow> rows;
+    static const std::vector<WidgetRow> rows = {
+        // The info windows: rank, job, environment, character and animal.
+        {"con_rank", LK_MAIN, "rank", [](Interface&) -> VelGui::Widget* { return new RankWidget; }},
+        {"con_jobinfo", LK_MAIN, "job_info", [](Interface&) -> VelGui::Widget* { return new JobInfoWidget; }},
+        {"con_morbon", LK_MAIN, "environment", [](Interface&) -> VelGui::Widget* { return new EnvironmentWidget; }},
+        {"con_charinfo", LK_MAIN, "character_info",
+         [](Interface&) -> VelGui::Widget* { return new CharacterInfoWidget; }},
+        {"con_aniinfo", LK_MAIN, "animal_info",
+         [](Interface&) -> VelGui::Widget* { return new AnimalDetailInfoWidget; }},
+    };
     return rows;
 }
 
