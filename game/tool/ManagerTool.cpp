@@ -29,8 +29,8 @@
 #include "game/tool/ManagerToolUtility.h"
 #include "game/tool/ManagerViewMode.h"
 #include "game/tool/View.h"
-#include "game/ui/InfoWindows.h"
 #include "game/ui/Interface.h"
+#include "game/ui/UIActivityFactoryImpl.h"
 #include "game/work/Job.h"
 #include "game/work/JobIcon.h"
 #include "game/work/WorkManager.h"
@@ -391,8 +391,8 @@ void ManagerTool::onMousePressed(int button)
         {
             JobIcon* icon = dynamic_cast<JobIcon*>(entity);
             Workplace* workplace = icon ? icon->getWorkplace() : nullptr;
-            if (workplace && workplace->getJob())
-                openJobInfo(*ui, this, workplace->getJob());
+            if (workplace && workplace->getJob() && ui->getWindows())
+                ui->getWindows()->openJobInfo(this, workplace->getJob());
             return;
         }
         if (kind == AB_ANIMAL)
@@ -904,12 +904,14 @@ CharacterTraits* ManagerTool::getSelectedWorkerTraits() const
 
 void ManagerTool::toggleWorkerInfo()
 {
-    toggleCharacterInfo(*getInterface(), this);
+    if (UIActivityFactoryImpl* windows = getInterface()->getWindows())
+        windows->toggleCharacterInfo(this);
 }
 
 void ManagerTool::toggleAnimalInfo()
 {
-    Game::toggleAnimalInfo(*getInterface(), this);
+    if (UIActivityFactoryImpl* windows = getInterface()->getWindows())
+        windows->toggleAnimalInfo(this);
 }
 
 void ManagerTool::focusSelectedAnimal()

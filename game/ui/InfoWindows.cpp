@@ -1,12 +1,7 @@
 #include "game/ui/InfoWindows.h"
 
 #include "game/core/GameplayHub.h"
-#include "game/play/Farm.h"
-#include "game/ui/AnimalInfoActivity.h"
-#include "game/ui/CharacterInfoActivity.h"
 #include "game/ui/Interface.h"
-#include "game/ui/JobInfoActivity.h"
-#include "game/ui/SelectionTool.h"
 #include "gui/Element.h"
 #include "gui/Widget.h"
 #include "qor/QorAssert.h"
@@ -70,48 +65,6 @@ VelGui::Widget* getWidgetChecked(Interface* pInterface, const std::string& name)
 void closeWidgetByName(Interface* pInterface, const std::string& name)
 {
     closeWidgetIfOpen(getWidgetChecked(pInterface, name));
-}
-
-void toggleCharacterInfo(Interface& ui, SelectionTool* tool)
-{
-    Farm* farm = ui.getFarm();
-    VelGui::Widget* window = ui.findWidget("character_info");
-    if (!farm || !window || !tool)
-        return;
-    if (window->isShown())
-        window->close();
-    else if (tool->getSelectedWorkerTraits())
-        window->open(new CharacterInfoActivity(tool, farm->getWorkManager()), false);
-}
-
-void toggleAnimalInfo(Interface& ui, SelectionTool* tool)
-{
-    Farm* farm = ui.getFarm();
-    VelGui::Widget* window = ui.findWidget("animal_info");
-    if (!farm || !window || !tool)
-        return;
-    if (window->isShown())
-        window->close();
-    else if (tool->getSelectedAnimal())
-        window->open(new AnimalInfoActivity(tool, farm->getAnimalManager()), false);
-}
-
-void openJobInfo(Interface& ui, SelectionTool* tool, Job* pJob)
-{
-    QOR_ASSERT(pJob);
-    Farm* farm = ui.getFarm();
-    VelGui::Widget* window = ui.findWidget("job_info");
-    if (!farm || !window || !tool)
-        return;
-    ui.closeOtherInfoWindows("job_info");
-    if (window->isShown())
-    {
-        const Job* shown = window->getActivitySecure<JobInfoActivity>()->getJob();
-        window->close();
-        if (shown == pJob)
-            return;
-    }
-    window->open(new JobInfoActivity(farm, tool, pJob), false);
 }
 
 void announceWindowOpened(const std::string& name)

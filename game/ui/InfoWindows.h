@@ -15,8 +15,6 @@ class Widget;
 namespace Game
 {
 class Interface;
-class Job;
-class SelectionTool;
 
 /** The element of the name under the window's root. A missing one throws
     QOR::Exception naming the layout, the window and the element: the
@@ -33,16 +31,6 @@ void closeWidgetIfOpen(VelGui::Widget* pToClose);
 VelGui::Widget* getWidgetChecked(Interface* pInterface, const std::string& name);
 /// Closes the interface's widget of the name when it is shown.
 void closeWidgetByName(Interface* pInterface, const std::string& name);
-
-/** "character_info" closes when it is up, else opens on a new view-model of
-    the tool's selected worker. Nothing without a farm or without the window. */
-void toggleCharacterInfo(Interface& ui, SelectionTool* tool);
-/// "animal_info" the same over the tool's selected animal.
-void toggleAnimalInfo(Interface& ui, SelectionTool* tool);
-/** The other info windows close; "job_info" up on this job closes (a
-    toggle), up on another job closes and opens again on this one, else
-    opens on it. A null job fails the assertion "pJob". */
-void openJobInfo(Interface& ui, SelectionTool* tool, Job* pJob);
 
 /// Tells the gameplay hub's listeners (the tutorial) that the window of the name opened.
 void announceWindowOpened(const std::string& name);

@@ -26,9 +26,9 @@
 #include "game/play/ToolModeType.h"
 #include "game/tool/ManagerTool.h"
 #include "game/tool/ManagerToolUtility.h"
-#include "game/ui/InfoWindows.h"
 #include "game/ui/JobInfoActivity.h"
 #include "game/ui/JobInfoWidget.h"
+#include "game/ui/UIActivityFactoryImpl.h"
 #include "game/ui/Interface.h"
 #include "game/app/Run.h"
 #include "game/app/SessionManager.h"
@@ -1530,7 +1530,7 @@ TEST(InfoWindowsPlay, TheSelectedWorkerClickedAgainOpensHisWindowWhoseButtonsWal
                 frame.root.quit();
                 return;
             }
-            Game::openJobInfo(ui, tool, place->getJob());
+            ui.getWindows()->openJobInfo(tool, place->getJob());
             const bool jobOpen = ui.isWindowVisible("job_info");
             ui.closeOtherInfoWindows("rank");
             jobClosedByOthers = jobOpen && !ui.isWindowVisible("job_info");
@@ -1696,7 +1696,7 @@ TEST(InfoWindowsPlay, AJobIconOpensItsWindowThatSendsAnIdleWorkerAndClosesWhenTh
                 frame.root.quit();
                 return;
             }
-            Game::openJobInfo(ui, tool, other->getJob());
+            ui.getWindows()->openJobInfo(tool, other->getJob());
             removedOpen = ui.isWindowVisible("job_info");
             other->removeJob();
             closedByTheRemoval = !ui.isWindowVisible("job_info");
