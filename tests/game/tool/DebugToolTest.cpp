@@ -220,6 +220,8 @@ TEST_F(DebugToolTest, LeavingGivesBackTheCameraTheHudAndTheOverlaysAndTheSkyIsMa
 {
     status->open(&statusActivity, false);
     ASSERT_TRUE(status->getRootElement()->isVisible());
+    const Ogre::Vector3 cameraAt = view->getCameraPosition();
+    const Ogre::Quaternion cameraTurn = view->getCameraOrientation();
     for (int round = 0; round < 2; ++round)
     {
         SCOPED_TRACE(round == 0 ? "first activation" : "second activation");
@@ -235,6 +237,16 @@ TEST_F(DebugToolTest, LeavingGivesBackTheCameraTheHudAndTheOverlaysAndTheSkyIsMa
         tap(OIS::KC_COMMA);
         tap(OIS::KC_PERIOD);
         EXPECT_NEAR(camera->getFOVy().valueRadians(), Ogre::Degree(45).valueRadians() - 0.05f, 1e-5f);
+        // Away from the strategy camera's place: forward, and turned.
+        tap(OIS::KC_UP);
+        key(OIS::KC_LCONTROL, true);
+        tap(OIS::KC_DOWN);
+        key(OIS::KC_LCONTROL, false);
+        view->update(1.0f);
+        tap(OIS::KC_SPACE);
+        key(OIS::KC_LCONTROL, true);
+        tap(OIS::KC_SPACE);
+        key(OIS::KC_LCONTROL, false);
 
         tap(OIS::KC_F12);
         ASSERT_EQ(ui->getActiveToolType(), TM_MANAGER);
@@ -243,6 +255,10 @@ TEST_F(DebugToolTest, LeavingGivesBackTheCameraTheHudAndTheOverlaysAndTheSkyIsMa
         EXPECT_FALSE(host->areOverlaysHidden());
         EXPECT_TRUE(cursor->shown);
         EXPECT_TRUE(status->getRootElement()->isVisible());
+        // The strategy camera takes over where it left the camera, at once.
+        view->update(0.0f);
+        ViewTest::expectNear(view->getCameraPosition(), cameraAt, 1e-3f);
+        ViewTest::expectSameTurn(view->getCameraOrientation(), cameraTurn);
     }
 }
 

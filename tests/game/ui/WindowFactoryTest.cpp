@@ -46,7 +46,9 @@ protected:
     {
         FarmScene::SetUp();
         // The test windows draw with the gallery's atlas.
-        Ogre::ResourceGroupManager::getSingleton().addResourceLocation(kGuiFolder, "FileSystem", Ogre::RGN_DEFAULT);
+        Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+        if (!groups.resourceExistsInAnyGroup(GuiTest::kAtlas))
+            groups.addResourceLocation(kGuiFolder, "FileSystem", Ogre::RGN_DEFAULT);
         camera = mScene->createCamera("WindowFactoryCamera");
         gui.reset(new VelGui::GuiPlatformOgre(OrvalenTest::dataDir() + "/", nullptr, mScene));
         gui->setSceneNode(mScene->getRootSceneNode()->createChildSceneNode());
@@ -58,7 +60,6 @@ protected:
         mpFarm.reset();
         face.reset();
         gui.reset();
-        Ogre::ResourceGroupManager::getSingleton().removeResourceLocation(kGuiFolder, Ogre::RGN_DEFAULT);
         FarmScene::TearDown();
     }
 
