@@ -5,10 +5,13 @@
 #include "game/tool/View.h"
 #include "game/ui/AnimalDetailInfoWidget.h"
 #include "game/ui/CharacterInfoWidget.h"
+#include "game/ui/EndOfYearStatsWidget.h"
 #include "game/ui/EnvironmentWidget.h"
+#include "game/ui/IncomeWidgetImpl.h"
 #include "game/ui/Interface.h"
 #include "game/ui/JobInfoWidget.h"
 #include "game/ui/RankWidget.h"
+#include "game/ui/StatusWidgetImpl.h"
 #include "gui/Cursor.h"
 #include "gui/GuiPlatformOgre.h"
 #include "gui/Hint.h"
@@ -41,6 +44,12 @@ const std::vector<InterfaceBuilder::WidgetRow>& InterfaceBuilder::widgetRows()
 {
     // Rows 1 to 21 on the main layer (and the goals' clone), then 22 to 31 on the windows' layers.
     static const std::vector<WidgetRow> rows = {
+        // The HUD's status panel and floating income.
+        {"ind_status", LK_MAIN, "status", [](Interface& ui) { return new StatusWidgetImpl(ui); }},
+        {"ind_income", LK_MAIN, "income",
+         [](Interface& ui) { return new IncomeWidgetImpl(ui.getWorldGuiRegistry()); }},
+        // The end-of-year statistics.
+        {"yearend", LK_WINDOWS, "EoY", [](Interface&) { return new EndOfYearStatsWidget(); }},
         // The info windows: rank, job, environment, character and animal.
         {"con_rank", LK_MAIN, "rank", [](Interface&) -> VelGui::Widget* { return new RankWidget; }},
         {"con_jobinfo", LK_MAIN, "job_info", [](Interface&) -> VelGui::Widget* { return new JobInfoWidget; }},

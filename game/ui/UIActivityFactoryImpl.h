@@ -62,6 +62,10 @@ public:
         toggle), up on another closes and opens again on this one, else opens
         on it. A null job fails the assertion "pJob". */
     void openJobInfo(SelectionTool* tool, Job* pJob);
+    /// The goals window; none is made yet: a debug line says so.
+    void toggleGoals();
+    /// The finance window; none is made yet: a debug line says so.
+    void toggleFinance();
 
     /// The HUD's view-model; null once released.
     FarmCommonActivity* getFarmCommonActivity() const { return mpFarmCommon.get(); }

@@ -50,15 +50,15 @@ TEST(InterfaceBuilder, EveryWindowTheGameLooksUpIsBoundToAnElementOfTheLayouts)
         bool later;
     };
     const Lookup lookups[] = {
-        {"status", true},           {"income", true},
-        {"character_info", false},   {"animal_info", false},
+        {"status", false},          {"income", false},
+        {"character_info", false},  {"animal_info", false},
         {"tool_manager_goals", true}, {"tool_manager_finance", true},
         {"job_info", false},         {"rank", false},
         {"tile_content", true},     {"tool_manager_worker", true},
         {"tool_manager_animal", true}, {"tool_manager_time", true},
         {"tool_manager_jobs", true}, {"tool_manager_panel", true},
         {"idling", true},           {"tool_ind_cook", true},
-        {"ingame_menu", true},      {"EoY", true},
+        {"ingame_menu", true},      {"EoY", false},
         {"scenario_complete", true}, {"catalog", true},
     };
     for (const Lookup& lookup : lookups)

@@ -7,6 +7,7 @@
 #include "game/work/WorkManager.h"
 #include "game/work/Worker.h"
 #include "game/play/ToolModeType.h"
+#include "game/ui/EndOfYearActivity.h"
 #include "game/ui/FarmCommonActivity.h"
 #include "game/ui/FlowActivities.h"
 #include "game/ui/Interface.h"
@@ -219,6 +220,18 @@ TEST_F(WindowFactoryTest, TheCharacterWindowTogglesOverTheSelectedWorkerAndNever
     EXPECT_EQ(character->getActivitySecure<CharacterInfoActivity>()->getTool(), &tool);
     windows.toggleCharacterInfo(&tool);
     EXPECT_FALSE(character->isShown());
+}
+
+TEST_F(WindowFactoryTest, TheYearEndOpensTheStatisticsWindowModalOnTheYearsBooks)
+{
+    UIActivityFactoryImpl& windows = farmWindows();
+    UiTest::TestWindow* statistics = addWindow("EoY");
+    const ScenarioState& state = *mpFarm->getState();
+    EXPECT_TRUE(windows.openEndOfYear(state.getThisYear(), state.getYearComparison()));
+    EXPECT_TRUE(statistics->isShown());
+    EXPECT_TRUE(statistics->isModal());
+    EXPECT_TRUE(statistics->getActivitySecure<EndOfYearActivity>() != nullptr);
+    EXPECT_FALSE(windows.openEndOfYear(state.getThisYear(), state.getYearComparison())) << "it is up already";
 }
 
 } // namespace
