@@ -1424,6 +1424,8 @@ TEST(InfoWindowsPlay, TheSelectedWorkerClickedAgainOpensHisWindowWhoseButtonsWal
     bool jobClosedByOthers = false;
     bool characterSpared = false;
     bool closedByThirdClick = false;
+    bool reopened = false;
+    bool closedWhenForgotten = false;
     int step = 0;
     long next_ = 0;
     int tries = 0;
@@ -1566,6 +1568,22 @@ TEST(InfoWindowsPlay, TheSelectedWorkerClickedAgainOpensHisWindowWhoseButtonsWal
             }
             pointer.click();
             closedByThirdClick = !ui.isWindowVisible("character_info");
+            after(1, 12);
+            break;
+        case 12:
+            if (ui.getHoveredEntity() != adult)
+            {
+                aimAt(chestOf(*adult));
+                break;
+            }
+            pointer.click();
+            // He leaves the farm while his window is up: it closes rather than show nobody.
+            reopened = ui.isWindowVisible("character_info");
+            ui.forgetWorker(adult);
+            after(2, 13);
+            break;
+        case 13:
+            closedWhenForgotten = !ui.isWindowVisible("character_info");
             frame.root.quit();
             break;
         default: frame.root.quit();
@@ -1586,6 +1604,8 @@ TEST(InfoWindowsPlay, TheSelectedWorkerClickedAgainOpensHisWindowWhoseButtonsWal
     EXPECT_TRUE(jobClosedByOthers);
     EXPECT_TRUE(characterSpared);
     EXPECT_TRUE(closedByThirdClick) << "a third click closes it again";
+    EXPECT_TRUE(reopened);
+    EXPECT_TRUE(closedWhenForgotten);
 }
 
 TEST(InfoWindowsPlay, AJobIconOpensItsWindowThatSendsAnIdleWorkerAndClosesWhenTheJobEndsAndTheStatusPanelOpensTheRank)
@@ -1789,6 +1809,7 @@ TEST(InfoWindowsPlay, TheSelectedAnimalClickedAgainOpensItsWindowWhoseNextButton
     Game::Animal* afterNext = nullptr;
     Game::Animal* afterPrevious = nullptr;
     bool spared = false;
+    bool closedWhenDropped = false;
     int step = 0;
     long next = 0;
     int tries = 0;
@@ -1884,6 +1905,15 @@ TEST(InfoWindowsPlay, TheSelectedAnimalClickedAgainOpensItsWindowWhoseNextButton
             spared = ui.isWindowVisible("animal_info");
             after(1, 7);
             break;
+        case 7:
+            // The selection dropped (the animal sold or gone) while its window is up: it closes.
+            tool->deselectAnimal();
+            after(2, 8);
+            break;
+        case 8:
+            closedWhenDropped = !ui.isWindowVisible("animal_info");
+            frame.root.quit();
+            break;
         default: frame.root.quit();
         }
     });
@@ -1895,6 +1925,7 @@ TEST(InfoWindowsPlay, TheSelectedAnimalClickedAgainOpensItsWindowWhoseNextButton
     EXPECT_EQ(afterNext, expectedNext) << "the next button steps to the next animal";
     EXPECT_EQ(afterPrevious, cows[0]) << "and the previous one back";
     EXPECT_TRUE(spared);
+    EXPECT_TRUE(closedWhenDropped);
 }
 
 /** The year's statistics window as the player meets it: its widget, what
