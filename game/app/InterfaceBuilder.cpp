@@ -3,9 +3,14 @@
 #include "game/tool/DebugTool.h"
 #include "game/tool/ManagerTool.h"
 #include "game/tool/View.h"
+#include "game/ui/AnimalDetailInfoWidget.h"
+#include "game/ui/CharacterInfoWidget.h"
 #include "game/ui/EndOfYearStatsWidget.h"
+#include "game/ui/EnvironmentWidget.h"
 #include "game/ui/IncomeWidgetImpl.h"
 #include "game/ui/Interface.h"
+#include "game/ui/JobInfoWidget.h"
+#include "game/ui/RankWidget.h"
 #include "game/ui/StatusWidgetImpl.h"
 #include "gui/Cursor.h"
 #include "gui/GuiPlatformOgre.h"
@@ -45,6 +50,14 @@ const std::vector<InterfaceBuilder::WidgetRow>& InterfaceBuilder::widgetRows()
          [](Interface& ui) { return new IncomeWidgetImpl(ui.getWorldGuiRegistry()); }},
         // The end-of-year statistics.
         {"yearend", LK_WINDOWS, "EoY", [](Interface&) { return new EndOfYearStatsWidget(); }},
+        // The info windows: rank, job, environment, character and animal.
+        {"con_rank", LK_MAIN, "rank", [](Interface&) -> VelGui::Widget* { return new RankWidget; }},
+        {"con_jobinfo", LK_MAIN, "job_info", [](Interface&) -> VelGui::Widget* { return new JobInfoWidget; }},
+        {"con_morbon", LK_MAIN, "environment", [](Interface&) -> VelGui::Widget* { return new EnvironmentWidget; }},
+        {"con_charinfo", LK_MAIN, "character_info",
+         [](Interface&) -> VelGui::Widget* { return new CharacterInfoWidget; }},
+        {"con_aniinfo", LK_MAIN, "animal_info",
+         [](Interface&) -> VelGui::Widget* { return new AnimalDetailInfoWidget; }},
     };
     return rows;
 }

@@ -30,6 +30,7 @@
 #include "game/tool/ManagerViewMode.h"
 #include "game/tool/View.h"
 #include "game/ui/Interface.h"
+#include "game/ui/UIActivityFactoryImpl.h"
 #include "game/work/Job.h"
 #include "game/work/JobIcon.h"
 #include "game/work/WorkManager.h"
@@ -386,15 +387,22 @@ void ManagerTool::onMousePressed(int button)
     }
     if (!mpSelectedWorker)
     {
+        if (kind == AB_JOB_ICON)
+        {
+            JobIcon* icon = dynamic_cast<JobIcon*>(entity);
+            Workplace* workplace = icon ? icon->getWorkplace() : nullptr;
+            if (workplace && workplace->getJob() && ui->getWindows())
+                ui->getWindows()->openJobInfo(this, workplace->getJob());
+            return;
+        }
         if (kind == AB_ANIMAL)
         {
             if (Animal* animal = AnimalActiveEntity::getAnimalOf(entity))
                 selectAnimal(animal);
             return;
         }
-        // The house, the kitchen, the job, the guest's and the cradle's windows come with those windows.
-        if (kind == AB_JOB_ICON || kind == AB_BUILDING || kind == AB_KITCHEN || kind == AB_GUEST ||
-            kind == AB_EMPTY_CRADLE)
+        // The house, the kitchen, the guest's and the cradle's windows come with those windows.
+        if (kind == AB_BUILDING || kind == AB_KITCHEN || kind == AB_GUEST || kind == AB_EMPTY_CRADLE)
             return;
     }
     if (!entity)
@@ -829,8 +837,13 @@ bool ManagerTool::selectWorker(Worker* pWorker, bool toggleInfo, bool focus)
     }
     else if (toggleInfo)
     {
-        // The worker's info window comes with the info windows.
-        shown = true;
+        // The selected worker clicked again: his window, once his panel is up (or while there is no panel).
+        VelGui::Widget* panel = getInterface()->findWidget("tool_manager_worker");
+        if (!panel || panel->isShown())
+        {
+            toggleWorkerInfo();
+            shown = true;
+        }
     }
     mpSelectedWorker = pWorker;
     if (VelGui::Widget* panel = getInterface()->findWidget("tool_manager_worker"))
@@ -884,11 +897,49 @@ void ManagerTool::focusSelectedWorker()
         mpStrategyCamera->moveTo(mpSelectedWorker->getPosition2D(), false);
 }
 
+CharacterTraits* ManagerTool::getSelectedWorkerTraits() const
+{
+    return mpSelectedWorker ? mpSelectedWorker->getTraits() : nullptr;
+}
+
+void ManagerTool::toggleWorkerInfo()
+{
+    if (UIActivityFactoryImpl* windows = getInterface()->getWindows())
+        windows->toggleCharacterInfo(this);
+}
+
+void ManagerTool::toggleAnimalInfo()
+{
+    if (UIActivityFactoryImpl* windows = getInterface()->getWindows())
+        windows->toggleAnimalInfo(this);
+}
+
+void ManagerTool::focusSelectedAnimal()
+{
+    QOR_ASSERT(mpSelectedAnimal);
+    if (mpStrategyCamera)
+        mpStrategyCamera->moveTo(mpSelectedAnimal->getPosition(), false);
+}
+
+void ManagerTool::startMovingSelectedAnimal()
+{
+    // The animal mover tool takes the animal over once the interface has one.
+    if (!mpSelectedAnimal || !getInterface()->hasToolMode(TM_ANIMAL_MOVER))
+    {
+        QOR::logMessage("ManagerTool", "No animal mover tool yet: the animal stays", QOR::LL_DEBUG);
+        return;
+    }
+    getInterface()->setToolMode(TM_ANIMAL_MOVER, 0, nullptr, nullptr);
+}
+
 void ManagerTool::selectAnimal(Animal* pAnimal)
 {
     QOR_ASSERT(pAnimal);
     if (pAnimal == mpSelectedAnimal)
-        return; // its info window comes with the info windows
+    {
+        toggleAnimalInfo();
+        return;
+    }
     mpSelectedAnimal = pAnimal;
     placeMarks();
     mpRing->show(mpRing->getNode()->getPosition());

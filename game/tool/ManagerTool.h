@@ -4,6 +4,7 @@
 #include "game/play/DialogListener.h"
 #include "game/play/PlayManagerTool.h"
 #include "game/tool/JobHint.h"
+#include "game/ui/SelectionTool.h"
 #include "game/ui/ToolMode.h"
 #include "gui/Hint.h"
 #include "gui/Widget.h"
@@ -56,6 +57,7 @@ protected:
     owns its strategy camera. Main thread only. */
 class ManagerTool : public ToolMode,
                     public PlayManagerTool,
+                    public SelectionTool,
                     public VelGui::WidgetEventListener,
                     public DialogListener,
                     public ListenerManager<ManagerToolListener>
@@ -106,7 +108,7 @@ public:
     // DialogListener: the baby question.
     void onDialogResult(int result) override;
 
-    // PlayManagerTool
+    // PlayManagerTool and SelectionTool
     Worker* getSelectedWorker() const override { return mpSelectedWorker; }
     void selectWorker(Worker* worker) override { selectWorker(worker, false, false); }
     void deselectWorker() override;
@@ -118,15 +120,25 @@ public:
         (or, clicked again with toggleInfo, his info window toggled); with
         focus the camera glides to him. True when the panel opened or the
         info window was toggled. */
-    bool selectWorker(Worker* pWorker, bool toggleInfo, bool focus);
+    bool selectWorker(Worker* pWorker, bool toggleInfo, bool focus) override;
+    CharacterTraits* getSelectedWorkerTraits() const override;
     /// Selects the worker after the selected one (Tab).
     void selectNextWorker();
     /// Selects the next worker that can be selected (I).
     void selectNextSelectableWorker();
-    void focusSelectedWorker();
+    void focusSelectedWorker() override;
+    /// The camera glides to the selected animal.
+    void focusSelectedAnimal() override;
+    /** Hands the selected animal to the animal mover tool; while the
+        interface has none, nothing happens but a debug line. */
+    void startMovingSelectedAnimal() override;
+    /// The character window of the selected worker opens, or closes when it is open.
+    void toggleWorkerInfo();
+    /// The animal window of the selected animal opens, or closes when it is open.
+    void toggleAnimalInfo();
     /** Sends the worker to the workplace's job when the work manager agrees;
         a refusal ("nocash", "hadfood", "exhausted") is said in his talk bubble. */
-    bool orderToWorkplace(Worker* worker, Workplace* workplace);
+    bool orderToWorkplace(Worker* worker, Workplace* workplace) override;
     /** Sends the worker to tend the animal in its corral, when the animal is
         not held and its work has a job that nobody is at; a worker already
         caring for that corral's herd only turns to the animal. The
@@ -140,9 +152,10 @@ public:
     /// The ghosts shown go.
     void clearGhosts();
     bool areGhostsShown() const { return mGhostsShown; }
-    void selectAnimal(Animal* pAnimal);
+    /// A new animal is selected; the selected one clicked again toggles its window.
+    void selectAnimal(Animal* pAnimal) override;
     void deselectAnimal();
-    Animal* getSelectedAnimal() const { return mpSelectedAnimal; }
+    Animal* getSelectedAnimal() const override { return mpSelectedAnimal; }
     Workplace* getHoveredWorkplace() const { return mpHoveredWorkplace; }
     ManagerViewMode* getStrategyCamera() const { return mpStrategyCamera.get(); }
     bool isSuspended() const { return mSuspended; }

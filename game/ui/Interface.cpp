@@ -42,6 +42,11 @@ const int kTouchAreaSize = 50;
 /// The info windows that close together.
 const char* const kInfoWindows[] = {"character_info", "animal_info", "tool_manager_goals", "tool_manager_finance",
                                     "job_info", "rank", "tile_content", "tool_manager_worker"};
+/** The info windows that give way when another of them opens: the worker's
+    and the animal's windows and the worker panel stay, they follow the
+    selection. */
+const char* const kExclusiveInfoWindows[] = {"rank", "tool_manager_goals", "tool_manager_finance", "job_info",
+                                             "tile_content"};
 
 bool isShownElement(const VelGui::Element* element)
 {
@@ -111,6 +116,9 @@ void Interface::registerTool(std::unique_ptr<ToolMode> tool)
 
 void Interface::releaseFarmActivities()
 {
+    // The windows over the farm's workers, animals, jobs and scenario close before the farm goes.
+    closeInfoWindows();
+    closeWindow("environment");
     if (mpWindows)
     {
         // The windows that show the factory's own view-models close and let go of them before they go.
@@ -454,12 +462,13 @@ void Interface::clearWorldGuiRegistry()
 
 void Interface::closeInfoWindows()
 {
-    closeOtherInfoWindows("");
+    for (const char* name : kInfoWindows)
+        closeWindow(name);
 }
 
 void Interface::closeOtherInfoWindows(const std::string& keep)
 {
-    for (const char* name : kInfoWindows)
+    for (const char* name : kExclusiveInfoWindows)
         if (name != keep)
             closeWindow(name);
 }

@@ -185,7 +185,9 @@ public:
     void clearWorldGuiRegistry() override;
     void hideTalkBubbles() override {}
     void closeInfoWindows() override;
-    /// Closes every open info window but the one of the name.
+    /** Closes the open rank, goals, finance, job and tile-content windows but
+        the one of the name; the worker's and the animal's windows and the
+        worker panel stay. */
     void closeOtherInfoWindows(const std::string& keep);
     void clearHoveredEntity() override { mpHovered = nullptr; }
     void forgetWorker(Worker* worker) override;

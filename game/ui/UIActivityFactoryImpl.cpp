@@ -2,11 +2,15 @@
 
 #include "game/play/Farm.h"
 #include "game/play/ScenarioState.h"
+#include "game/ui/AnimalInfoActivity.h"
+#include "game/ui/CharacterInfoActivity.h"
 #include "game/ui/EndOfYearActivity.h"
 #include "game/ui/FarmCommonActivity.h"
 #include "game/ui/FlowActivities.h"
 #include "game/ui/Interface.h"
+#include "game/ui/JobInfoActivity.h"
 #include "game/ui/JobLogActivity.h"
+#include "game/ui/SelectionTool.h"
 #include "gui/Widget.h"
 #include "qor/QorAssert.h"
 #include "qor/QorLog.h"
@@ -114,6 +118,45 @@ void UIActivityFactoryImpl::toggleRank(VelGui::UIActivity* activity)
         widget->close();
     else
         widget->open(activity, false);
+}
+
+void UIActivityFactoryImpl::toggleCharacterInfo(SelectionTool* tool)
+{
+    VelGui::Widget* widget = findWindow("character_info");
+    if (!widget || !tool)
+        return;
+    if (widget->isShown())
+        widget->close();
+    else if (tool->getSelectedWorkerTraits())
+        widget->open(new CharacterInfoActivity(tool, mFarm.getWorkManager()), false);
+}
+
+void UIActivityFactoryImpl::toggleAnimalInfo(SelectionTool* tool)
+{
+    VelGui::Widget* widget = findWindow("animal_info");
+    if (!widget || !tool)
+        return;
+    if (widget->isShown())
+        widget->close();
+    else if (tool->getSelectedAnimal())
+        widget->open(new AnimalInfoActivity(tool, mFarm.getAnimalManager()), false);
+}
+
+void UIActivityFactoryImpl::openJobInfo(SelectionTool* tool, Job* pJob)
+{
+    QOR_ASSERT(pJob);
+    mUi.closeOtherInfoWindows("job_info");
+    VelGui::Widget* widget = findWindow("job_info");
+    if (!widget || !tool)
+        return;
+    if (widget->isShown())
+    {
+        const Job* shown = widget->getActivitySecure<JobInfoActivity>()->getJob();
+        widget->close();
+        if (shown == pJob)
+            return;
+    }
+    widget->open(new JobInfoActivity(&mFarm, tool, pJob), false);
 }
 
 void UIActivityFactoryImpl::toggleGoals()

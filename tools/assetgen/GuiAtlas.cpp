@@ -98,8 +98,8 @@ Canvas paintGalleryAtlas()
 namespace
 {
 
-const int kMainAtlasSize = 512;
-const int kMainCellsPerRow = 8;
+const int kMainAtlasSize = 1024;
+const int kMainCellsPerRow = 16;
 
 /// Soil quality: a clump of earth with a sprout, coloured up to the fill from the left.
 Colour soilQuality(double x, double y, double filled, bool capacity)
@@ -191,6 +191,136 @@ struct MainPicture
     CellPainter paint;
 };
 
+/// A disc of the colour with a darker rim, and a mark of the rim's colour inside where the mark says.
+Colour disc(double x, double y, const Colour& fill, const std::function<bool(double, double)>& mark)
+{
+    const double r = std::sqrt((x - 0.5) * (x - 0.5) + (y - 0.5) * (y - 0.5));
+    if (r > 0.44)
+        return rgba(0, 0, 0, 0);
+    const Colour rim = rgba(fill.r / 2, fill.g / 2, fill.b / 2);
+    if (r > 0.38 || (mark && mark(x, y)))
+        return rim;
+    return fill;
+}
+
+/// A colour of the name's own, so that every content's icon differs from the others.
+Colour nameColour(const std::string& name)
+{
+    unsigned hash = 2166136261u;
+    for (char c : name)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    return rgba(70 + static_cast<int>(hash % 170), 70 + static_cast<int>((hash / 170) % 170),
+                70 + static_cast<int>((hash / 28900) % 170));
+}
+
+/// A level of three: the share of the cell from the left that is lit.
+Colour levelBar(double x, double y, const Colour& lit, double filled)
+{
+    if (y < 0.3 || y > 0.7 || x < 0.08 || x > 0.92)
+        return rgba(0, 0, 0, 0);
+    if (y < 0.34 || y > 0.66 || x < 0.12 || x > 0.88)
+        return rgba(40, 40, 40);
+    return x - 0.12 <= filled * 0.76 ? lit : rgba(90, 90, 90);
+}
+
+/** The content items the rank window lists, as the design data names them:
+    every item a rank unlocks. Keep in step with tools/contentdb/rows.sql;
+    a bundled-data test holds the two together. */
+const char* const kRankedContents[] = {
+    "wheat", "barley", "rye", "corn", "carrot", "potato", "onion", "cabbage", "pumpkin", "apple_red",
+    "apple_green", "pear", "plum", "cherry", "hen_white", "hen_brown", "duck_white", "turkey_bronze",
+    "cow_brown", "cow_spotted", "cow_bull", "sheep_white", "sheep_black", "sheep_ram", "horse_bay",
+    "horse_grey", "horse_stallion", "park_bench", "park_fountain", "park_gazebo", "rose_red", "rose_white",
+    "tulip_yellow", "tulip_red", "daisy_white", "gnome", "garden_bench", "birdbath", "lantern", "bread",
+    "porridge", "vegetable_soup", "omelette", "herb_tea", "fish_stew", "apple_pie", "roast_chicken"};
+
+/// The pictures of the info windows: the character, animal, job, rank and environment windows.
+void addInfoWindowPictures(std::vector<MainPicture>& pictures)
+{
+    const Cell whole{0.0, 0.0, 1.0, 1.0};
+    pictures.push_back({"interface_infowindow_panel", [whole](double x, double y) {
+                            return framed(whole, x, y, rgba(214, 190, 140, 235), rgba(90, 60, 35));
+                        }});
+    pictures.push_back({"interface_infowindow_button", [whole](double x, double y) {
+                            return framed(whole, x, y, rgba(70, 130, 60), rgba(30, 60, 25));
+                        }});
+    pictures.push_back({"interface_infowindow_close", [](double x, double y) {
+                            return disc(x, y, rgba(190, 60, 50), [](double u, double v) {
+                                return std::fabs(std::fabs(u - 0.5) - std::fabs(v - 0.5)) < 0.06 &&
+                                       std::fabs(u - 0.5) < 0.2;
+                            });
+                        }});
+    pictures.push_back({"interface_infowindow_previous", [](double x, double y) {
+                            return disc(x, y, rgba(70, 130, 60),
+                                        [](double u, double v) { return u > 0.3 && u < 0.65 && std::fabs(v - 0.5) < (u - 0.3) * 0.7; });
+                        }});
+    pictures.push_back({"interface_infowindow_next", [](double x, double y) {
+                            return disc(x, y, rgba(70, 130, 60),
+                                        [](double u, double v) { return u > 0.35 && u < 0.7 && std::fabs(v - 0.5) < (0.7 - u) * 0.7; });
+                        }});
+    pictures.push_back({"interface_infowindow_bar", [](double, double) { return rgba(110, 190, 70); }});
+    pictures.push_back({"interface_infowindow_barbg", [](double, double) { return rgba(60, 50, 40); }});
+    pictures.push_back({"interface_jobinfo_critical", [](double x, double y) {
+                            const bool inside = y > 0.15 && y < 0.85 && std::fabs(x - 0.5) < (y - 0.15) * 0.6;
+                            if (!inside)
+                                return rgba(0, 0, 0, 0);
+                            const bool mark = std::fabs(x - 0.5) < 0.05 && ((y > 0.35 && y < 0.65) || (y > 0.7 && y < 0.78));
+                            return mark ? rgba(40, 20, 10) : rgba(230, 80, 40);
+                        }});
+    pictures.push_back({"interface_morbon_bg1", [whole](double x, double y) {
+                            return framed(whole, x, y, rgba(120, 150, 90, 230), rgba(50, 70, 35));
+                        }});
+    pictures.push_back({"interface_morbon_bg2", [whole](double x, double y) {
+                            return framed(whole, x, y, rgba(230, 190, 70, 235), rgba(120, 85, 20));
+                        }});
+    // Stars: 1 full, 2 half, 3 empty.
+    const double starFill[] = {1.0, 0.5, 0.0};
+    for (int i = 0; i < 3; ++i)
+    {
+        const double filled = starFill[i];
+        pictures.push_back({"interface_icon_star_" + std::to_string(i + 1),
+                            [whole, filled](double x, double y) { return star(whole, x, y, filled); }});
+    }
+    // The skills (tilth, hard work, plants, animals, cooking, none), small and large alike.
+    const Colour skillColours[] = {rgba(150, 100, 50), rgba(170, 170, 180), rgba(80, 170, 60),
+                                   rgba(220, 200, 150), rgba(230, 120, 60), rgba(150, 150, 150)};
+    for (int i = 0; i < 6; ++i)
+    {
+        const Colour colour = skillColours[i];
+        const int bars = i + 1;
+        const CellPainter paint = [colour, bars](double x, double y) {
+            return disc(x, y, colour, [bars](double u, double v) {
+                return v > 0.62 && v < 0.7 && u > 0.3 && u < 0.3 + 0.4 * bars / 6.0;
+            });
+        };
+        pictures.push_back({"interface_characterinfo_skill" + std::to_string(i + 1), paint});
+        pictures.push_back({"interface_characterinfo_skill" + std::to_string(i + 1) + "large", paint});
+    }
+    // Fatigue and hunger, and the contents' kinds, each in three levels: 1 the best.
+    const double levelFill[] = {1.0, 0.6, 0.25};
+    const std::pair<const char*, Colour> levelled[] = {
+        {"interface_icon_fatigue_", rgba(120, 140, 230)}, {"interface_icon_hunger_", rgba(230, 160, 60)},
+        {"interface_icon_corral", rgba(170, 120, 70)},    {"interface_icon_field", rgba(220, 200, 90)},
+        {"interface_icon_orchard", rgba(90, 170, 70)},    {"interface_icon_patch", rgba(140, 100, 60)}};
+    for (const auto& kind : levelled)
+        for (int level = 0; level < 3; ++level)
+        {
+            const Colour lit = kind.second;
+            const double filled = levelFill[level];
+            pictures.push_back({kind.first + std::to_string(level + 1),
+                                [lit, filled](double x, double y) { return levelBar(x, y, lit, filled); }});
+        }
+    for (const char* content : kRankedContents)
+    {
+        const Colour colour = nameColour(content);
+        pictures.push_back({std::string("interface_icon_") + content, [colour](double x, double y) {
+                                return disc(x, y, colour, [](double u, double v) {
+                                    return (u - 0.42) * (u - 0.42) + (v - 0.4) * (v - 0.4) < 0.006;
+                                });
+                            }});
+    }
+}
+
 std::vector<MainPicture> mainPictures()
 {
     const Cell whole{0.0, 0.0, 1.0, 1.0};
@@ -245,6 +375,7 @@ std::vector<MainPicture> mainPictures()
                                 return rgba(0, 0, 0, 0);
                             return x < 0.5 ? rgba(90, 140, 200) : rgba(200, 220, 240);
                         }});
+    addInfoWindowPictures(pictures);
     return pictures;
 }
 

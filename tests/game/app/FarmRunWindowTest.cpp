@@ -10,6 +10,8 @@
 #include "game/animal/Animal.h"
 #include "game/animal/AnimalActiveEntity.h"
 #include "game/animal/AnimalFactory.h"
+#include "game/animal/AnimalManager.h"
+#include "game/animal/AnimalTraits.h"
 #include "game/animal/AnimalWork.h"
 #include "game/animal/Corral.h"
 #include "game/animal/GoAnimalWorkAssignment.h"
@@ -24,6 +26,9 @@
 #include "game/play/ToolModeType.h"
 #include "game/tool/ManagerTool.h"
 #include "game/tool/ManagerToolUtility.h"
+#include "game/ui/JobInfoActivity.h"
+#include "game/ui/JobInfoWidget.h"
+#include "game/ui/UIActivityFactoryImpl.h"
 #include "game/ui/EndOfYearStatsWidget.h"
 #include "game/ui/Interface.h"
 #include "game/app/Run.h"
@@ -52,8 +57,10 @@
 #include "game/building/Kitchen.h"
 #include "game/work/WorkerAssignment.h"
 #include "game/design/GameEnums.h"
+#include "gui/Control.h"
 #include "gui/Cursor.h"
 #include "gui/Element.h"
+#include "gui/Widget.h"
 #include "gui/OgPane.h"
 #include "gui/TextUtils.h"
 #include "game/work/Workplace.h"
@@ -1323,6 +1330,602 @@ TEST(ManagerToolPlay, ARightButtonDragHoldsTheSystemPointerWhereTheCursorStands)
     EXPECT_EQ(cursorAfter, cursorBefore) << "the game's cursor stands while the camera is dragged";
     EXPECT_NE(targetAfter, targetBefore) << "the drag moved the camera";
     EXPECT_EQ(held, expected) << "the system pointer is held at the game's cursor";
+}
+
+// ---------------------------------------------------------------- The info windows, by input
+
+/** The screen pixel at the middle of the element, found over a grid of the
+    window as a control finds the pointer over it; (-1, -1) when it is
+    nowhere to be clicked. */
+Ogre::Vector2 infoWindowPixel(const Pointer& pointer, const VelGui::Element* element)
+{
+    const int kGrid = 160;
+    Ogre::Vector2 sum = Ogre::Vector2::ZERO;
+    int hits = 0;
+    for (int i = 0; i <= kGrid; ++i)
+        for (int j = 0; j <= kGrid; ++j)
+        {
+            const float u = static_cast<float>(i) / kGrid;
+            const float v = static_cast<float>(j) / kGrid;
+            float x = u;
+            float y = v;
+            element->getLayer()->screenToLayer(x, y);
+            if (element->isVisible() && element->containsPoint(x, y))
+            {
+                sum += Ogre::Vector2(u, v);
+                ++hits;
+            }
+        }
+    if (hits == 0)
+        return Ogre::Vector2(-1.0f, -1.0f);
+    const Ogre::Vector2 at = sum / static_cast<float>(hits);
+    return Ogre::Vector2(at.x * static_cast<float>(pointer.width() - 1), at.y * static_cast<float>(pointer.height() - 1));
+}
+
+/// Puts the pointer over the window's element of the name; false when it cannot be reached.
+bool pointAtInfoElement(const Pointer& pointer, Game::Interface& ui, const std::string& window,
+                        const std::string& name)
+{
+    const VelGui::Element* root = ui.getWidget(window)->getRootElement();
+    const VelGui::Element* element = root->findChild(name, true, false);
+    const Ogre::Vector2 at = element ? infoWindowPixel(pointer, element) : Ogre::Vector2(-1.0f, -1.0f);
+    if (at.x < 0.0f)
+        return false;
+    pointer.root.getInput().mouseMoved(OIS::MouseEvent(nullptr, pointer.state(at)));
+    return true;
+}
+
+/// Whether the window is up and done growing in: its buttons stand where they will be clicked.
+bool infoWindowSettled(Game::Interface& ui, const std::string& window)
+{
+    const VelGui::Widget* widget = ui.getWidget(window);
+    return widget->isShown() && !VelGui::isElementAnimationPlaying(widget->getRootElement(), "a_show");
+}
+
+std::string infoText(Game::Interface& ui, const std::string& window, const std::string& name)
+{
+    const VelGui::Element* element = ui.getWidget(window)->getRootElement()->findChild(name, true, false);
+    const auto* text = dynamic_cast<const VelGui::TextElement*>(element);
+    return text ? text->getText() : "<no text " + name + ">";
+}
+
+float infoAlpha(Game::Interface& ui, const std::string& window, const std::string& name)
+{
+    const VelGui::Element* element = ui.getWidget(window)->getRootElement()->findChild(name, true, false);
+    return element ? element->getPane()->getAlpha() : -1.0f;
+}
+
+/// The worker idles where he is put, as an idle worker the player could send.
+void idleWorkerAt(Game::Worker& worker, const Ogre::Vector2& at)
+{
+    worker.clearAssignments();
+    worker.pushAssignment(new Game::IdleAssignment());
+    worker.update(0.0f);
+    const Ogre::Vector3 now = worker.getCharacter()->getSceneNode()->getPosition();
+    worker.getCharacter()->getSceneNode()->setPosition(at.x, now.y, at.y);
+}
+
+TEST(InfoWindowsPlay, TheSelectedWorkerClickedAgainOpensHisWindowWhoseButtonsWalkTheWorkers)
+{
+    OrvalenTest::PlayDisplay display;
+    ASSERT_TRUE(display.ok());
+    InProcessGame game("characterinfo");
+    Game::Worker* adult = nullptr;
+    Game::Worker* next = nullptr;
+    bool openAfterFirstClick = true;
+    bool openAfterSecondClick = false;
+    std::string strengthBonus, dexterityBonus;
+    float strengthAlpha = -1.0f;
+    float dexterityAlpha = -1.0f;
+    std::string expectedAge;
+    Game::Worker* afterNext = nullptr;
+    Game::Worker* afterPrevious = nullptr;
+    std::string ageAfterNext, expectedAgeAfterNext;
+    bool jobClosedByOthers = false;
+    bool characterSpared = false;
+    bool closedByThirdClick = false;
+    bool reopened = false;
+    bool closedWhenForgotten = false;
+    int step = 0;
+    long next_ = 0;
+    int tries = 0;
+    const int result = game.run("quick profiles.db", [&](PlayFrame& frame) {
+        Game::Farm* farm = frame.farm();
+        Game::ManagerTool* tool = managerTool(frame);
+        if (!farm || !tool || frame.index < next_)
+            return;
+        Pointer pointer{frame.root};
+        Game::ManagerViewMode& camera = *tool->getStrategyCamera();
+        Game::Interface& ui = *frame.services()->getInterface();
+        Game::WorkManager& work = *farm->getWorkManager();
+        const auto after = [&](int frames, int nextStep) {
+            next_ = frame.index + frames;
+            step = nextStep;
+            tries = 0;
+        };
+        const auto aimAt = [&](const Ogre::Vector3& at) {
+            if (++tries > 30)
+                frame.root.quit();
+            pointer.moveTo(at);
+        };
+        // He stands still to be clicked: idle where he is.
+        if (adult)
+            idleWorkerAt(*adult, adult->getPosition2D());
+        switch (step)
+        {
+        case 0:
+            camera.setScrollingEnabled(false);
+            for (Game::Worker* worker : work.getWorkers())
+                if (!adult && !worker->getTraits()->isChild())
+                    adult = worker;
+            if (!adult || work.getWorkers().size() < 2)
+            {
+                frame.root.quit();
+                return;
+            }
+            next = work.getNextWorker(adult);
+            // No bonus to strength, two to dexterity.
+            adult->getTraits()->clearModifiers();
+            adult->getTraits()->addModifier(new Game::TraitModifier(Game::CA_DEXTERITY, 2, "meal"));
+            adult->getTraits()->updateAttributes();
+            camera.moveTo(adult->getPosition2D(), true);
+            after(2, 1);
+            break;
+        case 1:
+            aimAt(chestOf(*adult));
+            after(1, 2);
+            break;
+        case 2:
+            if (ui.getHoveredEntity() != adult)
+            {
+                aimAt(chestOf(*adult));
+                break;
+            }
+            pointer.click();
+            openAfterFirstClick = ui.isWindowVisible("character_info");
+            after(1, 3);
+            break;
+        case 3:
+            aimAt(chestOf(*adult));
+            after(1, 4);
+            break;
+        case 4:
+            if (ui.getHoveredEntity() != adult)
+            {
+                aimAt(chestOf(*adult));
+                break;
+            }
+            pointer.click();
+            openAfterSecondClick = ui.isWindowVisible("character_info");
+            after(1, 5);
+            break;
+        case 5:
+            // The buttons are aimed at once the window stands at its full size.
+            if (!infoWindowSettled(ui, "character_info"))
+            {
+                if (++tries > 200)
+                    frame.root.quit();
+                break;
+            }
+            strengthBonus = infoText(ui, "character_info", "charinfo_a1bon");
+            strengthAlpha = infoAlpha(ui, "character_info", "charinfo_a1bon");
+            dexterityBonus = infoText(ui, "character_info", "charinfo_a2bon");
+            dexterityAlpha = infoAlpha(ui, "character_info", "charinfo_a2bon");
+            expectedAge = TextUtils::translate("character/age") + ": " +
+                          TextUtils::translate("age/" + GameEnums::ageTypeName(adult->getTraits()->getAgeGroup()));
+            if (!pointAtInfoElement(pointer, ui, "character_info", "btnt_charnxt"))
+                frame.root.quit();
+            after(1, 6);
+            break;
+        case 6:
+            pointer.click();
+            afterNext = tool->getSelectedWorker();
+            after(1, 7);
+            break;
+        case 7:
+            ageAfterNext = infoText(ui, "character_info", "con_charnfo_txt1");
+            expectedAgeAfterNext =
+                TextUtils::translate("character/age") + ": " +
+                TextUtils::translate("age/" + GameEnums::ageTypeName(afterNext->getTraits()->getAgeGroup()));
+            if (!pointAtInfoElement(pointer, ui, "character_info", "btnt_charprv"))
+                frame.root.quit();
+            after(1, 8);
+            break;
+        case 8:
+            pointer.click();
+            afterPrevious = tool->getSelectedWorker();
+            after(1, 9);
+            break;
+        case 9:
+        {
+            // Another info window opening closes the job window, never the worker's.
+            Game::Workplace* place = nullptr;
+            for (Game::Workplace* candidate : work.getWorkplaces())
+                if (!place && candidate->getJob() && candidate->getJobIcon())
+                    place = candidate;
+            if (!place)
+            {
+                frame.root.quit();
+                return;
+            }
+            ui.getWindows()->openJobInfo(tool, place->getJob());
+            const bool jobOpen = ui.isWindowVisible("job_info");
+            ui.closeOtherInfoWindows("rank");
+            jobClosedByOthers = jobOpen && !ui.isWindowVisible("job_info");
+            characterSpared = ui.isWindowVisible("character_info");
+            after(1, 10);
+            break;
+        }
+        case 10:
+            aimAt(chestOf(*adult));
+            after(1, 11);
+            break;
+        case 11:
+            if (ui.getHoveredEntity() != adult)
+            {
+                aimAt(chestOf(*adult));
+                break;
+            }
+            pointer.click();
+            closedByThirdClick = !ui.isWindowVisible("character_info");
+            after(1, 12);
+            break;
+        case 12:
+            if (ui.getHoveredEntity() != adult)
+            {
+                aimAt(chestOf(*adult));
+                break;
+            }
+            pointer.click();
+            // He leaves the farm while his window is up: it closes rather than show nobody.
+            reopened = ui.isWindowVisible("character_info");
+            ui.forgetWorker(adult);
+            after(2, 13);
+            break;
+        case 13:
+            closedWhenForgotten = !ui.isWindowVisible("character_info");
+            frame.root.quit();
+            break;
+        default: frame.root.quit();
+        }
+    });
+    EXPECT_EQ(result, 0);
+    ASSERT_NE(adult, nullptr) << game.runLog();
+    EXPECT_FALSE(openAfterFirstClick) << "the first click selects him";
+    EXPECT_TRUE(openAfterSecondClick) << "the second opens his window";
+    EXPECT_EQ(strengthBonus, "+0");
+    EXPECT_FLOAT_EQ(strengthAlpha, 0.2f);
+    EXPECT_EQ(dexterityBonus, "+2");
+    EXPECT_FLOAT_EQ(dexterityAlpha, 1.0f);
+    EXPECT_EQ(afterNext, next);
+    EXPECT_NE(afterNext, adult);
+    EXPECT_EQ(ageAfterNext, expectedAgeAfterNext) << "the window follows the selection";
+    EXPECT_EQ(afterPrevious, adult);
+    EXPECT_TRUE(jobClosedByOthers);
+    EXPECT_TRUE(characterSpared);
+    EXPECT_TRUE(closedByThirdClick) << "a third click closes it again";
+    EXPECT_TRUE(reopened);
+    EXPECT_TRUE(closedWhenForgotten);
+}
+
+TEST(InfoWindowsPlay, AJobIconOpensItsWindowThatSendsAnIdleWorkerAndClosesWhenTheJobEndsAndTheStatusPanelOpensTheRank)
+{
+    OrvalenTest::PlayDisplay display;
+    ASSERT_TRUE(display.ok());
+    InProcessGame game("jobinfo");
+    Game::Workplace* place = nullptr;
+    Game::Job* job = nullptr;
+    Game::Worker* idle = nullptr;
+    bool opened = false;
+    bool showsTheJob = false;
+    bool sendEnabled = false;
+    bool sent = false;
+    bool openBeforeTheEnd = false;
+    bool closedByTheEnd = false;
+    bool removedOpen = false;
+    bool closedByTheRemoval = false;
+    bool rankOpened = false;
+    bool rankClosed = false;
+    bool criticalShownRight = false;
+    int step = 0;
+    long next = 0;
+    int tries = 0;
+    const int result = game.run("quick profiles.db", [&](PlayFrame& frame) {
+        Game::Farm* farm = frame.farm();
+        Game::ManagerTool* tool = managerTool(frame);
+        if (!farm || !tool || frame.index < next)
+            return;
+        Pointer pointer{frame.root};
+        Game::ManagerViewMode& camera = *tool->getStrategyCamera();
+        Game::Interface& ui = *frame.services()->getInterface();
+        Game::WorkManager& work = *farm->getWorkManager();
+        const auto after = [&](int frames, int nextStep) {
+            next = frame.index + frames;
+            step = nextStep;
+            tries = 0;
+        };
+        const auto giveUp = [&] {
+            if (++tries > 200)
+                frame.root.quit();
+        };
+        // Until it is sent, one grown worker idles a few steps from the icon; nobody else idles.
+        if (idle && !sent)
+        {
+            for (Game::Worker* worker : work.getWorkers())
+                if (worker != idle && worker->getCurrentAssignment() &&
+                    worker->getCurrentAssignment()->getKind() == Game::AK_IDLE)
+                    worker->cancelAssignment(true);
+            idleWorkerAt(*idle, place->getJobIconPosition() + Ogre::Vector2(4.0f, 3.0f));
+        }
+        switch (step)
+        {
+        case 0:
+            camera.setScrollingEnabled(false);
+            tool->deselectWorker();
+            for (Game::Workplace* candidate : work.getWorkplaces())
+                if (!place && candidate->getJob() && candidate->getJobIcon() && !candidate->isFull() &&
+                    candidate->getJob()->getWorkType() != Game::W_MAINTAIN_CORRAL &&
+                    candidate->getJob()->getWorkType() != Game::W_EAT)
+                    place = candidate;
+            for (Game::Worker* worker : work.getWorkers())
+                if (!idle && !worker->getTraits()->isChild())
+                    idle = worker;
+            if (!place || !idle)
+            {
+                frame.root.quit();
+                return;
+            }
+            job = place->getJob();
+            camera.moveTo(place->getJobIconPosition(), true);
+            after(2, 1);
+            break;
+        case 1:
+            // The icon, pointed at until the interface has it under the cursor.
+            if (ui.getHoveredEntity() != place->getJobIcon())
+            {
+                giveUp();
+                pointer.moveTo(place->getJobIcon()->getRootNode()->_getWorldAABB().getCenter());
+                break;
+            }
+            pointer.click();
+            opened = ui.isWindowVisible("job_info");
+            showsTheJob = opened && ui.getWidget("job_info")->getActivitySecure<Game::JobInfoActivity>()->getJob() == job;
+            after(1, 2);
+            break;
+        case 2:
+        {
+            // The send button asks once a second whether a worker may be sent.
+            const auto* window = dynamic_cast<Game::JobInfoWidget*>(ui.getWidget("job_info"));
+            if (!window || !window->getSendButton()->isEnabled())
+            {
+                giveUp();
+                break;
+            }
+            sendEnabled = true;
+            {
+                // The critical work's picture and bar show only for a job whose work type has a content effect.
+                const VelGui::Element* root = ui.getWidget("job_info")->getRootElement();
+                const bool critical =
+                    ui.getWidget("job_info")->getActivitySecure<Game::JobInfoActivity>()->hasCriticalEffect();
+                criticalShownRight = root->findChild("con_jobinfo_img2", true, false)->isVisible() == critical &&
+                                     root->findChild("con_jobinfo_pro2", true, false)->isVisible() == critical;
+            }
+            if (!pointAtInfoElement(pointer, ui, "job_info", "btn_jobgoto"))
+                frame.root.quit();
+            after(1, 3);
+            break;
+        }
+        case 3:
+            pointer.click();
+            for (const auto& queued : idle->getQueuedAssignments())
+                if (queued->getWorkplace() == place)
+                    sent = true;
+            after(1, 4);
+            break;
+        case 4:
+            // The job ends as its last activity's end ends it: the window closes within the job's walk.
+            openBeforeTheEnd = ui.isWindowVisible("job_info");
+            if (place->getJob() == job)
+                job->finish();
+            closedByTheEnd = !ui.isWindowVisible("job_info");
+            after(3, 5);
+            break;
+        case 5:
+        {
+            // A job taken off its workplace unfinished (its content changed its mind) closes its window too.
+            Game::Workplace* other = nullptr;
+            for (Game::Workplace* candidate : work.getWorkplaces())
+                if (!other && candidate->getJob() && candidate->getJobIcon() &&
+                    candidate->getJob()->getWorkType() != Game::W_EAT)
+                    other = candidate;
+            if (!other)
+            {
+                frame.root.quit();
+                return;
+            }
+            ui.getWindows()->openJobInfo(tool, other->getJob());
+            removedOpen = ui.isWindowVisible("job_info");
+            other->removeJob();
+            closedByTheRemoval = !ui.isWindowVisible("job_info");
+            // The frames after it run over a window that let go of the job.
+            after(3, 6);
+            break;
+        }
+        case 6:
+            // The status panel's rank button opens the rank window; its own close button closes it.
+            if (!pointAtInfoElement(pointer, ui, "status", "btn_indrank"))
+                frame.root.quit();
+            after(1, 7);
+            break;
+        case 7:
+            pointer.click();
+            rankOpened = ui.isWindowVisible("rank");
+            after(1, 8);
+            break;
+        case 8:
+            // Its close button is aimed at once the window stands at its full size.
+            if (!infoWindowSettled(ui, "rank"))
+            {
+                giveUp();
+                break;
+            }
+            if (!pointAtInfoElement(pointer, ui, "rank", "btn_rankcls"))
+                frame.root.quit();
+            after(1, 9);
+            break;
+        case 9:
+            pointer.click();
+            rankClosed = !ui.isWindowVisible("rank");
+            after(1, 10);
+            break;
+        default: frame.root.quit();
+        }
+    });
+    EXPECT_EQ(result, 0);
+    ASSERT_NE(place, nullptr) << game.runLog();
+    EXPECT_TRUE(opened) << "a click on the job's icon opens its window";
+    EXPECT_TRUE(showsTheJob);
+    EXPECT_TRUE(sendEnabled) << "a worker idles near the icon";
+    EXPECT_TRUE(sent) << "the button sends him";
+    EXPECT_TRUE(openBeforeTheEnd);
+    EXPECT_TRUE(closedByTheEnd);
+    EXPECT_TRUE(removedOpen);
+    EXPECT_TRUE(closedByTheRemoval);
+    EXPECT_TRUE(criticalShownRight);
+    EXPECT_TRUE(rankOpened) << "the status panel's rank button";
+    EXPECT_TRUE(rankClosed);
+}
+
+TEST(InfoWindowsPlay, TheSelectedAnimalClickedAgainOpensItsWindowWhoseNextButtonStepsToTheNextAnimal)
+{
+    OrvalenTest::PlayDisplay display;
+    ASSERT_TRUE(display.ok());
+    InProcessGame game("animalinfo");
+    std::vector<Game::Animal*> cows;
+    Game::Animal* expectedNext = nullptr;
+    Game::Animal* expectedPrevious = nullptr;
+    bool openAfterSecondClick = false;
+    std::string name, expectedName;
+    Game::Animal* afterNext = nullptr;
+    Game::Animal* afterPrevious = nullptr;
+    bool spared = false;
+    bool closedWhenDropped = false;
+    int step = 0;
+    long next = 0;
+    int tries = 0;
+    const int result = game.run("quick profiles.db", [&](PlayFrame& frame) {
+        Game::Farm* farm = frame.farm();
+        Game::ManagerTool* tool = managerTool(frame);
+        if (!farm || !tool || frame.index < next)
+            return;
+        Pointer pointer{frame.root};
+        Game::ManagerViewMode& camera = *tool->getStrategyCamera();
+        Game::Interface& ui = *frame.services()->getInterface();
+        const auto after = [&](int frames, int nextStep) {
+            next = frame.index + frames;
+            step = nextStep;
+            tries = 0;
+        };
+        const auto aimAt = [&](const Ogre::Vector3& at) {
+            if (++tries > 30)
+                frame.root.quit();
+            pointer.moveTo(at);
+        };
+        switch (step)
+        {
+        case 0:
+        {
+            camera.setScrollingEnabled(false);
+            tool->deselectWorker();
+            Game::Corral* corral = standingCorral(*farm);
+            if (!corral)
+            {
+                frame.root.quit();
+                return;
+            }
+            // Three, so that the next one and the one before differ.
+            for (int i = 0; i < 3; ++i)
+                if (Game::Animal* cow = Game::AnimalFactory::single().createAnimalOfSpecies(&ui, corral->getPlan(), "cow_brown"))
+                {
+                    cow->lockMovement();
+                    cows.push_back(cow);
+                }
+            if (cows.size() != 3)
+            {
+                frame.root.quit();
+                return;
+            }
+            Game::AnimalManager& animals = *farm->getAnimalManager();
+            expectedNext = animals.getNextAnimalTraits(cows[0])->owner;
+            expectedPrevious = animals.getPreviousAnimalTraits(cows[0])->owner;
+            camera.moveTo(cows[0]->getPosition(), true);
+            after(2, 1);
+            break;
+        }
+        case 1:
+        case 2:
+            if (ui.getHoveredEntity() != cows[0]->getActiveEntity())
+            {
+                aimAt(middleOf(*cows[0]));
+                break;
+            }
+            pointer.click();
+            if (step == 2)
+                openAfterSecondClick = ui.isWindowVisible("animal_info");
+            after(1, step + 1);
+            break;
+        case 3:
+            if (!infoWindowSettled(ui, "animal_info"))
+            {
+                if (++tries > 200)
+                    frame.root.quit();
+                break;
+            }
+            name = infoText(ui, "animal_info", "con_aniinfo_txt1");
+            expectedName = TextUtils::translate("content/cow_brown");
+            if (!pointAtInfoElement(pointer, ui, "animal_info", "btn_animnxt"))
+                frame.root.quit();
+            after(1, 4);
+            break;
+        case 4:
+            pointer.click();
+            afterNext = tool->getSelectedAnimal();
+            after(1, 5);
+            break;
+        case 5:
+            if (!pointAtInfoElement(pointer, ui, "animal_info", "btn_animprv"))
+                frame.root.quit();
+            after(1, 6);
+            break;
+        case 6:
+            pointer.click();
+            afterPrevious = tool->getSelectedAnimal();
+            // Another info window opening leaves the animal's window alone.
+            ui.closeOtherInfoWindows("job_info");
+            spared = ui.isWindowVisible("animal_info");
+            after(1, 7);
+            break;
+        case 7:
+            // The selection dropped (the animal sold or gone) while its window is up: it closes.
+            tool->deselectAnimal();
+            after(2, 8);
+            break;
+        case 8:
+            closedWhenDropped = !ui.isWindowVisible("animal_info");
+            frame.root.quit();
+            break;
+        default: frame.root.quit();
+        }
+    });
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(cows.size(), 3u) << game.runLog();
+    EXPECT_TRUE(openAfterSecondClick);
+    EXPECT_EQ(name, expectedName);
+    EXPECT_NE(expectedNext, expectedPrevious);
+    EXPECT_EQ(afterNext, expectedNext) << "the next button steps to the next animal";
+    EXPECT_EQ(afterPrevious, cows[0]) << "and the previous one back";
+    EXPECT_TRUE(spared);
+    EXPECT_TRUE(closedWhenDropped);
 }
 
 /** The year's statistics window as the player meets it: its widget, what
