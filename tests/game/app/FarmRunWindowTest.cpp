@@ -808,6 +808,8 @@ TEST(ManagerToolPlay, TheMouseSelectsAWorkerAndSendsHimToWorkAndTabWalksTheWorke
     bool destinationShown = false;
     double destinationSeconds = -1.0; ///< how long the destination mark stood
     std::chrono::steady_clock::time_point ordered;
+    std::chrono::steady_clock::time_point lastFrame;
+    double longestFrame = 0.0; ///< seconds between two frames while the mark stood
     long afterOrder = 0; ///< the frame the order's mark was done with
     bool late = false;
     bool lateHovered = false;
@@ -887,6 +889,11 @@ TEST(ManagerToolPlay, TheMouseSelectsAWorkerAndSendsHimToWorkAndTabWalksTheWorke
         }
         else if (frame.index > stage + 6 && afterOrder == 0)
         {
+            // The mark lives on the frames' time: a frame that began before the order counts for it whole.
+            const auto now = std::chrono::steady_clock::now();
+            longestFrame = std::max(longestFrame,
+                                    std::chrono::duration<double>(now - (frame.index == stage + 7 ? ordered : lastFrame)).count());
+            lastFrame = now;
             // The destination mark goes by itself after its time.
             if (destinationShown && !tool->getDestinationMark().isShown())
                 destinationSeconds =
@@ -943,7 +950,7 @@ TEST(ManagerToolPlay, TheMouseSelectsAWorkerAndSendsHimToWorkAndTabWalksTheWorke
     EXPECT_EQ(jobHint, expectedJobHint);
     EXPECT_EQ(sentTo, fieldWorkplace);
     EXPECT_TRUE(destinationShown) << "a mark where the order sends him";
-    EXPECT_GE(destinationSeconds, 1.4) << "it stands 1.5 s";
+    EXPECT_GE(destinationSeconds, 1.45 - longestFrame) << "it stands 1.5 s, to a frame";
     EXPECT_LT(destinationSeconds, 3.0);
     EXPECT_NE(tabbed, nullptr);
     EXPECT_NE(tabbed, adult) << "Tab walks on from the selected worker";
