@@ -47,6 +47,11 @@ void CriticalProgressBar::setOverlaysHidden(bool hidden)
     gOverlaysHidden = hidden;
 }
 
+bool CriticalProgressBar::areOverlaysHidden()
+{
+    return gOverlaysHidden;
+}
+
 void CriticalProgressBar::reset()
 {
     mDisplayed = 0.0f;

@@ -42,6 +42,8 @@ public:
 
     /// Hides every bar that refreshes its visibility while set (the debug view).
     static void setOverlaysHidden(bool hidden);
+    /// The overlays switch: while set, the bars, the critical notices and the talk bubbles stay hidden.
+    static bool areOverlaysHidden();
 
     Ogre::SceneNode* getNode() const { return mpNode; }
     float getDisplayedFraction() const { return mDisplayed; }

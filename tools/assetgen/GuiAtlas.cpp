@@ -97,8 +97,8 @@ Canvas paintGalleryAtlas()
 namespace
 {
 
-const int kMainAtlasSize = 256;
-const int kMainCellsPerRow = 4;
+const int kMainAtlasSize = 512;
+const int kMainCellsPerRow = 8;
 
 /// Soil quality: a clump of earth with a sprout, coloured up to the fill from the left.
 Colour soilQuality(double x, double y, double filled, bool capacity)
@@ -131,6 +131,42 @@ Colour coin(double x, double y)
 
 typedef std::function<Colour(double x, double y)> CellPainter;
 
+/// A bubble's plate: a light fill in a dark rim with rounded corners.
+Colour bubblePlate(double x, double y, const Colour& fill)
+{
+    const double cx = std::min(std::max(x, 0.15), 0.85);
+    const double cy = std::min(std::max(y, 0.15), 0.85);
+    const double corner = std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy));
+    if (corner > 0.14)
+        return rgba(0, 0, 0, 0);
+    return corner > 0.1 ? rgba(60, 50, 40) : fill;
+}
+
+/// A meter icon filled from the left: full, half or empty, in the colour of what it measures.
+Colour meter(double x, double y, double filled, const Colour& colour)
+{
+    const double dx = x - 0.5;
+    const double dy = y - 0.5;
+    if (dx * dx + dy * dy > 0.16)
+        return rgba(0, 0, 0, 0);
+    if (dx * dx + dy * dy > 0.12)
+        return rgba(50, 40, 30);
+    return x <= filled ? colour : rgba(110, 110, 110);
+}
+
+/// A skill's icon: a disc with as many bars as the skill's number.
+Colour skillIcon(double x, double y, int skill)
+{
+    const double dx = x - 0.5;
+    const double dy = y - 0.5;
+    if (dx * dx + dy * dy > 0.2)
+        return rgba(0, 0, 0, 0);
+    const int bar = static_cast<int>(std::floor(x * 7.0));
+    if (bar >= 1 && bar <= skill && y > 0.3 && y < 0.7)
+        return rgba(250, 240, 220);
+    return rgba(60 + 25 * skill, 90, 160 - 15 * skill);
+}
+
 /// A picture of the main atlas: its name in the coordinate file and its painter over the cell (0..1).
 struct MainPicture
 {
@@ -159,6 +195,55 @@ std::vector<MainPicture> mainPictures()
                             [whole, filled](double x, double y) { return star(whole, x, y, filled); }});
     }
     pictures.push_back({"interface_context_goalrewardmoney", coin});
+
+    // The hint bubbles, talk bubbles and critical notices: their plates, the progress bar, their icons.
+    pictures.push_back({"interface_bubble_hint", [](double x, double y) { return bubblePlate(x, y, rgba(250, 244, 222, 240)); }});
+    pictures.push_back({"interface_bubble_talk", [](double x, double y) { return bubblePlate(x, y, rgba(255, 255, 255, 245)); }});
+    pictures.push_back({"interface_bubble_notice", [](double x, double y) { return bubblePlate(x, y, rgba(250, 200, 90, 245)); }});
+    pictures.push_back({"interface_bar_progress", [](double, double) { return rgba(90, 170, 60); }});
+    pictures.push_back({"interface_bar_frame", [](double x, double y) {
+                            const bool rim = x < 0.04 || x > 0.96 || y < 0.15 || y > 0.85;
+                            return rim ? rgba(60, 50, 40) : rgba(0, 0, 0, 60);
+                        }});
+    // Level icons: 1 full, 2 half, 3 empty.
+    const double levelFill[] = {1.0, 0.5, 0.0};
+    const struct
+    {
+        const char* name;
+        Colour colour;
+    } meters[] = {{"interface_icon_fatigue_", rgba(120, 120, 230)}, {"interface_icon_hunger_", rgba(230, 140, 50)}};
+    for (const auto& kind : meters)
+        for (int i = 0; i < 3; ++i)
+        {
+            const double filled = levelFill[i];
+            const Colour colour = kind.colour;
+            pictures.push_back({kind.name + std::to_string(i + 1),
+                                [filled, colour](double x, double y) { return meter(x, y, filled, colour); }});
+        }
+    for (int i = 0; i < 3; ++i)
+    {
+        const double filled = levelFill[i];
+        pictures.push_back({"interface_icon_star_" + std::to_string(i + 1),
+                            [whole, filled](double x, double y) { return star(whole, x, y, filled); }});
+    }
+    // The four kinds of land's fitness: 1 empty, 2 half, 3 full, each in its land's colour.
+    const struct
+    {
+        const char* name;
+        Colour colour;
+    } lands[] = {{"interface_icon_corral", rgba(160, 120, 70)}, {"interface_icon_field", rgba(210, 180, 60)},
+                 {"interface_icon_orchard", rgba(200, 60, 60)}, {"interface_icon_patch", rgba(80, 160, 60)}};
+    for (const auto& land : lands)
+        for (int i = 0; i < 3; ++i)
+        {
+            const double filled = levelFill[2 - i];
+            const Colour colour = land.colour;
+            pictures.push_back({land.name + std::to_string(i + 1),
+                                [filled, colour](double x, double y) { return meter(x, y, filled, colour); }});
+        }
+    for (int skill = 1; skill <= 6; ++skill)
+        pictures.push_back({"interface_characterinfo_skill" + std::to_string(skill),
+                            [skill](double x, double y) { return skillIcon(x, y, skill); }});
     return pictures;
 }
 
