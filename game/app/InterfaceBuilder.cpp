@@ -1,5 +1,6 @@
 #include "game/app/InterfaceBuilder.h"
 
+#include "game/tool/DebugTool.h"
 #include "game/tool/ManagerTool.h"
 #include "game/tool/View.h"
 #include "game/ui/CriticalNotice.h"
@@ -232,8 +233,10 @@ std::unique_ptr<Interface> InterfaceBuilder::build()
 void InterfaceBuilder::createTools()
 {
     QOR_ASSERT(mpInterface);
-    // The plan, flower, prop, animal mover and debug tools join here as they come.
+    // The animal mover, flower and plan tools join here, in that order, before the manager tool, and the
+    // prop tool after it, as they come.
     mpInterface->registerTool(std::unique_ptr<ToolMode>(new ManagerTool(mpView, mScrollingPercent)));
+    mpInterface->registerTool(std::unique_ptr<ToolMode>(new DebugTool(mpView)));
 }
 
 } // namespace Game

@@ -1,7 +1,7 @@
 #include "game/ui/CriticalNotice.h"
 
-#include "game/content/CriticalProgressBar.h"
 #include "game/core/GameplayHub.h"
+#include "game/present/PresentationHost.h"
 #include "qor/QorAssert.h"
 
 namespace Game
@@ -84,7 +84,7 @@ void CriticalNotice::update(float dt)
     if (!mShowing)
         return;
     // The overlays switched off (the debug view) take the notices with them.
-    if (CriticalProgressBar::areOverlaysHidden())
+    if (overlaysHidden())
     {
         hide(true);
         return;
@@ -122,7 +122,7 @@ CriticalNotice* CriticalNoticeManager::acquire(bool withText)
 
 void CriticalNoticeManager::showNotice(const Ogre::Vector3& point, const std::string& picture)
 {
-    if (CriticalProgressBar::areOverlaysHidden())
+    if (overlaysHidden())
         return;
     CriticalNotice* cn = acquire(false);
     QOR_ASSERT(cn);
@@ -132,7 +132,7 @@ void CriticalNoticeManager::showNotice(const Ogre::Vector3& point, const std::st
 void CriticalNoticeManager::showNoticeWithText(const Ogre::Vector3& point, const std::string& picture,
                                                const std::string& text)
 {
-    if (CriticalProgressBar::areOverlaysHidden())
+    if (overlaysHidden())
         return;
     CriticalNotice* cn = acquire(true);
     QOR_ASSERT(cn);

@@ -32,6 +32,7 @@ class InterfaceView;
 class ScenarioState;
 class TalkBubblePool;
 class ToolMode;
+class UIActivityFactoryImpl;
 class WorldGuiRegistry;
 
 /// Hears every tool switch of the in-game interface: the tutorial does.
@@ -100,8 +101,11 @@ public:
     CriticalNoticeManager& getCriticalNotices() const { return *mpCriticalNotices; }
     /// The input service listened to, or null where there is none.
     Input* getInput() const { return mpInput; }
-    /// Takes the factory that opens the game's windows.
+    /** Takes another factory to open the game's windows in place of the one
+        made for the farm (whose view-models are released). */
     void setUIActivityFactory(std::unique_ptr<UIActivityFactory> factory);
+    /// The window factory made for the farm; null while no farm is played or another factory was set.
+    UIActivityFactoryImpl* getWindows() const { return mpWindows; }
     /// The running scenario when the interface serves none of a farm's.
     void setScenarioState(ScenarioState* state) { mpScenarioState = state; }
     /// The running scenario: the farm's (made after the farm meets the interface), else the one set.
@@ -126,6 +130,8 @@ public:
     VelGui::Widget* getWidget(const std::string& name) const;
     /// The widget of the name, or null with a debug line when there is none yet.
     VelGui::Widget* findWidget(const std::string& name) const;
+    /// The element of the name anywhere on the first GUI layer, or null.
+    VelGui::Element* findGuiElement(const std::string& name) const;
     /// True while a modal widget is up, or while the mouse is over a visible GUI element.
     bool isMouseOverGui() const;
     VelGui::Element* getHoveredElement() const { return mpHoveredElement; }
@@ -178,9 +184,9 @@ public:
     OnlineRequests* getOnlineRequests() override { return nullptr; }
     int getActiveToolType() const override;
     /** Switches tools: nothing when the active tool is of the type (the
-        parameters are deleted); else the active tool is deactivated and the
-        tool of the type activated (none for TM_NULL, the pick mask then 0),
-        the switch logged and the listeners told. */
+        parameters are deleted); else the active tool is deactivated, the
+        talk bubbles hidden and the tool of the type activated (none for
+        TM_NULL, the pick mask then 0), the switch logged and the listeners told. */
     void setToolMode(int type, int argument, ActivateToolParam* activate, DeactivateToolParam* deactivate) override;
     /// The talk bubbles and the notices hide at once, then every anchor goes.
     void clearWorldGuiRegistry() override;
@@ -245,6 +251,7 @@ private:
     int mPickMask = 0;                           ///< ActiveEntity kind bits the active tool picks
     VelGui::Element* mpHoveredElement = nullptr; ///< the GUI element under the cursor, or null
     std::unique_ptr<UIActivityFactory> mpFactory; ///< opens the game's windows; null until set
+    UIActivityFactoryImpl* mpWindows = nullptr;   ///< mpFactory when made for the farm, else null
     int mExitRequest = ER_NONE;
 };
 

@@ -1,7 +1,7 @@
 #include "game/ui/TalkBubblePool.h"
 
-#include "game/content/CriticalProgressBar.h"
 #include "game/core/GameplayHub.h"
+#include "game/present/PresentationHost.h"
 #include "gui/Control.h"
 #include "gui/Element.h"
 #include "gui/OgLayer.h"
@@ -121,7 +121,7 @@ bool TalkBubblePool::isFreeToSay(const std::string& key, const Ogre::Vector3& po
 
 void TalkBubblePool::say(Ogre::SceneNode* node, const std::string& key, bool forced, float seconds)
 {
-    if (CriticalProgressBar::areOverlaysHidden())
+    if (overlaysHidden())
         return;
     QOR_ASSERT(node);
     const Ogre::Vector3 at = node->_getDerivedPosition();

@@ -3,11 +3,11 @@
 
 #include "game/ui/CriticalNotice.h"
 
-#include "game/content/CriticalProgressBar.h"
 #include "game/core/GameplayHub.h"
 #include "game/ui/InterfaceView.h"
 #include "gui/Element.h"
 #include "gui/OgLayer.h"
+#include "tests/game/present/PresentTestHost.h"
 #include "tests/gui/GuiFixture.h"
 #include "tests/support/AssertCapture.h"
 
@@ -61,6 +61,7 @@ protected:
         GuiFixture::SetUp();
         if (!GameplayHub::singlePtr())
             mHub.reset(new GameplayHub());
+        mHost.reset(new OrvalenTest::PresentTestHost(mScene));
         Ogre::Camera* camera = mScene->createCamera("NoticeCamera");
         mScene->getRootSceneNode()->createChildSceneNode()->attachObject(camera);
         mView.reset(new NoticeView(camera));
@@ -92,7 +93,7 @@ protected:
     {
         mManager.reset();
         mRegistry.reset();
-        CriticalProgressBar::setOverlaysHidden(false);
+        mHost.reset();
         GuiFixture::TearDown();
     }
 
@@ -114,6 +115,7 @@ protected:
     }
 
     std::unique_ptr<GameplayHub> mHub;
+    std::unique_ptr<OrvalenTest::PresentTestHost> mHost; ///< its overlays switch hides the bubbles
     std::unique_ptr<NoticeView> mView;
     std::unique_ptr<WorldGuiRegistry> mRegistry;
     std::unique_ptr<CriticalNoticeManager> mManager;
@@ -167,13 +169,13 @@ TEST_F(CriticalNotices, WhileTheOverlaysAreHiddenNoNoticeShowsAndTheShownOnesGo)
 {
     mManager->showNotice(Ogre::Vector3::ZERO, "interface_icon_fsquality_1");
     mManager->showNoticeWithText(Ogre::Vector3::ZERO, "interface_icon_animalgrade_1", "10%");
-    CriticalProgressBar::setOverlaysHidden(true);
+    mHost->setOverlaysHidden(true);
     frames(1, 0.04f);
     EXPECT_EQ(showing(), 0) << "the shown ones hide with the overlays";
     EXPECT_TRUE(mRegistry->getEntries().empty());
     mManager->showNotice(Ogre::Vector3::ZERO, "interface_icon_fsquality_1");
     EXPECT_EQ(showing(), 0);
-    CriticalProgressBar::setOverlaysHidden(false);
+    mHost->setOverlaysHidden(false);
     mManager->showNotice(Ogre::Vector3::ZERO, "interface_icon_fsquality_1");
     EXPECT_EQ(showing(), 1);
 }

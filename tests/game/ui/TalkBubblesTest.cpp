@@ -3,7 +3,6 @@
 
 #include "game/ui/TalkBubblePool.h"
 
-#include "game/content/CriticalProgressBar.h"
 #include "game/core/GameplayHub.h"
 #include "game/core/Language.h"
 #include "game/ui/InterfaceView.h"
@@ -12,6 +11,7 @@
 #include "gui/Element.h"
 #include "gui/OgLayer.h"
 #include "gui/TextUtils.h"
+#include "tests/game/present/PresentTestHost.h"
 #include "tests/gui/GuiFixture.h"
 #include "tests/support/AssertCapture.h"
 
@@ -69,6 +69,7 @@ protected:
         GuiFixture::SetUp();
         if (!GameplayHub::singlePtr())
             mHub.reset(new GameplayHub());
+        mHost.reset(new OrvalenTest::PresentTestHost(mScene));
         mLanguage.load(OrvalenTest::dataDir() + "/scripts/game/language.tmx", "");
         mLanguage.setLanguage("EN-UK");
         TextUtils::setLanguage(&mLanguage);
@@ -82,11 +83,11 @@ protected:
     {
         // The bubbles belong to the platform, which goes first while the registry still stands.
         mPool->hideAll();
+        mHost.reset();
         GuiFixture::TearDown();
         mPool.reset();
         mRegistry.reset();
         TextUtils::setLanguage(nullptr);
-        CriticalProgressBar::setOverlaysHidden(false);
     }
 
     /// Bubbles 1 to count, each bound on its own layer at the priority 20 + its index, into the pool.
@@ -148,6 +149,7 @@ protected:
     }
 
     std::unique_ptr<GameplayHub> mHub;
+    std::unique_ptr<OrvalenTest::PresentTestHost> mHost; ///< its overlays switch hides the bubbles
     Language mLanguage;
     std::unique_ptr<FixedBubbleView> mView;
     std::unique_ptr<WorldGuiRegistry> mRegistry;
@@ -253,11 +255,11 @@ TEST_F(TalkBubblesTest, ABubbleGoesAfterItsTimeOrTheFrameAfterItWasClickedAndWhe
 TEST_F(TalkBubblesTest, NothingIsSaidNorRememberedWhileTheOverlaysAreHidden)
 {
     addBubbles(1);
-    CriticalProgressBar::setOverlaysHidden(true);
+    mHost->setOverlaysHidden(true);
     mPool->say(speaker(Ogre::Vector3::ZERO), "exhausted", true, 5.0f);
     EXPECT_EQ(inUse(), 0);
     EXPECT_EQ(mPool->getRecentCount(), 0u);
-    CriticalProgressBar::setOverlaysHidden(false);
+    mHost->setOverlaysHidden(false);
     mPool->say(speaker(Ogre::Vector3::ZERO), "exhausted", false, 5.0f);
     EXPECT_EQ(inUse(), 1);
 }
