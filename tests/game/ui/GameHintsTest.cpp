@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -465,6 +466,41 @@ TEST_F(GameHintBubbles, TheFamilyDrawsAnimalsAndWorkersInTheirRowsAndRefusesAnot
         EXPECT_EQ(VelGui::toPictureElement(element(workerBubble, icons[6 + i]))->getPicture(), hunger[i]);
     }
     EXPECT_FALSE(element(workerBubble, "con_tcinfo_botp1")->isVisible());
+}
+
+/// A rating of the land kinds as given.
+class GivenFitness : public FitnessHint
+{
+public:
+    std::map<int, int> getFitnessLevels() const override { return {{1, 3}, {2, 6}, {4, 1}}; }
+};
+
+TEST_F(GameHintBubbles, TheLandsFitnessShowsThreeLevelIconsPerKind)
+{
+    std::vector<std::string> icons;
+    for (const char* column : {"c", "f", "o", "p"})
+        for (int row = 1; row <= 5; ++row)
+            icons.push_back(std::string("con_fieldset_") + column + std::to_string(row));
+    FitnessHintBubble* bubble = bind<FitnessHintBubble>("con_fieldset", {}, icons);
+    GivenFitness hint;
+    bubble->show(&hint);
+    const struct
+    {
+        const char* column;
+        const char* pictures[3];
+    } columns[] = {
+        {"c", {"interface_icon_corral3", "interface_icon_corral3", "interface_icon_corral3"}},
+        {"f", {"interface_icon_field3", "interface_icon_field2", "interface_icon_field1"}},
+        {"o", {"interface_icon_orchard2", "interface_icon_orchard1", "interface_icon_orchard1"}},
+        {"p", {"interface_icon_patch1", "interface_icon_patch1", "interface_icon_patch1"}},
+    };
+    for (const auto& column : columns)
+        for (int row = 1; row <= 3; ++row)
+            EXPECT_EQ(VelGui::toPictureElement(element(bubble, std::string("con_fieldset_") + column.column +
+                                                                   std::to_string(row)))
+                          ->getPicture(),
+                      column.pictures[row - 1])
+                << column.column << row;
 }
 
 TEST_F(GameHintBubbles, AJobShowsItsOrderSkillAndStars)
