@@ -138,6 +138,17 @@ TEST_F(GameHints, TileContentRedrawsWhenItsFitnessOrProgressMovedSinceTheBubbleR
     EXPECT_EQ(hint.getText(), TextUtils::translate("plan/TC_FIELD"));
     hint.setProduct(true);
     EXPECT_EQ(hint.getText(), TextUtils::translate("plan/TC_FIELD") + "\n" + TextUtils::translate("hint/product"));
+
+    // A content with its item names it below its kind.
+    GameplayHub hub;
+    ContentTypeInfo wheat;
+    wheat.name = "wheat";
+    TileContentProperties* properties = new TileContentProperties();
+    properties->setItem(&wheat);
+    other.setProperties(properties);
+    hint.setContent(nullptr, &other);
+    EXPECT_EQ(hint.getText(), TextUtils::translate("plan/TC_FIELD") + "\n" + TextUtils::translate("content/wheat"));
+    EXPECT_FALSE(hint.hasProgress()) << "an item without yield does not grow";
 }
 
 TEST_F(GameHints, EffectsListTheEnvironmentFatigueHungerStarvingAndMoraleModifiersInOrder)
