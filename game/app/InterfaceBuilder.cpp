@@ -4,8 +4,11 @@
 #include "game/tool/ManagerTool.h"
 #include "game/tool/View.h"
 #include "game/ui/CriticalNotice.h"
+#include "game/ui/EndOfYearStatsWidget.h"
 #include "game/ui/HintBubbles.h"
+#include "game/ui/IncomeWidgetImpl.h"
 #include "game/ui/Interface.h"
+#include "game/ui/StatusWidgetImpl.h"
 #include "game/ui/TalkBubblePool.h"
 #include "gui/Cursor.h"
 #include "gui/GuiPlatformOgre.h"
@@ -64,7 +67,14 @@ const char* const InterfaceBuilder::kWindowsLayout = "ui/interface/interface_win
 const std::vector<InterfaceBuilder::WidgetRow>& InterfaceBuilder::widgetRows()
 {
     // Rows 1 to 21 on the main layer (and the goals' clone), then 22 to 31 on the windows' layers.
-    static const std::vector<WidgetRow> rows;
+    static const std::vector<WidgetRow> rows = {
+        // The HUD's status panel and floating income.
+        {"ind_status", LK_MAIN, "status", [](Interface& ui) { return new StatusWidgetImpl(ui); }},
+        {"ind_income", LK_MAIN, "income",
+         [](Interface& ui) { return new IncomeWidgetImpl(ui.getWorldGuiRegistry()); }},
+        // The end-of-year statistics.
+        {"yearend", LK_WINDOWS, "EoY", [](Interface&) { return new EndOfYearStatsWidget(); }},
+    };
     return rows;
 }
 

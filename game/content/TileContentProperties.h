@@ -39,7 +39,6 @@ public:
     int mQualityGrade = 0;                   ///< raised by each reached quality-up critical job
     std::map<int, int> mAmountByQuality;     ///< amount per quality class 0 to 3, all four present
     int mWildVariant = 1;                    ///< wild land only: the look the scenario places
-    float mGrowthProgress = 0.0f;            ///< how far the crop has grown, 0 to 1 (may pass 1)
 };
 
 } // namespace Game

@@ -1,5 +1,6 @@
 #include "game/tool/DebugViewMode.h"
 
+#include "game/tool/ManagerViewMode.h"
 #include "game/tool/View.h"
 #include "qor/QorAssert.h"
 #include "qor/QorLog.h"
@@ -35,9 +36,11 @@ void DebugViewMode::onDeactivate(ViewMode* next, bool)
 {
     if (next)
     {
-        mpView->setNodePosition(next->getPosition());
+        // The strategy camera gets its camera back where it left it.
+        const ManagerViewMode* strategy = dynamic_cast<const ManagerViewMode*>(next);
+        mpView->setNodePosition(strategy ? strategy->getStoredPosition() : next->getPosition());
         mpView->setCameraPosition(Ogre::Vector3::ZERO);
-        mpView->setCameraOrientation(next->getOrientation());
+        mpView->setCameraOrientation(strategy ? strategy->getStoredOrientation() : next->getOrientation());
     }
     mFinished = true;
 }

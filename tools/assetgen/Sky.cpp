@@ -26,9 +26,10 @@ std::string skyMaterials()
            "            cull_hardware none\n"
            "            depth_write off\n"
            "            depth_check off\n"
-           "            diffuse 0.55 0.75 0.95\n"
-           "            ambient 0.55 0.75 0.95\n"
-           "            emissive 0.55 0.75 0.95\n"
+           "            texture_unit\n"
+           "            {\n"
+           "                colour_op_ex source1 src_manual src_current 0.55 0.75 0.95\n"
+           "            }\n"
            "        }\n"
            "    }\n"
            "}\n";

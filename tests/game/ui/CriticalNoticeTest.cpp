@@ -12,6 +12,7 @@
 #include "tests/support/AssertCapture.h"
 
 #include <OgreCamera.h>
+#include <OgreResourceGroupManager.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -59,6 +60,10 @@ protected:
     {
         using namespace GuiTest;
         GuiFixture::SetUp();
+        // Once a suite before gave the process a texture manager, the main atlas is looked for.
+        Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+        if (!groups.resourceExistsInAnyGroup("interface_main.dds"))
+            groups.addResourceLocation(OrvalenTest::dataDir() + "/ui/interface", "FileSystem", Ogre::RGN_DEFAULT);
         if (!GameplayHub::singlePtr())
             mHub.reset(new GameplayHub());
         mHost.reset(new OrvalenTest::PresentTestHost(mScene));

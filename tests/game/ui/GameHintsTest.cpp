@@ -17,11 +17,12 @@
 #include "gui/Element.h"
 #include "gui/OgPane.h"
 #include "gui/TextUtils.h"
-#include "tests/game/content/ContentFixture.h"
+#include "tests/game/ui/CatalogFarm.h"
 #include "tests/game/entity/EntityFixture.h"
 #include "tests/gui/GuiFixture.h"
 #include "tests/support/AssertCapture.h"
 
+#include <OgreResourceGroupManager.h>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -107,48 +108,6 @@ TEST_F(GameHints, AnimalAndWorkerRedrawOnlyWhenWhatTheyShowChanged)
     EXPECT_ASSERTION(unset.update(), "mpAnimalTraits");
     WorkerHint noTraits;
     EXPECT_ASSERTION(noTraits.update(), "mpCharacterTraits");
-}
-
-TEST_F(GameHints, TileContentRedrawsWhenItsFitnessOrProgressMovedSinceTheBubbleReadThem)
-{
-    ContentTest::PlainContent field(TC_FIELD);
-    ContentTest::PlainContent other(TC_FIELD);
-    field.initFitness(4);
-    TileContentHint hint;
-    EXPECT_ASSERTION(hint.update(), "mpTileContentInfoActivity");
-    hint.setContent(nullptr, &field);
-    TileContentInfoActivity* made = hint.getActivity();
-    EXPECT_TRUE(redraws(hint)) << "nothing read yet";
-    EXPECT_TRUE(redraws(hint)) << "the last values change only as the bubble reads them";
-    EXPECT_EQ(hint.takeFitness(), 4);
-    EXPECT_EQ(hint.takeFitnessCapacity(), 4);
-    EXPECT_FALSE(redraws(hint));
-    field.setFitness(3);
-    EXPECT_TRUE(redraws(hint));
-    hint.takeFitness();
-    EXPECT_FALSE(redraws(hint));
-
-    hint.setProduct(true);
-    hint.setContent(nullptr, &other);
-    EXPECT_EQ(hint.getActivity(), made) << "the view-model is pointed at the new content";
-    EXPECT_FALSE(hint.isProduct());
-    EXPECT_FALSE(hint.hasFitness()) << "a content without capacity shows none";
-    EXPECT_FALSE(hint.hasProgress());
-    EXPECT_FALSE(redraws(hint)) << "neither fitness nor growth to watch";
-    EXPECT_EQ(hint.getText(), TextUtils::translate("plan/TC_FIELD"));
-    hint.setProduct(true);
-    EXPECT_EQ(hint.getText(), TextUtils::translate("plan/TC_FIELD") + "\n" + TextUtils::translate("hint/product"));
-
-    // A content with its item names it below its kind.
-    GameplayHub hub;
-    ContentTypeInfo wheat;
-    wheat.name = "wheat";
-    TileContentProperties* properties = new TileContentProperties();
-    properties->setItem(&wheat);
-    other.setProperties(properties);
-    hint.setContent(nullptr, &other);
-    EXPECT_EQ(hint.getText(), TextUtils::translate("plan/TC_FIELD") + "\n" + TextUtils::translate("content/wheat"));
-    EXPECT_FALSE(hint.hasProgress()) << "an item without yield does not grow";
 }
 
 TEST_F(GameHints, EffectsListTheEnvironmentFatigueHungerStarvingAndMoraleModifiersInOrder)
@@ -237,6 +196,11 @@ std::string iconPane(const std::string& name)
     return pane("Picture", name, 20, 20, 0, 0, picture("interface_icon_star_3") + mainAtlasData(""));
 }
 
+/// The tile-content family's nine icons, row by row, then its bar and the bar's frame.
+const std::vector<std::string> kFamilyIcons = {
+    "con_tchint_top1", "con_tchint_top2", "con_tchint_top3", "con_tchint_cen1", "con_tchint_cen2", "con_tchint_cen3",
+    "con_tchint_bot1", "con_tchint_bot2", "con_tchint_bot3", "con_tcinfo_botp1", "con_tcinfo_botp2"};
+
 /// A provider of the effects as given.
 class GivenEffects : public EffectsHint
 {
@@ -255,6 +219,10 @@ protected:
     void SetUp() override
     {
         GuiFixture::SetUp();
+        // Once a suite before gave the process a texture manager, the main atlas is looked for.
+        Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+        if (!groups.resourceExistsInAnyGroup("interface_main.dds"))
+            groups.addResourceLocation(OrvalenTest::dataDir() + "/ui/interface", "FileSystem", Ogre::RGN_DEFAULT);
         mLanguage.load(OrvalenTest::dataDir() + "/scripts/game/language.tmx", "");
         mLanguage.setLanguage("EN-UK");
         TextUtils::setLanguage(&mLanguage);
@@ -339,89 +307,6 @@ TEST_F(GameHintBubbles, EffectsShowFourRowsAndTheSumOfEveryEffect)
         EXPECT_EQ(text(bubble, "con_thought_txt1"), c.labels);
         EXPECT_EQ(text(bubble, "con_thought_txt2"), c.values);
         EXPECT_EQ(text(bubble, "con_thought_txt4"), c.sum);
-        bubble->hide();
-    }
-}
-
-TEST_F(GameHintBubbles, TileContentShowsItsQualityInHalfStepsAndItsProgressOnlyWhereItHasThem)
-{
-    std::vector<std::string> icons;
-    for (const char* row : {"con_tchint_top", "con_tchint_cen", "con_tchint_bot"})
-        for (int i = 1; i <= 3; ++i)
-            icons.push_back(row + std::to_string(i));
-    icons.push_back("con_tcinfo_botp1");
-    icons.push_back("con_tcinfo_botp2");
-    TileContentHintBubble* bubble = bind<TileContentHintBubble>("con_tchint", {"con_tchint_txt", "con_tcinfo_botp3"},
-                                                                icons);
-    for (int i = 0; i < 9; ++i)
-        EXPECT_FALSE(element(bubble, icons[static_cast<size_t>(i)])->isVisible()) << "hidden when bound";
-
-    // A crop's yield is worked out over the rule tables as its properties arrive.
-    GameEnums::init();
-    GameplayHub hub;
-    GameDesignData design;
-    design.loadRuleTables(OrvalenTest::dataDir() + "/scripts/game/rule_tables.xml");
-    ContentTypeInfo crop;
-    crop.name = "wheat";
-    crop.yieldInfo.reset(new YieldInfo());
-    const struct
-    {
-        const char* name;
-        int capacity;    ///< 0: no fitness shown
-        int fitness;
-        bool grows;
-        float growth;
-        bool quality;
-        const char* pictures[3];
-        bool progress;
-        float bar;
-        const char* percent;
-    } cases[] = {
-        {"bare land", 0, 0, false, 0.0f, false, {"", "", ""}, false, 0.0f, ""},
-        {"a sown field", 5, 3, true, 0.0f, true,
-         {"interface_icon_fsquality_1", "interface_icon_fsquality_2", "interface_icon_fsquality_5"}, true, 0.0f, "0%"},
-        {"ripe", 6, 6, true, 1.0f, true,
-         {"interface_icon_fsquality_1", "interface_icon_fsquality_1", "interface_icon_fsquality_1"}, true, 1.0f,
-         "100%"},
-        {"overripe", 2, 1, true, 1.3f, true,
-         {"interface_icon_fsquality_2", "interface_icon_fsquality_6", "interface_icon_fsquality_6"}, true, 1.0f,
-         "130%"},
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        ContentTest::PlainContent content(TC_FIELD);
-        content.initFitness(c.capacity);
-        content.setFitness(c.fitness);
-        if (c.grows)
-        {
-            TileContentProperties* properties = new TileContentProperties();
-            properties->setItem(&crop);
-            properties->mGrowthProgress = c.growth;
-            content.setProperties(properties);
-        }
-        TileContentHint hint;
-        hint.setContent(nullptr, &content);
-        bubble->show(&hint);
-        for (int i = 0; i < 3; ++i)
-        {
-            VelGui::Element* top = element(bubble, icons[static_cast<size_t>(i)]);
-            EXPECT_EQ(top->isVisible(), c.quality);
-            if (c.quality)
-            {
-                EXPECT_EQ(VelGui::toPictureElement(top)->getPicture(), c.pictures[i]);
-            }
-            EXPECT_FALSE(element(bubble, icons[static_cast<size_t>(3 + i)])->isVisible());
-            EXPECT_FALSE(element(bubble, icons[static_cast<size_t>(6 + i)])->isVisible());
-        }
-        EXPECT_EQ(element(bubble, "con_tcinfo_botp1")->isVisible(), c.progress);
-        EXPECT_EQ(element(bubble, "con_tcinfo_botp2")->isVisible(), c.progress);
-        EXPECT_EQ(element(bubble, "con_tcinfo_botp3")->isVisible(), c.progress);
-        if (c.progress)
-        {
-            EXPECT_FLOAT_EQ(element(bubble, "con_tcinfo_botp1")->getPane()->getScale().x, c.bar);
-            EXPECT_EQ(text(bubble, "con_tcinfo_botp3"), c.percent);
-        }
         bubble->hide();
     }
 }
@@ -529,6 +414,155 @@ TEST_F(GameHintBubbles, AJobShowsItsOrderSkillAndStars)
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(VelGui::toPictureElement(element(bubble, "con_jobhint_img" + std::to_string(i + 1)))->getPicture(),
                   stars[i]);
+}
+
+// ---------------------------------------------------------------- a content of the bundled farm
+
+/// The bundled farm with contents planned on it, and a GUI over its scene for the bubble.
+class HoveredContentHint : public UiTest::CatalogFarm
+{
+protected:
+    void SetUp() override
+    {
+        CatalogFarm::SetUp();
+        // The farm's engine set-up may not look in the interface's folder for the main atlas.
+        Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+        if (!groups.resourceExistsInAnyGroup("interface_main.dds"))
+            groups.addResourceLocation(OrvalenTest::dataDir() + "/ui/interface", "FileSystem", Ogre::RGN_DEFAULT);
+        mGui.reset(new VelGui::GuiPlatformOgre(OrvalenTest::dataDir() + "/", nullptr, mScene));
+        mGui->setSceneNode(mScene->getRootSceneNode()->createChildSceneNode("HintGui"));
+    }
+    void TearDown() override
+    {
+        mGui.reset();
+        CatalogFarm::TearDown();
+    }
+
+    /// The tile-content bubble bound to its elements on the interface's main atlas.
+    TileContentHintBubble* bindBubble()
+    {
+        std::string panes = rootPane("con_tchint") + textPane("con_tchint_txt") + textPane("con_tcinfo_botp3");
+        std::string children = node("con_tchint_txt") + node("con_tcinfo_botp3");
+        for (const std::string& icon : kFamilyIcons)
+        {
+            panes += iconPane(icon);
+            children += node(icon);
+        }
+        VelGui::OgLayer* layer = static_cast<VelGui::OgLayer*>(mGui->newLayer());
+        layer->setAtlases({"interface_main.dds"});
+        VelGui::RlytBuilder builder(mGui.get(), nullptr);
+        builder.setLayer(layer);
+        builder.build(VelGui::parseLayout(GuiTest::layout(panes, node("con_tchint", children)), "tc.ui"), "tc.ui");
+        layer->fillQueue(nullptr);
+        TileContentHintBubble* bubble = new TileContentHintBubble();
+        bubble->setRootElement(layer->getRoot()->findChild("con_tchint", true, false));
+        mGui->getHintManager().addBubble(bubble);
+        return bubble;
+    }
+
+    std::unique_ptr<VelGui::GuiPlatformOgre> mGui;
+};
+
+TEST_F(HoveredContentHint, RedrawsWhenItsFitnessOrProgressMovedSinceTheBubbleReadThemAndKeepsOneViewModel)
+{
+    TileContent& wheat = plan(TC_FIELD, "wheat", true);
+    TileContent& bare = plan(TC_FIELD, "", true);
+    wheat.initFitness(5);
+    wheat.setFitness(4);
+    TileContentHint hint;
+    EXPECT_ASSERTION(hint.update(), "mpTileContentInfoActivity");
+    hint.setContent(&farm(), &wheat);
+    TileContentInfoActivity* made = hint.getActivity();
+    EXPECT_TRUE(hint.hasFitness());
+    EXPECT_TRUE(hint.hasProgress()) << "wheat grows";
+    EXPECT_TRUE(redraws(hint)) << "nothing read yet";
+    EXPECT_TRUE(redraws(hint)) << "the last values change only as the bubble reads them";
+    EXPECT_EQ(hint.takeFitness(), 4);
+    EXPECT_EQ(hint.takeFitnessCapacity(), 5);
+    hint.takeProgressPercent();
+    EXPECT_FALSE(redraws(hint));
+    EXPECT_FALSE(redraws(hint));
+    wheat.setFitness(2);
+    EXPECT_TRUE(redraws(hint)) << "the soil got worse";
+    hint.takeFitness();
+    hint.takeProgressPercent();
+    EXPECT_FALSE(redraws(hint));
+    wheat.getProperties()->mYieldFactor += 0.2f;
+    EXPECT_TRUE(redraws(hint)) << "the crop came on";
+    EXPECT_EQ(hint.getText(), TextUtils::translate("plan/TC_FIELD") + "\n" + TextUtils::translate("content/wheat"));
+
+    hint.setProduct(true);
+    hint.setContent(&farm(), &bare);
+    EXPECT_EQ(hint.getActivity(), made) << "the view-model is pointed at the new content";
+    EXPECT_EQ(made->getTarget(), &bare);
+    EXPECT_FALSE(hint.isProduct());
+    EXPECT_FALSE(hint.hasProgress()) << "nothing sown";
+    EXPECT_EQ(hint.getText(), TextUtils::translate("plan/TC_FIELD"));
+    hint.setProduct(true);
+    EXPECT_EQ(hint.getText(), TextUtils::translate("plan/TC_FIELD") + "\n" + TextUtils::translate("hint/product"));
+}
+
+TEST_F(HoveredContentHint, TheBubbleShowsTheQualityInHalfStepsAndTheProgressOnlyWhereTheContentHasThem)
+{
+    TileContentHintBubble* bubble = bindBubble();
+    for (size_t i = 0; i < 9; ++i)
+        EXPECT_FALSE(bubble->getRootElement()->findInLayer(kFamilyIcons[i])->isVisible()) << "hidden when bound";
+    const auto element = [&](const std::string& name) { return bubble->getRootElement()->findInLayer(name); };
+    const struct
+    {
+        const char* name;
+        const char* item;
+        int capacity;    ///< 0: no fitness shown
+        int fitness;
+        float yield;
+        bool quality;
+        const char* pictures[3];
+        bool progress;
+        float bar;
+        const char* percent;
+    } cases[] = {
+        {"bare land", "", 0, 0, 0.0f, false, {"", "", ""}, false, 0.0f, ""},
+        {"just sown", "wheat", 5, 3, 0.0f, true,
+         {"interface_icon_fsquality_1", "interface_icon_fsquality_2", "interface_icon_fsquality_5"}, true, 0.0f, "0%"},
+        {"ripe", "wheat", 6, 6, 1.0f, true,
+         {"interface_icon_fsquality_1", "interface_icon_fsquality_1", "interface_icon_fsquality_1"}, true, 1.0f,
+         "100%"},
+        {"a bumper crop", "barley", 2, 1, 1.3f, true,
+         {"interface_icon_fsquality_2", "interface_icon_fsquality_6", "interface_icon_fsquality_6"}, true, 1.0f,
+         "130%"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TileContent& content = plan(TC_FIELD, c.item, true);
+        content.initFitness(c.capacity);
+        content.setFitness(c.fitness);
+        if (content.getProperties())
+            content.getProperties()->mYieldFactor = c.yield;
+        TileContentHint hint;
+        hint.setContent(&farm(), &content);
+        bubble->show(&hint);
+        for (size_t i = 0; i < 3; ++i)
+        {
+            VelGui::Element* top = element(kFamilyIcons[i]);
+            EXPECT_EQ(top->isVisible(), c.quality);
+            if (c.quality)
+            {
+                EXPECT_EQ(VelGui::toPictureElement(top)->getPicture(), c.pictures[i]);
+            }
+            EXPECT_FALSE(element(kFamilyIcons[3 + i])->isVisible());
+            EXPECT_FALSE(element(kFamilyIcons[6 + i])->isVisible());
+        }
+        EXPECT_EQ(element("con_tcinfo_botp1")->isVisible(), c.progress);
+        EXPECT_EQ(element("con_tcinfo_botp2")->isVisible(), c.progress);
+        EXPECT_EQ(element("con_tcinfo_botp3")->isVisible(), c.progress);
+        if (c.progress)
+        {
+            EXPECT_FLOAT_EQ(element("con_tcinfo_botp1")->getPane()->getScale().x, c.bar);
+            EXPECT_EQ(VelGui::toTextElement(element("con_tcinfo_botp3"))->getText(), c.percent);
+        }
+        bubble->hide();
+    }
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 
 #include <OgreCamera.h>
 #include <OgreSceneNode.h>
+#include <OgreResourceGroupManager.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -67,6 +68,10 @@ protected:
     void SetUp() override
     {
         GuiFixture::SetUp();
+        // Once a suite before gave the process a texture manager, the main atlas is looked for.
+        Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+        if (!groups.resourceExistsInAnyGroup("interface_main.dds"))
+            groups.addResourceLocation(OrvalenTest::dataDir() + "/ui/interface", "FileSystem", Ogre::RGN_DEFAULT);
         if (!GameplayHub::singlePtr())
             mHub.reset(new GameplayHub());
         mHost.reset(new OrvalenTest::PresentTestHost(mScene));
