@@ -5,13 +5,16 @@
 #include "game/tool/View.h"
 #include "game/ui/AnimalDetailInfoWidget.h"
 #include "game/ui/CharacterInfoWidget.h"
+#include "game/ui/CriticalNotice.h"
 #include "game/ui/EndOfYearStatsWidget.h"
 #include "game/ui/EnvironmentWidget.h"
+#include "game/ui/HintBubbles.h"
 #include "game/ui/IncomeWidgetImpl.h"
 #include "game/ui/Interface.h"
 #include "game/ui/JobInfoWidget.h"
 #include "game/ui/RankWidget.h"
 #include "game/ui/StatusWidgetImpl.h"
+#include "game/ui/TalkBubblePool.h"
 #include "gui/Cursor.h"
 #include "gui/GuiPlatformOgre.h"
 #include "gui/Hint.h"
@@ -33,6 +36,32 @@ const char* const kPortraitsAtlas = "interface_portraits";
 
 const int kTalkBubbles = 5;
 const int kTalkBubbleStep = 3;
+const int kNoticesOfAKind = 5;
+
+/// The hint bubbles of a layer: the root element each is bound to and how it is made.
+struct BubbleRow
+{
+    const char* rootElement;
+    std::function<VelGui::HintBubble*()> make;
+};
+
+/// On the main layer, bound where the table of windows reaches the character's info window.
+const BubbleRow kMainBubbles[] = {
+    {"con_tileinf", [] { return new ContentHintBubble(); }},
+    {"con_fieldset", [] { return new FitnessHintBubble(); }},
+};
+/// The main layer's element that comes before the main bubbles' place in the table.
+const char* const kAfterMainBubbles = "con_charinfo";
+
+/// On the hint layer, above everything else.
+const BubbleRow kHintLayerBubbles[] = {
+    {"con_action", [] { return new TextHintBubble(); }},
+    {"con_thought", [] { return new EffectsHintBubble(); }},
+    {"con_jobhint", [] { return new JobHintBubble(); }},
+    {"con_tchint", [] { return new TileContentHintBubble(); }},
+    {"con_tchint", [] { return new AnimalHintBubble(); }},
+    {"con_tchint", [] { return new WorkerHintBubble(); }},
+};
 }
 
 const char* const InterfaceBuilder::kCursorFile = "ui/cursors/cursor_hand.xml";
@@ -107,12 +136,39 @@ VelGui::OgLayer* InterfaceBuilder::cloneLayer(VelGui::OgLayer* source, const std
     return layer;
 }
 
+namespace
+{
+/// Binds each bubble of the rows to its element of the layer and hands it to the hint manager.
+template <size_t N>
+void bindBubbles(VelGui::GuiPlatformOgre& gui, VelGui::Layer* layer, const BubbleRow (&rows)[N])
+{
+    for (const BubbleRow& row : rows)
+    {
+        VelGui::Element* root = InterfaceBuilder::findElement(layer, row.rootElement);
+        std::unique_ptr<VelGui::HintBubble> bubble(row.make());
+        bubble->setRootElement(root);
+        gui.getHintManager().addBubble(bubble.release());
+    }
+}
+}
+
+void InterfaceBuilder::bindMainBubbles()
+{
+    bindBubbles(*mpGui, mpMainLayer, kMainBubbles);
+}
+
 void InterfaceBuilder::bindWidgets(bool windows)
 {
+    bool mainBubbles = windows;
     for (const WidgetRow& row : widgetRows())
     {
         if ((row.layer == LK_WINDOWS || row.layer == LK_NEWLAYER) != windows)
             continue;
+        if (!mainBubbles && std::string(row.rootElement) == kAfterMainBubbles)
+        {
+            bindMainBubbles();
+            mainBubbles = true;
+        }
         VelGui::Layer* layer = mpMainLayer;
         if (row.layer == LK_GOALS)
             layer = mpGoalsLayer;
@@ -125,6 +181,42 @@ void InterfaceBuilder::bindWidgets(bool windows)
         widget->setRootElement(root);
         mpGui->getWidgetManager().addWidget(widget.release());
     }
+    if (!mainBubbles)
+        bindMainBubbles();
+}
+
+void InterfaceBuilder::bindTalkBubbles()
+{
+    for (int i = 1; i <= kTalkBubbles; ++i)
+    {
+        const std::string name = "ind_bbl" + std::to_string(i);
+        VelGui::OgLayer* layer =
+            cloneLayer(mpMainLayer, name, kTalkBubblePriority + kTalkBubbleStep * (i - 1), {1, 0});
+        VelGui::Element* root = findElement(layer, name);
+        std::unique_ptr<TalkBubbleWidget> bubble(
+            new TalkBubbleWidget(mpInterface->getWorldGuiRegistry(), mpInterface->getTalkBubblePool(), i));
+        bubble->setRootElement(root);
+        mpInterface->getTalkBubblePool().addBubble(bubble.get());
+        mpGui->getWidgetManager().addWidget(bubble.release());
+    }
+}
+
+void InterfaceBuilder::bindCriticalNotices()
+{
+    for (const char* kind : {"ind_bblb", "ind_bbla"})
+        for (int i = 1; i <= kNoticesOfAKind; ++i)
+        {
+            const std::string name = kind + std::to_string(i);
+            VelGui::Element* root = mpMainLayer->getRoot() ? mpMainLayer->getRoot()->findChild(name, true, false)
+                                                           : nullptr;
+            if (!root)
+            {
+                QOR::logMessage(QOR::classChannel<InterfaceBuilder>(), "No notice \"" + name + "\": skipped",
+                                QOR::LL_DEBUG);
+                continue;
+            }
+            mpInterface->getCriticalNotices().add(new CriticalNotice(root, std::string(kind) == "ind_bbla"));
+        }
 }
 
 std::unique_ptr<Interface> InterfaceBuilder::build()
@@ -137,11 +229,11 @@ std::unique_ptr<Interface> InterfaceBuilder::build()
     mpMainLayer = loadLayer(kMainLayout, {kMainAtlas, kPortraitsAtlas}, kMainPriority, {0, 1});
     mpGoalsLayer = cloneLayer(mpMainLayer, "con_goals", kGoalsPriority, {1, 0});
     bindWidgets(false);
-    cloneLayer(mpMainLayer, "hint_layer", kHintPriority, {1, 0});
+    VelGui::OgLayer* hintLayer = cloneLayer(mpMainLayer, "hint_layer", kHintPriority, {1, 0});
+    bindBubbles(*mpGui, hintLayer, kHintLayerBubbles);
     cloneLayer(mpMainLayer, "tutorial_left", kTutorialPriority, {1, 0});
-    for (int i = 1; i <= kTalkBubbles; ++i)
-        cloneLayer(mpMainLayer, "ind_bbl" + std::to_string(i), kTalkBubblePriority + kTalkBubbleStep * (i - 1),
-                   {1, 0});
+    bindTalkBubbles();
+    bindCriticalNotices();
 
     // The cursor measures itself against the main layer, on a layer of its own above every window.
     VelGui::Layer* cursorLayer = mpGui->newLayer();

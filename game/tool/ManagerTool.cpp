@@ -1,6 +1,7 @@
 #include "game/tool/ManagerTool.h"
 
 #include "game/animal/Animal.h"
+#include "game/animal/AnimalTraits.h"
 #include "game/animal/AnimalActiveEntity.h"
 #include "game/animal/AnimalWork.h"
 #include "game/animal/Corral.h"
@@ -310,7 +311,12 @@ Workplace* ManagerTool::pickWorkplace(ActiveEntity* entity, TileContentPlan* pla
 
 void ManagerTool::showTextHint(const std::string& key)
 {
-    mTextHint.setText(TextUtils::translateWithValues(key, {}));
+    showTextHintText(TextUtils::translateWithValues(key, {}));
+}
+
+void ManagerTool::showTextHintText(const std::string& text)
+{
+    mTextHint.setText(text);
     getInterface()->showHint(&mTextHint, VelGui::GUI_HINT_ENTITY);
 }
 
@@ -323,6 +329,32 @@ void ManagerTool::showJobHint(const Job& job)
     getInterface()->showHint(&mJobHint, VelGui::GUI_HINT_ENTITY);
     if (!isDragPanning())
         playCursor("work");
+}
+
+void ManagerTool::showTileContentHint(TileContentPlan* plan, bool product)
+{
+    TileContent* content = plan ? plan->getContent() : nullptr;
+    if (!content)
+        return;
+    mTileContentHint.setContent(getInterface()->getFarm(), content);
+    mTileContentHint.setProduct(product);
+    getInterface()->showHint(&mTileContentHint, VelGui::GUI_HINT_ENTITY);
+}
+
+void ManagerTool::showWorkerHint(Worker* worker)
+{
+    const CharacterTraits* traits = worker ? worker->getTraits() : nullptr;
+    if (!traits)
+        return;
+    if (traits->isChild())
+    {
+        showTextHintText(traits->getName());
+        return;
+    }
+    mWorkerHint.setTexts(traits->getName(),
+                         TextUtils::translate(std::string("character/") + GameEnums::characterRoleName(traits->getRole())));
+    mWorkerHint.setTraits(traits);
+    getInterface()->showHint(&mWorkerHint, VelGui::GUI_HINT_ENTITY);
 }
 
 void ManagerTool::hintWorkplace(Workplace* workplace, TileContentPlan* plan)
@@ -340,7 +372,8 @@ void ManagerTool::hintWorkplace(Workplace* workplace, TileContentPlan* plan)
     const int type = plan->getType();
     if (type == TC_CORRAL)
     {
-        // The tile-content hint comes with its bubble.
+        if (plan->getContent() && !plan->getContent()->isOperational())
+            showTileContentHint(plan, false);
         ScenarioState* state = scenarioState();
         if (state && state->getScenario().isContentTypePermitted(TC_CORRAL))
         {
@@ -350,7 +383,8 @@ void ManagerTool::hintWorkplace(Workplace* workplace, TileContentPlan* plan)
     }
     else if (type == TC_COOP || type == TC_WILD || type == TC_PARK)
         showTextHint("plan/" + GameEnums::tileContentTypeName(type));
-    // The other contents show the tile-content hint, which comes with its bubble.
+    else
+        showTileContentHint(plan, false);
 }
 
 void ManagerTool::onMousePressed(int button)
@@ -647,9 +681,15 @@ void ManagerTool::onEntityEnter(ActiveEntity* entity)
     case AB_KITCHEN: showTextHint("hint/kitchen"); break;
     case AB_GHOST: showTextHint("win/catalog/buy"); break;
     case AB_ANIMAL:
-        // The animal's info bubble comes with the animals' windows.
-        QOR::logMessage("ManagerTool", "No animal info hint yet", QOR::LL_DEBUG);
+        if (Animal* animal = AnimalActiveEntity::getAnimalOf(entity))
+            if (animal->getTraits())
+            {
+                mAnimalInfoHint.setText(TextUtils::translate("content/" + animal->getTraits()->getTypeName()));
+                mAnimalInfoHint.setAnimalTraits(animal->getTraits());
+                getInterface()->showHint(&mAnimalInfoHint, VelGui::GUI_HINT_ENTITY);
+            }
         break;
+    case AB_WORKER: showWorkerHint(dynamic_cast<Worker*>(entity)); break;
     default: break;
     }
 }
@@ -706,6 +746,14 @@ void ManagerTool::update(float dt)
         else if (!workerHovered)
             hintWorkplace(workplace, plan);
         markSelectedJob(workplace, entity);
+        // A workplace asking what to grow: the question is the hint.
+        if (workplace && !workerHovered && workplace->getJobIcon() && workplace->isQueryIconVisible())
+        {
+            if (plan && plan->getType() != TC_COOP)
+                showTileContentHint(plan, true);
+            else
+                showTextHint("hint/product");
+        }
     }
     if (workerHovered)
     {

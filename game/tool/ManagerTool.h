@@ -3,7 +3,8 @@
 #include "game/core/ListenerManager.h"
 #include "game/play/DialogListener.h"
 #include "game/play/PlayManagerTool.h"
-#include "game/tool/JobHint.h"
+#include "game/ui/HintProviders.h"
+#include "game/ui/JobHint.h"
 #include "game/ui/SelectionTool.h"
 #include "game/ui/ToolMode.h"
 #include "gui/Hint.h"
@@ -160,6 +161,9 @@ public:
     ManagerViewMode* getStrategyCamera() const { return mpStrategyCamera.get(); }
     bool isSuspended() const { return mSuspended; }
     const JobHint& getJobHint() const { return mJobHint; }
+    const TileContentHint& getTileContentHint() const { return mTileContentHint; }
+    const AnimalInfoHint& getAnimalInfoHint() const { return mAnimalInfoHint; }
+    const WorkerHint& getWorkerHint() const { return mWorkerHint; }
     const DynamicTextHint& getTextHint() const { return mTextHint; }
     ManagerToolUtility::Selection& getDestinationMark() const { return *mpDestination; }
     ManagerToolUtility::Selection& getSelectionRing() const { return *mpRing; }
@@ -190,8 +194,14 @@ private:
     void hintWorkplace(Workplace* workplace, TileContentPlan* plan);
     /// The translated text of the key in the text hint.
     void showTextHint(const std::string& key);
+    /// The text as it stands in the text hint.
+    void showTextHintText(const std::string& text);
     /// The job's order for the selected worker, with the cursor's "work" state.
     void showJobHint(const Job& job);
+    /// What the plan's content is, grows and how far; as the product of a workplace with the flag.
+    void showTileContentHint(TileContentPlan* plan, bool product);
+    /// The hovered worker's name, role, fatigue and hunger; a child's name alone.
+    void showWorkerHint(Worker* worker);
     /// The click with a worker selected: his order.
     void orderSelectedWorker(ActiveEntity* entity);
     /// The marks under the selected worker or animal follow him.
@@ -225,6 +235,9 @@ private:
     bool mListening = false;                ///< in the widget manager's event listeners
     DynamicTextHint mTextHint;              ///< plain text hints
     JobHint mJobHint;                       ///< the order over a workplace
+    TileContentHint mTileContentHint;       ///< the content hovered
+    AnimalInfoHint mAnimalInfoHint;         ///< the animal hovered
+    WorkerHint mWorkerHint;                 ///< the worker hovered
     std::shared_ptr<ManagerToolUtility::Selection> mpDestination; ///< where an order goes, for a while
     std::shared_ptr<ManagerToolUtility::Selection> mpRing;        ///< under the selected character
     std::shared_ptr<ManagerToolUtility::Selection> mpSecondMark;  ///< beside the ring

@@ -7,9 +7,11 @@
 #include "game/play/ScenarioState.h"
 #include "game/play/ToolModeType.h"
 #include "game/play/Farm.h"
+#include "game/ui/CriticalNotice.h"
 #include "game/ui/FarmCommonActivity.h"
 #include "game/ui/InterfaceView.h"
 #include "game/ui/JobLogActivity.h"
+#include "game/ui/TalkBubblePool.h"
 #include "game/ui/ToolMode.h"
 #include "game/ui/UIActivityFactoryImpl.h"
 #include "game/ui/WorldGuiRegistry.h"
@@ -67,6 +69,8 @@ Interface::Interface(VelGui::GuiPlatform* gui, std::unique_ptr<InterfaceView> vi
     QOR_ASSERT(gui != NULL);
     QOR_ASSERT(mpView);
     mpWorldGui.reset(new WorldGuiRegistry(*mpView, *gui));
+    mpTalkBubbles.reset(new TalkBubblePool(*mpWorldGui));
+    mpCriticalNotices.reset(new CriticalNoticeManager(*mpWorldGui));
 }
 
 Interface::~Interface()
@@ -74,6 +78,10 @@ Interface::~Interface()
     listen(false);
     // The tools' camera modes go before the view they move.
     mToolModes.clear();
+    // The bubbles outlive the interface in the widget manager: they let go of their anchors first.
+    mpTalkBubbles->hideAll();
+    mpTalkBubbles.reset();
+    mpCriticalNotices.reset();
     mpWorldGui.reset();
     mpView.reset();
     mpFactory.reset();
@@ -252,6 +260,8 @@ void Interface::setToolMode(int type, int argument, ActivateToolParam* activate,
         return;
     if (mpActiveTool)
         mpActiveTool->deactivate(std::move(deactivateParam));
+    // What was said belongs to the tool that is going.
+    mpTalkBubbles->hideAll();
     if (type != TM_NULL)
     {
         mpActiveTool = getToolMode(type);
@@ -316,8 +326,13 @@ void Interface::resetHover()
 
 void Interface::clearHover(ActiveEntity* entity)
 {
-    if (entity && entity == mpHovered)
-        resetHover();
+    if (!entity || entity != mpHovered)
+        return;
+    resetHover();
+    // A hint of the entity still waiting for its delay would read what goes with it.
+    VelGui::HintManager& hints = mpGui->getHintManager();
+    if (!hints.getActiveBubble() && hints.getPendingProvider())
+        hints.cancelHint(VelGui::GUI_HINT_ENTITY);
 }
 
 void Interface::showHint(VelGui::HintProvider* hint, int type)
@@ -380,6 +395,7 @@ void Interface::update(float dt)
 {
     mpView->update(dt);
     mpWorldGui->update(dt);
+    mpTalkBubbles->update(dt);
     Ogre::Camera* camera = mpView->getCamera();
     if (mpCursor)
     {
@@ -434,9 +450,13 @@ bool Interface::isWindowVisible(const std::string& name) const
     return widget && widget->isShown();
 }
 
-void Interface::showCriticalNotice(const Ogre::Vector3&, const std::string&, const std::string&)
+void Interface::showCriticalNotice(const Ogre::Vector3& position, const std::string& picture,
+                                   const std::string& text)
 {
-    // The critical notices over the farm come with their own widgets.
+    if (text.empty())
+        mpCriticalNotices->showNotice(position, picture);
+    else
+        mpCriticalNotices->showNoticeWithText(position, picture, text);
 }
 
 PlayManagerTool* Interface::getManagerTool()
@@ -457,7 +477,20 @@ StatusWidget* Interface::getStatusWidget()
 
 void Interface::clearWorldGuiRegistry()
 {
+    // Whoever still shows lets go of his entry before it goes.
+    mpTalkBubbles->hideAll();
+    mpCriticalNotices->hideAll();
     mpWorldGui->clear();
+}
+
+void Interface::hideTalkBubbles()
+{
+    mpTalkBubbles->hideAll();
+}
+
+TalkBubbles* Interface::getTalkBubbles()
+{
+    return mpTalkBubbles.get();
 }
 
 void Interface::closeInfoWindows()

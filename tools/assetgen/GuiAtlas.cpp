@@ -184,6 +184,17 @@ Colour grade(double x, double y, int level)
 
 typedef std::function<Colour(double x, double y)> CellPainter;
 
+/// A bubble's plate: a light fill in a dark rim with rounded corners.
+Colour bubblePlate(double x, double y, const Colour& fill)
+{
+    const double cx = std::min(std::max(x, 0.15), 0.85);
+    const double cy = std::min(std::max(y, 0.15), 0.85);
+    const double corner = std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy));
+    if (corner > 0.14)
+        return rgba(0, 0, 0, 0);
+    return corner > 0.1 ? rgba(60, 50, 40) : fill;
+}
+
 /// A picture of the main atlas: its name in the coordinate file and its painter over the cell (0..1).
 struct MainPicture
 {
@@ -376,6 +387,16 @@ std::vector<MainPicture> mainPictures()
                             return x < 0.5 ? rgba(90, 140, 200) : rgba(200, 220, 240);
                         }});
     addInfoWindowPictures(pictures);
+
+    // The hint bubbles, talk bubbles and critical notices: their plates, the progress bar, their icons.
+    pictures.push_back({"interface_bubble_hint", [](double x, double y) { return bubblePlate(x, y, rgba(250, 244, 222, 240)); }});
+    pictures.push_back({"interface_bubble_talk", [](double x, double y) { return bubblePlate(x, y, rgba(255, 255, 255, 245)); }});
+    pictures.push_back({"interface_bubble_notice", [](double x, double y) { return bubblePlate(x, y, rgba(250, 200, 90, 245)); }});
+    pictures.push_back({"interface_bar_progress", [](double, double) { return rgba(90, 170, 60); }});
+    pictures.push_back({"interface_bar_frame", [](double x, double y) {
+                            const bool rim = x < 0.04 || x > 0.96 || y < 0.15 || y > 0.85;
+                            return rim ? rgba(60, 50, 40) : rgba(0, 0, 0, 60);
+                        }});
     return pictures;
 }
 

@@ -6,7 +6,6 @@
 // its load, closing the window while the game saves or fades, and the
 // farm's colours through a whole day.
 
-#include "game/app/AppRoot.h"
 #include "game/animal/Animal.h"
 #include "game/animal/AnimalActiveEntity.h"
 #include "game/animal/AnimalFactory.h"
@@ -14,29 +13,22 @@
 #include "game/animal/AnimalTraits.h"
 #include "game/animal/AnimalWork.h"
 #include "game/animal/Corral.h"
-#include "game/animal/GoAnimalWorkAssignment.h"
 #include "game/animal/Ghosts.h"
-#include "game/design/GameDesignData.h"
-#include "game/present/EffectManager.h"
-#include "game/terrain/FieldSet.h"
-#include "game/terrain/NavGraph.h"
-#include "platform/Desktop.h"
-#include "qor/QorException.h"
+#include "game/animal/GoAnimalWorkAssignment.h"
+#include "game/app/AppRoot.h"
 #include "game/app/EnginePlayServices.h"
-#include "game/play/ToolModeType.h"
-#include "game/tool/ManagerTool.h"
-#include "game/tool/ManagerToolUtility.h"
-#include "game/ui/JobInfoActivity.h"
-#include "game/ui/JobInfoWidget.h"
-#include "game/ui/UIActivityFactoryImpl.h"
-#include "game/ui/EndOfYearStatsWidget.h"
-#include "game/ui/Interface.h"
 #include "game/app/Run.h"
 #include "game/app/SessionManager.h"
 #include "game/app/SessionPlayState.h"
+#include "game/building/Building.h"
+#include "game/building/Kitchen.h"
+#include "game/content/TileContentManager.h"
+#include "game/content/TileContentPlan.h"
 #include "game/core/GameplayHub.h"
 #include "game/core/Input.h"
 #include "game/core/ReplayManager.h"
+#include "game/design/GameDesignData.h"
+#include "game/design/GameEnums.h"
 #include "game/entity/Character.h"
 #include "game/entity/CharacterTraits.h"
 #include "game/play/Farm.h"
@@ -45,26 +37,40 @@
 #include "game/play/Scenario.h"
 #include "game/play/ScenarioExecutorImpl.h"
 #include "game/play/ScenarioState.h"
+#include "game/play/ToolModeType.h"
+#include "game/present/EffectManager.h"
 #include "game/present/ScreenFader.h"
-#include "game/tool/ManagerViewMode.h"
-#include "game/content/TileContentManager.h"
-#include "game/content/TileContentPlan.h"
+#include "game/terrain/FieldSet.h"
+#include "game/terrain/NavGraph.h"
 #include "game/terrain/Terrain.h"
-#include "game/work/WorkManager.h"
+#include "game/tool/ManagerTool.h"
+#include "game/tool/ManagerToolUtility.h"
+#include "game/tool/ManagerViewMode.h"
+#include "game/ui/EndOfYearStatsWidget.h"
+#include "game/ui/HintProviders.h"
+#include "game/ui/Interface.h"
+#include "game/ui/JobInfoActivity.h"
+#include "game/ui/JobInfoWidget.h"
+#include "game/ui/TalkBubblePool.h"
+#include "game/ui/UIActivityFactoryImpl.h"
+#include "game/ui/WorldGuiRegistry.h"
 #include "game/work/Job.h"
 #include "game/work/JobIcon.h"
-#include "game/building/Building.h"
-#include "game/building/Kitchen.h"
+#include "game/work/WorkManager.h"
+#include "game/work/Worker.h"
 #include "game/work/WorkerAssignment.h"
-#include "game/design/GameEnums.h"
+#include "game/work/Workplace.h"
 #include "gui/Control.h"
 #include "gui/Cursor.h"
 #include "gui/Element.h"
-#include "gui/Widget.h"
+#include "gui/GuiPlatformOgre.h"
+#include "gui/Hint.h"
+#include "gui/OgLayer.h"
 #include "gui/OgPane.h"
 #include "gui/TextUtils.h"
-#include "game/work/Workplace.h"
-#include "game/work/Worker.h"
+#include "gui/Widget.h"
+#include "platform/Desktop.h"
+#include "qor/QorException.h"
 #include "tests/game/app/GameProcess.h"
 #include "tests/game/app/PlayRunTools.h"
 
@@ -1933,6 +1939,246 @@ TEST(InfoWindowsPlay, TheSelectedAnimalClickedAgainOpensItsWindowWhoseNextButton
     EXPECT_EQ(afterPrevious, cows[0]) << "and the previous one back";
     EXPECT_TRUE(spared);
     EXPECT_TRUE(closedWhenDropped);
+}
+
+// ---------------------------------------------------------------- what the farm tells the player
+
+/// The transcript of the bubbles' play below.
+struct BubblePlay
+{
+    bool fieldHovered = false;
+    int hintFrames = -1;            ///< frames from the hover to the "hint_tc" bubble
+    std::string hintText;           ///< shown in "con_tchint_txt"
+    std::string expectedHintText;
+    bool qualityShown = false;
+    bool qualityExpected = false;
+    bool progressShown = false;
+    bool progressExpected = false;
+    long rebuildsWhileStill = -1;   ///< the hint layer's rebuilds over frames without a change
+    Game::Worker* selected = nullptr;
+    bool talking = false;           ///< a bubble over the refused worker
+    std::string said;
+    bool hidingNextFrame = false;   ///< clicked, it hides on the next frame
+    bool freeAfterHide = false;
+    int entriesOfTheDismissed = -1; ///< registry entries on the dismissed speaker's node
+    int bubblesInUseAfterDismissal = -1;
+};
+
+/// The pool's bubble anchored on the node, or null.
+Game::TalkBubbleWidget* bubbleOver(Game::Interface& ui, const Ogre::SceneNode* node)
+{
+    for (Game::TalkBubbleWidget* bubble : ui.getTalkBubblePool().getBubbles())
+        if (bubble->isInUse() && bubble->getEntry() && bubble->getEntry()->node == node)
+            return bubble;
+    return nullptr;
+}
+
+TEST(BubblesPlay, AHoveredFieldsHintARefusedOrderSaidInABubbleClickedAwayAndADismissedSpeaker)
+{
+    OrvalenTest::PlayDisplay display;
+    ASSERT_TRUE(display.ok());
+    InProcessGame game("bubbles");
+    BubblePlay seen;
+    Game::Worker* adult = nullptr;
+    Game::TileContentPlan* field = nullptr;
+    Game::Job* job = nullptr;
+    long hoveredAt = 0;
+    long stillFrom = 0;
+    unsigned long rebuildsBefore = 0;
+    Game::TalkBubbleWidget* talk = nullptr;
+    const Ogre::SceneNode* dismissedNode = nullptr;
+    int step = 0;
+    long next = 0;
+    int tries = 0;
+    const int result = game.run("quick profiles.db", [&](PlayFrame& frame) {
+        Game::Farm* farm = frame.farm();
+        Game::ManagerTool* tool = managerTool(frame);
+        if (!farm || !tool || frame.index < next)
+            return;
+        Pointer pointer{frame.root};
+        Game::ManagerViewMode& camera = *tool->getStrategyCamera();
+        Game::Interface& ui = *frame.services()->getInterface();
+        VelGui::HintManager& hints = frame.services()->getGuiPlatform()->getHintManager();
+        const auto after = [&](int frames, int nextStep) {
+            next = frame.index + frames;
+            step = nextStep;
+            tries = 0;
+        };
+        const auto giveUp = [&] {
+            if (++tries > 60)
+                frame.root.quit();
+        };
+        switch (step)
+        {
+        case 0:
+            camera.setScrollingEnabled(false);
+            for (Game::Worker* worker : farm->getWorkManager()->getWorkers())
+                if (!adult && !worker->getTraits()->isChild())
+                    adult = worker;
+            field = adult ? fieldWithJob(*farm, adult) : nullptr;
+            if (!field)
+            {
+                frame.root.quit();
+                return;
+            }
+            job = field->getWorkplace()->getJob();
+            camera.moveTo(Ogre::Vector2(field->getContentPosition().x, field->getContentPosition().z), true);
+            after(2, 1);
+            break;
+        case 1:
+            pointer.moveTo(field->getContentPosition());
+            hoveredAt = frame.index;
+            after(1, 2);
+            break;
+        case 2:
+        {
+            seen.fieldHovered = seen.fieldHovered || tool->getHoveredWorkplace() == field->getWorkplace();
+            VelGui::HintBubble* bubble = hints.getActiveBubble();
+            if (!bubble || bubble->getName() != "hint_tc")
+            {
+                giveUp();
+                break;
+            }
+            seen.hintFrames = static_cast<int>(frame.index - hoveredAt);
+            const Game::TileContentHint& hint = tool->getTileContentHint();
+            VelGui::Element* root = bubble->getRootElement();
+            seen.hintText = VelGui::toTextElement(root->findInLayer("con_tchint_txt"))->getText();
+            seen.expectedHintText = hint.getText();
+            seen.qualityExpected = hint.hasFitness();
+            seen.qualityShown = root->findInLayer("con_tchint_top1")->isVisible();
+            seen.progressExpected = hint.hasProgress();
+            seen.progressShown = root->findInLayer("con_tcinfo_botp1")->isVisible();
+            // Its show animation plays out first.
+            after(40, 3);
+            break;
+        }
+        case 3:
+            rebuildsBefore = static_cast<VelGui::OgLayer*>(hints.getActiveBubble()->getRootElement()->getLayer())
+                                 ->getRebuildCount();
+            stillFrom = frame.index;
+            after(15, 4);
+            break;
+        case 4:
+            if (hints.getActiveBubble())
+                seen.rebuildsWhileStill =
+                    static_cast<long>(static_cast<VelGui::OgLayer*>(hints.getActiveBubble()->getRootElement()->getLayer())
+                                          ->getRebuildCount() -
+                                      rebuildsBefore);
+            (void)stillFrom;
+            camera.moveTo(adult->getPosition2D(), true);
+            after(2, 5);
+            break;
+        case 5:
+            pointer.moveTo(chestOf(*adult));
+            after(1, 6);
+            break;
+        case 6:
+            if (ui.getHoveredEntity() != adult)
+            {
+                giveUp();
+                pointer.moveTo(chestOf(*adult));
+                break;
+            }
+            pointer.click();
+            seen.selected = tool->getSelectedWorker();
+            camera.moveTo(Ogre::Vector2(field->getContentPosition().x, field->getContentPosition().z), true);
+            after(2, 7);
+            break;
+        case 7:
+            pointer.moveTo(field->getContentPosition());
+            after(1, 8);
+            break;
+        case 8:
+            if (tool->getHoveredWorkplace() != field->getWorkplace())
+            {
+                giveUp();
+                pointer.moveTo(field->getContentPosition());
+                break;
+            }
+            // The farm cannot pay for the job: the order is refused, and he says so.
+            job->setNoCash(true);
+            pointer.click();
+            job->setNoCash(false);
+            talk = bubbleOver(ui, adult->getCharacter()->getSceneNode());
+            seen.talking = talk != nullptr;
+            if (talk)
+                seen.said = talk->getTextElement()->getText();
+            camera.moveTo(adult->getPosition2D(), true);
+            after(3, talk ? 9 : 99);
+            break;
+        case 9:
+        {
+            // A click on the bubble, where the interface placed it over him.
+            VelGui::Element* picture = talk->getRootElement()->findChild(talk->getRootElement()->getName() + "_img",
+                                                                           false, false);
+            VelGui::Layer* layer = picture->getLayer();
+            const Ogre::Vector2 size = layer->getSize();
+            const Ogre::Vector2 at = picture->getPane()->getWorldPosition();
+            const Ogre::Vector2 pixel((at.x / size.x + 0.5f) * static_cast<float>(pointer.width() - 1),
+                                      (0.5f - at.y / size.y) * static_cast<float>(pointer.height() - 1));
+            frame.root.getInput().mouseMoved(OIS::MouseEvent(nullptr, pointer.state(pixel)));
+            pointer.click();
+            after(1, 10);
+            break;
+        }
+        case 10:
+            seen.hidingNextFrame = VelGui::isElementAnimationPlaying(talk->getRootElement(), "a_hide") ||
+                                   !talk->isInUse();
+            after(40, 11);
+            break;
+        case 11:
+        {
+            seen.freeAfterHide = !talk->isInUse() && !talk->getRootElement()->isVisible();
+            // Another worker talks, and is taken off the farm while his bubble shows.
+            Game::Worker* other = nullptr;
+            for (Game::Worker* worker : farm->getWorkManager()->getWorkers())
+                if (worker != adult && worker->getCharacter())
+                    other = worker;
+            if (!other)
+            {
+                after(1, 99);
+                break;
+            }
+            other->say("exhausted", true);
+            dismissedNode = other->getCharacter()->getSceneNode();
+            if (!bubbleOver(ui, dismissedNode))
+            {
+                after(1, 99);
+                break;
+            }
+            ui.forgetWorker(other);
+            farm->getWorkManager()->removeWorker(other, true);
+            seen.entriesOfTheDismissed = 0;
+            for (const auto& entry : ui.getWorldGuiRegistry().getEntries())
+                seen.entriesOfTheDismissed += entry->node == dismissedNode ? 1 : 0;
+            seen.bubblesInUseAfterDismissal = 0;
+            for (Game::TalkBubbleWidget* bubble : ui.getTalkBubblePool().getBubbles())
+                seen.bubblesInUseAfterDismissal += bubble->isInUse() ? 1 : 0;
+            // A few frames project the registry with the node gone.
+            after(5, 99);
+            break;
+        }
+        default:
+            frame.root.quit();
+        }
+    });
+    EXPECT_EQ(result, 0);
+    ASSERT_NE(field, nullptr) << game.runLog();
+    EXPECT_TRUE(seen.fieldHovered);
+    EXPECT_GE(seen.hintFrames, 1) << "after the hint delay";
+    EXPECT_FALSE(seen.expectedHintText.empty());
+    EXPECT_EQ(seen.hintText, seen.expectedHintText);
+    EXPECT_TRUE(seen.qualityExpected) << "the field's soil has a quality";
+    EXPECT_EQ(seen.qualityShown, seen.qualityExpected) << "the soil quality's half steps where it has them";
+    EXPECT_EQ(seen.progressShown, seen.progressExpected) << "the crop's progress where it grows";
+    EXPECT_EQ(seen.rebuildsWhileStill, 0) << "nothing changed: the hint layer is not built anew";
+    EXPECT_EQ(seen.selected, adult);
+    EXPECT_TRUE(seen.talking) << "the refused order is said over the worker";
+    EXPECT_EQ(seen.said, "We can't pay for that.");
+    EXPECT_TRUE(seen.hidingNextFrame) << "clicked away, it hides on the next frame";
+    EXPECT_TRUE(seen.freeAfterHide);
+    EXPECT_EQ(seen.entriesOfTheDismissed, 0) << "no entry keeps the dismissed speaker's node";
+    EXPECT_EQ(seen.bubblesInUseAfterDismissal, 0);
 }
 
 /** The year's statistics window as the player meets it: its widget, what
