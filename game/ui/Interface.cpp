@@ -9,6 +9,7 @@
 #include "game/play/UIActivityFactory.h"
 #include "game/play/Farm.h"
 #include "game/ui/InterfaceView.h"
+#include "game/ui/PortraitRenderer.h"
 #include "game/ui/WorldGuiRegistry.h"
 #include "game/ui/ToolMode.h"
 #include "gui/Cursor.h"
@@ -70,6 +71,7 @@ Interface::~Interface()
     mpWorldGui.reset();
     mpView.reset();
     mpFactory.reset();
+    mpPortraits.reset();
     if (mpCursor)
         mpGui->getHintManager().setCursor(nullptr);
     mpCursor.reset();
@@ -85,6 +87,20 @@ void Interface::setCursor(std::unique_ptr<VelGui::Cursor> cursor)
 void Interface::setUIActivityFactory(std::unique_ptr<UIActivityFactory> factory)
 {
     mpFactory = std::move(factory);
+}
+
+void Interface::createPortraitManager(Ogre::SceneManager* scene)
+{
+    QOR_ASSERT(!mpPortraits);
+    QOR::logMessage(QOR::classChannel<Interface>(), "Loading portraits", QOR::LL_SYSTEM);
+    std::unique_ptr<PortraitRenderer> portraits(new PortraitRenderer(scene));
+    portraits->loadScene();
+    mpPortraits = std::move(portraits);
+}
+
+PortraitManager* Interface::getPortraitManager()
+{
+    return mpPortraits.get();
 }
 
 void Interface::registerTool(std::unique_ptr<ToolMode> tool)
@@ -361,7 +377,12 @@ void Interface::setFarm(Farm* farm)
 {
     mpFarm = farm;
     if (!farm)
+    {
         mpHovered = nullptr;
+        // The farm's workers go with it: a later redraw must not reach them.
+        if (mpPortraits)
+            mpPortraits->forgetWorkers();
+    }
 }
 
 ScenarioState* Interface::getScenarioState() const

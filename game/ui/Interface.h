@@ -28,6 +28,7 @@ class ActiveEntity;
 class ContentTypeInfo;
 class Input;
 class InterfaceView;
+class PortraitRenderer;
 class ScenarioState;
 class ToolMode;
 class WorldGuiRegistry;
@@ -96,6 +97,12 @@ public:
     Input* getInput() const { return mpInput; }
     /// Takes the factory that opens the game's windows.
     void setUIActivityFactory(std::unique_ptr<UIActivityFactory> factory);
+    /** Makes the workers' portraits on the scene, which draws with a render
+        system, and loads their portrait set; only once. A missing or broken
+        portrait set throws QOR::Exception naming it. */
+    void createPortraitManager(Ogre::SceneManager* scene);
+    /// The portraits, null until made.
+    PortraitRenderer* getPortraitRenderer() const { return mpPortraits.get(); }
     /// The running scenario when the interface serves none of a farm's.
     void setScenarioState(ScenarioState* state) { mpScenarioState = state; }
     /// The running scenario: the farm's (made after the farm meets the interface), else the one set.
@@ -164,7 +171,7 @@ public:
     TutorialWidgetsManager* getTutorialWidgetsManager() override { return nullptr; }
     VelGui::WidgetManager* getWidgetManager() override;
     bool isModalWindowOpen() const override;
-    PortraitManager* getPortraitManager() override { return nullptr; }
+    PortraitManager* getPortraitManager() override;
     UIActivityFactory* getUIActivityFactory() override { return mpFactory.get(); }
     PlayManagerTool* getManagerTool() override;
     IncomeWidget* getIncomeWidget() override;
@@ -235,6 +242,7 @@ private:
     int mPickMask = 0;                           ///< ActiveEntity kind bits the active tool picks
     VelGui::Element* mpHoveredElement = nullptr; ///< the GUI element under the cursor, or null
     std::unique_ptr<UIActivityFactory> mpFactory; ///< opens the game's windows; null until set
+    std::unique_ptr<PortraitRenderer> mpPortraits; ///< null until made
     int mExitRequest = ER_NONE;
 };
 
