@@ -498,12 +498,8 @@ void PortraitRenderer::saveWorkerState(Worker* worker)
             state.materials.push_back(entities[i]->getSubEntity(part)->getMaterial());
     }
     Ogre::Entity* body = figure.getBodyEntity();
-    for (Ogre::MovableObject* attached : body->getAttachedObjects())
-        state.attachedGroups.emplace_back(attached, attached->getRenderQueueGroup());
     if (Ogre::AnimationStateSet* states = body->getAllAnimationStates())
     {
-        for (const Ogre::AnimationState* enabled : states->getEnabledAnimationStates())
-            state.enabledOrder.push_back(enabled->getAnimationName());
         for (const auto& entry : states->getAnimationStates())
         {
             Ogre::AnimationState* animation = entry.second;
@@ -553,12 +549,10 @@ void PortraitRenderer::restoreWorkerState(Worker* worker)
             if (i >= state.animationStates.size())
                 break;
             const WorkerPortraitState::AnimationStateRecord& record = state.animationStates[i++];
-            entry.second->setEnabled(false);
+            entry.second->setEnabled(record.enabled);
             entry.second->setWeight(record.weight);
             entry.second->setTimePosition(record.time);
         }
-        for (const std::string& name : state.enabledOrder)
-            states->getAnimationState(name)->setEnabled(true);
     }
     restoreMaterials(worker, state);
     if (state.temporaryHair)
@@ -568,12 +562,9 @@ void PortraitRenderer::restoreWorkerState(Worker* worker)
         mpScene->destroyEntity(state.temporaryHair);
         state.temporaryHair = nullptr;
     }
-    // The body's group first: it passes to what hangs on it, which then gets its own back.
     const std::vector<Ogre::Entity*> entities = figureEntities(figure, nullptr);
-    for (std::size_t i = entities.size(); i-- > 0;)
+    for (std::size_t i = 0; i < entities.size(); ++i)
         entities[i]->setRenderQueueGroup(state.renderQueueGroups[i]);
-    for (const auto& attached : state.attachedGroups)
-        attached.first->setRenderQueueGroup(attached.second);
     applyAnimation(body);
     figure.getSceneNode()->_update(true, false);
 }

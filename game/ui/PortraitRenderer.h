@@ -63,12 +63,8 @@ struct WorkerPortraitState
     };
 
     std::uint8_t renderQueueGroups[3] = {0, 0, 0}; ///< head, hair, body
-    /// The groups of everything hung on the body (its shadow, its tools): the body's group reaches them.
-    std::vector<std::pair<Ogre::MovableObject*, std::uint8_t>> attachedGroups;
     std::vector<Ogre::MaterialPtr> materials;      ///< head, hair, body parts in order, then the stand-in's first
     std::vector<AnimationStateRecord> animationStates; ///< in the body's state set order
-    /// The enabled states in the order the engine blends them: another order poses the figure otherwise.
-    std::vector<std::string> enabledOrder;
     Ogre::Vector3 position = Ogre::Vector3::ZERO;
     Ogre::Quaternion orientation = Ogre::Quaternion::IDENTITY;
     Ogre::Entity* temporaryHair = nullptr;         ///< owned while the portrait is drawn

@@ -3,6 +3,7 @@
 #include "game/entity/Character.h"
 #include "game/entity/CharacterManager.h"
 #include "game/entity/CharacterTraits.h"
+#include "game/present/AnimationBlender.h"
 #include "game/present/Occlusion.h"
 #include "game/work/Worker.h"
 #include "gui/OgLayer.h"
@@ -275,6 +276,9 @@ TEST_F(PortraitWindow, ADrawnCellShowsTheFigureAndTheFarmLooksTheSameAfterwards)
     workers[2]->getCharacter()->ownHeadMaterial(0);
     for (int i = 0; i < 5; ++i)
         mpManager->update(0.04f);
+    // One halfway from walking back to standing: two animations blended, the later enabled last.
+    workers[0]->getCharacter()->getAnimationBlender()->blend("idle1", 1.0f, 0, true, AnimationMarks());
+    mpManager->update(0.04f);
 
     std::vector<FigureState> before;
     for (Worker* worker : workers)
@@ -318,12 +322,15 @@ TEST_F(PortraitWindow, ACookDrawnWithTheCookingCameraWearsNoHatAndGetsHisOwnBack
 {
     PortraitRenderer& drawer = portraits();
     Worker* worker = requestWorkers(1).front();
+    // Left out of the see-through look by its owner: the portraits do not take it back in.
+    worker->setEnabled(false);
     Character& figure = *worker->getCharacter();
     Ogre::Entity* hair = figure.getHairEntity();
     const FigureState before = figureState(figure);
     const std::size_t entities = mScene->getMovableObjects("Entity").size();
     drawer.refreshPortraits();
     EXPECT_TRUE(figureState(figure) == before);
+    EXPECT_FALSE(worker->isEnabled());
     EXPECT_EQ(figure.getHairEntity(), hair);
     EXPECT_TRUE(hair->isAttached());
     // The stand-in hair went again.
@@ -433,4 +440,28 @@ TEST_F(PortraitWindow, WhenTheFarmGoesItsWorkersAreForgottenAndNoRedrawReachesTh
     drawer.eventOccurred("DeviceRestored", nullptr);
     ASSERT_EQ(drawer.getPortraits().size(), 2u);
     EXPECT_TRUE(drawer.hasPortrait(next));
+}
+
+TEST_F(PortraitWindow, AFreedCellDrawnAgainShowsOnlyItsNewPortrait)
+{
+    PortraitRenderer& drawer = portraits();
+    const std::vector<Worker*> workers = requestWorkers(18);
+    drawer.refreshPortraits();
+    drawer.removePortrait(workers[0]);
+    // A hatless worker takes the hatted one's cells, the last ones free.
+    std::unique_ptr<CharacterTraits> bare = labourer();
+    bare->setHat("hat0");
+    Worker* next = makeWorker(std::move(bare));
+    drawer.requestPortrait(next, "");
+    drawer.refreshPortraits();
+    const PortraitCell cell = entry(next, "").cell;
+    const std::vector<Ogre::ColourValue> reused = cellPixels(textureImage(), cell);
+
+    // The same portrait on a cleared texture, in the same first cell.
+    drawer.clearPortraits();
+    drawer.requestPortrait(next, "");
+    drawer.refreshPortraits();
+    ASSERT_FLOAT_EQ(entry(next, "").cell.x, cell.x);
+    ASSERT_FLOAT_EQ(entry(next, "").cell.y, cell.y);
+    EXPECT_TRUE(cellPixels(textureImage(), cell) == reused) << "the cell still shows the hat of the worker who left";
 }
