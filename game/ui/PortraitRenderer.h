@@ -133,6 +133,8 @@ public:
     const std::map<std::string, PortraitEntry>& getPortraits() const { return mPortraits; }
     const std::list<PortraitRequest>& getPendingPortraits() const { return mPendingPortraits; }
     const std::list<PortraitCell>& getFreeCells() const { return mFreePortraits; }
+    /// The batches of the registered layers that show the portraits.
+    const std::vector<VelGui::RenderableLayer*>& getPortraitLayers() const { return mPortraitLayers; }
 
 private:
     /// The texture anew at that size, with its viewport, cleared; the cells built and the layers told.

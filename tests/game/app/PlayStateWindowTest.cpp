@@ -5,6 +5,11 @@
 #include "game/app/AppRoot.h"
 #include "game/app/EnginePlayServices.h"
 #include "game/ui/Interface.h"
+#include "game/ui/PortraitRenderer.h"
+#include "game/entity/CharacterTraits.h"
+#include "game/work/WorkManager.h"
+#include "game/work/Worker.h"
+#include "gui/OgLayer.h"
 #include "game/app/Run.h"
 #include "game/app/SessionPlayState.h"
 #include "game/play/Farm.h"
@@ -19,6 +24,7 @@
 #include <dlfcn.h>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -37,6 +43,8 @@ public:
     {
         ++frames;
         Game::EnginePlayServices& services = playServices();
+        if (frames == kRestartFrame || frames == kRestartFrame + 1)
+            portraitChecks.push_back(checkPortraits(services));
         if (frames == kRestartFrame)
         {
             clockBeforeRestart = services.getFarm()->getState()->getClock();
@@ -60,7 +68,39 @@ public:
         return static_cast<Game::EnginePlayServices&>(play->getServices());
     }
 
+    /** What is wrong with the portraits of the farm played: the executor's
+        are the interface's, on the main and windows layers, one per pose
+        for every grown-up worker of this farm and none for another's. */
+    static std::string checkPortraits(Game::EnginePlayServices& services)
+    {
+        Game::Interface* ui = services.getInterface();
+        Game::PortraitRenderer* portraits = ui->getPortraitRenderer();
+        if (!portraits || ui->getPortraitManager() != portraits)
+            return "the interface has no portraits";
+        if (portraits->getPortraitLayers().size() != 2u)
+            return std::to_string(portraits->getPortraitLayers().size()) + " portrait layers";
+        std::size_t grownUps = 0;
+        for (const Game::Worker* worker : services.getFarm()->getWorkManager()->getWorkers())
+        {
+            if (worker->getTraits()->getAgeGroup() == Game::A_CHILD)
+                continue;
+            ++grownUps;
+            for (const char* pose : {"", "cook"})
+            {
+                const std::string key = portraits->getPortraitKey(worker, pose);
+                for (const VelGui::RenderableLayer* layer : portraits->getPortraitLayers())
+                    if (key.empty() || !layer->hasAtlasTexture(key))
+                        return worker->getTraits()->getName() + " has no portrait \"" + pose + "\" on a layer";
+            }
+        }
+        if (grownUps == 0 || portraits->getPortraits().size() != 2 * grownUps)
+            return std::to_string(portraits->getPortraits().size()) + " portraits for " + std::to_string(grownUps) +
+                   " grown-up workers";
+        return "";
+    }
+
     int frames = 0;
+    std::vector<std::string> portraitChecks; ///< on the first farm, then on the restarted one
     float clockBeforeRestart = 0.0f;
     float clockAfterRestart = -1.0f;
     bool cameraOnNewScene = false;
@@ -92,6 +132,7 @@ TEST(PlayState, RestartsTheScenarioOnAFreshSceneAndEndsTheQuickRunWithoutAMenu)
         EXPECT_GT(run->clockBeforeRestart, 0.0f) << "the farm was stepped";
         EXPECT_LT(run->clockAfterRestart, run->clockBeforeRestart) << "the restarted scenario begins again";
         EXPECT_TRUE(run->cameraOnNewScene);
+        EXPECT_EQ(run->portraitChecks, std::vector<std::string>(2, ""));
     }
     fs::current_path(workingFolder);
     const std::string log = OrvalenTest::readFile(folder.userFile("Run.log"));
