@@ -1,9 +1,13 @@
 #include "game/app/InterfaceBuilder.h"
 
+#include "game/tool/DebugTool.h"
 #include "game/tool/ManagerTool.h"
 #include "game/tool/View.h"
+#include "game/ui/EndOfYearStatsWidget.h"
+#include "game/ui/IncomeWidgetImpl.h"
 #include "game/ui/Interface.h"
 #include "game/ui/PortraitRenderer.h"
+#include "game/ui/StatusWidgetImpl.h"
 #include "gui/Cursor.h"
 #include "gui/GuiPlatformOgre.h"
 #include "gui/Hint.h"
@@ -37,7 +41,14 @@ const char* const InterfaceBuilder::kWindowsLayout = "ui/interface/interface_win
 const std::vector<InterfaceBuilder::WidgetRow>& InterfaceBuilder::widgetRows()
 {
     // Rows 1 to 21 on the main layer (and the goals' clone), then 22 to 31 on the windows' layers.
-    static const std::vector<WidgetRow> rows;
+    static const std::vector<WidgetRow> rows = {
+        // The HUD's status panel and floating income.
+        {"ind_status", LK_MAIN, "status", [](Interface& ui) { return new StatusWidgetImpl(ui); }},
+        {"ind_income", LK_MAIN, "income",
+         [](Interface& ui) { return new IncomeWidgetImpl(ui.getWorldGuiRegistry()); }},
+        // The end-of-year statistics.
+        {"yearend", LK_WINDOWS, "EoY", [](Interface&) { return new EndOfYearStatsWidget(); }},
+    };
     return rows;
 }
 
@@ -150,8 +161,10 @@ std::unique_ptr<Interface> InterfaceBuilder::build()
 void InterfaceBuilder::createTools()
 {
     QOR_ASSERT(mpInterface);
-    // The plan, flower, prop, animal mover and debug tools join here as they come.
+    // The animal mover, flower and plan tools join here, in that order, before the manager tool, and the
+    // prop tool after it, as they come.
     mpInterface->registerTool(std::unique_ptr<ToolMode>(new ManagerTool(mpView, mScrollingPercent)));
+    mpInterface->registerTool(std::unique_ptr<ToolMode>(new DebugTool(mpView)));
 }
 
 } // namespace Game

@@ -6,12 +6,14 @@
 #include "game/play/PlayManagerTool.h"
 #include "game/play/ScenarioState.h"
 #include "game/play/ToolModeType.h"
-#include "game/play/UIActivityFactory.h"
 #include "game/play/Farm.h"
+#include "game/ui/FarmCommonActivity.h"
 #include "game/ui/InterfaceView.h"
+#include "game/ui/JobLogActivity.h"
 #include "game/ui/PortraitRenderer.h"
-#include "game/ui/WorldGuiRegistry.h"
 #include "game/ui/ToolMode.h"
+#include "game/ui/UIActivityFactoryImpl.h"
+#include "game/ui/WorldGuiRegistry.h"
 #include "gui/Cursor.h"
 #include "gui/Hint.h"
 #include "gui/Widget.h"
@@ -86,6 +88,8 @@ void Interface::setCursor(std::unique_ptr<VelGui::Cursor> cursor)
 
 void Interface::setUIActivityFactory(std::unique_ptr<UIActivityFactory> factory)
 {
+    releaseFarmActivities();
+    mpWindows = nullptr;
     mpFactory = std::move(factory);
 }
 
@@ -123,7 +127,22 @@ void Interface::registerTool(std::unique_ptr<ToolMode> tool)
 
 void Interface::releaseFarmActivities()
 {
-    // No window keeps an activity over the farm yet; the hover on the farm is let go of.
+    if (mpWindows)
+    {
+        // The windows that show the factory's own view-models close and let go of them before they go.
+        const VelGui::UIActivity* common = mpWindows->getFarmCommonActivity();
+        const VelGui::UIActivity* jobLog = mpWindows->getJobLogActivity();
+        for (VelGui::Widget* widget : mpGui->getWidgetManager().getWidgets())
+        {
+            const VelGui::UIActivity* activity = widget->getActivity();
+            if (!activity || (activity != common && activity != jobLog))
+                continue;
+            if (widget->isShown())
+                widget->close();
+            widget->detachActivity();
+        }
+        mpWindows->releaseFarmActivities();
+    }
     resetHover();
 }
 
@@ -161,7 +180,11 @@ void Interface::setActive(bool on)
             mpCursor->moveBy(Ogre::Vector2::ZERO);
             mpCursor->updateRay(mpView->getCamera());
         }
-        // "status" opens here on the farm's common activity once the HUD has both.
+        // The HUD's status panel shows the farm's common view-model.
+        VelGui::Widget* status = findWidget("status");
+        FarmCommonActivity* common = mpWindows ? mpWindows->getFarmCommonActivity() : nullptr;
+        if (status && common && !status->isShown())
+            status->open(common, false);
     }
     else
         closeWindow("status");
@@ -181,6 +204,13 @@ VelGui::Widget* Interface::findWidget(const std::string& name) const
     if (!widget)
         logMissingWindow(name);
     return widget;
+}
+
+VelGui::Element* Interface::findGuiElement(const std::string& name) const
+{
+    const std::vector<VelGui::Layer*>& layers = mpGui->getLayers();
+    VelGui::Element* root = layers.empty() ? nullptr : layers.front()->getRoot();
+    return root ? root->findChild(name, true, false) : nullptr;
 }
 
 void Interface::closeWindow(const std::string& name)
@@ -375,6 +405,15 @@ void Interface::update(float dt)
 
 void Interface::setFarm(Farm* farm)
 {
+    if (farm == mpFarm)
+        return;
+    if (mpWindows)
+    {
+        // The windows of the farm that goes let go of it, and their factory with them.
+        releaseFarmActivities();
+        mpWindows = nullptr;
+        mpFactory.reset();
+    }
     mpFarm = farm;
     if (!farm)
     {
@@ -382,7 +421,10 @@ void Interface::setFarm(Farm* farm)
         // The farm's workers go with it: a later redraw must not reach them.
         if (mpPortraits)
             mpPortraits->forgetWorkers();
+        return;
     }
+    mpWindows = new UIActivityFactoryImpl(*farm, *this);
+    mpFactory.reset(mpWindows);
 }
 
 ScenarioState* Interface::getScenarioState() const

@@ -31,6 +31,7 @@ class InterfaceView;
 class PortraitRenderer;
 class ScenarioState;
 class ToolMode;
+class UIActivityFactoryImpl;
 class WorldGuiRegistry;
 
 /// Hears every tool switch of the in-game interface: the tutorial does.
@@ -95,8 +96,11 @@ public:
     WorldGuiRegistry& getWorldGuiRegistry() const { return *mpWorldGui; }
     /// The input service listened to, or null where there is none.
     Input* getInput() const { return mpInput; }
-    /// Takes the factory that opens the game's windows.
+    /** Takes another factory to open the game's windows in place of the one
+        made for the farm (whose view-models are released). */
     void setUIActivityFactory(std::unique_ptr<UIActivityFactory> factory);
+    /// The window factory made for the farm; null while no farm is played or another factory was set.
+    UIActivityFactoryImpl* getWindows() const { return mpWindows; }
     /** Makes the workers' portraits on the scene, which draws with a render
         system, and loads their portrait set; only once. A missing or broken
         portrait set throws QOR::Exception naming it. */
@@ -127,6 +131,8 @@ public:
     VelGui::Widget* getWidget(const std::string& name) const;
     /// The widget of the name, or null with a debug line when there is none yet.
     VelGui::Widget* findWidget(const std::string& name) const;
+    /// The element of the name anywhere on the first GUI layer, or null.
+    VelGui::Element* findGuiElement(const std::string& name) const;
     /// True while a modal widget is up, or while the mouse is over a visible GUI element.
     bool isMouseOverGui() const;
     VelGui::Element* getHoveredElement() const { return mpHoveredElement; }
@@ -242,6 +248,7 @@ private:
     int mPickMask = 0;                           ///< ActiveEntity kind bits the active tool picks
     VelGui::Element* mpHoveredElement = nullptr; ///< the GUI element under the cursor, or null
     std::unique_ptr<UIActivityFactory> mpFactory; ///< opens the game's windows; null until set
+    UIActivityFactoryImpl* mpWindows = nullptr;   ///< mpFactory when made for the farm, else null
     std::unique_ptr<PortraitRenderer> mpPortraits; ///< null until made
     int mExitRequest = ER_NONE;
 };
