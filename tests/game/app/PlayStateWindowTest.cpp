@@ -17,6 +17,8 @@
 #include "game/tool/View.h"
 #include "tests/game/app/GameProcess.h"
 
+#include <OgreImage.h>
+#include <OgreTexture.h>
 #include <OgreViewport.h>
 
 #include <gtest/gtest.h>
@@ -96,6 +98,23 @@ public:
         if (grownUps == 0 || portraits->getPortraits().size() != 2 * grownUps)
             return std::to_string(portraits->getPortraits().size()) + " portraits for " + std::to_string(grownUps) +
                    " grown-up workers";
+        // Each cell shows its figure: a good part of it drawn, not all.
+        Ogre::Image image;
+        portraits->getTexture()->convertToImage(image);
+        const int size = static_cast<int>(image.getWidth());
+        for (const auto& portrait : portraits->getPortraits())
+        {
+            const Game::PortraitCell& cell = portrait.second.cell;
+            const int x0 = static_cast<int>(cell.x * size + 0.5f);
+            const int y0 = static_cast<int>(cell.y * size + 0.5f);
+            const int side = static_cast<int>(cell.width * size + 0.5f);
+            int drawn = 0;
+            for (int y = y0; y < y0 + side; ++y)
+                for (int x = x0; x < x0 + side; ++x)
+                    drawn += image.getColourAt(x, y, 0).a > 0.0f ? 1 : 0;
+            if (drawn < side * side / 10 || drawn == side * side)
+                return "portrait " + portrait.first + " has " + std::to_string(drawn) + " pixels drawn";
+        }
         return "";
     }
 
