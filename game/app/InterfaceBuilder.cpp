@@ -12,6 +12,7 @@
 #include "game/ui/IncomeWidgetImpl.h"
 #include "game/ui/Interface.h"
 #include "game/ui/JobInfoWidget.h"
+#include "game/ui/PortraitRenderer.h"
 #include "game/ui/RankWidget.h"
 #include "game/ui/StatusWidgetImpl.h"
 #include "game/ui/TalkBubblePool.h"
@@ -23,6 +24,8 @@
 #include "qor/QorAssert.h"
 #include "qor/QorException.h"
 #include "qor/QorLog.h"
+
+#include <OgreRoot.h>
 
 namespace Game
 {
@@ -225,8 +228,13 @@ std::unique_ptr<Interface> InterfaceBuilder::build()
     mpView = view.get();
     std::unique_ptr<Interface> ui(new Interface(mpGui, std::move(view), mpInput));
     mpInterface = ui.get();
+    // The portraits are drawn by the render system: a game without one goes without them.
+    if (mpSceneManager && Ogre::Root::getSingletonPtr() && Ogre::Root::getSingleton().getRenderSystem())
+        ui->createPortraitManager(mpSceneManager);
 
     mpMainLayer = loadLayer(kMainLayout, {kMainAtlas, kPortraitsAtlas}, kMainPriority, {0, 1});
+    if (PortraitRenderer* portraits = ui->getPortraitRenderer())
+        portraits->addPortraitLayer(mpMainLayer);
     mpGoalsLayer = cloneLayer(mpMainLayer, "con_goals", kGoalsPriority, {1, 0});
     bindWidgets(false);
     VelGui::OgLayer* hintLayer = cloneLayer(mpMainLayer, "hint_layer", kHintPriority, {1, 0});
@@ -247,6 +255,8 @@ std::unique_ptr<Interface> InterfaceBuilder::build()
 
     mpWindowsLayer =
         loadLayer(kWindowsLayout, {kMainAtlas, kWindowsAtlas, kPortraitsAtlas}, kWindowsPriority, {2, 0, 1});
+    if (PortraitRenderer* portraits = ui->getPortraitRenderer())
+        portraits->addPortraitLayer(mpWindowsLayer);
     mpNewLayer = cloneLayer(mpWindowsLayer, "newlayer", kNewLayerPriority, {1, 0});
     bindWidgets(true);
     mpGui->getHintManager().loadHintMap(mpGui->getDataPath() + kHintMapFile);

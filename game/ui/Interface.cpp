@@ -2,15 +2,16 @@
 
 #include "game/core/Input.h"
 #include "game/entity/ActiveEntity.h"
+#include "game/play/Farm.h"
 #include "game/play/HudWidgets.h"
 #include "game/play/PlayManagerTool.h"
 #include "game/play/ScenarioState.h"
 #include "game/play/ToolModeType.h"
-#include "game/play/Farm.h"
 #include "game/ui/CriticalNotice.h"
 #include "game/ui/FarmCommonActivity.h"
 #include "game/ui/InterfaceView.h"
 #include "game/ui/JobLogActivity.h"
+#include "game/ui/PortraitRenderer.h"
 #include "game/ui/TalkBubblePool.h"
 #include "game/ui/ToolMode.h"
 #include "game/ui/UIActivityFactoryImpl.h"
@@ -85,6 +86,7 @@ Interface::~Interface()
     mpWorldGui.reset();
     mpView.reset();
     mpFactory.reset();
+    mpPortraits.reset();
     if (mpCursor)
         mpGui->getHintManager().setCursor(nullptr);
     mpCursor.reset();
@@ -102,6 +104,20 @@ void Interface::setUIActivityFactory(std::unique_ptr<UIActivityFactory> factory)
     releaseFarmActivities();
     mpWindows = nullptr;
     mpFactory = std::move(factory);
+}
+
+void Interface::createPortraitManager(Ogre::SceneManager* scene)
+{
+    QOR_ASSERT(!mpPortraits);
+    QOR::logMessage(QOR::classChannel<Interface>(), "Loading portraits", QOR::LL_SYSTEM);
+    std::unique_ptr<PortraitRenderer> portraits(new PortraitRenderer(scene));
+    portraits->loadScene();
+    mpPortraits = std::move(portraits);
+}
+
+PortraitManager* Interface::getPortraitManager()
+{
+    return mpPortraits.get();
 }
 
 void Interface::registerTool(std::unique_ptr<ToolMode> tool)
@@ -426,6 +442,9 @@ void Interface::setFarm(Farm* farm)
     if (!farm)
     {
         mpHovered = nullptr;
+        // The farm's workers go with it: a later redraw must not reach them.
+        if (mpPortraits)
+            mpPortraits->forgetWorkers();
         return;
     }
     mpWindows = new UIActivityFactoryImpl(*farm, *this);

@@ -29,6 +29,7 @@ class ContentTypeInfo;
 class CriticalNoticeManager;
 class Input;
 class InterfaceView;
+class PortraitRenderer;
 class ScenarioState;
 class TalkBubblePool;
 class ToolMode;
@@ -106,6 +107,12 @@ public:
     void setUIActivityFactory(std::unique_ptr<UIActivityFactory> factory);
     /// The window factory made for the farm; null while no farm is played or another factory was set.
     UIActivityFactoryImpl* getWindows() const { return mpWindows; }
+    /** Makes the workers' portraits on the scene, which draws with a render
+        system, and loads their portrait set; only once. A missing or broken
+        portrait set throws QOR::Exception naming it. */
+    void createPortraitManager(Ogre::SceneManager* scene);
+    /// The portraits, null until made.
+    PortraitRenderer* getPortraitRenderer() const { return mpPortraits.get(); }
     /// The running scenario when the interface serves none of a farm's.
     void setScenarioState(ScenarioState* state) { mpScenarioState = state; }
     /// The running scenario: the farm's (made after the farm meets the interface), else the one set.
@@ -176,7 +183,7 @@ public:
     TutorialWidgetsManager* getTutorialWidgetsManager() override { return nullptr; }
     VelGui::WidgetManager* getWidgetManager() override;
     bool isModalWindowOpen() const override;
-    PortraitManager* getPortraitManager() override { return nullptr; }
+    PortraitManager* getPortraitManager() override;
     UIActivityFactory* getUIActivityFactory() override { return mpFactory.get(); }
     PlayManagerTool* getManagerTool() override;
     IncomeWidget* getIncomeWidget() override;
@@ -254,6 +261,7 @@ private:
     VelGui::Element* mpHoveredElement = nullptr; ///< the GUI element under the cursor, or null
     std::unique_ptr<UIActivityFactory> mpFactory; ///< opens the game's windows; null until set
     UIActivityFactoryImpl* mpWindows = nullptr;   ///< mpFactory when made for the farm, else null
+    std::unique_ptr<PortraitRenderer> mpPortraits; ///< null until made
     int mExitRequest = ER_NONE;
 };
 

@@ -1531,6 +1531,9 @@ TEST_F(BundledData, TheSkyAndTheLabourersOfEveryFarmHaveWhatTheyAskFor)
     ASSERT_FALSE(scenes.empty());
     for (const auto& file : scenes)
     {
+        // The workers' portrait set is the one scene that is no farm.
+        if (file.first == "character_guirender.scene")
+            continue;
         // A scene is the farm of its terrain mesh ("<farm>_terrain.mesh"), whatever scenario it serves.
         SceneFiles::SceneDescription scene;
         scene.read(file.first, file.second);

@@ -156,6 +156,10 @@ public:
         drawn.clear();
         calls.push_back("clear");
     }
+    std::string getPortraitKey(const Game::Worker* worker, const std::string& pose) const override
+    {
+        return worker->getTraits()->getName() + pose;
+    }
 
     std::vector<Game::Worker*> pending;
     std::set<const Game::Worker*> drawn;
