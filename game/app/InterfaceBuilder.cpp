@@ -2,6 +2,12 @@
 
 #include "game/tool/ManagerTool.h"
 #include "game/tool/View.h"
+#include "game/ui/DialogWidget.h"
+#include "game/ui/HireWidget.h"
+#include "game/ui/IngameMenuWidget.h"
+#include "game/ui/NewSeasonWidget.h"
+#include "game/ui/ScenarioCompleteWidget.h"
+#include "game/ui/ScenarioFailWidget.h"
 #include "game/ui/Interface.h"
 #include "gui/Cursor.h"
 #include "gui/GuiPlatformOgre.h"
@@ -34,7 +40,16 @@ const char* const InterfaceBuilder::kWindowsLayout = "ui/interface/interface_win
 const std::vector<InterfaceBuilder::WidgetRow>& InterfaceBuilder::widgetRows()
 {
     // Rows 1 to 21 on the main layer (and the goals' clone), then 22 to 31 on the windows' layers.
-    static const std::vector<WidgetRow> rows;
+    static const std::vector<WidgetRow> rows = {
+        // The dialog, the hire window and the flow of play's windows.
+        {"dlg_simple", LK_NEWLAYER, "dialog", [](Interface&) -> VelGui::Widget* { return new DialogWidget; }},
+        {"hirework", LK_NEWLAYER, "hire", [](Interface&) -> VelGui::Widget* { return new HireWidget; }},
+        {"scenfail", LK_WINDOWS, "scenario_fail", [](Interface&) -> VelGui::Widget* { return new ScenarioFailWidget; }},
+        {"scensucc", LK_WINDOWS, "scenario_complete",
+         [](Interface&) -> VelGui::Widget* { return new ScenarioCompleteWidget; }},
+        {"igmenu", LK_WINDOWS, "ingame_menu", [](Interface&) -> VelGui::Widget* { return new IngameMenuWidget; }},
+        {"newseason", LK_WINDOWS, "newseason", [](Interface&) -> VelGui::Widget* { return new NewSeasonWidget; }},
+    };
     return rows;
 }
 

@@ -97,8 +97,8 @@ Canvas paintGalleryAtlas()
 namespace
 {
 
-const int kMainAtlasSize = 256;
-const int kMainCellsPerRow = 4;
+const int kMainAtlasSize = 512;
+const int kMainCellsPerRow = 8;
 
 /// Soil quality: a clump of earth with a sprout, coloured up to the fill from the left.
 Colour soilQuality(double x, double y, double filled, bool capacity)
@@ -127,6 +127,68 @@ Colour coin(double x, double y)
     if (r > 0.36 || (std::fabs(x - 0.5) < 0.06 && std::fabs(y - 0.5) < 0.22))
         return rgba(180, 130, 20);
     return rgba(245, 200, 50);
+}
+
+/// A cup on a foot: gold for the trophy, silver for the goal alone.
+Colour trophy(double x, double y, bool gold)
+{
+    const Colour metal = gold ? rgba(240, 190, 40) : rgba(200, 205, 215);
+    const Colour rim = gold ? rgba(150, 100, 10) : rgba(110, 115, 125);
+    const double cupHalf = 0.3 - (y - 0.15) * 0.35;
+    const bool cup = y > 0.15 && y < 0.55 && std::fabs(x - 0.5) < cupHalf;
+    const bool handles = y > 0.2 && y < 0.42 && std::fabs(x - 0.5) > cupHalf && std::fabs(x - 0.5) < cupHalf + 0.1 &&
+                         std::fabs(std::fabs(x - 0.5) - cupHalf - 0.05) > 0.02;
+    const bool stem = y >= 0.55 && y < 0.75 && std::fabs(x - 0.5) < 0.05;
+    const bool foot = y >= 0.75 && y < 0.87 && std::fabs(x - 0.5) < 0.22;
+    if (!cup && !handles && !stem && !foot)
+        return rgba(0, 0, 0, 0);
+    if (cup && (y < 0.19 || std::fabs(x - 0.5) > cupHalf - 0.04))
+        return rim;
+    return metal;
+}
+
+/// A round badge of a year's grade 1 (poor, red) to 6 (best, green), with as many pips as the grade.
+Colour gradeBadge(double x, double y, int grade)
+{
+    const double r = std::sqrt((x - 0.5) * (x - 0.5) + (y - 0.5) * (y - 0.5));
+    if (r > 0.44)
+        return rgba(0, 0, 0, 0);
+    if (r > 0.38)
+        return rgba(60, 45, 30);
+    for (int pip = 0; pip < grade; ++pip)
+    {
+        const double px = 0.5 + 0.22 * std::cos(pip * 2.0 * 3.14159265 / 6.0 - 1.5707963);
+        const double py = 0.5 + 0.22 * std::sin(pip * 2.0 * 3.14159265 / 6.0 - 1.5707963);
+        if ((x - px) * (x - px) + (y - py) * (y - py) < 0.004)
+            return rgba(255, 255, 240);
+    }
+    const int t = (grade - 1) * 255 / 5;
+    return rgba(230 - t * 170 / 255, 60 + t * 120 / 255, 50);
+}
+
+/// Five pink petals round a yellow heart.
+Colour seasonSpring(double x, double y)
+{
+    const double dx = x - 0.5;
+    const double dy = y - 0.5;
+    const double r = std::sqrt(dx * dx + dy * dy);
+    if (r < 0.1)
+        return rgba(250, 210, 60);
+    const double angle = std::atan2(dy, dx);
+    const double petal = 0.25 + 0.15 * std::cos(5.0 * angle);
+    return r < petal ? rgba(240, 150, 180) : rgba(0, 0, 0, 0);
+}
+
+/// A yellow sun with rays.
+Colour seasonSummer(double x, double y)
+{
+    const double dx = x - 0.5;
+    const double dy = y - 0.5;
+    const double r = std::sqrt(dx * dx + dy * dy);
+    if (r < 0.24)
+        return rgba(250, 200, 40);
+    const double ray = std::fabs(std::sin(6.0 * std::atan2(dy, dx)));
+    return r < 0.44 && ray < 0.25 ? rgba(245, 160, 30) : rgba(0, 0, 0, 0);
 }
 
 typedef std::function<Colour(double x, double y)> CellPainter;
@@ -159,6 +221,26 @@ std::vector<MainPicture> mainPictures()
                             [whole, filled](double x, double y) { return star(whole, x, y, filled); }});
     }
     pictures.push_back({"interface_context_goalrewardmoney", coin});
+    // The hire window's skill stars (1 full, 2 half, 3 empty), the completed scenario's trophies and the
+    // grades of a year.
+    const double starFill[] = {1.0, 0.5, 0.0};
+    for (int i = 0; i < 3; ++i)
+    {
+        const double filled = starFill[i];
+        pictures.push_back({"interface_icon_star_" + std::to_string(i + 1),
+                            [whole, filled](double x, double y) { return star(whole, x, y, filled); }});
+    }
+    pictures.push_back({"interface_end_success_trophy", [](double x, double y) { return trophy(x, y, true); }});
+    pictures.push_back({"interface_end_success_trophy2", [](double x, double y) { return trophy(x, y, false); }});
+    for (int grade = 1; grade <= 6; ++grade)
+        pictures.push_back({"interface_yearstats_grade_" + std::to_string(grade),
+                            [grade](double x, double y) { return gradeBadge(x, y, grade); }});
+    // The windows' push button, and the season banner's spring blossom and summer sun.
+    pictures.push_back({"interface_button", [whole](double x, double y) {
+                            return framed(whole, x, y, rgba(96, 140, 70), rgba(40, 60, 25));
+                        }});
+    pictures.push_back({"interface_season_spring", seasonSpring});
+    pictures.push_back({"interface_season_summer", seasonSummer});
     return pictures;
 }
 
