@@ -130,15 +130,15 @@ Farm::Farm(std::unique_ptr<Scenario> scenario, Ogre::SceneManager* sceneManager,
     // A manager that cannot be made leaves none of the others behind, torn down in the farm's order.
     try
     {
-        if (ui)
-            setInterface(ui);
-
         mpScenarioState.reset(new ScenarioState(std::move(scenario)));
         mpScenarioState->setFarm(this);
         mpScenarioState->setFarmFacts(this);
         mpScenarioState->setInterface(ui);
         mpScenarioState->setLanguage(&language);
         setScenarioState(mpScenarioState.get());
+        // The interface's windows read the scenario from the start.
+        if (ui)
+            setInterface(ui);
 
         mpTerrain.reset(new Terrain);
         setTerrain(mpTerrain.get());

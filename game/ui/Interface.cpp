@@ -6,11 +6,13 @@
 #include "game/play/PlayManagerTool.h"
 #include "game/play/ScenarioState.h"
 #include "game/play/ToolModeType.h"
-#include "game/play/UIActivityFactory.h"
 #include "game/play/Farm.h"
+#include "game/ui/FarmCommonActivity.h"
 #include "game/ui/InterfaceView.h"
-#include "game/ui/WorldGuiRegistry.h"
+#include "game/ui/JobLogActivity.h"
 #include "game/ui/ToolMode.h"
+#include "game/ui/UIActivityFactoryImpl.h"
+#include "game/ui/WorldGuiRegistry.h"
 #include "gui/Cursor.h"
 #include "gui/Hint.h"
 #include "gui/Widget.h"
@@ -84,6 +86,8 @@ void Interface::setCursor(std::unique_ptr<VelGui::Cursor> cursor)
 
 void Interface::setUIActivityFactory(std::unique_ptr<UIActivityFactory> factory)
 {
+    releaseFarmActivities();
+    mpWindows = nullptr;
     mpFactory = std::move(factory);
 }
 
@@ -107,7 +111,22 @@ void Interface::registerTool(std::unique_ptr<ToolMode> tool)
 
 void Interface::releaseFarmActivities()
 {
-    // No window keeps an activity over the farm yet; the hover on the farm is let go of.
+    if (mpWindows)
+    {
+        // The windows that show the factory's own view-models close and let go of them before they go.
+        const VelGui::UIActivity* common = mpWindows->getFarmCommonActivity();
+        const VelGui::UIActivity* jobLog = mpWindows->getJobLogActivity();
+        for (VelGui::Widget* widget : mpGui->getWidgetManager().getWidgets())
+        {
+            const VelGui::UIActivity* activity = widget->getActivity();
+            if (!activity || (activity != common && activity != jobLog))
+                continue;
+            if (widget->isShown())
+                widget->close();
+            widget->detachActivity();
+        }
+        mpWindows->releaseFarmActivities();
+    }
     resetHover();
 }
 
@@ -145,7 +164,11 @@ void Interface::setActive(bool on)
             mpCursor->moveBy(Ogre::Vector2::ZERO);
             mpCursor->updateRay(mpView->getCamera());
         }
-        // "status" opens here on the farm's common activity once the HUD has both.
+        // The HUD's status panel shows the farm's common view-model.
+        VelGui::Widget* status = findWidget("status");
+        FarmCommonActivity* common = mpWindows ? mpWindows->getFarmCommonActivity() : nullptr;
+        if (status && common && !status->isShown())
+            status->open(common, false);
     }
     else
         closeWindow("status");
@@ -359,9 +382,23 @@ void Interface::update(float dt)
 
 void Interface::setFarm(Farm* farm)
 {
+    if (farm == mpFarm)
+        return;
+    if (mpWindows)
+    {
+        // The windows of the farm that goes let go of it, and their factory with them.
+        releaseFarmActivities();
+        mpWindows = nullptr;
+        mpFactory.reset();
+    }
     mpFarm = farm;
     if (!farm)
+    {
         mpHovered = nullptr;
+        return;
+    }
+    mpWindows = new UIActivityFactoryImpl(*farm, *this);
+    mpFactory.reset(mpWindows);
 }
 
 ScenarioState* Interface::getScenarioState() const

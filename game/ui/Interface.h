@@ -30,6 +30,7 @@ class Input;
 class InterfaceView;
 class ScenarioState;
 class ToolMode;
+class UIActivityFactoryImpl;
 class WorldGuiRegistry;
 
 /// Hears every tool switch of the in-game interface: the tutorial does.
@@ -94,8 +95,11 @@ public:
     WorldGuiRegistry& getWorldGuiRegistry() const { return *mpWorldGui; }
     /// The input service listened to, or null where there is none.
     Input* getInput() const { return mpInput; }
-    /// Takes the factory that opens the game's windows.
+    /** Takes another factory to open the game's windows in place of the one
+        made for the farm (whose view-models are released). */
     void setUIActivityFactory(std::unique_ptr<UIActivityFactory> factory);
+    /// The window factory made for the farm; null while no farm is played or another factory was set.
+    UIActivityFactoryImpl* getWindows() const { return mpWindows; }
     /// The running scenario when the interface serves none of a farm's.
     void setScenarioState(ScenarioState* state) { mpScenarioState = state; }
     /// The running scenario: the farm's (made after the farm meets the interface), else the one set.
@@ -235,6 +239,7 @@ private:
     int mPickMask = 0;                           ///< ActiveEntity kind bits the active tool picks
     VelGui::Element* mpHoveredElement = nullptr; ///< the GUI element under the cursor, or null
     std::unique_ptr<UIActivityFactory> mpFactory; ///< opens the game's windows; null until set
+    UIActivityFactoryImpl* mpWindows = nullptr;   ///< mpFactory when made for the farm, else null
     int mExitRequest = ER_NONE;
 };
 

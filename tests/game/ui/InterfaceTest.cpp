@@ -15,6 +15,7 @@
 #include "qor/QorLog.h"
 #include "tests/game/entity/ActiveEntityFixture.h"
 #include "tests/game/play/PlayFixture.h"
+#include "tests/game/ui/TestWindows.h"
 #include "tests/gui/GuiFixture.h"
 #include "tests/support/AssertCapture.h"
 
@@ -30,18 +31,6 @@ using namespace Game;
 
 namespace
 {
-
-/// The camera the interface casts its mouse ray from, standing still.
-class StillView : public InterfaceView
-{
-public:
-    explicit StillView(Ogre::Camera* camera) : mpCamera(camera) {}
-    void update(float) override { ++updates; }
-    Ogre::Camera* getCamera() const override { return mpCamera; }
-
-    Ogre::Camera* mpCamera;
-    int updates = 0;
-};
 
 /// A tool that writes what it is told into a shared log and answers Escape as set.
 class RecordingTool : public ToolMode
@@ -117,30 +106,14 @@ public:
 class RecordingWindows : public UIActivityFactory
 {
 public:
-    void openEndOfYear(const FiscalYearStats&, const YearComparison&) override {}
-    void openScenarioFailed() override {}
-    void openScenarioCompleted() override {}
+    bool openEndOfYear(const FiscalYearStats&, const YearComparison&) override { return false; }
+    bool openScenarioFailed() override { return false; }
+    bool openScenarioCompleted() override { return false; }
     void showNewSeason(bool) override {}
     void openIngameMenu() override { ++menus; }
     void openDialog(int, const std::string&, DialogListener*) override {}
     void openHire(Guest*) override {}
     int menus = 0;
-};
-
-/// A window of the test layout, modal or not, closable by Escape or not.
-class TestWindow : public VelGui::Widget
-{
-public:
-    TestWindow(const std::string& name, bool closable) : mName(name), mClosable(closable) {}
-    void onCreate() override {}
-    std::string getName() const override { return mName; }
-    bool closableByEscape() override { return mClosable; }
-    void onOpen() override { log.push_back("open"); }
-    void onClose() override { log.push_back("close"); }
-
-    std::string mName;
-    bool mClosable;
-    std::vector<std::string> log;
 };
 
 /// An activity the test windows show, owned by the test.
@@ -191,7 +164,7 @@ protected:
         gui.reset();
         gui.reset(new VelGui::GuiPlatformOgre(OrvalenTest::dataDir() + "/", nullptr, scene));
         gui->setSceneNode(scene->getRootSceneNode()->createChildSceneNode());
-        ui.reset(new Interface(gui.get(), std::unique_ptr<InterfaceView>(new StillView(camera)), &input));
+        ui.reset(new Interface(gui.get(), std::unique_ptr<InterfaceView>(new UiTest::StillView(camera)), &input));
         ui->setScenarioState(state);
     }
 
@@ -211,24 +184,9 @@ protected:
     }
 
     /// A window on a layer of its own, registered with the widget manager.
-    TestWindow* addWindow(const std::string& name, bool closable)
+    UiTest::TestWindow* addWindow(const std::string& name, bool closable)
     {
-        using namespace GuiTest;
-        VelGui::OgLayer* layer = static_cast<VelGui::OgLayer*>(gui->newLayer());
-        layer->setAtlases({kAtlas});
-        VelGui::RlytBuilder builder(gui.get(), nullptr);
-        builder.setLayer(layer);
-        builder.build(VelGui::parseLayout(layout(pane("Picture", name, 200, 100, 0, 0,
-                                                      picture("panel") + userData(anim("a_show", "0 10 1") +
-                                                                                  anim("a_hide", "10 20 1"))) +
-                                                     pane("TextBox", name + "_text", 100, 20),
-                                                 node(name, node(name + "_text"))),
-                                          name + ".ui"),
-                      name + ".ui");
-        TestWindow* window = new TestWindow(name, closable);
-        window->setRootElement(layer->getRoot()->findChild(name, true, false));
-        gui->getWidgetManager().addWidget(window);
-        return window;
+        return UiTest::addTestWindow(*gui, name, closable);
     }
 
     void pressKey(OIS::KeyCode code) { input.keyPressed(OIS::KeyEvent(nullptr, code, 0)); }
@@ -273,7 +231,7 @@ TEST_F(InterfaceTest, EscapeClosesTheModalWindowOrGoesToTheToolThenToTheMenu)
         tool->usesEscape = c.toolUsesEscape;
         if (c.tool)
             ui->setToolMode(TM_MANAGER, 0, nullptr, nullptr);
-        TestWindow* window = addWindow("dialog", c.modal == CLOSABLE);
+        UiTest::TestWindow* window = addWindow("dialog", c.modal == CLOSABLE);
         if (c.modal != NO_MODAL)
             window->open(&activity, true);
         if (c.tool)
@@ -295,7 +253,7 @@ TEST_F(InterfaceTest, TTogglesFastForwardAlsoUnderAModalWindowAndInAnEditField)
     pressKey(OIS::KC_T);
     EXPECT_TRUE(state.isFastForward());
 
-    TestWindow* window = addWindow("EoY", false);
+    UiTest::TestWindow* window = addWindow("EoY", false);
     window->open(&activity, true);
     pressKey(OIS::KC_T);
     EXPECT_FALSE(state.isFastForward());
@@ -304,7 +262,7 @@ TEST_F(InterfaceTest, TTogglesFastForwardAlsoUnderAModalWindowAndInAnEditField)
     window->close();
 
     // An edit field with the focus takes the letter, and the key still toggles.
-    TestWindow* form = addWindow("profile", true);
+    UiTest::TestWindow* form = addWindow("profile", true);
     VelGui::Edit* edit = new VelGui::Edit();
     form->addControl(edit);
     edit->setBackground(form->getRootElement());
@@ -494,7 +452,7 @@ TEST_F(InterfaceTest, TheToolHearsEveryEnterButOnlyTheLastLeave)
 
     // While a modal window is up the hover stands.
     horse.hit = true;
-    TestWindow* window = addWindow("EoY", false);
+    UiTest::TestWindow* window = addWindow("EoY", false);
     window->open(&activity, true);
     ui->update(0.04f);
     EXPECT_EQ(ui->getHoveredEntity(), nullptr);
@@ -527,7 +485,7 @@ TEST_F(InterfaceTest, ButtonsReachTheToolOutsideModalWindowsAndATouchReleaseIsAL
     input.touchReleased(OIS::MultiTouchEvent(nullptr, touch));
     EXPECT_EQ(log, (std::vector<std::string>{"TM_MANAGER press 1", "TM_MANAGER release 1", "TM_MANAGER press 0"}));
 
-    TestWindow* window = addWindow("EoY", false);
+    UiTest::TestWindow* window = addWindow("EoY", false);
     window->open(&activity, true);
     log.clear();
     input.mousePressed(OIS::MouseEvent(nullptr, state), OIS::MB_Left);
