@@ -379,3 +379,29 @@ TEST_F(FlowWindowsTest, TheSeasonBannerShowsItsSeasonThenGoesByItselfAfterItsCha
         EXPECT_FALSE(root->isVisible());
     }
 }
+
+TEST_F(FlowWindowsTest, AGoalReachedInPlayShowsTheCompletionAndPlayingOnKeepsTheYearRunning)
+{
+    auto* window = addWindow<ScenarioCompleteWidget>(
+        "scensucc", {"btnt_scenend4", "btnt_scenend3"},
+        {"scensucc_txt14", "scensucc_txt17", "scensucc_txt18", "scensucc_txt26", "btnt_scenend4_tx"},
+        {"scensucc_g4_img", "scensucc_g5_img", "scensucc_g6_img", "scensucc_img22"});
+    // The window comes up in the middle of the year, the scenario not over: its outcome is still open.
+    ScenarioState& state = makeState();
+    state.startSession();
+    ASSERT_FALSE(state.isScenarioOver());
+    mProfile.reset();
+    mInterface.exitRequests.clear();
+
+    window->open(new ScenarioCompletedActivity(state), true);
+    EXPECT_TRUE(window->getRootElement()->findChild("scensucc_img22", true, false)->isVisible())
+        << "a story scenario shows its trophy";
+    ASSERT_TRUE(usable(window, ScenarioCompleteWidget::T_CONTINUE));
+    click(window, ScenarioCompleteWidget::T_CONTINUE);
+    EXPECT_FALSE(window->isShown());
+    EXPECT_EQ(mProfile.finished, 1);
+    EXPECT_EQ(mProfile.kept, 1);
+    EXPECT_TRUE(mInterface.exitRequests.empty());
+    EXPECT_FALSE(state.isScenarioOver());
+    EXPECT_EQ(state.getOutcome(), ScenarioState::SO_NONE) << "the year's end decides the outcome";
+}
