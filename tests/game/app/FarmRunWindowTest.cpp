@@ -25,6 +25,7 @@
 #include "game/tool/ManagerTool.h"
 #include "game/tool/ManagerToolUtility.h"
 #include "game/ui/Interface.h"
+#include "game/app/InterfaceBuilder.h"
 #include "game/app/Run.h"
 #include "game/app/SessionManager.h"
 #include "game/app/SessionPlayState.h"
@@ -54,6 +55,7 @@
 #include "gui/Control.h"
 #include "gui/Cursor.h"
 #include "gui/Element.h"
+#include "gui/OgLayer.h"
 #include "gui/OgPane.h"
 #include "gui/Widget.h"
 #include "game/building/GuestManager.h"
@@ -1533,6 +1535,12 @@ TEST(FlowWindowsPlay, AnOkMessageThenAYesNoQuestionBothAnswerTheirClicks)
     steps.add("message", [&](PlayFrame& frame) {
         if (!playing(frame))
             return false;
+        // The dialog and the hire window draw above every other window.
+        Game::Interface& ui = *frame.services()->getInterface();
+        for (const char* name : {"dialog", "hire", "ingame_menu", "scenario_fail", "scenario_complete", "newseason"})
+            seen.push_back(std::string(name) + " " +
+                           std::to_string(
+                               static_cast<VelGui::OgLayer*>(ui.getWidget(name)->getRootElement()->getLayer())->priority));
         frame.services()->getInterface()->getUIActivityFactory()->openDialog(0, "Noted?", &log);
         return true;
     });
@@ -1557,7 +1565,12 @@ TEST(FlowWindowsPlay, AnOkMessageThenAYesNoQuestionBothAnswerTheirClicks)
 
     EXPECT_EQ(result, 0);
     ASSERT_TRUE(steps.allDone()) << steps.reached() << "\n" << game.runLog();
-    EXPECT_EQ(seen, (std::vector<std::string>{"yes off, no off, ok on", "closed", "yes on, no on, ok off", "closed"}));
+    const std::string above = std::to_string(Game::InterfaceBuilder::kNewLayerPriority);
+    const std::string windows = std::to_string(Game::InterfaceBuilder::kWindowsPriority);
+    EXPECT_EQ(seen, (std::vector<std::string>{"dialog " + above, "hire " + above, "ingame_menu " + windows,
+                                              "scenario_fail " + windows, "scenario_complete " + windows,
+                                              "newseason " + windows, "yes off, no off, ok on", "closed",
+                                              "yes on, no on, ok off", "closed"}));
     EXPECT_EQ(log.answers, (std::vector<int>{Game::DialogListener::DR_OK, Game::DialogListener::DR_YES}));
 }
 
