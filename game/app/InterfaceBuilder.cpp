@@ -1,14 +1,18 @@
 #include "game/app/InterfaceBuilder.h"
 
+#include "game/tool/DebugTool.h"
 #include "game/tool/ManagerTool.h"
 #include "game/tool/View.h"
 #include "game/ui/DialogWidget.h"
+#include "game/ui/EndOfYearStatsWidget.h"
 #include "game/ui/HireWidget.h"
+#include "game/ui/IncomeWidgetImpl.h"
 #include "game/ui/IngameMenuWidget.h"
 #include "game/ui/NewSeasonWidget.h"
 #include "game/ui/ScenarioCompleteWidget.h"
 #include "game/ui/ScenarioFailWidget.h"
 #include "game/ui/Interface.h"
+#include "game/ui/StatusWidgetImpl.h"
 #include "gui/Cursor.h"
 #include "gui/GuiPlatformOgre.h"
 #include "gui/Hint.h"
@@ -41,9 +45,16 @@ const std::vector<InterfaceBuilder::WidgetRow>& InterfaceBuilder::widgetRows()
 {
     // Rows 1 to 21 on the main layer (and the goals' clone), then 22 to 31 on the windows' layers.
     static const std::vector<WidgetRow> rows = {
-        // The dialog, the hire window and the flow of play's windows.
+        // The HUD's status panel and floating income.
+        {"ind_status", LK_MAIN, "status", [](Interface& ui) { return new StatusWidgetImpl(ui); }},
+        {"ind_income", LK_MAIN, "income",
+         [](Interface& ui) { return new IncomeWidgetImpl(ui.getWorldGuiRegistry()); }},
+        // The dialog and the hire window, drawn above the other windows.
         {"dlg_simple", LK_NEWLAYER, "dialog", [](Interface&) -> VelGui::Widget* { return new DialogWidget; }},
         {"hirework", LK_NEWLAYER, "hire", [](Interface&) -> VelGui::Widget* { return new HireWidget; }},
+        // The end-of-year statistics.
+        {"yearend", LK_WINDOWS, "EoY", [](Interface&) { return new EndOfYearStatsWidget(); }},
+        // The flow of play's windows.
         {"scenfail", LK_WINDOWS, "scenario_fail", [](Interface&) -> VelGui::Widget* { return new ScenarioFailWidget; }},
         {"scensucc", LK_WINDOWS, "scenario_complete",
          [](Interface&) -> VelGui::Widget* { return new ScenarioCompleteWidget; }},
@@ -155,8 +166,10 @@ std::unique_ptr<Interface> InterfaceBuilder::build()
 void InterfaceBuilder::createTools()
 {
     QOR_ASSERT(mpInterface);
-    // The plan, flower, prop, animal mover and debug tools join here as they come.
+    // The animal mover, flower and plan tools join here, in that order, before the manager tool, and the
+    // prop tool after it, as they come.
     mpInterface->registerTool(std::unique_ptr<ToolMode>(new ManagerTool(mpView, mScrollingPercent)));
+    mpInterface->registerTool(std::unique_ptr<ToolMode>(new DebugTool(mpView)));
 }
 
 } // namespace Game

@@ -190,6 +190,13 @@ VelGui::Widget* Interface::findWidget(const std::string& name) const
     return widget;
 }
 
+VelGui::Element* Interface::findGuiElement(const std::string& name) const
+{
+    const std::vector<VelGui::Layer*>& layers = mpGui->getLayers();
+    VelGui::Element* root = layers.empty() ? nullptr : layers.front()->getRoot();
+    return root ? root->findChild(name, true, false) : nullptr;
+}
+
 void Interface::closeWindow(const std::string& name)
 {
     VelGui::Widget* widget = findWidget(name);

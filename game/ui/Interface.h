@@ -124,6 +124,8 @@ public:
     VelGui::Widget* getWidget(const std::string& name) const;
     /// The widget of the name, or null with a debug line when there is none yet.
     VelGui::Widget* findWidget(const std::string& name) const;
+    /// The element of the name anywhere on the first GUI layer, or null.
+    VelGui::Element* findGuiElement(const std::string& name) const;
     /// True while a modal widget is up, or while the mouse is over a visible GUI element.
     bool isMouseOverGui() const;
     VelGui::Element* getHoveredElement() const { return mpHoveredElement; }

@@ -2,6 +2,7 @@
 
 #include "game/play/Farm.h"
 #include "game/play/ScenarioState.h"
+#include "game/ui/EndOfYearActivity.h"
 #include "game/ui/FarmCommonActivity.h"
 #include "game/ui/FlowActivities.h"
 #include "game/ui/HireActivity.h"
@@ -69,11 +70,12 @@ bool UIActivityFactoryImpl::openWindow(const std::string& name, std::unique_ptr<
     return true;
 }
 
-bool UIActivityFactoryImpl::openEndOfYear(const FiscalYearStats&, const YearComparison&)
+bool UIActivityFactoryImpl::openEndOfYear(const FiscalYearStats& thisYear, const YearComparison& comparison)
 {
-    // No statistics window yet: the executor goes on as its continue would.
-    QOR::logMessage(QOR::classChannel<UIActivityFactoryImpl>(), "No window: EoY", QOR::LL_DEBUG);
-    return false;
+    return openWindow("EoY",
+                      std::unique_ptr<VelGui::UIActivity>(
+                          new EndOfYearActivity(&getState(), &thisYear, &comparison, mUi.getInput())),
+                      true);
 }
 
 bool UIActivityFactoryImpl::openScenarioFailed()
@@ -119,6 +121,16 @@ void UIActivityFactoryImpl::toggleRank(VelGui::UIActivity* activity)
         widget->close();
     else
         widget->open(activity, false);
+}
+
+void UIActivityFactoryImpl::toggleGoals()
+{
+    QOR::logMessage(QOR::classChannel<UIActivityFactoryImpl>(), "No window: tool_manager_goals", QOR::LL_DEBUG);
+}
+
+void UIActivityFactoryImpl::toggleFinance()
+{
+    QOR::logMessage(QOR::classChannel<UIActivityFactoryImpl>(), "No window: tool_manager_finance", QOR::LL_DEBUG);
 }
 
 void UIActivityFactoryImpl::openHire(Guest* guest)

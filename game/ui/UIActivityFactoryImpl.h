@@ -51,6 +51,10 @@ public:
         activity is not used), else opens it on the activity, which is not
         widget-owned (the caller's). */
     void toggleRank(VelGui::UIActivity* activity);
+    /// The goals window; none is made yet: a debug line says so.
+    void toggleGoals();
+    /// The finance window; none is made yet: a debug line says so.
+    void toggleFinance();
     /// The modal "hire" window over the labourer (asserts "guest != NULL").
     void openHire(Guest* guest) override;
 

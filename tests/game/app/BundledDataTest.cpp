@@ -1726,6 +1726,8 @@ TEST_F(BundledData, EveryStoryScenarioNamesWhatItsFilesTheSceneTheDesignAndTheTe
             for (const TiXmlElement* goal = group->FirstChildElement(); goal; goal = goal->NextSiblingElement())
             {
                 keys.push_back("goal/" + nthAttribute(goal, 1) + "/info");
+                // The goals window titles each goal by its name.
+                keys.push_back("goal/" + nthAttribute(goal, 1));
                 // The goal's parameter is shown by its own text.
                 const std::string kind = nthAttribute(goal, 1);
                 const std::string parameter = nthAttribute(goal, 2);

@@ -50,7 +50,7 @@ TEST(InterfaceBuilder, EveryWindowTheGameLooksUpIsBoundToAnElementOfTheLayouts)
         bool later;
     };
     const Lookup lookups[] = {
-        {"status", true},           {"income", true},
+        {"status", false},          {"income", false},
         {"character_info", true},   {"animal_info", true},
         {"tool_manager_goals", true}, {"tool_manager_finance", true},
         {"job_info", true},         {"rank", true},
@@ -58,7 +58,7 @@ TEST(InterfaceBuilder, EveryWindowTheGameLooksUpIsBoundToAnElementOfTheLayouts)
         {"tool_manager_animal", true}, {"tool_manager_time", true},
         {"tool_manager_jobs", true}, {"tool_manager_panel", true},
         {"idling", true},           {"tool_ind_cook", true},
-        {"ingame_menu", false},     {"EoY", true},
+        {"ingame_menu", false},     {"EoY", false},
         {"scenario_complete", false}, {"catalog", true},
         {"dialog", false},          {"hire", false},
         {"scenario_fail", false},   {"newseason", false},

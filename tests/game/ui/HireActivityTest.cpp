@@ -58,12 +58,12 @@ TEST_F(HireActivityTest, TheWageIsOfferedOnlyWhileTheSpendableCashCoversIt)
         const char* what;
         int spendableOverWage;
         bool affordable;
-        const char* note;
+        const char* noteKey;
     };
     const Case cases[] = {
-        {"just enough", 0, true, "Meals not included"},
-        {"one short", -1, false, "Not enough money"},
-        {"plenty", 5000, true, "Meals not included"},
+        {"just enough", 0, true, "win/hireworker/wage/mealnotincluded"},
+        {"one short", -1, false, "win/catalog/buy/disabled/money"},
+        {"plenty", 5000, true, "win/hireworker/wage/mealnotincluded"},
     };
     const int credit = farm.getScenario().getCreditLimit();
     for (const Case& c : cases)
@@ -72,7 +72,7 @@ TEST_F(HireActivityTest, TheWageIsOfferedOnlyWhileTheSpendableCashCoversIt)
         state.setCash(offer.getWage() + c.spendableOverWage - credit);
         ASSERT_EQ(state.getSpendableCash(), offer.getWage() + c.spendableOverWage);
         EXPECT_EQ(offer.canAfford(), c.affordable);
-        EXPECT_EQ(offer.getWageNoteText(), c.note);
+        EXPECT_EQ(offer.getWageNoteText(), translate(mLanguage, c.noteKey));
     }
 }
 

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 #include <OgreCamera.h>
+#include <OgreResourceGroupManager.h>
 #include <OgreSceneManager.h>
 
 #include <memory>
@@ -149,6 +150,10 @@ protected:
     {
         PlayFixture::SetUp();
         OrvalenTest::headlessOgre();
+        // Once a suite before gave the process a texture manager, the windows' atlas is looked for.
+        Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+        if (!groups.resourceExistsInAnyGroup(GuiTest::kAtlas))
+            groups.addResourceLocation(OrvalenTest::dataDir() + "/ui/interface", "FileSystem", Ogre::RGN_DEFAULT);
         scene = OrvalenTest::createTestScene();
         camera = scene->createCamera("Camera");
         camera->setAspectRatio(1.0f);

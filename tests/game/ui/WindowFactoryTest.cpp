@@ -2,6 +2,7 @@
 #include "game/play/Farm.h"
 #include "game/play/Scenario.h"
 #include "game/play/ToolModeType.h"
+#include "game/ui/EndOfYearActivity.h"
 #include "game/ui/FarmCommonActivity.h"
 #include "game/ui/FlowActivities.h"
 #include "game/ui/HireActivity.h"
@@ -41,7 +42,9 @@ protected:
     {
         FarmScene::SetUp();
         // The test windows draw with the gallery's atlas.
-        Ogre::ResourceGroupManager::getSingleton().addResourceLocation(kGuiFolder, "FileSystem", Ogre::RGN_DEFAULT);
+        Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+        if (!groups.resourceExistsInAnyGroup(GuiTest::kAtlas))
+            groups.addResourceLocation(kGuiFolder, "FileSystem", Ogre::RGN_DEFAULT);
         camera = mScene->createCamera("WindowFactoryCamera");
         gui.reset(new VelGui::GuiPlatformOgre(OrvalenTest::dataDir() + "/", nullptr, mScene));
         gui->setSceneNode(mScene->getRootSceneNode()->createChildSceneNode());
@@ -53,7 +56,6 @@ protected:
         mpFarm.reset();
         face.reset();
         gui.reset();
-        Ogre::ResourceGroupManager::getSingleton().removeResourceLocation(kGuiFolder, Ogre::RGN_DEFAULT);
         FarmScene::TearDown();
     }
 
@@ -140,6 +142,18 @@ TEST_F(WindowFactoryTest, TheStatusPanelShowsTheFarmWhileActiveAndLetsGoOfItWhen
     EXPECT_EQ(status->getActivity(), nullptr);
     EXPECT_EQ(face->getWindows(), nullptr);
     EXPECT_EQ(face->getUIActivityFactory(), nullptr);
+}
+
+TEST_F(WindowFactoryTest, TheYearEndOpensTheStatisticsWindowModalOnTheYearsBooks)
+{
+    UIActivityFactoryImpl& windows = farmWindows();
+    UiTest::TestWindow* statistics = addWindow("EoY");
+    const ScenarioState& state = *mpFarm->getState();
+    EXPECT_TRUE(windows.openEndOfYear(state.getThisYear(), state.getYearComparison()));
+    EXPECT_TRUE(statistics->isShown());
+    EXPECT_TRUE(statistics->isModal());
+    EXPECT_TRUE(statistics->getActivitySecure<EndOfYearActivity>() != nullptr);
+    EXPECT_FALSE(windows.openEndOfYear(state.getThisYear(), state.getYearComparison())) << "it is up already";
 }
 
 } // namespace
