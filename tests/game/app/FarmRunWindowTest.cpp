@@ -1336,7 +1336,8 @@ TEST(ManagerToolPlay, ARightButtonDragHoldsTheSystemPointerWhereTheCursorStands)
     EXPECT_EQ(held, expected) << "the system pointer is held at the game's cursor";
 }
 
-/// The pointer put on the middle of the GUI element (as its layer places it now), then the left button pressed and let go.
+/** The pointer put on the middle of the GUI element (as its layer places
+    it now), then the left button pressed and let go. */
 void clickElement(Game::AppRoot& root, const VelGui::Element* target)
 {
     const Ogre::Vector2& size = target->getLayer()->getSize();
@@ -1721,8 +1722,8 @@ TEST(FlowWindowsPlay, AnOkMessageThenAYesNoQuestionBothAnswerTheirClicks)
     std::vector<std::string> seen;
     const auto buttons = [&](PlayFrame& frame) {
         Game::Interface& ui = *frame.services()->getInterface();
-        return std::string("yes ") + (buttonUsable(ui, "dialog", 0) ? "on" : "off") + ", no " +
-               (buttonUsable(ui, "dialog", 1) ? "on" : "off") + ", ok " + (buttonUsable(ui, "dialog", 2) ? "on" : "off");
+        const auto state = [&](int tag) { return buttonUsable(ui, "dialog", tag) ? "on" : "off"; };
+        return std::string("yes ") + state(0) + ", no " + state(1) + ", ok " + state(2);
     };
     steps.add("message", [&](PlayFrame& frame) {
         if (!playing(frame))
@@ -1730,9 +1731,10 @@ TEST(FlowWindowsPlay, AnOkMessageThenAYesNoQuestionBothAnswerTheirClicks)
         // The dialog and the hire window draw above every other window.
         Game::Interface& ui = *frame.services()->getInterface();
         for (const char* name : {"dialog", "hire", "ingame_menu", "scenario_fail", "scenario_complete", "newseason"})
-            seen.push_back(std::string(name) + " " +
-                           std::to_string(
-                               static_cast<VelGui::OgLayer*>(ui.getWidget(name)->getRootElement()->getLayer())->priority));
+        {
+            const auto* layer = static_cast<VelGui::OgLayer*>(ui.getWidget(name)->getRootElement()->getLayer());
+            seen.push_back(std::string(name) + " " + std::to_string(layer->priority));
+        }
         frame.services()->getInterface()->getUIActivityFactory()->openDialog(0, "Noted?", &log);
         return true;
     });
@@ -1809,17 +1811,30 @@ TEST(FlowWindowsPlay, AFailedScenarioReloadsFromItsSaveOrRestartsAfreshWithoutIt
         return true;
     };
     std::string failed; ///< what the window says of a farm in debt
+    std::string summer; ///< what the season's banner shows as summer begins
     steps.add("save", [&](PlayFrame& frame) {
         if (!playing(frame) || !frame.profile())
             return false;
         failed = "failed: " + TextUtils::translate("win/scenariofail/caption/debt") + " / " +
                  TextUtils::translate("win/scenariofail/text/debt");
+        summer = "banner " + TextUtils::translate("win/newseason/summer") + ", summer 1, spring 0";
         startCash = state(frame)->getCash();
         state(frame)->setCash(kSavedCash);
         seen.push_back(frame.profile()->saveFarm(*frame.farm()) ? "saved" : "not saved");
         return true;
     });
     steps.add("skip spring", skipSpring);
+    steps.add("summer's banner", [&](PlayFrame& frame) {
+        Game::Interface& ui = *frame.services()->getInterface();
+        if (state(frame)->getSeason() != kSummer || !ui.isWindowVisible("newseason"))
+            return false;
+        const auto alpha = [&](const char* name) { return findGuiElement(ui, name)->getPane()->getAlpha(); };
+        seen.push_back("banner " + guiText(ui, "newseason_txt1") + ", summer " +
+                       std::to_string(static_cast<int>(alpha("newseason_summer"))) + ", spring " +
+                       std::to_string(static_cast<int>(alpha("newseason_spring"))) +
+                       (ui.isModalWindowOpen() ? ", modal" : ""));
+        return true;
+    });
     steps.add("fail", failInSummer);
     steps.add("failure shown", failureShown);
     steps.add("reload", [&](PlayFrame& frame) { return clickGui(frame, "btnt_sfailcls"); });
@@ -1839,7 +1854,7 @@ TEST(FlowWindowsPlay, AFailedScenarioReloadsFromItsSaveOrRestartsAfreshWithoutIt
 
     EXPECT_EQ(result, 0);
     ASSERT_TRUE(steps.allDone()) << steps.reached() << "\n" << game.runLog();
-    EXPECT_EQ(seen, (std::vector<std::string>{"saved", failed, "cash 1234, season 0, seasons passed 0", failed,
+    EXPECT_EQ(seen, (std::vector<std::string>{"saved", summer, failed, "cash 1234, season 0, seasons passed 0", failed,
                                               "cash " + std::to_string(startCash) + ", season 0, seasons passed 0"}));
     // The restart dropped the save: entering the scenario again starts it afresh.
     EXPECT_EQ(OrvalenTest::databaseRows(game.playedDatabase(), "SELECT id_scenario, serialized IS NULL FROM progress"),
@@ -1930,7 +1945,8 @@ TEST(FlowWindowsPlay, AClickedLabourerIsHiredForHisWageWhichTheFarmMustHave)
     EXPECT_EQ(result, 0);
     ASSERT_TRUE(steps.allDone()) << steps.reached() << "\n" << game.runLog();
     EXPECT_EQ(seen, (std::vector<std::string>{
-                        "up, hire off, " + wageText + ", " + money, "up, hire off, " + wageText + ", " + money + ", 0 hired",
+                        "up, hire off, " + wageText + ", " + money,
+                        "up, hire off, " + wageText + ", " + money + ", 0 hired",
                         "closed", "up, hire on, " + wageText + ", " + meals,
                         "closed, 1 hired, paid " + std::to_string(wage)}));
 }

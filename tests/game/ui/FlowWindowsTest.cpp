@@ -71,7 +71,8 @@ protected:
         PlayFixture::TearDown();
     }
 
-    /// A window root of the name with its buttons and texts under it, on a layer of its own, then the widget bound to it.
+    /** A window root of the name with its buttons, texts and pictures under
+        it, on a layer of its own, then the widget bound to it. */
     template <class W>
     W* addWindow(const std::string& name, const std::vector<std::string>& buttons,
                  const std::vector<std::string>& texts, const std::vector<std::string>& pictures = {})
@@ -343,7 +344,8 @@ TEST_F(FlowWindowsTest, TheSeasonBannerShowsItsSeasonThenGoesByItselfAfterItsCha
         pane("Picture", "newseason", 200, 100, 0, 0,
              picture("panel") + userData(anim("a_show", "0 10 1") + anim("a_hide", "10 20 1") +
                                          anim("a_seasonchange", "20 30 1"))) +
-        pane("TextBox", "newseason_txt1", 100, 20) + pane("Picture", "newseason_spring", 20, 20, 0, 0, picture("panel")) +
+        pane("TextBox", "newseason_txt1", 100, 20) +
+        pane("Picture", "newseason_spring", 20, 20, 0, 0, picture("panel")) +
         pane("Picture", "newseason_summer", 20, 20, 0, 0, picture("panel"));
     VelGui::RlytBuilder builder(gui.get(), nullptr);
     builder.setLayer(layer);
