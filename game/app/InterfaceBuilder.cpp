@@ -6,14 +6,20 @@
 #include "game/ui/AnimalDetailInfoWidget.h"
 #include "game/ui/CharacterInfoWidget.h"
 #include "game/ui/CriticalNotice.h"
+#include "game/ui/DialogWidget.h"
 #include "game/ui/EndOfYearStatsWidget.h"
 #include "game/ui/EnvironmentWidget.h"
 #include "game/ui/HintBubbles.h"
+#include "game/ui/HireWidget.h"
 #include "game/ui/IncomeWidgetImpl.h"
+#include "game/ui/IngameMenuWidget.h"
 #include "game/ui/Interface.h"
 #include "game/ui/JobInfoWidget.h"
+#include "game/ui/NewSeasonWidget.h"
 #include "game/ui/PortraitRenderer.h"
 #include "game/ui/RankWidget.h"
+#include "game/ui/ScenarioCompleteWidget.h"
+#include "game/ui/ScenarioFailWidget.h"
 #include "game/ui/StatusWidgetImpl.h"
 #include "game/ui/TalkBubblePool.h"
 #include "gui/Cursor.h"
@@ -80,6 +86,9 @@ const std::vector<InterfaceBuilder::WidgetRow>& InterfaceBuilder::widgetRows()
         {"ind_status", LK_MAIN, "status", [](Interface& ui) { return new StatusWidgetImpl(ui); }},
         {"ind_income", LK_MAIN, "income",
          [](Interface& ui) { return new IncomeWidgetImpl(ui.getWorldGuiRegistry()); }},
+        // The dialog and the hire window, drawn above the other windows.
+        {"dlg_simple", LK_NEWLAYER, "dialog", [](Interface&) -> VelGui::Widget* { return new DialogWidget; }},
+        {"hirework", LK_NEWLAYER, "hire", [](Interface&) -> VelGui::Widget* { return new HireWidget; }},
         // The end-of-year statistics.
         {"yearend", LK_WINDOWS, "EoY", [](Interface&) { return new EndOfYearStatsWidget(); }},
         // The info windows: rank, job, environment, character and animal.
@@ -90,6 +99,12 @@ const std::vector<InterfaceBuilder::WidgetRow>& InterfaceBuilder::widgetRows()
          [](Interface&) -> VelGui::Widget* { return new CharacterInfoWidget; }},
         {"con_aniinfo", LK_MAIN, "animal_info",
          [](Interface&) -> VelGui::Widget* { return new AnimalDetailInfoWidget; }},
+        // The flow of play's windows.
+        {"scenfail", LK_WINDOWS, "scenario_fail", [](Interface&) -> VelGui::Widget* { return new ScenarioFailWidget; }},
+        {"scensucc", LK_WINDOWS, "scenario_complete",
+         [](Interface&) -> VelGui::Widget* { return new ScenarioCompleteWidget; }},
+        {"igmenu", LK_WINDOWS, "ingame_menu", [](Interface&) -> VelGui::Widget* { return new IngameMenuWidget; }},
+        {"newseason", LK_WINDOWS, "newseason", [](Interface&) -> VelGui::Widget* { return new NewSeasonWidget; }},
     };
     return rows;
 }

@@ -1,14 +1,18 @@
 #include "game/tool/ManagerTool.h"
 
 #include "game/animal/Animal.h"
-#include "game/animal/AnimalTraits.h"
 #include "game/animal/AnimalActiveEntity.h"
+#include "game/animal/AnimalTraits.h"
 #include "game/animal/AnimalWork.h"
 #include "game/animal/Corral.h"
 #include "game/animal/Ghosts.h"
 #include "game/animal/GoAnimalWorkAssignment.h"
 #include "game/building/Building.h"
+#include "game/building/GuestManager.h"
 #include "game/building/Kitchen.h"
+#include "game/building/Prop.h"
+#include "game/building/PropCradle.h"
+#include "game/building/PropManager.h"
 #include "game/content/AnimalHome.h"
 #include "game/content/FlowerBedManager.h"
 #include "game/content/TileContent.h"
@@ -24,12 +28,14 @@
 #include "game/play/Scenario.h"
 #include "game/play/ScenarioState.h"
 #include "game/play/ToolModeType.h"
+#include "game/play/UIActivityFactory.h"
 #include "game/present/EffectManager.h"
 #include "game/terrain/NavGraph.h"
 #include "game/terrain/Terrain.h"
 #include "game/tool/ManagerToolUtility.h"
 #include "game/tool/ManagerViewMode.h"
 #include "game/tool/View.h"
+#include "game/ui/FlowActivities.h"
 #include "game/ui/Interface.h"
 #include "game/ui/UIActivityFactoryImpl.h"
 #include "game/work/Job.h"
@@ -79,6 +85,10 @@ int heldKeyIndex(int key)
 /// The panels the tool keeps open while it is active.
 const char* const kPanels[] = {"tool_manager_time", "tool_manager_jobs", "tool_manager_panel", "idling",
                                "tool_ind_cook"};
+
+/// The prop that stands where a baby may come, and the question it asks.
+const char* const kEmptyCradleProp = "cradle_empty";
+const char* const kBabyQuestion = "dialog/baby";
 }
 
 ManagerTool::ManagerTool(View* view, int scrollingPercent) : mpView(view), mScrollingPercent(scrollingPercent)
@@ -272,10 +282,33 @@ void ManagerTool::onModalEnd()
 
 void ManagerTool::onDialogResult(int result)
 {
-    // The baby question comes with the cradle's dialog; the listeners hear a yes.
-    if (result == DR_YES)
+    const bool yes = result == DR_YES;
+    if (ScenarioState* state = scenarioState())
+        state->updateMaternity(yes);
+    const Farm* farm = getInterface()->getFarm();
+    Prop* cradle = farm && farm->getPropManager() ? farm->getPropManager()->findProp(kEmptyCradleProp) : nullptr;
+    QOR_ASSERT(cradle);
+    if (auto* empty = cradle ? dynamic_cast<PropCradleEmpty*>(cradle->getController()) : nullptr)
+        empty->setBabyOnWay(yes);
+    if (yes)
         for (ManagerToolListener* listener : std::vector<ManagerToolListener*>(mListeners))
             listener->onBabyDialogConfirmed();
+}
+
+void ManagerTool::openHireWindow(ActiveEntity* entity)
+{
+    Guest* guest = dynamic_cast<Guest*>(entity);
+    UIActivityFactory* windows = getInterface()->getUIActivityFactory();
+    if (guest && windows)
+        windows->openHire(guest);
+}
+
+void ManagerTool::askForBaby()
+{
+    const ScenarioState* state = scenarioState();
+    UIActivityFactory* windows = getInterface()->getUIActivityFactory();
+    if (state && !state->isTimeFrozen() && windows)
+        windows->openDialog(DialogActivity::DM_QUESTION, TextUtils::translate(kBabyQuestion), this);
 }
 
 void ManagerTool::onWorkplaceRemoved(Workplace* workplace)
@@ -435,8 +468,18 @@ void ManagerTool::onMousePressed(int button)
                 selectAnimal(animal);
             return;
         }
-        // The house, the kitchen, the guest's and the cradle's windows come with those windows.
-        if (kind == AB_BUILDING || kind == AB_KITCHEN || kind == AB_GUEST || kind == AB_EMPTY_CRADLE)
+        if (kind == AB_GUEST)
+        {
+            openHireWindow(entity);
+            return;
+        }
+        if (kind == AB_EMPTY_CRADLE)
+        {
+            askForBaby();
+            return;
+        }
+        // The house's and the kitchen's windows come with those windows.
+        if (kind == AB_BUILDING || kind == AB_KITCHEN)
             return;
     }
     if (!entity)
@@ -478,7 +521,12 @@ void ManagerTool::orderSelectedWorker(ActiveEntity* entity)
     }
     if (workplace)
         return;
-    if (kind == AB_GUEST || kind == AB_BUILDING)
+    if (kind == AB_GUEST)
+    {
+        openHireWindow(entity);
+        return;
+    }
+    if (kind == AB_BUILDING)
         return;
     Terrain* terrain = Terrain::singlePtr();
     if (!terrain)

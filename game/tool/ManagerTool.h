@@ -106,7 +106,9 @@ public:
     /// The last modal window closed: the clock runs again.
     void onModalEnd() override;
 
-    // DialogListener: the baby question.
+    /** DialogListener: the answer to the baby question. The maternity hears
+        it, the empty cradle's hint says whether a baby is on its way, and a
+        yes goes to the listeners. */
     void onDialogResult(int result) override;
 
     // PlayManagerTool and SelectionTool
@@ -221,6 +223,10 @@ private:
     ScenarioState* scenarioState() const;
     void openPanel(const std::string& name);
     void closePanel(const std::string& name);
+    /// The hire window over the guest clicked.
+    void openHireWindow(ActiveEntity* entity);
+    /// The baby question at the empty cradle, unless the clock is frozen.
+    void askForBaby();
 
     Animal* mpSelectedAnimal = nullptr;     ///< or null
     Worker* mpSelectedWorker = nullptr;     ///< or null

@@ -7,10 +7,13 @@
 #include "game/ui/EndOfYearActivity.h"
 #include "game/ui/FarmCommonActivity.h"
 #include "game/ui/FlowActivities.h"
+#include "game/ui/HireActivity.h"
 #include "game/ui/Interface.h"
 #include "game/ui/JobInfoActivity.h"
 #include "game/ui/JobLogActivity.h"
+#include "game/ui/NewSeasonWidget.h"
 #include "game/ui/SelectionTool.h"
+#include "gui/TextUtils.h"
 #include "gui/Widget.h"
 #include "qor/QorAssert.h"
 #include "qor/QorLog.h"
@@ -91,10 +94,14 @@ bool UIActivityFactoryImpl::openScenarioCompleted()
                       std::unique_ptr<VelGui::UIActivity>(new ScenarioCompletedActivity(getState())), true);
 }
 
-void UIActivityFactoryImpl::showNewSeason(bool)
+void UIActivityFactoryImpl::showNewSeason(bool spring)
 {
-    // No season banner yet.
-    QOR::logMessage(QOR::classChannel<UIActivityFactoryImpl>(), "No window: newseason", QOR::LL_DEBUG);
+    auto* banner = dynamic_cast<NewSeasonWidget*>(findWindow("newseason"));
+    if (!banner)
+        return;
+    banner->setSeason(spring);
+    banner->setText(TextUtils::translate(std::string("win/newseason/") + (spring ? "spring" : "summer")));
+    banner->show(false);
 }
 
 void UIActivityFactoryImpl::openIngameMenu()
@@ -167,6 +174,12 @@ void UIActivityFactoryImpl::toggleGoals()
 void UIActivityFactoryImpl::toggleFinance()
 {
     QOR::logMessage(QOR::classChannel<UIActivityFactoryImpl>(), "No window: tool_manager_finance", QOR::LL_DEBUG);
+}
+
+void UIActivityFactoryImpl::openHire(Guest* guest)
+{
+    QOR_ASSERT(guest != NULL);
+    openWindow("hire", std::unique_ptr<VelGui::UIActivity>(new HireActivity(mFarm, *guest)), true);
 }
 
 } // namespace Game

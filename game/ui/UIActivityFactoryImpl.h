@@ -66,6 +66,8 @@ public:
     void toggleGoals();
     /// The finance window; none is made yet: a debug line says so.
     void toggleFinance();
+    /// The modal "hire" window over the labourer (asserts "guest != NULL").
+    void openHire(Guest* guest) override;
 
     /// The HUD's view-model; null once released.
     FarmCommonActivity* getFarmCommonActivity() const { return mpFarmCommon.get(); }

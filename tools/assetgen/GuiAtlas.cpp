@@ -182,6 +182,49 @@ Colour grade(double x, double y, int level)
     return rgba(static_cast<int>(190 + 60 * t), static_cast<int>(50 + 160 * t), static_cast<int>(40 - 10 * t));
 }
 
+/// A cup on a foot: gold for the trophy, silver for the goal alone.
+Colour trophy(double x, double y, bool gold)
+{
+    const Colour metal = gold ? rgba(240, 190, 40) : rgba(200, 205, 215);
+    const Colour rim = gold ? rgba(150, 100, 10) : rgba(110, 115, 125);
+    const double cupHalf = 0.3 - (y - 0.15) * 0.35;
+    const bool cup = y > 0.15 && y < 0.55 && std::fabs(x - 0.5) < cupHalf;
+    const bool handles = y > 0.2 && y < 0.42 && std::fabs(x - 0.5) > cupHalf && std::fabs(x - 0.5) < cupHalf + 0.1 &&
+                         std::fabs(std::fabs(x - 0.5) - cupHalf - 0.05) > 0.02;
+    const bool stem = y >= 0.55 && y < 0.75 && std::fabs(x - 0.5) < 0.05;
+    const bool foot = y >= 0.75 && y < 0.87 && std::fabs(x - 0.5) < 0.22;
+    if (!cup && !handles && !stem && !foot)
+        return rgba(0, 0, 0, 0);
+    if (cup && (y < 0.19 || std::fabs(x - 0.5) > cupHalf - 0.04))
+        return rim;
+    return metal;
+}
+
+/// Five pink petals round a yellow heart.
+Colour seasonSpring(double x, double y)
+{
+    const double dx = x - 0.5;
+    const double dy = y - 0.5;
+    const double r = std::sqrt(dx * dx + dy * dy);
+    if (r < 0.1)
+        return rgba(250, 210, 60);
+    const double angle = std::atan2(dy, dx);
+    const double petal = 0.25 + 0.15 * std::cos(5.0 * angle);
+    return r < petal ? rgba(240, 150, 180) : rgba(0, 0, 0, 0);
+}
+
+/// A yellow sun with rays.
+Colour seasonSummer(double x, double y)
+{
+    const double dx = x - 0.5;
+    const double dy = y - 0.5;
+    const double r = std::sqrt(dx * dx + dy * dy);
+    if (r < 0.24)
+        return rgba(250, 200, 40);
+    const double ray = std::fabs(std::sin(6.0 * std::atan2(dy, dx)));
+    return r < 0.44 && ray < 0.25 ? rgba(245, 160, 30) : rgba(0, 0, 0, 0);
+}
+
 typedef std::function<Colour(double x, double y)> CellPainter;
 
 /// A bubble's plate: a light fill in a dark rim with rounded corners.
@@ -397,6 +440,15 @@ std::vector<MainPicture> mainPictures()
                             const bool rim = x < 0.04 || x > 0.96 || y < 0.15 || y > 0.85;
                             return rim ? rgba(60, 50, 40) : rgba(0, 0, 0, 60);
                         }});
+    // The completed scenario's trophies.
+    pictures.push_back({"interface_end_success_trophy", [](double x, double y) { return trophy(x, y, true); }});
+    pictures.push_back({"interface_end_success_trophy2", [](double x, double y) { return trophy(x, y, false); }});
+    // The windows' push button, and the season banner's spring blossom and summer sun.
+    pictures.push_back({"interface_button", [whole](double x, double y) {
+                            return framed(whole, x, y, rgba(96, 140, 70), rgba(40, 60, 25));
+                        }});
+    pictures.push_back({"interface_season_spring", seasonSpring});
+    pictures.push_back({"interface_season_summer", seasonSummer});
     return pictures;
 }
 

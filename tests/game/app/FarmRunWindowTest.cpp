@@ -17,11 +17,16 @@
 #include "game/animal/GoAnimalWorkAssignment.h"
 #include "game/app/AppRoot.h"
 #include "game/app/EnginePlayServices.h"
+#include "game/app/InterfaceBuilder.h"
 #include "game/app/Run.h"
 #include "game/app/SessionManager.h"
 #include "game/app/SessionPlayState.h"
 #include "game/building/Building.h"
+#include "game/building/GuestManager.h"
 #include "game/building/Kitchen.h"
+#include "game/building/Prop.h"
+#include "game/building/PropCradle.h"
+#include "game/building/PropManager.h"
 #include "game/content/TileContentManager.h"
 #include "game/content/TileContentPlan.h"
 #include "game/core/GameplayHub.h"
@@ -31,6 +36,7 @@
 #include "game/design/GameEnums.h"
 #include "game/entity/Character.h"
 #include "game/entity/CharacterTraits.h"
+#include "game/play/DialogListener.h"
 #include "game/play/Farm.h"
 #include "game/play/Profile.h"
 #include "game/play/ProfileManager.h"
@@ -38,6 +44,7 @@
 #include "game/play/ScenarioExecutorImpl.h"
 #include "game/play/ScenarioState.h"
 #include "game/play/ToolModeType.h"
+#include "game/play/UIActivityFactory.h"
 #include "game/present/EffectManager.h"
 #include "game/present/ScreenFader.h"
 #include "game/terrain/FieldSet.h"
@@ -48,6 +55,7 @@
 #include "game/tool/ManagerViewMode.h"
 #include "game/ui/EndOfYearStatsWidget.h"
 #include "game/ui/HintProviders.h"
+#include "game/ui/HireWidget.h"
 #include "game/ui/Interface.h"
 #include "game/ui/JobInfoActivity.h"
 #include "game/ui/JobInfoWidget.h"
@@ -2181,6 +2189,19 @@ TEST(BubblesPlay, AHoveredFieldsHintARefusedOrderSaidInABubbleClickedAwayAndADis
     EXPECT_EQ(seen.bubblesInUseAfterDismissal, 0);
 }
 
+/** The pointer put on the middle of the GUI element (as its layer places
+    it now), then the left button pressed and let go. */
+void clickElement(Game::AppRoot& root, const VelGui::Element* target)
+{
+    const Ogre::Vector2& size = target->getLayer()->getSize();
+    const Ogre::Vector2& at = target->getPane()->getWorldPosition();
+    const Pointer pointer{root};
+    const Ogre::Vector2 pixel((at.x / size.x + 0.5f) * static_cast<float>(pointer.width() - 1),
+                              (0.5f - at.y / size.y) * static_cast<float>(pointer.height() - 1));
+    root.getInput().mouseMoved(OIS::MouseEvent(nullptr, pointer.state(pixel)));
+    pointer.click();
+}
+
 /** The year's statistics window as the player meets it: its widget, what
     of it shows, and its elements clicked through the input service. */
 struct YearWindow
@@ -2206,17 +2227,7 @@ struct YearWindow
         return running ? "g" + std::to_string(grade) + " " + running->name : "";
     }
     /// The pointer put on the middle of the element, then the left button pressed and let go.
-    void click(const std::string& name) const
-    {
-        const VelGui::Element* target = element(name);
-        const Ogre::Vector2& size = target->getLayer()->getSize();
-        const Ogre::Vector2& at = target->getPane()->getWorldPosition();
-        const Pointer pointer{root};
-        const Ogre::Vector2 pixel((at.x / size.x + 0.5f) * static_cast<float>(pointer.width() - 1),
-                                  (0.5f - at.y / size.y) * static_cast<float>(pointer.height() - 1));
-        root.getInput().mouseMoved(OIS::MouseEvent(nullptr, pointer.state(pixel)));
-        pointer.click();
-    }
+    void click(const std::string& name) const { clickElement(root, element(name)); }
 };
 
 TEST(PlayedYear, TheStatisticsWindowWaitsForTheSaveBeforeItLeadsOnAndContinueResumesPlay)
@@ -2378,6 +2389,480 @@ TEST(PlayedYear, ClosedWhileTheStatisticsWindowWaitsForTheSaveTheGameEndsCleanly
     EXPECT_TRUE(OrvalenTest::databaseIsWhole(played));
     EXPECT_EQ(OrvalenTest::databaseRows(played, "SELECT id_scenario, serialized IS NOT NULL FROM progress"),
               std::vector<std::string>{"1|1"});
+}
+
+// The flow of play's windows, clicked through the input service as a player would.
+
+/// The GUI element of the name in any layer of the game's interface, or null.
+VelGui::Element* findGuiElement(Game::Interface& ui, const std::string& name)
+{
+    for (VelGui::Layer* layer : ui.getWidgetManager()->getPlatform()->getLayers())
+        if (VelGui::Element* element = layer->getRoot() ? layer->getRoot()->findChild(name, true, false) : nullptr)
+            return element;
+    return nullptr;
+}
+
+/// The text of the GUI element of the name, or "(none)".
+std::string guiText(Game::Interface& ui, const std::string& name)
+{
+    auto* text = dynamic_cast<VelGui::TextElement*>(findGuiElement(ui, name));
+    return text ? text->getText() : "(none)";
+}
+
+/// Whether the window's button of the tag shows and takes clicks.
+bool buttonUsable(Game::Interface& ui, const std::string& window, int tag)
+{
+    const auto* button = dynamic_cast<Game::Button*>(ui.getWidget(window)->findControl(tag));
+    return button && button->getRoot()->isVisible() && button->isEnabled();
+}
+
+/// The GUI element of the name clicked (clickElement); false when there is no such element.
+bool clickGui(PlayFrame& frame, const std::string& name)
+{
+    const VelGui::Element* element = findGuiElement(*frame.services()->getInterface(), name);
+    if (!element || !element->getLayer())
+        return false;
+    clickElement(frame.root, element);
+    return true;
+}
+
+/** Steps of a played test, one after another: each runs once the step
+    before is a while past and its own condition holds; a run that gets
+    stuck ends after its time. */
+class PlaySteps
+{
+public:
+    using Step = std::function<bool(PlayFrame&)>; ///< true when done
+
+    explicit PlaySteps(std::chrono::seconds longest) : mDeadline(std::chrono::steady_clock::now() + longest) {}
+    void add(const std::string& name, Step step) { mSteps.emplace_back(name, std::move(step)); }
+    /// The next step, when it is due; false once every step is done.
+    void run(PlayFrame& frame)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (now > mDeadline)
+        {
+            frame.root.quit();
+            return;
+        }
+        if (mNext >= mSteps.size() || now - mDone < kPause)
+            return;
+        if (mSteps[mNext].second(frame))
+        {
+            ++mNext;
+            mDone = now;
+        }
+    }
+    /// The steps done, "all" when every one is.
+    std::string reached() const { return mNext >= mSteps.size() ? "all" : "before " + mSteps[mNext].first; }
+    bool allDone() const { return mNext >= mSteps.size(); }
+
+private:
+    /// The windows' animations come in within half a second.
+    static constexpr std::chrono::milliseconds kPause{600};
+
+    std::vector<std::pair<std::string, Step>> mSteps;
+    size_t mNext = 0;
+    std::chrono::steady_clock::time_point mDone{};
+    std::chrono::steady_clock::time_point mDeadline;
+};
+
+/** The frames as the engine renders them: a restart of play clears the
+    gameplay hub, and the run's own watch with it, so a test that plays on
+    after one hears its frames from the engine's root from the start. */
+class EngineFrames : public Ogre::FrameListener
+{
+public:
+    explicit EngineFrames(std::function<void(PlayFrame&)> watcher) : mWatcher(std::move(watcher)) {}
+    /// From the first frame of the run on, every frame comes here instead.
+    void hookOnto(PlayFrame& frame)
+    {
+        if (mpFrame)
+            return;
+        mpFrame.reset(new PlayFrame{frame.root, frame.run, frame.index});
+        frame.root.getOgreRoot()->addFrameListener(this);
+    }
+    bool isHooked() const { return mpFrame != nullptr; }
+    bool frameEnded(const Ogre::FrameEvent&) override
+    {
+        ++mpFrame->index;
+        mWatcher(*mpFrame);
+        return true;
+    }
+
+private:
+    std::function<void(PlayFrame&)> mWatcher;
+    std::unique_ptr<PlayFrame> mpFrame;
+};
+
+/// Play has begun: the farm under the manager tool, no window up, the season's banner gone.
+bool playing(PlayFrame& frame)
+{
+    Game::EnginePlayServices* services = frame.services();
+    Game::Interface* ui = services ? services->getInterface() : nullptr;
+    return frame.farm() && managerTool(frame) && ui && !ui->isModalWindowOpen() && !ui->isWindowVisible("newseason") &&
+           !ui->isMouseOverGui();
+}
+
+const int kFlowPlaySeconds = 120;
+
+TEST(FlowWindowsPlay, EscapeOpensTheMenuWhoseLeaveAsksFirstAndYesEndsPlay)
+{
+    OrvalenTest::PlayDisplay display;
+    ASSERT_TRUE(display.ok());
+    InProcessGame game("ingamemenu");
+    PlaySteps steps{std::chrono::seconds(kFlowPlaySeconds)};
+    std::vector<std::string> seen;
+    std::string unsaved; ///< the question, as the game words it
+    const auto ui = [](PlayFrame& frame) -> Game::Interface& { return *frame.services()->getInterface(); };
+    const auto escape = [&](PlayFrame& frame) {
+        if (!playing(frame))
+            return false;
+        unsaved = TextUtils::translate("dialog/unsaved");
+        Pointer{frame.root}.key(OIS::KC_ESCAPE);
+        seen.push_back(std::string("menu ") + (ui(frame).isWindowVisible("ingame_menu") ? "up" : "missing") +
+                       (ui(frame).isModalWindowOpen() ? ", modal" : ""));
+        return true;
+    };
+    const auto leave = [&](PlayFrame& frame) {
+        clickGui(frame, "btnt_igmexit");
+        seen.push_back(std::string("dialog ") + (ui(frame).isWindowVisible("dialog") ? "up: " : "missing: ") +
+                       guiText(ui(frame), "dlg_simple_txt"));
+        seen.push_back(std::string("yes ") + (buttonUsable(ui(frame), "dialog", 0) ? "usable" : "not usable") +
+                       ", no " + (buttonUsable(ui(frame), "dialog", 1) ? "usable" : "not usable"));
+        return true;
+    };
+    steps.add("escape", escape);
+    steps.add("leave", leave);
+    steps.add("no", [&](PlayFrame& frame) {
+        clickGui(frame, "btnt_dlgno");
+        seen.push_back(std::string("after no: ") + (ui(frame).isModalWindowOpen() ? "a window is up" : "playing") +
+                       ", exit request " + std::to_string(ui(frame).getExitRequest()));
+        return true;
+    });
+    steps.add("escape again", escape);
+    steps.add("leave again", leave);
+    steps.add("yes", [&](PlayFrame& frame) {
+        clickGui(frame, "btnt_dlgyes");
+        seen.push_back("yes clicked");
+        return true;
+    });
+    const int result = game.run("quick profiles.db", [&](PlayFrame& frame) { steps.run(frame); });
+
+    EXPECT_EQ(result, 0);
+    ASSERT_TRUE(steps.allDone()) << steps.reached() << "\n" << game.runLog();
+    EXPECT_EQ(seen, (std::vector<std::string>{"menu up, modal", "dialog up: " + unsaved, "yes usable, no usable",
+                                              "after no: playing, exit request 0", "menu up, modal",
+                                              "dialog up: " + unsaved, "yes usable, no usable", "yes clicked"}));
+    EXPECT_TRUE(OrvalenTest::databaseIsWhole(game.playedDatabase()));
+}
+
+/// Hears the answers of the dialogs a test opens.
+class AnswerLog : public Game::DialogListener
+{
+public:
+    void onDialogResult(int result) override { answers.push_back(result); }
+    std::vector<int> answers;
+};
+
+TEST(FlowWindowsPlay, AnOkMessageThenAYesNoQuestionBothAnswerTheirClicks)
+{
+    OrvalenTest::PlayDisplay display;
+    ASSERT_TRUE(display.ok());
+    InProcessGame game("dialogs");
+    PlaySteps steps{std::chrono::seconds(kFlowPlaySeconds)};
+    AnswerLog log;
+    std::vector<std::string> seen;
+    const auto buttons = [&](PlayFrame& frame) {
+        Game::Interface& ui = *frame.services()->getInterface();
+        const auto state = [&](int tag) { return buttonUsable(ui, "dialog", tag) ? "on" : "off"; };
+        return std::string("yes ") + state(0) + ", no " + state(1) + ", ok " + state(2);
+    };
+    steps.add("message", [&](PlayFrame& frame) {
+        if (!playing(frame))
+            return false;
+        // The dialog and the hire window draw above every other window.
+        Game::Interface& ui = *frame.services()->getInterface();
+        for (const char* name : {"dialog", "hire", "ingame_menu", "scenario_fail", "scenario_complete", "newseason"})
+        {
+            const auto* layer = static_cast<VelGui::OgLayer*>(ui.getWidget(name)->getRootElement()->getLayer());
+            seen.push_back(std::string(name) + " " + std::to_string(layer->priority));
+        }
+        frame.services()->getInterface()->getUIActivityFactory()->openDialog(0, "Noted?", &log);
+        return true;
+    });
+    steps.add("ok", [&](PlayFrame& frame) {
+        seen.push_back(buttons(frame));
+        clickGui(frame, "btnt_dlgok");
+        seen.push_back(frame.services()->getInterface()->isWindowVisible("dialog") ? "still up" : "closed");
+        return true;
+    });
+    steps.add("question", [&](PlayFrame& frame) {
+        frame.services()->getInterface()->getUIActivityFactory()->openDialog(1, "Sure?", &log);
+        return true;
+    });
+    steps.add("yes", [&](PlayFrame& frame) {
+        seen.push_back(buttons(frame));
+        clickGui(frame, "btnt_dlgyes");
+        seen.push_back(frame.services()->getInterface()->isWindowVisible("dialog") ? "still up" : "closed");
+        frame.root.quit();
+        return true;
+    });
+    const int result = game.run("quick profiles.db", [&](PlayFrame& frame) { steps.run(frame); });
+
+    EXPECT_EQ(result, 0);
+    ASSERT_TRUE(steps.allDone()) << steps.reached() << "\n" << game.runLog();
+    const std::string above = std::to_string(Game::InterfaceBuilder::kNewLayerPriority);
+    const std::string windows = std::to_string(Game::InterfaceBuilder::kWindowsPriority);
+    EXPECT_EQ(seen, (std::vector<std::string>{"dialog " + above, "hire " + above, "ingame_menu " + windows,
+                                              "scenario_fail " + windows, "scenario_complete " + windows,
+                                              "newseason " + windows, "yes off, no off, ok on", "closed",
+                                              "yes on, no on, ok off", "closed"}));
+    EXPECT_EQ(log.answers, (std::vector<int>{Game::DialogListener::DR_OK, Game::DialogListener::DR_YES}));
+}
+
+TEST(FlowWindowsPlay, AFailedScenarioReloadsFromItsSaveOrRestartsAfreshWithoutIt)
+{
+    OrvalenTest::PlayDisplay display;
+    ASSERT_TRUE(display.ok());
+    InProcessGame game("failure");
+    PlaySteps steps{std::chrono::seconds(kFlowPlaySeconds * 2)};
+    const int kSavedCash = 1234;
+    const int kDebt = -1000000;
+    int startCash = 0;
+    std::vector<std::string> seen;
+    const Game::Farm* failedFarm = nullptr; ///< compared only
+    const auto state = [](PlayFrame& frame) { return frame.state(); };
+    // In debt at the end of summer: spring is skipped, then summer, whose end finds the debt.
+    const auto skipSpring = [&](PlayFrame& frame) {
+        if (!playing(frame) || state(frame)->getSeason() != kSpring)
+            return false;
+        state(frame)->skipSeason();
+        return true;
+    };
+    const auto failInSummer = [&](PlayFrame& frame) {
+        if (!playing(frame) || state(frame)->getSeason() != kSummer || state(frame)->isTimeFrozen())
+            return false;
+        state(frame)->setCash(kDebt);
+        state(frame)->skipSeason();
+        failedFarm = frame.farm();
+        return true;
+    };
+    const auto failureShown = [&](PlayFrame& frame) {
+        Game::Interface& ui = *frame.services()->getInterface();
+        if (!ui.isWindowVisible("scenario_fail"))
+            return false;
+        seen.push_back("failed: " + guiText(ui, "scenfail_txt1") + " / " + guiText(ui, "scenfail_txt3"));
+        return true;
+    };
+    const auto farmAgain = [&](PlayFrame& frame) {
+        if (!playing(frame) || frame.farm() == failedFarm || state(frame)->getCash() == kDebt)
+            return false;
+        seen.push_back("cash " + std::to_string(state(frame)->getCash()) + ", season " +
+                       std::to_string(state(frame)->getSeason()) + ", seasons passed " +
+                       std::to_string(state(frame)->getSeasonsPassed()));
+        return true;
+    };
+    std::string failed; ///< what the window says of a farm in debt
+    std::string summer; ///< what the season's banner shows as summer begins
+    steps.add("save", [&](PlayFrame& frame) {
+        if (!playing(frame) || !frame.profile())
+            return false;
+        failed = "failed: " + TextUtils::translate("win/scenariofail/caption/debt") + " / " +
+                 TextUtils::translate("win/scenariofail/text/debt");
+        summer = "banner " + TextUtils::translate("win/newseason/summer") + ", summer 1, spring 0";
+        startCash = state(frame)->getCash();
+        state(frame)->setCash(kSavedCash);
+        seen.push_back(frame.profile()->saveFarm(*frame.farm()) ? "saved" : "not saved");
+        return true;
+    });
+    steps.add("skip spring", skipSpring);
+    steps.add("summer's banner", [&](PlayFrame& frame) {
+        Game::Interface& ui = *frame.services()->getInterface();
+        if (state(frame)->getSeason() != kSummer || !ui.isWindowVisible("newseason"))
+            return false;
+        const auto alpha = [&](const char* name) { return findGuiElement(ui, name)->getPane()->getAlpha(); };
+        seen.push_back("banner " + guiText(ui, "newseason_txt1") + ", summer " +
+                       std::to_string(static_cast<int>(alpha("newseason_summer"))) + ", spring " +
+                       std::to_string(static_cast<int>(alpha("newseason_spring"))) +
+                       (ui.isModalWindowOpen() ? ", modal" : ""));
+        return true;
+    });
+    steps.add("fail", failInSummer);
+    steps.add("failure shown", failureShown);
+    steps.add("reload", [&](PlayFrame& frame) { return clickGui(frame, "btnt_sfailcls"); });
+    steps.add("reloaded", farmAgain);
+    steps.add("skip spring again", skipSpring);
+    steps.add("fail again", failInSummer);
+    steps.add("failure shown again", failureShown);
+    steps.add("restart", [&](PlayFrame& frame) { return clickGui(frame, "btnt_sfailres"); });
+    steps.add("restarted", [&](PlayFrame& frame) {
+        if (!farmAgain(frame))
+            return false;
+        frame.root.quit();
+        return true;
+    });
+    EngineFrames frames([&](PlayFrame& frame) { steps.run(frame); });
+    const int result = game.run("quick profiles.db", [&](PlayFrame& frame) { frames.hookOnto(frame); });
+
+    EXPECT_EQ(result, 0);
+    ASSERT_TRUE(steps.allDone()) << steps.reached() << "\n" << game.runLog();
+    EXPECT_EQ(seen, (std::vector<std::string>{"saved", summer, failed, "cash 1234, season 0, seasons passed 0", failed,
+                                              "cash " + std::to_string(startCash) + ", season 0, seasons passed 0"}));
+    // The restart dropped the save: entering the scenario again starts it afresh.
+    EXPECT_EQ(OrvalenTest::databaseRows(game.playedDatabase(), "SELECT id_scenario, serialized IS NULL FROM progress"),
+              std::vector<std::string>{"1|1"});
+}
+
+TEST(FlowWindowsPlay, AClickedLabourerIsHiredForHisWageWhichTheFarmMustHave)
+{
+    OrvalenTest::PlayDisplay display;
+    ASSERT_TRUE(display.ok());
+    InProcessGame game("hire");
+    PlaySteps steps{std::chrono::seconds(kFlowPlaySeconds)};
+    Game::Guest* guest = nullptr;
+    int wage = 0;
+    int credit = 0;
+    int cashBefore = 0;
+    size_t workersBefore = 0;
+    std::vector<std::string> seen;
+    std::string wageText; ///< the texts as the game words them
+    std::string money;
+    std::string meals;
+    const auto pointAtGuest = [&](PlayFrame& frame) {
+        Pointer{frame.root}.moveTo(guest->getCharacter()->getSceneNode()->_getDerivedPosition() +
+                                   Ogre::Vector3(0.0f, 0.9f, 0.0f));
+        return true;
+    };
+    const auto clickGuest = [&](PlayFrame& frame) {
+        if (frame.services()->getInterface()->getHoveredEntity() != guest)
+            return pointAtGuest(frame) && false;
+        Pointer{frame.root}.click();
+        return true;
+    };
+    const auto window = [&](PlayFrame& frame) {
+        Game::Interface& ui = *frame.services()->getInterface();
+        return std::string(ui.isWindowVisible("hire") ? "up" : "closed") + ", hire " +
+               (buttonUsable(ui, "hire", Game::HireWidget::T_HIRE) ? "on" : "off") + ", " +
+               guiText(ui, "hirework_txt4") + ", " + guiText(ui, "hirework_txt5");
+    };
+    steps.add("find a labourer", [&](PlayFrame& frame) {
+        if (!playing(frame) || frame.farm()->getGuestManager()->getGuests().empty())
+            return false;
+        guest = frame.farm()->getGuestManager()->getGuests().front().get();
+        wage = guest->getWage();
+        credit = frame.farm()->getScenario().getCreditLimit();
+        Game::ManagerViewMode& camera = *managerTool(frame)->getStrategyCamera();
+        camera.setScrollingEnabled(false);
+        camera.moveTo(Ogre::Vector2(guest->getCharacter()->getSceneNode()->_getDerivedPosition().x,
+                                    guest->getCharacter()->getSceneNode()->_getDerivedPosition().z),
+                      true);
+        wageText = TextUtils::formatThousands(wage);
+        money = TextUtils::translate("win/catalog/buy/disabled/money");
+        meals = TextUtils::translate("win/hireworker/wage/mealnotincluded");
+        // One short of the wage.
+        frame.state()->setCash(wage - 1 - credit);
+        return true;
+    });
+    steps.add("point", pointAtGuest);
+    steps.add("click while short", clickGuest);
+    steps.add("hire while short", [&](PlayFrame& frame) {
+        workersBefore = frame.farm()->getWorkManager()->getWorkers().size();
+        seen.push_back(window(frame));
+        clickGui(frame, "btnt_hireyes");
+        seen.push_back(window(frame) + ", " +
+                       std::to_string(frame.farm()->getWorkManager()->getWorkers().size() - workersBefore) +
+                       " hired");
+        return true;
+    });
+    steps.add("not now", [&](PlayFrame& frame) {
+        clickGui(frame, "btnt_hireno");
+        seen.push_back(frame.services()->getInterface()->isWindowVisible("hire") ? "still up" : "closed");
+        cashBefore = wage + 1000;
+        frame.state()->setCash(cashBefore);
+        return true;
+    });
+    steps.add("point again", pointAtGuest);
+    steps.add("click", clickGuest);
+    steps.add("hire", [&](PlayFrame& frame) {
+        seen.push_back(window(frame));
+        clickGui(frame, "btnt_hireyes");
+        seen.push_back(std::string(frame.services()->getInterface()->isWindowVisible("hire") ? "up" : "closed") +
+                       ", " + std::to_string(frame.farm()->getWorkManager()->getWorkers().size() - workersBefore) +
+                       " hired, paid " + std::to_string(cashBefore - frame.state()->getCash()));
+        frame.root.quit();
+        return true;
+    });
+    const int result = game.run("quick profiles.db", [&](PlayFrame& frame) { steps.run(frame); });
+
+    EXPECT_EQ(result, 0);
+    ASSERT_TRUE(steps.allDone()) << steps.reached() << "\n" << game.runLog();
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "up, hire off, " + wageText + ", " + money,
+                        "up, hire off, " + wageText + ", " + money + ", 0 hired",
+                        "closed", "up, hire on, " + wageText + ", " + meals,
+                        "closed, 1 hired, paid " + std::to_string(wage)}));
+}
+
+TEST(FlowWindowsPlay, TheEmptyCradleAsksForABabyAndYesPutsOneOnItsWay)
+{
+    OrvalenTest::PlayDisplay display;
+    ASSERT_TRUE(display.ok());
+    InProcessGame game("baby");
+    PlaySteps steps{std::chrono::seconds(kFlowPlaySeconds)};
+    Game::Prop* cradle = nullptr;
+    std::vector<std::string> seen;
+    std::vector<std::string> expected; ///< the texts as the game words them
+    const auto cradleHint = [&] {
+        auto* empty = dynamic_cast<Game::PropCradleEmpty*>(cradle->getController());
+        return empty ? empty->getText() : std::string("(no empty cradle)");
+    };
+    const auto point = [&](PlayFrame& frame) {
+        Pointer{frame.root}.moveTo(cradle->getNode()->_getDerivedPosition() + Ogre::Vector3(0.0f, 0.2f, 0.0f));
+        return true;
+    };
+    steps.add("find the cradle", [&](PlayFrame& frame) {
+        if (!playing(frame))
+            return false;
+        cradle = frame.farm()->getPropManager()->findProp("cradle_empty");
+        if (!cradle)
+        {
+            frame.root.quit();
+            return false;
+        }
+        expected = {TextUtils::translate("hint/cradle/query"), "asked: " + TextUtils::translate("dialog/baby"),
+                    "maternity " + std::to_string(Game::ScenarioState::MS_PREGNANT),
+                    TextUtils::translate("hint/cradle/onway")};
+        Game::ManagerViewMode& camera = *managerTool(frame)->getStrategyCamera();
+        camera.setScrollingEnabled(false);
+        const Ogre::Vector3 at = cradle->getNode()->_getDerivedPosition();
+        camera.moveTo(Ogre::Vector2(at.x, at.z), true);
+        seen.push_back(cradleHint());
+        return true;
+    });
+    steps.add("point", point);
+    steps.add("click", [&](PlayFrame& frame) {
+        if (frame.services()->getInterface()->getHoveredEntity() != cradle->getActiveEntity())
+            return point(frame) && false;
+        Pointer{frame.root}.click();
+        return true;
+    });
+    steps.add("yes", [&](PlayFrame& frame) {
+        Game::Interface& ui = *frame.services()->getInterface();
+        seen.push_back(std::string(ui.isWindowVisible("dialog") ? "asked: " : "not asked: ") +
+                       guiText(ui, "dlg_simple_txt"));
+        clickGui(frame, "btnt_dlgyes");
+        seen.push_back(std::string("maternity ") + std::to_string(frame.state()->getMaternityState()));
+        seen.push_back(cradleHint());
+        frame.root.quit();
+        return true;
+    });
+    const int result = game.run("quick profiles.db", [&](PlayFrame& frame) { steps.run(frame); });
+
+    EXPECT_EQ(result, 0);
+    ASSERT_TRUE(cradle) << "the first story's farm has an empty cradle to ask at\n" << game.runLog();
+    ASSERT_TRUE(steps.allDone()) << steps.reached() << "\n" << game.runLog();
+    EXPECT_EQ(seen, expected);
 }
 
 } // namespace

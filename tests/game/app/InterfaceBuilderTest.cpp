@@ -58,8 +58,10 @@ TEST(InterfaceBuilder, EveryWindowTheGameLooksUpIsBoundToAnElementOfTheLayouts)
         {"tool_manager_animal", true}, {"tool_manager_time", true},
         {"tool_manager_jobs", true}, {"tool_manager_panel", true},
         {"idling", true},           {"tool_ind_cook", true},
-        {"ingame_menu", true},      {"EoY", false},
-        {"scenario_complete", true}, {"catalog", true},
+        {"ingame_menu", false},     {"EoY", false},
+        {"scenario_complete", false}, {"catalog", true},
+        {"dialog", false},          {"hire", false},
+        {"scenario_fail", false},   {"newseason", false},
     };
     for (const Lookup& lookup : lookups)
         if (!lookup.later)

@@ -114,6 +114,7 @@ public:
     void showNewSeason(bool) override {}
     void openIngameMenu() override { ++menus; }
     void openDialog(int, const std::string&, DialogListener*) override {}
+    void openHire(Guest*) override {}
     int menus = 0;
 };
 

@@ -1,19 +1,22 @@
+#include "game/building/GuestManager.h"
 #include "game/play/Farm.h"
+#include "game/play/Scenario.h"
 #include "game/play/ScenarioState.h"
-#include "game/ui/CharacterInfoActivity.h"
-#include "game/ui/JobInfoActivity.h"
-#include "game/ui/SelectionTool.h"
-#include "game/work/Job.h"
-#include "game/work/WorkManager.h"
-#include "game/work/Worker.h"
 #include "game/play/ToolModeType.h"
+#include "game/ui/CharacterInfoActivity.h"
 #include "game/ui/EndOfYearActivity.h"
 #include "game/ui/FarmCommonActivity.h"
 #include "game/ui/FlowActivities.h"
+#include "game/ui/HireActivity.h"
 #include "game/ui/Interface.h"
+#include "game/ui/JobInfoActivity.h"
 #include "game/ui/JobLogActivity.h"
+#include "game/ui/SelectionTool.h"
 #include "game/ui/ToolMode.h"
 #include "game/ui/UIActivityFactoryImpl.h"
+#include "game/work/Job.h"
+#include "game/work/WorkManager.h"
+#include "game/work/Worker.h"
 #include "tests/game/play/FarmFixture.h"
 #include "tests/game/ui/TestWindows.h"
 #include "tests/support/AssertCapture.h"
@@ -235,3 +238,25 @@ TEST_F(WindowFactoryTest, TheYearEndOpensTheStatisticsWindowModalOnTheYearsBooks
 }
 
 } // namespace
+
+TEST_F(WindowFactoryTest, AClickedLabourerOpensTheHireWindowOnHisOffer)
+{
+    UIActivityFactoryImpl& windows = farmWindows();
+    UiTest::TestWindow* hire = addWindow("hire");
+    GuestManager& guests = *mpFarm->getGuestManager();
+    if (guests.getGuests().empty())
+    {
+        for (const auto& grade : mpFarm->getScenario().getLabourerGrades())
+            guests.addGrade(grade.get());
+        guests.spawnGuests();
+    }
+    ASSERT_FALSE(guests.getGuests().empty());
+    Guest* guest = guests.getGuests().front().get();
+
+    windows.openHire(guest);
+    ASSERT_TRUE(hire->isShown());
+    EXPECT_TRUE(hire->isModal());
+    EXPECT_EQ(hire->getActivitySecure<HireActivity>()->getWage(), guest->getWage());
+    windows.openHire(guest);
+    EXPECT_EQ(hire->log, (std::vector<std::string>{"open"})) << "the window up keeps its offer";
+}
