@@ -41,6 +41,7 @@
 #include <cmath>
 #include <fstream>
 #include <future>
+#include <malloc.h>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -355,6 +356,10 @@ void AppRoot::init(const std::string& cmdLine)
         mpScriptErrors->readProgramsLater({getDataPath(kModelFolder), getDataPath(kFontFolder)});
         mpScriptErrors->initialiseAllResourceGroups();
         textsAndDesign.get();
+        // The pages the reading thread freed stay with its own heap, unused
+        // by the main thread's: they go back to the system, or they would
+        // swell the memory the farm's first frame holds.
+        malloc_trim(0);
         mInput.initDevices(getWindowHandle(), mConfig.getMouse());
         mInput.setWindowSize(static_cast<int>(mOgreWin->getWidth()), static_cast<int>(mOgreWin->getHeight()));
         mSoundManager.init(mConfig, mDataPath, SoundManager::O_LATER);
