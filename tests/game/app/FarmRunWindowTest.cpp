@@ -1966,6 +1966,7 @@ struct BubblePlay
     Game::Worker* selected = nullptr;
     bool talking = false;           ///< a bubble over the refused worker
     std::string said;
+    bool bubbleUnderPointer = false; ///< nothing of the GUI covers the bubble clicked
     bool hidingNextFrame = false;   ///< clicked, it hides on the next frame
     bool freeAfterHide = false;
     int entriesOfTheDismissed = -1; ///< registry entries on the dismissed speaker's node
@@ -2020,6 +2021,9 @@ TEST(BubblesPlay, AHoveredFieldsHintARefusedOrderSaidInABubbleClickedAwayAndADis
         {
         case 0:
             camera.setScrollingEnabled(false);
+            // The status panel stays out of the way of the bubbles clicked below.
+            if (VelGui::Widget* status = ui.findWidget("status"))
+                status->close();
             for (Game::Worker* worker : farm->getWorkManager()->getWorkers())
                 if (!adult && !worker->getTraits()->isChild())
                     adult = worker;
@@ -2125,6 +2129,7 @@ TEST(BubblesPlay, AHoveredFieldsHintARefusedOrderSaidInABubbleClickedAwayAndADis
             const Ogre::Vector2 pixel((at.x / size.x + 0.5f) * static_cast<float>(pointer.width() - 1),
                                       (0.5f - at.y / size.y) * static_cast<float>(pointer.height() - 1));
             frame.root.getInput().mouseMoved(OIS::MouseEvent(nullptr, pointer.state(pixel)));
+            seen.bubbleUnderPointer = ui.getHoveredElement() == picture;
             pointer.click();
             after(1, 10);
             break;
@@ -2183,6 +2188,7 @@ TEST(BubblesPlay, AHoveredFieldsHintARefusedOrderSaidInABubbleClickedAwayAndADis
     EXPECT_EQ(seen.selected, adult);
     EXPECT_TRUE(seen.talking) << "the refused order is said over the worker";
     EXPECT_EQ(seen.said, "We can't pay for that.");
+    EXPECT_TRUE(seen.bubbleUnderPointer) << "the pointer is on the bubble, not on another window";
     EXPECT_TRUE(seen.hidingNextFrame) << "clicked away, it hides on the next frame";
     EXPECT_TRUE(seen.freeAfterHide);
     EXPECT_EQ(seen.entriesOfTheDismissed, 0) << "no entry keeps the dismissed speaker's node";
