@@ -169,7 +169,9 @@ public:
     PlayManagerTool* getManagerTool() override;
     IncomeWidget* getIncomeWidget() override;
     StatusWidget* getStatusWidget() override;
-    OnlineRequests* getOnlineRequests() override { return nullptr; }
+    OnlineRequests* getOnlineRequests() override { return mpOnlineRequests; }
+    /// The online service's requests of play (a completed scenario's score); not owned, may be null.
+    void setOnlineRequests(OnlineRequests* requests) { mpOnlineRequests = requests; }
     int getActiveToolType() const override;
     /** Switches tools: nothing when the active tool is of the type (the
         parameters are deleted); else the active tool is deactivated and the
@@ -235,6 +237,7 @@ private:
     int mPickMask = 0;                           ///< ActiveEntity kind bits the active tool picks
     VelGui::Element* mpHoveredElement = nullptr; ///< the GUI element under the cursor, or null
     std::unique_ptr<UIActivityFactory> mpFactory; ///< opens the game's windows; null until set
+    OnlineRequests* mpOnlineRequests = nullptr;    ///< the online service's requests; not owned
     int mExitRequest = ER_NONE;
 };
 
