@@ -179,6 +179,8 @@ struct Journey
     bool hintShown = false;
     double hintSeconds = -1.0;
     std::string hintText;
+    bool hintEverShown = false;
+    bool optionsAccepted = false;
 };
 
 /** The journey: skip the intro, make a profile of sixteen letters, choose
@@ -193,6 +195,8 @@ std::function<void(ScriptedGameRun&)> journey(Journey& seen, bool waitForGreetin
     return [&seen, waitForGreeting, stage, stamp, loadingSeen](ScriptedGameRun& run) {
         Game::SessionMainMenu* menu = run.menu();
         const auto next = [&] { ++*stage; };
+        if (run.shown("hint"))
+            seen.hintEverShown = true;
         switch (*stage)
         {
         case 0:
@@ -244,18 +248,34 @@ std::function<void(ScriptedGameRun&)> journey(Journey& seen, bool waitForGreetin
                 next();
             break;
         case 5:
-            if (run.click("menu", "btn_itmmain_2"))
+            // A change of the volume alone is saved without asking for a new start.
+            if (run.click("menu", "btn_itmmain_5"))
                 next();
             break;
         case 6:
-            if (run.click("m_conland_1", "btn_conland_1"))
+            if (run.click("options", "btn_conopti_3d"))
                 next();
             break;
         case 7:
+            if (run.click("side_options", "btn_itmopti_1"))
+            {
+                seen.optionsAccepted = true;
+                next();
+            }
+            break;
+        case 8:
+            if (run.click("menu", "btn_itmmain_2"))
+                next();
+            break;
+        case 9:
+            if (run.click("m_conland_1", "btn_conland_1"))
+                next();
+            break;
+        case 10:
             if (run.click("m_confarm_1", "btn_confarm_1"))
                 next();
             break;
-        case 8:
+        case 11:
             if (menu)
             {
                 // The loading animation runs on the menu element; its end starts the delay to play.
@@ -275,7 +295,7 @@ std::function<void(ScriptedGameRun&)> journey(Journey& seen, bool waitForGreetin
                 next();
             }
             break;
-        case 9:
+        case 12:
             if (run.play() && run.play()->getScenarioId() == 1)
             {
                 seen.played = true;
@@ -284,7 +304,7 @@ std::function<void(ScriptedGameRun&)> journey(Journey& seen, bool waitForGreetin
                 next();
             }
             break;
-        case 10:
+        case 13:
             if (run.shown("menu"))
             {
                 seen.backInMenu = true;
@@ -303,13 +323,17 @@ TEST(MainMenu, AFreshPlayerMakesAProfileStartsTheFirstFarmComesBackAndLeaves)
 {
     OrvalenTest::PlayDisplay display;
     ASSERT_TRUE(display.ok());
-    MenuGame game("menujourney");
+    // The online service is switched on, but nothing listens at its address.
+    MenuGame game("menujourney", "[dev]\nlive=true\nlive_url=http://127.0.0.1:9\n");
     Journey seen;
     ScriptedGameRun* run = new ScriptedGameRun(journey(seen, false));
     EXPECT_EQ(game.run(run), 0) << game.runLog();
 
     EXPECT_TRUE(seen.introAtStart);
     EXPECT_TRUE(seen.profilesAfterSkip) << "a first start asks for a profile";
+    // The service does not answer: the menu works on and shows nothing of it.
+    EXPECT_FALSE(seen.hintEverShown);
+    EXPECT_TRUE(seen.optionsAccepted);
     // Sixteen letters typed, fifteen kept, counted as letters and not as bytes.
     std::string fifteen;
     for (int i = 0; i < 15; ++i)
@@ -322,6 +346,8 @@ TEST(MainMenu, AFreshPlayerMakesAProfileStartsTheFirstFarmComesBackAndLeaves)
     const std::string log = game.runLog();
     EXPECT_NE(log.find("Entered play state"), std::string::npos);
     EXPECT_NE(log.find("Exitting from main menu"), std::string::npos);
+    EXPECT_EQ(log.find("No dialog window to ask"), std::string::npos) << "no question was asked";
+    EXPECT_NE(OrvalenTest::readFile(game.folder().userFile("appconfig.cfg")).find("volume=95"), std::string::npos);
     EXPECT_EQ(OrvalenTest::databaseRows(game.folder().userFile("profiles.db"), "SELECT name FROM profiles"),
               std::vector<std::string>{fifteen});
 }
