@@ -117,7 +117,7 @@ void SessionMainMenu::buildGui()
         return layer;
     };
     VelGui::OgLayer* hintLayer = clone("m_hint", kHintPriority);
-    clone("dlg_simple", kDialogPriority);
+    VelGui::OgLayer* dialogLayer = clone("dlg_simple", kDialogPriority);
     VelGui::OgLayer* menuLayer = clone("menu", kMenuPriority);
 
     mpBackground = requireElement(base, "menu_bg");
@@ -148,7 +148,8 @@ void SessionMainMenu::buildGui()
     add(hintLayer, "m_hint", new MenuHintWidget);
     add(menuLayer, "m_conprof", new MenuProfilesWidget);
     add(menuLayer, "m_consand", new MenuSandboxWidget);
-    // The dialog window "dlg_simple" joins here with its widget class.
+    // The dialog window "dlg_simple" joins here with its widget class; until then it stays hidden.
+    requireElement(dialogLayer, "dlg_simple")->setVisible(false);
 
     VelGui::TextElement* version = VelGui::toTextElement(requireElement(base, "menu_version"));
     version->setText(std::string("Version ") + kVersion);
