@@ -67,7 +67,8 @@ void MenuSandboxWidget::refresh()
 {
     const MainMenuActivity& m = menu();
     const CustomScenarioParams& params = m.getCustomParams();
-    pictureElement("m_consand_1_val")->setPicture(("interface_menu_scene_" + std::to_string(m.getScene().picture)).c_str());
+    pictureElement("m_consand_1_val")
+        ->setPicture(("interface_menu_scene_" + std::to_string(m.getScene().picture)).c_str());
     pictureElement("m_consand_2_val")
         ->setPicture(("interface_menu_building_" + std::to_string(m.getBuilding().picture)).c_str());
     mpCash->setValueText(TextUtils::formatThousands(params.cash));
@@ -171,7 +172,8 @@ void MenuOptionsWidget::refresh()
         mpSliders[MainMenuActivity::OT_RESOLUTION]->setValueText(
             format("%d x %d", o.resolutions[o.resolution].first, o.resolutions[o.resolution].second));
     if (o.antiAliasingIndex < o.antiAliasing.size())
-        mpSliders[MainMenuActivity::OT_ANTI_ALIASING]->setValueText(format("%d x", o.antiAliasing[o.antiAliasingIndex]));
+        mpSliders[MainMenuActivity::OT_ANTI_ALIASING]->setValueText(
+            format("%d x", o.antiAliasing[o.antiAliasingIndex]));
     mpSliders[MainMenuActivity::OT_VOLUME]->setValueText(format("%d %%", o.volume));
     mpSliders[MainMenuActivity::OT_SCROLLING]->setValueText(format("%d %%", o.scrolling));
     mpSliders[MainMenuActivity::OT_FULLSCREEN]->setValueText(tr(o.fullscreen ? "dialog/yes" : "dialog/no"));

@@ -392,11 +392,24 @@ std::vector<MainPicture> menuPictures()
     for (int i = 1; i <= kMenuBuildingPictures; ++i)
         pictures.push_back(
             {"interface_menu_building_" + std::to_string(i), [i](double x, double y) { return house(x, y, i); }});
-    pictures.push_back({"interface_context_next", [](double x, double y) { return contextButton(x, y, false, false); }});
-    pictures.push_back({"interface_context_nexthov", [](double x, double y) { return contextButton(x, y, false, true); }});
-    pictures.push_back({"interface_context_close", [](double x, double y) { return contextButton(x, y, true, false); }});
-    pictures.push_back(
-        {"interface_context_closehov", [](double x, double y) { return contextButton(x, y, true, true); }});
+    // The tutorial bubble's buttons: next and close, each with its hovered look.
+    const struct
+    {
+        const char* name;
+        bool close;
+        bool hover;
+    } contextButtons[] = {
+        {"interface_context_next", false, false},
+        {"interface_context_nexthov", false, true},
+        {"interface_context_close", true, false},
+        {"interface_context_closehov", true, true},
+    };
+    for (const auto& b : contextButtons)
+    {
+        const bool close = b.close;
+        const bool hover = b.hover;
+        pictures.push_back({b.name, [close, hover](double x, double y) { return contextButton(x, y, close, hover); }});
+    }
     return pictures;
 }
 
