@@ -181,6 +181,8 @@ struct Journey
     std::string hintText;
     bool hintEverShown = false;
     bool optionsAccepted = false;
+    bool sandboxOpened = false;
+    bool creditsOpened = false;
 };
 
 /** The journey: skip the intro, make a profile of sixteen letters, choose
@@ -264,18 +266,41 @@ std::function<void(ScriptedGameRun&)> journey(Journey& seen, bool waitForGreetin
             }
             break;
         case 8:
-            if (run.click("menu", "btn_itmmain_2"))
+            // The sandbox page reads its choices and goes back; so do the credits.
+            if (run.click("menu", "btn_itmmain_7"))
                 next();
             break;
         case 9:
-            if (run.click("m_conland_1", "btn_conland_1"))
+            if (run.shown("sandbox") && run.click("side_sandbox", "btn_itmsand_2"))
+            {
+                seen.sandboxOpened = true;
                 next();
+            }
             break;
         case 10:
-            if (run.click("m_confarm_1", "btn_confarm_1"))
+            if (run.click("menu", "btn_itmmain_4"))
                 next();
             break;
         case 11:
+            if (run.shown("credits") && run.click("side_credits", "btn_itmcred_1"))
+            {
+                seen.creditsOpened = true;
+                next();
+            }
+            break;
+        case 12:
+            if (run.click("menu", "btn_itmmain_2"))
+                next();
+            break;
+        case 13:
+            if (run.click("m_conland_1", "btn_conland_1"))
+                next();
+            break;
+        case 14:
+            if (run.click("m_confarm_1", "btn_confarm_1"))
+                next();
+            break;
+        case 15:
             if (menu)
             {
                 // The loading animation runs on the menu element; its end starts the delay to play.
@@ -295,7 +320,7 @@ std::function<void(ScriptedGameRun&)> journey(Journey& seen, bool waitForGreetin
                 next();
             }
             break;
-        case 12:
+        case 16:
             if (run.play() && run.play()->getScenarioId() == 1)
             {
                 seen.played = true;
@@ -304,7 +329,7 @@ std::function<void(ScriptedGameRun&)> journey(Journey& seen, bool waitForGreetin
                 next();
             }
             break;
-        case 13:
+        case 17:
             if (run.shown("menu"))
             {
                 seen.backInMenu = true;
@@ -334,6 +359,8 @@ TEST(MainMenu, AFreshPlayerMakesAProfileStartsTheFirstFarmComesBackAndLeaves)
     // The service does not answer: the menu works on and shows nothing of it.
     EXPECT_FALSE(seen.hintEverShown);
     EXPECT_TRUE(seen.optionsAccepted);
+    EXPECT_TRUE(seen.sandboxOpened);
+    EXPECT_TRUE(seen.creditsOpened);
     // Sixteen letters typed, fifteen kept, counted as letters and not as bytes.
     std::string fifteen;
     for (int i = 0; i < 15; ++i)
