@@ -139,10 +139,10 @@ void SessionMainMenu::buildGui()
     add(menuLayer, "m_concred", new MenuCreditsWidget);
     add(menuLayer, "m_itmmain", new MenuMainSideWidget);
     add(menuLayer, "m_farmlogo", new MenuLogoWidget);
-    add(menuLayer, "m_itmland", new MenuBackSideWidget("side_countries", "btn_itmland_1", "menu"));
-    add(menuLayer, "m_itmfarm", new MenuBackSideWidget("side_scenarios", "btn_itmfarm_1", "countries"));
+    add(menuLayer, "m_itmland", new MenuCountriesSideWidget);
+    add(menuLayer, "m_itmfarm", new MenuScenariosSideWidget);
     add(menuLayer, "m_itmopti", new MenuOptionsSideWidget);
-    add(menuLayer, "m_itmcred", new MenuBackSideWidget("side_credits", "btn_itmcred_1", "menu"));
+    add(menuLayer, "m_itmcred", new MenuCreditsSideWidget);
     add(menuLayer, "m_itmprof", new MenuProfilesSideWidget);
     add(menuLayer, "m_itmsand", new MenuSandboxSideWidget);
     add(hintLayer, "m_hint", new MenuHintWidget);

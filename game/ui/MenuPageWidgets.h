@@ -57,9 +57,7 @@ public:
     void onOpen() override;
 };
 
-/** A side bar whose one button leads back to another page: "side_countries"
-    (to the main bar), "side_scenarios" (to the countries), "side_credits"
-    (to the main bar). */
+/// A side bar whose one button leads back to another page.
 class MenuBackSideWidget : public MenuWidget
 {
 public:
@@ -72,6 +70,27 @@ private:
     std::string mName;   ///< the widget's name
     std::string mButton; ///< its button's element
     std::string mTarget; ///< the page it leads to
+};
+
+/// "side_countries": back to the main bar.
+class MenuCountriesSideWidget : public MenuBackSideWidget
+{
+public:
+    MenuCountriesSideWidget() : MenuBackSideWidget("side_countries", "btn_itmland_1", "menu") {}
+};
+
+/// "side_scenarios": back to the countries.
+class MenuScenariosSideWidget : public MenuBackSideWidget
+{
+public:
+    MenuScenariosSideWidget() : MenuBackSideWidget("side_scenarios", "btn_itmfarm_1", "countries") {}
+};
+
+/// "side_credits": back to the main bar.
+class MenuCreditsSideWidget : public MenuBackSideWidget
+{
+public:
+    MenuCreditsSideWidget() : MenuBackSideWidget("side_credits", "btn_itmcred_1", "menu") {}
 };
 
 /** "side_profiles": back to the main bar with a profile, else out of the
