@@ -2,7 +2,7 @@
 // side with a bare engine program that opens the same window and draws one
 // mesh:
 //  - the time from launching the process to the end of the first frame that
-//    shows the farm the game starts into (the bare program's mesh), and the
+//    shows the main menu the game starts into (the bare program's mesh), and the
 //    peak resident memory then, both taken from outside: the program stops
 //    itself at that frame and the benchmark reads the clock and the
 //    process's high-water mark; each against the goal for it;
@@ -12,6 +12,8 @@
 //    the shared libraries);
 //  - the time to the empty frame the game's window shows before anything is
 //    read, which shows when the window appears and nothing more;
+//  - the time from a scenario's click in the menu to the end of the farm's
+//    first frame (its loading animation included);
 //  - the time of one idle main-loop pass on that farm with the frame limit
 //    off, and the loop's own bookkeeping without the engine.
 // Each figure is the median of several starts, the game's and the bare
@@ -55,8 +57,8 @@ namespace
 namespace fs = std::filesystem;
 
 const int kDefaultStarts = 9;
-/// The goals of the farm's frame against the bare program's: wall time and peak memory.
-const double kTimeGoal = 1.3;
+/// The goals of the menu's frame against the bare program's: wall time and peak memory.
+const double kTimeGoal = 1.1;
 const double kMemoryGoal = 1.2;
 
 int startCount()
@@ -167,8 +169,9 @@ struct Starts
     FrameSeries emptyFrame;
     FrameSeries sceneFrame; ///< time and peak memory as taken from outside
     std::vector<double> idlePass;
-    std::vector<double> drawnShare; ///< of the scene's frame
+    std::vector<double> drawnShare; ///< of the scene's frame (the game's: the farm's first)
     std::vector<double> colours;    ///< of the scene's frame
+    std::vector<double> clickToFarm;
 };
 
 /** Starts the program once in the folder and takes the time and the peak
@@ -225,6 +228,7 @@ bool startOnce(Starts& starts, const std::string& binDir, const std::string& res
     figures.sceneFrame.peakKilobytes = peakKilobytes;
     starts.sceneFrame.add(figures.sceneFrame, launched);
     starts.idlePass.push_back(figures.idlePass);
+    starts.clickToFarm.push_back(figures.clickToFarm);
     return true;
 }
 
@@ -246,8 +250,8 @@ void measureStarts()
     const std::string folder = makeGameFolder();
     const std::string binDir = folder + "/gamedata/bin/linux";
     const std::string resultFile = folder + "/result.txt";
-    Starts game{"the game's start", ORVALEN_START_GAME, kFarmLook, {}, {}, {}, {}, {}, {}};
-    Starts bare{"the bare engine program", ORVALEN_START_BARE, kMeshLook, {}, {}, {}, {}, {}, {}};
+    Starts game{"the game's start", ORVALEN_START_GAME, kFarmLook, {}, {}, {}, {}, {}, {}, {}};
+    Starts bare{"the bare engine program", ORVALEN_START_BARE, kMeshLook, {}, {}, {}, {}, {}, {}, {}};
     // One unmeasured start of each fills the system's file cache.
     const char* shots = std::getenv("ORVALEN_START_SHOTS");
     const std::string shotFolder = shots ? std::string(shots) + "/" : std::string();
@@ -263,16 +267,16 @@ void measureStarts()
         std::printf("see %s/gamedata/user/Run.log\n", folder.c_str());
         return;
     }
-    std::printf("Medians over %d starts each, taking turns. The game's first frame that shows its farm against\n"
+    std::printf("Medians over %d starts each, taking turns. The game's first frame, the main menu's, against\n"
                 "the bare program's frame that shows one mesh; time and peak memory taken from outside:\n",
                 starts);
-    const FrameSeries& farm = game.sceneFrame;
+    const FrameSeries& menu = game.sceneFrame;
     const FrameSeries& mesh = bare.sceneFrame;
-    printRow("Process start to the farm's first frame", "ms", 1e3, farm.time, mesh.time, kTimeGoal);
-    printRow("Peak resident memory at the farm's first frame", "MB", 1.0, farm.peakMegabytes, mesh.peakMegabytes,
+    printRow("Process start to the menu's first frame", "ms", 1e3, menu.time, mesh.time, kTimeGoal);
+    printRow("Peak resident memory at the menu's first frame", "MB", 1.0, menu.peakMegabytes, mesh.peakMegabytes,
              kMemoryGoal);
-    printRow("Processor time until the farm's first frame", "ms", 1e3, farm.processorTime, mesh.processorTime);
-    printRow("Shared objects loaded at the farm's first frame", "  ", 1.0, farm.sharedObjects, mesh.sharedObjects);
+    printRow("Processor time until the menu's first frame", "ms", 1e3, menu.processorTime, mesh.processorTime);
+    printRow("Shared objects loaded at the menu's first frame", "  ", 1.0, menu.sharedObjects, mesh.sharedObjects);
     printRow("  of which before main", "ms", 1e3, game.beforeMain, bare.beforeMain);
     std::printf("What the frames showed (read back, every start checked): the farm's %.1f %% of the window drawn "
                 "in %.0f colours, the mesh's %.1f %% in %.0f\n",
@@ -280,8 +284,9 @@ void measureStarts()
                 median(bare.colours));
     std::printf("The window's empty frame, before anything is read: %.1f ms after the process start\n",
                 median(game.emptyFrame.time) * 1e3);
-    std::printf("The menu's first frame and a scenario click to the farm's frame: not measured, the game has no "
-                "main menu yet\n");
+    std::printf("A scenario's click in the menu to the farm's first frame (the loading animation included): "
+                "%.1f ms\n",
+                median(game.clickToFarm) * 1e3);
     std::printf("Idle main-loop pass on the farm, frame limit off, 1280 x 720: median %.3f ms\n",
                 median(game.idlePass) * 1e3);
     fs::remove_all(folder);

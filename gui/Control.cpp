@@ -70,6 +70,19 @@ void Control::refreshLook()
 
 // ---------------------------------------------------------------- Edit
 
+namespace
+{
+/// A character a name may hold: no control character (C0, DEL, C1), no surrogate, within Unicode.
+bool isPrintable(unsigned int code)
+{
+    if (code < 32 || (code >= 127 && code < 160))
+        return false;
+    if (code >= 0xD800 && code <= 0xDFFF)
+        return false;
+    return code <= 0x10FFFF;
+}
+}
+
 Edit::~Edit()
 {
     // Never left behind on the hub's list, focused or not.
@@ -119,7 +132,7 @@ void Edit::onKeyPressed(const KeyEvent& event)
 {
     if (event.key == kBackspace)
         backspace();
-    else if (event.text >= 32 && event.text <= 126)
+    else if (isPrintable(event.text))
     {
         QOR_ASSERT(mpText);
         mpText->appendChar(event.text);

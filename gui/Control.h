@@ -64,7 +64,7 @@ protected:
     ~EditListener() = default;
 };
 
-/** The one-line text field: printable characters 32..126 and Backspace;
+/** The one-line text field: printable characters of any script and Backspace;
     a blinking caret while focused (on the gameplay hub's per-frame list
     only while focused). */
 class Edit : public Control, public Game::Animable

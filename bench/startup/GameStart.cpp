@@ -3,16 +3,24 @@
 // reporter, the application root with the game's runs. The figures are taken
 // at the end of the engine's first frame, the empty one the window shows
 // before anything is read, and at the end of the main loop's first frame, the
-// first that shows the run's farm; there the program stops for the benchmark
-// when it is asked to, and then reads that frame back. After that the frame
-// limit goes off for a stretch of idle passes, and the run ends. Started in
-// the game's executable folder; argument: the result file.
+// first that shows the main menu; there the program stops for the benchmark
+// when it is asked to. Then the intro is skipped and the first scenario
+// started as its click in the menu would (for the profile "Bench", made by
+// the first start), the time to the end of the farm's first frame taken and
+// that frame read back. After that the frame limit goes off for a stretch
+// of idle passes on the farm, and the run ends. Started in the game's
+// executable folder; argument: the result file.
 
 #include "bench/startup/StartProbe.h"
 #include "game/app/AppRoot.h"
 #include "game/app/ErrorReport.h"
 #include "game/app/Run.h"
+#include "game/app/SessionMainMenu.h"
+#include "game/app/SessionPlayState.h"
 #include "game/core/GameplayHub.h"
+#include "game/core/Input.h"
+#include "game/play/ProfileManager.h"
+#include "game/ui/MainMenuActivity.h"
 #include "platform/CrashReporter.h"
 #include "platform/Desktop.h"
 
@@ -29,12 +37,18 @@ namespace
 
 const int kIdlePasses = 600;
 
+/// The profile the benchmark's starts play, made by the first one.
+const char* const kBenchProfile = "Bench";
+const int kBenchScenario = 1;
+
 /** Takes the figures at the end of the engine's first frame and of the main
-    loop's first one, the farm's, and ends the run after the idle passes. */
+    loop's first one, the menu's; then starts the first scenario from the
+    menu and takes the time to the farm's first frame; ends the run after
+    the idle passes on the farm. */
 class FrameProbe : public Ogre::FrameListener, public Game::PreFrameListener, public Game::PostFrameListener
 {
 public:
-    explicit FrameProbe(StartProbe::Figures& figures) : mFigures(figures) {}
+    FrameProbe(StartProbe::Figures& figures, Game::GameRun& run) : mFigures(figures), mRun(run) {}
 
     bool frameEnded(const Ogre::FrameEvent&) override
     {
@@ -46,6 +60,12 @@ public:
             mFigures.sceneFrame.take();
             mLoopFrameDrawing = false;
             StartProbe::stopForBenchmark();
+        }
+        if (mFarmFrameDrawing)
+        {
+            mFigures.clickToFarm = StartProbe::now() - mClicked;
+            mFarmFrameDrawing = false;
+            // The farm's first frame is read back once its time is taken.
             mFigures.scenePicture.take(*Game::AppRoot::single().getRenderWindow());
         }
         return true;
@@ -55,35 +75,73 @@ public:
     {
         if (mPasses == 0)
             mLoopFrameDrawing = true;
+        if (mClicked > 0.0 && mFigures.clickToFarm == 0.0 && !mFarmFrameDrawing && play())
+            mFarmFrameDrawing = true;
     }
 
     void onPostFrame(float) override
     {
         ++mPasses;
         if (mPasses == 1)
-            Game::AppRoot::single().getRunManager().setMinFrameTime(0.0f);
-        else if (mPasses == 2)
         {
-            // Timed from the second pass: the first one ends with reading
-            // the scripts left for after the first frame of the loop.
-            mIdleStart = StartProbe::now();
+            // A key skips the intro.
+            Game::Input& input = Game::AppRoot::single().getInput();
+            input.keyPressed(OIS::KeyEvent(nullptr, OIS::KC_SPACE, 0));
+            input.keyReleased(OIS::KeyEvent(nullptr, OIS::KC_SPACE, 0));
         }
-        else if (mPasses == 2 + kIdlePasses)
+        else if (mPasses == 2)
+            clickScenario();
+        else if (mFigures.clickToFarm > 0.0 && mIdleStart == 0.0)
+        {
+            Game::AppRoot::single().getRunManager().setMinFrameTime(0.0f);
+            mIdleStart = StartProbe::now();
+            mIdlePasses = 0;
+        }
+        else if (mIdleStart > 0.0 && ++mIdlePasses == kIdlePasses)
         {
             mFigures.idlePass = (StartProbe::now() - mIdleStart) / kIdlePasses;
             Game::AppRoot::single().quit();
         }
     }
 
-    /// Both frames were drawn and measured.
-    bool isComplete() const { return mEngineFrames > 0 && mFigures.sceneFrame.time > 0.0; }
+    /// Every figure was taken.
+    bool isComplete() const
+    {
+        return mEngineFrames > 0 && mFigures.sceneFrame.time > 0.0 && mFigures.clickToFarm > 0.0;
+    }
 
 private:
+    Game::SessionPlayState* play() const
+    {
+        Game::SessionManager* session = mRun.getSessionManager();
+        return session ? dynamic_cast<Game::SessionPlayState*>(session->getCurrentState()) : nullptr;
+    }
+
+    /// What a click on the first scenario does, for the benchmark's profile.
+    void clickScenario()
+    {
+        Game::SessionManager* session = mRun.getSessionManager();
+        auto* menu = session ? dynamic_cast<Game::SessionMainMenu*>(session->getCurrentState()) : nullptr;
+        if (!menu)
+            return;
+        Game::ProfileManager& profiles = *mRun.getProfileManager();
+        if (!profiles.getActiveProfile())
+            profiles.setActiveProfile(profiles.createProfile(kBenchProfile));
+        Game::MainMenuActivity& activity = *menu->getActivity();
+        activity.takeActiveProfile();
+        mClicked = StartProbe::now();
+        activity.startScenario(kBenchScenario);
+    }
+
     StartProbe::Figures& mFigures;
+    Game::GameRun& mRun;
     int mEngineFrames = 0;
     bool mLoopFrameDrawing = false; ///< the engine's next frame is the main loop's first
+    bool mFarmFrameDrawing = false; ///< the engine's next frame is the farm's first
     int mPasses = 0;
-    double mIdleStart = 0.0;
+    double mClicked = 0.0;   ///< when the scenario was started
+    double mIdleStart = 0.0; ///< when the idle passes on the farm began
+    int mIdlePasses = 0;
 };
 
 } // namespace
@@ -100,13 +158,14 @@ int main(int argc, char** argv)
     std::string dataPath;
     Desktop::getDataFolder(dataPath);
     Game::startErrorReports(userPath, "0");
-    FrameProbe probe(figures);
+    Game::GameRun* game = new Game::GameRun(); // the run manager owns it
+    FrameProbe probe(figures, *game);
     try
     {
         Game::AppRoot root(userPath, dataPath);
         CrashReporter::install(userPath, &Game::onCrashDumpWritten);
         Game::RunManager& runs = root.getRunManager();
-        runs.addRun(new Game::GameRun());
+        runs.addRun(game);
         runs.addRun(new Game::QuickRun());
         runs.setDefaultRunName("game");
         root.getOgreRoot()->addFrameListener(&probe);

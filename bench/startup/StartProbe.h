@@ -154,19 +154,23 @@ struct Figures
     FrameFigures sceneFrame;
     double idlePass = 0.0;
     FramePicture scenePicture;
+    /// Seconds from a scenario's click in the menu to the end of the farm's first frame; 0 where there is none.
+    double clickToFarm = 0.0;
 
     bool write(const std::string& file) const
     {
         std::ofstream out(file.c_str());
         out.precision(17);
-        out << mainEntered << ' ' << emptyFrame << ' ' << sceneFrame << ' ' << idlePass << ' ' << scenePicture << '\n';
+        out << mainEntered << ' ' << emptyFrame << ' ' << sceneFrame << ' ' << idlePass << ' ' << clickToFarm << ' '
+            << scenePicture << '\n';
         return static_cast<bool>(out);
     }
 
     bool read(const std::string& file)
     {
         std::ifstream in(file.c_str());
-        return static_cast<bool>(in >> mainEntered >> emptyFrame >> sceneFrame >> idlePass >> scenePicture);
+        return static_cast<bool>(in >> mainEntered >> emptyFrame >> sceneFrame >> idlePass >> clickToFarm >>
+                                 scenePicture);
     }
 };
 

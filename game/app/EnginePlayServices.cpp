@@ -9,6 +9,7 @@
 #include "game/design/GameDesignData.h"
 #include "game/play/Farm.h"
 #include "game/play/FarmBuilder.h"
+#include "game/play/NetRequests.h"
 #include "game/play/Profile.h"
 #include "game/play/ProfileManager.h"
 #include "game/play/ProfileQueries.h"
@@ -99,6 +100,10 @@ void EnginePlayServices::createInterface()
     mpInterfaceBuilder.reset(
         new InterfaceBuilder(mpGui.get(), scene, &mRoot.getInput(), mRoot.getConfig().getScrolling()));
     mpInterface = mpInterfaceBuilder->build();
+    if (!mpOnline)
+        mpOnline.reset(new NetRequests(&mRoot.getNetManager(), mRoot.getConfig().isLiveOn(),
+                                       mRoot.getConfig().getBuildPublisher()));
+    mpInterface->setOnlineRequests(mpOnline.get());
     mpView = mpInterfaceBuilder->getView();
     View& view = *mpView;
     view.setCamera(camera);

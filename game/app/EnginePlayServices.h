@@ -18,6 +18,7 @@ class GuiPlatformOgre;
 namespace Game
 {
 class AppRoot;
+class NetRequests;
 class Farm;
 class FarmBuilder;
 class Interface;
@@ -69,6 +70,7 @@ public:
 private:
     AppRoot& mRoot;
     Profile* mpProfile = nullptr; ///< the profile of the farm built; not owned
+    std::unique_ptr<NetRequests> mpOnline; ///< the score of a completed scenario; outlives the interface
     std::unique_ptr<VelGui::GuiPlatformOgre> mpGui;
     std::unique_ptr<Interface> mpInterface;
     std::unique_ptr<InterfaceBuilder> mpInterfaceBuilder; ///< during the set-up only

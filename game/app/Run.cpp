@@ -3,6 +3,7 @@
 #include "game/app/AppRoot.h"
 #include "game/app/EnginePlayServices.h"
 #include "game/app/PlaybackDatabase.h"
+#include "game/app/SessionMainMenu.h"
 #include "game/app/SessionManager.h"
 #include "game/app/SessionPlayState.h"
 #include "game/play/Profile.h"
@@ -81,30 +82,34 @@ SessionRun::~SessionRun()
     mpPlaybackDb.reset();
 }
 
+void SessionRun::forgetUnplayableScenario(Profile& player, ProfileManager& profiles)
+{
+    const int recent = player.getRecentScenarioId();
+    if (recent == 0 || isPlayableScenario(profiles, recent))
+        return;
+    // A scenario a later design database dropped, or a row written by hand: the profile
+    // starts over rather than the game not starting at all.
+    QOR::logMessage(QOR::classChannel<SessionRun>(),
+                    profiles.getPath() + ": the recent scenario " + std::to_string(recent) + " of profile \"" +
+                        player.getName() + "\" is not a scenario of the game; the profile starts as on a "
+                                           "first start, with scenario " +
+                        std::to_string(kFirstScenarioId),
+                    QOR::LL_WARNING);
+    player.setRecentScenarioId(0);
+}
+
 Profile& SessionRun::activatePlayer(ProfileManager& profiles, ProfileManager::RowWrite write)
 {
     if (!profiles.activateRecentProfile(write))
         profiles.setActiveProfile(profiles.createProfile(kFirstProfileName));
     Profile& player = *profiles.getActiveProfile();
-    const int recent = player.getRecentScenarioId();
-    if (recent != 0 && !isPlayableScenario(profiles, recent))
-    {
-        // A scenario a later design database dropped, or a row written by hand: the profile
-        // starts over rather than the game not starting at all.
-        QOR::logMessage(QOR::classChannel<SessionRun>(),
-                        profiles.getPath() + ": the recent scenario " + std::to_string(recent) + " of profile \"" +
-                            player.getName() + "\" is not a scenario of the game; the profile starts as on a "
-                                               "first start, with scenario " +
-                            std::to_string(kFirstScenarioId),
-                        QOR::LL_WARNING);
-        player.setRecentScenarioId(0);
-    }
+    forgetUnplayableScenario(player, profiles);
     if (player.getRecentScenarioId() == 0)
         player.setRecentScenarioId(kFirstScenarioId);
     return player;
 }
 
-void SessionRun::startPlay(std::unique_ptr<SessionPlayStateParams> params)
+void SessionRun::openProfiles(std::unique_ptr<SessionPlayStateParams>& params)
 {
     AppRoot& root = AppRoot::single();
     // Playbacks that were killed left their database copies behind.
@@ -125,6 +130,11 @@ void SessionRun::startPlay(std::unique_ptr<SessionPlayStateParams> params)
     mpSession->setProfileManager(mpProfiles.get());
     mpSession->registerState(std::unique_ptr<SessionState>(
         new SessionPlayState(std::unique_ptr<PlayServices>(new EnginePlayServices(root)))));
+}
+
+void SessionRun::startPlay(std::unique_ptr<SessionPlayStateParams> params)
+{
+    openProfiles(params);
     mUpdated = false;
     const Profile& player = activatePlayer(*mpProfiles, ProfileManager::RW_LATER);
     QOR::logMessage(QOR::classChannel<SessionRun>(),
@@ -132,6 +142,18 @@ void SessionRun::startPlay(std::unique_ptr<SessionPlayStateParams> params)
                         player.getName() + "\" on " + mpProfiles->getPath(),
                     QOR::LL_REPORT);
     mpSession->changeState(SessionPlayState::kName, std::move(params));
+}
+
+void SessionRun::startMenu()
+{
+    std::unique_ptr<SessionPlayStateParams> params(new SessionPlayStateParams);
+    params->mProfileDbName = kDefaultProfileDb;
+    openProfiles(params);
+    mpSession->registerState(std::unique_ptr<SessionState>(new SessionMainMenu(AppRoot::single())));
+    // A first start has no profile: the menu asks for one.
+    if (mpProfiles->activateRecentProfile())
+        forgetUnplayableScenario(*mpProfiles->getActiveProfile(), *mpProfiles);
+    mpSession->changeState(SessionMainMenu::kName, nullptr);
 }
 
 void SessionRun::update(float dt)
@@ -158,10 +180,7 @@ GameRun::GameRun()
 
 void GameRun::start()
 {
-    // Until the main menu exists, the game plays the most recent profile's scenario.
-    std::unique_ptr<SessionPlayStateParams> params(new SessionPlayStateParams);
-    params->mProfileDbName = kDefaultProfileDb;
-    startPlay(std::move(params));
+    startMenu();
 }
 
 QuickRun::QuickRun()

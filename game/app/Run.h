@@ -93,6 +93,10 @@ public:
         row is written as `write` says. */
     static Profile& activatePlayer(ProfileManager& profiles,
                                    ProfileManager::RowWrite write = ProfileManager::RW_NOW);
+    /** A recent scenario that is neither custom nor in the design database
+        is forgotten (logged as a warning naming the database and the
+        profile): the profile has no scenario under way. */
+    static void forgetUnplayableScenario(Profile& player, ProfileManager& profiles);
 
 protected:
     /** Removes the database copies that killed playbacks left, opens the
@@ -103,16 +107,26 @@ protected:
         before the farm's first frame: the start does not wait for the
         disk. */
     void startPlay(std::unique_ptr<SessionPlayStateParams> params);
+    /** Opens the user folder's profile database, registers the menu and
+        the play state, makes the most recent profile active (none on a
+        first start) and enters the menu. */
+    void startMenu();
 
 private:
+    /** Removes the database copies that killed playbacks left, opens the
+        profile database of the parameters (for a replay played back, a
+        private copy of it) and registers the play state. */
+    void openProfiles(std::unique_ptr<SessionPlayStateParams>& params);
+
     std::unique_ptr<PlaybackDatabase> mpPlaybackDb; ///< a played replay's database copy; goes after the profiles
     std::unique_ptr<ProfileManager> mpProfiles;     ///< the profiles; goes after the session
     std::unique_ptr<SessionManager> mpSession;      ///< the session states
     bool mUpdated = false;                          ///< play was updated since it started
 };
 
-/** "game": the normal game. Until the main menu exists it plays the most
-    recent profile's scenario the way the quick run does. */
+/** "game": the normal game, which opens the main menu on the most recent
+    profile (none on a first start); the menu hands over to play and play
+    back to the menu. */
 class GameRun : public SessionRun
 {
 public:

@@ -102,6 +102,7 @@ AppConfig::AppConfig()
     , mNetworkingOn(true)
     , mAutosaveOn(true)
     , mServiceHost(kServiceHost)
+    , mLiveOn(false)
     , mReferer(kReferer)
     , mSupportAddress(kSupportAddress)
     , mAnimationFilesOn(true)
@@ -174,7 +175,9 @@ void AppConfig::load(const std::string& path)
         ("user.scrolling", po::value<int>(&mScrolling))
         ("user.mouse", po::value<int>(&mMouse))
         ("user.tutorial", po::value<bool>(&mTutorial))
-        ("user.fps_limit", po::value<int>(&mFpsLimit));
+        ("user.fps_limit", po::value<int>(&mFpsLimit))
+        ("dev.live", po::value<bool>(&mLiveOn))
+        ("dev.live_url", po::value<std::string>(&mLiveUrl));
 
     // The player must mend or delete a bad file, so the message names it.
     try
@@ -262,6 +265,13 @@ void AppConfig::save() const
         << "mouse=" << mMouse << '\n'
         << "tutorial=" << mTutorial << '\n'
         << "fps_limit=" << mFpsLimit << '\n';
+    // The developers' switches are written only when a file set them, so a player's file stays as it was.
+    if (mLiveOn || !mLiveUrl.empty())
+    {
+        out << '\n' << "[dev]\n" << "live=" << mLiveOn << '\n';
+        if (!mLiveUrl.empty())
+            out << "live_url=" << mLiveUrl << '\n';
+    }
     // Written whole or not at all: a broken file would stop the next start.
     std::string error;
     if (!QOR::writeFileAtomically(mUserConfigPath, out.str(), error))

@@ -76,6 +76,12 @@ public:
     /// empty for none. $ORVALEN_SERVICE_HOST replaces the built-in one.
     const std::string& getServiceHost() const { return mServiceHost; }
     void setServiceHost(const std::string& host) { mServiceHost = host; }
+    /// dev.live: the online requests are sent (off unless the user settings switch it on).
+    bool isLiveOn() const { return mLiveOn; }
+    void setLiveOn(bool on) { mLiveOn = on; }
+    /// dev.live_url: the online service's address; the service host when the settings name none.
+    const std::string& getLiveUrl() const { return mLiveUrl.empty() ? mServiceHost : mLiveUrl; }
+    void setLiveUrl(const std::string& url) { mLiveUrl = url; }
     const std::string& getReferer() const { return mReferer; }
     const std::string& getSupportAddress() const { return mSupportAddress; }
     bool isAnimationFilesOn() const { return mAnimationFilesOn; }
@@ -138,6 +144,8 @@ private:
     bool mAutosaveOn;        ///< dev.autosave; off: the year end saves nothing
 
     std::string mServiceHost;    ///< address of the online service and the report server
+    bool mLiveOn;                ///< dev.live: the online requests are sent
+    std::string mLiveUrl;        ///< dev.live_url; empty for the service host
     std::string mReferer;        ///< the game's web site, sent with every online request
     std::string mSupportAddress; ///< e-mail address shown after a reported failure
 

@@ -216,7 +216,7 @@ NetManager& NetManager::single()
 void NetManager::init(const AppConfig& config)
 {
     mEnabled = config.isNetworkingOn();
-    mHost = config.getServiceHost();
+    mHost = config.getLiveUrl();
     mReferer = config.getReferer();
     mAgent = "Orvalen-" + config.getBuildOs();
 }

@@ -188,7 +188,9 @@ public:
     PlayManagerTool* getManagerTool() override;
     IncomeWidget* getIncomeWidget() override;
     StatusWidget* getStatusWidget() override;
-    OnlineRequests* getOnlineRequests() override { return nullptr; }
+    OnlineRequests* getOnlineRequests() override { return mpOnlineRequests; }
+    /// The online service's requests of play (a completed scenario's score); not owned, may be null.
+    void setOnlineRequests(OnlineRequests* requests) { mpOnlineRequests = requests; }
     int getActiveToolType() const override;
     /** Switches tools: nothing when the active tool is of the type (the
         parameters are deleted); else the active tool is deactivated, the
@@ -262,6 +264,7 @@ private:
     std::unique_ptr<UIActivityFactory> mpFactory; ///< opens the game's windows; null until set
     UIActivityFactoryImpl* mpWindows = nullptr;   ///< mpFactory when made for the farm, else null
     std::unique_ptr<PortraitRenderer> mpPortraits; ///< null until made
+    OnlineRequests* mpOnlineRequests = nullptr;    ///< the online service's requests; not owned
     int mExitRequest = ER_NONE;
 };
 

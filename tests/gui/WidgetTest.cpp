@@ -273,7 +273,7 @@ struct EditFixture : WidgetTest, EditListener
 };
 }
 
-TEST_F(EditFixture, EditTakesPrintableCharactersAndBackspace)
+TEST_F(EditFixture, EditTakesPrintableCharactersOfAnyScriptAndBackspace)
 {
     Game::GameplayHub hub;
     Edit* edit = new Edit();
@@ -288,8 +288,11 @@ TEST_F(EditFixture, EditTakesPrintableCharactersAndBackspace)
         const char* after;
         int changes;
     } cases[] = {
-        {30, 'a', "a", 1}, {31, 'Z', "aZ", 2}, {15, 9, "aZ", 2}, {28, 13, "aZ", 2}, {0, 0xE9, "aZ", 2},
-        {14, 8, "a", 3},   {14, 8, "", 4},     {14, 8, "", 5},
+        {30, 'a', "a", 1}, {31, 'Z', "aZ", 2}, {15, 9, "aZ", 2}, {28, 13, "aZ", 2}, {0, 127, "aZ", 2},
+        {0, 0x85, "aZ", 2}, {0, 0xD800, "aZ", 2}, {0, 0x110000, "aZ", 2},
+        // A player's name is not only ASCII.
+        {0, 0xE9, "aZ\xc3\xa9", 3}, {0, 0x416, "aZ\xc3\xa9\xd0\x96", 4},
+        {14, 8, "aZ\xc3\xa9", 5}, {14, 8, "aZ", 6}, {14, 8, "a", 7}, {14, 8, "", 8}, {14, 8, "", 9},
     };
     for (const Case& c : cases)
     {

@@ -27,6 +27,9 @@ Canvas paintMainAtlas();
 std::string mainAtlasCoords();
 /// The game interface's windows atlas: the windows' panel.
 Canvas paintWindowsAtlas();
+/// The main menu's atlas and its coordinate file.
+Canvas paintMenuAtlas();
+std::string menuAtlasCoords();
 /// Its coordinate file.
 std::string windowsAtlasCoords();
 /// One of the four frames of the hand cursor.

@@ -57,6 +57,8 @@ orvalen_assets(FOLDER ui/fonts FILES debugfont.dds debug.fontdef)
 # with their coordinate files, and the hand cursor's frames.
 orvalen_assets(FOLDER ui/interface FILES gallery.dds interface_main.dds interface_main.txt interface_windows.dds
                interface_windows.txt)
+# The main menu's atlas.
+orvalen_assets(FOLDER ui/interface FILES interface_menu.dds interface_menu.txt)
 orvalen_assets(FOLDER ui/cursors FILES cursor_hand_0.dds cursor_hand_1.dds cursor_hand_2.dds cursor_hand_3.dds)
 
 # The people of the farm (resource group "General" through models/).

@@ -139,6 +139,10 @@ std::map<std::string, Writer> makeCatalogue()
         return writeDds(paintWindowsAtlas(), path);
     };
     assets["interface_windows.txt"] = text(windowsAtlasCoords);
+    assets["interface_menu.dds"] = [](const std::string& path, const Inputs&) {
+        return writeDds(paintMenuAtlas(), path);
+    };
+    assets["interface_menu.txt"] = text(menuAtlasCoords);
     for (int frame = 0; frame < 4; ++frame)
         assets["cursor_hand_" + std::to_string(frame) + ".dds"] = [frame](const std::string& path, const Inputs&) {
             return writeDds(paintCursorFrame(frame), path);

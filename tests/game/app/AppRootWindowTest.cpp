@@ -51,7 +51,8 @@ using OrvalenTest::readFile;
 
 const int kStartSeconds = 90; ///< a sanitised build on a software renderer starts slowly
 const int kEndSeconds = 60;
-const char* const kRunStartedLine = "Building complete. Entering loop...";
+/// The game run's menu and the quick run's farm both end their set-up with it.
+const char* const kRunStartedLine = "Entering loop...";
 
 /** The test's own connection to the display: finds the game's window, moves
     and ends it as a window manager or another program would. */
@@ -205,7 +206,7 @@ TEST(GameStart, OpensItsWindowAndEndsWhenClosedOrRefused)
         const char* logLine;
     };
     const Case cases[] = {
-        {"defaults", {}, nullptr, 1280, 720, "[report] class Game::SessionPlayState: Building complete. Entering loop..."},
+        {"defaults", {}, nullptr, 1280, 720, "[report] class Game::SessionMainMenu: Main menu complete. Entering loop..."},
         {"a 4:3 window", {"game"}, "[ogre]\nfullscreen=false\nscreen_width=1024\nscreen_height=768\n", 1024, 576,
          "Active language: EN-UK"},
         {"the quick run", {"quick"}, "[user]\nlanguage=DE\n", 1280, 720,

@@ -219,6 +219,25 @@ TEST_F(AppConfigFixture, SavedSettingsReadBackUnchanged)
     EXPECT_EQ(describeUserSettings(reread), describeUserSettings(mConfig));
 }
 
+TEST_F(AppConfigFixture, TheOnlineServiceIsOffUntilTheDevelopersSwitchSetsItAndItsAddressSurvivesASave)
+{
+    mConfig.load(path());
+    EXPECT_FALSE(mConfig.isLiveOn());
+    EXPECT_EQ(mConfig.getLiveUrl(), mConfig.getServiceHost()) << "no address of its own: the service host";
+
+    loadText("[dev]\nlive=true\nlive_url=http://127.0.0.1:9\n");
+    EXPECT_TRUE(mConfig.isLiveOn());
+    EXPECT_EQ(mConfig.getLiveUrl(), "http://127.0.0.1:9");
+    // The options page saves the settings: the developers' switches stay.
+    mConfig.setVolume(40);
+    mConfig.save();
+    Game::AppConfig reread;
+    reread.load(path());
+    EXPECT_TRUE(reread.isLiveOn());
+    EXPECT_EQ(reread.getLiveUrl(), "http://127.0.0.1:9");
+    EXPECT_EQ(reread.getVolume(), 40);
+}
+
 TEST_F(AppConfigFixture, KeysOutsideTheFileKeepTheirValues)
 {
     loadText("[user]\nlanguage=DE\n");

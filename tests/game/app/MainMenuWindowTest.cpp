@@ -1,0 +1,409 @@
+// The game run on the real engine from a fresh user folder: the main menu
+// comes up with its intro, and the player goes through it by the input
+// service alone: skips the intro, makes and chooses a profile, starts the
+// first scenario, comes back from play and leaves the game.
+
+#include "game/app/AppRoot.h"
+#include "game/app/EnginePlayServices.h"
+#include "game/app/Run.h"
+#include "game/app/SessionMainMenu.h"
+#include "game/app/SessionManager.h"
+#include "game/app/SessionPlayState.h"
+#include "game/core/Input.h"
+#include "game/play/Farm.h"
+#include "game/play/Profile.h"
+#include "game/play/ProfileManager.h"
+#include "game/ui/Interface.h"
+#include "game/ui/MainMenuActivity.h"
+#include "gui/Control.h"
+#include "gui/GuiPlatformOgre.h"
+#include "tests/game/app/GameProcess.h"
+#include "tests/game/app/PlayRunTools.h"
+#include "tests/support/LoopbackHttpServer.h"
+
+#include <OgreViewport.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <dlfcn.h>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+/// Sixteen Cyrillic letters: thirty-two bytes of UTF-8.
+const unsigned int kNameLetter = 0x416;
+const int kTypedLetters = 16;
+
+/** The game run with a script: each frame, before the session's, the
+    script may press keys and click buttons of the menu through the input
+    service. */
+class ScriptedGameRun : public Game::GameRun
+{
+public:
+    explicit ScriptedGameRun(std::function<void(ScriptedGameRun&)> script)
+        : mScript(std::move(script))
+    {
+    }
+
+    void update(float dt) override
+    {
+        ++frames;
+        mScript(*this);
+        GameRun::update(dt);
+    }
+
+    Game::SessionState* current() const
+    {
+        return getSessionManager() ? getSessionManager()->getCurrentState() : nullptr;
+    }
+    Game::SessionMainMenu* menu() const { return dynamic_cast<Game::SessionMainMenu*>(current()); }
+    Game::SessionPlayState* play() const { return dynamic_cast<Game::SessionPlayState*>(current()); }
+
+    /// The shown widget of the name, or null.
+    VelGui::Widget* shown(const std::string& name) const
+    {
+        Game::SessionMainMenu* m = menu();
+        VelGui::Widget* widget = m && m->getGui() ? m->getGui()->getWidgetManager().findWidget(name) : nullptr;
+        return widget && widget->isShown() ? widget : nullptr;
+    }
+
+    void key(OIS::KeyCode code, unsigned int text = 0) const
+    {
+        Game::Input& input = Game::AppRoot::single().getInput();
+        input.keyPressed(OIS::KeyEvent(nullptr, code, text));
+        input.keyReleased(OIS::KeyEvent(nullptr, code, text));
+    }
+
+    /** Moves the mouse onto the button of that element in the shown
+        widget and clicks it; false when no such button shows. */
+    bool click(const std::string& widgetName, const std::string& element) const
+    {
+        VelGui::Widget* widget = shown(widgetName);
+        Game::Button* button = nullptr;
+        for (VelGui::Control* control : widget ? widget->getControls() : std::vector<VelGui::Control*>())
+        {
+            Game::Button* candidate = dynamic_cast<Game::Button*>(control);
+            if (candidate && candidate->getRoot()->getName() == element)
+                button = candidate;
+        }
+        if (!button || !button->isEnabled())
+            return false;
+        const Ogre::Viewport* viewport = Game::AppRoot::single().getViewport();
+        const int width = static_cast<int>(viewport->getActualWidth());
+        const int height = static_cast<int>(viewport->getActualHeight());
+        for (int y = 1; y < height; y += 4)
+            for (int x = 1; x < width; x += 4)
+            {
+                const float fx = static_cast<float>(x) / static_cast<float>(width);
+                const float fy = static_cast<float>(y) / static_cast<float>(height);
+                if (!button->hitTest(fx, fy))
+                    continue;
+                OIS::MouseState state;
+                state.width = width;
+                state.height = height;
+                state.X.abs = x;
+                state.Y.abs = y;
+                Game::Input& input = Game::AppRoot::single().getInput();
+                input.mouseMoved(OIS::MouseEvent(nullptr, state));
+                input.mousePressed(OIS::MouseEvent(nullptr, state), OIS::MB_Left);
+                input.mouseReleased(OIS::MouseEvent(nullptr, state), OIS::MB_Left);
+                return true;
+            }
+        return false;
+    }
+
+    long frames = 0;
+
+private:
+    std::function<void(ScriptedGameRun&)> mScript;
+};
+
+/** A fresh game folder for a windowed run in this process, with the GL
+    library kept loaded past the engine (what it keeps is not ours). */
+class MenuGame
+{
+public:
+    explicit MenuGame(const std::string& tag, const std::string& extraSettings = "")
+        : mFolder(tag)
+    {
+        dlopen("libGL.so.1", RTLD_NOW | RTLD_NODELETE);
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        const std::string driver = OrvalenTest::softwareGlDriver();
+        if (!driver.empty())
+            dlopen(driver.c_str(), RTLD_NOW | RTLD_NODELETE);
+        mFolder.writeUserFile("appconfig.cfg", "[ogre]\nfullscreen=false\nvsync=false\nscreen_width=800\n"
+                                               "screen_height=600\n[user]\nfps_limit=60\n" +
+                                                   extraSettings);
+    }
+
+    int run(ScriptedGameRun* run)
+    {
+        const fs::path working = fs::current_path();
+        fs::current_path(mFolder.binDir());
+        int result = -1;
+        {
+            Game::AppRoot root(mFolder.userDir() + "/", "../../");
+            root.getRunManager().addRun(run); // the run manager owns it
+            root.init("game");
+            result = root.run();
+        }
+        fs::current_path(working);
+        return result;
+    }
+
+    const OrvalenTest::GameFolder& folder() const { return mFolder; }
+    std::string runLog() const { return OrvalenTest::readFile(mFolder.userFile("Run.log")); }
+
+private:
+    OrvalenTest::GameFolder mFolder;
+};
+
+/// What the script saw on its way through the menu.
+struct Journey
+{
+    bool introAtStart = false;
+    bool profilesAfterSkip = false;
+    std::string chosenName;
+    Clock::time_point loadingEnded;
+    double secondsFromLoadingToPlay = -1.0;
+    bool played = false;
+    bool backInMenu = false;
+    bool mainPageAfterReturn = false;
+    bool hintShown = false;
+    double hintSeconds = -1.0;
+    std::string hintText;
+    bool hintEverShown = false;
+    bool optionsAccepted = false;
+    bool sandboxOpened = false;
+    bool creditsOpened = false;
+};
+
+/** The journey: skip the intro, make a profile of sixteen letters, choose
+    it, start the first scenario, leave play for the menu and quit. With
+    waitForGreeting the script waits after the choice until the greeting's
+    hint has come and gone. */
+std::function<void(ScriptedGameRun&)> journey(Journey& seen, bool waitForGreeting)
+{
+    auto stage = std::make_shared<int>(0);
+    auto stamp = std::make_shared<Clock::time_point>();
+    auto loadingSeen = std::make_shared<bool>(false);
+    return [&seen, waitForGreeting, stage, stamp, loadingSeen](ScriptedGameRun& run) {
+        Game::SessionMainMenu* menu = run.menu();
+        const auto next = [&] { ++*stage; };
+        if (run.shown("hint"))
+            seen.hintEverShown = true;
+        switch (*stage)
+        {
+        case 0:
+            if (!menu)
+                return;
+            seen.introAtStart = menu->isIntroRunning();
+            run.key(OIS::KC_SPACE);
+            next();
+            break;
+        case 1:
+            if (run.shown("profiles"))
+            {
+                seen.profilesAfterSkip = true;
+                next();
+            }
+            break;
+        case 2:
+            if (run.click("profiles", "btn_conprof_1_3"))
+            {
+                for (int i = 0; i < kTypedLetters; ++i)
+                    run.key(OIS::KC_UNASSIGNED, kNameLetter);
+                next();
+            }
+            break;
+        case 3:
+            if (run.click("profiles", "btn_conprof_1_1"))
+            {
+                const Game::Profile* profile = menu->getActivity()->getProfile();
+                seen.chosenName = profile ? profile->getName() : "";
+                *stamp = Clock::now();
+                next();
+            }
+            break;
+        case 4:
+            if (!waitForGreeting)
+                next();
+            else if (run.shown("hint") && !seen.hintShown)
+            {
+                seen.hintShown = true;
+                seen.hintText = menu->getActivity()->getHintText();
+                *stamp = Clock::now();
+            }
+            else if (seen.hintShown && !run.shown("hint"))
+            {
+                seen.hintSeconds = std::chrono::duration<double>(Clock::now() - *stamp).count();
+                next();
+            }
+            else if (Clock::now() - *stamp > std::chrono::seconds(30))
+                next();
+            break;
+        case 5:
+            // A change of the volume alone is saved without asking for a new start.
+            if (run.click("menu", "btn_itmmain_5"))
+                next();
+            break;
+        case 6:
+            if (run.click("options", "btn_conopti_3d"))
+                next();
+            break;
+        case 7:
+            if (run.click("side_options", "btn_itmopti_1"))
+            {
+                seen.optionsAccepted = true;
+                next();
+            }
+            break;
+        case 8:
+            // The sandbox page reads its choices and goes back; so do the credits.
+            if (run.click("menu", "btn_itmmain_7"))
+                next();
+            break;
+        case 9:
+            if (run.shown("sandbox") && run.click("side_sandbox", "btn_itmsand_2"))
+            {
+                seen.sandboxOpened = true;
+                next();
+            }
+            break;
+        case 10:
+            if (run.click("menu", "btn_itmmain_4"))
+                next();
+            break;
+        case 11:
+            if (run.shown("credits") && run.click("side_credits", "btn_itmcred_1"))
+            {
+                seen.creditsOpened = true;
+                next();
+            }
+            break;
+        case 12:
+            if (run.click("menu", "btn_itmmain_2"))
+                next();
+            break;
+        case 13:
+            if (run.click("m_conland_1", "btn_conland_1"))
+                next();
+            break;
+        case 14:
+            if (run.click("m_confarm_1", "btn_confarm_1"))
+                next();
+            break;
+        case 15:
+            if (menu)
+            {
+                // The loading animation runs on the menu element; its end starts the delay to play.
+                const VelGui::Element* element = menu->getMenuElement();
+                const bool loading = element && element->getCurrentAnimation() &&
+                                     element->getCurrentAnimation()->name == "a_loading";
+                if (loading)
+                    *loadingSeen = true;
+                else if (*loadingSeen && seen.loadingEnded == Clock::time_point())
+                    seen.loadingEnded = Clock::now();
+            }
+            else if (run.play())
+            {
+                if (seen.loadingEnded != Clock::time_point())
+                    seen.secondsFromLoadingToPlay =
+                        std::chrono::duration<double>(Clock::now() - seen.loadingEnded).count();
+                next();
+            }
+            break;
+        case 16:
+            if (run.play() && run.play()->getScenarioId() == 1)
+            {
+                seen.played = true;
+                auto& services = static_cast<Game::EnginePlayServices&>(run.play()->getServices());
+                services.getInterface()->setExitRequest(Game::Interface::ER_MAIN_MENU);
+                next();
+            }
+            break;
+        case 17:
+            if (run.shown("menu"))
+            {
+                seen.backInMenu = true;
+                seen.mainPageAfterReturn = true;
+                run.key(OIS::KC_ESCAPE);
+                next();
+            }
+            break;
+        default:
+            break;
+        }
+    };
+}
+
+TEST(MainMenu, AFreshPlayerMakesAProfileStartsTheFirstFarmComesBackAndLeaves)
+{
+    OrvalenTest::PlayDisplay display;
+    ASSERT_TRUE(display.ok());
+    // The online service is switched on, but nothing listens at its address.
+    MenuGame game("menujourney", "[dev]\nlive=true\nlive_url=http://127.0.0.1:9\n");
+    Journey seen;
+    ScriptedGameRun* run = new ScriptedGameRun(journey(seen, false));
+    EXPECT_EQ(game.run(run), 0) << game.runLog();
+
+    EXPECT_TRUE(seen.introAtStart);
+    EXPECT_TRUE(seen.profilesAfterSkip) << "a first start asks for a profile";
+    // The service does not answer: the menu works on and shows nothing of it.
+    EXPECT_FALSE(seen.hintEverShown);
+    EXPECT_TRUE(seen.optionsAccepted);
+    EXPECT_TRUE(seen.sandboxOpened);
+    EXPECT_TRUE(seen.creditsOpened);
+    // Sixteen letters typed, fifteen kept, counted as letters and not as bytes.
+    std::string fifteen;
+    for (int i = 0; i < 15; ++i)
+        fifteen += "\xd0\x96";
+    EXPECT_EQ(seen.chosenName, fifteen);
+    EXPECT_GE(seen.secondsFromLoadingToPlay, 0.2);
+    EXPECT_LT(seen.secondsFromLoadingToPlay, 2.0);
+    EXPECT_TRUE(seen.played);
+    EXPECT_TRUE(seen.backInMenu);
+    const std::string log = game.runLog();
+    EXPECT_NE(log.find("Entered play state"), std::string::npos);
+    EXPECT_NE(log.find("Exitting from main menu"), std::string::npos);
+    EXPECT_EQ(log.find("No dialog window to ask"), std::string::npos) << "no question was asked";
+    EXPECT_NE(OrvalenTest::readFile(game.folder().userFile("appconfig.cfg")).find("volume=95"), std::string::npos);
+    EXPECT_EQ(OrvalenTest::databaseRows(game.folder().userFile("profiles.db"), "SELECT name FROM profiles"),
+              std::vector<std::string>{fifteen});
+}
+
+TEST(MainMenu, TheGreetingsKeyLandsInTheProfileAndItsMessageShowsForFiveSeconds)
+{
+    OrvalenTest::PlayDisplay display;
+    ASSERT_TRUE(display.ok());
+    OrvalenTest::LoopbackHttpServer server([](const OrvalenTest::HttpRequest& request) {
+        if (request.path == "/live/hello")
+            return OrvalenTest::LoopbackHttpServer::reply(
+                "<hello live=\"true\" key=\"K-77\" msg=\"Welcome to the farm\"><s id=\"1\" median=\"4321\"/></hello>");
+        return OrvalenTest::LoopbackHttpServer::reply("<ok/>");
+    });
+    MenuGame game("menugreeting", "[dev]\nlive=true\nlive_url=" + server.url() + "\n");
+    Journey seen;
+    ScriptedGameRun* run = new ScriptedGameRun(journey(seen, true));
+    EXPECT_EQ(game.run(run), 0) << game.runLog();
+
+    EXPECT_TRUE(seen.hintShown);
+    EXPECT_EQ(seen.hintText, "Welcome to the farm");
+    EXPECT_GE(seen.hintSeconds, 4.5);
+    EXPECT_LT(seen.hintSeconds, 8.0);
+    ASSERT_GE(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].path, "/live/hello");
+    EXPECT_NE(server.requests()[0].body.find("nick="), std::string::npos);
+    EXPECT_EQ(OrvalenTest::databaseRows(game.folder().userFile("profiles.db"), "SELECT live_key FROM profiles"),
+              std::vector<std::string>{"K-77"});
+    EXPECT_EQ(game.runLog().find("K-77"), std::string::npos) << "the key is never logged";
+}
+
+} // namespace
