@@ -574,7 +574,7 @@ Colour padlock(double x, double y)
 }
 
 /// A cup on a foot.
-Colour trophy(double x, double y, bool bright)
+Colour menuTrophy(double x, double y, bool bright)
 {
     const Colour gold = bright ? rgba(255, 215, 60) : rgba(150, 130, 80);
     if (y > 0.15 && y < 0.5 && std::fabs(x - 0.5) < 0.3 - (y - 0.15) * 0.4)
@@ -654,8 +654,8 @@ std::vector<MainPicture> menuPictures()
                         }});
     pictures.push_back({"menu_badge", framedCell(rgba(220, 200, 150, 235), rgba(90, 60, 35))});
     pictures.push_back({"menu_lock", padlock});
-    pictures.push_back({"menu_trophy", [](double x, double y) { return trophy(x, y, false); }});
-    pictures.push_back({"menu_trophy_won", [](double x, double y) { return trophy(x, y, true); }});
+    pictures.push_back({"menu_trophy", [](double x, double y) { return menuTrophy(x, y, false); }});
+    pictures.push_back({"menu_trophy_won", [](double x, double y) { return menuTrophy(x, y, true); }});
     pictures.push_back({"menu_check", [](double x, double y) { return tick(x, y, false); }});
     pictures.push_back({"menu_check_done", [](double x, double y) { return tick(x, y, true); }});
     pictures.push_back({"menu_media", framedCell(rgba(30, 30, 30, 200), rgba(200, 200, 200))});
