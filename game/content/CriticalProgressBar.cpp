@@ -1,6 +1,7 @@
 #include "game/content/CriticalProgressBar.h"
 
 #include "game/core/GameplayHub.h"
+#include "game/present/PresentationHost.h"
 #include "qor/QorAssert.h"
 
 #include <OgreAnimationState.h>
@@ -26,7 +27,6 @@ const float kAnimationSpan = 0.99f;
 /// Stages below this one are critical.
 const int kCriticalStage = 2;
 
-bool gOverlaysHidden = false;
 } // namespace
 
 CriticalProgressBar::CriticalProgressBar(Ogre::SceneNode* node, Ogre::AnimationState* state, Ogre::Entity* entity)
@@ -40,11 +40,6 @@ CriticalProgressBar::CriticalProgressBar(Ogre::SceneNode* node, Ogre::AnimationS
 CriticalProgressBar::~CriticalProgressBar()
 {
     stopUpdating();
-}
-
-void CriticalProgressBar::setOverlaysHidden(bool hidden)
-{
-    gOverlaysHidden = hidden;
 }
 
 void CriticalProgressBar::reset()
@@ -88,7 +83,7 @@ void CriticalProgressBar::setVisible(bool allowed)
 
 bool CriticalProgressBar::isShown() const
 {
-    return mAllowed && mUpdating && !gOverlaysHidden;
+    return mAllowed && mUpdating && !overlaysHidden();
 }
 
 void CriticalProgressBar::update(float dt)

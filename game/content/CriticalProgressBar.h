@@ -40,9 +40,8 @@ public:
     void setVisible(bool allowed);
     void update(float dt) override;
 
-    /// Hides every bar that refreshes its visibility while set (the debug view).
-    static void setOverlaysHidden(bool hidden);
-
+    /// Shows the bar as its state allows, hidden while the host hides the overlays.
+    void refreshVisibility();
     Ogre::SceneNode* getNode() const { return mpNode; }
     float getDisplayedFraction() const { return mDisplayed; }
     float getTargetFraction() const { return mTarget; }
@@ -53,7 +52,6 @@ public:
 private:
     void startUpdating();
     void stopUpdating();
-    void refreshVisibility();
 
     Ogre::SceneNode* mpNode;            ///< the bar's node (not owned)
     Ogre::AnimationState* mpState;      ///< the fill animation

@@ -19,6 +19,7 @@
 
 #include <OgreMath.h>
 #include <OgreQuaternion.h>
+#include <OgreSceneNode.h>
 
 #include <algorithm>
 
@@ -344,6 +345,20 @@ void TileContentManager::step()
             QOR::logMessage(kChannel, "Deleting empty Wild tile.", QOR::LL_WARNING);
             queueRemoval(plan);
         }
+    }
+}
+
+void TileContentManager::setProgressBarsVisible(bool shown)
+{
+    for (TileContentPlan* plan : mPlans)
+    {
+        CriticalProgressBar* bar = plan->getContent() ? plan->getContent()->getCriticalBar() : nullptr;
+        if (!bar)
+            continue;
+        if (shown)
+            bar->refreshVisibility();
+        else
+            bar->getNode()->setVisible(false, true);
     }
 }
 

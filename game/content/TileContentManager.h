@@ -131,6 +131,9 @@ public:
     /// Flags the sowing and planting jobs that the spendable cash cannot pay for.
     void refreshPlantingCost();
 
+    /// Hides every content's progress bar, or shows each as its state allows.
+    void setProgressBarsVisible(bool shown);
+
     /// One fixed step: pending removals, the coops' clocks, empty wild land.
     void step();
 

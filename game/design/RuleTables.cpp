@@ -250,9 +250,20 @@ class HouseUpgradesFeeder : public RuleTableFeeder
 {
 public:
     using RuleTableFeeder::RuleTableFeeder;
-    void parseRow(const std::vector<std::string>& c, int) override
+    void parseRow(const std::vector<std::string>& c, int rowIndex) override
     {
-        owner.mHouseUpgrades.push_back(std::make_pair(toInt(c[1]), toInt(c[2])));
+        // Rows are looked up by their place, so each must stand at its own level.
+        const int level = rowIndex - rowsToSkip;
+        if (toInt(c[0]) != level)
+            QOR_THROW("House upgrade rows must run from level 0 up: \"" + QOR::clipText(c[0]) +
+                      "\" stands where level " + std::to_string(level) + " belongs");
+        // The kitchen takes its cooks and the house its people by these.
+        const int cookPlaces = toInt(c[1]);
+        const int capacity = toInt(c[2]);
+        if (cookPlaces < 1 || capacity < 1)
+            QOR_THROW("A house level needs a cook place and a bed at least: level " + std::to_string(level) +
+                      " has " + std::to_string(cookPlaces) + " and " + std::to_string(capacity));
+        owner.mHouseUpgrades.push_back(std::make_pair(cookPlaces, capacity));
     }
 };
 

@@ -44,6 +44,7 @@
 #include "game/terrain/Route.h"
 #include "game/terrain/Terrain.h"
 #include "game/work/PickableRegistry.h"
+#include "game/work/TalkBubbles.h"
 #include "game/work/WorkManager.h"
 #include "qor/QorAssert.h"
 
@@ -130,15 +131,15 @@ Farm::Farm(std::unique_ptr<Scenario> scenario, Ogre::SceneManager* sceneManager,
     // A manager that cannot be made leaves none of the others behind, torn down in the farm's order.
     try
     {
-        if (ui)
-            setInterface(ui);
-
         mpScenarioState.reset(new ScenarioState(std::move(scenario)));
         mpScenarioState->setFarm(this);
         mpScenarioState->setFarmFacts(this);
         mpScenarioState->setInterface(ui);
         mpScenarioState->setLanguage(&language);
         setScenarioState(mpScenarioState.get());
+        // The interface's windows read the scenario from the start.
+        if (ui)
+            setInterface(ui);
 
         mpTerrain.reset(new Terrain);
         setTerrain(mpTerrain.get());
@@ -152,7 +153,7 @@ Farm::Farm(std::unique_ptr<Scenario> scenario, Ogre::SceneManager* sceneManager,
         mpFlowerBedFactory.reset(new FlowerBedFactory(mpFlowerBedManager.get(), sceneManager));
 
         // The kitchen hears the scenario state and the interface set above.
-        setWorkManager(new WorkManager(new Kitchen(this), mpRouteManager.get(), ui));
+        setWorkManager(new WorkManager(new Kitchen(this), mpRouteManager.get(), ui, ui ? ui->getTalkBubbles() : nullptr));
         getWorkManager()->setCharacterManager(mpCharacterManager.get());
         // A worker who leaves for good (a dismissed labourer) takes his person out of the scenario's people.
         ScenarioState* people = mpScenarioState.get();

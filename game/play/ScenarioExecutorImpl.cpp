@@ -350,20 +350,20 @@ void ScenarioExecutorImpl::showEndOfYear()
 {
     const bool saving = !mState.isScenarioOver();
     UIActivityFactory* factory = mConfig.isEndOfYearWindowOn() ? windows() : nullptr;
-    if (factory)
-        factory->openEndOfYear(mState.getThisYear(), mState.getYearComparison());
+    const bool shown = factory && factory->openEndOfYear(mState.getThisYear(), mState.getYearComparison());
     if (saving)
         startAutosave();
     // Without the window its continue is taken once the save is written.
-    if (!factory)
+    if (!shown)
         mEndOfYearPending = true;
 }
 
 void ScenarioExecutorImpl::showScenarioFailed()
 {
-    if (UIActivityFactory* factory = windows())
-        factory->openScenarioFailed();
-    else if (PlayInterface* face = ui())
+    UIActivityFactory* factory = windows();
+    if (factory && factory->openScenarioFailed())
+        return;
+    if (PlayInterface* face = ui())
         face->requestExit(kExitToMenu);
 }
 
@@ -377,9 +377,10 @@ void ScenarioExecutorImpl::showScenarioCompleted()
         if (OnlineRequests* online = face ? face->getOnlineRequests() : nullptr)
             online->sendScoreRequest(mState);
     }
-    if (UIActivityFactory* factory = windows())
-        factory->openScenarioCompleted();
-    else if (PlayInterface* face = ui())
+    UIActivityFactory* factory = windows();
+    if (factory && factory->openScenarioCompleted())
+        return;
+    if (PlayInterface* face = ui())
     {
         // The window's default: finished without the save, back to the menu; a goal reached in play lets play go on.
         if (mState.isScenarioOver())
@@ -480,6 +481,7 @@ void ScenarioExecutorImpl::hireGuest(Guest* guest)
     traits->setEnvironmentMorale(mState.getEnvironmentLevel());
     CharacterTraits* hired = mState.addCharacter(std::move(traits));
     Worker* worker = mFarm.getWorkManager()->createWorker(hired, guest->getCharacter());
+    mState.spendCash(guest->getWage(), ScenarioState::OK_WAGES);
     const Ogre::Vector2 at = worker->getPosition2D() + worker->getDirection2D() * kHireWalkDistance;
     manager->sendWorkerToPoint(worker, Ogre::Vector3(at.x, mFarm.getTerrain()->getHeight(at), at.y));
     mFarm.getGuestManager()->hireGuest(guest);

@@ -5,24 +5,27 @@
 namespace Game
 {
 class DialogListener;
+class Guest;
 struct FiscalYearStats;
 struct YearComparison;
 
 /** Opens the game's windows for the scenario play: the end-of-year
     statistics ("EoY"), the failed and completed outcomes, the short
-    new-season notice, the in-game menu and the dialogs. The in-game interface owns the factory; the
-    scenario executor calls it. Main thread only. */
+    new-season notice, the in-game menu, the dialogs and the hire window.
+    The in-game interface owns the factory; the scenario executor calls it.
+    The outcome and year-end operations tell whether a window opened, so the
+    executor takes the window's default where none did. Main thread only. */
 class UIActivityFactory
 {
 public:
     virtual ~UIActivityFactory() = default;
 
-    /// The modal "EoY" window on this year's books and their comparison with the last.
-    virtual void openEndOfYear(const FiscalYearStats& thisYear, const YearComparison& comparison) = 0;
-    /// The modal "scenario_fail" window.
-    virtual void openScenarioFailed() = 0;
-    /// The modal "scenario_complete" window.
-    virtual void openScenarioCompleted() = 0;
+    /// The modal "EoY" window on this year's books and their comparison with the last; false when none opened.
+    virtual bool openEndOfYear(const FiscalYearStats& thisYear, const YearComparison& comparison) = 0;
+    /// The modal "scenario_fail" window; false when none opened.
+    virtual bool openScenarioFailed() = 0;
+    /// The modal "scenario_complete" window; false when none opened.
+    virtual bool openScenarioCompleted() = 0;
     /// The "newseason" notice for spring or summer, not modal.
     virtual void showNewSeason(bool spring) = 0;
     /// The modal "ingame_menu" window: Escape that no tool used asks for it.
@@ -30,6 +33,8 @@ public:
     /** The modal "dialog": mode 0 a message with OK, 1 a question with yes
         and no; the listener (may be null) hears the answer. */
     virtual void openDialog(int mode, const std::string& text, DialogListener* listener) = 0;
+    /// The modal "hire" window over a labourer standing by the sign.
+    virtual void openHire(Guest* guest) = 0;
 };
 
 } // namespace Game

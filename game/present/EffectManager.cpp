@@ -122,7 +122,7 @@ void Effect::start()
 
 void Effect::startParticles()
 {
-    if (!mpPS)
+    if (!mpPS || overlaysHidden())
         return;
     if (PresentationHost::single().isDebugView() && mpTemplate->name.compare(0, 4, kGamePrefix) == 0)
         return;

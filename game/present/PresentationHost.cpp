@@ -7,6 +7,12 @@
 namespace Game
 {
 
+bool overlaysHidden()
+{
+    const PresentationHost* host = PresentationHost::singlePtr();
+    return host && host->areOverlaysHidden();
+}
+
 std::string uniqueEngineName(const std::string& prefixWithoutHost)
 {
     static int sCounter = 0;

@@ -43,10 +43,22 @@ public:
         fades after its original is gone) runs here. */
     virtual AlphaFader& getAlphaFader() = 0;
 
+    /** Set while the debug tool's free camera looks at the bare farm: no
+        particle effect starts, no talk bubble or critical notice shows and
+        the contents' progress bars hide. */
+    void setOverlaysHidden(bool hidden) { mOverlaysHidden = hidden; }
+    bool areOverlaysHidden() const { return mOverlaysHidden; }
+
 protected:
     PresentationHost() = default;
     virtual ~PresentationHost() = default;
+
+private:
+    bool mOverlaysHidden = false;
 };
+
+/// Whether the host hides the overlays; false where there is no host.
+bool overlaysHidden();
 
 /// The host's next unique name, or the prefix and a running number of our own where no host is.
 std::string uniqueEngineName(const std::string& prefixWithoutHost);

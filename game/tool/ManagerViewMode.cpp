@@ -2,6 +2,7 @@
 
 #include "game/core/OgreUtils.h"
 #include "game/terrain/Terrain.h"
+#include "game/tool/DebugViewMode.h"
 #include "game/tool/NodeViewMode.h"
 #include "game/tool/View.h"
 #include "gui/Cursor.h"
@@ -80,8 +81,10 @@ void ManagerViewMode::onActivate(ViewMode* previous, bool /*forced*/)
     mGroundTarget = OgreUtils::toVector2XZ(cameraRay.getPoint(result.second));
 
     const ManagerViewMode* strategy = dynamic_cast<const ManagerViewMode*>(previous);
-    const bool fromNodeCamera = dynamic_cast<const NodeViewMode*>(previous) != nullptr;
-    if (strategy || fromNodeCamera)
+    // The node and the debug camera hand the camera back where this mode left it.
+    const bool returning =
+        dynamic_cast<const NodeViewMode*>(previous) != nullptr || dynamic_cast<const DebugViewMode*>(previous) != nullptr;
+    if (strategy || returning)
     {
         mZoom = strategy ? strategy->mZoom : mSavedZoom;
         mZoomTarget = mZoom;

@@ -187,6 +187,16 @@ void View::pitchCamera(float radians)
     mpCameraMount->pitch(Ogre::Radian(radians), Ogre::Node::TS_LOCAL);
 }
 
+void View::yawCamera(float radians)
+{
+    mpCameraMount->yaw(Ogre::Radian(radians), Ogre::Node::TS_WORLD);
+}
+
+void View::moveCameraRelative(const Ogre::Vector3& delta)
+{
+    mpCameraMount->translate(delta, Ogre::Node::TS_LOCAL);
+}
+
 void View::bakeCameraIntoNode()
 {
     mpCameraNode->translate(mpCameraNode->getOrientation() * mpCameraMount->getPosition(), Ogre::Node::TS_PARENT);

@@ -95,6 +95,10 @@ public:
     void setCameraOrientation(const Ogre::Quaternion& orientation);
     /// Turns the camera about its own x axis.
     void pitchCamera(float radians);
+    /// Turns the camera about the world's up axis.
+    void yawCamera(float radians);
+    /// Moves the camera along its own axes (x right, y up, z back).
+    void moveCameraRelative(const Ogre::Vector3& delta);
     /// Moves the node onto the camera: the camera's relative place becomes zero, its world place stays.
     void bakeCameraIntoNode();
 

@@ -2,15 +2,20 @@
 
 #include "game/core/Input.h"
 #include "game/entity/ActiveEntity.h"
+#include "game/play/Farm.h"
 #include "game/play/HudWidgets.h"
 #include "game/play/PlayManagerTool.h"
 #include "game/play/ScenarioState.h"
 #include "game/play/ToolModeType.h"
-#include "game/play/UIActivityFactory.h"
-#include "game/play/Farm.h"
+#include "game/ui/CriticalNotice.h"
+#include "game/ui/FarmCommonActivity.h"
 #include "game/ui/InterfaceView.h"
-#include "game/ui/WorldGuiRegistry.h"
+#include "game/ui/JobLogActivity.h"
+#include "game/ui/PortraitRenderer.h"
+#include "game/ui/TalkBubblePool.h"
 #include "game/ui/ToolMode.h"
+#include "game/ui/UIActivityFactoryImpl.h"
+#include "game/ui/WorldGuiRegistry.h"
 #include "gui/Cursor.h"
 #include "gui/Hint.h"
 #include "gui/Widget.h"
@@ -40,6 +45,11 @@ const int kTouchAreaSize = 50;
 /// The info windows that close together.
 const char* const kInfoWindows[] = {"character_info", "animal_info", "tool_manager_goals", "tool_manager_finance",
                                     "job_info", "rank", "tile_content", "tool_manager_worker"};
+/** The info windows that give way when another of them opens: the worker's
+    and the animal's windows and the worker panel stay, they follow the
+    selection. */
+const char* const kExclusiveInfoWindows[] = {"rank", "tool_manager_goals", "tool_manager_finance", "job_info",
+                                             "tile_content"};
 
 bool isShownElement(const VelGui::Element* element)
 {
@@ -60,6 +70,8 @@ Interface::Interface(VelGui::GuiPlatform* gui, std::unique_ptr<InterfaceView> vi
     QOR_ASSERT(gui != NULL);
     QOR_ASSERT(mpView);
     mpWorldGui.reset(new WorldGuiRegistry(*mpView, *gui));
+    mpTalkBubbles.reset(new TalkBubblePool(*mpWorldGui));
+    mpCriticalNotices.reset(new CriticalNoticeManager(*mpWorldGui));
 }
 
 Interface::~Interface()
@@ -67,9 +79,14 @@ Interface::~Interface()
     listen(false);
     // The tools' camera modes go before the view they move.
     mToolModes.clear();
+    // The bubbles outlive the interface in the widget manager: they let go of their anchors first.
+    mpTalkBubbles->hideAll();
+    mpTalkBubbles.reset();
+    mpCriticalNotices.reset();
     mpWorldGui.reset();
     mpView.reset();
     mpFactory.reset();
+    mpPortraits.reset();
     if (mpCursor)
         mpGui->getHintManager().setCursor(nullptr);
     mpCursor.reset();
@@ -84,7 +101,23 @@ void Interface::setCursor(std::unique_ptr<VelGui::Cursor> cursor)
 
 void Interface::setUIActivityFactory(std::unique_ptr<UIActivityFactory> factory)
 {
+    releaseFarmActivities();
+    mpWindows = nullptr;
     mpFactory = std::move(factory);
+}
+
+void Interface::createPortraitManager(Ogre::SceneManager* scene)
+{
+    QOR_ASSERT(!mpPortraits);
+    QOR::logMessage(QOR::classChannel<Interface>(), "Loading portraits", QOR::LL_SYSTEM);
+    std::unique_ptr<PortraitRenderer> portraits(new PortraitRenderer(scene));
+    portraits->loadScene();
+    mpPortraits = std::move(portraits);
+}
+
+PortraitManager* Interface::getPortraitManager()
+{
+    return mpPortraits.get();
 }
 
 void Interface::registerTool(std::unique_ptr<ToolMode> tool)
@@ -107,7 +140,25 @@ void Interface::registerTool(std::unique_ptr<ToolMode> tool)
 
 void Interface::releaseFarmActivities()
 {
-    // No window keeps an activity over the farm yet; the hover on the farm is let go of.
+    // The windows over the farm's workers, animals, jobs and scenario close before the farm goes.
+    closeInfoWindows();
+    closeWindow("environment");
+    if (mpWindows)
+    {
+        // The windows that show the factory's own view-models close and let go of them before they go.
+        const VelGui::UIActivity* common = mpWindows->getFarmCommonActivity();
+        const VelGui::UIActivity* jobLog = mpWindows->getJobLogActivity();
+        for (VelGui::Widget* widget : mpGui->getWidgetManager().getWidgets())
+        {
+            const VelGui::UIActivity* activity = widget->getActivity();
+            if (!activity || (activity != common && activity != jobLog))
+                continue;
+            if (widget->isShown())
+                widget->close();
+            widget->detachActivity();
+        }
+        mpWindows->releaseFarmActivities();
+    }
     resetHover();
 }
 
@@ -145,7 +196,11 @@ void Interface::setActive(bool on)
             mpCursor->moveBy(Ogre::Vector2::ZERO);
             mpCursor->updateRay(mpView->getCamera());
         }
-        // "status" opens here on the farm's common activity once the HUD has both.
+        // The HUD's status panel shows the farm's common view-model.
+        VelGui::Widget* status = findWidget("status");
+        FarmCommonActivity* common = mpWindows ? mpWindows->getFarmCommonActivity() : nullptr;
+        if (status && common && !status->isShown())
+            status->open(common, false);
     }
     else
         closeWindow("status");
@@ -165,6 +220,13 @@ VelGui::Widget* Interface::findWidget(const std::string& name) const
     if (!widget)
         logMissingWindow(name);
     return widget;
+}
+
+VelGui::Element* Interface::findGuiElement(const std::string& name) const
+{
+    const std::vector<VelGui::Layer*>& layers = mpGui->getLayers();
+    VelGui::Element* root = layers.empty() ? nullptr : layers.front()->getRoot();
+    return root ? root->findChild(name, true, false) : nullptr;
 }
 
 void Interface::closeWindow(const std::string& name)
@@ -214,6 +276,8 @@ void Interface::setToolMode(int type, int argument, ActivateToolParam* activate,
         return;
     if (mpActiveTool)
         mpActiveTool->deactivate(std::move(deactivateParam));
+    // What was said belongs to the tool that is going.
+    mpTalkBubbles->hideAll();
     if (type != TM_NULL)
     {
         mpActiveTool = getToolMode(type);
@@ -278,8 +342,13 @@ void Interface::resetHover()
 
 void Interface::clearHover(ActiveEntity* entity)
 {
-    if (entity && entity == mpHovered)
-        resetHover();
+    if (!entity || entity != mpHovered)
+        return;
+    resetHover();
+    // A hint of the entity still waiting for its delay would read what goes with it.
+    VelGui::HintManager& hints = mpGui->getHintManager();
+    if (!hints.getActiveBubble() && hints.getPendingProvider())
+        hints.cancelHint(VelGui::GUI_HINT_ENTITY);
 }
 
 void Interface::showHint(VelGui::HintProvider* hint, int type)
@@ -342,6 +411,7 @@ void Interface::update(float dt)
 {
     mpView->update(dt);
     mpWorldGui->update(dt);
+    mpTalkBubbles->update(dt);
     Ogre::Camera* camera = mpView->getCamera();
     if (mpCursor)
     {
@@ -359,9 +429,26 @@ void Interface::update(float dt)
 
 void Interface::setFarm(Farm* farm)
 {
+    if (farm == mpFarm)
+        return;
+    if (mpWindows)
+    {
+        // The windows of the farm that goes let go of it, and their factory with them.
+        releaseFarmActivities();
+        mpWindows = nullptr;
+        mpFactory.reset();
+    }
     mpFarm = farm;
     if (!farm)
+    {
         mpHovered = nullptr;
+        // The farm's workers go with it: a later redraw must not reach them.
+        if (mpPortraits)
+            mpPortraits->forgetWorkers();
+        return;
+    }
+    mpWindows = new UIActivityFactoryImpl(*farm, *this);
+    mpFactory.reset(mpWindows);
 }
 
 ScenarioState* Interface::getScenarioState() const
@@ -382,9 +469,13 @@ bool Interface::isWindowVisible(const std::string& name) const
     return widget && widget->isShown();
 }
 
-void Interface::showCriticalNotice(const Ogre::Vector3&, const std::string&, const std::string&)
+void Interface::showCriticalNotice(const Ogre::Vector3& position, const std::string& picture,
+                                   const std::string& text)
 {
-    // The critical notices over the farm come with their own widgets.
+    if (text.empty())
+        mpCriticalNotices->showNotice(position, picture);
+    else
+        mpCriticalNotices->showNoticeWithText(position, picture, text);
 }
 
 PlayManagerTool* Interface::getManagerTool()
@@ -405,17 +496,31 @@ StatusWidget* Interface::getStatusWidget()
 
 void Interface::clearWorldGuiRegistry()
 {
+    // Whoever still shows lets go of his entry before it goes.
+    mpTalkBubbles->hideAll();
+    mpCriticalNotices->hideAll();
     mpWorldGui->clear();
+}
+
+void Interface::hideTalkBubbles()
+{
+    mpTalkBubbles->hideAll();
+}
+
+TalkBubbles* Interface::getTalkBubbles()
+{
+    return mpTalkBubbles.get();
 }
 
 void Interface::closeInfoWindows()
 {
-    closeOtherInfoWindows("");
+    for (const char* name : kInfoWindows)
+        closeWindow(name);
 }
 
 void Interface::closeOtherInfoWindows(const std::string& keep)
 {
-    for (const char* name : kInfoWindows)
+    for (const char* name : kExclusiveInfoWindows)
         if (name != keep)
             closeWindow(name);
 }

@@ -18,6 +18,7 @@
 #include "tools/assetgen/OrchardTrees.h"
 #include "tools/assetgen/Patches.h"
 #include "tools/assetgen/SelectionMarkers.h"
+#include "tools/assetgen/Sky.h"
 #include "tools/assetgen/TileContents.h"
 #include "tools/assetgen/WellProps.h"
 #include "tools/assetgen/WildLand.h"
@@ -237,6 +238,8 @@ std::map<std::string, Writer> makeCatalogue()
     assets["misc_characterselection2.mesh"] = mesh(selectionSecondMesh);
     assets["misc_characterdestination.mesh"] = mesh(destinationMesh);
     assets["misc_selection.material"] = text(selectionMarkerMaterials);
+    assets["env_sky.mesh"] = mesh(skyMesh);
+    assets["env_sky.material"] = text(skyMaterials);
     assets["misc_jobicon_workers.mesh"] = mesh(jobIconWorkersMesh);
     assets["misc_jobicon_kind.mesh"] = mesh(jobIconKindMesh);
     assets["misc_emptyplanicon.mesh"] = mesh(emptyPlanIconMesh);

@@ -42,7 +42,6 @@ protected:
         bar.reset();
         host.reset();
         OrvalenTest::clearScenes();
-        CriticalProgressBar::setOverlaysHidden(false);
     }
 
     /// Frames of 0.04 s for that long.
@@ -113,10 +112,10 @@ TEST_F(CriticalBar, ShownOnlyWhileAllowedAndNotHiddenWithTheOverlays)
     EXPECT_FALSE(drawn());
     bar->setVisible(true);
     EXPECT_TRUE(drawn());
-    CriticalProgressBar::setOverlaysHidden(true);
+    host->setOverlaysHidden(true);
     bar->setProgress(0.6f, 0);
     EXPECT_FALSE(drawn());
-    CriticalProgressBar::setOverlaysHidden(false);
+    host->setOverlaysHidden(false);
     bar->setVisible(true);
     EXPECT_TRUE(drawn());
 }

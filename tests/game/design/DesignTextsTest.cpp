@@ -124,6 +124,17 @@ std::set<std::string> impliedKeys(GameDesignData& design)
     addAll("win/jobinfo/critical/", GameEnums::gContentEffectTypes, {"CE_NONE"});
     addAll("win/hireworker/type/", GameEnums::gSkillLevelTypes, {});
     addAll("commodity/", GameEnums::gProductTypes, {"C_VOID"});
+    // What the catalog says of an item it cannot sell, of the clearing and of the goals.
+    for (const char* fixed :
+         {"win/catalog/buy", "win/catalog/plant", "win/catalog/buy/disabled/now", "win/catalog/buy/disabled/money",
+          "win/catalog/buy/disabled/space", "win/catalog/buy/disabled/other_animal",
+          "win/catalog/buy/disabled/one_male", "win/catalog/info/parks", "win/catalog/info/flowers",
+          "win/catalog/info/decos", "win/catalog/clear/disabled_reason", "dialog/buy/change_brox",
+          "dialog/destroy/animals_query", "dialog/destroy/refund_query", "dialog/destroy/norefund_query",
+          "win/goals/completed", "win/goals/yearsleft"})
+        keys.insert(fixed);
+    for (int kind : {G_PRIMARY, G_REGULAR, G_TROPHY})
+        keys.insert(std::string("win/goals/") + GameEnums::goalKindName(kind));
     for (int kind = TC_FIELD; kind <= TC_FLOWERBED; ++kind)
     {
         const std::string& name = GameEnums::tileContentTypeName(kind);
@@ -172,6 +183,14 @@ TEST_F(DesignTexts, ValuesStandInTheTextsThatShowThem)
         {"food/effect/FE_FATIGUE_DROP", {"$VAL"}},
         {"common/rank/required", {"$NUM"}},
         {"win/jobinfo/skill", {"$SKILL"}},
+        {"dialog/buy/change_brox", {"$CASH"}},
+        {"dialog/destroy/animals_query", {"$CASH", "$TOTAL"}},
+        {"dialog/destroy/refund_query", {"$CASH"}},
+        {"dialog/destroy/norefund_query", {}},
+        {"win/goals/G_PRIMARY", {"$PARAM"}},
+        {"win/goals/G_TROPHY", {"$PARAM"}},
+        {"win/goals/G_REGULAR", {}},
+        {"win/goals/yearsleft", {"$NUM"}},
     };
     for (const auto& c : cases)
         for (const char* code : {"EN-UK", "DE"})

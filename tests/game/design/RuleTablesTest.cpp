@@ -395,7 +395,7 @@ TEST_F(RuleTablesTest, FormattedCellsReadAsTheirPlainText)
     EXPECT_THAT(qorMessage([&] { tables.getVitality(1); }), HasSubstr("\"vitality\" has no row 1"));
 }
 
-TEST_F(RuleTablesTest, ABlockWithoutItsNameOrAForbiddenJobRowIsRefusedNamingTheFile)
+TEST_F(RuleTablesTest, ABlockWithoutItsNameOrAForbiddenRowIsRefusedNamingTheFile)
 {
     struct Case
     {
@@ -411,6 +411,18 @@ TEST_F(RuleTablesTest, ABlockWithoutItsNameOrAForbiddenJobRowIsRefusedNamingTheF
           {"h"},
           {"W_WEED_PATCH", "S_TILTH", "J_LIGHT", "CE_QUALITY_UP", "5", "3", "true", "true", "2", "0", "#"}},
          "Work with a content effect can't be serializable: W_WEED_PATCH (table \"job attributes\", row 2, line "},
+        {"a house level out of its place",
+         {{"table:", "house upgrades"}, {"h"}, {"0", "1", "3"}, {"2", "2", "5", "#"}},
+         "House upgrade rows must run from level 0 up: \"2\" stands where level 1 belongs (table \"house upgrades\", "
+         "row 3, line "},
+        {"a house level without a cook place",
+         {{"table:", "house upgrades"}, {"h"}, {"0", "0", "3", "#"}},
+         "A house level needs a cook place and a bed at least: level 0 has 0 and 3 (table \"house upgrades\", row 2, "
+         "line "},
+        {"a house level without beds",
+         {{"table:", "house upgrades"}, {"h"}, {"0", "1", "-4", "#"}},
+         "A house level needs a cook place and a bed at least: level 0 has 1 and -4 (table \"house upgrades\", row 2, "
+         "line "},
     };
     for (const Case& c : cases)
     {

@@ -156,6 +156,10 @@ public:
         drawn.clear();
         calls.push_back("clear");
     }
+    std::string getPortraitKey(const Game::Worker* worker, const std::string& pose) const override
+    {
+        return worker->getTraits()->getName() + pose;
+    }
 
     std::vector<Game::Worker*> pending;
     std::set<const Game::Worker*> drawn;
@@ -165,17 +169,28 @@ public:
 class RecordingWindows : public Game::UIActivityFactory
 {
 public:
-    void openEndOfYear(const Game::FiscalYearStats&, const Game::YearComparison&) override
+    bool openEndOfYear(const Game::FiscalYearStats&, const Game::YearComparison&) override
     {
         calls.push_back("endOfYear");
+        return opens;
     }
-    void openScenarioFailed() override { calls.push_back("failed"); }
-    void openScenarioCompleted() override { calls.push_back("completed"); }
+    bool openScenarioFailed() override
+    {
+        calls.push_back("failed");
+        return opens;
+    }
+    bool openScenarioCompleted() override
+    {
+        calls.push_back("completed");
+        return opens;
+    }
     void showNewSeason(bool spring) override { calls.push_back(spring ? "newSeason spring" : "newSeason summer"); }
     void openIngameMenu() override { calls.push_back("ingameMenu"); }
     void openDialog(int, const std::string& text, Game::DialogListener*) override { calls.push_back("dialog " + text); }
+    void openHire(Game::Guest*) override { calls.push_back("hire"); }
 
     std::vector<std::string> calls;
+    bool opens = true; ///< whether the outcome and year-end windows open
 };
 
 class RecordingManagerTool : public Game::PlayManagerTool

@@ -596,17 +596,20 @@ TEST_F(ScenarioExecutor, TheYearEndSaveRunsOnAThreadWithTheFlagUpFirstAndTheYear
         const char* name;
         bool window;      ///< the end-of-year window opens
         bool closedEarly; ///< and is closed while the save still runs
+        bool asked;       ///< the windows are asked (and open none when there is no window)
     } cases[] = {
-        {"without a window (the game has none yet)", false, false},
-        {"with the window closed after the save", true, false},
-        {"with the window closed while saving", true, true},
+        {"without the windows", false, false, false},
+        {"with windows that have no end-of-year window", false, false, true},
+        {"with the window closed after the save", true, false, true},
+        {"with the window closed while saving", true, true, true},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
         HeldProfile held;
         windows.calls.clear();
-        if (c.window)
+        windows.opens = c.window;
+        if (c.asked)
             attachInterfaceParts();
         Game::Farm& farm = startFarm();
         Game::ScenarioState& state = *farm.getState();
@@ -623,7 +626,7 @@ TEST_F(ScenarioExecutor, TheYearEndSaveRunsOnAThreadWithTheFlagUpFirstAndTheYear
         EXPECT_TRUE(held.flagUpAtStart);
         EXPECT_GT(held.nicenessAtStart.load(), QOR::getThreadNiceness()) << "the save gives way to the frames";
         EXPECT_TRUE(mpExecutor->isAutosaveRunning());
-        EXPECT_EQ(std::count(windows.calls.begin(), windows.calls.end(), "endOfYear"), c.window ? 1 : 0);
+        EXPECT_EQ(std::count(windows.calls.begin(), windows.calls.end(), "endOfYear"), c.asked ? 1 : 0);
 
         // While the save runs the farm stands still and the year waits, even for a closed window.
         NamedWidget endOfYear("EoY");
@@ -651,6 +654,7 @@ TEST_F(ScenarioExecutor, TheYearEndSaveRunsOnAThreadWithTheFlagUpFirstAndTheYear
         EXPECT_EQ(mpExecutor->count("endSeasonFade"), 2) << "the year went on once";
         dropFarm();
     }
+    windows.opens = true;
 }
 
 TEST_F(ScenarioExecutor, AFailedSaveIsLoggedAndASwitchedOffSaveIsNotMadeWhileTheYearGoesOnAlike)
@@ -893,6 +897,36 @@ TEST_F(ScenarioExecutor, TheWellFollowsTheParksAndAnUnknownWeatherIsRefused)
             runUntilSeasonRuns(farm, 0);
         },
         "false");
+}
+
+TEST_F(ScenarioExecutor, AFailureWithoutAWindowToShowItGoesBackToTheMenu)
+{
+    const struct
+    {
+        const char* name;
+        bool asked; ///< the windows are asked
+        bool opens; ///< and the failure's window opens
+        std::vector<int> exits;
+    } cases[] = {
+        {"without the windows", false, false, {1}},
+        {"with windows that have no failure window", true, false, {1}},
+        {"with the failure window", true, true, {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.asked)
+            attachInterfaceParts();
+        windows.opens = c.opens;
+        windows.calls.clear();
+        ui.exitRequests.clear();
+        startFarm();
+        mpExecutor->showScenarioFailed();
+        EXPECT_EQ(std::count(windows.calls.begin(), windows.calls.end(), "failed"), c.asked ? 1 : 0);
+        EXPECT_EQ(ui.exitRequests, c.exits);
+        dropFarm();
+    }
+    windows.opens = true;
 }
 
 } // namespace PlayTest

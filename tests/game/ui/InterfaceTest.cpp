@@ -5,6 +5,7 @@
 #include "game/play/ToolModeType.h"
 #include "game/play/UIActivityFactory.h"
 #include "game/ui/InterfaceView.h"
+#include "game/ui/TalkBubblePool.h"
 #include "game/ui/WorldGuiRegistry.h"
 #include "game/ui/ToolMode.h"
 #include "gui/Control.h"
@@ -15,11 +16,13 @@
 #include "qor/QorLog.h"
 #include "tests/game/entity/ActiveEntityFixture.h"
 #include "tests/game/play/PlayFixture.h"
+#include "tests/game/ui/TestWindows.h"
 #include "tests/gui/GuiFixture.h"
 #include "tests/support/AssertCapture.h"
 
 #include <gtest/gtest.h>
 #include <OgreCamera.h>
+#include <OgreResourceGroupManager.h>
 #include <OgreSceneManager.h>
 
 #include <memory>
@@ -30,18 +33,6 @@ using namespace Game;
 
 namespace
 {
-
-/// The camera the interface casts its mouse ray from, standing still.
-class StillView : public InterfaceView
-{
-public:
-    explicit StillView(Ogre::Camera* camera) : mpCamera(camera) {}
-    void update(float) override { ++updates; }
-    Ogre::Camera* getCamera() const override { return mpCamera; }
-
-    Ogre::Camera* mpCamera;
-    int updates = 0;
-};
 
 /// A tool that writes what it is told into a shared log and answers Escape as set.
 class RecordingTool : public ToolMode
@@ -117,29 +108,14 @@ public:
 class RecordingWindows : public UIActivityFactory
 {
 public:
-    void openEndOfYear(const FiscalYearStats&, const YearComparison&) override {}
-    void openScenarioFailed() override {}
-    void openScenarioCompleted() override {}
+    bool openEndOfYear(const FiscalYearStats&, const YearComparison&) override { return false; }
+    bool openScenarioFailed() override { return false; }
+    bool openScenarioCompleted() override { return false; }
     void showNewSeason(bool) override {}
     void openIngameMenu() override { ++menus; }
     void openDialog(int, const std::string&, DialogListener*) override {}
+    void openHire(Guest*) override {}
     int menus = 0;
-};
-
-/// A window of the test layout, modal or not, closable by Escape or not.
-class TestWindow : public VelGui::Widget
-{
-public:
-    TestWindow(const std::string& name, bool closable) : mName(name), mClosable(closable) {}
-    void onCreate() override {}
-    std::string getName() const override { return mName; }
-    bool closableByEscape() override { return mClosable; }
-    void onOpen() override { log.push_back("open"); }
-    void onClose() override { log.push_back("close"); }
-
-    std::string mName;
-    bool mClosable;
-    std::vector<std::string> log;
 };
 
 /// An activity the test windows show, owned by the test.
@@ -175,6 +151,10 @@ protected:
     {
         PlayFixture::SetUp();
         OrvalenTest::headlessOgre();
+        // Once a suite before gave the process a texture manager, the windows' atlas is looked for.
+        Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+        if (!groups.resourceExistsInAnyGroup(GuiTest::kAtlas))
+            groups.addResourceLocation(OrvalenTest::dataDir() + "/ui/interface", "FileSystem", Ogre::RGN_DEFAULT);
         scene = OrvalenTest::createTestScene();
         camera = scene->createCamera("Camera");
         camera->setAspectRatio(1.0f);
@@ -190,7 +170,7 @@ protected:
         gui.reset();
         gui.reset(new VelGui::GuiPlatformOgre(OrvalenTest::dataDir() + "/", nullptr, scene));
         gui->setSceneNode(scene->getRootSceneNode()->createChildSceneNode());
-        ui.reset(new Interface(gui.get(), std::unique_ptr<InterfaceView>(new StillView(camera)), &input));
+        ui.reset(new Interface(gui.get(), std::unique_ptr<InterfaceView>(new UiTest::StillView(camera)), &input));
         ui->setScenarioState(state);
     }
 
@@ -210,24 +190,9 @@ protected:
     }
 
     /// A window on a layer of its own, registered with the widget manager.
-    TestWindow* addWindow(const std::string& name, bool closable)
+    UiTest::TestWindow* addWindow(const std::string& name, bool closable)
     {
-        using namespace GuiTest;
-        VelGui::OgLayer* layer = static_cast<VelGui::OgLayer*>(gui->newLayer());
-        layer->setAtlases({kAtlas});
-        VelGui::RlytBuilder builder(gui.get(), nullptr);
-        builder.setLayer(layer);
-        builder.build(VelGui::parseLayout(layout(pane("Picture", name, 200, 100, 0, 0,
-                                                      picture("panel") + userData(anim("a_show", "0 10 1") +
-                                                                                  anim("a_hide", "10 20 1"))) +
-                                                     pane("TextBox", name + "_text", 100, 20),
-                                                 node(name, node(name + "_text"))),
-                                          name + ".ui"),
-                      name + ".ui");
-        TestWindow* window = new TestWindow(name, closable);
-        window->setRootElement(layer->getRoot()->findChild(name, true, false));
-        gui->getWidgetManager().addWidget(window);
-        return window;
+        return UiTest::addTestWindow(*gui, name, closable);
     }
 
     void pressKey(OIS::KeyCode code) { input.keyPressed(OIS::KeyEvent(nullptr, code, 0)); }
@@ -272,7 +237,7 @@ TEST_F(InterfaceTest, EscapeClosesTheModalWindowOrGoesToTheToolThenToTheMenu)
         tool->usesEscape = c.toolUsesEscape;
         if (c.tool)
             ui->setToolMode(TM_MANAGER, 0, nullptr, nullptr);
-        TestWindow* window = addWindow("dialog", c.modal == CLOSABLE);
+        UiTest::TestWindow* window = addWindow("dialog", c.modal == CLOSABLE);
         if (c.modal != NO_MODAL)
             window->open(&activity, true);
         if (c.tool)
@@ -294,7 +259,7 @@ TEST_F(InterfaceTest, TTogglesFastForwardAlsoUnderAModalWindowAndInAnEditField)
     pressKey(OIS::KC_T);
     EXPECT_TRUE(state.isFastForward());
 
-    TestWindow* window = addWindow("EoY", false);
+    UiTest::TestWindow* window = addWindow("EoY", false);
     window->open(&activity, true);
     pressKey(OIS::KC_T);
     EXPECT_FALSE(state.isFastForward());
@@ -303,7 +268,7 @@ TEST_F(InterfaceTest, TTogglesFastForwardAlsoUnderAModalWindowAndInAnEditField)
     window->close();
 
     // An edit field with the focus takes the letter, and the key still toggles.
-    TestWindow* form = addWindow("profile", true);
+    UiTest::TestWindow* form = addWindow("profile", true);
     VelGui::Edit* edit = new VelGui::Edit();
     form->addControl(edit);
     edit->setBackground(form->getRootElement());
@@ -493,10 +458,92 @@ TEST_F(InterfaceTest, TheToolHearsEveryEnterButOnlyTheLastLeave)
 
     // While a modal window is up the hover stands.
     horse.hit = true;
-    TestWindow* window = addWindow("EoY", false);
+    UiTest::TestWindow* window = addWindow("EoY", false);
     window->open(&activity, true);
     ui->update(0.04f);
     EXPECT_EQ(ui->getHoveredEntity(), nullptr);
+}
+
+/// A "hint_text" bubble that shows its layout as it stands.
+class StandingTextBubble : public VelGui::HintBubble
+{
+public:
+    std::string getName() const override { return "hint_text"; }
+    void onCreate() override {}
+};
+
+TEST_F(InterfaceTest, AnEntityDeletedWhileItsHintWaitsForItsDelayTakesTheHintAlong)
+{
+    using namespace GuiTest;
+    addTool(TM_MANAGER);
+    ui->setToolMode(TM_MANAGER, 0, nullptr, nullptr);
+    VelGui::OgLayer* layer = static_cast<VelGui::OgLayer*>(gui->newLayer());
+    layer->setAtlases({kAtlas});
+    VelGui::RlytBuilder builder(gui.get(), nullptr);
+    builder.setLayer(layer);
+    builder.build(VelGui::parseLayout(layout(pane("Picture", "con_action", 200, 100, 0, 0,
+                                                  picture("bubble") + userData(anim("a_show", "0 10 1") +
+                                                                               anim("a_hide", "10 20 1"))),
+                                             node("con_action")),
+                                      "hint.ui"),
+                  "hint.ui");
+    StandingTextBubble* bubble = new StandingTextBubble();
+    bubble->setRootElement(layer->getRoot()->findChild("con_action", true, false));
+    gui->getHintManager().addBubble(bubble);
+    PickTarget cow(AB_ANIMAL);
+    cow.hint = "a cow";
+    ui->addPickable(&cow, Interface::kOtherPickLayer);
+    ui->update(0.04f);
+    ASSERT_EQ(ui->getHoveredEntity(), &cow);
+    ASSERT_NE(gui->getHintManager().getPendingProvider(), nullptr) << "waiting for the hint delay";
+
+    // The farm deletes it before the delay runs out: its hint does not show after it.
+    ui->forgetPickable(&cow);
+    EXPECT_EQ(gui->getHintManager().getPendingProvider(), nullptr);
+    for (int frame = 0; frame < 5; ++frame)
+        ui->update(0.04f);
+    EXPECT_EQ(gui->getHintManager().getActiveBubble(), nullptr);
+}
+
+TEST_F(InterfaceTest, ClearingTheWorldAnchorsLetsTheTalkBubblesGoFirst)
+{
+    using namespace GuiTest;
+    VelGui::OgLayer* layer = static_cast<VelGui::OgLayer*>(gui->newLayer());
+    layer->setAtlases({kAtlas});
+    VelGui::RlytBuilder builder(gui.get(), nullptr);
+    builder.setLayer(layer);
+    builder.build(VelGui::parseLayout(layout(pane("Null", "ind_bbl1", 200, 80, 0, 0,
+                                                  userData(anim("a_show", "0 10 1") + anim("a_hide", "10 20 1"))) +
+                                                 pane("Picture", "ind_bbl1_img", 200, 80, 0, 0,
+                                                      picture("bubble") + userData("")) +
+                                                 pane("TextBox", "ind_bbl1_txt", 180, 40),
+                                             node("ind_bbl1", node("ind_bbl1_img") + node("ind_bbl1_txt"))),
+                                      "talk.ui"),
+                  "talk.ui");
+    TalkBubbleWidget* bubble = new TalkBubbleWidget(ui->getWorldGuiRegistry(), ui->getTalkBubblePool(), 1);
+    bubble->setRootElement(layer->getRoot()->findChild("ind_bbl1", true, false));
+    ui->getTalkBubblePool().addBubble(bubble);
+    gui->getWidgetManager().addWidget(bubble);
+    Ogre::SceneNode* speaker = scene->getRootSceneNode()->createChildSceneNode(Ogre::Vector3(0, 0, -10));
+    ui->getTalkBubblePool().say(speaker, "nocash", true, 5.0f);
+    ASSERT_NE(bubble->getEntry(), nullptr);
+
+    // The season's end lets go of every anchor: the bubble keeps none it no longer has.
+    ui->clearWorldGuiRegistry();
+    EXPECT_FALSE(bubble->isInUse());
+    EXPECT_EQ(bubble->getEntry(), nullptr);
+    ui->getTalkBubblePool().say(speaker, "hadfood", true, 5.0f);
+    EXPECT_EQ(ui->getWorldGuiRegistry().getEntries().size(), 1u);
+    ui->hideTalkBubbles();
+    EXPECT_TRUE(ui->getWorldGuiRegistry().getEntries().empty());
+
+    // A tool switch takes what was said with the tool that goes.
+    addTool(TM_MANAGER);
+    addTool(TM_DEBUG);
+    ui->setToolMode(TM_MANAGER, 0, nullptr, nullptr);
+    ui->getTalkBubblePool().say(speaker, "nocash", true, 5.0f);
+    ui->setToolMode(TM_DEBUG, 0, nullptr, nullptr);
+    EXPECT_FALSE(bubble->isInUse());
 }
 
 TEST_F(InterfaceTest, AHintWhoseBubbleIsNotMadeYetIsSkipped)
@@ -526,7 +573,7 @@ TEST_F(InterfaceTest, ButtonsReachTheToolOutsideModalWindowsAndATouchReleaseIsAL
     input.touchReleased(OIS::MultiTouchEvent(nullptr, touch));
     EXPECT_EQ(log, (std::vector<std::string>{"TM_MANAGER press 1", "TM_MANAGER release 1", "TM_MANAGER press 0"}));
 
-    TestWindow* window = addWindow("EoY", false);
+    UiTest::TestWindow* window = addWindow("EoY", false);
     window->open(&activity, true);
     log.clear();
     input.mousePressed(OIS::MouseEvent(nullptr, state), OIS::MB_Left);
