@@ -12,6 +12,8 @@
 #include "game/play/Profile.h"
 #include "game/play/ProfileManager.h"
 #include "game/present/Occlusion.h"
+#include "game/ui/DialogWidget.h"
+#include "game/ui/FlowActivities.h"
 #include "game/ui/MainMenuActivity.h"
 #include "game/ui/MenuCampaignWidgets.h"
 #include "game/ui/MenuPageWidgets.h"
@@ -148,8 +150,9 @@ void SessionMainMenu::buildGui()
     add(hintLayer, "m_hint", new MenuHintWidget);
     add(menuLayer, "m_conprof", new MenuProfilesWidget);
     add(menuLayer, "m_consand", new MenuSandboxWidget);
-    // The dialog window "dlg_simple" joins here with its widget class; until then it stays hidden.
-    requireElement(dialogLayer, "dlg_simple")->setVisible(false);
+    std::unique_ptr<DialogWidget> dialog(new DialogWidget);
+    dialog->setRootElement(requireElement(dialogLayer, "dlg_simple"));
+    widgets.addWidget(dialog.release());
 
     VelGui::TextElement* version = VelGui::toTextElement(requireElement(base, "menu_version"));
     version->setText(std::string("Version ") + kVersion);
@@ -373,11 +376,11 @@ void SessionMainMenu::exitMenu()
 
 void SessionMainMenu::openDialog(DialogMode mode, const std::string& text, DialogListener* listener)
 {
-    // The dialog window comes with its own widget class; until then a question takes the answer that
-    // changes nothing: OK, or no.
-    QOR::logMessage(QOR::classChannel<SessionMainMenu>(), "No dialog window to ask: " + text, QOR::LL_WARNING);
-    if (listener)
-        listener->onDialogResult(mode == DM_OK ? DialogListener::DR_OK : DialogListener::DR_NO);
+    VelGui::Widget* dialog = mpGui->getWidgetManager().findWidget("dialog");
+    QOR_ASSERT(dialog);
+    const int dialogMode = mode == DM_OK ? DialogActivity::DM_MESSAGE : DialogActivity::DM_QUESTION;
+    // The window owns its activity and deletes it when it closes.
+    dialog->open(new DialogActivity(dialogMode, text, listener), true);
 }
 
 void SessionMainMenu::openDataFile(const std::string& relativePath)

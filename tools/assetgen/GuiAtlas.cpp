@@ -573,19 +573,6 @@ Colour padlock(double x, double y)
     return rgba(0, 0, 0, 0);
 }
 
-/// A cup on a foot.
-Colour menuTrophy(double x, double y, bool bright)
-{
-    const Colour gold = bright ? rgba(255, 215, 60) : rgba(150, 130, 80);
-    if (y > 0.15 && y < 0.5 && std::fabs(x - 0.5) < 0.3 - (y - 0.15) * 0.4)
-        return gold;
-    if (y >= 0.5 && y < 0.75 && std::fabs(x - 0.5) < 0.06)
-        return gold;
-    if (y >= 0.75 && y < 0.85 && std::fabs(x - 0.5) < 0.22)
-        return gold;
-    return rgba(0, 0, 0, 0);
-}
-
 /// A tick mark in a circle.
 Colour tick(double x, double y, bool bright)
 {
@@ -654,8 +641,8 @@ std::vector<MainPicture> menuPictures()
                         }});
     pictures.push_back({"menu_badge", framedCell(rgba(220, 200, 150, 235), rgba(90, 60, 35))});
     pictures.push_back({"menu_lock", padlock});
-    pictures.push_back({"menu_trophy", [](double x, double y) { return menuTrophy(x, y, false); }});
-    pictures.push_back({"menu_trophy_won", [](double x, double y) { return menuTrophy(x, y, true); }});
+    pictures.push_back({"menu_trophy", [](double x, double y) { return trophy(x, y, false); }});
+    pictures.push_back({"menu_trophy_won", [](double x, double y) { return trophy(x, y, true); }});
     pictures.push_back({"menu_check", [](double x, double y) { return tick(x, y, false); }});
     pictures.push_back({"menu_check_done", [](double x, double y) { return tick(x, y, true); }});
     pictures.push_back({"menu_media", framedCell(rgba(30, 30, 30, 200), rgba(200, 200, 200))});

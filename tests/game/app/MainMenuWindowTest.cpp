@@ -175,13 +175,14 @@ struct Journey
     double secondsFromLoadingToPlay = -1.0;
     bool played = false;
     bool backInMenu = false;
-    bool mainPageAfterReturn = false;
     bool hintShown = false;
     double hintSeconds = -1.0;
     std::string hintText;
     bool hintEverShown = false;
     bool optionsAccepted = false;
     bool sandboxOpened = false;
+    bool askedBeforeStarting = false;
+    int recentAfterNo = 0;
     bool creditsOpened = false;
 };
 
@@ -330,10 +331,33 @@ std::function<void(ScriptedGameRun&)> journey(Journey& seen, bool waitForGreetin
             }
             break;
         case 17:
-            if (run.shown("menu"))
+            // The scenario left is still under way: starting one asks first, and "no" keeps it.
+            if (run.shown("menu") && run.click("menu", "btn_itmmain_2"))
             {
                 seen.backInMenu = true;
-                seen.mainPageAfterReturn = true;
+                next();
+            }
+            break;
+        case 18:
+            if (run.click("m_conland_1", "btn_conland_1"))
+                next();
+            break;
+        case 19:
+            if (run.click("m_confarm_1", "btn_confarm_1"))
+                next();
+            break;
+        case 20:
+            if (run.shown("dialog") && run.click("dialog", "btnt_dlgno"))
+            {
+                seen.askedBeforeStarting = true;
+                next();
+            }
+            break;
+        case 21:
+            if (!run.shown("dialog"))
+            {
+                const Game::Profile* profile = menu ? menu->getActivity()->getProfile() : nullptr;
+                seen.recentAfterNo = profile ? profile->getRecentScenarioId() : -1;
                 run.key(OIS::KC_ESCAPE);
                 next();
             }
@@ -370,10 +394,11 @@ TEST(MainMenu, AFreshPlayerMakesAProfileStartsTheFirstFarmComesBackAndLeaves)
     EXPECT_LT(seen.secondsFromLoadingToPlay, 2.0);
     EXPECT_TRUE(seen.played);
     EXPECT_TRUE(seen.backInMenu);
+    EXPECT_TRUE(seen.askedBeforeStarting);
+    EXPECT_EQ(seen.recentAfterNo, 1) << "the answer no keeps the scenario under way";
     const std::string log = game.runLog();
     EXPECT_NE(log.find("Entered play state"), std::string::npos);
     EXPECT_NE(log.find("Exitting from main menu"), std::string::npos);
-    EXPECT_EQ(log.find("No dialog window to ask"), std::string::npos) << "no question was asked";
     EXPECT_NE(OrvalenTest::readFile(game.folder().userFile("appconfig.cfg")).find("volume=95"), std::string::npos);
     EXPECT_EQ(OrvalenTest::databaseRows(game.folder().userFile("profiles.db"), "SELECT name FROM profiles"),
               std::vector<std::string>{fifteen});
