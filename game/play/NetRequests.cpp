@@ -8,6 +8,7 @@
 #include "gui/OgTextBox.h"
 #include "qor/QorAssert.h"
 #include "qor/QorException.h"
+#include "qor/QorFile.h"
 #include "qor/QorLog.h"
 
 #include <tinyxml.h>
