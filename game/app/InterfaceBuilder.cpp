@@ -3,7 +3,12 @@
 #include "game/tool/DebugTool.h"
 #include "game/tool/ManagerTool.h"
 #include "game/tool/View.h"
+#include "game/ui/CatalogWidget.h"
+#include "game/ui/FinanceWidget.h"
+#include "game/ui/GoalsWidget.h"
+#include "game/ui/HomeWidget.h"
 #include "game/ui/Interface.h"
+#include "game/ui/TileContentWidget.h"
 #include "gui/Cursor.h"
 #include "gui/GuiPlatformOgre.h"
 #include "gui/Hint.h"
@@ -35,7 +40,15 @@ const char* const InterfaceBuilder::kWindowsLayout = "ui/interface/interface_win
 const std::vector<InterfaceBuilder::WidgetRow>& InterfaceBuilder::widgetRows()
 {
     // Rows 1 to 21 on the main layer (and the goals' clone), then 22 to 31 on the windows' layers.
-    static const std::vector<WidgetRow> rows;
+    static const std::vector<WidgetRow> rows = {
+        // The manager's info windows (rows 4, 15 and 16), the catalog (24) and the house upgrade (29).
+        {"con_fininfo", LK_MAIN, "tool_manager_finance", [](Interface&) -> VelGui::Widget* { return new FinanceWidget; }},
+        {"con_goals", LK_GOALS, "tool_manager_goals", [](Interface&) -> VelGui::Widget* { return new GoalsWidget; }},
+        {"con_tcinfo", LK_MAIN, "tile_content",
+         [](Interface& ui) -> VelGui::Widget* { return new TileContentWidget(ui); }},
+        {"catalog", LK_WINDOWS, "catalog", [](Interface&) -> VelGui::Widget* { return new CatalogWidget; }},
+        {"houseupg", LK_WINDOWS, "tool_manager_home", [](Interface& ui) -> VelGui::Widget* { return new HomeWidget(ui); }},
+    };
     return rows;
 }
 

@@ -29,7 +29,9 @@
 #include "game/tool/ManagerToolUtility.h"
 #include "game/tool/ManagerViewMode.h"
 #include "game/tool/View.h"
+#include "game/ui/CatalogWidget.h"
 #include "game/ui/Interface.h"
+#include "game/ui/UIActivityFactoryImpl.h"
 #include "game/work/Job.h"
 #include "game/work/JobIcon.h"
 #include "game/work/WorkManager.h"
@@ -173,6 +175,10 @@ void ManagerTool::onActivate(int forced)
     {
         ui->getWidgetManager()->addEventListener(this);
         mListening = true;
+        // A bare interface of the tests may have no catalog.
+        mpCatalog = dynamic_cast<CatalogWidget*>(ui->findWidget("catalog"));
+        if (mpCatalog)
+            mpCatalog->addCatalogListener(this);
     }
     ui->setPickMask(kPickMask);
     playCursor("idle");
@@ -209,6 +215,9 @@ void ManagerTool::onDeactivate()
     {
         ui->getWidgetManager()->removeEventListener(this);
         mListening = false;
+        if (mpCatalog)
+            mpCatalog->removeCatalogListener(this);
+        mpCatalog = nullptr;
     }
     stopDragPan();
     clearGhosts();
@@ -392,17 +401,53 @@ void ManagerTool::onMousePressed(int button)
                 selectAnimal(animal);
             return;
         }
-        // The house, the kitchen, the job, the guest's and the cradle's windows come with those windows.
-        if (kind == AB_JOB_ICON || kind == AB_BUILDING || kind == AB_KITCHEN || kind == AB_GUEST ||
-            kind == AB_EMPTY_CRADLE)
+        if (kind == AB_BUILDING)
+        {
+            if (UIActivityFactoryImpl* windows = ui->getWindows())
+                windows->openHome();
+            return;
+        }
+        if (kind == AB_GHOST && mpHoveredWorkplace)
+        {
+            TileContentPlan* plan = pickPlan();
+            UIActivityFactoryImpl* windows = ui->getWindows();
+            if (plan && plan->getType() == TC_CORRAL && windows)
+                windows->openCatalogWithItem(plan->getContent());
+        }
+        // The kitchen, the job, the guest's and the cradle's windows come with those windows.
+        if (kind == AB_JOB_ICON || kind == AB_KITCHEN || kind == AB_GUEST || kind == AB_EMPTY_CRADLE)
             return;
     }
     if (!entity)
         deselectAnimal();
+    if (mpHoveredWorkplace && openCatalogOnPlan())
+        return;
     if (!mpSelectedWorker)
-        return; // the catalog and the flower tool open on what is clicked once they exist
+        return; // the flower tool opens on a clicked bed once it exists
     orderSelectedWorker(entity);
     deselectWorker();
+}
+
+bool ManagerTool::openCatalogOnPlan()
+{
+    TileContentPlan* plan = pickPlan();
+    TileContent* content = plan ? plan->getContent() : nullptr;
+    UIActivityFactoryImpl* windows = getInterface()->getWindows();
+    if (!content || !windows)
+        return false;
+    // A park's flower beds open the flower tool once it exists; the park itself takes its kind from the catalog.
+    if (content->canChangeProperties())
+    {
+        windows->openCatalogWithItem(content);
+        return true;
+    }
+    if (mpHoveredWorkplace->isQueryIconVisible())
+    {
+        deselectWorker();
+        windows->openCatalogWithItem(content);
+        return true;
+    }
+    return false;
 }
 
 void ManagerTool::orderSelectedWorker(ActiveEntity* entity)

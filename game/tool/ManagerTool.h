@@ -4,6 +4,7 @@
 #include "game/play/DialogListener.h"
 #include "game/play/PlayManagerTool.h"
 #include "game/tool/JobHint.h"
+#include "game/ui/CatalogListener.h"
 #include "game/ui/ToolMode.h"
 #include "gui/Hint.h"
 #include "gui/Widget.h"
@@ -19,6 +20,7 @@ class SceneNode;
 namespace Game
 {
 class Animal;
+class CatalogWidget;
 class Job;
 class ManagerViewMode;
 class NavNode;
@@ -56,6 +58,7 @@ protected:
     owns its strategy camera. Main thread only. */
 class ManagerTool : public ToolMode,
                     public PlayManagerTool,
+                    public CatalogListener,
                     public VelGui::WidgetEventListener,
                     public DialogListener,
                     public ListenerManager<ManagerToolListener>
@@ -96,6 +99,12 @@ public:
     void onMouseMoved(const OIS::MouseState& state) override;
     void update(float dt) override;
     void onWorkplaceRemoved(Workplace* workplace) override;
+
+    // The catalog: heard while active, acted on by nobody here.
+    void onCatalogItemBought(const ContentTypeInfo*, int) override {}
+    void onCatalogClosed() override {}
+    void onCatalogContentCleared() override {}
+    void onCatalogOpened() override {}
 
     // WidgetEventListener
     /// Suspends the tool and freezes the clock; a drag of the camera ends.
@@ -169,6 +178,10 @@ private:
     void stopDragPan();
     /// The scroll direction of the arrow keys held down.
     Ogre::Vector2 keyScrollDirection() const;
+    /** The catalog on the content under the cursor when its choice may change
+        now, or when its workplace asks for one (the worker selection is then
+        dropped); false when it did not open. */
+    bool openCatalogOnPlan();
     /// The plan under the cursor, or null.
     TileContentPlan* pickPlan() const;
     /// The workplace under the cursor: the plan's, or the job icon's.
@@ -210,6 +223,7 @@ private:
     int mModalCount = 0;                    ///< modal windows up
     bool mKeysHeld[4] = {false, false, false, false}; ///< left, right, up, down
     bool mListening = false;                ///< in the widget manager's event listeners
+    CatalogWidget* mpCatalog = nullptr;     ///< the catalog we listen to while active, or null
     DynamicTextHint mTextHint;              ///< plain text hints
     JobHint mJobHint;                       ///< the order over a workplace
     std::shared_ptr<ManagerToolUtility::Selection> mpDestination; ///< where an order goes, for a while

@@ -2,7 +2,12 @@
 
 #include "game/play/Farm.h"
 #include "game/play/ScenarioState.h"
+#include "game/ui/CatalogActivity.h"
 #include "game/ui/FarmCommonActivity.h"
+#include "game/ui/FinanceActivity.h"
+#include "game/ui/GoalsActivity.h"
+#include "game/ui/HomeActivity.h"
+#include "game/ui/TileContentInfoActivity.h"
 #include "game/ui/FlowActivities.h"
 #include "game/ui/Interface.h"
 #include "game/ui/JobLogActivity.h"
@@ -112,6 +117,62 @@ void UIActivityFactoryImpl::toggleRank(VelGui::UIActivity* activity)
         widget->close();
     else
         widget->open(activity, false);
+}
+
+void UIActivityFactoryImpl::toggleInfoWindow(const std::string& name, std::unique_ptr<VelGui::UIActivity> activity)
+{
+    mUi.closeOtherInfoWindows(name);
+    VelGui::Widget* widget = findWindow(name);
+    if (!widget)
+        return;
+    if (widget->isShown())
+        widget->close();
+    else
+        widget->open(activity.release(), false);
+}
+
+void UIActivityFactoryImpl::toggleGoals()
+{
+    toggleInfoWindow("tool_manager_goals", std::unique_ptr<VelGui::UIActivity>(new GoalsActivity(&getState())));
+}
+
+void UIActivityFactoryImpl::toggleFinance()
+{
+    toggleInfoWindow("tool_manager_finance", std::unique_ptr<VelGui::UIActivity>(new FinanceActivity(&mFarm)));
+}
+
+void UIActivityFactoryImpl::openCatalog()
+{
+    openWindow("catalog", std::unique_ptr<VelGui::UIActivity>(new CatalogActivity(&mFarm, true)), true);
+}
+
+void UIActivityFactoryImpl::openCatalogWithItem(TileContent* content)
+{
+    std::unique_ptr<CatalogActivity> activity(new CatalogActivity(&mFarm, false));
+    if (content)
+        activity->setTarget(content);
+    openWindow("catalog", std::move(activity), true);
+}
+
+void UIActivityFactoryImpl::toggleTileContentInfo(TileContent* content)
+{
+    mUi.closeOtherInfoWindows("tile_content");
+    VelGui::Widget* widget = findWindow("tile_content");
+    if (!widget)
+        return;
+    if (widget->isShown())
+    {
+        const bool same = widget->getActivitySecure<TileContentInfoActivity>()->getTarget() == content;
+        widget->close();
+        if (same)
+            return;
+    }
+    widget->open(new TileContentInfoActivity(&mFarm, content), false);
+}
+
+void UIActivityFactoryImpl::openHome()
+{
+    openWindow("tool_manager_home", std::unique_ptr<VelGui::UIActivity>(new HomeActivity(&mFarm)), true);
 }
 
 } // namespace Game

@@ -18,6 +18,7 @@ class FarmCommonActivity;
 class Interface;
 class JobLogActivity;
 class ScenarioState;
+class TileContent;
 
 /** The one place that opens the game's windows: each operation makes the
     view-model its window shows and opens the window by name through the
@@ -51,6 +52,20 @@ public:
         activity is not used), else opens it on the activity, which is not
         widget-owned (the caller's). */
     void toggleRank(VelGui::UIActivity* activity);
+    /// Closes the other info windows, then closes the goals window when it is up, else opens it.
+    void toggleGoals();
+    /// Closes the other info windows, then closes the finance window when it is up, else opens it.
+    void toggleFinance();
+    /// The catalog, browsing every section: nothing can be bought.
+    void openCatalog();
+    /// The catalog for the content (its section only), or without one for the flower seed packs.
+    void openCatalogWithItem(TileContent* content);
+    /** Closes the other info windows; then the content's window closes when
+        it shows that content, opens anew on it when it shows another, and
+        opens on it when it is not up. Not modal. */
+    void toggleTileContentInfo(TileContent* content);
+    /// The modal house-upgrade window.
+    void openHome();
 
     /// The HUD's view-model; null once released.
     FarmCommonActivity* getFarmCommonActivity() const { return mpFarmCommon.get(); }
@@ -73,6 +88,8 @@ protected:
     Farm& getFarm() const { return mFarm; }
     Interface& getInterface() const { return mUi; }
     ScenarioState& getState() const;
+    /// Closes the other info windows; then closes the window of the name when it is up, else opens it on the activity.
+    void toggleInfoWindow(const std::string& name, std::unique_ptr<VelGui::UIActivity> activity);
 
 private:
     Farm& mFarm;                                      ///< not owned

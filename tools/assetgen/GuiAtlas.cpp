@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -97,8 +98,8 @@ Canvas paintGalleryAtlas()
 namespace
 {
 
-const int kMainAtlasSize = 256;
-const int kMainCellsPerRow = 4;
+/// Pixels of one picture's square cell; the atlas grows by powers of two to hold every picture.
+const int kMainCellPixels = 64;
 
 /// Soil quality: a clump of earth with a sprout, coloured up to the fill from the left.
 Colour soilQuality(double x, double y, double filled, bool capacity)
@@ -138,6 +139,130 @@ struct MainPicture
     CellPainter paint;
 };
 
+/// A colour of the name's own, so that the items' icons differ from each other.
+Colour colourOfName(const std::string& name)
+{
+    unsigned hash = 2166136261u;
+    for (char c : name)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    return rgba(60 + static_cast<int>(hash % 180), 60 + static_cast<int>((hash >> 8) % 180),
+                60 + static_cast<int>((hash >> 16) % 180));
+}
+
+/// A round token of the colour with a darker rim and a light spot: an item of the catalog.
+Colour itemToken(double x, double y, const Colour& fill)
+{
+    const double r = std::sqrt((x - 0.5) * (x - 0.5) + (y - 0.5) * (y - 0.5));
+    if (r > 0.45)
+        return rgba(0, 0, 0, 0);
+    if (r > 0.39)
+        return rgba(fill.r / 2, fill.g / 2, fill.b / 2);
+    if ((x - 0.4) * (x - 0.4) + (y - 0.38) * (y - 0.38) < 0.008)
+        return rgba(255, 255, 240);
+    return fill;
+}
+
+/// The sex of a corral animal: a ring with an arrow up and right (male) or a cross below (female).
+Colour sexSign(double x, double y, bool male)
+{
+    const Colour ink = male ? rgba(60, 110, 210) : rgba(210, 70, 140);
+    const double r = std::sqrt((x - 0.42) * (x - 0.42) + (y - 0.55) * (y - 0.55));
+    if (r > 0.16 && r < 0.24)
+        return ink;
+    if (male)
+    {
+        const bool shaft = std::fabs((x - 0.42) - (0.55 - y)) < 0.05 && x > 0.58 && x < 0.82;
+        const bool head = (y < 0.2 && x > 0.62 && x < 0.86 && y > 0.12) || (x > 0.78 && x < 0.86 && y > 0.12 && y < 0.38);
+        return shaft || head ? ink : rgba(0, 0, 0, 0);
+    }
+    const bool stem = std::fabs(x - 0.42) < 0.04 && y > 0.78 && y < 0.96;
+    const bool bar = std::fabs(y - 0.88) < 0.03 && std::fabs(x - 0.42) < 0.12;
+    return stem || bar ? ink : rgba(0, 0, 0, 0);
+}
+
+/// A padlock: an item the rank does not allow yet.
+Colour padlock(double x, double y)
+{
+    const double r = std::sqrt((x - 0.5) * (x - 0.5) + (y - 0.42) * (y - 0.42));
+    const bool shackle = y < 0.45 && r > 0.14 && r < 0.22;
+    const bool body = y >= 0.45 && y < 0.88 && std::fabs(x - 0.5) < 0.3;
+    if (!shackle && !body)
+        return rgba(0, 0, 0, 0);
+    if (body && std::fabs(x - 0.5) < 0.04 && y > 0.58 && y < 0.75)
+        return rgba(40, 30, 10);
+    return shackle ? rgba(150, 150, 160) : rgba(220, 170, 40);
+}
+
+/// A goal's flag on its pole, green once the goal is reached.
+Colour goalFlag(double x, double y, bool completed)
+{
+    if (x > 0.22 && x < 0.28 && y > 0.1 && y < 0.9)
+        return rgba(90, 60, 30);
+    if (x >= 0.28 && x < 0.8 && y > 0.12 && y < 0.5 && y - 0.12 < (0.8 - x) * 0.9 + 0.05)
+        return completed ? rgba(70, 170, 60) : rgba(220, 70, 50);
+    return rgba(0, 0, 0, 0);
+}
+
+/** The items of the catalog whose icons are "interface_icon_" + their
+    picture: the design data's contents of every section, flowers and
+    decorations included, and the recipes. Keep in step with
+    tools/contentdb/rows.sql; a bundled-data test holds the two together. */
+const char* const kCatalogItems[] = {
+    "wheat", "barley", "rye", "corn", "carrot", "potato", "onion", "cabbage", "pumpkin", "apple_red", "apple_green",
+    "pear", "plum", "cherry", "hen_white", "hen_brown", "duck_white", "turkey_bronze", "cow_brown", "cow_spotted",
+    "cow_bull", "sheep_white", "sheep_black", "sheep_ram", "horse_bay", "horse_grey", "horse_stallion", "park_bench",
+    "park_fountain", "park_gazebo", "rose_red", "rose_white", "tulip_yellow", "tulip_red", "daisy_white", "gnome",
+    "garden_bench", "birdbath", "lantern", "bread", "porridge", "vegetable_soup", "omelette", "herb_tea", "fish_stew",
+    "apple_pie", "roast_chicken"};
+
+/// The catalog's, the house window's and the manager info windows' pictures.
+void addCatalogPictures(std::vector<MainPicture>& pictures)
+{
+    const Cell whole{0.0, 0.0, 1.0, 1.0};
+    pictures.push_back({"interface_catalog_panel", [whole](double x, double y) {
+                            return framed(whole, x, y, rgba(232, 214, 170, 240), rgba(90, 60, 35));
+                        }});
+    pictures.push_back({"interface_catalog_button", [whole](double x, double y) {
+                            return framed(whole, x, y, rgba(80, 140, 65), rgba(35, 65, 25));
+                        }});
+    pictures.push_back({"interface_catalog_tab", [whole](double x, double y) {
+                            return framed(whole, x, y, rgba(170, 125, 80), rgba(80, 50, 25));
+                        }});
+    pictures.push_back({"interface_catalog_slot", [whole](double x, double y) {
+                            return framed(whole, x, y, rgba(248, 240, 215), rgba(140, 110, 70));
+                        }});
+    pictures.push_back({"interface_catalog_close", [](double x, double y) {
+                            const double r = std::sqrt((x - 0.5) * (x - 0.5) + (y - 0.5) * (y - 0.5));
+                            if (r > 0.45)
+                                return rgba(0, 0, 0, 0);
+                            const bool cross = std::fabs(std::fabs(x - 0.5) - std::fabs(y - 0.5)) < 0.06 &&
+                                               std::fabs(x - 0.5) < 0.22;
+                            return cross || r > 0.39 ? rgba(90, 25, 20) : rgba(200, 65, 50);
+                        }});
+    pictures.push_back({"interface_catalog_lock", padlock});
+    pictures.push_back({"interface_catalog_bar", [](double, double) { return rgba(110, 190, 70); }});
+    pictures.push_back({"interface_catalog_barbg", [](double, double) { return rgba(60, 50, 40); }});
+    pictures.push_back({"interface_catalogue_sex_male", [](double x, double y) { return sexSign(x, y, true); }});
+    pictures.push_back({"interface_catalogue_sex_female", [](double x, double y) { return sexSign(x, y, false); }});
+    pictures.push_back({"interface_context_goalregular", [](double x, double y) { return goalFlag(x, y, false); }});
+    pictures.push_back(
+        {"interface_context_goalregular_completed", [](double x, double y) { return goalFlag(x, y, true); }});
+    // A recipe's grade in stars: 1 full, 2 half, 3 empty.
+    const double starFill[] = {1.0, 0.5, 0.0};
+    for (int i = 0; i < 3; ++i)
+    {
+        const double filled = starFill[i];
+        pictures.push_back({"interface_icon_star_" + std::to_string(i + 1),
+                            [whole, filled](double x, double y) { return star(whole, x, y, filled); }});
+    }
+    for (const char* item : kCatalogItems)
+    {
+        const Colour colour = colourOfName(item);
+        pictures.push_back({std::string("interface_icon_") + item,
+                            [colour](double x, double y) { return itemToken(x, y, colour); }});
+    }
+}
+
 std::vector<MainPicture> mainPictures()
 {
     const Cell whole{0.0, 0.0, 1.0, 1.0};
@@ -159,15 +284,30 @@ std::vector<MainPicture> mainPictures()
                             [whole, filled](double x, double y) { return star(whole, x, y, filled); }});
     }
     pictures.push_back({"interface_context_goalrewardmoney", coin});
+    addCatalogPictures(pictures);
+    // Windows built apart may draw the same picture: the first of a name stays.
+    std::set<std::string> names;
+    pictures.erase(std::remove_if(pictures.begin(), pictures.end(),
+                                  [&names](const MainPicture& picture) { return !names.insert(picture.name).second; }),
+                   pictures.end());
     return pictures;
 }
 
-/// The cell of the picture at the index, in texture fractions.
-Cell mainCell(size_t index)
+/// Cells in a row (and rows) of the square atlas: the least power of two whose square holds the pictures.
+int mainCellsPerRow(size_t pictures)
 {
-    const double size = 1.0 / kMainCellsPerRow;
-    return {static_cast<double>(index % kMainCellsPerRow) * size, static_cast<double>(index / kMainCellsPerRow) * size,
-            size, size};
+    int cells = 1;
+    while (static_cast<size_t>(cells) * static_cast<size_t>(cells) < pictures)
+        cells *= 2;
+    return cells;
+}
+
+/// The cell of the picture at the index, in texture fractions.
+Cell mainCell(size_t index, int cellsPerRow)
+{
+    const size_t perRow = static_cast<size_t>(cellsPerRow);
+    const double size = 1.0 / cellsPerRow;
+    return {static_cast<double>(index % perRow) * size, static_cast<double>(index / perRow) * size, size, size};
 }
 
 } // namespace
@@ -175,13 +315,14 @@ Cell mainCell(size_t index)
 Canvas paintMainAtlas()
 {
     const std::vector<MainPicture> pictures = mainPictures();
-    Canvas canvas(kMainAtlasSize, kMainAtlasSize, rgba(0, 0, 0, 0));
+    const int cellsPerRow = mainCellsPerRow(pictures.size());
+    Canvas canvas(cellsPerRow * kMainCellPixels, cellsPerRow * kMainCellPixels, rgba(0, 0, 0, 0));
     canvas.paint([&](double x, double y) {
-        const size_t index = static_cast<size_t>(std::floor(y * kMainCellsPerRow)) * kMainCellsPerRow +
-                             static_cast<size_t>(std::floor(x * kMainCellsPerRow));
+        const size_t index = static_cast<size_t>(std::floor(y * cellsPerRow)) * static_cast<size_t>(cellsPerRow) +
+                             static_cast<size_t>(std::floor(x * cellsPerRow));
         if (index >= pictures.size())
             return rgba(0, 0, 0, 0);
-        const Cell cell = mainCell(index);
+        const Cell cell = mainCell(index, cellsPerRow);
         return pictures[index].paint((x - cell.u) / cell.w, (y - cell.v) / cell.h);
     });
     return canvas;
@@ -190,10 +331,11 @@ Canvas paintMainAtlas()
 std::string mainAtlasCoords()
 {
     const std::vector<MainPicture> pictures = mainPictures();
+    const int cellsPerRow = mainCellsPerRow(pictures.size());
     std::ostringstream text;
     for (size_t i = 0; i < pictures.size(); ++i)
     {
-        const Cell cell = mainCell(i);
+        const Cell cell = mainCell(i, cellsPerRow);
         text << pictures[i].name << ' ' << cell.u << ' ' << cell.v << ' ' << cell.w << ' ' << cell.h << '\n';
     }
     return text.str();

@@ -52,14 +52,15 @@ TEST(InterfaceBuilder, EveryWindowTheGameLooksUpIsBoundToAnElementOfTheLayouts)
     const Lookup lookups[] = {
         {"status", true},           {"income", true},
         {"character_info", true},   {"animal_info", true},
-        {"tool_manager_goals", true}, {"tool_manager_finance", true},
+        {"tool_manager_goals", false}, {"tool_manager_finance", false},
         {"job_info", true},         {"rank", true},
-        {"tile_content", true},     {"tool_manager_worker", true},
+        {"tile_content", false},    {"tool_manager_worker", true},
         {"tool_manager_animal", true}, {"tool_manager_time", true},
         {"tool_manager_jobs", true}, {"tool_manager_panel", true},
         {"idling", true},           {"tool_ind_cook", true},
         {"ingame_menu", true},      {"EoY", true},
-        {"scenario_complete", true}, {"catalog", true},
+        {"scenario_complete", true}, {"catalog", false},
+        {"tool_manager_home", false},
     };
     for (const Lookup& lookup : lookups)
         if (!lookup.later)
