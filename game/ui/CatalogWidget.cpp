@@ -289,7 +289,9 @@ void CatalogWidget::refresh()
     // Places left in the corral the animals go to.
     int capacity = 0;
     int count = 0;
-    if (!activity->isBrowsing() && state.getSection() == TC_CORRAL && activity->getCorralCapacity(capacity) &&
+    const TileContent* target = activity->getTarget();
+    if (!activity->isBrowsing() && state.getSection() == TC_CORRAL && target && target->getType() == TC_CORRAL &&
+        activity->getCorralCapacity(capacity) &&
         activity->getCorralAnimalCount(count) && capacity != count)
     {
         VelGui::setElementText(mpMaxText, mMaxText + " " + std::to_string(capacity - count));
