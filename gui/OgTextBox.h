@@ -168,6 +168,9 @@ public:
     void setFontName(const std::string& name);
     void setTopColour(const Ogre::ColourValue& colour);
     void setBottomColour(const Ogre::ColourValue& colour);
+    /// The colours as set, before the animations' alpha and tints.
+    const Ogre::ColourValue& getTopColour() const { return mBaseTopColour; }
+    const Ogre::ColourValue& getBottomColour() const { return mBaseBottomColour; }
     void setShadowColour(const Ogre::ColourValue& colour);
     void setHorizontalAlignment(int code) { mHAlign = code; mGeometryDirty = true; }
     void setVerticalAlignment(int code) { mVAlign = code; mGeometryDirty = true; }

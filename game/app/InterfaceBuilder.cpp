@@ -4,10 +4,13 @@
 #include "game/tool/ManagerTool.h"
 #include "game/tool/View.h"
 #include "game/ui/CatalogWidget.h"
+#include "game/ui/EndOfYearStatsWidget.h"
 #include "game/ui/FinanceWidget.h"
 #include "game/ui/GoalsWidget.h"
 #include "game/ui/HomeWidget.h"
+#include "game/ui/IncomeWidgetImpl.h"
 #include "game/ui/Interface.h"
+#include "game/ui/StatusWidgetImpl.h"
 #include "game/ui/TileContentWidget.h"
 #include "gui/Cursor.h"
 #include "gui/GuiPlatformOgre.h"
@@ -41,6 +44,12 @@ const std::vector<InterfaceBuilder::WidgetRow>& InterfaceBuilder::widgetRows()
 {
     // Rows 1 to 21 on the main layer (and the goals' clone), then 22 to 31 on the windows' layers.
     static const std::vector<WidgetRow> rows = {
+        // The HUD's status panel and floating income.
+        {"ind_status", LK_MAIN, "status", [](Interface& ui) { return new StatusWidgetImpl(ui); }},
+        {"ind_income", LK_MAIN, "income",
+         [](Interface& ui) { return new IncomeWidgetImpl(ui.getWorldGuiRegistry()); }},
+        // The end-of-year statistics.
+        {"yearend", LK_WINDOWS, "EoY", [](Interface&) { return new EndOfYearStatsWidget(); }},
         // The manager's info windows (rows 4, 15 and 16), the catalog (24) and the house upgrade (29).
         {"con_fininfo", LK_MAIN, "tool_manager_finance", [](Interface&) -> VelGui::Widget* { return new FinanceWidget; }},
         {"con_goals", LK_GOALS, "tool_manager_goals", [](Interface&) -> VelGui::Widget* { return new GoalsWidget; }},

@@ -10,6 +10,7 @@
 #include "game/ui/Interface.h"
 #include "game/work/WorkManager.h"
 #include "gui/Cursor.h"
+#include "gui/OgPane.h"
 #include "gui/Widget.h"
 #include "qor/QorAssert.h"
 #include "qor/QorLog.h"
@@ -100,8 +101,29 @@ void DebugTool::addSkyBox()
 void DebugTool::setStatusVisible(bool visible)
 {
     VelGui::Widget* status = getInterface()->findWidget("status");
-    if (status && status->getRootElement())
-        status->getRootElement()->setVisible(visible);
+    VelGui::Element* root = status ? status->getRootElement() : nullptr;
+    if (!root)
+        return;
+    if (!visible)
+    {
+        // Showing a pane shows everything under it: each pane's own state is kept to give back.
+        mStatusPanes.clear();
+        std::vector<VelGui::OgPane*> open{root->getPane()};
+        while (!open.empty())
+        {
+            VelGui::OgPane* pane = open.back();
+            open.pop_back();
+            mStatusPanes.emplace_back(pane, pane->isVisible());
+            const std::vector<VelGui::OgPane*>& children = pane->getChildren();
+            open.insert(open.end(), children.rbegin(), children.rend());
+        }
+        root->setVisible(false);
+        return;
+    }
+    // Parents before their children, as they were listed.
+    for (const auto& pane : mStatusPanes)
+        pane.first->setVisible(pane.second);
+    mStatusPanes.clear();
 }
 
 void DebugTool::setWorldGuiVisible(bool visible)

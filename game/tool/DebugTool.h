@@ -5,6 +5,13 @@
 #include <OgreMath.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
+
+namespace VelGui
+{
+class OgPane;
+}
 
 namespace Game
 {
@@ -57,6 +64,7 @@ protected:
 private:
     /// Whether a key held for the free flight, or Control, changed.
     bool trackHeldKey(int key, bool down);
+    /// Hides the status panel, or gives each of its panes back the visibility it had.
     void setStatusVisible(bool visible);
     void addSkyBox();
 
@@ -66,6 +74,8 @@ private:
     Ogre::Radian mSavedFieldOfView;
     bool mSkyBoxCreated = false;
     bool mControlHeld = false;
+    /// The status panel's panes with their own visibility while the tool hides the panel.
+    std::vector<std::pair<VelGui::OgPane*, bool>> mStatusPanes;
 };
 
 } // namespace Game

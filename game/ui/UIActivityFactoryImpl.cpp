@@ -3,6 +3,7 @@
 #include "game/play/Farm.h"
 #include "game/play/ScenarioState.h"
 #include "game/ui/CatalogActivity.h"
+#include "game/ui/EndOfYearActivity.h"
 #include "game/ui/FarmCommonActivity.h"
 #include "game/ui/FinanceActivity.h"
 #include "game/ui/GoalsActivity.h"
@@ -71,11 +72,12 @@ bool UIActivityFactoryImpl::openWindow(const std::string& name, std::unique_ptr<
     return true;
 }
 
-bool UIActivityFactoryImpl::openEndOfYear(const FiscalYearStats&, const YearComparison&)
+bool UIActivityFactoryImpl::openEndOfYear(const FiscalYearStats& thisYear, const YearComparison& comparison)
 {
-    // No statistics window yet: the executor goes on as its continue would.
-    QOR::logMessage(QOR::classChannel<UIActivityFactoryImpl>(), "No window: EoY", QOR::LL_DEBUG);
-    return false;
+    return openWindow("EoY",
+                      std::unique_ptr<VelGui::UIActivity>(
+                          new EndOfYearActivity(&getState(), &thisYear, &comparison, mUi.getInput())),
+                      true);
 }
 
 bool UIActivityFactoryImpl::openScenarioFailed()

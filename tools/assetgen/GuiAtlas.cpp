@@ -8,6 +8,7 @@
 #include <functional>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,58 @@ Colour coin(double x, double y)
     if (r > 0.36 || (std::fabs(x - 0.5) < 0.06 && std::fabs(y - 0.5) < 0.22))
         return rgba(180, 130, 20);
     return rgba(245, 200, 50);
+}
+
+/// The HUD's plates: a dark wooden frame around a lighter fill.
+Colour hudPlate(double x, double y)
+{
+    if (x < 0.05 || x > 0.95 || y < 0.08 || y > 0.92)
+        return rgba(70, 45, 22, 230);
+    return rgba(214, 190, 140, 220);
+}
+
+/// A bar filled from the left: the rank progress, the years of the graph.
+Colour bar(double x, double y, const Colour& fill)
+{
+    if (x < 0.04 || x > 0.96 || y < 0.1 || y > 0.9)
+        return rgba(40, 30, 20);
+    const double shade = 1.0 - 0.35 * y;
+    return rgba(static_cast<int>(fill.r * shade), static_cast<int>(fill.g * shade), static_cast<int>(fill.b * shade));
+}
+
+/// A round badge with a symbol painted over it.
+Colour badge(double x, double y, const Colour& fill, const std::function<bool(double, double)>& symbol)
+{
+    const double r = std::sqrt((x - 0.5) * (x - 0.5) + (y - 0.5) * (y - 0.5));
+    if (r > 0.44)
+        return rgba(0, 0, 0, 0);
+    if (r > 0.38)
+        return rgba(50, 35, 20);
+    return symbol(x, y) ? rgba(255, 250, 235) : fill;
+}
+
+bool exclamation(double x, double y)
+{
+    return std::fabs(x - 0.5) < 0.06 && ((y > 0.22 && y < 0.6) || (y > 0.68 && y < 0.78));
+}
+
+/// A grade 1..6: a medal whose colour runs from red to gold, with as many pips as the grade.
+Colour grade(double x, double y, int level)
+{
+    const double dx = x - 0.5;
+    const double dy = y - 0.5;
+    if (dx * dx + dy * dy > 0.2)
+        return rgba(0, 0, 0, 0);
+    for (int pip = 0; pip < level; ++pip)
+    {
+        const double angle = 6.2832 * pip / 6.0;
+        const double px = 0.5 + 0.24 * std::sin(angle);
+        const double py = 0.5 - 0.24 * std::cos(angle);
+        if ((x - px) * (x - px) + (y - py) * (y - py) < 0.004)
+            return rgba(255, 255, 240);
+    }
+    const double t = (level - 1) / 5.0;
+    return rgba(static_cast<int>(190 + 60 * t), static_cast<int>(50 + 160 * t), static_cast<int>(40 - 10 * t));
 }
 
 typedef std::function<Colour(double x, double y)> CellPainter;
@@ -284,6 +337,39 @@ std::vector<MainPicture> mainPictures()
                             [whole, filled](double x, double y) { return star(whole, x, y, filled); }});
     }
     pictures.push_back({"interface_context_goalrewardmoney", coin});
+    // The HUD's status panel and floating income, and the end-of-year window's grades and graph.
+    pictures.push_back({"interface_hud_plate", hudPlate});
+    pictures.push_back({"interface_hud_button", [](double x, double y) {
+                            return framed(Cell{0, 0, 1, 1}, x, y, rgba(120, 150, 70), rgba(50, 60, 25));
+                        }});
+    pictures.push_back({"interface_hud_progress", [](double x, double y) { return bar(x, y, rgba(90, 170, 230)); }});
+    pictures.push_back({"interface_icon_rankpoints", [whole](double x, double y) { return star(whole, x, y, 1.0); }});
+    pictures.push_back({"interface_icon_rank", [](double x, double y) {
+                            return badge(x, y, rgba(60, 90, 160), [](double u, double v) {
+                                return std::fabs(u - 0.5) < 0.18 && std::fabs(v - 0.5) < 0.06;
+                            });
+                        }});
+    pictures.push_back({"interface_goalsalert",
+                        [](double x, double y) { return badge(x, y, rgba(220, 60, 30), exclamation); }});
+    pictures.push_back({"interface_familyalert",
+                        [](double x, double y) { return badge(x, y, rgba(230, 150, 30), exclamation); }});
+    pictures.push_back({"interface_goaldone", [](double x, double y) {
+                            return badge(x, y, rgba(60, 150, 60), [](double u, double v) {
+                                const bool shortStroke = std::fabs((v - 0.62) + 0.8 * (u - 0.42)) < 0.06 && u > 0.28 && u < 0.45;
+                                const bool longStroke = std::fabs((v - 0.62) - 1.2 * (u - 0.42)) < 0.07 && u > 0.42 && u < 0.72;
+                                return shortStroke || longStroke;
+                            });
+                        }});
+    for (int level = 1; level <= 6; ++level)
+        pictures.push_back({"interface_yearstats_grade_" + std::to_string(level),
+                            [level](double x, double y) { return grade(x, y, level); }});
+    pictures.push_back({"interface_yearend_bar", [](double x, double y) { return bar(x, y, rgba(110, 160, 60)); }});
+    pictures.push_back({"interface_yearend_saving", [](double x, double y) {
+                            const double r = std::sqrt((x - 0.5) * (x - 0.5) + (y - 0.5) * (y - 0.5));
+                            if (r > 0.4 || r < 0.25)
+                                return rgba(0, 0, 0, 0);
+                            return x < 0.5 ? rgba(90, 140, 200) : rgba(200, 220, 240);
+                        }});
     addCatalogPictures(pictures);
     // Windows built apart may draw the same picture: the first of a name stays.
     std::set<std::string> names;

@@ -9,6 +9,9 @@ set(_soundgen_sounds
   idle ui/idle.ogg
   putplan ui/putplan.ogg
   rankpoints ui/rankpoints.ogg
+  income_1 ui/income_1.ogg
+  income_2 ui/income_2.ogg
+  income_3 ui/income_3.ogg
   goal ui/goal.ogg
   rankup ui/rankup.ogg
   envbonus ui/envbonus.ogg

@@ -190,6 +190,10 @@ bool make(const std::string& recipe, Samples& out)
     else if (recipe == "idle") out = tune({0, 4}, 0.12, 0.4);
     else if (recipe == "putplan") out = tune({7, 12}, 0.08, 0.5);
     else if (recipe == "rankpoints") out = tune({12, 16, 19}, 0.07, 0.5);
+    // Cash coming in, a bigger chime for a bigger gain.
+    else if (recipe == "income_1") out = tune({19, 24}, 0.06, 0.45);
+    else if (recipe == "income_2") out = tune({16, 19, 24}, 0.06, 0.45);
+    else if (recipe == "income_3") out = tune({12, 16, 19, 24}, 0.06, 0.5);
     else if (recipe == "goal") out = tune({0, 4, 7, 12}, 0.12, 0.5);
     else if (recipe == "rankup") out = tune({0, 4, 7, 12, 16, 19, 24}, 0.1, 0.5);
     else if (recipe == "envbonus") out = tune({7, 11, 14}, 0.1, 0.5);

@@ -24,6 +24,7 @@
 #include "game/play/ToolModeType.h"
 #include "game/tool/ManagerTool.h"
 #include "game/tool/ManagerToolUtility.h"
+#include "game/ui/EndOfYearStatsWidget.h"
 #include "game/ui/Interface.h"
 #include "game/ui/CatalogActivity.h"
 #include "game/ui/CatalogWidget.h"
@@ -58,6 +59,8 @@
 #include "game/work/WorkerAssignment.h"
 #include "game/design/GameEnums.h"
 #include "gui/Cursor.h"
+#include "gui/Element.h"
+#include "gui/OgPane.h"
 #include "gui/TextUtils.h"
 #include "game/work/Workplace.h"
 #include "game/work/Worker.h"
@@ -1332,6 +1335,205 @@ TEST(ManagerToolPlay, ARightButtonDragHoldsTheSystemPointerWhereTheCursorStands)
     EXPECT_EQ(cursorAfter, cursorBefore) << "the game's cursor stands while the camera is dragged";
     EXPECT_NE(targetAfter, targetBefore) << "the drag moved the camera";
     EXPECT_EQ(held, expected) << "the system pointer is held at the game's cursor";
+}
+
+/** The year's statistics window as the player meets it: its widget, what
+    of it shows, and its elements clicked through the input service. */
+struct YearWindow
+{
+    Game::AppRoot& root;
+    Game::Interface* ui;
+
+    Game::EndOfYearStatsWidget* widget() const
+    {
+        return ui ? dynamic_cast<Game::EndOfYearStatsWidget*>(ui->findWidget("EoY")) : nullptr;
+    }
+    bool isOpen() const
+    {
+        const Game::EndOfYearStatsWidget* eoy = widget();
+        return eoy && eoy->isShown();
+    }
+    VelGui::Element* element(const std::string& name) const { return widget()->getRootElement()->findInLayer(name); }
+    bool shown(const std::string& name) const { return element(name)->isVisible(); }
+    /// The grade picture's running animation with its number ("g2 a_grade"), or "".
+    std::string gradeStep(int grade) const
+    {
+        const VelGui::ElementAnimation* running = element("yearend_g" + std::to_string(grade) + "_img")->getCurrentAnimation();
+        return running ? "g" + std::to_string(grade) + " " + running->name : "";
+    }
+    /// The pointer put on the middle of the element, then the left button pressed and let go.
+    void click(const std::string& name) const
+    {
+        const VelGui::Element* target = element(name);
+        const Ogre::Vector2& size = target->getLayer()->getSize();
+        const Ogre::Vector2& at = target->getPane()->getWorldPosition();
+        const Pointer pointer{root};
+        const Ogre::Vector2 pixel((at.x / size.x + 0.5f) * static_cast<float>(pointer.width() - 1),
+                                  (0.5f - at.y / size.y) * static_cast<float>(pointer.height() - 1));
+        root.getInput().mouseMoved(OIS::MouseEvent(nullptr, pointer.state(pixel)));
+        pointer.click();
+    }
+};
+
+TEST(PlayedYear, TheStatisticsWindowWaitsForTheSaveBeforeItLeadsOnAndContinueResumesPlay)
+{
+    OrvalenTest::PlayDisplay display;
+    ASSERT_TRUE(display.ok());
+    InProcessGame game("yearstats");
+    // A year in whole seconds (fast-forward triples them), then tenths of a second.
+    const int kLongFrames = 700;
+    const auto frameSeconds = [kLongFrames](long index) { return index <= kLongFrames ? 1.0f : 0.1f; };
+    OrvalenTest::ReplayWriter replay;
+    addFrames(replay, kLongFrames, 1.0f);
+    addFrames(replay, 400, 0.1f);
+    game.writeReplay("year", replay);
+
+    std::unique_ptr<DatabaseHold> hold;
+    bool opened = false;
+    float clockAfter = -1.0f; ///< the scenario's clock once the window closed; -1 before
+    float frameAtLeadOn = 0.0f; ///< the length of the frames when the buttons came
+    bool secondPage = false;
+    int heldFrames = 0;
+    float sinceSaved = -1.0f; ///< seconds since the save was seen ended; -1 before
+    float leadOnAfter = -1.0f;
+    bool continued = false;
+    bool resumed = false;
+    long gradeFrames[3] = {0, 0, 0}; ///< the frames each of the year's grades popped up in
+    std::string problem;
+    std::string reached;
+    const int result = game.run("quick profiles.db year", [&](PlayFrame& frame) {
+        Game::ScenarioState* state = frame.state();
+        Game::ScenarioExecutorImpl* executor = frame.executor();
+        Game::Profile* profile = frame.profile();
+        Game::EnginePlayServices* services = frame.services();
+        if (!state || !executor || !profile || !services || resumed)
+            return;
+        const YearWindow window{frame.root, services->getInterface()};
+        reached = "season " + std::to_string(state->getSeason()) + " of " + std::to_string(state->getSeasonsPassed()) +
+                  " passed" + (window.isOpen() ? ", window open" : "");
+        if (!opened)
+        {
+            if (!state->isFastForward())
+                state->setFastForward(true);
+            // Summer's night: the year ends soon, and its save waits for the database.
+            if (state->getSeason() == kSummer && executor->isNight() && !hold)
+                hold.reset(new DatabaseHold(frame.run.getProfileManager()->getPath(), std::chrono::seconds(60)));
+            if (!window.isOpen())
+                return;
+            opened = true;
+            if (!hold || !profile->isSaving())
+                problem += "the year-end save was not held when the window opened\n";
+        }
+        for (int g = 1; g <= 3; ++g)
+            if (gradeFrames[g - 1] == 0 && window.shown("yearend_g" + std::to_string(g) + "_img"))
+                gradeFrames[g - 1] = frame.index;
+        const bool leadOn = window.shown("btnt_yearend") || window.shown("btnt_yearexit");
+        if (!secondPage)
+        {
+            // The grades have popped up: on to the graph.
+            if (gradeFrames[2] == 0 || window.gradeStep(3) != "" || window.widget()->getGradePhase() != -1)
+                return;
+            window.click("btnt_yearnxt");
+            secondPage = window.widget()->getPage() == 1;
+            return;
+        }
+        if (!continued && profile->isSaving())
+        {
+            if (leadOn)
+                problem += "a button that leads on showed while the save waited\n";
+            if (++heldFrames == 3)
+                hold->letGo();
+            return;
+        }
+        if (!continued && sinceSaved < 0.0f)
+        {
+            sinceSaved = 0.0f;
+            return;
+        }
+        if (!continued)
+        {
+            sinceSaved += frameSeconds(frame.index);
+            if (leadOn && leadOnAfter < 0.0f)
+            {
+                leadOnAfter = sinceSaved;
+                frameAtLeadOn = frameSeconds(frame.index);
+                if (!window.shown("btnt_yearend") || !window.shown("btnt_yearexit"))
+                    problem += "continue and leaving did not come together\n";
+                window.click("btnt_yearend");
+                continued = true;
+            }
+            return;
+        }
+        if (window.isOpen())
+            return;
+        // Closed by Continue: spring comes and its clock runs.
+        if (clockAfter < 0.0f)
+            clockAfter = state->getClock();
+        else if (state->getSeason() == kSpring && state->getClock() > clockAfter && !state->isTimeFrozen())
+        {
+            resumed = true;
+            frame.root.quit();
+        }
+    });
+    hold.reset();
+    EXPECT_EQ(result, 0);
+    ASSERT_TRUE(opened) << "the statistics window never opened; the farm reached " << reached << "\n" << game.runLog();
+    EXPECT_EQ(problem, "");
+    EXPECT_GT(gradeFrames[0], 0) << "the grades popped up";
+    EXPECT_LT(gradeFrames[0], gradeFrames[1]) << "the grades pop up one after another";
+    EXPECT_LT(gradeFrames[1], gradeFrames[2]) << "the grades pop up one after another";
+    EXPECT_TRUE(secondPage);
+    EXPECT_GE(leadOnAfter, Game::EndOfYearStatsWidget::kLingerSeconds) << "after the save";
+    // The window sees the save end in the frame it ends or the next, and counts whole frames.
+    EXPECT_LE(leadOnAfter, Game::EndOfYearStatsWidget::kLingerSeconds + 2.0f * frameAtLeadOn) << "after the save";
+    EXPECT_TRUE(continued);
+    EXPECT_TRUE(resumed) << "play went on no further than " << reached;
+    EXPECT_TRUE(OrvalenTest::databaseIsWhole(game.playedDatabase()));
+}
+
+TEST(PlayedYear, ClosedWhileTheStatisticsWindowWaitsForTheSaveTheGameEndsCleanly)
+{
+    OrvalenTest::PlayDisplay display;
+    ASSERT_TRUE(display.ok());
+    InProcessGame game("yearstatsclose");
+    OrvalenTest::ReplayWriter replay;
+    addFrames(replay, 700, 1.0f);
+    game.writeReplay("year", replay);
+
+    std::unique_ptr<DatabaseHold> hold;
+    std::thread release; ///< lets the database go a moment after the window was closed
+    bool closed = false;
+    const int result = game.run("quick profiles.db year", [&](PlayFrame& frame) {
+        Game::ScenarioState* state = frame.state();
+        Game::ScenarioExecutorImpl* executor = frame.executor();
+        Game::Profile* profile = frame.profile();
+        Game::EnginePlayServices* services = frame.services();
+        if (!state || !executor || !profile || !services || closed)
+            return;
+        if (!state->isFastForward())
+            state->setFastForward(true);
+        if (state->getSeason() == kSummer && executor->isNight() && !hold)
+            hold.reset(new DatabaseHold(frame.run.getProfileManager()->getPath(), std::chrono::seconds(60)));
+        const YearWindow window{frame.root, services->getInterface()};
+        if (!window.isOpen() || !profile->isSaving())
+            return;
+        display.close(static_cast<Window>(frame.root.getWindowHandle()));
+        closed = true;
+        DatabaseHold* held = hold.get();
+        release = std::thread([held] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            held->letGo();
+        });
+    });
+    if (release.joinable())
+        release.join();
+    hold.reset();
+    ASSERT_TRUE(closed) << "the window was never seen waiting for the save\n" << game.runLog();
+    EXPECT_EQ(result, 0);
+    const std::string played = game.playedDatabase();
+    EXPECT_TRUE(OrvalenTest::databaseIsWhole(played));
+    EXPECT_EQ(OrvalenTest::databaseRows(played, "SELECT id_scenario, serialized IS NOT NULL FROM progress"),
+              std::vector<std::string>{"1|1"});
 }
 
 } // namespace

@@ -50,7 +50,7 @@ TEST(InterfaceBuilder, EveryWindowTheGameLooksUpIsBoundToAnElementOfTheLayouts)
         bool later;
     };
     const Lookup lookups[] = {
-        {"status", true},           {"income", true},
+        {"status", false},          {"income", false},
         {"character_info", true},   {"animal_info", true},
         {"tool_manager_goals", false}, {"tool_manager_finance", false},
         {"job_info", true},         {"rank", true},
@@ -58,7 +58,7 @@ TEST(InterfaceBuilder, EveryWindowTheGameLooksUpIsBoundToAnElementOfTheLayouts)
         {"tool_manager_animal", true}, {"tool_manager_time", true},
         {"tool_manager_jobs", true}, {"tool_manager_panel", true},
         {"idling", true},           {"tool_ind_cook", true},
-        {"ingame_menu", true},      {"EoY", true},
+        {"ingame_menu", true},      {"EoY", false},
         {"scenario_complete", true}, {"catalog", false},
         {"tool_manager_home", false},
     };

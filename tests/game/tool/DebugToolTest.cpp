@@ -9,7 +9,7 @@
 #include "gui/GuiPlatformOgre.h"
 #include "tests/game/play/PlayFixture.h"
 #include "tests/game/present/PresentTestHost.h"
-#include "tests/game/tool/MarkMaterials.h"
+#include "tests/game/tool/ToolFixture.h"
 #include "tests/game/tool/ViewFixture.h"
 #include "tests/game/ui/TestWindows.h"
 #include "tests/support/ResourceFolder.h"
@@ -45,33 +45,17 @@ public:
 };
 
 /// The manager and the debug tool on a real interface and input service over a headless scene, the manager active.
-class DebugToolTest : public PlayTest::PlayFixture
+class DebugToolTest : public ToolTest::ToolInterfaceTest
 {
 protected:
     void SetUp() override
     {
-        PlayFixture::SetUp();
-        OrvalenTest::headlessOgre();
+        ToolInterfaceTest::SetUp();
         OrvalenTest::useGeneratedModels(); // the sky
-        ToolTest::useMarkMaterials();      // the manager tool's marks
-        Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
-        if (!groups.resourceExistsInAnyGroup(GuiTest::kAtlas))
-            groups.addResourceLocation(OrvalenTest::dataDir() + "/ui/interface", "FileSystem", Ogre::RGN_DEFAULT);
-        scene = OrvalenTest::createTestScene();
         host.reset(new OrvalenTest::PresentTestHost(scene));
-        camera = scene->createCamera("Camera");
         camera->setNearClipDistance(1.5f);
         camera->setFOVy(Ogre::Degree(45));
-        gui.reset(new VelGui::GuiPlatformOgre(OrvalenTest::dataDir() + "/", nullptr, scene));
-        gui->setSceneNode(scene->getRootSceneNode()->createChildSceneNode());
-        view = new View(scene);
-        view->setCamera(camera);
-        view->resetCamera();
-        ui.reset(new Interface(gui.get(), std::unique_ptr<InterfaceView>(view), &input));
-        cursor = new ShownCursor;
-        ui->setCursor(std::unique_ptr<VelGui::Cursor>(cursor));
-        ui->setScenarioState(&makeState());
-        status = UiTest::addTestWindow(*gui, "status", false);
+        status = addWindow("status", false);
         ui->registerTool(std::unique_ptr<ToolMode>(new ManagerTool(view, 100)));
         tool = new DebugTool(view);
         ui->registerTool(std::unique_ptr<ToolMode>(tool));
@@ -82,19 +66,12 @@ protected:
     void TearDown() override
     {
         ui.reset();
-        gui.reset();
         host.reset();
-        OrvalenTest::clearScenes();
-        PlayFixture::TearDown();
+        ToolInterfaceTest::TearDown();
     }
 
-    void key(OIS::KeyCode code, bool down = true)
-    {
-        if (down)
-            input.keyPressed(OIS::KeyEvent(nullptr, code, 0));
-        else
-            input.keyReleased(OIS::KeyEvent(nullptr, code, 0));
-    }
+    ViewTest::CursorDouble* makeCursor() override { return shownCursor = new ShownCursor; }
+    void key(OIS::KeyCode code, bool down = true) { ToolInterfaceTest::key(code, down); }
     void tap(OIS::KeyCode code)
     {
         key(code, true);
@@ -102,14 +79,8 @@ protected:
     }
     DebugViewMode& mode() { return *tool->getViewMode(); }
 
-    Ogre::SceneManager* scene = nullptr;
     std::unique_ptr<OrvalenTest::PresentTestHost> host;
-    Ogre::Camera* camera = nullptr;
-    Input input;
-    std::unique_ptr<VelGui::GuiPlatformOgre> gui;
-    View* view = nullptr;
-    std::unique_ptr<Interface> ui;
-    ShownCursor* cursor = nullptr;
+    ShownCursor* shownCursor = nullptr;
     UiTest::TestWindow* status = nullptr;
     DebugTool* tool = nullptr;
     StatusActivity statusActivity;
@@ -220,6 +191,10 @@ TEST_F(DebugToolTest, LeavingGivesBackTheCameraTheHudAndTheOverlaysAndTheSkyIsMa
 {
     status->open(&statusActivity, false);
     ASSERT_TRUE(status->getRootElement()->isVisible());
+    // A mark of the panel that is hidden stays hidden when the panel comes back.
+    VelGui::Element* mark = status->getRootElement()->findChild("status_text", true, false);
+    ASSERT_TRUE(mark != nullptr);
+    mark->setVisible(false);
     const Ogre::Vector3 cameraAt = view->getCameraPosition();
     const Ogre::Quaternion cameraTurn = view->getCameraOrientation();
     for (int round = 0; round < 2; ++round)
@@ -229,7 +204,7 @@ TEST_F(DebugToolTest, LeavingGivesBackTheCameraTheHudAndTheOverlaysAndTheSkyIsMa
         ASSERT_EQ(ui->getActiveToolType(), TM_DEBUG);
         EXPECT_FLOAT_EQ(camera->getNearClipDistance(), DebugTool::kNearClip);
         EXPECT_TRUE(host->areOverlaysHidden());
-        EXPECT_FALSE(cursor->shown);
+        EXPECT_FALSE(shownCursor->shown);
         EXPECT_FALSE(status->getRootElement()->isVisible());
         EXPECT_EQ(ui->getPickMask(), 0);
         EXPECT_TRUE(scene->hasEntity(DebugTool::kSkyName));
@@ -253,8 +228,9 @@ TEST_F(DebugToolTest, LeavingGivesBackTheCameraTheHudAndTheOverlaysAndTheSkyIsMa
         EXPECT_FLOAT_EQ(camera->getNearClipDistance(), 1.5f);
         EXPECT_NEAR(camera->getFOVy().valueRadians(), Ogre::Degree(45).valueRadians(), 1e-6f);
         EXPECT_FALSE(host->areOverlaysHidden());
-        EXPECT_TRUE(cursor->shown);
+        EXPECT_TRUE(shownCursor->shown);
         EXPECT_TRUE(status->getRootElement()->isVisible());
+        EXPECT_FALSE(mark->isVisible());
         // The strategy camera takes over where it left the camera, at once.
         view->update(0.0f);
         ViewTest::expectNear(view->getCameraPosition(), cameraAt, 1e-3f);

@@ -13,6 +13,7 @@
 #include "gui/OgLayer.h"
 #include "gui/RlytBuilder.h"
 #include "tests/game/play/PlayFixture.h"
+#include "tests/game/tool/ToolFixture.h"
 #include "tests/game/tool/ViewFixture.h"
 #include "tests/game/tool/MarkMaterials.h"
 #include "tests/gui/GuiFixture.h"
@@ -31,16 +32,6 @@ using namespace Game;
 namespace
 {
 
-/// A modal window of the test layout.
-class ModalWindow : public VelGui::Widget
-{
-public:
-    explicit ModalWindow(const std::string& name) : mName(name) {}
-    void onCreate() override {}
-    std::string getName() const override { return mName; }
-    std::string mName;
-};
-
 class KeptActivity : public VelGui::UIActivity
 {
 public:
@@ -48,78 +39,19 @@ public:
 };
 
 /// The manager tool on a real interface, widget manager and input service over a headless scene, active.
-class ManagerToolTest : public PlayTest::PlayFixture
+class ManagerToolTest : public ToolTest::ToolInterfaceTest
 {
 protected:
     void SetUp() override
     {
-        PlayFixture::SetUp();
-        OrvalenTest::headlessOgre();
-        ToolTest::useMarkMaterials(); // the tool's marks
-        // Once a suite before gave the process a texture manager, the windows' atlas is looked for.
-        Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
-        if (!groups.resourceExistsInAnyGroup(GuiTest::kAtlas))
-            groups.addResourceLocation(OrvalenTest::dataDir() + "/ui/interface", "FileSystem", Ogre::RGN_DEFAULT);
-        scene = OrvalenTest::createTestScene();
-        camera = scene->createCamera("Camera");
+        ToolInterfaceTest::SetUp();
         camera->setAspectRatio(1.25f);
-        gui.reset(new VelGui::GuiPlatformOgre(OrvalenTest::dataDir() + "/", nullptr, scene));
-        gui->setSceneNode(scene->getRootSceneNode()->createChildSceneNode());
-        view = new View(scene);
-        view->setCamera(camera);
-        view->resetCamera();
-        ui.reset(new Interface(gui.get(), std::unique_ptr<InterfaceView>(view), &input));
-        cursor = new ViewTest::CursorDouble;
-        ui->setCursor(std::unique_ptr<VelGui::Cursor>(cursor));
-        ui->setScenarioState(&makeState());
         tool = new ManagerTool(view, 100);
         ui->registerTool(std::unique_ptr<ToolMode>(tool));
         ui->setToolMode(TM_MANAGER, 1, nullptr, nullptr);
         ui->setActive(true);
     }
 
-    void TearDown() override
-    {
-        ui.reset();
-        gui.reset();
-        OrvalenTest::clearScenes();
-        PlayFixture::TearDown();
-    }
-
-    ModalWindow* addWindow(const std::string& name)
-    {
-        using namespace GuiTest;
-        VelGui::OgLayer* layer = static_cast<VelGui::OgLayer*>(gui->newLayer());
-        layer->setAtlases({kAtlas});
-        VelGui::RlytBuilder builder(gui.get(), nullptr);
-        builder.setLayer(layer);
-        builder.build(VelGui::parseLayout(layout(pane("Picture", name, 200, 100, 0, 0,
-                                                      picture("panel") + userData(anim("a_show", "0 10 1") +
-                                                                                  anim("a_hide", "10 20 1"))),
-                                                 node(name)),
-                                          name + ".ui"),
-                      name + ".ui");
-        ModalWindow* window = new ModalWindow(name);
-        window->setRootElement(layer->getRoot()->findChild(name, true, false));
-        gui->getWidgetManager().addWidget(window);
-        return window;
-    }
-
-    void key(OIS::KeyCode code, bool down)
-    {
-        if (down)
-            input.keyPressed(OIS::KeyEvent(nullptr, code, 0));
-        else
-            input.keyReleased(OIS::KeyEvent(nullptr, code, 0));
-    }
-    void button(OIS::MouseButtonID id, bool down)
-    {
-        OIS::MouseState state;
-        if (down)
-            input.mousePressed(OIS::MouseEvent(nullptr, state), id);
-        else
-            input.mouseReleased(OIS::MouseEvent(nullptr, state), id);
-    }
     /// The pointer at the window's place (x, y pixels of 1280 x 1024), moved by (dx, dy), the wheel by dz.
     void move(int x, int y, int dx = 0, int dy = 0, int dz = 0)
     {
@@ -135,13 +67,6 @@ protected:
     }
     ManagerViewMode& camera3() { return *tool->getStrategyCamera(); }
 
-    Ogre::SceneManager* scene = nullptr;
-    Ogre::Camera* camera = nullptr;
-    Input input;
-    std::unique_ptr<VelGui::GuiPlatformOgre> gui;
-    View* view = nullptr;
-    std::unique_ptr<Interface> ui;
-    ViewTest::CursorDouble* cursor = nullptr;
     ManagerTool* tool = nullptr;
     KeptActivity activity;
 };
@@ -232,7 +157,7 @@ TEST_F(ManagerToolTest, AModalWindowDuringADragEndsItAndPickingComesBack)
     move(640, 512);
     button(OIS::MB_Right, true);
     ASSERT_TRUE(camera3().isDragPanning());
-    ModalWindow* window = addWindow("EoY");
+    UiTest::TestWindow* window = addWindow("EoY");
     window->open(&activity, true);
     EXPECT_FALSE(camera3().isDragPanning());
     EXPECT_EQ(ui->getPickMask(), ManagerTool::kPickMask);
@@ -249,8 +174,8 @@ TEST_F(ManagerToolTest, AModalWindowDuringADragEndsItAndPickingComesBack)
 TEST_F(ManagerToolTest, NestedModalWindowsFreezeTheClockUntilTheLastCloses)
 {
     ScenarioState& state = *ui->getScenarioState();
-    ModalWindow* first = addWindow("EoY");
-    ModalWindow* second = addWindow("dialog");
+    UiTest::TestWindow* first = addWindow("EoY");
+    UiTest::TestWindow* second = addWindow("dialog");
     first->open(&activity, true);
     EXPECT_TRUE(state.isTimeFrozen());
     EXPECT_TRUE(tool->isSuspended());
@@ -266,7 +191,7 @@ TEST_F(ManagerToolTest, NestedModalWindowsFreezeTheClockUntilTheLastCloses)
 
 TEST_F(ManagerToolTest, SuspendedItIgnoresTheMouseAndTheFrame)
 {
-    ModalWindow* window = addWindow("EoY");
+    UiTest::TestWindow* window = addWindow("EoY");
     window->open(&activity, true);
     tool->onMousePressed(OIS::MB_Right);
     EXPECT_FALSE(camera3().isDragPanning());

@@ -1,5 +1,6 @@
 #include "game/play/Farm.h"
 #include "game/play/ToolModeType.h"
+#include "game/ui/EndOfYearActivity.h"
 #include "game/ui/FarmCommonActivity.h"
 #include "game/ui/FlowActivities.h"
 #include "game/ui/Interface.h"
@@ -138,6 +139,18 @@ TEST_F(WindowFactoryTest, TheStatusPanelShowsTheFarmWhileActiveAndLetsGoOfItWhen
     EXPECT_EQ(status->getActivity(), nullptr);
     EXPECT_EQ(face->getWindows(), nullptr);
     EXPECT_EQ(face->getUIActivityFactory(), nullptr);
+}
+
+TEST_F(WindowFactoryTest, TheYearEndOpensTheStatisticsWindowModalOnTheYearsBooks)
+{
+    UIActivityFactoryImpl& windows = farmWindows();
+    UiTest::TestWindow* statistics = addWindow("EoY");
+    const ScenarioState& state = *mpFarm->getState();
+    EXPECT_TRUE(windows.openEndOfYear(state.getThisYear(), state.getYearComparison()));
+    EXPECT_TRUE(statistics->isShown());
+    EXPECT_TRUE(statistics->isModal());
+    EXPECT_TRUE(statistics->getActivitySecure<EndOfYearActivity>() != nullptr);
+    EXPECT_FALSE(windows.openEndOfYear(state.getThisYear(), state.getYearComparison())) << "it is up already";
 }
 
 } // namespace
