@@ -28,6 +28,8 @@
 #include "game/ui/Interface.h"
 #include "game/ui/CatalogActivity.h"
 #include "game/ui/CatalogWidget.h"
+#include "game/ui/FinanceActivity.h"
+#include "game/ui/GoalsActivity.h"
 #include "game/ui/HomeActivity.h"
 #include "game/content/TileContentProperties.h"
 #include "game/design/DesignRecords.h"
@@ -45,6 +47,7 @@
 #include "game/play/ProfileManager.h"
 #include "game/play/Scenario.h"
 #include "game/play/ScenarioExecutorImpl.h"
+#include "game/play/ScenarioGoal.h"
 #include "game/play/ScenarioState.h"
 #include "game/present/ScreenFader.h"
 #include "game/tool/ManagerViewMode.h"
@@ -2142,4 +2145,110 @@ TEST(HouseWindowPlay, AClickOnTheHouseShowsWhyItCannotGrowWithoutTheCashAndUpgra
     EXPECT_EQ(seen.paid, seen.price) << "the upgrade is paid at its price";
     EXPECT_TRUE(seen.upgrading) << "and the house starts to grow";
     EXPECT_TRUE(seen.closedAfterBuying);
+}
+
+/// What the status panel's goals and finance buttons opened.
+struct ManagerInfoPlay
+{
+    bool goalsOpened = false;
+    int goals = 0;              ///< the scenario's goals as the window lists them
+    int rowsRight = 0;          ///< each in the row of its kind, with its title and kind
+    bool financeOpened = false;
+    bool goalsClosedByFinance = false; ///< one info window at a time
+    std::string cashShown;
+    std::string cashExpected;
+    bool financeClosedAgain = false;
+};
+
+TEST(ManagerInfoPlay, TheStatusPanelsButtonsOpenTheGoalsInTheirRowsAndTheFinancesOneWindowAtATime)
+{
+    OrvalenTest::PlayDisplay display;
+    ASSERT_TRUE(display.ok());
+    InProcessGame game("managerinfo");
+    ManagerInfoPlay seen;
+    int step = 0;
+    long next = 0;
+    int tries = 0;
+    const int kTries = 40;
+    const int result = game.run("quick profiles.db", [&](PlayFrame& frame) {
+        Game::Farm* farm = frame.farm();
+        Game::ManagerTool* tool = managerTool(frame);
+        if (!farm || !tool || frame.index < next)
+            return;
+        Pointer pointer{frame.root};
+        Game::Interface& ui = *frame.services()->getInterface();
+        const auto after = [&](int frames, int nextStep) {
+            next = frame.index + frames;
+            step = nextStep;
+            tries = 0;
+        };
+        // Waits for the window to settle; gives up after a while.
+        const auto settled = [&](const char* window) {
+            if (isWindowSettled(ui, window))
+                return true;
+            if (++tries > kTries)
+                frame.root.quit();
+            return false;
+        };
+        switch (step)
+        {
+        case 0:
+            if (!settled("status"))
+                break;
+            if (!clickWindowElement(pointer, ui, "status", "btn2_goals"))
+            {
+                frame.root.quit();
+                return;
+            }
+            after(1, 1);
+            break;
+        case 1:
+        {
+            if (!settled("tool_manager_goals"))
+                break;
+            seen.goalsOpened = true;
+            Game::GoalsActivity goals(farm->getState());
+            std::vector<Game::ScenarioGoal*> listed;
+            goals.listGoals(listed);
+            seen.goals = static_cast<int>(listed.size());
+            for (const Game::ScenarioGoal* goal : listed)
+            {
+                const std::string row =
+                    "con_goal" + std::to_string(Game::GoalsActivity::getGoalRow(goal->getDefinition()->kind) + 1);
+                if (windowText(ui, "tool_manager_goals", row + "_txt1") ==
+                        goals.getGoalTitleText(goal->getDefinition()) &&
+                    windowText(ui, "tool_manager_goals", row + "_txt3") == goals.getGoalKindText(goal))
+                    ++seen.rowsRight;
+            }
+            clickWindowElement(pointer, ui, "status", "btn_indmoney");
+            after(1, 2);
+            break;
+        }
+        case 2:
+            if (!settled("tool_manager_finance"))
+                break;
+            seen.financeOpened = true;
+            seen.goalsClosedByFinance = !ui.findWidget("tool_manager_goals")->isShown();
+            seen.cashShown = windowText(ui, "tool_manager_finance", "con_fininfo_val1");
+            seen.cashExpected = Game::FinanceActivity(farm).getCashText();
+            clickWindowElement(pointer, ui, "status", "btn_indmoney");
+            after(1, 3);
+            break;
+        case 3:
+            seen.financeClosedAgain = !ui.findWidget("tool_manager_finance")->isShown();
+            frame.root.quit();
+            break;
+        default:
+            break;
+        }
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(seen.goalsOpened) << "the status panel's goals button opens the goals";
+    EXPECT_GT(seen.goals, 0);
+    EXPECT_EQ(seen.rowsRight, seen.goals) << "each goal stands in the row of its kind";
+    EXPECT_TRUE(seen.financeOpened) << "its money button opens the finances";
+    EXPECT_TRUE(seen.goalsClosedByFinance);
+    EXPECT_FALSE(seen.cashExpected.empty());
+    EXPECT_EQ(seen.cashShown, seen.cashExpected);
+    EXPECT_TRUE(seen.financeClosedAgain) << "a second click closes the finances";
 }
