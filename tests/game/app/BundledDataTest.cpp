@@ -1977,7 +1977,7 @@ TEST_F(TileContentData, TheCatalogAndTheManagerWindowsFindEveryPictureTheyFormIn
     EXPECT_TRUE(missing.empty()) << describe(missing);
 }
 
-TEST_F(BundledData, TheCatalogAndTheManagerWindowsHaveTheirTextsInEveryLanguage)
+TEST_F(BundledData, TheCatalogTheManagerWindowsAndTheHintMapHaveTheirTextsInEveryLanguage)
 {
     const auto texts = languageKeys(scriptsDir() + "language.tmx");
     const std::set<std::string> languages = texts.at("_language");
@@ -2001,6 +2001,16 @@ TEST_F(BundledData, TheCatalogAndTheManagerWindowsHaveTheirTextsInEveryLanguage)
             if (ours && comment && comment->GetText())
                 keys.push_back(comment->GetText());
         }
+    }
+    // And every hint the hint map gives the game's controls and elements (the gallery's are the GUI tests').
+    std::ifstream hints(OrvalenTest::dataDir() + "/ui/interface/hintmap.txt");
+    for (std::string line; std::getline(hints, line);)
+    {
+        std::istringstream words(line);
+        std::string element;
+        std::string key;
+        if (words >> element >> key && key.rfind("hint/gallery/", 0) != 0)
+            keys.push_back(key);
     }
     std::vector<std::string> missing;
     for (const std::string& key : keys)
