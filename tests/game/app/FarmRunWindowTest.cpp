@@ -1610,6 +1610,10 @@ bool clickWindowElement(const Pointer& pointer, Game::Interface& ui, const std::
     return true;
 }
 
+/** Frames a window may take to play its opening: they pass quickly when the
+    frames do, and the animation runs on the frames' time. */
+const int kSettleFrames = 3000;
+
 /// The window is open and its opening animation has played.
 bool isWindowSettled(Game::Interface& ui, const std::string& window)
 {
@@ -1716,7 +1720,8 @@ TEST(CatalogPlay, AClickOnAFieldOpensTheCatalogOnItsCropsAndPlantingOneGivesTheF
         {
             if (!isWindowSettled(ui, "catalog"))
             {
-                giveUp();
+                if (++tries > kSettleFrames)
+                    frame.root.quit();
                 break;
             }
             seen.opened = true;
@@ -1898,7 +1903,8 @@ TEST(CatalogPlay, ACowBoughtIntoACorralStandsInItASecondBullIsRefusedAndClearing
         {
             if (!isWindowSettled(ui, "catalog"))
             {
-                giveUp();
+                if (++tries > kSettleFrames)
+                    frame.root.quit();
                 break;
             }
             const Game::CatalogActivity* activity = catalog->getState().activity;
@@ -1969,7 +1975,8 @@ TEST(CatalogPlay, ACowBoughtIntoACorralStandsInItASecondBullIsRefusedAndClearing
             {
                 if (!isWindowSettled(ui, "dialog"))
                 {
-                    giveUp();
+                    if (++tries > kSettleFrames)
+                        frame.root.quit();
                     break;
                 }
                 seen.asked = true;
@@ -2085,7 +2092,7 @@ TEST(HouseWindowPlay, AClickOnTheHouseShowsWhyItCannotGrowWithoutTheCashAndUpgra
         case 3:
             if (!isWindowSettled(ui, "tool_manager_home"))
             {
-                if (++tries > kTries)
+                if (++tries > kSettleFrames)
                     frame.root.quit();
                 break;
             }
@@ -2110,7 +2117,7 @@ TEST(HouseWindowPlay, AClickOnTheHouseShowsWhyItCannotGrowWithoutTheCashAndUpgra
         {
             if (!isWindowSettled(ui, "tool_manager_home"))
             {
-                if (++tries > kTries)
+                if (++tries > kSettleFrames)
                     frame.root.quit();
                 break;
             }
@@ -2169,7 +2176,6 @@ TEST(ManagerInfoPlay, TheStatusPanelsButtonsOpenTheGoalsInTheirRowsAndTheFinance
     int step = 0;
     long next = 0;
     int tries = 0;
-    const int kTries = 40;
     const int result = game.run("quick profiles.db", [&](PlayFrame& frame) {
         Game::Farm* farm = frame.farm();
         Game::ManagerTool* tool = managerTool(frame);
@@ -2186,7 +2192,7 @@ TEST(ManagerInfoPlay, TheStatusPanelsButtonsOpenTheGoalsInTheirRowsAndTheFinance
         const auto settled = [&](const char* window) {
             if (isWindowSettled(ui, window))
                 return true;
-            if (++tries > kTries)
+            if (++tries > kSettleFrames)
                 frame.root.quit();
             return false;
         };

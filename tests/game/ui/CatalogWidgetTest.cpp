@@ -8,17 +8,22 @@
 #include "game/design/GameDesignData.h"
 #include "game/play/Farm.h"
 #include "game/play/Scenario.h"
+#include "game/play/ScenarioGoal.h"
 #include "game/play/ScenarioState.h"
 #include "game/ui/CatalogActivity.h"
 #include "game/ui/CatalogListener.h"
 #include "game/ui/CatalogWidget.h"
+#include "game/ui/GoalsActivity.h"
+#include "game/ui/GoalsWidget.h"
 #include "game/ui/HomeActivity.h"
 #include "game/ui/HomeWidget.h"
 #include "game/ui/Interface.h"
 #include "game/ui/TileContentInfoActivity.h"
 #include "game/ui/TileContentWidget.h"
 #include "gui/Control.h"
+#include "gui/OgPane.h"
 #include "gui/TextUtils.h"
+#include "tests/game/play/PlayFixture.h"
 #include "tests/game/ui/CatalogFarm.h"
 #include "tests/game/ui/HudLayout.h"
 #include "tests/game/ui/TestWindows.h"
@@ -26,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -380,6 +386,86 @@ TEST_F(CatalogWindowsTopHouse, TheHouseWindowAtTheTopLevelHidesTheNextLevelTheBu
     EXPECT_FALSE(visible("houseupg_dis"));
     EXPECT_TRUE(visible("houseupg_txt7"));
     EXPECT_FALSE(visible("houseupg_r2"));
+}
+
+} // namespace
+
+namespace
+{
+
+/// The goals window on the main layout, over a scenario state with its three goals.
+class GoalsWindow : public PlayTest::PlayFixture
+{
+protected:
+    void SetUp() override
+    {
+        PlayFixture::SetUp();
+        OrvalenTest::headlessOgre();
+        mpLayer.reset(new UiTest::BundledLayer(OrvalenTest::createTestScene(), &mLanguage,
+                                               "ui/interface/interface_main", {"interface_main.dds"}));
+        window = mpLayer->bind(new Game::GoalsWidget, "con_goals");
+    }
+    void TearDown() override
+    {
+        mpLayer.reset();
+        OrvalenTest::clearScenes();
+        PlayFixture::TearDown();
+    }
+    Game::ScenarioGoal& goalOfKind(Game::ScenarioState& state, int kind)
+    {
+        for (const auto& goal : state.getGoalManager().getGoals())
+            if (goal->getKind() == kind)
+                return *goal;
+        throw std::runtime_error("no goal of kind " + std::to_string(kind));
+    }
+    std::string text(const std::string& name) const
+    {
+        return dynamic_cast<const VelGui::TextElement*>(mpLayer->element(name))->getText();
+    }
+
+    std::unique_ptr<UiTest::BundledLayer> mpLayer;
+    Game::GoalsWidget* window = nullptr; ///< owned by the layer's widget manager
+};
+
+TEST_F(GoalsWindow, EachGoalFillsTheRowOfItsKindFadesWhenReachedAndFollowsItsProgressWhileOpen)
+{
+    Game::ScenarioState& state = makeState();
+    changeSeason(); // the regular goals come with the seasons
+    changeSeason();
+    Game::ScenarioGoal& regular = goalOfKind(state, Game::G_REGULAR);
+    Game::ScenarioGoal& primary = goalOfKind(state, Game::G_PRIMARY);
+    Game::ScenarioGoal& trophy = goalOfKind(state, Game::G_TROPHY);
+    trophy.restoreProgress(trophy.getTarget());
+    window->open(new Game::GoalsActivity(&state), false);
+    const Game::GoalsActivity texts(&state);
+    const struct
+    {
+        const char* row;
+        Game::ScenarioGoal* goal;
+        float alpha;
+    } rows[] = {{"con_goal1", &regular, 1.0f}, {"con_goal2", &primary, 1.0f}, {"con_goal3", &trophy, 0.5f}};
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE(r.row);
+        EXPECT_EQ(text(std::string(r.row) + "_txt3"), texts.getGoalKindText(r.goal));
+        EXPECT_EQ(text(std::string(r.row) + "_txt1"), texts.getGoalTitleText(r.goal->getDefinition()));
+        EXPECT_EQ(text(std::string(r.row) + "_txt7"), texts.getCashRewardText(r.goal->getDefinition()));
+        EXPECT_FLOAT_EQ(mpLayer->element(r.row)->getPane()->getAlpha(), r.alpha) << "a reached goal is faded";
+    }
+    regular.restoreProgress(regular.getTarget() / 2);
+    window->onGoalProgress(&regular);
+    EXPECT_EQ(text("con_goal1_txt4"), texts.getGoalProgressText(&regular));
+    EXPECT_EQ(mpLayer->element("con_goal1_txt4")->isVisible(), texts.getGoalProgressText(&regular) != "-");
+    regular.restoreProgress(regular.getTarget());
+    window->onGoalFinished(&regular);
+    EXPECT_FLOAT_EQ(mpLayer->element("con_goal1")->getPane()->getAlpha(), 0.5f);
+
+    // Closed, it no longer hears the scenario.
+    window->close();
+    const std::string shown = text("con_goal1_txt4");
+    regular.restoreProgress(0);
+    state.notifyGoalProgress(&regular);
+    EXPECT_EQ(text("con_goal1_txt4"), shown);
 }
 
 } // namespace
