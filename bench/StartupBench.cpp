@@ -15,7 +15,11 @@
 //  - the time of one idle main-loop pass on that farm with the frame limit
 //    off, and the loop's own bookkeeping without the engine.
 // Each figure is the median of several starts, the game's and the bare
-// program's taking turns, each a fresh process. All starts share one working
+// program's taking turns, each a fresh process. Every start is held to
+// having shown its scene: once its figures are taken, each program reads
+// its frame back, and a frame that is not the farm filling the window in
+// many colours (the mesh standing on black, for the bare program) fails
+// the run, so that neither side is timed for less than its work. All starts share one working
 // folder and user folder of their own: an unmeasured start of each program
 // first fills the system's file cache and makes the player's profile and the
 // terrain cache, so the game's starts are those of a returning player. Run it
@@ -133,20 +137,44 @@ struct FrameSeries
     }
 };
 
+/** What a scene's frame must show. The farm covers the whole window in many
+    colours, the bare program's mesh stands on black in a few: a frame
+    drawn before the scene was there, or without its materials, fails. */
+struct SceneLook
+{
+    double minDrawnShare;
+    double maxDrawnShare;
+    int minColours;
+    const char* scene;
+
+    bool isShownBy(const StartProbe::FramePicture& picture) const
+    {
+        return picture.drawnShare >= minDrawnShare && picture.drawnShare <= maxDrawnShare &&
+               picture.colours >= minColours;
+    }
+};
+
+const SceneLook kFarmLook{0.95, 1.0, 16, "the farm"};
+const SceneLook kMeshLook{0.02, 0.5, 2, "the mesh"};
+
 /// The figures of every start of one program, relative to its launch.
 struct Starts
 {
     const char* name;
     const char* program;
+    SceneLook look; ///< what the scene's frame must show
     std::vector<double> beforeMain;
     FrameSeries emptyFrame;
     FrameSeries sceneFrame; ///< time and peak memory as taken from outside
     std::vector<double> idlePass;
+    std::vector<double> drawnShare; ///< of the scene's frame
+    std::vector<double> colours;    ///< of the scene's frame
 };
 
 /** Starts the program once in the folder and takes the time and the peak
     memory when it stops at its scene's frame, with a picture of the screen
-    when a file is given; false when it failed. */
+    when a file is given; false when it failed or its frame did not show
+    its scene. */
 bool startOnce(Starts& starts, const std::string& binDir, const std::string& resultFile,
                const std::string& screenShot = std::string())
 {
@@ -183,6 +211,14 @@ bool startOnce(Starts& starts, const std::string& binDir, const std::string& res
         std::printf("%s failed (status %d)\n", starts.name, status);
         return false;
     }
+    if (!starts.look.isShownBy(figures.scenePicture))
+    {
+        std::printf("%s: its frame shows %.1f %% of the window drawn in %d colours, not %s\n", starts.name,
+                    figures.scenePicture.drawnShare * 100.0, figures.scenePicture.colours, starts.look.scene);
+        return false;
+    }
+    starts.drawnShare.push_back(figures.scenePicture.drawnShare);
+    starts.colours.push_back(figures.scenePicture.colours);
     starts.beforeMain.push_back(figures.mainEntered - launched);
     starts.emptyFrame.add(figures.emptyFrame, launched);
     figures.sceneFrame.time = shown;
@@ -210,8 +246,8 @@ void measureStarts()
     const std::string folder = makeGameFolder();
     const std::string binDir = folder + "/gamedata/bin/linux";
     const std::string resultFile = folder + "/result.txt";
-    Starts game{"the game's start", ORVALEN_START_GAME, {}, {}, {}, {}};
-    Starts bare{"the bare engine program", ORVALEN_START_BARE, {}, {}, {}, {}};
+    Starts game{"the game's start", ORVALEN_START_GAME, kFarmLook, {}, {}, {}, {}, {}, {}};
+    Starts bare{"the bare engine program", ORVALEN_START_BARE, kMeshLook, {}, {}, {}, {}, {}, {}};
     // One unmeasured start of each fills the system's file cache.
     const char* shots = std::getenv("ORVALEN_START_SHOTS");
     const std::string shotFolder = shots ? std::string(shots) + "/" : std::string();
@@ -238,6 +274,10 @@ void measureStarts()
     printRow("Processor time until the farm's first frame", "ms", 1e3, farm.processorTime, mesh.processorTime);
     printRow("Shared objects loaded at the farm's first frame", "  ", 1.0, farm.sharedObjects, mesh.sharedObjects);
     printRow("  of which before main", "ms", 1e3, game.beforeMain, bare.beforeMain);
+    std::printf("What the frames showed (read back, every start checked): the farm's %.1f %% of the window drawn "
+                "in %.0f colours, the mesh's %.1f %% in %.0f\n",
+                median(game.drawnShare) * 100.0, median(game.colours), median(bare.drawnShare) * 100.0,
+                median(bare.colours));
     std::printf("The window's empty frame, before anything is read: %.1f ms after the process start\n",
                 median(game.emptyFrame.time) * 1e3);
     std::printf("The menu's first frame and a scenario click to the farm's frame: not measured, the game has no "

@@ -2,9 +2,10 @@
 // plug-ins and the same 1280 x 720 window without vertical sync as the game,
 // one scene with a camera, a light and one mesh of the game's data folder
 // (the farmhouse, read from its file without any script, in the engine's
-// default material), and one frame that shows it. Like the game it writes
-// the engine's log to a file and nowhere else. Started by the start-up
-// benchmark in the game's executable folder; argument: the result file.
+// default material), and one frame that shows it, read back afterwards.
+// Like the game it writes the engine's log to a file and nowhere else.
+// Started by the start-up benchmark in the game's executable folder;
+// argument: the result file.
 
 #include "bench/startup/StartProbe.h"
 
@@ -67,6 +68,7 @@ int main(int argc, char** argv)
         root.renderOneFrame();
         figures.sceneFrame.take();
         StartProbe::stopForBenchmark();
+        figures.scenePicture.take(*window);
     }
     return figures.write(argv[1]) ? 0 : 1;
 }

@@ -4,9 +4,9 @@
 // at the end of the engine's first frame, the empty one the window shows
 // before anything is read, and at the end of the main loop's first frame, the
 // first that shows the run's farm; there the program stops for the benchmark
-// when it is asked to. After that the frame limit goes off for a stretch of
-// idle passes, and the run ends. Started in the game's executable folder;
-// argument: the result file.
+// when it is asked to, and then reads that frame back. After that the frame
+// limit goes off for a stretch of idle passes, and the run ends. Started in
+// the game's executable folder; argument: the result file.
 
 #include "bench/startup/StartProbe.h"
 #include "game/app/AppRoot.h"
@@ -17,6 +17,7 @@
 #include "platform/Desktop.h"
 
 #include <OgreFrameListener.h>
+#include <OgreRenderWindow.h>
 #include <OgreRoot.h>
 
 #include <exception>
@@ -45,6 +46,7 @@ public:
             mFigures.sceneFrame.take();
             mLoopFrameDrawing = false;
             StartProbe::stopForBenchmark();
+            mFigures.scenePicture.take(*Game::AppRoot::single().getRenderWindow());
         }
         return true;
     }

@@ -8,7 +8,11 @@
 // objects in it. The game also writes the same figures for the empty frame
 // its window shows before anything is read. When the benchmark asks for it,
 // a program stops itself right after the scene's frame, so that the
-// benchmark takes the time and the peak memory from outside.
+// benchmark takes the time and the peak memory from outside. After that,
+// each reads back the frame its window shows and writes what it holds, so
+// that the benchmark can refuse a start whose frame did not show its scene.
+
+#include <OgreRenderTarget.h>
 
 #include <link.h>
 #include <signal.h>
@@ -19,7 +23,9 @@
 #include <fstream>
 #include <istream>
 #include <ostream>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace StartProbe
 {
@@ -85,6 +91,47 @@ inline std::istream& operator>>(std::istream& in, FrameFigures& frame)
     return in >> frame.time >> frame.processorTime >> frame.peakKilobytes >> frame.sharedObjects;
 }
 
+/** What a frame shows: the share of its pixels that are not the black the
+    window is cleared to, and how many colours it holds (at 4 bits a
+    channel). The farm fills the window in many colours; the bare
+    program's mesh stands on black in a few. */
+struct FramePicture
+{
+    double drawnShare = 0.0;
+    int colours = 0;
+
+    /** Reads back the frame the window last drew: its back buffer, which the
+        software renderer (and Xvfb's) keeps as it was after the swap. */
+    void take(Ogre::RenderTarget& window)
+    {
+        const Ogre::uint32 width = window.getWidth();
+        const Ogre::uint32 height = window.getHeight();
+        std::vector<Ogre::uint8> pixels(static_cast<std::size_t>(width) * height * 3);
+        const Ogre::PixelBox box(width, height, 1, Ogre::PF_BYTE_RGB, pixels.data());
+        window.copyContentsToMemory(Ogre::Box(0, 0, width, height), box, Ogre::RenderTarget::FB_BACK);
+        std::size_t drawn = 0;
+        std::set<int> seen;
+        for (std::size_t i = 0; i + 2 < pixels.size(); i += 3)
+        {
+            if (pixels[i] != 0 || pixels[i + 1] != 0 || pixels[i + 2] != 0)
+                ++drawn;
+            seen.insert((pixels[i] >> 4) << 8 | (pixels[i + 1] >> 4) << 4 | pixels[i + 2] >> 4);
+        }
+        drawnShare = pixels.empty() ? 0.0 : static_cast<double>(drawn) / static_cast<double>(pixels.size() / 3);
+        colours = static_cast<int>(seen.size());
+    }
+};
+
+inline std::ostream& operator<<(std::ostream& out, const FramePicture& picture)
+{
+    return out << picture.drawnShare << ' ' << picture.colours;
+}
+
+inline std::istream& operator>>(std::istream& in, FramePicture& picture)
+{
+    return in >> picture.drawnShare >> picture.colours;
+}
+
 /// Set by the benchmark in the programs it starts: stop at the scene's frame.
 const char* const kStopVariable = "ORVALEN_START_STOP";
 
@@ -98,26 +145,28 @@ inline void stopForBenchmark()
 
 /** One start's figures. `emptyFrame` is the window's empty frame, all zero
     for the bare program; `sceneFrame` the first frame that shows the scene;
-    `idlePass` is the seconds of one idle loop pass, or 0. */
+    `idlePass` is the seconds of one idle loop pass, or 0; `scenePicture`
+    what the scene's frame shows. */
 struct Figures
 {
     double mainEntered = 0.0;
     FrameFigures emptyFrame;
     FrameFigures sceneFrame;
     double idlePass = 0.0;
+    FramePicture scenePicture;
 
     bool write(const std::string& file) const
     {
         std::ofstream out(file.c_str());
         out.precision(17);
-        out << mainEntered << ' ' << emptyFrame << ' ' << sceneFrame << ' ' << idlePass << '\n';
+        out << mainEntered << ' ' << emptyFrame << ' ' << sceneFrame << ' ' << idlePass << ' ' << scenePicture << '\n';
         return static_cast<bool>(out);
     }
 
     bool read(const std::string& file)
     {
         std::ifstream in(file.c_str());
-        return static_cast<bool>(in >> mainEntered >> emptyFrame >> sceneFrame >> idlePass);
+        return static_cast<bool>(in >> mainEntered >> emptyFrame >> sceneFrame >> idlePass >> scenePicture);
     }
 };
 

@@ -40,6 +40,8 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <future>
+#include <malloc.h>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -326,17 +328,18 @@ void AppRoot::init(const std::string& cmdLine)
     mConfig.load(getUserPath(kUserConfigFile));
     QOR::logMessage("Build publisher: " + mConfig.getBuildPublisher(), QOR::LL_SYSTEM);
 
-    const std::string languagePath = getDataPath("scripts/game/language.tmx");
-    mLanguage.load(languagePath, "");
-    checkConfiguredLanguage(languagePath);
-    mLanguage.setLanguage(mConfig.getLanguage());
-
     GameEnums::init();
-    mpDesignData.reset(new GameDesignData());
-    mpDesignData->loadDesign(getDataPath("scripts/game/"));
+    // The texts and the design are read on a thread of their own while the
+    // window comes up and the engine reads its scripts: neither touches the
+    // engine, and nothing here asks for them before they are joined. An
+    // error of theirs is thrown at the join (or dropped when the window
+    // failed first, which the leaving of this function waits for).
+    std::future<void> textsAndDesign = std::async(std::launch::async, [this] { loadTextsAndDesign(); });
     mpNetManager->init(mConfig);
 
-    if (!mRunManager.isActiveRunHeadless())
+    if (mRunManager.isActiveRunHeadless())
+        textsAndDesign.get();
+    else
     {
         initOgre();
         setupScene();
@@ -352,6 +355,11 @@ void AppRoot::init(const std::string& cmdLine)
         // else right after that frame.
         mpScriptErrors->readProgramsLater({getDataPath(kModelFolder), getDataPath(kFontFolder)});
         mpScriptErrors->initialiseAllResourceGroups();
+        textsAndDesign.get();
+        // The pages the reading thread freed stay with its own heap, unused
+        // by the main thread's: they go back to the system, or they would
+        // swell the memory the farm's first frame holds.
+        malloc_trim(0);
         mInput.initDevices(getWindowHandle(), mConfig.getMouse());
         mInput.setWindowSize(static_cast<int>(mOgreWin->getWidth()), static_cast<int>(mOgreWin->getHeight()));
         mSoundManager.init(mConfig, mDataPath, SoundManager::O_LATER);
@@ -374,6 +382,16 @@ int AppRoot::run()
     {
     }
     return 0;
+}
+
+void AppRoot::loadTextsAndDesign()
+{
+    const std::string languagePath = getDataPath("scripts/game/language.tmx");
+    mLanguage.load(languagePath, "");
+    checkConfiguredLanguage(languagePath);
+    mLanguage.setLanguage(mConfig.getLanguage());
+    mpDesignData.reset(new GameDesignData());
+    mpDesignData->loadDesign(getDataPath("scripts/game/"));
 }
 
 void AppRoot::checkConfiguredLanguage(const std::string& languagePath) const

@@ -164,6 +164,9 @@ private:
     void createRenderWindow();
     void checkCapabilities();
     void loadUserInterface();
+    /** Reads the player's language's texts and the game's design; on a
+        thread of its own while init brings the window up. */
+    void loadTextsAndDesign();
     /// Refuses a configured language that the language file lacks, naming the file that holds the code.
     void checkConfiguredLanguage(const std::string& languagePath) const;
     void createDebugStats();

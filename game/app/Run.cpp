@@ -81,9 +81,9 @@ SessionRun::~SessionRun()
     mpPlaybackDb.reset();
 }
 
-Profile& SessionRun::activatePlayer(ProfileManager& profiles)
+Profile& SessionRun::activatePlayer(ProfileManager& profiles, ProfileManager::RowWrite write)
 {
-    if (!profiles.activateRecentProfile())
+    if (!profiles.activateRecentProfile(write))
         profiles.setActiveProfile(profiles.createProfile(kFirstProfileName));
     Profile& player = *profiles.getActiveProfile();
     const int recent = player.getRecentScenarioId();
@@ -125,7 +125,8 @@ void SessionRun::startPlay(std::unique_ptr<SessionPlayStateParams> params)
     mpSession->setProfileManager(mpProfiles.get());
     mpSession->registerState(std::unique_ptr<SessionState>(
         new SessionPlayState(std::unique_ptr<PlayServices>(new EnginePlayServices(root)))));
-    const Profile& player = activatePlayer(*mpProfiles);
+    mUpdated = false;
+    const Profile& player = activatePlayer(*mpProfiles, ProfileManager::RW_LATER);
     QOR::logMessage(QOR::classChannel<SessionRun>(),
                     "Playing scenario " + std::to_string(player.getRecentScenarioId()) + " of profile \"" +
                         player.getName() + "\" on " + mpProfiles->getPath(),
@@ -135,6 +136,11 @@ void SessionRun::startPlay(std::unique_ptr<SessionPlayStateParams> params)
 
 void SessionRun::update(float dt)
 {
+    // The first update comes before the farm's first frame is drawn; the
+    // player's row waits for the next one.
+    if (mUpdated && mpProfiles)
+        mpProfiles->writeActivatedRow();
+    mUpdated = true;
     if (mpSession)
         mpSession->update(dt);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/play/ProfileManager.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,7 +10,6 @@ namespace Game
 {
 class PlaybackDatabase;
 class Profile;
-class ProfileManager;
 class SessionManager;
 
 /** Refuses a name from the command line that would not stay inside the
@@ -88,20 +89,26 @@ public:
         named kFirstProfileName when there is none; a profile without a
         recent scenario gets kFirstScenarioId, and so does one whose recent
         scenario is neither custom nor in the design database (logged as a
-        warning naming the database and the profile). */
-    static Profile& activatePlayer(ProfileManager& profiles);
+        warning naming the database and the profile). The recent profile's
+        row is written as `write` says. */
+    static Profile& activatePlayer(ProfileManager& profiles,
+                                   ProfileManager::RowWrite write = ProfileManager::RW_NOW);
 
 protected:
     /** Removes the database copies that killed playbacks left, opens the
         profile database (relative to the user folder; for a replay played
         back, a private copy of it), registers the play state, activates the
-        player and enters play. */
+        player and enters play. The player's row, which makes the profile
+        the most recent, is written by the first update after the one
+        before the farm's first frame: the start does not wait for the
+        disk. */
     void startPlay(std::unique_ptr<SessionPlayStateParams> params);
 
 private:
     std::unique_ptr<PlaybackDatabase> mpPlaybackDb; ///< a played replay's database copy; goes after the profiles
     std::unique_ptr<ProfileManager> mpProfiles;     ///< the profiles; goes after the session
     std::unique_ptr<SessionManager> mpSession;      ///< the session states
+    bool mUpdated = false;                          ///< play was updated since it started
 };
 
 /** "game": the normal game. Until the main menu exists it plays the most

@@ -211,7 +211,7 @@ Profile::Profile(ProfileManager& owner)
 
 Profile::~Profile() = default;
 
-void Profile::activate()
+void Profile::activate(bool writeRow)
 {
     if (!mProgressLoaded)
     {
@@ -221,7 +221,8 @@ void Profile::activate()
             QOR_LOG(QOR::classChannel<Profile>(), "Progress row left out: " + skipped, QOR::LL_WARNING);
         mProgressLoaded = true;
     }
-    writeProfileRow();
+    if (writeRow)
+        writeProfileRow();
 }
 
 void Profile::writeProfileRow()

@@ -61,8 +61,9 @@ public:
     const std::vector<std::unique_ptr<ScenarioProgress>>& getProgress() const { return mProgress; }
 
     /** The first time reads the progress rows; then writes the profile
-        row, which makes it the most recent profile. */
-    void activate();
+        row, which makes it the most recent profile, unless `writeRow` is
+        false (whoever activates it then writes the row later). */
+    void activate(bool writeRow = true);
 
     /// Writes the profile row as the profile stands (a new online key, say); it becomes the most recent.
     void writeProfileRow();

@@ -91,6 +91,15 @@ ProfileManager::ProfileManager() = default;
 
 ProfileManager::~ProfileManager()
 {
+    try
+    {
+        writeActivatedRow();
+    }
+    catch (const QOR::Exception& e)
+    {
+        QOR_LOG(QOR::classChannel<ProfileManager>(),
+                "The active profile's row could not be written: " + std::string(e.what()), QOR::LL_WARNING);
+    }
     if (mpDbProxy)
         sqlite3_close_v2(mpDbProxy->mpDb);
     mpDbProxy.reset();
@@ -161,20 +170,33 @@ void ProfileManager::loadProfiles()
         mProfiles.push_back(std::move(profile));
 }
 
-bool ProfileManager::activateRecentProfile()
+bool ProfileManager::activateRecentProfile(RowWrite write)
 {
     if (mProfiles.empty())
         return false;
-    setActiveProfile(mProfiles.front().get());
+    setActiveProfile(mProfiles.front().get(), write);
     return true;
 }
 
-void ProfileManager::setActiveProfile(Profile* p)
+void ProfileManager::setActiveProfile(Profile* p, RowWrite write)
 {
     QOR_ASSERT(p);
-    p->activate();
+    // Another profile's row still due is written first.
+    if (p != mpActiveProfile)
+        writeActivatedRow();
+    p->activate(write == RW_NOW);
     mpActiveProfile = p;
+    mActivatedRowDue = write == RW_LATER;
     QOR_LOG(QOR::classChannel<ProfileManager>(), "Active profile: " + p->getName(), QOR::LL_REPORT);
+}
+
+void ProfileManager::writeActivatedRow()
+{
+    if (!mActivatedRowDue)
+        return;
+    mActivatedRowDue = false;
+    if (mpActiveProfile && mpDbProxy)
+        mpActiveProfile->writeProfileRow();
 }
 
 Profile* ProfileManager::createProfile(const std::string& name)
@@ -213,6 +235,7 @@ void ProfileManager::deleteProfile(Profile* p)
         execute(progressRows);
     });
     mpActiveProfile = nullptr;
+    mActivatedRowDue = false;
     const auto found = std::find_if(mProfiles.begin(), mProfiles.end(),
                                     [p](const std::unique_ptr<Profile>& profile) { return profile.get() == p; });
     if (found != mProfiles.end())

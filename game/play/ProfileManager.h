@@ -52,10 +52,21 @@ public:
                  const std::string& schemaScriptPath);
     bool isConnected() const;
 
+    /// When an activation writes the profile's row, which makes it the most recent.
+    enum RowWrite
+    {
+        RW_NOW,
+        /// At writeActivatedRow, or when the manager closes the database: a start need not wait for the disk.
+        RW_LATER
+    };
+
     /// Makes the most recent profile active; false when there is none.
-    bool activateRecentProfile();
+    bool activateRecentProfile(RowWrite write = RW_NOW);
     /// Makes the profile active and activates it (reads its progress, writes its row).
-    void setActiveProfile(Profile* profile);
+    void setActiveProfile(Profile* profile, RowWrite write = RW_NOW);
+    /** Writes the active profile's row when its activation left it for
+        later; does nothing otherwise. Throws as the other writes do. */
+    void writeActivatedRow();
     Profile* getActiveProfile() const { return mpActiveProfile; }
 
     /** A new profile of rank 1 with its row; the reserved name also gets the
@@ -94,6 +105,7 @@ private:
 
     std::vector<std::unique_ptr<Profile>> mProfiles;
     Profile* mpActiveProfile = nullptr;           ///< one of mProfiles, or null
+    bool mActivatedRowDue = false;                ///< the active profile's row waits for writeActivatedRow
     std::unique_ptr<SqliteUtils::DbProxy> mpDbProxy; ///< the open connection, or null
     std::string mPath;                            ///< profiles.db
     int mHighestRank = 0;                         ///< of the design data, for checking rows

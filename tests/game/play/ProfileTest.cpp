@@ -139,6 +139,50 @@ TEST_F(ProfileManagerTest, ProfilesComeBackMostRecentlyActiveFirst)
     EXPECT_EQ(names(), (std::vector<std::string>{"Cleo", "Anna", "Bert"}));
 }
 
+TEST_F(ProfileManagerTest, AnActivationLeftForLaterWritesItsRowOnceWhenAskedOrAtTheLatestOnClosing)
+{
+    // The session time each profile's row holds, most recent first.
+    const auto sessions = [this] {
+        return queryRows(mDbPath, "SELECT name || '@' || last_session FROM profiles ORDER BY last_session DESC, name");
+    };
+    ProfileManager& manager = connect();
+    Profile* anna = manager.createProfile("Anna"); // session 1000001
+    Profile* bert = manager.createProfile("Bert"); // session 1000002
+    const std::vector<std::string> created{"Bert@1000002", "Anna@1000001"};
+
+    manager.setActiveProfile(anna, ProfileManager::RW_LATER);
+    EXPECT_EQ(manager.getActiveProfile(), anna);
+    EXPECT_TRUE(anna->isProgressLoaded());
+    EXPECT_EQ(sessions(), created) << "the row waits";
+    manager.writeActivatedRow();
+    EXPECT_EQ(sessions(), (std::vector<std::string>{"Anna@1000003", "Bert@1000002"}));
+    manager.writeActivatedRow();
+    EXPECT_EQ(sessions(), (std::vector<std::string>{"Anna@1000003", "Bert@1000002"})) << "written once";
+
+    // Activating another profile writes the row still due first; activating
+    // the same one at once writes it only once.
+    manager.setActiveProfile(bert, ProfileManager::RW_LATER);
+    manager.setActiveProfile(anna, ProfileManager::RW_LATER);
+    EXPECT_EQ(sessions(), (std::vector<std::string>{"Bert@1000004", "Anna@1000003"}));
+    manager.setActiveProfile(anna);
+    EXPECT_EQ(sessions(), (std::vector<std::string>{"Anna@1000005", "Bert@1000004"}));
+    manager.writeActivatedRow();
+    EXPECT_EQ(sessions(), (std::vector<std::string>{"Anna@1000005", "Bert@1000004"}));
+
+    // A row still due is written when the manager closes the database;
+    // deleting the active profile drops it.
+    mpManager->setActiveProfile(bert, ProfileManager::RW_LATER);
+    mpManager.reset();
+    EXPECT_EQ(sessions(), (std::vector<std::string>{"Bert@1000006", "Anna@1000005"}));
+    connect();
+    ASSERT_TRUE(mpManager->activateRecentProfile(ProfileManager::RW_LATER));
+    EXPECT_EQ(mpManager->getActiveProfile()->getName(), "Bert");
+    mpManager->deleteProfile(mpManager->getActiveProfile());
+    mpManager->writeActivatedRow();
+    mpManager.reset();
+    EXPECT_EQ(sessions(), (std::vector<std::string>{"Anna@1000005"}));
+}
+
 TEST_F(ProfileManagerTest, NamesAndKeysAreStoredAsTheyStand)
 {
     const std::vector<std::string> kNames = {
