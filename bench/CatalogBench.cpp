@@ -16,7 +16,8 @@
 // own part of a frame costs less than the drawn frame too. Reports
 // microseconds per opening and per frame and their ratio (goal: below 1);
 // refuses a run whose farm has no corral with animals or whose openings
-// listed nothing.
+// listed nothing. CatalogWindowBench measures the window's opening in the
+// running game against a drawn frame.
 
 #include "bench/FullFarm.h"
 #include "game/content/TileContent.h"

@@ -4,13 +4,17 @@
 #include "game/tool/ManagerTool.h"
 #include "game/tool/View.h"
 #include "game/ui/AnimalDetailInfoWidget.h"
+#include "game/ui/CatalogWidget.h"
 #include "game/ui/CharacterInfoWidget.h"
 #include "game/ui/CriticalNotice.h"
 #include "game/ui/DialogWidget.h"
 #include "game/ui/EndOfYearStatsWidget.h"
 #include "game/ui/EnvironmentWidget.h"
+#include "game/ui/FinanceWidget.h"
+#include "game/ui/GoalsWidget.h"
 #include "game/ui/HintBubbles.h"
 #include "game/ui/HireWidget.h"
+#include "game/ui/HomeWidget.h"
 #include "game/ui/IncomeWidgetImpl.h"
 #include "game/ui/IngameMenuWidget.h"
 #include "game/ui/Interface.h"
@@ -22,6 +26,7 @@
 #include "game/ui/ScenarioFailWidget.h"
 #include "game/ui/StatusWidgetImpl.h"
 #include "game/ui/TalkBubblePool.h"
+#include "game/ui/TileContentWidget.h"
 #include "gui/Cursor.h"
 #include "gui/GuiPlatformOgre.h"
 #include "gui/Hint.h"
@@ -105,6 +110,13 @@ const std::vector<InterfaceBuilder::WidgetRow>& InterfaceBuilder::widgetRows()
          [](Interface&) -> VelGui::Widget* { return new ScenarioCompleteWidget; }},
         {"igmenu", LK_WINDOWS, "ingame_menu", [](Interface&) -> VelGui::Widget* { return new IngameMenuWidget; }},
         {"newseason", LK_WINDOWS, "newseason", [](Interface&) -> VelGui::Widget* { return new NewSeasonWidget; }},
+        // The manager's info windows (rows 4, 15 and 16), the catalog (24) and the house upgrade (29).
+        {"con_fininfo", LK_MAIN, "tool_manager_finance", [](Interface&) -> VelGui::Widget* { return new FinanceWidget; }},
+        {"con_goals", LK_GOALS, "tool_manager_goals", [](Interface&) -> VelGui::Widget* { return new GoalsWidget; }},
+        {"con_tcinfo", LK_MAIN, "tile_content",
+         [](Interface& ui) -> VelGui::Widget* { return new TileContentWidget(ui); }},
+        {"catalog", LK_WINDOWS, "catalog", [](Interface&) -> VelGui::Widget* { return new CatalogWidget; }},
+        {"houseupg", LK_WINDOWS, "tool_manager_home", [](Interface& ui) -> VelGui::Widget* { return new HomeWidget(ui); }},
     };
     return rows;
 }

@@ -35,6 +35,7 @@
 #include "game/tool/ManagerToolUtility.h"
 #include "game/tool/ManagerViewMode.h"
 #include "game/tool/View.h"
+#include "game/ui/CatalogWidget.h"
 #include "game/ui/FlowActivities.h"
 #include "game/ui/Interface.h"
 #include "game/ui/UIActivityFactoryImpl.h"
@@ -185,6 +186,10 @@ void ManagerTool::onActivate(int forced)
     {
         ui->getWidgetManager()->addEventListener(this);
         mListening = true;
+        // A bare interface of the tests may have no catalog.
+        mpCatalog = dynamic_cast<CatalogWidget*>(ui->findWidget("catalog"));
+        if (mpCatalog)
+            mpCatalog->addCatalogListener(this);
     }
     ui->setPickMask(kPickMask);
     playCursor("idle");
@@ -221,6 +226,9 @@ void ManagerTool::onDeactivate()
     {
         ui->getWidgetManager()->removeEventListener(this);
         mListening = false;
+        if (mpCatalog)
+            mpCatalog->removeCatalogListener(this);
+        mpCatalog = nullptr;
     }
     stopDragPan();
     clearGhosts();
@@ -478,16 +486,53 @@ void ManagerTool::onMousePressed(int button)
             askForBaby();
             return;
         }
-        // The house's and the kitchen's windows come with those windows.
-        if (kind == AB_BUILDING || kind == AB_KITCHEN)
+        if (kind == AB_BUILDING)
+        {
+            if (UIActivityFactoryImpl* windows = ui->getWindows())
+                windows->openHome();
+            return;
+        }
+        if (kind == AB_GHOST && mpHoveredWorkplace)
+        {
+            TileContentPlan* plan = pickPlan();
+            UIActivityFactoryImpl* windows = ui->getWindows();
+            if (plan && plan->getType() == TC_CORRAL && windows)
+                windows->openCatalogWithItem(plan->getContent());
+        }
+        // The kitchen's window comes with the cooking window.
+        if (kind == AB_KITCHEN)
             return;
     }
     if (!entity)
         deselectAnimal();
+    if (mpHoveredWorkplace && openCatalogOnPlan())
+        return;
     if (!mpSelectedWorker)
-        return; // the catalog and the flower tool open on what is clicked once they exist
+        return; // the flower tool opens on a clicked bed once it exists
     orderSelectedWorker(entity);
     deselectWorker();
+}
+
+bool ManagerTool::openCatalogOnPlan()
+{
+    TileContentPlan* plan = pickPlan();
+    TileContent* content = plan ? plan->getContent() : nullptr;
+    UIActivityFactoryImpl* windows = getInterface()->getWindows();
+    if (!content || !windows)
+        return false;
+    // A park's flower beds open the flower tool once it exists; the park itself takes its kind from the catalog.
+    if (content->canChangeProperties())
+    {
+        windows->openCatalogWithItem(content);
+        return true;
+    }
+    if (mpHoveredWorkplace->isQueryIconVisible())
+    {
+        deselectWorker();
+        windows->openCatalogWithItem(content);
+        return true;
+    }
+    return false;
 }
 
 void ManagerTool::orderSelectedWorker(ActiveEntity* entity)

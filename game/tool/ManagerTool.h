@@ -3,6 +3,7 @@
 #include "game/core/ListenerManager.h"
 #include "game/play/DialogListener.h"
 #include "game/play/PlayManagerTool.h"
+#include "game/ui/CatalogListener.h"
 #include "game/ui/HintProviders.h"
 #include "game/ui/JobHint.h"
 #include "game/ui/SelectionTool.h"
@@ -21,6 +22,7 @@ class SceneNode;
 namespace Game
 {
 class Animal;
+class CatalogWidget;
 class Job;
 class ManagerViewMode;
 class NavNode;
@@ -58,6 +60,7 @@ protected:
     owns its strategy camera. Main thread only. */
 class ManagerTool : public ToolMode,
                     public PlayManagerTool,
+                    public CatalogListener,
                     public SelectionTool,
                     public VelGui::WidgetEventListener,
                     public DialogListener,
@@ -99,6 +102,12 @@ public:
     void onMouseMoved(const OIS::MouseState& state) override;
     void update(float dt) override;
     void onWorkplaceRemoved(Workplace* workplace) override;
+
+    // The catalog: heard while active, acted on by nobody here.
+    void onCatalogItemBought(const ContentTypeInfo*, int) override {}
+    void onCatalogClosed() override {}
+    void onCatalogContentCleared() override {}
+    void onCatalogOpened() override {}
 
     // WidgetEventListener
     /// Suspends the tool and freezes the clock; a drag of the camera ends.
@@ -188,6 +197,10 @@ private:
     void stopDragPan();
     /// The scroll direction of the arrow keys held down.
     Ogre::Vector2 keyScrollDirection() const;
+    /** The catalog on the content under the cursor when its choice may change
+        now, or when its workplace asks for one (the worker selection is then
+        dropped); false when it did not open. */
+    bool openCatalogOnPlan();
     /// The plan under the cursor, or null.
     TileContentPlan* pickPlan() const;
     /// The workplace under the cursor: the plan's, or the job icon's.
@@ -239,6 +252,7 @@ private:
     int mModalCount = 0;                    ///< modal windows up
     bool mKeysHeld[4] = {false, false, false, false}; ///< left, right, up, down
     bool mListening = false;                ///< in the widget manager's event listeners
+    CatalogWidget* mpCatalog = nullptr;     ///< the catalog we listen to while active, or null
     DynamicTextHint mTextHint;              ///< plain text hints
     JobHint mJobHint;                       ///< the order over a workplace
     TileContentHint mTileContentHint;       ///< the content hovered

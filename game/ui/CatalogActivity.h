@@ -43,6 +43,7 @@ public:
     /// The content chosen for; null without one, and once it was cleared.
     TileContent* getTarget() const;
     bool isBrowsing() const { return mBrowsing; }
+    Farm* getFarm() const { return mpFarm; }
     int getPlanRefund() const;
     int getHomeRefund() const;
     /// The target's area limit for its kind (0 for corrals, coops and without a target).

@@ -1,6 +1,7 @@
 #include "game/ui/EndOfYearStatsWidget.h"
 
 #include "game/core/GameplayHub.h"
+#include "game/ui/CatalogWidget.h"
 #include "game/ui/EndOfYearActivity.h"
 #include "gui/Control.h"
 #include "gui/Element.h"
@@ -14,10 +15,6 @@ namespace Game
 
 namespace
 {
-const Ogre::ColourValue kNegativeTop(0.88f, 0.2f, 0.08f, 1.0f);
-const Ogre::ColourValue kNegativeBottom(0.7f, 0.15f, 0.05f, 1.0f);
-const Ogre::ColourValue kValue(0.23f, 0.25f, 0.03f, 1.0f);
-
 const char* const kYearEndSound = "ui/yearend.ogg";
 const char* const kGradeSound = "ui/grade.ogg";
 
@@ -32,9 +29,8 @@ std::string rowName(char kind, int row, int column)
 
 void EndOfYearStatsWidget::setValueColour(VelGui::TextElement* text, bool negative)
 {
-    QOR_ASSERT(text);
-    text->setTopColour(negative ? kNegativeTop : kValue);
-    text->setBottomColour(negative ? kNegativeBottom : kValue);
+    // The ledger's colours are the catalog's.
+    CatalogWidget::setValueColour(text, negative);
 }
 
 EndOfYearStatsWidget::~EndOfYearStatsWidget()

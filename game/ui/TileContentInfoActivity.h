@@ -89,6 +89,7 @@ public:
 
     /// The content shown, or null (a catalog without a target, or after clearing).
     TileContent* getTarget() const;
+    Farm* getFarm() const { return mpFarm; }
     const std::shared_ptr<DestructionRecord>& getDestructionRecord() const { return mpRecord; }
 
 private:

@@ -3,9 +3,14 @@
 #include "game/play/Farm.h"
 #include "game/play/ScenarioState.h"
 #include "game/ui/AnimalInfoActivity.h"
+#include "game/ui/CatalogActivity.h"
 #include "game/ui/CharacterInfoActivity.h"
 #include "game/ui/EndOfYearActivity.h"
 #include "game/ui/FarmCommonActivity.h"
+#include "game/ui/FinanceActivity.h"
+#include "game/ui/GoalsActivity.h"
+#include "game/ui/HomeActivity.h"
+#include "game/ui/TileContentInfoActivity.h"
 #include "game/ui/FlowActivities.h"
 #include "game/ui/HireActivity.h"
 #include "game/ui/Interface.h"
@@ -166,14 +171,60 @@ void UIActivityFactoryImpl::openJobInfo(SelectionTool* tool, Job* pJob)
     widget->open(new JobInfoActivity(&mFarm, tool, pJob), false);
 }
 
+void UIActivityFactoryImpl::toggleInfoWindow(const std::string& name, std::unique_ptr<VelGui::UIActivity> activity)
+{
+    mUi.closeOtherInfoWindows(name);
+    VelGui::Widget* widget = findWindow(name);
+    if (!widget)
+        return;
+    if (widget->isShown())
+        widget->close();
+    else
+        widget->open(activity.release(), false);
+}
+
 void UIActivityFactoryImpl::toggleGoals()
 {
-    QOR::logMessage(QOR::classChannel<UIActivityFactoryImpl>(), "No window: tool_manager_goals", QOR::LL_DEBUG);
+    toggleInfoWindow("tool_manager_goals", std::unique_ptr<VelGui::UIActivity>(new GoalsActivity(&getState())));
 }
 
 void UIActivityFactoryImpl::toggleFinance()
 {
-    QOR::logMessage(QOR::classChannel<UIActivityFactoryImpl>(), "No window: tool_manager_finance", QOR::LL_DEBUG);
+    toggleInfoWindow("tool_manager_finance", std::unique_ptr<VelGui::UIActivity>(new FinanceActivity(&mFarm)));
+}
+
+void UIActivityFactoryImpl::openCatalog()
+{
+    openWindow("catalog", std::unique_ptr<VelGui::UIActivity>(new CatalogActivity(&mFarm, true)), true);
+}
+
+void UIActivityFactoryImpl::openCatalogWithItem(TileContent* content)
+{
+    std::unique_ptr<CatalogActivity> activity(new CatalogActivity(&mFarm, false));
+    if (content)
+        activity->setTarget(content);
+    openWindow("catalog", std::move(activity), true);
+}
+
+void UIActivityFactoryImpl::toggleTileContentInfo(TileContent* content)
+{
+    mUi.closeOtherInfoWindows("tile_content");
+    VelGui::Widget* widget = findWindow("tile_content");
+    if (!widget)
+        return;
+    if (widget->isShown())
+    {
+        const bool same = widget->getActivitySecure<TileContentInfoActivity>()->getTarget() == content;
+        widget->close();
+        if (same)
+            return;
+    }
+    widget->open(new TileContentInfoActivity(&mFarm, content), false);
+}
+
+void UIActivityFactoryImpl::openHome()
+{
+    openWindow("tool_manager_home", std::unique_ptr<VelGui::UIActivity>(new HomeActivity(&mFarm)), true);
 }
 
 void UIActivityFactoryImpl::openHire(Guest* guest)

@@ -20,6 +20,7 @@ class Job;
 class JobLogActivity;
 class ScenarioState;
 class SelectionTool;
+class TileContent;
 
 /** The one place that opens the game's windows: each operation makes the
     view-model its window shows and opens the window by name through the
@@ -62,10 +63,20 @@ public:
         toggle), up on another closes and opens again on this one, else opens
         on it. A null job fails the assertion "pJob". */
     void openJobInfo(SelectionTool* tool, Job* pJob);
-    /// The goals window; none is made yet: a debug line says so.
+    /// Closes the other info windows, then closes the goals window when it is up, else opens it.
     void toggleGoals();
-    /// The finance window; none is made yet: a debug line says so.
+    /// Closes the other info windows, then closes the finance window when it is up, else opens it.
     void toggleFinance();
+    /// The catalog, browsing every section: nothing can be bought.
+    void openCatalog();
+    /// The catalog for the content (its section only), or without one for the flower seed packs.
+    void openCatalogWithItem(TileContent* content);
+    /** Closes the other info windows; then the content's window closes when
+        it shows that content, opens anew on it when it shows another, and
+        opens on it when it is not up. Not modal. */
+    void toggleTileContentInfo(TileContent* content);
+    /// The modal house-upgrade window.
+    void openHome();
     /// The modal "hire" window over the labourer (asserts "guest != NULL").
     void openHire(Guest* guest) override;
 
@@ -90,6 +101,8 @@ protected:
     Farm& getFarm() const { return mFarm; }
     Interface& getInterface() const { return mUi; }
     ScenarioState& getState() const;
+    /// Closes the other info windows; then closes the window of the name when it is up, else opens it on the activity.
+    void toggleInfoWindow(const std::string& name, std::unique_ptr<VelGui::UIActivity> activity);
 
 private:
     Farm& mFarm;                                      ///< not owned

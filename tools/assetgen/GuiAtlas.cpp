@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -277,7 +278,7 @@ Colour levelBar(double x, double y, const Colour& lit, double filled)
     return x - 0.12 <= filled * 0.76 ? lit : rgba(90, 90, 90);
 }
 
-/** The content items the rank window lists, as the design data names them:
+/** The content items the rank window lists and the catalog shows, as the design data names them:
     every item a rank unlocks. Keep in step with tools/contentdb/rows.sql;
     a bundled-data test holds the two together. */
 const char* const kRankedContents[] = {
@@ -375,6 +376,84 @@ void addInfoWindowPictures(std::vector<MainPicture>& pictures)
     }
 }
 
+/// The sex of a corral animal: a ring with an arrow up and right (male) or a cross below (female).
+Colour sexSign(double x, double y, bool male)
+{
+    const Colour ink = male ? rgba(60, 110, 210) : rgba(210, 70, 140);
+    const double r = std::sqrt((x - 0.42) * (x - 0.42) + (y - 0.55) * (y - 0.55));
+    if (r > 0.16 && r < 0.24)
+        return ink;
+    if (male)
+    {
+        const bool shaft = std::fabs((x - 0.42) - (0.55 - y)) < 0.05 && x > 0.58 && x < 0.82;
+        const bool head = (y < 0.2 && x > 0.62 && x < 0.86 && y > 0.12) || (x > 0.78 && x < 0.86 && y > 0.12 && y < 0.38);
+        return shaft || head ? ink : rgba(0, 0, 0, 0);
+    }
+    const bool stem = std::fabs(x - 0.42) < 0.04 && y > 0.78 && y < 0.96;
+    const bool bar = std::fabs(y - 0.88) < 0.03 && std::fabs(x - 0.42) < 0.12;
+    return stem || bar ? ink : rgba(0, 0, 0, 0);
+}
+
+/// A padlock: an item the rank does not allow yet.
+Colour padlock(double x, double y)
+{
+    const double r = std::sqrt((x - 0.5) * (x - 0.5) + (y - 0.42) * (y - 0.42));
+    const bool shackle = y < 0.45 && r > 0.14 && r < 0.22;
+    const bool body = y >= 0.45 && y < 0.88 && std::fabs(x - 0.5) < 0.3;
+    if (!shackle && !body)
+        return rgba(0, 0, 0, 0);
+    if (body && std::fabs(x - 0.5) < 0.04 && y > 0.58 && y < 0.75)
+        return rgba(40, 30, 10);
+    return shackle ? rgba(150, 150, 160) : rgba(220, 170, 40);
+}
+
+/// A goal's flag on its pole, green once the goal is reached.
+Colour goalFlag(double x, double y, bool completed)
+{
+    if (x > 0.22 && x < 0.28 && y > 0.1 && y < 0.9)
+        return rgba(90, 60, 30);
+    if (x >= 0.28 && x < 0.8 && y > 0.12 && y < 0.5 && y - 0.12 < (0.8 - x) * 0.9 + 0.05)
+        return completed ? rgba(70, 170, 60) : rgba(220, 70, 50);
+    return rgba(0, 0, 0, 0);
+}
+
+/** The catalog's, the house window's and the manager info windows'
+    pictures; the items' icons are the info windows' (every item a rank
+    unlocks is every item the catalog shows). */
+void addCatalogPictures(std::vector<MainPicture>& pictures)
+{
+    const Cell whole{0.0, 0.0, 1.0, 1.0};
+    pictures.push_back({"interface_catalog_panel", [whole](double x, double y) {
+                            return framed(whole, x, y, rgba(232, 214, 170, 240), rgba(90, 60, 35));
+                        }});
+    pictures.push_back({"interface_catalog_button", [whole](double x, double y) {
+                            return framed(whole, x, y, rgba(80, 140, 65), rgba(35, 65, 25));
+                        }});
+    pictures.push_back({"interface_catalog_tab", [whole](double x, double y) {
+                            return framed(whole, x, y, rgba(170, 125, 80), rgba(80, 50, 25));
+                        }});
+    pictures.push_back({"interface_catalog_slot", [whole](double x, double y) {
+                            return framed(whole, x, y, rgba(248, 240, 215), rgba(140, 110, 70));
+                        }});
+    pictures.push_back({"interface_catalog_close", [](double x, double y) {
+                            const double r = std::sqrt((x - 0.5) * (x - 0.5) + (y - 0.5) * (y - 0.5));
+                            if (r > 0.45)
+                                return rgba(0, 0, 0, 0);
+                            const bool cross = std::fabs(std::fabs(x - 0.5) - std::fabs(y - 0.5)) < 0.06 &&
+                                               std::fabs(x - 0.5) < 0.22;
+                            return cross || r > 0.39 ? rgba(90, 25, 20) : rgba(200, 65, 50);
+                        }});
+    pictures.push_back({"interface_catalog_lock", padlock});
+    pictures.push_back({"interface_catalog_bar", [](double, double) { return rgba(110, 190, 70); }});
+    pictures.push_back({"interface_catalog_barbg", [](double, double) { return rgba(60, 50, 40); }});
+    pictures.push_back({"interface_catalogue_sex_male", [](double x, double y) { return sexSign(x, y, true); }});
+    pictures.push_back({"interface_catalogue_sex_female", [](double x, double y) { return sexSign(x, y, false); }});
+    pictures.push_back({"interface_context_goalregular", [](double x, double y) { return goalFlag(x, y, false); }});
+    pictures.push_back(
+        {"interface_context_goalregular_completed", [](double x, double y) { return goalFlag(x, y, true); }});
+    // A recipe's grade in stars is the info windows' "interface_icon_star_" 1 to 3.
+}
+
 std::vector<MainPicture> mainPictures()
 {
     const Cell whole{0.0, 0.0, 1.0, 1.0};
@@ -430,6 +509,7 @@ std::vector<MainPicture> mainPictures()
                             return x < 0.5 ? rgba(90, 140, 200) : rgba(200, 220, 240);
                         }});
     addInfoWindowPictures(pictures);
+    addCatalogPictures(pictures);
 
     // The hint bubbles, talk bubbles and critical notices: their plates, the progress bar, their icons.
     pictures.push_back({"interface_bubble_hint", [](double x, double y) { return bubblePlate(x, y, rgba(250, 244, 222, 240)); }});
@@ -449,6 +529,11 @@ std::vector<MainPicture> mainPictures()
                         }});
     pictures.push_back({"interface_season_spring", seasonSpring});
     pictures.push_back({"interface_season_summer", seasonSummer});
+    // Windows built apart may draw the same picture: the first of a name stays.
+    std::set<std::string> names;
+    pictures.erase(std::remove_if(pictures.begin(), pictures.end(),
+                                  [&names](const MainPicture& picture) { return !names.insert(picture.name).second; }),
+                   pictures.end());
     return pictures;
 }
 

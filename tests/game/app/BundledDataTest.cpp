@@ -1971,3 +1971,81 @@ TEST_F(TileContentData, TheInfoWindowsFindEveryPictureTheyShowInTheMainAtlas)
     EXPECT_GT(pictures.size(), 40u);
     EXPECT_TRUE(missing.empty()) << describe(missing);
 }
+
+TEST_F(TileContentData, TheCatalogAndTheManagerWindowsFindEveryPictureTheyFormInTheMainAtlas)
+{
+    const std::set<std::string> atlas = mainAtlasPictures();
+    std::vector<std::string> pictures;
+    int items = 0;
+    // Every item of every section, flowers, decorations and recipes included, shows its icon.
+    for (const auto& entry : sDesign->getContentTypes())
+    {
+        const Game::ContentTypeInfo* item = entry.second.get();
+        if (item->home < Game::TC_FIELD || item->home > Game::TC_RECIPE || item->home == Game::TC_WILD)
+            continue;
+        pictures.push_back(Game::TileContentCommon::getIconName(item));
+        ++items;
+    }
+    // The grades the catalog forms, in half steps over three pictures, and the soil's six.
+    for (const char* kind : {"fsquality", "animalgrade", "star"})
+        for (int level = 1; level <= 3; ++level)
+            pictures.push_back(std::string("interface_icon_") + kind + "_" + std::to_string(level));
+    for (int level = 1; level <= 6; ++level)
+        pictures.push_back("interface_icon_fsquality_" + std::to_string(level));
+    for (const char* picture : {"interface_catalogue_sex_male", "interface_catalogue_sex_female",
+                                "interface_context_goalregular", "interface_context_goalregular_completed",
+                                "interface_context_goalrewardmoney"})
+        pictures.push_back(picture);
+    std::vector<std::string> missing;
+    for (const std::string& picture : pictures)
+        if (!atlas.count(picture))
+            missing.push_back("picture " + picture + " in interface_main.txt");
+    EXPECT_GT(items, 40);
+    EXPECT_TRUE(missing.empty()) << describe(missing);
+}
+
+TEST_F(BundledData, TheCatalogTheManagerWindowsAndTheHintMapHaveTheirTextsInEveryLanguage)
+{
+    const auto texts = languageKeys(scriptsDir() + "language.tmx");
+    const std::set<std::string> languages = texts.at("_language");
+    std::vector<std::string> keys = {"win/houseupg/buy/disabled/upgrading", "win/houseupg/buy/disabled/money",
+                                     "win/catalog/clear/disabled_reason", "win/catalog/plant", "win/catalog/buy"};
+    // The texts the windows' layouts name.
+    for (const char* layout : {"interface_main.ui", "interface_windows.ui"})
+    {
+        TiXmlDocument document(OrvalenTest::dataDir() + "/ui/interface/" + layout);
+        ASSERT_TRUE(document.LoadFile()) << layout;
+        const TiXmlElement* body = document.RootElement()->FirstChildElement("body");
+        const TiXmlElement* panes = body->FirstChildElement("layout")->FirstChildElement("paneSet");
+        for (const TiXmlElement* pane = panes->FirstChildElement("pane"); pane; pane = pane->NextSiblingElement("pane"))
+        {
+            const std::string name = pane->Attribute("name");
+            const TiXmlElement* comment = pane->FirstChildElement("comment");
+            const bool ours = name.rfind("catalog", 0) == 0 || name.rfind("houseupg", 0) == 0 ||
+                              name.rfind("con_fininfo", 0) == 0 || name.rfind("con_goal", 0) == 0 ||
+                              name.rfind("con_tcinfo", 0) == 0 || name.rfind("btn2_ca", 0) == 0 ||
+                              name.rfind("btnt_fnum", 0) == 0;
+            if (ours && comment && comment->GetText())
+                keys.push_back(comment->GetText());
+        }
+    }
+    // And every hint the hint map gives the game's controls and elements (the gallery's are the GUI tests').
+    std::ifstream hints(OrvalenTest::dataDir() + "/ui/interface/hintmap.txt");
+    for (std::string line; std::getline(hints, line);)
+    {
+        std::istringstream words(line);
+        std::string element;
+        std::string key;
+        if (words >> element >> key && key.rfind("hint/gallery/", 0) != 0)
+            keys.push_back(key);
+    }
+    std::vector<std::string> missing;
+    for (const std::string& key : keys)
+    {
+        const auto found = texts.find(key);
+        if (found == texts.end() || found->second != languages)
+            missing.push_back("language.tmx: " + key);
+    }
+    EXPECT_GT(keys.size(), 30u);
+    EXPECT_TRUE(missing.empty()) << describe(missing);
+}

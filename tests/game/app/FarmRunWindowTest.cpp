@@ -17,6 +17,19 @@
 #include "game/animal/GoAnimalWorkAssignment.h"
 #include "game/app/AppRoot.h"
 #include "game/app/EnginePlayServices.h"
+#include "game/play/ToolModeType.h"
+#include "game/tool/ManagerTool.h"
+#include "game/tool/ManagerToolUtility.h"
+#include "game/ui/EndOfYearStatsWidget.h"
+#include "game/ui/Interface.h"
+#include "game/ui/CatalogActivity.h"
+#include "game/ui/CatalogWidget.h"
+#include "game/ui/FinanceActivity.h"
+#include "game/ui/GoalsActivity.h"
+#include "game/ui/HomeActivity.h"
+#include "game/content/TileContentProperties.h"
+#include "game/design/DesignRecords.h"
+#include "gui/Element.h"
 #include "game/app/InterfaceBuilder.h"
 #include "game/app/Run.h"
 #include "game/app/SessionManager.h"
@@ -42,6 +55,7 @@
 #include "game/play/ProfileManager.h"
 #include "game/play/Scenario.h"
 #include "game/play/ScenarioExecutorImpl.h"
+#include "game/play/ScenarioGoal.h"
 #include "game/play/ScenarioState.h"
 #include "game/play/ToolModeType.h"
 #include "game/play/UIActivityFactory.h"
@@ -978,10 +992,10 @@ TEST(ManagerToolPlay, TheMouseSelectsAWorkerAndSendsHimToWorkAndTabWalksTheWorke
 }
 
 
-/// A standing corral on the first free block of tiles of the farm (two by two, else two, else one), or null.
-Game::Corral* standingCorral(Game::Farm& farm)
+/// A standing content of the type on the first free block of tiles of one of the shapes, in their order, or null.
+Game::TileContent* standingContent(Game::Farm& farm, Game::TileContentType type,
+                                   const std::vector<std::pair<int, int>>& shapes)
 {
-    const std::vector<std::pair<int, int>> shapes = {{2, 2}, {2, 1}, {1, 2}, {1, 1}};
     for (const auto& shape : shapes)
         for (Game::FieldSet* set : farm.getTerrain()->getFieldSets())
             for (Game::Tile* corner : set->getTiles())
@@ -997,16 +1011,22 @@ Game::Corral* standingCorral(Game::Farm& farm)
                 try
                 {
                     const std::vector<Game::TileContentPlan*> made =
-                        farm.getTileContentManager()->createPlans(block, Game::TC_CORRAL, nullptr, true);
+                        farm.getTileContentManager()->createPlans(block, type, nullptr, true);
                     if (made.size() == 1)
-                        return dynamic_cast<Game::Corral*>(made.front()->getContent());
+                        return made.front()->getContent();
                 }
                 catch (const QOR::Exception&)
                 {
-                    // A shape or place the corral does not take: the next block.
+                    // A shape or place the content does not take: the next block.
                 }
             }
     return nullptr;
+}
+
+/// A standing corral on the first free block of tiles of the farm (two by two, else two, else one), or null.
+Game::Corral* standingCorral(Game::Farm& farm)
+{
+    return dynamic_cast<Game::Corral*>(standingContent(farm, Game::TC_CORRAL, {{2, 2}, {2, 1}, {1, 2}, {1, 1}}));
 }
 
 Ogre::Vector3 middleOf(const Game::Animal& animal)
@@ -2872,3 +2892,717 @@ TEST(FlowWindowsPlay, TheEmptyCradleAsksForABabyAndYesPutsOneOnItsWay)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------- The catalog and the house window, by input
+
+/** The screen pixel at the middle of the element, found over a grid of the
+    screen as a control finds the pointer over it; (-1, -1) when it is
+    nowhere to be clicked. */
+Ogre::Vector2 windowElementPixel(const Pointer& pointer, const VelGui::Element* element)
+{
+    const int kGrid = 200;
+    Ogre::Vector2 sum = Ogre::Vector2::ZERO;
+    int hits = 0;
+    for (int i = 0; i <= kGrid; ++i)
+        for (int j = 0; j <= kGrid; ++j)
+        {
+            const float u = static_cast<float>(i) / kGrid;
+            const float v = static_cast<float>(j) / kGrid;
+            float x = u;
+            float y = v;
+            element->getLayer()->screenToLayer(x, y);
+            if (element->containsPoint(x, y))
+            {
+                sum += Ogre::Vector2(u, v);
+                ++hits;
+            }
+        }
+    if (hits == 0)
+        return Ogre::Vector2(-1.0f, -1.0f);
+    const Ogre::Vector2 at = sum / static_cast<float>(hits);
+    return Ogre::Vector2(at.x * static_cast<float>(pointer.width() - 1), at.y * static_cast<float>(pointer.height() - 1));
+}
+
+VelGui::Element* windowElement(Game::Interface& ui, const std::string& window, const std::string& name)
+{
+    VelGui::Widget* widget = ui.findWidget(window);
+    return widget ? widget->getRootElement()->findInLayer(name) : nullptr;
+}
+
+/// The element and every element above it are visible.
+bool isWindowElementShown(Game::Interface& ui, const std::string& window, const std::string& name)
+{
+    const VelGui::Element* element = windowElement(ui, window, name);
+    for (const VelGui::Element* at = element; at; at = at->getParent())
+        if (!at->isVisible())
+            return false;
+    return element != nullptr;
+}
+
+std::string windowText(Game::Interface& ui, const std::string& window, const std::string& name)
+{
+    const auto* text = dynamic_cast<const VelGui::TextElement*>(windowElement(ui, window, name));
+    return text ? text->getText() : "<no text " + name + ">";
+}
+
+/** Clicks the window's element of the name as the player would: the pointer
+    over it, the left button pressed and let go. False when the element is
+    not shown anywhere to be clicked. */
+bool clickWindowElement(const Pointer& pointer, Game::Interface& ui, const std::string& window,
+                        const std::string& name)
+{
+    const VelGui::Element* element = windowElement(ui, window, name);
+    if (!element || !isWindowElementShown(ui, window, name))
+        return false;
+    const Ogre::Vector2 at = windowElementPixel(pointer, element);
+    if (at.x < 0.0f)
+        return false;
+    pointer.root.getInput().mouseMoved(OIS::MouseEvent(nullptr, pointer.state(at)));
+    pointer.click();
+    return true;
+}
+
+/** Frames a window may take to play its opening: they pass quickly when the
+    frames do, and the animation runs on the frames' time. */
+const int kSettleFrames = 3000;
+
+/// The window is open and its opening animation has played.
+bool isWindowSettled(Game::Interface& ui, const std::string& window)
+{
+    const VelGui::Widget* widget = ui.findWidget(window);
+    return widget && widget->isShown() && !VelGui::isElementAnimationPlaying(widget->getRootElement(), "a_show");
+}
+
+/// The slot 0..11 of the catalog's page that shows the item of the name, or -1.
+int catalogSlotOf(const Game::CatalogWidget& catalog, const std::string& name)
+{
+    for (int slot = 0; slot < Game::CatalogWidget::kSlots; ++slot)
+        if (const Game::ContentTypeInfo* item = catalog.getSlotItem(slot))
+            if (item->name == name)
+                return slot;
+    return -1;
+}
+
+Ogre::Vector3 tileMiddle(const Game::Tile& tile)
+{
+    return tile.getNode()->_getDerivedPosition();
+}
+
+/// What the catalog showed and did for a field planned in the test.
+struct FieldCatalogPlay
+{
+    bool opened = false;           ///< by the click on the field
+    bool onTheField = false;       ///< the catalog's target is the field
+    bool fieldTabOnly = false;     ///< the field's section tab shows, the corrals' does not
+    const Game::ContentTypeInfo* chosen = nullptr; ///< compared only: gone with the farm
+    int chosenHome = -1;
+    std::string chosenName;                        ///< translated
+    bool buyShown = false;
+    std::string buyLabel;
+    std::string plantLabel; ///< "win/catalog/plant" in the game's language
+    std::string detailsName;
+    int cashBefore = 0;
+    int cashAfter = -1;
+    const Game::ContentTypeInfo* crop = nullptr; ///< the field's after the click on "plant"
+    bool closed = false;
+};
+
+TEST(CatalogPlay, AClickOnAFieldOpensTheCatalogOnItsCropsAndPlantingOneGivesTheFieldItsCropUnpaid)
+{
+    OrvalenTest::PlayDisplay display;
+    ASSERT_TRUE(display.ok());
+    InProcessGame game("catalogfield");
+    FieldCatalogPlay seen;
+    Game::TileContent* field = nullptr;
+    int step = 0;
+    long next = 0;
+    int tries = 0;
+    const int kTries = 40;
+    const int result = game.run("quick profiles.db", [&](PlayFrame& frame) {
+        Game::Farm* farm = frame.farm();
+        Game::ManagerTool* tool = managerTool(frame);
+        if (!farm || !tool || frame.index < next)
+            return;
+        Pointer pointer{frame.root};
+        Game::Interface& ui = *frame.services()->getInterface();
+        auto* catalog = dynamic_cast<Game::CatalogWidget*>(ui.findWidget("catalog"));
+        const auto after = [&](int frames, int nextStep) {
+            next = frame.index + frames;
+            step = nextStep;
+            tries = 0;
+        };
+        const auto giveUp = [&]() {
+            if (++tries > kTries)
+                frame.root.quit();
+        };
+        switch (step)
+        {
+        case 0:
+        {
+            tool->getStrategyCamera()->setScrollingEnabled(false);
+            frame.profile()->setRank(10);
+            field = standingContent(*farm, Game::TC_FIELD, {{2, 1}, {1, 2}});
+            if (!field || !catalog)
+            {
+                frame.root.quit();
+                return;
+            }
+            const Ogre::Vector3 middle = tileMiddle(*field->getPlan()->getTiles().front());
+            tool->getStrategyCamera()->moveTo(Ogre::Vector2(middle.x, middle.z), true);
+            after(2, 1);
+            break;
+        }
+        case 1:
+            pointer.moveTo(tileMiddle(*field->getPlan()->getTiles()[static_cast<size_t>(tries) %
+                                                                     field->getPlan()->getTiles().size()]));
+            after(1, 2);
+            break;
+        case 2:
+            if (tool->getHoveredWorkplace() != field->getPlan()->getWorkplace() || ui.getHoveredEntity())
+            {
+                giveUp();
+                pointer.moveTo(tileMiddle(*field->getPlan()->getTiles()[static_cast<size_t>(tries) %
+                                                                         field->getPlan()->getTiles().size()]));
+                break;
+            }
+            pointer.click();
+            after(1, 3);
+            break;
+        case 3:
+        {
+            if (!isWindowSettled(ui, "catalog"))
+            {
+                if (++tries > kSettleFrames)
+                    frame.root.quit();
+                break;
+            }
+            seen.opened = true;
+            const Game::CatalogActivity* activity = catalog->getState().activity;
+            seen.onTheField = activity && activity->getTarget() == field;
+            seen.fieldTabOnly = isWindowElementShown(ui, "catalog", "btn2_catfld") &&
+                                !isWindowElementShown(ui, "catalog", "btn2_catcorr");
+            // The first crop the farm may buy.
+            int slot = -1;
+            for (int i = 0; i < Game::CatalogWidget::kSlots && slot < 0 && activity; ++i)
+            {
+                const Game::ContentTypeInfo* item = catalog->getSlotItem(i);
+                if (item && !activity->isLockedByRank(item) && activity->canAfford(item, 1) &&
+                    activity->canBuyHere(item, 1))
+                    slot = i;
+            }
+            if (slot < 0 || !clickWindowElement(pointer, ui, "catalog", "cat_slot" + std::to_string(slot + 1)))
+            {
+                frame.root.quit();
+                return;
+            }
+            after(1, 4);
+            break;
+        }
+        case 4:
+            seen.chosen = catalog->getState().item;
+            if (seen.chosen)
+            {
+                seen.chosenHome = seen.chosen->home;
+                seen.chosenName = TextUtils::translate("content/" + seen.chosen->name);
+            }
+            seen.buyShown = isWindowElementShown(ui, "catalog", "btnt_catbuy");
+            seen.buyLabel = windowText(ui, "catalog", "btnt_catbuy_txt");
+            seen.plantLabel = TextUtils::translate("win/catalog/plant");
+            seen.detailsName = windowText(ui, "catalog", "catalog_txt1");
+            seen.cashBefore = farm->getState()->getCash();
+            if (!clickWindowElement(pointer, ui, "catalog", "btnt_catbuy"))
+            {
+                frame.root.quit();
+                return;
+            }
+            seen.cashAfter = farm->getState()->getCash();
+            seen.crop = field->getProperties() ? field->getProperties()->getItem() : nullptr;
+            after(1, 5);
+            break;
+        case 5:
+            seen.closed = !catalog->isShown();
+            frame.root.quit();
+            break;
+        default:
+            break;
+        }
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(seen.opened) << "a click on the field opens the catalog";
+    EXPECT_TRUE(seen.onTheField) << "on the field";
+    EXPECT_TRUE(seen.fieldTabOnly) << "with the fields' section alone";
+    ASSERT_NE(seen.chosen, nullptr) << "a click on a slot chooses its crop";
+    EXPECT_EQ(seen.chosenHome, Game::TC_FIELD);
+    EXPECT_EQ(seen.detailsName, seen.chosenName) << "the details name the crop";
+    EXPECT_TRUE(seen.buyShown);
+    EXPECT_EQ(seen.buyLabel, seen.plantLabel);
+    EXPECT_EQ(seen.crop, seen.chosen) << "planting gives the field its crop";
+    EXPECT_EQ(seen.cashAfter, seen.cashBefore) << "a field's crop is paid when it is sown, not in the catalog";
+    EXPECT_TRUE(seen.closed) << "planting closes the catalog";
+}
+
+bool hasPlan(const Game::Farm& farm, const Game::TileContentPlan* plan)
+{
+    const auto& plans = farm.getTileContentManager()->getPlans();
+    return std::find(plans.begin(), plans.end(), plan) != plans.end();
+}
+
+/// What the catalog showed and did for a corral: a cow, a bull, a second bull, then clearing it.
+struct CorralCatalogPlay
+{
+    int openings = 0;                 ///< by clicks on the corral
+    std::vector<int> animalsAfterBuy; ///< the corral's animals after each purchase
+    std::vector<int> paid;            ///< the cash each purchase took
+    std::vector<int> prices;
+    bool cowInTheCorral = false;      ///< the bought cow's home is the corral
+    bool secondBullBuyShown = true;
+    bool secondBullReasonShown = false;
+    std::string secondBullReason;
+    std::string oneMaleReason; ///< in the game's language
+    bool keptUntilAnswered = false;   ///< "clear" asked first: the corral stood until the answer
+    bool asked = false;               ///< the question showed in the dialog window
+    std::string question;
+    bool removed = false;
+    int refund = -1;                  ///< what the answer paid back
+    int expectedRefund = 0;
+};
+
+TEST(CatalogPlay, ACowBoughtIntoACorralStandsInItASecondBullIsRefusedAndClearingAsksThenRefunds)
+{
+    OrvalenTest::PlayDisplay display;
+    ASSERT_TRUE(display.ok());
+    InProcessGame game("catalogcorral");
+    CorralCatalogPlay seen;
+    Game::Corral* corral = nullptr;
+    Game::TileContentPlan* plan = nullptr;
+    const char* const wanted[] = {"cow_brown", "cow_bull", "cow_bull"};
+    int round = 0;
+    int cash = 0;
+    int step = 0;
+    long next = 0;
+    int tries = 0;
+    const int kTries = 60;
+    const int result = game.run("quick profiles.db", [&](PlayFrame& frame) {
+        Game::Farm* farm = frame.farm();
+        Game::ManagerTool* tool = managerTool(frame);
+        if (!farm || !tool || frame.index < next)
+            return;
+        Pointer pointer{frame.root};
+        Game::Interface& ui = *frame.services()->getInterface();
+        auto* catalog = dynamic_cast<Game::CatalogWidget*>(ui.findWidget("catalog"));
+        const auto after = [&](int frames, int nextStep) {
+            next = frame.index + frames;
+            step = nextStep;
+            tries = 0;
+        };
+        const auto giveUp = [&]() {
+            if (++tries > kTries)
+                frame.root.quit();
+        };
+        /* A ghost beside the herd once there is one (a click on the corral's
+           ground then opens nothing: its herd's care keeps its choice), else
+           a tile of the corral in turn: the fence may stand in the way of one. */
+        const auto aim = [&]() {
+            const auto* ghosts = Game::GhostManager::single().findGhosts(plan);
+            if (round > 0 && ghosts && !ghosts->empty())
+            {
+                const Game::Ghost& ghost = *(*ghosts)[static_cast<size_t>(tries) % ghosts->size()];
+                pointer.moveTo(ghost.getPosition() + Ogre::Vector3(0.0f, 0.3f, 0.0f));
+                return;
+            }
+            const std::vector<Game::Tile*>& tiles = plan->getTiles();
+            const Ogre::Vector3 middle = tileMiddle(*tiles[static_cast<size_t>(tries / 3) % tiles.size()]);
+            const float shift = 0.6f * static_cast<float>(tries % 3 - 1);
+            pointer.moveTo(middle + Ogre::Vector3(shift, 0.0f, -shift));
+        };
+        switch (step)
+        {
+        case 0:
+        {
+            tool->getStrategyCamera()->setScrollingEnabled(false);
+            frame.profile()->setRank(10);
+            farm->getState()->setCash(100000);
+            corral = standingCorral(*farm);
+            if (!corral || !catalog)
+            {
+                frame.root.quit();
+                return;
+            }
+            plan = corral->getPlan();
+            const Ogre::Vector3 middle = Game::TileContentPlan::getTilesCenter(plan->getTiles());
+            tool->getStrategyCamera()->moveTo(Ogre::Vector2(middle.x, middle.z), true);
+            after(2, 1);
+            break;
+        }
+        case 1:
+            aim();
+            after(1, 2);
+            break;
+        case 2:
+        {
+            Game::ActiveEntity* entity = ui.getHoveredEntity();
+            const bool onGhost = entity && entity->getBindingId() == Game::AB_GHOST;
+            if (tool->getHoveredWorkplace() != plan->getWorkplace() || (entity && !onGhost) || (round > 0 && !onGhost))
+            {
+                giveUp();
+                aim();
+                break;
+            }
+            pointer.click();
+            after(1, 3);
+            break;
+        }
+        case 3:
+        {
+            if (!isWindowSettled(ui, "catalog"))
+            {
+                if (++tries > kSettleFrames)
+                    frame.root.quit();
+                break;
+            }
+            const Game::CatalogActivity* activity = catalog->getState().activity;
+            if (!activity || activity->getTarget() != corral)
+            {
+                frame.root.quit();
+                return;
+            }
+            ++seen.openings;
+            const int slot = catalogSlotOf(*catalog, wanted[round]);
+            if (slot < 0 || !clickWindowElement(pointer, ui, "catalog", "cat_slot" + std::to_string(slot + 1)))
+            {
+                frame.root.quit();
+                return;
+            }
+            after(1, 4);
+            break;
+        }
+        case 4:
+            if (round < 2)
+            {
+                cash = farm->getState()->getCash();
+                if (!clickWindowElement(pointer, ui, "catalog", "btnt_catbuy"))
+                {
+                    frame.root.quit();
+                    return;
+                }
+                seen.paid.push_back(cash - farm->getState()->getCash());
+                seen.prices.push_back(catalog->getState().item ? catalog->getState().item->price : -1);
+                seen.animalsAfterBuy.push_back(corral->getAnimalCount());
+                if (round == 0)
+                {
+                    // It stands on the corral's tiles.
+                    std::vector<Game::Animal*> herd;
+                    corral->collectAnimals(herd, false);
+                    std::string species;
+                    const Ogre::Vector3 middle = Game::TileContentPlan::getTilesCenter(plan->getTiles());
+                    float reach = 0.0f;
+                    for (const Game::Tile* tile : plan->getTiles())
+                        reach = std::max(reach, tileMiddle(*tile).distance(middle) * 1.5f + 1.5f);
+                    seen.cowInTheCorral = herd.size() == 1 && corral->getSpeciesName(species) && species == "cow" &&
+                                          Ogre::Vector2(herd[0]->getWorldPosition().x - middle.x,
+                                                        herd[0]->getWorldPosition().z - middle.z)
+                                                  .length() < reach;
+                }
+                ++round;
+                after(2, 1);
+                break;
+            }
+            // The second bull.
+            seen.secondBullBuyShown = isWindowElementShown(ui, "catalog", "btnt_catbuy");
+            seen.secondBullReasonShown = isWindowElementShown(ui, "catalog", "catalog_bdistxt2");
+            seen.secondBullReason = windowText(ui, "catalog", "catalog_bdistxt2");
+            seen.oneMaleReason = TextUtils::translate("win/catalog/buy/disabled/one_male");
+            seen.expectedRefund = catalog->getState().activity->getPlanRefund() +
+                                  catalog->getState().activity->getHomeRefund();
+            cash = farm->getState()->getCash();
+            if (!clickWindowElement(pointer, ui, "catalog", "btnt_catclr"))
+            {
+                frame.root.quit();
+                return;
+            }
+            seen.keptUntilAnswered = hasPlan(*farm, plan);
+            after(1, 5);
+            break;
+        case 5:
+            if (!isWindowSettled(ui, "dialog"))
+            {
+                if (++tries > kSettleFrames)
+                    frame.root.quit();
+                break;
+            }
+            seen.asked = true;
+            seen.question = windowText(ui, "dialog", "dlg_simple_txt");
+            clickWindowElement(pointer, ui, "dialog", "btnt_dlgyes");
+            seen.removed = !hasPlan(*farm, plan);
+            seen.refund = farm->getState()->getCash() - cash;
+            frame.root.quit();
+            break;
+        default:
+            break;
+        }
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(seen.openings, 3) << "each click on the corral opens the catalog on it";
+    ASSERT_EQ(seen.animalsAfterBuy.size(), 2u);
+    EXPECT_EQ(seen.animalsAfterBuy[0], 1) << "the cow stands in the corral";
+    EXPECT_TRUE(seen.cowInTheCorral);
+    EXPECT_EQ(seen.animalsAfterBuy[1], 2) << "so does the first bull";
+    EXPECT_EQ(seen.paid, seen.prices) << "each animal is paid at its price";
+    EXPECT_FALSE(seen.secondBullBuyShown) << "a second bull cannot be bought";
+    EXPECT_TRUE(seen.secondBullReasonShown);
+    EXPECT_FALSE(seen.oneMaleReason.empty());
+    EXPECT_EQ(seen.secondBullReason, seen.oneMaleReason);
+    EXPECT_TRUE(seen.keptUntilAnswered) << "a corral with animals is cleared only once the player says yes";
+    EXPECT_TRUE(seen.asked) << "the dialog asks";
+    EXPECT_FALSE(seen.question.empty());
+    EXPECT_TRUE(seen.removed);
+    EXPECT_GT(seen.expectedRefund, 0);
+    EXPECT_EQ(seen.refund, seen.expectedRefund) << "half the plan's price and half the herd's value come back";
+}
+
+/// What the house window showed and did, without the cash and with it.
+struct HouseWindowPlay
+{
+    bool openedPoor = false;
+    bool buyShownPoor = true;
+    bool reasonShownPoor = false;
+    std::string reasonPoor;
+    std::string moneyReason; ///< in the game's language
+    bool closedByItsButton = false;
+    bool openedRich = false;
+    bool buyShownRich = false;
+    int price = 0;
+    int paid = -1;
+    bool upgrading = false;
+    bool closedAfterBuying = false;
+};
+
+TEST(HouseWindowPlay, AClickOnTheHouseShowsWhyItCannotGrowWithoutTheCashAndUpgradesItWithTheCash)
+{
+    OrvalenTest::PlayDisplay display;
+    ASSERT_TRUE(display.ok());
+    InProcessGame game("housewindow");
+    HouseWindowPlay seen;
+    int step = 0;
+    long next = 0;
+    int tries = 0;
+    const int kTries = 40;
+    const int result = game.run("quick profiles.db", [&](PlayFrame& frame) {
+        Game::Farm* farm = frame.farm();
+        Game::ManagerTool* tool = managerTool(frame);
+        if (!farm || !tool || frame.index < next)
+            return;
+        Pointer pointer{frame.root};
+        Game::Interface& ui = *frame.services()->getInterface();
+        Game::Building* house = farm->getBuilding();
+        VelGui::Widget* window = ui.findWidget("tool_manager_home");
+        const auto after = [&](int frames, int nextStep) {
+            next = frame.index + frames;
+            step = nextStep;
+            tries = 0;
+        };
+        const auto aim = [&]() {
+            pointer.moveTo(house->getPosition() + Ogre::Vector3(0.0f, 2.0f + 0.1f * static_cast<float>(tries), 0.0f));
+        };
+        // Clicks the house once it is hovered; gives up after a while.
+        const auto clickHouse = [&](int nextStep) {
+            if (ui.getHoveredEntity() != house)
+            {
+                if (++tries > kTries)
+                    frame.root.quit();
+                aim();
+                return;
+            }
+            pointer.click();
+            after(1, nextStep);
+        };
+        switch (step)
+        {
+        case 0:
+            if (!house || !window || house->isMaxLevel())
+            {
+                frame.root.quit();
+                return;
+            }
+            tool->getStrategyCamera()->setScrollingEnabled(false);
+            seen.price = Game::HomeActivity(farm).getUpgradePrice();
+            farm->getState()->setCash(seen.price - 1);
+            tool->getStrategyCamera()->moveTo(Ogre::Vector2(house->getPosition().x, house->getPosition().z), true);
+            after(2, 1);
+            break;
+        case 1:
+            aim();
+            after(1, 2);
+            break;
+        case 2:
+            clickHouse(3);
+            break;
+        case 3:
+            if (!isWindowSettled(ui, "tool_manager_home"))
+            {
+                if (++tries > kSettleFrames)
+                    frame.root.quit();
+                break;
+            }
+            seen.openedPoor = true;
+            seen.buyShownPoor = isWindowElementShown(ui, "tool_manager_home", "btnt_upgbuy");
+            seen.reasonShownPoor = isWindowElementShown(ui, "tool_manager_home", "houseupg_distxt2");
+            seen.reasonPoor = windowText(ui, "tool_manager_home", "houseupg_distxt2");
+            seen.moneyReason = TextUtils::translate("win/houseupg/buy/disabled/money");
+            clickWindowElement(pointer, ui, "tool_manager_home", "btnt_upgcls");
+            after(1, 4);
+            break;
+        case 4:
+            seen.closedByItsButton = !window->isShown();
+            farm->getState()->setCash(seen.price + 1000);
+            aim();
+            after(1, 5);
+            break;
+        case 5:
+            clickHouse(6);
+            break;
+        case 6:
+        {
+            if (!isWindowSettled(ui, "tool_manager_home"))
+            {
+                if (++tries > kSettleFrames)
+                    frame.root.quit();
+                break;
+            }
+            seen.openedRich = true;
+            seen.buyShownRich = isWindowElementShown(ui, "tool_manager_home", "btnt_upgbuy");
+            const int cash = farm->getState()->getCash();
+            clickWindowElement(pointer, ui, "tool_manager_home", "btnt_upgbuy");
+            seen.paid = cash - farm->getState()->getCash();
+            const Game::Workplace* site = house->getWorkplace();
+            seen.upgrading = house->isUpgrading() || (site && site->getJob());
+            after(1, 7);
+            break;
+        }
+        case 7:
+            seen.closedAfterBuying = !window->isShown();
+            frame.root.quit();
+            break;
+        default:
+            break;
+        }
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(seen.openedPoor) << "a click on the house opens its window";
+    EXPECT_FALSE(seen.buyShownPoor) << "without the cash the house cannot be bought up";
+    EXPECT_TRUE(seen.reasonShownPoor);
+    EXPECT_FALSE(seen.moneyReason.empty());
+    EXPECT_EQ(seen.reasonPoor, seen.moneyReason);
+    EXPECT_TRUE(seen.closedByItsButton);
+    EXPECT_TRUE(seen.openedRich);
+    EXPECT_TRUE(seen.buyShownRich);
+    EXPECT_GT(seen.price, 0);
+    EXPECT_EQ(seen.paid, seen.price) << "the upgrade is paid at its price";
+    EXPECT_TRUE(seen.upgrading) << "and the house starts to grow";
+    EXPECT_TRUE(seen.closedAfterBuying);
+}
+
+/// What the status panel's goals and finance buttons opened.
+struct ManagerInfoPlay
+{
+    bool goalsOpened = false;
+    int goals = 0;              ///< the scenario's goals as the window lists them
+    int rowsRight = 0;          ///< each in the row of its kind, with its title and kind
+    bool financeOpened = false;
+    bool goalsClosedByFinance = false; ///< one info window at a time
+    std::string cashShown;
+    std::string cashExpected;
+    bool financeClosedAgain = false;
+};
+
+TEST(ManagerInfoPlay, TheStatusPanelsButtonsOpenTheGoalsInTheirRowsAndTheFinancesOneWindowAtATime)
+{
+    OrvalenTest::PlayDisplay display;
+    ASSERT_TRUE(display.ok());
+    InProcessGame game("managerinfo");
+    ManagerInfoPlay seen;
+    int step = 0;
+    long next = 0;
+    int tries = 0;
+    const int result = game.run("quick profiles.db", [&](PlayFrame& frame) {
+        Game::Farm* farm = frame.farm();
+        Game::ManagerTool* tool = managerTool(frame);
+        if (!farm || !tool || frame.index < next)
+            return;
+        Pointer pointer{frame.root};
+        Game::Interface& ui = *frame.services()->getInterface();
+        const auto after = [&](int frames, int nextStep) {
+            next = frame.index + frames;
+            step = nextStep;
+            tries = 0;
+        };
+        // Waits for the window to settle; gives up after a while.
+        const auto settled = [&](const char* window) {
+            if (isWindowSettled(ui, window))
+                return true;
+            if (++tries > kSettleFrames)
+                frame.root.quit();
+            return false;
+        };
+        switch (step)
+        {
+        case 0:
+            if (!settled("status"))
+                break;
+            if (!clickWindowElement(pointer, ui, "status", "btn2_goals"))
+            {
+                frame.root.quit();
+                return;
+            }
+            after(1, 1);
+            break;
+        case 1:
+        {
+            if (!settled("tool_manager_goals"))
+                break;
+            seen.goalsOpened = true;
+            Game::GoalsActivity goals(farm->getState());
+            std::vector<Game::ScenarioGoal*> listed;
+            goals.listGoals(listed);
+            seen.goals = static_cast<int>(listed.size());
+            for (const Game::ScenarioGoal* goal : listed)
+            {
+                const std::string row =
+                    "con_goal" + std::to_string(Game::GoalsActivity::getGoalRow(goal->getDefinition()->kind) + 1);
+                if (windowText(ui, "tool_manager_goals", row + "_txt1") ==
+                        goals.getGoalTitleText(goal->getDefinition()) &&
+                    windowText(ui, "tool_manager_goals", row + "_txt3") == goals.getGoalKindText(goal))
+                    ++seen.rowsRight;
+            }
+            clickWindowElement(pointer, ui, "status", "btn_indmoney");
+            after(1, 2);
+            break;
+        }
+        case 2:
+            if (!settled("tool_manager_finance"))
+                break;
+            seen.financeOpened = true;
+            seen.goalsClosedByFinance = !ui.findWidget("tool_manager_goals")->isShown();
+            seen.cashShown = windowText(ui, "tool_manager_finance", "con_fininfo_val1");
+            seen.cashExpected = Game::FinanceActivity(farm).getCashText();
+            clickWindowElement(pointer, ui, "status", "btn_indmoney");
+            after(1, 3);
+            break;
+        case 3:
+            seen.financeClosedAgain = !ui.findWidget("tool_manager_finance")->isShown();
+            frame.root.quit();
+            break;
+        default:
+            break;
+        }
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(seen.goalsOpened) << "the status panel's goals button opens the goals";
+    EXPECT_GT(seen.goals, 0);
+    EXPECT_EQ(seen.rowsRight, seen.goals) << "each goal stands in the row of its kind";
+    EXPECT_TRUE(seen.financeOpened) << "its money button opens the finances";
+    EXPECT_TRUE(seen.goalsClosedByFinance);
+    EXPECT_FALSE(seen.cashExpected.empty());
+    EXPECT_EQ(seen.cashShown, seen.cashExpected);
+    EXPECT_TRUE(seen.financeClosedAgain) << "a second click closes the finances";
+}

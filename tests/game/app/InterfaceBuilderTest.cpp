@@ -52,16 +52,17 @@ TEST(InterfaceBuilder, EveryWindowTheGameLooksUpIsBoundToAnElementOfTheLayouts)
     const Lookup lookups[] = {
         {"status", false},          {"income", false},
         {"character_info", false},  {"animal_info", false},
-        {"tool_manager_goals", true}, {"tool_manager_finance", true},
+        {"tool_manager_goals", false}, {"tool_manager_finance", false},
         {"job_info", false},         {"rank", false},
-        {"tile_content", true},     {"tool_manager_worker", true},
+        {"tile_content", false},    {"tool_manager_worker", true},
         {"tool_manager_animal", true}, {"tool_manager_time", true},
         {"tool_manager_jobs", true}, {"tool_manager_panel", true},
         {"idling", true},           {"tool_ind_cook", true},
         {"ingame_menu", false},     {"EoY", false},
-        {"scenario_complete", false}, {"catalog", true},
+        {"scenario_complete", false}, {"catalog", false},
         {"dialog", false},          {"hire", false},
         {"scenario_fail", false},   {"newseason", false},
+        {"tool_manager_home", false},
     };
     for (const Lookup& lookup : lookups)
         if (!lookup.later)
