@@ -648,7 +648,7 @@ Colour disc(double x, double y, const Colour& inside, double radius = 0.42)
 }
 
 /// A padlock: a shackle over a body.
-Colour padlock(double x, double y)
+Colour menuPadlock(double x, double y)
 {
     if (x > 0.25 && x < 0.75 && y > 0.45 && y < 0.9)
         return rgba(200, 160, 40);
@@ -725,7 +725,7 @@ std::vector<MainPicture> menuPictures()
                             return plate;
                         }});
     pictures.push_back({"menu_badge", framedCell(rgba(220, 200, 150, 235), rgba(90, 60, 35))});
-    pictures.push_back({"menu_lock", padlock});
+    pictures.push_back({"menu_lock", menuPadlock});
     pictures.push_back({"menu_trophy", [](double x, double y) { return trophy(x, y, false); }});
     pictures.push_back({"menu_trophy_won", [](double x, double y) { return trophy(x, y, true); }});
     pictures.push_back({"menu_check", [](double x, double y) { return tick(x, y, false); }});
