@@ -2,6 +2,7 @@
 
 #include "game/tool/DebugTool.h"
 #include "game/tool/ManagerTool.h"
+#include "game/tool/PlanTool.h"
 #include "game/tool/View.h"
 #include "game/ui/EndOfYearStatsWidget.h"
 #include "game/ui/IncomeWidgetImpl.h"
@@ -151,8 +152,9 @@ std::unique_ptr<Interface> InterfaceBuilder::build()
 void InterfaceBuilder::createTools()
 {
     QOR_ASSERT(mpInterface);
-    // The animal mover, flower and plan tools join here, in that order, before the manager tool, and the
-    // prop tool after it, as they come.
+    // The animal mover and flower tools join here, in that order, before the plan tool, and the prop
+    // tool after the manager tool, as they come.
+    mpInterface->registerTool(std::unique_ptr<ToolMode>(new PlanTool(mpView)));
     mpInterface->registerTool(std::unique_ptr<ToolMode>(new ManagerTool(mpView, mScrollingPercent)));
     mpInterface->registerTool(std::unique_ptr<ToolMode>(new DebugTool(mpView)));
 }

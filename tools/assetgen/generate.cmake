@@ -149,6 +149,8 @@ orvalen_assets(FOLDER ${_misc} FILES ${_files})
 orvalen_assets(FOLDER ${_misc}
                FILES misc_characterselection.model misc_characterdestination.model misc_characterselection.mesh
                      misc_characterselection2.mesh misc_characterdestination.mesh misc_selection.material)
+# The plan tool's resize arrows on a corral's sides.
+orvalen_assets(FOLDER ${_misc} FILES misc_resizearrow.mesh misc_resizearrow_target.mesh misc_resizearrow.material)
 # The debug camera's sky.
 orvalen_assets(FOLDER ${_misc} FILES env_sky.mesh env_sky.material)
 
