@@ -79,6 +79,9 @@ bool PlanTileSet::isAcceptable() const
 {
     if (mTiles.empty() || !mValid || mType == TC_CLEAR)
         return false;
+    // A drag makes the set valid again before each tile it adds: a tile taken earlier must still refuse it.
+    if (!TileContentPlan::areTilesFree(mTiles))
+        return false;
     return TileContentPlan::isPerTileType(mType) || TileContentPlan::isValidShape(mTiles, mType);
 }
 

@@ -46,8 +46,9 @@ public:
     void setIconMode(int mode);
     /// Every tile's plan icon shows the plan on its tile again, in its normal look.
     void restoreIcons();
-    /** Not empty, valid, of a chosen type, and either a type of one plan per
-        tile or tiles in a shape the type allows. */
+    /** Not empty, valid, of a chosen type, on no tile that carries a plan,
+        and either a type of one plan per tile or tiles in a shape the type
+        allows. */
     bool isAcceptable() const;
     /** Adds, until none is left, every tile next to the set on one of its
         four sides whose grid coordinates lie inside the set's bounding

@@ -230,6 +230,12 @@ TEST_F(PlanTileSetIcons, ASetIsAcceptableWhenValidAndShapedForItsType)
     }
     plan(Game::TC_PATCH, {{3, 0}});
     EXPECT_FALSE(drawn(Game::TC_CORRAL, {{2, 0}, {3, 0}}).isAcceptable());
+    // A drag makes the set valid again before each tile it adds; the planned tile still refuses it.
+    PlanTileSet dragged = drawn(Game::TC_FIELD, {{3, 0}});
+    dragged.setValid(true);
+    dragged.addTile(grid->at(3, 1));
+    EXPECT_TRUE(dragged.isValid());
+    EXPECT_FALSE(dragged.isAcceptable());
 }
 
 TEST_F(PlanTileSetIcons, ACorralDrawnAsAnLFillsToItsBoundingRectangle)

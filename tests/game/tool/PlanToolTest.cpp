@@ -12,15 +12,14 @@
 #include "qor/QorException.h"
 #include "tests/game/content/ContentFixture.h"
 #include "tests/game/present/PresentTestHost.h"
+#include "tests/game/tool/ArrowMaterials.h"
 #include "tests/support/OgreTestEnv.h"
 #include "tests/support/ResourceFolder.h"
 
 #include <gtest/gtest.h>
 #include <Ogre.h>
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,22 +33,6 @@ using Coords = std::vector<std::pair<int, int>>;
 
 namespace
 {
-
-/// The arrows' generated material, read from its script when no suite before made it.
-void useArrowMaterials()
-{
-    OrvalenTest::useGeneratedModels();
-    Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
-    if (materials.resourceExists(ResizeArrowManager::kPlainMaterial, Ogre::RGN_DEFAULT))
-        return;
-    std::ifstream file(OrvalenTest::dataDir() + "/models/misc/misc_resizearrow.material");
-    ASSERT_TRUE(file.good());
-    std::stringstream text;
-    text << file.rdbuf();
-    std::string script = text.str();
-    Ogre::DataStreamPtr stream(new Ogre::MemoryDataStream(&script[0], script.size(), false, true));
-    materials.parseScript(stream, Ogre::RGN_DEFAULT);
-}
 
 /// The names of the materials whose names start with the prefix.
 std::vector<std::string> materialsNamed(const std::string& prefix)
@@ -189,7 +172,7 @@ protected:
     void SetUp() override
     {
         PlanToolRules::SetUp();
-        useArrowMaterials();
+        ToolTest::useArrowMaterials();
     }
     void TearDown() override
     {
