@@ -539,7 +539,8 @@ float getAnimationFrame(const Element* pElement)
 void showElement(Element* pElement)
 {
     QOR_ASSERT(pElement);
-    if (pElement->isVisible())
+    // One still running its "a_hide" is visible only until that ends: it comes back in.
+    if (pElement->isVisible() && !isElementAnimationPlaying(pElement, "a_hide"))
         return;
     pElement->setVisible(true);
     if (pElement->findAnimation("a_show"))

@@ -3,6 +3,7 @@
 #include "game/tool/DebugTool.h"
 #include "game/tool/ManagerTool.h"
 #include "game/tool/PlanTool.h"
+#include "game/tool/PlanToolWidget.h"
 #include "game/tool/View.h"
 #include "game/ui/EndOfYearStatsWidget.h"
 #include "game/ui/IncomeWidgetImpl.h"
@@ -46,6 +47,8 @@ const std::vector<InterfaceBuilder::WidgetRow>& InterfaceBuilder::widgetRows()
          [](Interface& ui) { return new IncomeWidgetImpl(ui.getWorldGuiRegistry()); }},
         // The end-of-year statistics.
         {"yearend", LK_WINDOWS, "EoY", [](Interface&) { return new EndOfYearStatsWidget(); }},
+        // Row 17: the plan tool's panel.
+        {"pnl_planicons", LK_MAIN, "tool_plan", [](Interface&) { return new PlanToolWidget(); }},
     };
     return rows;
 }

@@ -60,6 +60,7 @@ TEST(InterfaceBuilder, EveryWindowTheGameLooksUpIsBoundToAnElementOfTheLayouts)
         {"idling", true},           {"tool_ind_cook", true},
         {"ingame_menu", true},      {"EoY", false},
         {"scenario_complete", true}, {"catalog", true},
+        {"tool_plan", false},
     };
     for (const Lookup& lookup : lookups)
         if (!lookup.later)

@@ -6,16 +6,19 @@
 #include "game/play/ToolModeType.h"
 #include "game/tool/ManagerTool.h"
 #include "game/tool/PlanTool.h"
+#include "game/tool/PlanToolWidget.h"
 #include "game/tool/ResizeArrowManager.h"
 #include "game/tool/View.h"
 #include "game/ui/Interface.h"
 #include "game/work/Job.h"
 #include "game/work/Workplace.h"
+#include "gui/Control.h"
 #include "gui/GuiPlatformOgre.h"
 #include "tests/game/tool/ArrowMaterials.h"
 #include "tests/game/tool/MarkMaterials.h"
 #include "tests/game/tool/ViewFixture.h"
 #include "tests/game/ui/CatalogFarm.h"
+#include "tests/game/ui/HudLayout.h"
 #include "tests/gui/GuiFixture.h"
 
 #include <gtest/gtest.h>
@@ -74,9 +77,6 @@ protected:
             return;
         ToolTest::useMarkMaterials();
         ToolTest::useArrowMaterials();
-        Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
-        if (!groups.resourceExistsInAnyGroup(GuiTest::kAtlas))
-            groups.addResourceLocation(OrvalenTest::dataDir() + "/ui/interface", "FileSystem", Ogre::RGN_DEFAULT);
         // Open land to plan on: the contents the scenario starts with go.
         std::vector<TileContentPlan*> planned(farm().getTileContentManager()->getPlans().begin(),
                                               farm().getTileContentManager()->getPlans().end());
@@ -93,14 +93,14 @@ protected:
     /// A new interface over the farm with the plan tool active, as play starts.
     void startPlay()
     {
-        gui.reset(new VelGui::GuiPlatformOgre(OrvalenTest::dataDir() + "/", nullptr, mScene));
-        gui->setSceneNode(mScene->getRootSceneNode()->createChildSceneNode());
+        layer.reset(new UiTest::BundledLayer(mScene, &mLanguage, "ui/interface/interface_main", {"interface_main.dds"}));
+        panel = layer->bind(new Game::PlanToolWidget(), "pnl_planicons");
         camera = mScene->createCamera("PlanCamera" + std::to_string(++mPlays));
         camera->setAspectRatio(1.25f);
         view = new Game::View(mScene);
         view->setCamera(camera);
         view->resetCamera();
-        gameUi.reset(new Game::Interface(gui.get(), std::unique_ptr<Game::InterfaceView>(view), &input));
+        gameUi.reset(new Game::Interface(layer->gui.get(), std::unique_ptr<Game::InterfaceView>(view), &input));
         cursor = new ViewTest::CursorDouble;
         gameUi->setCursor(std::unique_ptr<VelGui::Cursor>(cursor));
         gameUi->setFarm(&farm());
@@ -135,7 +135,8 @@ protected:
             tool->removeListener(&recorder);
         tool = nullptr;
         gameUi.reset();
-        gui.reset();
+        layer.reset();
+        panel = nullptr;
         if (camera)
             mScene->destroyCamera(camera);
         camera = nullptr;
@@ -204,7 +205,8 @@ protected:
     size_t planCount() const { return farm().getTileContentManager()->getPlans().size(); }
 
     Game::Input input;
-    std::unique_ptr<VelGui::GuiPlatformOgre> gui;
+    std::unique_ptr<UiTest::BundledLayer> layer;
+    Game::PlanToolWidget* panel = nullptr;
     Ogre::Camera* camera = nullptr;
     Game::View* view = nullptr;
     std::unique_ptr<Game::Interface> gameUi;
@@ -406,4 +408,110 @@ TEST_F(PlanToolFarm, PlayRestartedTwiceWithThePlanToolBuiltLeavesOneOfEachArrowM
         ASSERT_NO_THROW(startPlay());
         EXPECT_EQ(arrowMaterials(), during);
     }
+}
+
+namespace
+{
+
+const char* const kPlanTabs[] = {"btn2_corral", "btn2_field", "btn2_orchard", "btn2_patch", "btn2_coop", "btn2_park"};
+
+/// The plan panel of the farm's interface, with the interface's dialogs written down.
+class PlanPanel : public PlanToolFarm
+{
+protected:
+    void SetUp() override
+    {
+        PlanToolFarm::SetUp();
+        if (HasFatalFailure())
+            return;
+        dialogs = new PlayTest::RecordingWindows;
+        gameUi->setUIActivityFactory(std::unique_ptr<Game::UIActivityFactory>(dialogs));
+    }
+    void click(int tag) { panel->onControlClicked(panel->findControl(tag)); }
+    bool visible(const std::string& name) const { return layer->element(name)->isVisible(); }
+    std::string text(const std::string& name) const { return VelGui::toTextElement(layer->element(name))->getText(); }
+
+    PlayTest::RecordingWindows* dialogs = nullptr;
+};
+
+} // namespace
+
+TEST_F(PlanPanel, TheToolOpensItsPanelWithNoTypeChosenAndLocksOnTheTypesNotOpenYet)
+{
+    EXPECT_TRUE(panel->isShown());
+    EXPECT_TRUE(visible("pm_price"));
+    EXPECT_FALSE(visible("pm_price_val"));
+    EXPECT_EQ(tool->getPlanType(), Game::TC_CLEAR);
+    const char* const* tabs = kPlanTabs;
+    for (int tag = Game::PlanToolWidget::T_CORRAL; tag <= Game::PlanToolWidget::T_PARK; ++tag)
+        EXPECT_EQ(visible(std::string(tabs[tag - 1]) + "_lck"),
+                  tool->isContentDisabled(Game::PlanToolWidget::typeOfTag(tag), false))
+            << tabs[tag - 1];
+    // The camera reached an open area: its quality rows show and the lock sign does not.
+    EXPECT_TRUE(visible("btn2_field_q"));
+    EXPECT_FALSE(panel->isLastAreaLocked());
+    gameUi->setToolMode(Game::TM_MANAGER, 1, nullptr, nullptr);
+    EXPECT_FALSE(panel->isShown());
+}
+
+TEST_F(PlanPanel, AnOpenTypesTabChoosesItAndShowsItsPricePerTile)
+{
+    int open = 0;
+    for (int tag = Game::PlanToolWidget::T_PARK; tag >= Game::PlanToolWidget::T_CORRAL; --tag)
+        if (!tool->isContentDisabled(Game::PlanToolWidget::typeOfTag(tag), false))
+            open = tag;
+    ASSERT_NE(open, 0);
+    const Game::TileContentType type = Game::PlanToolWidget::typeOfTag(open);
+    click(open);
+    EXPECT_EQ(tool->getPlanType(), type);
+    EXPECT_EQ(text("pm_price_val"), std::to_string(Game::PlanTileSet::getTilePrice(type)));
+    EXPECT_EQ(text("pm_price_txt"), TextUtils::translate("plan/" + GameEnums::tileContentTypeName(type)));
+    // The type chosen already: nothing changes.
+    click(open);
+    EXPECT_EQ(tool->getPlanType(), type);
+    EXPECT_TRUE(visible("pm_price_val"));
+    EXPECT_TRUE(dialogs->calls.empty());
+}
+
+TEST_F(PlanPanel, ADisabledTypesTabOpensTheNoticeLeavesTheTabUnselectedAndClearsTheType)
+{
+    int closed = 0;
+    for (int tag = Game::PlanToolWidget::T_CORRAL; tag <= Game::PlanToolWidget::T_PARK; ++tag)
+        if (tool->isContentDisabled(Game::PlanToolWidget::typeOfTag(tag), false))
+            closed = tag;
+    ASSERT_NE(closed, 0);
+    VelGui::Control* tab = panel->findControl(closed);
+    tab->onClicked();
+    click(closed);
+    EXPECT_EQ(dialogs->calls, std::vector<std::string>{"dialog " + TextUtils::translate("dialog/content_disabled")});
+    EXPECT_FALSE(TextUtils::translate("dialog/content_disabled").empty());
+    EXPECT_TRUE(tab->isEnabled());
+    EXPECT_EQ(tool->getPlanType(), Game::TC_CLEAR);
+    EXPECT_TRUE(visible(std::string(kPlanTabs[closed - 1]) + "_lck"));
+}
+
+TEST_F(PlanPanel, TheBalanceBoxShowsAResizeWithItsSignAndADrawnCorralOrCoopAtItsPrice)
+{
+    const int tile = Game::PlanTileSet::getTilePrice(Game::TC_CORRAL);
+    struct Case
+    {
+        int tiles;
+        std::string shown;
+    };
+    const Case cases[] = {{3, "+" + std::to_string(3 * tile)}, {-2, std::to_string(-2 * tile)}, {0, "+0"}};
+    for (const Case& c : cases)
+    {
+        panel->onResizeStarted(c.tiles);
+        EXPECT_TRUE(visible("pm_balance"));
+        EXPECT_EQ(text("pm_balance_val"), c.shown) << c.tiles;
+        panel->onResized(c.tiles);
+    }
+    Game::PlanTileSet field(Game::TC_FIELD, freeRun(2));
+    panel->onPlanChanged(&field);
+    layer->frames(20, 0.05f);
+    EXPECT_FALSE(visible("pm_balance"));
+    Game::PlanTileSet coop(Game::TC_COOP, freeRun(1));
+    panel->onPlanChanged(&coop);
+    EXPECT_TRUE(visible("pm_balance"));
+    EXPECT_EQ(text("pm_balance_val"), std::to_string(Game::PlanTileSet::getTilePrice(Game::TC_COOP)));
 }
