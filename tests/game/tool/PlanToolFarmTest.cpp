@@ -515,3 +515,32 @@ TEST_F(PlanPanel, TheBalanceBoxShowsAResizeWithItsSignAndADrawnCorralOrCoopAtIts
     EXPECT_TRUE(visible("pm_balance"));
     EXPECT_EQ(text("pm_balance_val"), std::to_string(Game::PlanTileSet::getTilePrice(Game::TC_COOP)));
 }
+
+TEST_F(PlanToolFarm, PlannedCropsAndTreesShowTheirProductIconsWhileTheToolIsActive)
+{
+    Game::TileContent& field = plan(Game::TC_FIELD, "wheat", true);
+    Game::TileContent& orchard = plan(Game::TC_ORCHARD, "pear", true);
+    gameUi->setToolMode(Game::TM_MANAGER, 1, nullptr, nullptr);
+    gameUi->setToolMode(Game::TM_PLAN, 1, nullptr, nullptr);
+    struct Case
+    {
+        Game::TileContent* content;
+        const char* mesh;
+        const char* material;
+    };
+    const Case cases[] = {{&field, "vegetable_wheat_icon.mesh", "vegetable_wheat_icon"},
+                          {&orchard, "tree_pear_icon.mesh", "tree_pear"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mesh);
+        const Game::ProductIcon* icon = tool->getProductIcons().find(c.content->getPlan());
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->getEntity()->getMesh()->getName(), c.mesh);
+        EXPECT_EQ(icon->getEntity()->getSubEntity(0)->getMaterialName(), c.material);
+        EXPECT_EQ(icon->getEntity()->getQueryFlags(), 0u);
+        const Ogre::Vector3 centre = TileContentPlan::getTilesCenter(c.content->getPlan()->getTiles());
+        EXPECT_LT(icon->getNode()->getPosition().distance(centre + Ogre::Vector3(0, 0.5f, 0)), 1e-3f);
+    }
+    gameUi->setToolMode(Game::TM_MANAGER, 1, nullptr, nullptr);
+    EXPECT_EQ(tool->getProductIcons().size(), 0u);
+}
