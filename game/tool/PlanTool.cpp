@@ -538,9 +538,8 @@ void PlanTool::putPlan()
         state->spendCash(mNewPlan.getPrice(), ScenarioState::OK_INVESTMENT);
     TileContentManager* manager = contents();
     QOR_ASSERT(manager);
-    const std::vector<TileContentPlan*> plans =
-        manager->createPlans(mNewPlan.getTiles(), mNewPlan.getType(), nullptr, false);
-    (void)plans;
+    manager->createPlans(mNewPlan.getTiles(), mNewPlan.getType(), nullptr, false);
+    // Each new plan gets its product icon with the others.
     rebuildProductIcons();
     rebuildCorralPlans();
     mpArrows->forgetCurrentPlan();
