@@ -544,3 +544,35 @@ TEST_F(PlanToolFarm, PlannedCropsAndTreesShowTheirProductIconsWhileTheToolIsActi
     gameUi->setToolMode(Game::TM_MANAGER, 1, nullptr, nullptr);
     EXPECT_EQ(tool->getProductIcons().size(), 0u);
 }
+
+TEST_F(PlanToolFarm, ACorralWithABuildJobOrWithAnimalsShowsNoArrows)
+{
+    struct Case
+    {
+        const char* what;
+        bool built;
+        bool animals;
+    };
+    const Case cases[] = {{"waiting for its builders", false, false}, {"holding animals", true, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::vector<Tile*> tiles = freeRun(2);
+        ASSERT_EQ(tiles.size(), 2u);
+        TileContentPlan* corral =
+            farm().getTileContentManager()->createPlans(tiles, Game::TC_CORRAL, nullptr, c.built).front();
+        if (c.animals)
+            addAnimals(*corral->getContent(), {"cow_brown"});
+        gameUi->setToolMode(Game::TM_MANAGER, 1, nullptr, nullptr);
+        gameUi->setToolMode(Game::TM_PLAN, 1, nullptr, nullptr);
+        for (int frame = 0; frame < 400 && tool->getNodeCamera()->getProgress() < 1.0f; ++frame)
+            gameUi->update(0.05f);
+        lookDownOnArea();
+        aimAt(TileContentPlan::getTilesCenter(corral->getTiles()));
+        gameUi->update(0.05f);
+        for (bool grow : {false, true})
+            for (int side = 0; side < 4; ++side)
+                EXPECT_FALSE(tool->getResizeArrows()->getArrow(side, grow)->isActive()) << side << grow;
+        farm().getTileContentManager()->removePlan(corral);
+    }
+}
