@@ -510,6 +510,7 @@ void OgLayer::rebuild(Ogre::RenderQueue* queue)
         batch->writeVertices();
     }
     mRebuild = false;
+    ++mRebuildCount;
 }
 
 void OgLayer::walkPaneTree(Ogre::RenderQueue* queue, OgPane* pane, const Ogre::Vector2& position,

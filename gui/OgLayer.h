@@ -141,6 +141,8 @@ public:
 
     /// Rebuilds when marked, then submits the batches and text boxes.
     void fillQueue(Ogre::RenderQueue* queue);
+    /// How often the batches were built anew since the layer was made.
+    unsigned long getRebuildCount() const { return mRebuildCount; }
 
     // Movable object.
     const Ogre::String& getMovableType() const override;
@@ -161,6 +163,7 @@ private:
     float mTexelOffsetY = 0.0f;
     std::vector<RenderableLayer*> mRenderableLayer; ///< owned, one per atlas
     std::vector<OgTextBox*> mTextBoxes;              ///< visible text boxes of the last rebuild
+    unsigned long mRebuildCount = 0;
 };
 
 } // namespace VelGui

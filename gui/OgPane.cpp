@@ -107,6 +107,9 @@ OgPane* OgPane::findPane(const char* name, bool recursive, bool prefix) const
 
 void OgPane::setPosition(const Ogre::Vector2& position)
 {
+    // Put where it stands (a bubble that follows a still cursor): the batches stay as they are.
+    if (position == mPosition)
+        return;
     mPosition = position;
     markLayer();
 }

@@ -2,6 +2,7 @@
 
 #include "game/app/AppRoot.h"
 #include "game/app/InterfaceBuilder.h"
+#include "game/building/PropControllers.h"
 #include "game/ui/Interface.h"
 #include "game/core/ReplayManager.h"
 #include "game/design/DesignRecords.h"
@@ -85,6 +86,8 @@ void EnginePlayServices::createInterface()
     mRoot.getOcclusionManager().setCamera(camera);
     // The interface and the farm's texts (guests' names, notices) are read in the player's language.
     TextUtils::setLanguage(&mRoot.getLanguage());
+    // The props word their hints in it too (the empty cradle's question, the well's state).
+    PropController::setLanguage(&mRoot.getLanguage());
 
     mpGui.reset(new VelGui::GuiPlatformOgre(mRoot.getDataPath(""), &mRoot.getLanguage(), scene));
     mpGui->setViewport(viewport);
@@ -227,6 +230,7 @@ void EnginePlayServices::tearDown()
     mpView = nullptr;
     mpGui.reset();
     TextUtils::setLanguage(nullptr);
+    PropController::setLanguage(nullptr);
     mpProfile = nullptr;
     // The hub is cleared before the fresh scene, which registers the root's own services with it again.
     mRoot.getGameplayHub().clearAll();

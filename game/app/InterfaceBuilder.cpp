@@ -5,10 +5,25 @@
 #include "game/tool/PlanTool.h"
 #include "game/tool/PlanToolWidget.h"
 #include "game/tool/View.h"
+#include "game/ui/AnimalDetailInfoWidget.h"
+#include "game/ui/CharacterInfoWidget.h"
+#include "game/ui/CriticalNotice.h"
+#include "game/ui/DialogWidget.h"
 #include "game/ui/EndOfYearStatsWidget.h"
+#include "game/ui/EnvironmentWidget.h"
+#include "game/ui/HintBubbles.h"
+#include "game/ui/HireWidget.h"
 #include "game/ui/IncomeWidgetImpl.h"
+#include "game/ui/IngameMenuWidget.h"
 #include "game/ui/Interface.h"
+#include "game/ui/JobInfoWidget.h"
+#include "game/ui/NewSeasonWidget.h"
+#include "game/ui/PortraitRenderer.h"
+#include "game/ui/RankWidget.h"
+#include "game/ui/ScenarioCompleteWidget.h"
+#include "game/ui/ScenarioFailWidget.h"
 #include "game/ui/StatusWidgetImpl.h"
+#include "game/ui/TalkBubblePool.h"
 #include "gui/Cursor.h"
 #include "gui/GuiPlatformOgre.h"
 #include "gui/Hint.h"
@@ -17,6 +32,8 @@
 #include "qor/QorAssert.h"
 #include "qor/QorException.h"
 #include "qor/QorLog.h"
+
+#include <OgreRoot.h>
 
 namespace Game
 {
@@ -30,6 +47,32 @@ const char* const kPortraitsAtlas = "interface_portraits";
 
 const int kTalkBubbles = 5;
 const int kTalkBubbleStep = 3;
+const int kNoticesOfAKind = 5;
+
+/// The hint bubbles of a layer: the root element each is bound to and how it is made.
+struct BubbleRow
+{
+    const char* rootElement;
+    std::function<VelGui::HintBubble*()> make;
+};
+
+/// On the main layer, bound where the table of windows reaches the character's info window.
+const BubbleRow kMainBubbles[] = {
+    {"con_tileinf", [] { return new ContentHintBubble(); }},
+    {"con_fieldset", [] { return new FitnessHintBubble(); }},
+};
+/// The main layer's element that comes before the main bubbles' place in the table.
+const char* const kAfterMainBubbles = "con_charinfo";
+
+/// On the hint layer, above everything else.
+const BubbleRow kHintLayerBubbles[] = {
+    {"con_action", [] { return new TextHintBubble(); }},
+    {"con_thought", [] { return new EffectsHintBubble(); }},
+    {"con_jobhint", [] { return new JobHintBubble(); }},
+    {"con_tchint", [] { return new TileContentHintBubble(); }},
+    {"con_tchint", [] { return new AnimalHintBubble(); }},
+    {"con_tchint", [] { return new WorkerHintBubble(); }},
+};
 }
 
 const char* const InterfaceBuilder::kCursorFile = "ui/cursors/cursor_hand.xml";
@@ -45,8 +88,25 @@ const std::vector<InterfaceBuilder::WidgetRow>& InterfaceBuilder::widgetRows()
         {"ind_status", LK_MAIN, "status", [](Interface& ui) { return new StatusWidgetImpl(ui); }},
         {"ind_income", LK_MAIN, "income",
          [](Interface& ui) { return new IncomeWidgetImpl(ui.getWorldGuiRegistry()); }},
+        // The dialog and the hire window, drawn above the other windows.
+        {"dlg_simple", LK_NEWLAYER, "dialog", [](Interface&) -> VelGui::Widget* { return new DialogWidget; }},
+        {"hirework", LK_NEWLAYER, "hire", [](Interface&) -> VelGui::Widget* { return new HireWidget; }},
         // The end-of-year statistics.
         {"yearend", LK_WINDOWS, "EoY", [](Interface&) { return new EndOfYearStatsWidget(); }},
+        // The info windows: rank, job, environment, character and animal.
+        {"con_rank", LK_MAIN, "rank", [](Interface&) -> VelGui::Widget* { return new RankWidget; }},
+        {"con_jobinfo", LK_MAIN, "job_info", [](Interface&) -> VelGui::Widget* { return new JobInfoWidget; }},
+        {"con_morbon", LK_MAIN, "environment", [](Interface&) -> VelGui::Widget* { return new EnvironmentWidget; }},
+        {"con_charinfo", LK_MAIN, "character_info",
+         [](Interface&) -> VelGui::Widget* { return new CharacterInfoWidget; }},
+        {"con_aniinfo", LK_MAIN, "animal_info",
+         [](Interface&) -> VelGui::Widget* { return new AnimalDetailInfoWidget; }},
+        // The flow of play's windows.
+        {"scenfail", LK_WINDOWS, "scenario_fail", [](Interface&) -> VelGui::Widget* { return new ScenarioFailWidget; }},
+        {"scensucc", LK_WINDOWS, "scenario_complete",
+         [](Interface&) -> VelGui::Widget* { return new ScenarioCompleteWidget; }},
+        {"igmenu", LK_WINDOWS, "ingame_menu", [](Interface&) -> VelGui::Widget* { return new IngameMenuWidget; }},
+        {"newseason", LK_WINDOWS, "newseason", [](Interface&) -> VelGui::Widget* { return new NewSeasonWidget; }},
         // Row 17: the plan tool's panel.
         {"pnl_planicons", LK_MAIN, "tool_plan", [](Interface&) { return new PlanToolWidget(); }},
     };
@@ -98,12 +158,39 @@ VelGui::OgLayer* InterfaceBuilder::cloneLayer(VelGui::OgLayer* source, const std
     return layer;
 }
 
+namespace
+{
+/// Binds each bubble of the rows to its element of the layer and hands it to the hint manager.
+template <size_t N>
+void bindBubbles(VelGui::GuiPlatformOgre& gui, VelGui::Layer* layer, const BubbleRow (&rows)[N])
+{
+    for (const BubbleRow& row : rows)
+    {
+        VelGui::Element* root = InterfaceBuilder::findElement(layer, row.rootElement);
+        std::unique_ptr<VelGui::HintBubble> bubble(row.make());
+        bubble->setRootElement(root);
+        gui.getHintManager().addBubble(bubble.release());
+    }
+}
+}
+
+void InterfaceBuilder::bindMainBubbles()
+{
+    bindBubbles(*mpGui, mpMainLayer, kMainBubbles);
+}
+
 void InterfaceBuilder::bindWidgets(bool windows)
 {
+    bool mainBubbles = windows;
     for (const WidgetRow& row : widgetRows())
     {
         if ((row.layer == LK_WINDOWS || row.layer == LK_NEWLAYER) != windows)
             continue;
+        if (!mainBubbles && std::string(row.rootElement) == kAfterMainBubbles)
+        {
+            bindMainBubbles();
+            mainBubbles = true;
+        }
         VelGui::Layer* layer = mpMainLayer;
         if (row.layer == LK_GOALS)
             layer = mpGoalsLayer;
@@ -116,6 +203,42 @@ void InterfaceBuilder::bindWidgets(bool windows)
         widget->setRootElement(root);
         mpGui->getWidgetManager().addWidget(widget.release());
     }
+    if (!mainBubbles)
+        bindMainBubbles();
+}
+
+void InterfaceBuilder::bindTalkBubbles()
+{
+    for (int i = 1; i <= kTalkBubbles; ++i)
+    {
+        const std::string name = "ind_bbl" + std::to_string(i);
+        VelGui::OgLayer* layer =
+            cloneLayer(mpMainLayer, name, kTalkBubblePriority + kTalkBubbleStep * (i - 1), {1, 0});
+        VelGui::Element* root = findElement(layer, name);
+        std::unique_ptr<TalkBubbleWidget> bubble(
+            new TalkBubbleWidget(mpInterface->getWorldGuiRegistry(), mpInterface->getTalkBubblePool(), i));
+        bubble->setRootElement(root);
+        mpInterface->getTalkBubblePool().addBubble(bubble.get());
+        mpGui->getWidgetManager().addWidget(bubble.release());
+    }
+}
+
+void InterfaceBuilder::bindCriticalNotices()
+{
+    for (const char* kind : {"ind_bblb", "ind_bbla"})
+        for (int i = 1; i <= kNoticesOfAKind; ++i)
+        {
+            const std::string name = kind + std::to_string(i);
+            VelGui::Element* root = mpMainLayer->getRoot() ? mpMainLayer->getRoot()->findChild(name, true, false)
+                                                           : nullptr;
+            if (!root)
+            {
+                QOR::logMessage(QOR::classChannel<InterfaceBuilder>(), "No notice \"" + name + "\": skipped",
+                                QOR::LL_DEBUG);
+                continue;
+            }
+            mpInterface->getCriticalNotices().add(new CriticalNotice(root, std::string(kind) == "ind_bbla"));
+        }
 }
 
 std::unique_ptr<Interface> InterfaceBuilder::build()
@@ -124,15 +247,20 @@ std::unique_ptr<Interface> InterfaceBuilder::build()
     mpView = view.get();
     std::unique_ptr<Interface> ui(new Interface(mpGui, std::move(view), mpInput));
     mpInterface = ui.get();
+    // The portraits are drawn by the render system: a game without one goes without them.
+    if (mpSceneManager && Ogre::Root::getSingletonPtr() && Ogre::Root::getSingleton().getRenderSystem())
+        ui->createPortraitManager(mpSceneManager);
 
     mpMainLayer = loadLayer(kMainLayout, {kMainAtlas, kPortraitsAtlas}, kMainPriority, {0, 1});
+    if (PortraitRenderer* portraits = ui->getPortraitRenderer())
+        portraits->addPortraitLayer(mpMainLayer);
     mpGoalsLayer = cloneLayer(mpMainLayer, "con_goals", kGoalsPriority, {1, 0});
     bindWidgets(false);
-    cloneLayer(mpMainLayer, "hint_layer", kHintPriority, {1, 0});
+    VelGui::OgLayer* hintLayer = cloneLayer(mpMainLayer, "hint_layer", kHintPriority, {1, 0});
+    bindBubbles(*mpGui, hintLayer, kHintLayerBubbles);
     cloneLayer(mpMainLayer, "tutorial_left", kTutorialPriority, {1, 0});
-    for (int i = 1; i <= kTalkBubbles; ++i)
-        cloneLayer(mpMainLayer, "ind_bbl" + std::to_string(i), kTalkBubblePriority + kTalkBubbleStep * (i - 1),
-                   {1, 0});
+    bindTalkBubbles();
+    bindCriticalNotices();
 
     // The cursor measures itself against the main layer, on a layer of its own above every window.
     VelGui::Layer* cursorLayer = mpGui->newLayer();
@@ -146,6 +274,8 @@ std::unique_ptr<Interface> InterfaceBuilder::build()
 
     mpWindowsLayer =
         loadLayer(kWindowsLayout, {kMainAtlas, kWindowsAtlas, kPortraitsAtlas}, kWindowsPriority, {2, 0, 1});
+    if (PortraitRenderer* portraits = ui->getPortraitRenderer())
+        portraits->addPortraitLayer(mpWindowsLayer);
     mpNewLayer = cloneLayer(mpWindowsLayer, "newlayer", kNewLayerPriority, {1, 0});
     bindWidgets(true);
     mpGui->getHintManager().loadHintMap(mpGui->getDataPath() + kHintMapFile);

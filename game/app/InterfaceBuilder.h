@@ -104,7 +104,14 @@ private:
     /// A clone of the layer's element of the name at the priority; null, with a debug line, while the layouts lack it.
     VelGui::OgLayer* cloneLayer(VelGui::OgLayer* source, const std::string& name, int priority,
                                 const std::vector<int>& batchOrders);
+    /// The table's windows of the main layers, with the main layer's two bubbles at their place, or of the windows' layers.
     void bindWidgets(bool windows);
+    /// The main layer's two hint bubbles.
+    void bindMainBubbles();
+    /// The five talk bubbles, each on a clone of its own, into the interface's pool and the widget manager.
+    void bindTalkBubbles();
+    /// The five notices without text and the five with, into the interface's notice manager.
+    void bindCriticalNotices();
 
     VelGui::GuiPlatformOgre* mpGui;
     Ogre::SceneManager* mpSceneManager;

@@ -2,6 +2,7 @@
 
 #include "game/core/GameplayHub.h"
 #include "game/core/Language.h"
+#include "game/design/GameRules.h"
 #include "game/entity/CharacterManager.h"
 #include "game/entity/CharacterRules.h"
 #include "game/entity/CharacterTraits.h"
@@ -76,6 +77,11 @@ void Guest::queueIdle()
     AnimationBlock block;
     block.addAnimation("idle" + std::to_string(idle), 1, false, speed, AnimationMarks());
     mpCharacter->pushAnimationBlock(block);
+}
+
+int Guest::getWage() const
+{
+    return GameRules::labourerWage(getGrade()->level);
 }
 
 void Guest::releaseCharacter()

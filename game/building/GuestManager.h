@@ -85,6 +85,8 @@ public:
     CharacterTraits* getTraits() const { return mpTraits.get(); }
     const LabourerController& getController() const { return *mpController; }
     const LabourerGrade* getGrade() const { return mpController->getGrade(); }
+    /// What hiring this labourer costs once: the wage of its grade's skill level.
+    int getWage() const;
     void setBindingId(int id) { mBindingId = id; }
 
 private:

@@ -423,4 +423,15 @@ void assignHat(bool male, std::string& hat)
     hat = "hat" + std::to_string(number);
 }
 
+int labourerWage(int skillLevel)
+{
+    static const int kWages[] = {200, 350, 500}; // by SkillLevelType
+    if (skillLevel < Game::L_NOVICE || skillLevel > Game::L_MASTER)
+    {
+        QOR_ASSERT(false);
+        return 0;
+    }
+    return kWages[skillLevel];
+}
+
 } // namespace GameRules

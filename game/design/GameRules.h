@@ -167,4 +167,11 @@ Game::BodyChoice chooseRandomBody(bool male);
 /// Replaces a "hat0" with one of five hats for a man, one of four for a woman.
 void assignHat(bool male, std::string& hat);
 
+// Hiring
+
+/** The wage a labourer of the skill level (a SkillLevelType) asks once, when
+    hired: a novice 200, a skilled hand 350, a master 500. Another level fails
+    the assertion "false". */
+int labourerWage(int skillLevel);
+
 } // namespace GameRules

@@ -26,6 +26,8 @@ public:
     virtual void removePortrait(Worker* worker) = 0;
     /// Forgets every portrait.
     virtual void clearPortraits() = 0;
+    /// The name a picture shows the worker's portrait in the pose by: his number, then the pose.
+    virtual std::string getPortraitKey(const Worker* worker, const std::string& pose) const = 0;
 };
 
 } // namespace Game

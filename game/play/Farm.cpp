@@ -44,6 +44,7 @@
 #include "game/terrain/Route.h"
 #include "game/terrain/Terrain.h"
 #include "game/work/PickableRegistry.h"
+#include "game/work/TalkBubbles.h"
 #include "game/work/WorkManager.h"
 #include "qor/QorAssert.h"
 
@@ -152,7 +153,7 @@ Farm::Farm(std::unique_ptr<Scenario> scenario, Ogre::SceneManager* sceneManager,
         mpFlowerBedFactory.reset(new FlowerBedFactory(mpFlowerBedManager.get(), sceneManager));
 
         // The kitchen hears the scenario state and the interface set above.
-        setWorkManager(new WorkManager(new Kitchen(this), mpRouteManager.get(), ui));
+        setWorkManager(new WorkManager(new Kitchen(this), mpRouteManager.get(), ui, ui ? ui->getTalkBubbles() : nullptr));
         getWorkManager()->setCharacterManager(mpCharacterManager.get());
         // A worker who leaves for good (a dismissed labourer) takes his person out of the scenario's people.
         ScenarioState* people = mpScenarioState.get();

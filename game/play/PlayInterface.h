@@ -21,6 +21,7 @@ class PlayManagerTool;
 class OnlineRequests;
 class PortraitManager;
 class StatusWidget;
+class TalkBubbles;
 class TutorialWidgetsManager;
 class UIActivityFactory;
 class Worker;
@@ -77,6 +78,8 @@ public:
     virtual void clearWorldGuiRegistry() = 0;
     /// Hides every talk bubble at once.
     virtual void hideTalkBubbles() = 0;
+    /// The bubbles the workers talk in; null where there are none.
+    virtual TalkBubbles* getTalkBubbles() { return nullptr; }
     /// Closes every open info window (characters, animals, goals, finance, jobs, rank, contents, the worker panel).
     virtual void closeInfoWindows() = 0;
     /// Forgets the hovered entity, leaving its highlight and the hints alone.

@@ -481,6 +481,7 @@ void ScenarioExecutorImpl::hireGuest(Guest* guest)
     traits->setEnvironmentMorale(mState.getEnvironmentLevel());
     CharacterTraits* hired = mState.addCharacter(std::move(traits));
     Worker* worker = mFarm.getWorkManager()->createWorker(hired, guest->getCharacter());
+    mState.spendCash(guest->getWage(), ScenarioState::OK_WAGES);
     const Ogre::Vector2 at = worker->getPosition2D() + worker->getDirection2D() * kHireWalkDistance;
     manager->sendWorkerToPoint(worker, Ogre::Vector3(at.x, mFarm.getTerrain()->getHeight(at), at.y));
     mFarm.getGuestManager()->hireGuest(guest);

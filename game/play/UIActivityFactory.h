@@ -5,14 +5,15 @@
 namespace Game
 {
 class DialogListener;
+class Guest;
 struct FiscalYearStats;
 struct YearComparison;
 
 /** Opens the game's windows for the scenario play: the end-of-year
     statistics ("EoY"), the failed and completed outcomes, the short
-    new-season notice, the in-game menu and the dialogs. The in-game
-    interface owns the factory; the scenario executor calls it. The
-    outcome and year-end operations tell whether a window opened, so the
+    new-season notice, the in-game menu, the dialogs and the hire window.
+    The in-game interface owns the factory; the scenario executor calls it.
+    The outcome and year-end operations tell whether a window opened, so the
     executor takes the window's default where none did. Main thread only. */
 class UIActivityFactory
 {
@@ -32,6 +33,8 @@ public:
     /** The modal "dialog": mode 0 a message with OK, 1 a question with yes
         and no; the listener (may be null) hears the answer. */
     virtual void openDialog(int mode, const std::string& text, DialogListener* listener) = 0;
+    /// The modal "hire" window over a labourer standing by the sign.
+    virtual void openHire(Guest* guest) = 0;
 };
 
 } // namespace Game

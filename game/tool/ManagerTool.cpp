@@ -2,12 +2,17 @@
 
 #include "game/animal/Animal.h"
 #include "game/animal/AnimalActiveEntity.h"
+#include "game/animal/AnimalTraits.h"
 #include "game/animal/AnimalWork.h"
 #include "game/animal/Corral.h"
 #include "game/animal/Ghosts.h"
 #include "game/animal/GoAnimalWorkAssignment.h"
 #include "game/building/Building.h"
+#include "game/building/GuestManager.h"
 #include "game/building/Kitchen.h"
+#include "game/building/Prop.h"
+#include "game/building/PropCradle.h"
+#include "game/building/PropManager.h"
 #include "game/content/AnimalHome.h"
 #include "game/content/FlowerBedManager.h"
 #include "game/content/TileContent.h"
@@ -23,13 +28,16 @@
 #include "game/play/Scenario.h"
 #include "game/play/ScenarioState.h"
 #include "game/play/ToolModeType.h"
+#include "game/play/UIActivityFactory.h"
 #include "game/present/EffectManager.h"
 #include "game/terrain/NavGraph.h"
 #include "game/terrain/Terrain.h"
 #include "game/tool/ManagerToolUtility.h"
 #include "game/tool/ManagerViewMode.h"
 #include "game/tool/View.h"
+#include "game/ui/FlowActivities.h"
 #include "game/ui/Interface.h"
+#include "game/ui/UIActivityFactoryImpl.h"
 #include "game/work/Job.h"
 #include "game/work/JobIcon.h"
 #include "game/work/WorkManager.h"
@@ -77,6 +85,10 @@ int heldKeyIndex(int key)
 /// The panels the tool keeps open while it is active.
 const char* const kPanels[] = {"tool_manager_time", "tool_manager_jobs", "tool_manager_panel", "idling",
                                "tool_ind_cook"};
+
+/// The prop that stands where a baby may come, and the question it asks.
+const char* const kEmptyCradleProp = "cradle_empty";
+const char* const kBabyQuestion = "dialog/baby";
 }
 
 ManagerTool::ManagerTool(View* view, int scrollingPercent) : mpView(view), mScrollingPercent(scrollingPercent)
@@ -270,10 +282,33 @@ void ManagerTool::onModalEnd()
 
 void ManagerTool::onDialogResult(int result)
 {
-    // The baby question comes with the cradle's dialog; the listeners hear a yes.
-    if (result == DR_YES)
+    const bool yes = result == DR_YES;
+    if (ScenarioState* state = scenarioState())
+        state->updateMaternity(yes);
+    const Farm* farm = getInterface()->getFarm();
+    Prop* cradle = farm && farm->getPropManager() ? farm->getPropManager()->findProp(kEmptyCradleProp) : nullptr;
+    QOR_ASSERT(cradle);
+    if (auto* empty = cradle ? dynamic_cast<PropCradleEmpty*>(cradle->getController()) : nullptr)
+        empty->setBabyOnWay(yes);
+    if (yes)
         for (ManagerToolListener* listener : std::vector<ManagerToolListener*>(mListeners))
             listener->onBabyDialogConfirmed();
+}
+
+void ManagerTool::openHireWindow(ActiveEntity* entity)
+{
+    Guest* guest = dynamic_cast<Guest*>(entity);
+    UIActivityFactory* windows = getInterface()->getUIActivityFactory();
+    if (guest && windows)
+        windows->openHire(guest);
+}
+
+void ManagerTool::askForBaby()
+{
+    const ScenarioState* state = scenarioState();
+    UIActivityFactory* windows = getInterface()->getUIActivityFactory();
+    if (state && !state->isTimeFrozen() && windows)
+        windows->openDialog(DialogActivity::DM_QUESTION, TextUtils::translate(kBabyQuestion), this);
 }
 
 void ManagerTool::onWorkplaceRemoved(Workplace* workplace)
@@ -309,7 +344,12 @@ Workplace* ManagerTool::pickWorkplace(ActiveEntity* entity, TileContentPlan* pla
 
 void ManagerTool::showTextHint(const std::string& key)
 {
-    mTextHint.setText(TextUtils::translateWithValues(key, {}));
+    showTextHintText(TextUtils::translateWithValues(key, {}));
+}
+
+void ManagerTool::showTextHintText(const std::string& text)
+{
+    mTextHint.setText(text);
     getInterface()->showHint(&mTextHint, VelGui::GUI_HINT_ENTITY);
 }
 
@@ -322,6 +362,32 @@ void ManagerTool::showJobHint(const Job& job)
     getInterface()->showHint(&mJobHint, VelGui::GUI_HINT_ENTITY);
     if (!isDragPanning())
         playCursor("work");
+}
+
+void ManagerTool::showTileContentHint(TileContentPlan* plan, bool product)
+{
+    TileContent* content = plan ? plan->getContent() : nullptr;
+    if (!content)
+        return;
+    mTileContentHint.setContent(getInterface()->getFarm(), content);
+    mTileContentHint.setProduct(product);
+    getInterface()->showHint(&mTileContentHint, VelGui::GUI_HINT_ENTITY);
+}
+
+void ManagerTool::showWorkerHint(Worker* worker)
+{
+    const CharacterTraits* traits = worker ? worker->getTraits() : nullptr;
+    if (!traits)
+        return;
+    if (traits->isChild())
+    {
+        showTextHintText(traits->getName());
+        return;
+    }
+    mWorkerHint.setTexts(traits->getName(),
+                         TextUtils::translate(std::string("character/") + GameEnums::characterRoleName(traits->getRole())));
+    mWorkerHint.setTraits(traits);
+    getInterface()->showHint(&mWorkerHint, VelGui::GUI_HINT_ENTITY);
 }
 
 void ManagerTool::hintWorkplace(Workplace* workplace, TileContentPlan* plan)
@@ -339,7 +405,8 @@ void ManagerTool::hintWorkplace(Workplace* workplace, TileContentPlan* plan)
     const int type = plan->getType();
     if (type == TC_CORRAL)
     {
-        // The tile-content hint comes with its bubble.
+        if (plan->getContent() && !plan->getContent()->isOperational())
+            showTileContentHint(plan, false);
         ScenarioState* state = scenarioState();
         if (state && state->getScenario().isContentTypePermitted(TC_CORRAL))
         {
@@ -349,7 +416,8 @@ void ManagerTool::hintWorkplace(Workplace* workplace, TileContentPlan* plan)
     }
     else if (type == TC_COOP || type == TC_WILD || type == TC_PARK)
         showTextHint("plan/" + GameEnums::tileContentTypeName(type));
-    // The other contents show the tile-content hint, which comes with its bubble.
+    else
+        showTileContentHint(plan, false);
 }
 
 void ManagerTool::onMousePressed(int button)
@@ -386,15 +454,32 @@ void ManagerTool::onMousePressed(int button)
     }
     if (!mpSelectedWorker)
     {
+        if (kind == AB_JOB_ICON)
+        {
+            JobIcon* icon = dynamic_cast<JobIcon*>(entity);
+            Workplace* workplace = icon ? icon->getWorkplace() : nullptr;
+            if (workplace && workplace->getJob() && ui->getWindows())
+                ui->getWindows()->openJobInfo(this, workplace->getJob());
+            return;
+        }
         if (kind == AB_ANIMAL)
         {
             if (Animal* animal = AnimalActiveEntity::getAnimalOf(entity))
                 selectAnimal(animal);
             return;
         }
-        // The house, the kitchen, the job, the guest's and the cradle's windows come with those windows.
-        if (kind == AB_JOB_ICON || kind == AB_BUILDING || kind == AB_KITCHEN || kind == AB_GUEST ||
-            kind == AB_EMPTY_CRADLE)
+        if (kind == AB_GUEST)
+        {
+            openHireWindow(entity);
+            return;
+        }
+        if (kind == AB_EMPTY_CRADLE)
+        {
+            askForBaby();
+            return;
+        }
+        // The house's and the kitchen's windows come with those windows.
+        if (kind == AB_BUILDING || kind == AB_KITCHEN)
             return;
     }
     if (!entity)
@@ -436,7 +521,12 @@ void ManagerTool::orderSelectedWorker(ActiveEntity* entity)
     }
     if (workplace)
         return;
-    if (kind == AB_GUEST || kind == AB_BUILDING)
+    if (kind == AB_GUEST)
+    {
+        openHireWindow(entity);
+        return;
+    }
+    if (kind == AB_BUILDING)
         return;
     Terrain* terrain = Terrain::singlePtr();
     if (!terrain)
@@ -639,9 +729,15 @@ void ManagerTool::onEntityEnter(ActiveEntity* entity)
     case AB_KITCHEN: showTextHint("hint/kitchen"); break;
     case AB_GHOST: showTextHint("win/catalog/buy"); break;
     case AB_ANIMAL:
-        // The animal's info bubble comes with the animals' windows.
-        QOR::logMessage("ManagerTool", "No animal info hint yet", QOR::LL_DEBUG);
+        if (Animal* animal = AnimalActiveEntity::getAnimalOf(entity))
+            if (animal->getTraits())
+            {
+                mAnimalInfoHint.setText(TextUtils::translate("content/" + animal->getTraits()->getTypeName()));
+                mAnimalInfoHint.setAnimalTraits(animal->getTraits());
+                getInterface()->showHint(&mAnimalInfoHint, VelGui::GUI_HINT_ENTITY);
+            }
         break;
+    case AB_WORKER: showWorkerHint(dynamic_cast<Worker*>(entity)); break;
     default: break;
     }
 }
@@ -698,6 +794,14 @@ void ManagerTool::update(float dt)
         else if (!workerHovered)
             hintWorkplace(workplace, plan);
         markSelectedJob(workplace, entity);
+        // A workplace asking what to grow: the question is the hint.
+        if (workplace && !workerHovered && workplace->getJobIcon() && workplace->isQueryIconVisible())
+        {
+            if (plan && plan->getType() != TC_COOP)
+                showTileContentHint(plan, true);
+            else
+                showTextHint("hint/product");
+        }
     }
     if (workerHovered)
     {
@@ -829,8 +933,13 @@ bool ManagerTool::selectWorker(Worker* pWorker, bool toggleInfo, bool focus)
     }
     else if (toggleInfo)
     {
-        // The worker's info window comes with the info windows.
-        shown = true;
+        // The selected worker clicked again: his window, once his panel is up (or while there is no panel).
+        VelGui::Widget* panel = getInterface()->findWidget("tool_manager_worker");
+        if (!panel || panel->isShown())
+        {
+            toggleWorkerInfo();
+            shown = true;
+        }
     }
     mpSelectedWorker = pWorker;
     if (VelGui::Widget* panel = getInterface()->findWidget("tool_manager_worker"))
@@ -884,11 +993,49 @@ void ManagerTool::focusSelectedWorker()
         mpStrategyCamera->moveTo(mpSelectedWorker->getPosition2D(), false);
 }
 
+CharacterTraits* ManagerTool::getSelectedWorkerTraits() const
+{
+    return mpSelectedWorker ? mpSelectedWorker->getTraits() : nullptr;
+}
+
+void ManagerTool::toggleWorkerInfo()
+{
+    if (UIActivityFactoryImpl* windows = getInterface()->getWindows())
+        windows->toggleCharacterInfo(this);
+}
+
+void ManagerTool::toggleAnimalInfo()
+{
+    if (UIActivityFactoryImpl* windows = getInterface()->getWindows())
+        windows->toggleAnimalInfo(this);
+}
+
+void ManagerTool::focusSelectedAnimal()
+{
+    QOR_ASSERT(mpSelectedAnimal);
+    if (mpStrategyCamera)
+        mpStrategyCamera->moveTo(mpSelectedAnimal->getPosition(), false);
+}
+
+void ManagerTool::startMovingSelectedAnimal()
+{
+    // The animal mover tool takes the animal over once the interface has one.
+    if (!mpSelectedAnimal || !getInterface()->hasToolMode(TM_ANIMAL_MOVER))
+    {
+        QOR::logMessage("ManagerTool", "No animal mover tool yet: the animal stays", QOR::LL_DEBUG);
+        return;
+    }
+    getInterface()->setToolMode(TM_ANIMAL_MOVER, 0, nullptr, nullptr);
+}
+
 void ManagerTool::selectAnimal(Animal* pAnimal)
 {
     QOR_ASSERT(pAnimal);
     if (pAnimal == mpSelectedAnimal)
-        return; // its info window comes with the info windows
+    {
+        toggleAnimalInfo();
+        return;
+    }
     mpSelectedAnimal = pAnimal;
     placeMarks();
     mpRing->show(mpRing->getNode()->getPosition());

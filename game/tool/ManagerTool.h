@@ -3,7 +3,9 @@
 #include "game/core/ListenerManager.h"
 #include "game/play/DialogListener.h"
 #include "game/play/PlayManagerTool.h"
-#include "game/tool/JobHint.h"
+#include "game/ui/HintProviders.h"
+#include "game/ui/JobHint.h"
+#include "game/ui/SelectionTool.h"
 #include "game/ui/ToolMode.h"
 #include "gui/Hint.h"
 #include "gui/Widget.h"
@@ -56,6 +58,7 @@ protected:
     owns its strategy camera. Main thread only. */
 class ManagerTool : public ToolMode,
                     public PlayManagerTool,
+                    public SelectionTool,
                     public VelGui::WidgetEventListener,
                     public DialogListener,
                     public ListenerManager<ManagerToolListener>
@@ -103,10 +106,12 @@ public:
     /// The last modal window closed: the clock runs again.
     void onModalEnd() override;
 
-    // DialogListener: the baby question.
+    /** DialogListener: the answer to the baby question. The maternity hears
+        it, the empty cradle's hint says whether a baby is on its way, and a
+        yes goes to the listeners. */
     void onDialogResult(int result) override;
 
-    // PlayManagerTool
+    // PlayManagerTool and SelectionTool
     Worker* getSelectedWorker() const override { return mpSelectedWorker; }
     void selectWorker(Worker* worker) override { selectWorker(worker, false, false); }
     void deselectWorker() override;
@@ -118,15 +123,25 @@ public:
         (or, clicked again with toggleInfo, his info window toggled); with
         focus the camera glides to him. True when the panel opened or the
         info window was toggled. */
-    bool selectWorker(Worker* pWorker, bool toggleInfo, bool focus);
+    bool selectWorker(Worker* pWorker, bool toggleInfo, bool focus) override;
+    CharacterTraits* getSelectedWorkerTraits() const override;
     /// Selects the worker after the selected one (Tab).
     void selectNextWorker();
     /// Selects the next worker that can be selected (I).
     void selectNextSelectableWorker();
-    void focusSelectedWorker();
+    void focusSelectedWorker() override;
+    /// The camera glides to the selected animal.
+    void focusSelectedAnimal() override;
+    /** Hands the selected animal to the animal mover tool; while the
+        interface has none, nothing happens but a debug line. */
+    void startMovingSelectedAnimal() override;
+    /// The character window of the selected worker opens, or closes when it is open.
+    void toggleWorkerInfo();
+    /// The animal window of the selected animal opens, or closes when it is open.
+    void toggleAnimalInfo();
     /** Sends the worker to the workplace's job when the work manager agrees;
         a refusal ("nocash", "hadfood", "exhausted") is said in his talk bubble. */
-    bool orderToWorkplace(Worker* worker, Workplace* workplace);
+    bool orderToWorkplace(Worker* worker, Workplace* workplace) override;
     /** Sends the worker to tend the animal in its corral, when the animal is
         not held and its work has a job that nobody is at; a worker already
         caring for that corral's herd only turns to the animal. The
@@ -140,13 +155,17 @@ public:
     /// The ghosts shown go.
     void clearGhosts();
     bool areGhostsShown() const { return mGhostsShown; }
-    void selectAnimal(Animal* pAnimal);
+    /// A new animal is selected; the selected one clicked again toggles its window.
+    void selectAnimal(Animal* pAnimal) override;
     void deselectAnimal();
-    Animal* getSelectedAnimal() const { return mpSelectedAnimal; }
+    Animal* getSelectedAnimal() const override { return mpSelectedAnimal; }
     Workplace* getHoveredWorkplace() const { return mpHoveredWorkplace; }
     ManagerViewMode* getStrategyCamera() const { return mpStrategyCamera.get(); }
     bool isSuspended() const { return mSuspended; }
     const JobHint& getJobHint() const { return mJobHint; }
+    const TileContentHint& getTileContentHint() const { return mTileContentHint; }
+    const AnimalInfoHint& getAnimalInfoHint() const { return mAnimalInfoHint; }
+    const WorkerHint& getWorkerHint() const { return mWorkerHint; }
     const DynamicTextHint& getTextHint() const { return mTextHint; }
     ManagerToolUtility::Selection& getDestinationMark() const { return *mpDestination; }
     ManagerToolUtility::Selection& getSelectionRing() const { return *mpRing; }
@@ -177,8 +196,14 @@ private:
     void hintWorkplace(Workplace* workplace, TileContentPlan* plan);
     /// The translated text of the key in the text hint.
     void showTextHint(const std::string& key);
+    /// The text as it stands in the text hint.
+    void showTextHintText(const std::string& text);
     /// The job's order for the selected worker, with the cursor's "work" state.
     void showJobHint(const Job& job);
+    /// What the plan's content is, grows and how far; as the product of a workplace with the flag.
+    void showTileContentHint(TileContentPlan* plan, bool product);
+    /// The hovered worker's name, role, fatigue and hunger; a child's name alone.
+    void showWorkerHint(Worker* worker);
     /// The click with a worker selected: his order.
     void orderSelectedWorker(ActiveEntity* entity);
     /// The marks under the selected worker or animal follow him.
@@ -198,6 +223,10 @@ private:
     ScenarioState* scenarioState() const;
     void openPanel(const std::string& name);
     void closePanel(const std::string& name);
+    /// The hire window over the guest clicked.
+    void openHireWindow(ActiveEntity* entity);
+    /// The baby question at the empty cradle, unless the clock is frozen.
+    void askForBaby();
 
     Animal* mpSelectedAnimal = nullptr;     ///< or null
     Worker* mpSelectedWorker = nullptr;     ///< or null
@@ -212,6 +241,9 @@ private:
     bool mListening = false;                ///< in the widget manager's event listeners
     DynamicTextHint mTextHint;              ///< plain text hints
     JobHint mJobHint;                       ///< the order over a workplace
+    TileContentHint mTileContentHint;       ///< the content hovered
+    AnimalInfoHint mAnimalInfoHint;         ///< the animal hovered
+    WorkerHint mWorkerHint;                 ///< the worker hovered
     std::shared_ptr<ManagerToolUtility::Selection> mpDestination; ///< where an order goes, for a while
     std::shared_ptr<ManagerToolUtility::Selection> mpRing;        ///< under the selected character
     std::shared_ptr<ManagerToolUtility::Selection> mpSecondMark;  ///< beside the ring

@@ -125,7 +125,9 @@ void ScenarioCompletedActivity::continuePlaying()
     ProfileServices* profile = mState.getProfile();
     if (profile && profile->hasCurrentScenario())
         profile->finishScenario(mState.getFarm(), true);
-    mState.playOn();
+    // A goal reached in play leaves the year running: only a scenario whose years are over is let go on.
+    if (mState.isScenarioOver())
+        mState.playOn();
 }
 
 } // namespace Game

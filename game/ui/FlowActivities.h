@@ -72,9 +72,10 @@ public:
     std::string getSuccessText() const;
     /// Records the scenario as finished without its save and goes back to the main menu.
     void finish();
-    /** Records the scenario as finished, keeps its save and plays on: the
-        scenario is no longer over (its outcome stays recorded), so every
-        later year's end saves again. */
+    /** Records the scenario as finished, keeps its save and plays on: a
+        scenario whose years are over is no longer over (its outcome stays
+        recorded), so every later year's end saves again; a goal reached in
+        play leaves the year running. */
     void continuePlaying();
 
 private:

@@ -2,14 +2,17 @@
 
 #include "game/core/Input.h"
 #include "game/entity/ActiveEntity.h"
+#include "game/play/Farm.h"
 #include "game/play/HudWidgets.h"
 #include "game/play/PlayManagerTool.h"
 #include "game/play/ScenarioState.h"
 #include "game/play/ToolModeType.h"
-#include "game/play/Farm.h"
+#include "game/ui/CriticalNotice.h"
 #include "game/ui/FarmCommonActivity.h"
 #include "game/ui/InterfaceView.h"
 #include "game/ui/JobLogActivity.h"
+#include "game/ui/PortraitRenderer.h"
+#include "game/ui/TalkBubblePool.h"
 #include "game/ui/ToolMode.h"
 #include "game/ui/UIActivityFactoryImpl.h"
 #include "game/ui/WorldGuiRegistry.h"
@@ -42,6 +45,11 @@ const int kTouchAreaSize = 50;
 /// The info windows that close together.
 const char* const kInfoWindows[] = {"character_info", "animal_info", "tool_manager_goals", "tool_manager_finance",
                                     "job_info", "rank", "tile_content", "tool_manager_worker"};
+/** The info windows that give way when another of them opens: the worker's
+    and the animal's windows and the worker panel stay, they follow the
+    selection. */
+const char* const kExclusiveInfoWindows[] = {"rank", "tool_manager_goals", "tool_manager_finance", "job_info",
+                                             "tile_content"};
 
 bool isShownElement(const VelGui::Element* element)
 {
@@ -62,6 +70,8 @@ Interface::Interface(VelGui::GuiPlatform* gui, std::unique_ptr<InterfaceView> vi
     QOR_ASSERT(gui != NULL);
     QOR_ASSERT(mpView);
     mpWorldGui.reset(new WorldGuiRegistry(*mpView, *gui));
+    mpTalkBubbles.reset(new TalkBubblePool(*mpWorldGui));
+    mpCriticalNotices.reset(new CriticalNoticeManager(*mpWorldGui));
 }
 
 Interface::~Interface()
@@ -69,9 +79,14 @@ Interface::~Interface()
     listen(false);
     // The tools' camera modes go before the view they move.
     mToolModes.clear();
+    // The bubbles outlive the interface in the widget manager: they let go of their anchors first.
+    mpTalkBubbles->hideAll();
+    mpTalkBubbles.reset();
+    mpCriticalNotices.reset();
     mpWorldGui.reset();
     mpView.reset();
     mpFactory.reset();
+    mpPortraits.reset();
     if (mpCursor)
         mpGui->getHintManager().setCursor(nullptr);
     mpCursor.reset();
@@ -89,6 +104,20 @@ void Interface::setUIActivityFactory(std::unique_ptr<UIActivityFactory> factory)
     releaseFarmActivities();
     mpWindows = nullptr;
     mpFactory = std::move(factory);
+}
+
+void Interface::createPortraitManager(Ogre::SceneManager* scene)
+{
+    QOR_ASSERT(!mpPortraits);
+    QOR::logMessage(QOR::classChannel<Interface>(), "Loading portraits", QOR::LL_SYSTEM);
+    std::unique_ptr<PortraitRenderer> portraits(new PortraitRenderer(scene));
+    portraits->loadScene();
+    mpPortraits = std::move(portraits);
+}
+
+PortraitManager* Interface::getPortraitManager()
+{
+    return mpPortraits.get();
 }
 
 void Interface::registerTool(std::unique_ptr<ToolMode> tool)
@@ -111,6 +140,9 @@ void Interface::registerTool(std::unique_ptr<ToolMode> tool)
 
 void Interface::releaseFarmActivities()
 {
+    // The windows over the farm's workers, animals, jobs and scenario close before the farm goes.
+    closeInfoWindows();
+    closeWindow("environment");
     if (mpWindows)
     {
         // The windows that show the factory's own view-models close and let go of them before they go.
@@ -244,6 +276,8 @@ void Interface::setToolMode(int type, int argument, ActivateToolParam* activate,
         return;
     if (mpActiveTool)
         mpActiveTool->deactivate(std::move(deactivateParam));
+    // What was said belongs to the tool that is going.
+    mpTalkBubbles->hideAll();
     if (type != TM_NULL)
     {
         mpActiveTool = getToolMode(type);
@@ -308,8 +342,13 @@ void Interface::resetHover()
 
 void Interface::clearHover(ActiveEntity* entity)
 {
-    if (entity && entity == mpHovered)
-        resetHover();
+    if (!entity || entity != mpHovered)
+        return;
+    resetHover();
+    // A hint of the entity still waiting for its delay would read what goes with it.
+    VelGui::HintManager& hints = mpGui->getHintManager();
+    if (!hints.getActiveBubble() && hints.getPendingProvider())
+        hints.cancelHint(VelGui::GUI_HINT_ENTITY);
 }
 
 void Interface::showHint(VelGui::HintProvider* hint, int type)
@@ -372,6 +411,7 @@ void Interface::update(float dt)
 {
     mpView->update(dt);
     mpWorldGui->update(dt);
+    mpTalkBubbles->update(dt);
     Ogre::Camera* camera = mpView->getCamera();
     if (mpCursor)
     {
@@ -402,6 +442,9 @@ void Interface::setFarm(Farm* farm)
     if (!farm)
     {
         mpHovered = nullptr;
+        // The farm's workers go with it: a later redraw must not reach them.
+        if (mpPortraits)
+            mpPortraits->forgetWorkers();
         return;
     }
     mpWindows = new UIActivityFactoryImpl(*farm, *this);
@@ -426,9 +469,13 @@ bool Interface::isWindowVisible(const std::string& name) const
     return widget && widget->isShown();
 }
 
-void Interface::showCriticalNotice(const Ogre::Vector3&, const std::string&, const std::string&)
+void Interface::showCriticalNotice(const Ogre::Vector3& position, const std::string& picture,
+                                   const std::string& text)
 {
-    // The critical notices over the farm come with their own widgets.
+    if (text.empty())
+        mpCriticalNotices->showNotice(position, picture);
+    else
+        mpCriticalNotices->showNoticeWithText(position, picture, text);
 }
 
 PlayManagerTool* Interface::getManagerTool()
@@ -449,17 +496,31 @@ StatusWidget* Interface::getStatusWidget()
 
 void Interface::clearWorldGuiRegistry()
 {
+    // Whoever still shows lets go of his entry before it goes.
+    mpTalkBubbles->hideAll();
+    mpCriticalNotices->hideAll();
     mpWorldGui->clear();
+}
+
+void Interface::hideTalkBubbles()
+{
+    mpTalkBubbles->hideAll();
+}
+
+TalkBubbles* Interface::getTalkBubbles()
+{
+    return mpTalkBubbles.get();
 }
 
 void Interface::closeInfoWindows()
 {
-    closeOtherInfoWindows("");
+    for (const char* name : kInfoWindows)
+        closeWindow(name);
 }
 
 void Interface::closeOtherInfoWindows(const std::string& keep)
 {
-    for (const char* name : kInfoWindows)
+    for (const char* name : kExclusiveInfoWindows)
         if (name != keep)
             closeWindow(name);
 }

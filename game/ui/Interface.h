@@ -26,9 +26,12 @@ namespace Game
 {
 class ActiveEntity;
 class ContentTypeInfo;
+class CriticalNoticeManager;
 class Input;
 class InterfaceView;
+class PortraitRenderer;
 class ScenarioState;
+class TalkBubblePool;
 class ToolMode;
 class UIActivityFactoryImpl;
 class WorldGuiRegistry;
@@ -93,6 +96,10 @@ public:
     InterfaceView& getView() const { return *mpView; }
     /// The GUI elements that follow points of the world.
     WorldGuiRegistry& getWorldGuiRegistry() const { return *mpWorldGui; }
+    /// The bubbles the people on the farm talk in.
+    TalkBubblePool& getTalkBubblePool() const { return *mpTalkBubbles; }
+    /// The warnings over the contents in trouble.
+    CriticalNoticeManager& getCriticalNotices() const { return *mpCriticalNotices; }
     /// The input service listened to, or null where there is none.
     Input* getInput() const { return mpInput; }
     /** Takes another factory to open the game's windows in place of the one
@@ -100,6 +107,12 @@ public:
     void setUIActivityFactory(std::unique_ptr<UIActivityFactory> factory);
     /// The window factory made for the farm; null while no farm is played or another factory was set.
     UIActivityFactoryImpl* getWindows() const { return mpWindows; }
+    /** Makes the workers' portraits on the scene, which draws with a render
+        system, and loads their portrait set; only once. A missing or broken
+        portrait set throws QOR::Exception naming it. */
+    void createPortraitManager(Ogre::SceneManager* scene);
+    /// The portraits, null until made.
+    PortraitRenderer* getPortraitRenderer() const { return mpPortraits.get(); }
     /// The running scenario when the interface serves none of a farm's.
     void setScenarioState(ScenarioState* state) { mpScenarioState = state; }
     /// The running scenario: the farm's (made after the farm meets the interface), else the one set.
@@ -154,8 +167,8 @@ public:
     void hideHint(int type);
     void clearHint();
 
-    /** Once a frame: the view, the world-anchored GUI, the cursor's ray, the mouse ray, the hover,
-        the GUI platform, the hints, then the active tool. */
+    /** Once a frame: the view, the world-anchored GUI, the talk bubbles' remembered lines, the
+        cursor's ray, the mouse ray, the hover, the GUI platform, the hints, then the active tool. */
     void update(float dt);
 
     int getExitRequest() const { return mExitRequest; }
@@ -170,7 +183,7 @@ public:
     TutorialWidgetsManager* getTutorialWidgetsManager() override { return nullptr; }
     VelGui::WidgetManager* getWidgetManager() override;
     bool isModalWindowOpen() const override;
-    PortraitManager* getPortraitManager() override { return nullptr; }
+    PortraitManager* getPortraitManager() override;
     UIActivityFactory* getUIActivityFactory() override { return mpFactory.get(); }
     PlayManagerTool* getManagerTool() override;
     IncomeWidget* getIncomeWidget() override;
@@ -178,14 +191,18 @@ public:
     OnlineRequests* getOnlineRequests() override { return nullptr; }
     int getActiveToolType() const override;
     /** Switches tools: nothing when the active tool is of the type (the
-        parameters are deleted); else the active tool is deactivated and the
-        tool of the type activated (none for TM_NULL, the pick mask then 0),
-        the switch logged and the listeners told. */
+        parameters are deleted); else the active tool is deactivated, the
+        talk bubbles hidden and the tool of the type activated (none for
+        TM_NULL, the pick mask then 0), the switch logged and the listeners told. */
     void setToolMode(int type, int argument, ActivateToolParam* activate, DeactivateToolParam* deactivate) override;
+    /// The talk bubbles and the notices hide at once, then every anchor goes.
     void clearWorldGuiRegistry() override;
-    void hideTalkBubbles() override {}
+    void hideTalkBubbles() override;
+    TalkBubbles* getTalkBubbles() override;
     void closeInfoWindows() override;
-    /// Closes every open info window but the one of the name.
+    /** Closes the open rank, goals, finance, job and tile-content windows but
+        the one of the name; the worker's and the animal's windows and the
+        worker panel stay. */
     void closeOtherInfoWindows(const std::string& keep);
     void clearHoveredEntity() override { mpHovered = nullptr; }
     void forgetWorker(Worker* worker) override;
@@ -233,6 +250,8 @@ private:
     bool mActive = false;                        ///< listening to the input
     std::unique_ptr<InterfaceView> mpView;       ///< the game's camera
     std::unique_ptr<WorldGuiRegistry> mpWorldGui; ///< on the view; goes before it
+    std::unique_ptr<TalkBubblePool> mpTalkBubbles; ///< on the registry; the bubbles are the widget manager's
+    std::unique_ptr<CriticalNoticeManager> mpCriticalNotices; ///< on the registry; owns the notices
     Ogre::Ray mMouseRay;                         ///< from the camera through the cursor, once a frame
     std::map<int, std::unique_ptr<ToolMode>> mToolModes; ///< by type
     ToolMode* mpActiveTool = nullptr;            ///< one of mToolModes, or null
@@ -242,6 +261,7 @@ private:
     VelGui::Element* mpHoveredElement = nullptr; ///< the GUI element under the cursor, or null
     std::unique_ptr<UIActivityFactory> mpFactory; ///< opens the game's windows; null until set
     UIActivityFactoryImpl* mpWindows = nullptr;   ///< mpFactory when made for the farm, else null
+    std::unique_ptr<PortraitRenderer> mpPortraits; ///< null until made
     int mExitRequest = ER_NONE;
 };
 

@@ -80,6 +80,13 @@ TileContentInfoActivity::TileContentInfoActivity(Farm* farm, TileContent* pConte
                                                    computeCoopRefund(*pContent));
 }
 
+void TileContentInfoActivity::setContent(TileContent* pContent)
+{
+    QOR_ASSERT(pContent);
+    mpRecord = std::make_shared<DestructionRecord>(pContent, computePlanRefund(*pContent),
+                                                   computeCoopRefund(*pContent));
+}
+
 TileContentInfoActivity::TileContentInfoActivity(Farm* farm, std::shared_ptr<DestructionRecord> record)
     : mpFarm(farm)
     , mpRecord(std::move(record))

@@ -32,6 +32,11 @@ public:
     TileContentInfoActivity(Farm* farm, std::shared_ptr<DestructionRecord> record);
     ~TileContentInfoActivity() override;
 
+    /** Points it at another content of the same farm, with the refunds
+        worked out for it as the constructor does: the hovered content's
+        hint keeps one view-model while the mouse moves. Asserts "pContent". */
+    void setContent(TileContent* pContent);
+
     /// Half the price of the content's plan, truncated; 0 for a kind the design data does not price.
     static int computePlanRefund(const TileContent& content);
     /// Half the price of the coop's flock; 0 for a coop without one and for every other kind.

@@ -2,11 +2,18 @@
 
 #include "game/play/Farm.h"
 #include "game/play/ScenarioState.h"
+#include "game/ui/AnimalInfoActivity.h"
+#include "game/ui/CharacterInfoActivity.h"
 #include "game/ui/EndOfYearActivity.h"
 #include "game/ui/FarmCommonActivity.h"
 #include "game/ui/FlowActivities.h"
+#include "game/ui/HireActivity.h"
 #include "game/ui/Interface.h"
+#include "game/ui/JobInfoActivity.h"
 #include "game/ui/JobLogActivity.h"
+#include "game/ui/NewSeasonWidget.h"
+#include "game/ui/SelectionTool.h"
+#include "gui/TextUtils.h"
 #include "gui/Widget.h"
 #include "qor/QorAssert.h"
 #include "qor/QorLog.h"
@@ -87,10 +94,14 @@ bool UIActivityFactoryImpl::openScenarioCompleted()
                       std::unique_ptr<VelGui::UIActivity>(new ScenarioCompletedActivity(getState())), true);
 }
 
-void UIActivityFactoryImpl::showNewSeason(bool)
+void UIActivityFactoryImpl::showNewSeason(bool spring)
 {
-    // No season banner yet.
-    QOR::logMessage(QOR::classChannel<UIActivityFactoryImpl>(), "No window: newseason", QOR::LL_DEBUG);
+    auto* banner = dynamic_cast<NewSeasonWidget*>(findWindow("newseason"));
+    if (!banner)
+        return;
+    banner->setSeason(spring);
+    banner->setText(TextUtils::translate(std::string("win/newseason/") + (spring ? "spring" : "summer")));
+    banner->show(false);
 }
 
 void UIActivityFactoryImpl::openIngameMenu()
@@ -116,6 +127,45 @@ void UIActivityFactoryImpl::toggleRank(VelGui::UIActivity* activity)
         widget->open(activity, false);
 }
 
+void UIActivityFactoryImpl::toggleCharacterInfo(SelectionTool* tool)
+{
+    VelGui::Widget* widget = findWindow("character_info");
+    if (!widget || !tool)
+        return;
+    if (widget->isShown())
+        widget->close();
+    else if (tool->getSelectedWorkerTraits())
+        widget->open(new CharacterInfoActivity(tool, mFarm.getWorkManager()), false);
+}
+
+void UIActivityFactoryImpl::toggleAnimalInfo(SelectionTool* tool)
+{
+    VelGui::Widget* widget = findWindow("animal_info");
+    if (!widget || !tool)
+        return;
+    if (widget->isShown())
+        widget->close();
+    else if (tool->getSelectedAnimal())
+        widget->open(new AnimalInfoActivity(tool, mFarm.getAnimalManager()), false);
+}
+
+void UIActivityFactoryImpl::openJobInfo(SelectionTool* tool, Job* pJob)
+{
+    QOR_ASSERT(pJob);
+    mUi.closeOtherInfoWindows("job_info");
+    VelGui::Widget* widget = findWindow("job_info");
+    if (!widget || !tool)
+        return;
+    if (widget->isShown())
+    {
+        const Job* shown = widget->getActivitySecure<JobInfoActivity>()->getJob();
+        widget->close();
+        if (shown == pJob)
+            return;
+    }
+    widget->open(new JobInfoActivity(&mFarm, tool, pJob), false);
+}
+
 void UIActivityFactoryImpl::toggleGoals()
 {
     QOR::logMessage(QOR::classChannel<UIActivityFactoryImpl>(), "No window: tool_manager_goals", QOR::LL_DEBUG);
@@ -124,6 +174,12 @@ void UIActivityFactoryImpl::toggleGoals()
 void UIActivityFactoryImpl::toggleFinance()
 {
     QOR::logMessage(QOR::classChannel<UIActivityFactoryImpl>(), "No window: tool_manager_finance", QOR::LL_DEBUG);
+}
+
+void UIActivityFactoryImpl::openHire(Guest* guest)
+{
+    QOR_ASSERT(guest != NULL);
+    openWindow("hire", std::unique_ptr<VelGui::UIActivity>(new HireActivity(mFarm, *guest)), true);
 }
 
 } // namespace Game

@@ -16,8 +16,10 @@ namespace Game
 class Farm;
 class FarmCommonActivity;
 class Interface;
+class Job;
 class JobLogActivity;
 class ScenarioState;
+class SelectionTool;
 
 /** The one place that opens the game's windows: each operation makes the
     view-model its window shows and opens the window by name through the
@@ -51,10 +53,21 @@ public:
         activity is not used), else opens it on the activity, which is not
         widget-owned (the caller's). */
     void toggleRank(VelGui::UIActivity* activity);
+    /** "character_info" closes when it is up, else opens on a new view-model
+        of the tool's selected worker (nothing without one). */
+    void toggleCharacterInfo(SelectionTool* tool);
+    /// "animal_info" the same over the tool's selected animal.
+    void toggleAnimalInfo(SelectionTool* tool);
+    /** The other info windows close; "job_info" up on this job closes (a
+        toggle), up on another closes and opens again on this one, else opens
+        on it. A null job fails the assertion "pJob". */
+    void openJobInfo(SelectionTool* tool, Job* pJob);
     /// The goals window; none is made yet: a debug line says so.
     void toggleGoals();
     /// The finance window; none is made yet: a debug line says so.
     void toggleFinance();
+    /// The modal "hire" window over the labourer (asserts "guest != NULL").
+    void openHire(Guest* guest) override;
 
     /// The HUD's view-model; null once released.
     FarmCommonActivity* getFarmCommonActivity() const { return mpFarmCommon.get(); }

@@ -57,6 +57,8 @@ Job::Job(WorkType workType) : mWorkType(workType)
 
 Job::~Job()
 {
+    // A job taken off its workplace unfinished ends no walk of its own: whoever still watches it hears it go.
+    mListeners.forEach([this](Listener* listener) { listener->onJobDestroyed(this); });
     deleteActivities();
     deleteGroups();
 }

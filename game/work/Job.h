@@ -40,6 +40,8 @@ public:
     public:
         virtual void onActivityEnded(Activity* activity) { (void)activity; }
         virtual void onJobEnded(Job* job) { (void)job; }
+        /// The job is being deleted (finished or not): the listener must let go of it.
+        virtual void onJobDestroyed(Job* job) { (void)job; }
 
     protected:
         ~Listener() = default; ///< never deleted through the job

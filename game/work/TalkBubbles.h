@@ -21,8 +21,10 @@ public:
     /** Shows the text of "talk/" + key over the node for that long; unless
         forced, nothing when the same text is near on screen. */
     virtual void say(Ogre::SceneNode* node, const std::string& key, bool forced, float seconds) = 0;
-    /// False when a bubble with the same text (or prefix) is near on screen.
+    /// False when the same line was said near the position a short while ago.
     virtual bool isFreeToSay(const std::string& text, const Ogre::Vector3& position) = 0;
+    /// The speaker's node goes: a bubble over it hides at once and lets go of it.
+    virtual void forgetSpeaker(Ogre::SceneNode* node) = 0;
 
 protected:
     ~TalkBubbles() = default;

@@ -82,6 +82,9 @@ Worker::Worker() : mpDummy(new Dummy(kDummyRadius)) { mpDummy->setRouteState(Dum
 
 Worker::~Worker()
 {
+    // A bubble over him would follow his figure's node after it went.
+    if (mpBubbles && mpCharacter)
+        mpBubbles->forgetSpeaker(mpCharacter->getSceneNode());
     clearAssignments();
     clearEntities();
     if (mpTraits && mpTraits->getListener() == this)

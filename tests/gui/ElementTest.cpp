@@ -243,6 +243,17 @@ TEST_F(ElementTest, ChangesThatAlterTheDrawingMarkTheLayer)
         change.second();
         EXPECT_TRUE(layer->isMarkedForRebuild()) << change.first;
     }
+
+    // Put back where it stands (a bubble following a still cursor), nothing is to be drawn anew.
+    layer->fillQueue(nullptr);
+    const unsigned long rebuilds = layer->getRebuildCount();
+    star->setPosition(Ogre::Vector2(3, 3));
+    EXPECT_FALSE(layer->isMarkedForRebuild());
+    layer->fillQueue(nullptr);
+    EXPECT_EQ(layer->getRebuildCount(), rebuilds);
+    star->setPosition(Ogre::Vector2(4, 3));
+    layer->fillQueue(nullptr);
+    EXPECT_EQ(layer->getRebuildCount(), rebuilds + 1);
 }
 
 TEST_F(ElementTest, NumbersAndSigns)

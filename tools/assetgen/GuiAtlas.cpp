@@ -98,8 +98,8 @@ Canvas paintGalleryAtlas()
 namespace
 {
 
-const int kMainAtlasSize = 512;
-const int kMainCellsPerRow = 8;
+const int kMainAtlasSize = 1024;
+const int kMainCellsPerRow = 16;
 
 /// Soil quality: a clump of earth with a sprout, coloured up to the fill from the left.
 Colour soilQuality(double x, double y, double filled, bool capacity)
@@ -182,7 +182,61 @@ Colour grade(double x, double y, int level)
     return rgba(static_cast<int>(190 + 60 * t), static_cast<int>(50 + 160 * t), static_cast<int>(40 - 10 * t));
 }
 
+/// A cup on a foot: gold for the trophy, silver for the goal alone.
+Colour trophy(double x, double y, bool gold)
+{
+    const Colour metal = gold ? rgba(240, 190, 40) : rgba(200, 205, 215);
+    const Colour rim = gold ? rgba(150, 100, 10) : rgba(110, 115, 125);
+    const double cupHalf = 0.3 - (y - 0.15) * 0.35;
+    const bool cup = y > 0.15 && y < 0.55 && std::fabs(x - 0.5) < cupHalf;
+    const bool handles = y > 0.2 && y < 0.42 && std::fabs(x - 0.5) > cupHalf && std::fabs(x - 0.5) < cupHalf + 0.1 &&
+                         std::fabs(std::fabs(x - 0.5) - cupHalf - 0.05) > 0.02;
+    const bool stem = y >= 0.55 && y < 0.75 && std::fabs(x - 0.5) < 0.05;
+    const bool foot = y >= 0.75 && y < 0.87 && std::fabs(x - 0.5) < 0.22;
+    if (!cup && !handles && !stem && !foot)
+        return rgba(0, 0, 0, 0);
+    if (cup && (y < 0.19 || std::fabs(x - 0.5) > cupHalf - 0.04))
+        return rim;
+    return metal;
+}
+
+/// Five pink petals round a yellow heart.
+Colour seasonSpring(double x, double y)
+{
+    const double dx = x - 0.5;
+    const double dy = y - 0.5;
+    const double r = std::sqrt(dx * dx + dy * dy);
+    if (r < 0.1)
+        return rgba(250, 210, 60);
+    const double angle = std::atan2(dy, dx);
+    const double petal = 0.25 + 0.15 * std::cos(5.0 * angle);
+    return r < petal ? rgba(240, 150, 180) : rgba(0, 0, 0, 0);
+}
+
+/// A yellow sun with rays.
+Colour seasonSummer(double x, double y)
+{
+    const double dx = x - 0.5;
+    const double dy = y - 0.5;
+    const double r = std::sqrt(dx * dx + dy * dy);
+    if (r < 0.24)
+        return rgba(250, 200, 40);
+    const double ray = std::fabs(std::sin(6.0 * std::atan2(dy, dx)));
+    return r < 0.44 && ray < 0.25 ? rgba(245, 160, 30) : rgba(0, 0, 0, 0);
+}
+
 typedef std::function<Colour(double x, double y)> CellPainter;
+
+/// A bubble's plate: a light fill in a dark rim with rounded corners.
+Colour bubblePlate(double x, double y, const Colour& fill)
+{
+    const double cx = std::min(std::max(x, 0.15), 0.85);
+    const double cy = std::min(std::max(y, 0.15), 0.85);
+    const double corner = std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy));
+    if (corner > 0.14)
+        return rgba(0, 0, 0, 0);
+    return corner > 0.1 ? rgba(60, 50, 40) : fill;
+}
 
 /// A picture of the main atlas: its name in the coordinate file and its painter over the cell (0..1).
 struct MainPicture
@@ -190,6 +244,136 @@ struct MainPicture
     std::string name;
     CellPainter paint;
 };
+
+/// A disc of the colour with a darker rim, and a mark of the rim's colour inside where the mark says.
+Colour disc(double x, double y, const Colour& fill, const std::function<bool(double, double)>& mark)
+{
+    const double r = std::sqrt((x - 0.5) * (x - 0.5) + (y - 0.5) * (y - 0.5));
+    if (r > 0.44)
+        return rgba(0, 0, 0, 0);
+    const Colour rim = rgba(fill.r / 2, fill.g / 2, fill.b / 2);
+    if (r > 0.38 || (mark && mark(x, y)))
+        return rim;
+    return fill;
+}
+
+/// A colour of the name's own, so that every content's icon differs from the others.
+Colour nameColour(const std::string& name)
+{
+    unsigned hash = 2166136261u;
+    for (char c : name)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    return rgba(70 + static_cast<int>(hash % 170), 70 + static_cast<int>((hash / 170) % 170),
+                70 + static_cast<int>((hash / 28900) % 170));
+}
+
+/// A level of three: the share of the cell from the left that is lit.
+Colour levelBar(double x, double y, const Colour& lit, double filled)
+{
+    if (y < 0.3 || y > 0.7 || x < 0.08 || x > 0.92)
+        return rgba(0, 0, 0, 0);
+    if (y < 0.34 || y > 0.66 || x < 0.12 || x > 0.88)
+        return rgba(40, 40, 40);
+    return x - 0.12 <= filled * 0.76 ? lit : rgba(90, 90, 90);
+}
+
+/** The content items the rank window lists, as the design data names them:
+    every item a rank unlocks. Keep in step with tools/contentdb/rows.sql;
+    a bundled-data test holds the two together. */
+const char* const kRankedContents[] = {
+    "wheat", "barley", "rye", "corn", "carrot", "potato", "onion", "cabbage", "pumpkin", "apple_red",
+    "apple_green", "pear", "plum", "cherry", "hen_white", "hen_brown", "duck_white", "turkey_bronze",
+    "cow_brown", "cow_spotted", "cow_bull", "sheep_white", "sheep_black", "sheep_ram", "horse_bay",
+    "horse_grey", "horse_stallion", "park_bench", "park_fountain", "park_gazebo", "rose_red", "rose_white",
+    "tulip_yellow", "tulip_red", "daisy_white", "gnome", "garden_bench", "birdbath", "lantern", "bread",
+    "porridge", "vegetable_soup", "omelette", "herb_tea", "fish_stew", "apple_pie", "roast_chicken"};
+
+/// The pictures of the info windows: the character, animal, job, rank and environment windows.
+void addInfoWindowPictures(std::vector<MainPicture>& pictures)
+{
+    const Cell whole{0.0, 0.0, 1.0, 1.0};
+    pictures.push_back({"interface_infowindow_panel", [whole](double x, double y) {
+                            return framed(whole, x, y, rgba(214, 190, 140, 235), rgba(90, 60, 35));
+                        }});
+    pictures.push_back({"interface_infowindow_button", [whole](double x, double y) {
+                            return framed(whole, x, y, rgba(70, 130, 60), rgba(30, 60, 25));
+                        }});
+    pictures.push_back({"interface_infowindow_close", [](double x, double y) {
+                            return disc(x, y, rgba(190, 60, 50), [](double u, double v) {
+                                return std::fabs(std::fabs(u - 0.5) - std::fabs(v - 0.5)) < 0.06 &&
+                                       std::fabs(u - 0.5) < 0.2;
+                            });
+                        }});
+    pictures.push_back({"interface_infowindow_previous", [](double x, double y) {
+                            return disc(x, y, rgba(70, 130, 60),
+                                        [](double u, double v) { return u > 0.3 && u < 0.65 && std::fabs(v - 0.5) < (u - 0.3) * 0.7; });
+                        }});
+    pictures.push_back({"interface_infowindow_next", [](double x, double y) {
+                            return disc(x, y, rgba(70, 130, 60),
+                                        [](double u, double v) { return u > 0.35 && u < 0.7 && std::fabs(v - 0.5) < (0.7 - u) * 0.7; });
+                        }});
+    pictures.push_back({"interface_infowindow_bar", [](double, double) { return rgba(110, 190, 70); }});
+    pictures.push_back({"interface_infowindow_barbg", [](double, double) { return rgba(60, 50, 40); }});
+    pictures.push_back({"interface_jobinfo_critical", [](double x, double y) {
+                            const bool inside = y > 0.15 && y < 0.85 && std::fabs(x - 0.5) < (y - 0.15) * 0.6;
+                            if (!inside)
+                                return rgba(0, 0, 0, 0);
+                            const bool mark = std::fabs(x - 0.5) < 0.05 && ((y > 0.35 && y < 0.65) || (y > 0.7 && y < 0.78));
+                            return mark ? rgba(40, 20, 10) : rgba(230, 80, 40);
+                        }});
+    pictures.push_back({"interface_morbon_bg1", [whole](double x, double y) {
+                            return framed(whole, x, y, rgba(120, 150, 90, 230), rgba(50, 70, 35));
+                        }});
+    pictures.push_back({"interface_morbon_bg2", [whole](double x, double y) {
+                            return framed(whole, x, y, rgba(230, 190, 70, 235), rgba(120, 85, 20));
+                        }});
+    // Stars: 1 full, 2 half, 3 empty.
+    const double starFill[] = {1.0, 0.5, 0.0};
+    for (int i = 0; i < 3; ++i)
+    {
+        const double filled = starFill[i];
+        pictures.push_back({"interface_icon_star_" + std::to_string(i + 1),
+                            [whole, filled](double x, double y) { return star(whole, x, y, filled); }});
+    }
+    // The skills (tilth, hard work, plants, animals, cooking, none), small and large alike.
+    const Colour skillColours[] = {rgba(150, 100, 50), rgba(170, 170, 180), rgba(80, 170, 60),
+                                   rgba(220, 200, 150), rgba(230, 120, 60), rgba(150, 150, 150)};
+    for (int i = 0; i < 6; ++i)
+    {
+        const Colour colour = skillColours[i];
+        const int bars = i + 1;
+        const CellPainter paint = [colour, bars](double x, double y) {
+            return disc(x, y, colour, [bars](double u, double v) {
+                return v > 0.62 && v < 0.7 && u > 0.3 && u < 0.3 + 0.4 * bars / 6.0;
+            });
+        };
+        pictures.push_back({"interface_characterinfo_skill" + std::to_string(i + 1), paint});
+        pictures.push_back({"interface_characterinfo_skill" + std::to_string(i + 1) + "large", paint});
+    }
+    // Fatigue and hunger, and the contents' kinds, each in three levels: 1 the best.
+    const double levelFill[] = {1.0, 0.6, 0.25};
+    const std::pair<const char*, Colour> levelled[] = {
+        {"interface_icon_fatigue_", rgba(120, 140, 230)}, {"interface_icon_hunger_", rgba(230, 160, 60)},
+        {"interface_icon_corral", rgba(170, 120, 70)},    {"interface_icon_field", rgba(220, 200, 90)},
+        {"interface_icon_orchard", rgba(90, 170, 70)},    {"interface_icon_patch", rgba(140, 100, 60)}};
+    for (const auto& kind : levelled)
+        for (int level = 0; level < 3; ++level)
+        {
+            const Colour lit = kind.second;
+            const double filled = levelFill[level];
+            pictures.push_back({kind.first + std::to_string(level + 1),
+                                [lit, filled](double x, double y) { return levelBar(x, y, lit, filled); }});
+        }
+    for (const char* content : kRankedContents)
+    {
+        const Colour colour = nameColour(content);
+        pictures.push_back({std::string("interface_icon_") + content, [colour](double x, double y) {
+                                return disc(x, y, colour, [](double u, double v) {
+                                    return (u - 0.42) * (u - 0.42) + (v - 0.4) * (v - 0.4) < 0.006;
+                                });
+                            }});
+    }
+}
 
 std::vector<MainPicture> mainPictures()
 {
@@ -245,6 +429,26 @@ std::vector<MainPicture> mainPictures()
                                 return rgba(0, 0, 0, 0);
                             return x < 0.5 ? rgba(90, 140, 200) : rgba(200, 220, 240);
                         }});
+    addInfoWindowPictures(pictures);
+
+    // The hint bubbles, talk bubbles and critical notices: their plates, the progress bar, their icons.
+    pictures.push_back({"interface_bubble_hint", [](double x, double y) { return bubblePlate(x, y, rgba(250, 244, 222, 240)); }});
+    pictures.push_back({"interface_bubble_talk", [](double x, double y) { return bubblePlate(x, y, rgba(255, 255, 255, 245)); }});
+    pictures.push_back({"interface_bubble_notice", [](double x, double y) { return bubblePlate(x, y, rgba(250, 200, 90, 245)); }});
+    pictures.push_back({"interface_bar_progress", [](double, double) { return rgba(90, 170, 60); }});
+    pictures.push_back({"interface_bar_frame", [](double x, double y) {
+                            const bool rim = x < 0.04 || x > 0.96 || y < 0.15 || y > 0.85;
+                            return rim ? rgba(60, 50, 40) : rgba(0, 0, 0, 60);
+                        }});
+    // The completed scenario's trophies.
+    pictures.push_back({"interface_end_success_trophy", [](double x, double y) { return trophy(x, y, true); }});
+    pictures.push_back({"interface_end_success_trophy2", [](double x, double y) { return trophy(x, y, false); }});
+    // The windows' push button, and the season banner's spring blossom and summer sun.
+    pictures.push_back({"interface_button", [whole](double x, double y) {
+                            return framed(whole, x, y, rgba(96, 140, 70), rgba(40, 60, 25));
+                        }});
+    pictures.push_back({"interface_season_spring", seasonSpring});
+    pictures.push_back({"interface_season_summer", seasonSummer});
     // The plan panel: a tab per content type, the lock over a type not yet open, the area arrow.
     const std::pair<const char*, Colour> planTypes[] = {
         {"corral", rgba(170, 120, 60)}, {"field", rgba(200, 170, 60)}, {"orchard", rgba(70, 140, 60)},

@@ -25,7 +25,6 @@ std::string skyMaterials()
            "            lighting off\n"
            "            cull_hardware none\n"
            "            depth_write off\n"
-           "            depth_check off\n"
            "            texture_unit\n"
            "            {\n"
            "                colour_op_ex source1 src_manual src_current 0.55 0.75 0.95\n"

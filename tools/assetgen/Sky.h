@@ -5,7 +5,8 @@
 #include <string>
 
 /** The debug camera's sky: one great box around the farm, seen from
-    inside, in an unlit sky blue that neither writes nor tests depth. */
+    inside, in an unlit sky blue that writes no depth: drawn before the farm,
+    it shows only where nothing nearer was drawn. */
 namespace AssetGen
 {
 

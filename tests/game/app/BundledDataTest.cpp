@@ -4,6 +4,7 @@
 // data folder's "sounds/". A name without its file would otherwise stop the
 // game the first time a worker, an effect or a model asks for it.
 
+#include "game/content/TileContentCommon.h"
 #include "game/core/GameplayHub.h"
 #include "game/core/ResourceBuilder.h"
 #include "game/design/ActivityTypes.h"
@@ -1530,6 +1531,9 @@ TEST_F(BundledData, TheSkyAndTheLabourersOfEveryFarmHaveWhatTheyAskFor)
     ASSERT_FALSE(scenes.empty());
     for (const auto& file : scenes)
     {
+        // The workers' portrait set is the one scene that is no farm.
+        if (file.first == "character_guirender.scene")
+            continue;
         // A scene is the farm of its terrain mesh ("<farm>_terrain.mesh"), whatever scenario it serves.
         SceneFiles::SceneDescription scene;
         scene.read(file.first, file.second);
@@ -1941,5 +1945,29 @@ TEST_F(BundledData, TheSandboxChoicesLeadToScenesFarmScriptsHousesAndScenarioFil
     }
     if (!languageKeys(scriptsDir() + "language.tmx").count("scenario/custom"))
         missing.push_back("language.tmx: scenario/custom");
+    EXPECT_TRUE(missing.empty()) << describe(missing);
+}
+
+TEST_F(TileContentData, TheInfoWindowsFindEveryPictureTheyShowInTheMainAtlas)
+{
+    const std::set<std::string> atlas = mainAtlasPictures();
+    std::vector<std::string> pictures;
+    // The rank window lists what the next rank unlocks, at any rank.
+    for (const auto& entry : sDesign->getContentTypes())
+        if (entry.second->rank >= 1)
+            pictures.push_back(Game::TileContentCommon::getIconName(entry.second.get()));
+    // The job window's skill, the character window's skills and stars.
+    for (int skill = 1; skill <= 6; ++skill)
+    {
+        pictures.push_back("interface_characterinfo_skill" + std::to_string(skill));
+        pictures.push_back("interface_characterinfo_skill" + std::to_string(skill) + "large");
+    }
+    for (int star = 1; star <= 3; ++star)
+        pictures.push_back("interface_icon_star_" + std::to_string(star));
+    std::vector<std::string> missing;
+    for (const std::string& picture : pictures)
+        if (!atlas.count(picture))
+            missing.push_back("picture " + picture + " in interface_main.txt");
+    EXPECT_GT(pictures.size(), 40u);
     EXPECT_TRUE(missing.empty()) << describe(missing);
 }

@@ -6,61 +6,82 @@
 // its load, closing the window while the game saves or fades, and the
 // farm's colours through a whole day.
 
-#include "game/app/AppRoot.h"
 #include "game/animal/Animal.h"
 #include "game/animal/AnimalActiveEntity.h"
 #include "game/animal/AnimalFactory.h"
+#include "game/animal/AnimalManager.h"
+#include "game/animal/AnimalTraits.h"
 #include "game/animal/AnimalWork.h"
 #include "game/animal/Corral.h"
-#include "game/animal/GoAnimalWorkAssignment.h"
 #include "game/animal/Ghosts.h"
-#include "game/design/GameDesignData.h"
-#include "game/present/EffectManager.h"
-#include "game/terrain/FieldSet.h"
-#include "game/terrain/NavGraph.h"
-#include "platform/Desktop.h"
-#include "qor/QorException.h"
+#include "game/animal/GoAnimalWorkAssignment.h"
+#include "game/app/AppRoot.h"
 #include "game/app/EnginePlayServices.h"
-#include "game/play/ToolModeType.h"
-#include "game/tool/ManagerTool.h"
-#include "game/tool/ManagerToolUtility.h"
-#include "game/tool/PlanTool.h"
-#include "game/tool/View.h"
-#include "game/content/Area.h"
-#include "game/ui/EndOfYearStatsWidget.h"
-#include "game/ui/Interface.h"
+#include "game/app/InterfaceBuilder.h"
 #include "game/app/Run.h"
 #include "game/app/SessionManager.h"
 #include "game/app/SessionPlayState.h"
+#include "game/building/Building.h"
+#include "game/building/GuestManager.h"
+#include "game/building/Kitchen.h"
+#include "game/building/Prop.h"
+#include "game/building/PropCradle.h"
+#include "game/building/PropManager.h"
+#include "game/content/TileContentManager.h"
+#include "game/content/TileContentPlan.h"
 #include "game/core/GameplayHub.h"
 #include "game/core/Input.h"
 #include "game/core/ReplayManager.h"
+#include "game/design/GameDesignData.h"
+#include "game/design/GameEnums.h"
 #include "game/entity/Character.h"
 #include "game/entity/CharacterTraits.h"
+#include "game/play/DialogListener.h"
 #include "game/play/Farm.h"
 #include "game/play/Profile.h"
 #include "game/play/ProfileManager.h"
 #include "game/play/Scenario.h"
 #include "game/play/ScenarioExecutorImpl.h"
 #include "game/play/ScenarioState.h"
+#include "game/play/ToolModeType.h"
+#include "game/play/UIActivityFactory.h"
+#include "game/present/EffectManager.h"
 #include "game/present/ScreenFader.h"
-#include "game/tool/ManagerViewMode.h"
-#include "game/content/TileContentManager.h"
-#include "game/content/TileContentPlan.h"
+#include "game/terrain/FieldSet.h"
+#include "game/terrain/NavGraph.h"
 #include "game/terrain/Terrain.h"
-#include "game/work/WorkManager.h"
+#include "game/tool/ManagerTool.h"
+#include "game/tool/ManagerToolUtility.h"
+#include "game/tool/PlanTool.h"
+#include "game/tool/View.h"
+#include "game/content/Area.h"
+#include "game/tool/ManagerViewMode.h"
+#include "game/ui/EndOfYearStatsWidget.h"
+#include "game/ui/HintProviders.h"
+#include "game/ui/HireWidget.h"
+#include "game/ui/Interface.h"
+#include "game/ui/JobInfoActivity.h"
+#include "game/ui/JobInfoWidget.h"
+#include "game/ui/TalkBubblePool.h"
+#include "game/ui/UIActivityFactoryImpl.h"
+#include "game/ui/WorldGuiRegistry.h"
 #include "game/work/Job.h"
 #include "game/work/JobIcon.h"
-#include "game/building/Building.h"
-#include "game/building/Kitchen.h"
+#include "game/work/WorkManager.h"
+#include "game/work/Worker.h"
 #include "game/work/WorkerAssignment.h"
-#include "game/design/GameEnums.h"
+#include "game/work/Workplace.h"
+#include "gui/Control.h"
 #include "gui/Cursor.h"
 #include "gui/Element.h"
+#include "gui/GuiPlatformOgre.h"
+#include "gui/Hint.h"
+#include "gui/OgLayer.h"
 #include "gui/OgPane.h"
 #include "gui/TextUtils.h"
-#include "game/work/Workplace.h"
-#include "game/work/Worker.h"
+#include "gui/Widget.h"
+#include "platform/Desktop.h"
+#include "qor/QorException.h"
 #include "tests/game/app/GameProcess.h"
 #include "tests/game/app/PlayRunTools.h"
 
@@ -804,6 +825,8 @@ TEST(ManagerToolPlay, TheMouseSelectsAWorkerAndSendsHimToWorkAndTabWalksTheWorke
     bool destinationShown = false;
     double destinationSeconds = -1.0; ///< how long the destination mark stood
     std::chrono::steady_clock::time_point ordered;
+    std::chrono::steady_clock::time_point lastFrame;
+    double longestFrame = 0.0; ///< seconds between two frames while the mark stood
     long afterOrder = 0; ///< the frame the order's mark was done with
     bool late = false;
     bool lateHovered = false;
@@ -883,6 +906,11 @@ TEST(ManagerToolPlay, TheMouseSelectsAWorkerAndSendsHimToWorkAndTabWalksTheWorke
         }
         else if (frame.index > stage + 6 && afterOrder == 0)
         {
+            // The mark lives on the frames' time: a frame that began before the order counts for it whole.
+            const auto now = std::chrono::steady_clock::now();
+            longestFrame = std::max(longestFrame,
+                                    std::chrono::duration<double>(now - (frame.index == stage + 7 ? ordered : lastFrame)).count());
+            lastFrame = now;
             // The destination mark goes by itself after its time.
             if (destinationShown && !tool->getDestinationMark().isShown())
                 destinationSeconds =
@@ -939,7 +967,7 @@ TEST(ManagerToolPlay, TheMouseSelectsAWorkerAndSendsHimToWorkAndTabWalksTheWorke
     EXPECT_EQ(jobHint, expectedJobHint);
     EXPECT_EQ(sentTo, fieldWorkplace);
     EXPECT_TRUE(destinationShown) << "a mark where the order sends him";
-    EXPECT_GE(destinationSeconds, 1.4) << "it stands 1.5 s";
+    EXPECT_GE(destinationSeconds, 1.45 - longestFrame) << "it stands 1.5 s, to a frame";
     EXPECT_LT(destinationSeconds, 3.0);
     EXPECT_NE(tabbed, nullptr);
     EXPECT_NE(tabbed, adult) << "Tab walks on from the selected worker";
@@ -1328,6 +1356,861 @@ TEST(ManagerToolPlay, ARightButtonDragHoldsTheSystemPointerWhereTheCursorStands)
     EXPECT_EQ(held, expected) << "the system pointer is held at the game's cursor";
 }
 
+// ---------------------------------------------------------------- The info windows, by input
+
+/** The screen pixel at the middle of the element, found over a grid of the
+    window as a control finds the pointer over it; (-1, -1) when it is
+    nowhere to be clicked. */
+Ogre::Vector2 infoWindowPixel(const Pointer& pointer, const VelGui::Element* element)
+{
+    const int kGrid = 160;
+    Ogre::Vector2 sum = Ogre::Vector2::ZERO;
+    int hits = 0;
+    for (int i = 0; i <= kGrid; ++i)
+        for (int j = 0; j <= kGrid; ++j)
+        {
+            const float u = static_cast<float>(i) / kGrid;
+            const float v = static_cast<float>(j) / kGrid;
+            float x = u;
+            float y = v;
+            element->getLayer()->screenToLayer(x, y);
+            if (element->isVisible() && element->containsPoint(x, y))
+            {
+                sum += Ogre::Vector2(u, v);
+                ++hits;
+            }
+        }
+    if (hits == 0)
+        return Ogre::Vector2(-1.0f, -1.0f);
+    const Ogre::Vector2 at = sum / static_cast<float>(hits);
+    return Ogre::Vector2(at.x * static_cast<float>(pointer.width() - 1), at.y * static_cast<float>(pointer.height() - 1));
+}
+
+/// Puts the pointer over the window's element of the name; false when it cannot be reached.
+bool pointAtInfoElement(const Pointer& pointer, Game::Interface& ui, const std::string& window,
+                        const std::string& name)
+{
+    const VelGui::Element* root = ui.getWidget(window)->getRootElement();
+    const VelGui::Element* element = root->findChild(name, true, false);
+    const Ogre::Vector2 at = element ? infoWindowPixel(pointer, element) : Ogre::Vector2(-1.0f, -1.0f);
+    if (at.x < 0.0f)
+        return false;
+    pointer.root.getInput().mouseMoved(OIS::MouseEvent(nullptr, pointer.state(at)));
+    return true;
+}
+
+/// Whether the window is up and done growing in: its buttons stand where they will be clicked.
+bool infoWindowSettled(Game::Interface& ui, const std::string& window)
+{
+    const VelGui::Widget* widget = ui.getWidget(window);
+    return widget->isShown() && !VelGui::isElementAnimationPlaying(widget->getRootElement(), "a_show");
+}
+
+std::string infoText(Game::Interface& ui, const std::string& window, const std::string& name)
+{
+    const VelGui::Element* element = ui.getWidget(window)->getRootElement()->findChild(name, true, false);
+    const auto* text = dynamic_cast<const VelGui::TextElement*>(element);
+    return text ? text->getText() : "<no text " + name + ">";
+}
+
+float infoAlpha(Game::Interface& ui, const std::string& window, const std::string& name)
+{
+    const VelGui::Element* element = ui.getWidget(window)->getRootElement()->findChild(name, true, false);
+    return element ? element->getPane()->getAlpha() : -1.0f;
+}
+
+/// The worker idles where he is put, as an idle worker the player could send.
+void idleWorkerAt(Game::Worker& worker, const Ogre::Vector2& at)
+{
+    worker.clearAssignments();
+    worker.pushAssignment(new Game::IdleAssignment());
+    worker.update(0.0f);
+    const Ogre::Vector3 now = worker.getCharacter()->getSceneNode()->getPosition();
+    worker.getCharacter()->getSceneNode()->setPosition(at.x, now.y, at.y);
+}
+
+TEST(InfoWindowsPlay, TheSelectedWorkerClickedAgainOpensHisWindowWhoseButtonsWalkTheWorkers)
+{
+    OrvalenTest::PlayDisplay display;
+    ASSERT_TRUE(display.ok());
+    InProcessGame game("characterinfo");
+    Game::Worker* adult = nullptr;
+    Game::Worker* next = nullptr;
+    bool openAfterFirstClick = true;
+    bool openAfterSecondClick = false;
+    std::string strengthBonus, dexterityBonus;
+    float strengthAlpha = -1.0f;
+    float dexterityAlpha = -1.0f;
+    std::string expectedAge;
+    Game::Worker* afterNext = nullptr;
+    Game::Worker* afterPrevious = nullptr;
+    std::string ageAfterNext, expectedAgeAfterNext;
+    bool jobClosedByOthers = false;
+    bool characterSpared = false;
+    bool closedByThirdClick = false;
+    bool reopened = false;
+    bool closedWhenForgotten = false;
+    int step = 0;
+    long next_ = 0;
+    int tries = 0;
+    const int result = game.run("quick profiles.db", [&](PlayFrame& frame) {
+        Game::Farm* farm = frame.farm();
+        Game::ManagerTool* tool = managerTool(frame);
+        if (!farm || !tool || frame.index < next_)
+            return;
+        Pointer pointer{frame.root};
+        Game::ManagerViewMode& camera = *tool->getStrategyCamera();
+        Game::Interface& ui = *frame.services()->getInterface();
+        Game::WorkManager& work = *farm->getWorkManager();
+        const auto after = [&](int frames, int nextStep) {
+            next_ = frame.index + frames;
+            step = nextStep;
+            tries = 0;
+        };
+        const auto aimAt = [&](const Ogre::Vector3& at) {
+            if (++tries > 30)
+                frame.root.quit();
+            pointer.moveTo(at);
+        };
+        // He stands still to be clicked: idle where he is.
+        if (adult)
+            idleWorkerAt(*adult, adult->getPosition2D());
+        switch (step)
+        {
+        case 0:
+            camera.setScrollingEnabled(false);
+            for (Game::Worker* worker : work.getWorkers())
+                if (!adult && !worker->getTraits()->isChild())
+                    adult = worker;
+            if (!adult || work.getWorkers().size() < 2)
+            {
+                frame.root.quit();
+                return;
+            }
+            next = work.getNextWorker(adult);
+            // No bonus to strength, two to dexterity.
+            adult->getTraits()->clearModifiers();
+            adult->getTraits()->addModifier(new Game::TraitModifier(Game::CA_DEXTERITY, 2, "meal"));
+            adult->getTraits()->updateAttributes();
+            camera.moveTo(adult->getPosition2D(), true);
+            after(2, 1);
+            break;
+        case 1:
+            aimAt(chestOf(*adult));
+            after(1, 2);
+            break;
+        case 2:
+            if (ui.getHoveredEntity() != adult)
+            {
+                aimAt(chestOf(*adult));
+                break;
+            }
+            pointer.click();
+            openAfterFirstClick = ui.isWindowVisible("character_info");
+            after(1, 3);
+            break;
+        case 3:
+            aimAt(chestOf(*adult));
+            after(1, 4);
+            break;
+        case 4:
+            if (ui.getHoveredEntity() != adult)
+            {
+                aimAt(chestOf(*adult));
+                break;
+            }
+            pointer.click();
+            openAfterSecondClick = ui.isWindowVisible("character_info");
+            after(1, 5);
+            break;
+        case 5:
+            // The buttons are aimed at once the window stands at its full size.
+            if (!infoWindowSettled(ui, "character_info"))
+            {
+                if (++tries > 200)
+                    frame.root.quit();
+                break;
+            }
+            strengthBonus = infoText(ui, "character_info", "charinfo_a1bon");
+            strengthAlpha = infoAlpha(ui, "character_info", "charinfo_a1bon");
+            dexterityBonus = infoText(ui, "character_info", "charinfo_a2bon");
+            dexterityAlpha = infoAlpha(ui, "character_info", "charinfo_a2bon");
+            expectedAge = TextUtils::translate("character/age") + ": " +
+                          TextUtils::translate("age/" + GameEnums::ageTypeName(adult->getTraits()->getAgeGroup()));
+            if (!pointAtInfoElement(pointer, ui, "character_info", "btnt_charnxt"))
+                frame.root.quit();
+            after(1, 6);
+            break;
+        case 6:
+            pointer.click();
+            afterNext = tool->getSelectedWorker();
+            after(1, 7);
+            break;
+        case 7:
+            ageAfterNext = infoText(ui, "character_info", "con_charnfo_txt1");
+            expectedAgeAfterNext =
+                TextUtils::translate("character/age") + ": " +
+                TextUtils::translate("age/" + GameEnums::ageTypeName(afterNext->getTraits()->getAgeGroup()));
+            if (!pointAtInfoElement(pointer, ui, "character_info", "btnt_charprv"))
+                frame.root.quit();
+            after(1, 8);
+            break;
+        case 8:
+            pointer.click();
+            afterPrevious = tool->getSelectedWorker();
+            after(1, 9);
+            break;
+        case 9:
+        {
+            // Another info window opening closes the job window, never the worker's.
+            Game::Workplace* place = nullptr;
+            for (Game::Workplace* candidate : work.getWorkplaces())
+                if (!place && candidate->getJob() && candidate->getJobIcon())
+                    place = candidate;
+            if (!place)
+            {
+                frame.root.quit();
+                return;
+            }
+            ui.getWindows()->openJobInfo(tool, place->getJob());
+            const bool jobOpen = ui.isWindowVisible("job_info");
+            ui.closeOtherInfoWindows("rank");
+            jobClosedByOthers = jobOpen && !ui.isWindowVisible("job_info");
+            characterSpared = ui.isWindowVisible("character_info");
+            after(1, 10);
+            break;
+        }
+        case 10:
+            aimAt(chestOf(*adult));
+            after(1, 11);
+            break;
+        case 11:
+            if (ui.getHoveredEntity() != adult)
+            {
+                aimAt(chestOf(*adult));
+                break;
+            }
+            pointer.click();
+            closedByThirdClick = !ui.isWindowVisible("character_info");
+            after(1, 12);
+            break;
+        case 12:
+            if (ui.getHoveredEntity() != adult)
+            {
+                aimAt(chestOf(*adult));
+                break;
+            }
+            pointer.click();
+            // He leaves the farm while his window is up: it closes rather than show nobody.
+            reopened = ui.isWindowVisible("character_info");
+            ui.forgetWorker(adult);
+            after(2, 13);
+            break;
+        case 13:
+            closedWhenForgotten = !ui.isWindowVisible("character_info");
+            frame.root.quit();
+            break;
+        default: frame.root.quit();
+        }
+    });
+    EXPECT_EQ(result, 0);
+    ASSERT_NE(adult, nullptr) << game.runLog();
+    EXPECT_FALSE(openAfterFirstClick) << "the first click selects him";
+    EXPECT_TRUE(openAfterSecondClick) << "the second opens his window";
+    EXPECT_EQ(strengthBonus, "+0");
+    EXPECT_FLOAT_EQ(strengthAlpha, 0.2f);
+    EXPECT_EQ(dexterityBonus, "+2");
+    EXPECT_FLOAT_EQ(dexterityAlpha, 1.0f);
+    EXPECT_EQ(afterNext, next);
+    EXPECT_NE(afterNext, adult);
+    EXPECT_EQ(ageAfterNext, expectedAgeAfterNext) << "the window follows the selection";
+    EXPECT_EQ(afterPrevious, adult);
+    EXPECT_TRUE(jobClosedByOthers);
+    EXPECT_TRUE(characterSpared);
+    EXPECT_TRUE(closedByThirdClick) << "a third click closes it again";
+    EXPECT_TRUE(reopened);
+    EXPECT_TRUE(closedWhenForgotten);
+}
+
+TEST(InfoWindowsPlay, AJobIconOpensItsWindowThatSendsAnIdleWorkerAndClosesWhenTheJobEndsAndTheStatusPanelOpensTheRank)
+{
+    OrvalenTest::PlayDisplay display;
+    ASSERT_TRUE(display.ok());
+    InProcessGame game("jobinfo");
+    Game::Workplace* place = nullptr;
+    Game::Job* job = nullptr;
+    Game::Worker* idle = nullptr;
+    bool opened = false;
+    bool showsTheJob = false;
+    bool sendEnabled = false;
+    bool sent = false;
+    bool openBeforeTheEnd = false;
+    bool closedByTheEnd = false;
+    bool removedOpen = false;
+    bool closedByTheRemoval = false;
+    bool rankOpened = false;
+    bool rankClosed = false;
+    bool criticalShownRight = false;
+    int step = 0;
+    long next = 0;
+    int tries = 0;
+    const int result = game.run("quick profiles.db", [&](PlayFrame& frame) {
+        Game::Farm* farm = frame.farm();
+        Game::ManagerTool* tool = managerTool(frame);
+        if (!farm || !tool || frame.index < next)
+            return;
+        Pointer pointer{frame.root};
+        Game::ManagerViewMode& camera = *tool->getStrategyCamera();
+        Game::Interface& ui = *frame.services()->getInterface();
+        Game::WorkManager& work = *farm->getWorkManager();
+        const auto after = [&](int frames, int nextStep) {
+            next = frame.index + frames;
+            step = nextStep;
+            tries = 0;
+        };
+        const auto giveUp = [&] {
+            if (++tries > 200)
+                frame.root.quit();
+        };
+        // Until it is sent, one grown worker idles a few steps from the icon; nobody else idles.
+        if (idle && !sent)
+        {
+            for (Game::Worker* worker : work.getWorkers())
+                if (worker != idle && worker->getCurrentAssignment() &&
+                    worker->getCurrentAssignment()->getKind() == Game::AK_IDLE)
+                    worker->cancelAssignment(true);
+            idleWorkerAt(*idle, place->getJobIconPosition() + Ogre::Vector2(4.0f, 3.0f));
+        }
+        switch (step)
+        {
+        case 0:
+            camera.setScrollingEnabled(false);
+            tool->deselectWorker();
+            for (Game::Workplace* candidate : work.getWorkplaces())
+                if (!place && candidate->getJob() && candidate->getJobIcon() && !candidate->isFull() &&
+                    candidate->getJob()->getWorkType() != Game::W_MAINTAIN_CORRAL &&
+                    candidate->getJob()->getWorkType() != Game::W_EAT)
+                    place = candidate;
+            for (Game::Worker* worker : work.getWorkers())
+                if (!idle && !worker->getTraits()->isChild())
+                    idle = worker;
+            if (!place || !idle)
+            {
+                frame.root.quit();
+                return;
+            }
+            job = place->getJob();
+            camera.moveTo(place->getJobIconPosition(), true);
+            after(2, 1);
+            break;
+        case 1:
+            // The icon, pointed at until the interface has it under the cursor.
+            if (ui.getHoveredEntity() != place->getJobIcon())
+            {
+                giveUp();
+                pointer.moveTo(place->getJobIcon()->getRootNode()->_getWorldAABB().getCenter());
+                break;
+            }
+            pointer.click();
+            opened = ui.isWindowVisible("job_info");
+            showsTheJob = opened && ui.getWidget("job_info")->getActivitySecure<Game::JobInfoActivity>()->getJob() == job;
+            after(1, 2);
+            break;
+        case 2:
+        {
+            // The send button asks once a second whether a worker may be sent.
+            const auto* window = dynamic_cast<Game::JobInfoWidget*>(ui.getWidget("job_info"));
+            if (!window || !window->getSendButton()->isEnabled())
+            {
+                giveUp();
+                break;
+            }
+            sendEnabled = true;
+            {
+                // The critical work's picture and bar show only for a job whose work type has a content effect.
+                const VelGui::Element* root = ui.getWidget("job_info")->getRootElement();
+                const bool critical =
+                    ui.getWidget("job_info")->getActivitySecure<Game::JobInfoActivity>()->hasCriticalEffect();
+                criticalShownRight = root->findChild("con_jobinfo_img2", true, false)->isVisible() == critical &&
+                                     root->findChild("con_jobinfo_pro2", true, false)->isVisible() == critical;
+            }
+            if (!pointAtInfoElement(pointer, ui, "job_info", "btn_jobgoto"))
+                frame.root.quit();
+            after(1, 3);
+            break;
+        }
+        case 3:
+            pointer.click();
+            for (const auto& queued : idle->getQueuedAssignments())
+                if (queued->getWorkplace() == place)
+                    sent = true;
+            after(1, 4);
+            break;
+        case 4:
+            // The job ends as its last activity's end ends it: the window closes within the job's walk.
+            openBeforeTheEnd = ui.isWindowVisible("job_info");
+            if (place->getJob() == job)
+                job->finish();
+            closedByTheEnd = !ui.isWindowVisible("job_info");
+            after(3, 5);
+            break;
+        case 5:
+        {
+            // A job taken off its workplace unfinished (its content changed its mind) closes its window too.
+            Game::Workplace* other = nullptr;
+            for (Game::Workplace* candidate : work.getWorkplaces())
+                if (!other && candidate->getJob() && candidate->getJobIcon() &&
+                    candidate->getJob()->getWorkType() != Game::W_EAT)
+                    other = candidate;
+            if (!other)
+            {
+                frame.root.quit();
+                return;
+            }
+            ui.getWindows()->openJobInfo(tool, other->getJob());
+            removedOpen = ui.isWindowVisible("job_info");
+            other->removeJob();
+            closedByTheRemoval = !ui.isWindowVisible("job_info");
+            // The frames after it run over a window that let go of the job.
+            after(3, 6);
+            break;
+        }
+        case 6:
+            // The status panel's rank button opens the rank window; its own close button closes it.
+            if (!pointAtInfoElement(pointer, ui, "status", "btn_indrank"))
+                frame.root.quit();
+            after(1, 7);
+            break;
+        case 7:
+            pointer.click();
+            rankOpened = ui.isWindowVisible("rank");
+            after(1, 8);
+            break;
+        case 8:
+            // Its close button is aimed at once the window stands at its full size.
+            if (!infoWindowSettled(ui, "rank"))
+            {
+                giveUp();
+                break;
+            }
+            if (!pointAtInfoElement(pointer, ui, "rank", "btn_rankcls"))
+                frame.root.quit();
+            after(1, 9);
+            break;
+        case 9:
+            pointer.click();
+            rankClosed = !ui.isWindowVisible("rank");
+            after(1, 10);
+            break;
+        default: frame.root.quit();
+        }
+    });
+    EXPECT_EQ(result, 0);
+    ASSERT_NE(place, nullptr) << game.runLog();
+    EXPECT_TRUE(opened) << "a click on the job's icon opens its window";
+    EXPECT_TRUE(showsTheJob);
+    EXPECT_TRUE(sendEnabled) << "a worker idles near the icon";
+    EXPECT_TRUE(sent) << "the button sends him";
+    EXPECT_TRUE(openBeforeTheEnd);
+    EXPECT_TRUE(closedByTheEnd);
+    EXPECT_TRUE(removedOpen);
+    EXPECT_TRUE(closedByTheRemoval);
+    EXPECT_TRUE(criticalShownRight);
+    EXPECT_TRUE(rankOpened) << "the status panel's rank button";
+    EXPECT_TRUE(rankClosed);
+}
+
+TEST(InfoWindowsPlay, TheSelectedAnimalClickedAgainOpensItsWindowWhoseNextButtonStepsToTheNextAnimal)
+{
+    OrvalenTest::PlayDisplay display;
+    ASSERT_TRUE(display.ok());
+    InProcessGame game("animalinfo");
+    std::vector<Game::Animal*> cows;
+    Game::Animal* expectedNext = nullptr;
+    Game::Animal* expectedPrevious = nullptr;
+    bool openAfterSecondClick = false;
+    std::string name, expectedName;
+    Game::Animal* afterNext = nullptr;
+    Game::Animal* afterPrevious = nullptr;
+    bool spared = false;
+    bool closedWhenDropped = false;
+    int step = 0;
+    long next = 0;
+    int tries = 0;
+    const int result = game.run("quick profiles.db", [&](PlayFrame& frame) {
+        Game::Farm* farm = frame.farm();
+        Game::ManagerTool* tool = managerTool(frame);
+        if (!farm || !tool || frame.index < next)
+            return;
+        Pointer pointer{frame.root};
+        Game::ManagerViewMode& camera = *tool->getStrategyCamera();
+        Game::Interface& ui = *frame.services()->getInterface();
+        const auto after = [&](int frames, int nextStep) {
+            next = frame.index + frames;
+            step = nextStep;
+            tries = 0;
+        };
+        const auto aimAt = [&](const Ogre::Vector3& at) {
+            if (++tries > 30)
+                frame.root.quit();
+            pointer.moveTo(at);
+        };
+        switch (step)
+        {
+        case 0:
+        {
+            camera.setScrollingEnabled(false);
+            tool->deselectWorker();
+            Game::Corral* corral = standingCorral(*farm);
+            if (!corral)
+            {
+                frame.root.quit();
+                return;
+            }
+            // Three, so that the next one and the one before differ.
+            for (int i = 0; i < 3; ++i)
+                if (Game::Animal* cow = Game::AnimalFactory::single().createAnimalOfSpecies(&ui, corral->getPlan(), "cow_brown"))
+                {
+                    cow->lockMovement();
+                    cows.push_back(cow);
+                }
+            if (cows.size() != 3)
+            {
+                frame.root.quit();
+                return;
+            }
+            Game::AnimalManager& animals = *farm->getAnimalManager();
+            expectedNext = animals.getNextAnimalTraits(cows[0])->owner;
+            expectedPrevious = animals.getPreviousAnimalTraits(cows[0])->owner;
+            camera.moveTo(cows[0]->getPosition(), true);
+            after(2, 1);
+            break;
+        }
+        case 1:
+        case 2:
+            if (ui.getHoveredEntity() != cows[0]->getActiveEntity())
+            {
+                aimAt(middleOf(*cows[0]));
+                break;
+            }
+            pointer.click();
+            if (step == 2)
+                openAfterSecondClick = ui.isWindowVisible("animal_info");
+            after(1, step + 1);
+            break;
+        case 3:
+            if (!infoWindowSettled(ui, "animal_info"))
+            {
+                if (++tries > 200)
+                    frame.root.quit();
+                break;
+            }
+            name = infoText(ui, "animal_info", "con_aniinfo_txt1");
+            expectedName = TextUtils::translate("content/cow_brown");
+            if (!pointAtInfoElement(pointer, ui, "animal_info", "btn_animnxt"))
+                frame.root.quit();
+            after(1, 4);
+            break;
+        case 4:
+            pointer.click();
+            afterNext = tool->getSelectedAnimal();
+            after(1, 5);
+            break;
+        case 5:
+            if (!pointAtInfoElement(pointer, ui, "animal_info", "btn_animprv"))
+                frame.root.quit();
+            after(1, 6);
+            break;
+        case 6:
+            pointer.click();
+            afterPrevious = tool->getSelectedAnimal();
+            // Another info window opening leaves the animal's window alone.
+            ui.closeOtherInfoWindows("job_info");
+            spared = ui.isWindowVisible("animal_info");
+            after(1, 7);
+            break;
+        case 7:
+            // The selection dropped (the animal sold or gone) while its window is up: it closes.
+            tool->deselectAnimal();
+            after(2, 8);
+            break;
+        case 8:
+            closedWhenDropped = !ui.isWindowVisible("animal_info");
+            frame.root.quit();
+            break;
+        default: frame.root.quit();
+        }
+    });
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(cows.size(), 3u) << game.runLog();
+    EXPECT_TRUE(openAfterSecondClick);
+    EXPECT_EQ(name, expectedName);
+    EXPECT_NE(expectedNext, expectedPrevious);
+    EXPECT_EQ(afterNext, expectedNext) << "the next button steps to the next animal";
+    EXPECT_EQ(afterPrevious, cows[0]) << "and the previous one back";
+    EXPECT_TRUE(spared);
+    EXPECT_TRUE(closedWhenDropped);
+}
+
+// ---------------------------------------------------------------- what the farm tells the player
+
+/// The transcript of the bubbles' play below.
+struct BubblePlay
+{
+    bool fieldHovered = false;
+    int hintFrames = -1;            ///< frames from the hover to the "hint_tc" bubble
+    std::string hintText;           ///< shown in "con_tchint_txt"
+    std::string expectedHintText;
+    bool qualityShown = false;
+    bool qualityExpected = false;
+    bool progressShown = false;
+    bool progressExpected = false;
+    long rebuildsWhileStill = -1;   ///< the hint layer's rebuilds over frames without a change
+    Game::Worker* selected = nullptr;
+    bool talking = false;           ///< a bubble over the refused worker
+    std::string said;
+    bool bubbleUnderPointer = false; ///< nothing of the GUI covers the bubble clicked
+    bool hidingNextFrame = false;   ///< clicked, it hides on the next frame
+    bool freeAfterHide = false;
+    int entriesOfTheDismissed = -1; ///< registry entries on the dismissed speaker's node
+    int bubblesInUseAfterDismissal = -1;
+};
+
+/// The pool's bubble anchored on the node, or null.
+Game::TalkBubbleWidget* bubbleOver(Game::Interface& ui, const Ogre::SceneNode* node)
+{
+    for (Game::TalkBubbleWidget* bubble : ui.getTalkBubblePool().getBubbles())
+        if (bubble->isInUse() && bubble->getEntry() && bubble->getEntry()->node == node)
+            return bubble;
+    return nullptr;
+}
+
+TEST(BubblesPlay, AHoveredFieldsHintARefusedOrderSaidInABubbleClickedAwayAndADismissedSpeaker)
+{
+    OrvalenTest::PlayDisplay display;
+    ASSERT_TRUE(display.ok());
+    InProcessGame game("bubbles");
+    BubblePlay seen;
+    Game::Worker* adult = nullptr;
+    Game::TileContentPlan* field = nullptr;
+    Game::Job* job = nullptr;
+    long hoveredAt = 0;
+    long stillFrom = 0;
+    unsigned long rebuildsBefore = 0;
+    Game::TalkBubbleWidget* talk = nullptr;
+    const Ogre::SceneNode* dismissedNode = nullptr;
+    int step = 0;
+    long next = 0;
+    int tries = 0;
+    const int result = game.run("quick profiles.db", [&](PlayFrame& frame) {
+        Game::Farm* farm = frame.farm();
+        Game::ManagerTool* tool = managerTool(frame);
+        if (!farm || !tool || frame.index < next)
+            return;
+        Pointer pointer{frame.root};
+        Game::ManagerViewMode& camera = *tool->getStrategyCamera();
+        Game::Interface& ui = *frame.services()->getInterface();
+        VelGui::HintManager& hints = frame.services()->getGuiPlatform()->getHintManager();
+        const auto after = [&](int frames, int nextStep) {
+            next = frame.index + frames;
+            step = nextStep;
+            tries = 0;
+        };
+        const auto giveUp = [&] {
+            if (++tries > 60)
+                frame.root.quit();
+        };
+        switch (step)
+        {
+        case 0:
+            camera.setScrollingEnabled(false);
+            // The status panel stays out of the way of the bubbles clicked below.
+            if (VelGui::Widget* status = ui.findWidget("status"))
+                status->close();
+            for (Game::Worker* worker : farm->getWorkManager()->getWorkers())
+                if (!adult && !worker->getTraits()->isChild())
+                    adult = worker;
+            field = adult ? fieldWithJob(*farm, adult) : nullptr;
+            if (!field)
+            {
+                frame.root.quit();
+                return;
+            }
+            job = field->getWorkplace()->getJob();
+            camera.moveTo(Ogre::Vector2(field->getContentPosition().x, field->getContentPosition().z), true);
+            after(2, 1);
+            break;
+        case 1:
+            pointer.moveTo(field->getContentPosition());
+            hoveredAt = frame.index;
+            after(1, 2);
+            break;
+        case 2:
+        {
+            seen.fieldHovered = seen.fieldHovered || tool->getHoveredWorkplace() == field->getWorkplace();
+            VelGui::HintBubble* bubble = hints.getActiveBubble();
+            if (!bubble || bubble->getName() != "hint_tc")
+            {
+                giveUp();
+                break;
+            }
+            seen.hintFrames = static_cast<int>(frame.index - hoveredAt);
+            const Game::TileContentHint& hint = tool->getTileContentHint();
+            VelGui::Element* root = bubble->getRootElement();
+            seen.hintText = VelGui::toTextElement(root->findInLayer("con_tchint_txt"))->getText();
+            seen.expectedHintText = hint.getText();
+            seen.qualityExpected = hint.hasFitness();
+            seen.qualityShown = root->findInLayer("con_tchint_top1")->isVisible();
+            seen.progressExpected = hint.hasProgress();
+            seen.progressShown = root->findInLayer("con_tcinfo_botp1")->isVisible();
+            // Its show animation plays out first.
+            after(40, 3);
+            break;
+        }
+        case 3:
+            rebuildsBefore = static_cast<VelGui::OgLayer*>(hints.getActiveBubble()->getRootElement()->getLayer())
+                                 ->getRebuildCount();
+            stillFrom = frame.index;
+            after(15, 4);
+            break;
+        case 4:
+            if (hints.getActiveBubble())
+                seen.rebuildsWhileStill =
+                    static_cast<long>(static_cast<VelGui::OgLayer*>(hints.getActiveBubble()->getRootElement()->getLayer())
+                                          ->getRebuildCount() -
+                                      rebuildsBefore);
+            (void)stillFrom;
+            camera.moveTo(adult->getPosition2D(), true);
+            after(2, 5);
+            break;
+        case 5:
+            pointer.moveTo(chestOf(*adult));
+            after(1, 6);
+            break;
+        case 6:
+            if (ui.getHoveredEntity() != adult)
+            {
+                giveUp();
+                pointer.moveTo(chestOf(*adult));
+                break;
+            }
+            pointer.click();
+            seen.selected = tool->getSelectedWorker();
+            camera.moveTo(Ogre::Vector2(field->getContentPosition().x, field->getContentPosition().z), true);
+            after(2, 7);
+            break;
+        case 7:
+            pointer.moveTo(field->getContentPosition());
+            after(1, 8);
+            break;
+        case 8:
+            if (tool->getHoveredWorkplace() != field->getWorkplace())
+            {
+                giveUp();
+                pointer.moveTo(field->getContentPosition());
+                break;
+            }
+            // The farm cannot pay for the job: the order is refused, and he says so.
+            job->setNoCash(true);
+            pointer.click();
+            job->setNoCash(false);
+            talk = bubbleOver(ui, adult->getCharacter()->getSceneNode());
+            seen.talking = talk != nullptr;
+            if (talk)
+                seen.said = talk->getTextElement()->getText();
+            camera.moveTo(adult->getPosition2D(), true);
+            after(3, talk ? 9 : 99);
+            break;
+        case 9:
+        {
+            // A click on the bubble, where the interface placed it over him.
+            VelGui::Element* picture = talk->getRootElement()->findChild(talk->getRootElement()->getName() + "_img",
+                                                                           false, false);
+            VelGui::Layer* layer = picture->getLayer();
+            const Ogre::Vector2 size = layer->getSize();
+            const Ogre::Vector2 at = picture->getPane()->getWorldPosition();
+            const Ogre::Vector2 pixel((at.x / size.x + 0.5f) * static_cast<float>(pointer.width() - 1),
+                                      (0.5f - at.y / size.y) * static_cast<float>(pointer.height() - 1));
+            frame.root.getInput().mouseMoved(OIS::MouseEvent(nullptr, pointer.state(pixel)));
+            seen.bubbleUnderPointer = ui.getHoveredElement() == picture;
+            pointer.click();
+            after(1, 10);
+            break;
+        }
+        case 10:
+            seen.hidingNextFrame = VelGui::isElementAnimationPlaying(talk->getRootElement(), "a_hide") ||
+                                   !talk->isInUse();
+            after(40, 11);
+            break;
+        case 11:
+        {
+            seen.freeAfterHide = !talk->isInUse() && !talk->getRootElement()->isVisible();
+            // Another worker talks, and is taken off the farm while his bubble shows.
+            Game::Worker* other = nullptr;
+            for (Game::Worker* worker : farm->getWorkManager()->getWorkers())
+                if (worker != adult && worker->getCharacter())
+                    other = worker;
+            if (!other)
+            {
+                after(1, 99);
+                break;
+            }
+            other->say("exhausted", true);
+            dismissedNode = other->getCharacter()->getSceneNode();
+            if (!bubbleOver(ui, dismissedNode))
+            {
+                after(1, 99);
+                break;
+            }
+            ui.forgetWorker(other);
+            farm->getWorkManager()->removeWorker(other, true);
+            seen.entriesOfTheDismissed = 0;
+            for (const auto& entry : ui.getWorldGuiRegistry().getEntries())
+                seen.entriesOfTheDismissed += entry->node == dismissedNode ? 1 : 0;
+            seen.bubblesInUseAfterDismissal = 0;
+            for (Game::TalkBubbleWidget* bubble : ui.getTalkBubblePool().getBubbles())
+                seen.bubblesInUseAfterDismissal += bubble->isInUse() ? 1 : 0;
+            // A few frames project the registry with the node gone.
+            after(5, 99);
+            break;
+        }
+        default:
+            frame.root.quit();
+        }
+    });
+    EXPECT_EQ(result, 0);
+    ASSERT_NE(field, nullptr) << game.runLog();
+    EXPECT_TRUE(seen.fieldHovered);
+    EXPECT_GE(seen.hintFrames, 1) << "after the hint delay";
+    EXPECT_FALSE(seen.expectedHintText.empty());
+    EXPECT_EQ(seen.hintText, seen.expectedHintText);
+    EXPECT_TRUE(seen.qualityExpected) << "the field's soil has a quality";
+    EXPECT_EQ(seen.qualityShown, seen.qualityExpected) << "the soil quality's half steps where it has them";
+    EXPECT_EQ(seen.progressShown, seen.progressExpected) << "the crop's progress where it grows";
+    EXPECT_EQ(seen.rebuildsWhileStill, 0) << "nothing changed: the hint layer is not built anew";
+    EXPECT_EQ(seen.selected, adult);
+    EXPECT_TRUE(seen.talking) << "the refused order is said over the worker";
+    EXPECT_EQ(seen.said, "We can't pay for that.");
+    EXPECT_TRUE(seen.bubbleUnderPointer) << "the pointer is on the bubble, not on another window";
+    EXPECT_TRUE(seen.hidingNextFrame) << "clicked away, it hides on the next frame";
+    EXPECT_TRUE(seen.freeAfterHide);
+    EXPECT_EQ(seen.entriesOfTheDismissed, 0) << "no entry keeps the dismissed speaker's node";
+    EXPECT_EQ(seen.bubblesInUseAfterDismissal, 0);
+}
+
+/** The pointer put on the middle of the GUI element (as its layer places
+    it now), then the left button pressed and let go. */
+void clickElement(Game::AppRoot& root, const VelGui::Element* target)
+{
+    const Ogre::Vector2& size = target->getLayer()->getSize();
+    const Ogre::Vector2& at = target->getPane()->getWorldPosition();
+    const Pointer pointer{root};
+    const Ogre::Vector2 pixel((at.x / size.x + 0.5f) * static_cast<float>(pointer.width() - 1),
+                              (0.5f - at.y / size.y) * static_cast<float>(pointer.height() - 1));
+    root.getInput().mouseMoved(OIS::MouseEvent(nullptr, pointer.state(pixel)));
+    pointer.click();
+}
+
 /** The year's statistics window as the player meets it: its widget, what
     of it shows, and its elements clicked through the input service. */
 struct YearWindow
@@ -1353,17 +2236,7 @@ struct YearWindow
         return running ? "g" + std::to_string(grade) + " " + running->name : "";
     }
     /// The pointer put on the middle of the element, then the left button pressed and let go.
-    void click(const std::string& name) const
-    {
-        const VelGui::Element* target = element(name);
-        const Ogre::Vector2& size = target->getLayer()->getSize();
-        const Ogre::Vector2& at = target->getPane()->getWorldPosition();
-        const Pointer pointer{root};
-        const Ogre::Vector2 pixel((at.x / size.x + 0.5f) * static_cast<float>(pointer.width() - 1),
-                                  (0.5f - at.y / size.y) * static_cast<float>(pointer.height() - 1));
-        root.getInput().mouseMoved(OIS::MouseEvent(nullptr, pointer.state(pixel)));
-        pointer.click();
-    }
+    void click(const std::string& name) const { clickElement(root, element(name)); }
 };
 
 TEST(PlayedYear, TheStatisticsWindowWaitsForTheSaveBeforeItLeadsOnAndContinueResumesPlay)
@@ -1525,6 +2398,480 @@ TEST(PlayedYear, ClosedWhileTheStatisticsWindowWaitsForTheSaveTheGameEndsCleanly
     EXPECT_TRUE(OrvalenTest::databaseIsWhole(played));
     EXPECT_EQ(OrvalenTest::databaseRows(played, "SELECT id_scenario, serialized IS NOT NULL FROM progress"),
               std::vector<std::string>{"1|1"});
+}
+
+// The flow of play's windows, clicked through the input service as a player would.
+
+/// The GUI element of the name in any layer of the game's interface, or null.
+VelGui::Element* findGuiElement(Game::Interface& ui, const std::string& name)
+{
+    for (VelGui::Layer* layer : ui.getWidgetManager()->getPlatform()->getLayers())
+        if (VelGui::Element* element = layer->getRoot() ? layer->getRoot()->findChild(name, true, false) : nullptr)
+            return element;
+    return nullptr;
+}
+
+/// The text of the GUI element of the name, or "(none)".
+std::string guiText(Game::Interface& ui, const std::string& name)
+{
+    auto* text = dynamic_cast<VelGui::TextElement*>(findGuiElement(ui, name));
+    return text ? text->getText() : "(none)";
+}
+
+/// Whether the window's button of the tag shows and takes clicks.
+bool buttonUsable(Game::Interface& ui, const std::string& window, int tag)
+{
+    const auto* button = dynamic_cast<Game::Button*>(ui.getWidget(window)->findControl(tag));
+    return button && button->getRoot()->isVisible() && button->isEnabled();
+}
+
+/// The GUI element of the name clicked (clickElement); false when there is no such element.
+bool clickGui(PlayFrame& frame, const std::string& name)
+{
+    const VelGui::Element* element = findGuiElement(*frame.services()->getInterface(), name);
+    if (!element || !element->getLayer())
+        return false;
+    clickElement(frame.root, element);
+    return true;
+}
+
+/** Steps of a played test, one after another: each runs once the step
+    before is a while past and its own condition holds; a run that gets
+    stuck ends after its time. */
+class PlaySteps
+{
+public:
+    using Step = std::function<bool(PlayFrame&)>; ///< true when done
+
+    explicit PlaySteps(std::chrono::seconds longest) : mDeadline(std::chrono::steady_clock::now() + longest) {}
+    void add(const std::string& name, Step step) { mSteps.emplace_back(name, std::move(step)); }
+    /// The next step, when it is due; false once every step is done.
+    void run(PlayFrame& frame)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (now > mDeadline)
+        {
+            frame.root.quit();
+            return;
+        }
+        if (mNext >= mSteps.size() || now - mDone < kPause)
+            return;
+        if (mSteps[mNext].second(frame))
+        {
+            ++mNext;
+            mDone = now;
+        }
+    }
+    /// The steps done, "all" when every one is.
+    std::string reached() const { return mNext >= mSteps.size() ? "all" : "before " + mSteps[mNext].first; }
+    bool allDone() const { return mNext >= mSteps.size(); }
+
+private:
+    /// The windows' animations come in within half a second.
+    static constexpr std::chrono::milliseconds kPause{600};
+
+    std::vector<std::pair<std::string, Step>> mSteps;
+    size_t mNext = 0;
+    std::chrono::steady_clock::time_point mDone{};
+    std::chrono::steady_clock::time_point mDeadline;
+};
+
+/** The frames as the engine renders them: a restart of play clears the
+    gameplay hub, and the run's own watch with it, so a test that plays on
+    after one hears its frames from the engine's root from the start. */
+class EngineFrames : public Ogre::FrameListener
+{
+public:
+    explicit EngineFrames(std::function<void(PlayFrame&)> watcher) : mWatcher(std::move(watcher)) {}
+    /// From the first frame of the run on, every frame comes here instead.
+    void hookOnto(PlayFrame& frame)
+    {
+        if (mpFrame)
+            return;
+        mpFrame.reset(new PlayFrame{frame.root, frame.run, frame.index});
+        frame.root.getOgreRoot()->addFrameListener(this);
+    }
+    bool isHooked() const { return mpFrame != nullptr; }
+    bool frameEnded(const Ogre::FrameEvent&) override
+    {
+        ++mpFrame->index;
+        mWatcher(*mpFrame);
+        return true;
+    }
+
+private:
+    std::function<void(PlayFrame&)> mWatcher;
+    std::unique_ptr<PlayFrame> mpFrame;
+};
+
+/// Play has begun: the farm under the manager tool, no window up, the season's banner gone.
+bool playing(PlayFrame& frame)
+{
+    Game::EnginePlayServices* services = frame.services();
+    Game::Interface* ui = services ? services->getInterface() : nullptr;
+    return frame.farm() && managerTool(frame) && ui && !ui->isModalWindowOpen() && !ui->isWindowVisible("newseason") &&
+           !ui->isMouseOverGui();
+}
+
+const int kFlowPlaySeconds = 120;
+
+TEST(FlowWindowsPlay, EscapeOpensTheMenuWhoseLeaveAsksFirstAndYesEndsPlay)
+{
+    OrvalenTest::PlayDisplay display;
+    ASSERT_TRUE(display.ok());
+    InProcessGame game("ingamemenu");
+    PlaySteps steps{std::chrono::seconds(kFlowPlaySeconds)};
+    std::vector<std::string> seen;
+    std::string unsaved; ///< the question, as the game words it
+    const auto ui = [](PlayFrame& frame) -> Game::Interface& { return *frame.services()->getInterface(); };
+    const auto escape = [&](PlayFrame& frame) {
+        if (!playing(frame))
+            return false;
+        unsaved = TextUtils::translate("dialog/unsaved");
+        Pointer{frame.root}.key(OIS::KC_ESCAPE);
+        seen.push_back(std::string("menu ") + (ui(frame).isWindowVisible("ingame_menu") ? "up" : "missing") +
+                       (ui(frame).isModalWindowOpen() ? ", modal" : ""));
+        return true;
+    };
+    const auto leave = [&](PlayFrame& frame) {
+        clickGui(frame, "btnt_igmexit");
+        seen.push_back(std::string("dialog ") + (ui(frame).isWindowVisible("dialog") ? "up: " : "missing: ") +
+                       guiText(ui(frame), "dlg_simple_txt"));
+        seen.push_back(std::string("yes ") + (buttonUsable(ui(frame), "dialog", 0) ? "usable" : "not usable") +
+                       ", no " + (buttonUsable(ui(frame), "dialog", 1) ? "usable" : "not usable"));
+        return true;
+    };
+    steps.add("escape", escape);
+    steps.add("leave", leave);
+    steps.add("no", [&](PlayFrame& frame) {
+        clickGui(frame, "btnt_dlgno");
+        seen.push_back(std::string("after no: ") + (ui(frame).isModalWindowOpen() ? "a window is up" : "playing") +
+                       ", exit request " + std::to_string(ui(frame).getExitRequest()));
+        return true;
+    });
+    steps.add("escape again", escape);
+    steps.add("leave again", leave);
+    steps.add("yes", [&](PlayFrame& frame) {
+        clickGui(frame, "btnt_dlgyes");
+        seen.push_back("yes clicked");
+        return true;
+    });
+    const int result = game.run("quick profiles.db", [&](PlayFrame& frame) { steps.run(frame); });
+
+    EXPECT_EQ(result, 0);
+    ASSERT_TRUE(steps.allDone()) << steps.reached() << "\n" << game.runLog();
+    EXPECT_EQ(seen, (std::vector<std::string>{"menu up, modal", "dialog up: " + unsaved, "yes usable, no usable",
+                                              "after no: playing, exit request 0", "menu up, modal",
+                                              "dialog up: " + unsaved, "yes usable, no usable", "yes clicked"}));
+    EXPECT_TRUE(OrvalenTest::databaseIsWhole(game.playedDatabase()));
+}
+
+/// Hears the answers of the dialogs a test opens.
+class AnswerLog : public Game::DialogListener
+{
+public:
+    void onDialogResult(int result) override { answers.push_back(result); }
+    std::vector<int> answers;
+};
+
+TEST(FlowWindowsPlay, AnOkMessageThenAYesNoQuestionBothAnswerTheirClicks)
+{
+    OrvalenTest::PlayDisplay display;
+    ASSERT_TRUE(display.ok());
+    InProcessGame game("dialogs");
+    PlaySteps steps{std::chrono::seconds(kFlowPlaySeconds)};
+    AnswerLog log;
+    std::vector<std::string> seen;
+    const auto buttons = [&](PlayFrame& frame) {
+        Game::Interface& ui = *frame.services()->getInterface();
+        const auto state = [&](int tag) { return buttonUsable(ui, "dialog", tag) ? "on" : "off"; };
+        return std::string("yes ") + state(0) + ", no " + state(1) + ", ok " + state(2);
+    };
+    steps.add("message", [&](PlayFrame& frame) {
+        if (!playing(frame))
+            return false;
+        // The dialog and the hire window draw above every other window.
+        Game::Interface& ui = *frame.services()->getInterface();
+        for (const char* name : {"dialog", "hire", "ingame_menu", "scenario_fail", "scenario_complete", "newseason"})
+        {
+            const auto* layer = static_cast<VelGui::OgLayer*>(ui.getWidget(name)->getRootElement()->getLayer());
+            seen.push_back(std::string(name) + " " + std::to_string(layer->priority));
+        }
+        frame.services()->getInterface()->getUIActivityFactory()->openDialog(0, "Noted?", &log);
+        return true;
+    });
+    steps.add("ok", [&](PlayFrame& frame) {
+        seen.push_back(buttons(frame));
+        clickGui(frame, "btnt_dlgok");
+        seen.push_back(frame.services()->getInterface()->isWindowVisible("dialog") ? "still up" : "closed");
+        return true;
+    });
+    steps.add("question", [&](PlayFrame& frame) {
+        frame.services()->getInterface()->getUIActivityFactory()->openDialog(1, "Sure?", &log);
+        return true;
+    });
+    steps.add("yes", [&](PlayFrame& frame) {
+        seen.push_back(buttons(frame));
+        clickGui(frame, "btnt_dlgyes");
+        seen.push_back(frame.services()->getInterface()->isWindowVisible("dialog") ? "still up" : "closed");
+        frame.root.quit();
+        return true;
+    });
+    const int result = game.run("quick profiles.db", [&](PlayFrame& frame) { steps.run(frame); });
+
+    EXPECT_EQ(result, 0);
+    ASSERT_TRUE(steps.allDone()) << steps.reached() << "\n" << game.runLog();
+    const std::string above = std::to_string(Game::InterfaceBuilder::kNewLayerPriority);
+    const std::string windows = std::to_string(Game::InterfaceBuilder::kWindowsPriority);
+    EXPECT_EQ(seen, (std::vector<std::string>{"dialog " + above, "hire " + above, "ingame_menu " + windows,
+                                              "scenario_fail " + windows, "scenario_complete " + windows,
+                                              "newseason " + windows, "yes off, no off, ok on", "closed",
+                                              "yes on, no on, ok off", "closed"}));
+    EXPECT_EQ(log.answers, (std::vector<int>{Game::DialogListener::DR_OK, Game::DialogListener::DR_YES}));
+}
+
+TEST(FlowWindowsPlay, AFailedScenarioReloadsFromItsSaveOrRestartsAfreshWithoutIt)
+{
+    OrvalenTest::PlayDisplay display;
+    ASSERT_TRUE(display.ok());
+    InProcessGame game("failure");
+    PlaySteps steps{std::chrono::seconds(kFlowPlaySeconds * 2)};
+    const int kSavedCash = 1234;
+    const int kDebt = -1000000;
+    int startCash = 0;
+    std::vector<std::string> seen;
+    const Game::Farm* failedFarm = nullptr; ///< compared only
+    const auto state = [](PlayFrame& frame) { return frame.state(); };
+    // In debt at the end of summer: spring is skipped, then summer, whose end finds the debt.
+    const auto skipSpring = [&](PlayFrame& frame) {
+        if (!playing(frame) || state(frame)->getSeason() != kSpring)
+            return false;
+        state(frame)->skipSeason();
+        return true;
+    };
+    const auto failInSummer = [&](PlayFrame& frame) {
+        if (!playing(frame) || state(frame)->getSeason() != kSummer || state(frame)->isTimeFrozen())
+            return false;
+        state(frame)->setCash(kDebt);
+        state(frame)->skipSeason();
+        failedFarm = frame.farm();
+        return true;
+    };
+    const auto failureShown = [&](PlayFrame& frame) {
+        Game::Interface& ui = *frame.services()->getInterface();
+        if (!ui.isWindowVisible("scenario_fail"))
+            return false;
+        seen.push_back("failed: " + guiText(ui, "scenfail_txt1") + " / " + guiText(ui, "scenfail_txt3"));
+        return true;
+    };
+    const auto farmAgain = [&](PlayFrame& frame) {
+        if (!playing(frame) || frame.farm() == failedFarm || state(frame)->getCash() == kDebt)
+            return false;
+        seen.push_back("cash " + std::to_string(state(frame)->getCash()) + ", season " +
+                       std::to_string(state(frame)->getSeason()) + ", seasons passed " +
+                       std::to_string(state(frame)->getSeasonsPassed()));
+        return true;
+    };
+    std::string failed; ///< what the window says of a farm in debt
+    std::string summer; ///< what the season's banner shows as summer begins
+    steps.add("save", [&](PlayFrame& frame) {
+        if (!playing(frame) || !frame.profile())
+            return false;
+        failed = "failed: " + TextUtils::translate("win/scenariofail/caption/debt") + " / " +
+                 TextUtils::translate("win/scenariofail/text/debt");
+        summer = "banner " + TextUtils::translate("win/newseason/summer") + ", summer 1, spring 0";
+        startCash = state(frame)->getCash();
+        state(frame)->setCash(kSavedCash);
+        seen.push_back(frame.profile()->saveFarm(*frame.farm()) ? "saved" : "not saved");
+        return true;
+    });
+    steps.add("skip spring", skipSpring);
+    steps.add("summer's banner", [&](PlayFrame& frame) {
+        Game::Interface& ui = *frame.services()->getInterface();
+        if (state(frame)->getSeason() != kSummer || !ui.isWindowVisible("newseason"))
+            return false;
+        const auto alpha = [&](const char* name) { return findGuiElement(ui, name)->getPane()->getAlpha(); };
+        seen.push_back("banner " + guiText(ui, "newseason_txt1") + ", summer " +
+                       std::to_string(static_cast<int>(alpha("newseason_summer"))) + ", spring " +
+                       std::to_string(static_cast<int>(alpha("newseason_spring"))) +
+                       (ui.isModalWindowOpen() ? ", modal" : ""));
+        return true;
+    });
+    steps.add("fail", failInSummer);
+    steps.add("failure shown", failureShown);
+    steps.add("reload", [&](PlayFrame& frame) { return clickGui(frame, "btnt_sfailcls"); });
+    steps.add("reloaded", farmAgain);
+    steps.add("skip spring again", skipSpring);
+    steps.add("fail again", failInSummer);
+    steps.add("failure shown again", failureShown);
+    steps.add("restart", [&](PlayFrame& frame) { return clickGui(frame, "btnt_sfailres"); });
+    steps.add("restarted", [&](PlayFrame& frame) {
+        if (!farmAgain(frame))
+            return false;
+        frame.root.quit();
+        return true;
+    });
+    EngineFrames frames([&](PlayFrame& frame) { steps.run(frame); });
+    const int result = game.run("quick profiles.db", [&](PlayFrame& frame) { frames.hookOnto(frame); });
+
+    EXPECT_EQ(result, 0);
+    ASSERT_TRUE(steps.allDone()) << steps.reached() << "\n" << game.runLog();
+    EXPECT_EQ(seen, (std::vector<std::string>{"saved", summer, failed, "cash 1234, season 0, seasons passed 0", failed,
+                                              "cash " + std::to_string(startCash) + ", season 0, seasons passed 0"}));
+    // The restart dropped the save: entering the scenario again starts it afresh.
+    EXPECT_EQ(OrvalenTest::databaseRows(game.playedDatabase(), "SELECT id_scenario, serialized IS NULL FROM progress"),
+              std::vector<std::string>{"1|1"});
+}
+
+TEST(FlowWindowsPlay, AClickedLabourerIsHiredForHisWageWhichTheFarmMustHave)
+{
+    OrvalenTest::PlayDisplay display;
+    ASSERT_TRUE(display.ok());
+    InProcessGame game("hire");
+    PlaySteps steps{std::chrono::seconds(kFlowPlaySeconds)};
+    Game::Guest* guest = nullptr;
+    int wage = 0;
+    int credit = 0;
+    int cashBefore = 0;
+    size_t workersBefore = 0;
+    std::vector<std::string> seen;
+    std::string wageText; ///< the texts as the game words them
+    std::string money;
+    std::string meals;
+    const auto pointAtGuest = [&](PlayFrame& frame) {
+        Pointer{frame.root}.moveTo(guest->getCharacter()->getSceneNode()->_getDerivedPosition() +
+                                   Ogre::Vector3(0.0f, 0.9f, 0.0f));
+        return true;
+    };
+    const auto clickGuest = [&](PlayFrame& frame) {
+        if (frame.services()->getInterface()->getHoveredEntity() != guest)
+            return pointAtGuest(frame) && false;
+        Pointer{frame.root}.click();
+        return true;
+    };
+    const auto window = [&](PlayFrame& frame) {
+        Game::Interface& ui = *frame.services()->getInterface();
+        return std::string(ui.isWindowVisible("hire") ? "up" : "closed") + ", hire " +
+               (buttonUsable(ui, "hire", Game::HireWidget::T_HIRE) ? "on" : "off") + ", " +
+               guiText(ui, "hirework_txt4") + ", " + guiText(ui, "hirework_txt5");
+    };
+    steps.add("find a labourer", [&](PlayFrame& frame) {
+        if (!playing(frame) || frame.farm()->getGuestManager()->getGuests().empty())
+            return false;
+        guest = frame.farm()->getGuestManager()->getGuests().front().get();
+        wage = guest->getWage();
+        credit = frame.farm()->getScenario().getCreditLimit();
+        Game::ManagerViewMode& camera = *managerTool(frame)->getStrategyCamera();
+        camera.setScrollingEnabled(false);
+        camera.moveTo(Ogre::Vector2(guest->getCharacter()->getSceneNode()->_getDerivedPosition().x,
+                                    guest->getCharacter()->getSceneNode()->_getDerivedPosition().z),
+                      true);
+        wageText = TextUtils::formatThousands(wage);
+        money = TextUtils::translate("win/catalog/buy/disabled/money");
+        meals = TextUtils::translate("win/hireworker/wage/mealnotincluded");
+        // One short of the wage.
+        frame.state()->setCash(wage - 1 - credit);
+        return true;
+    });
+    steps.add("point", pointAtGuest);
+    steps.add("click while short", clickGuest);
+    steps.add("hire while short", [&](PlayFrame& frame) {
+        workersBefore = frame.farm()->getWorkManager()->getWorkers().size();
+        seen.push_back(window(frame));
+        clickGui(frame, "btnt_hireyes");
+        seen.push_back(window(frame) + ", " +
+                       std::to_string(frame.farm()->getWorkManager()->getWorkers().size() - workersBefore) +
+                       " hired");
+        return true;
+    });
+    steps.add("not now", [&](PlayFrame& frame) {
+        clickGui(frame, "btnt_hireno");
+        seen.push_back(frame.services()->getInterface()->isWindowVisible("hire") ? "still up" : "closed");
+        cashBefore = wage + 1000;
+        frame.state()->setCash(cashBefore);
+        return true;
+    });
+    steps.add("point again", pointAtGuest);
+    steps.add("click", clickGuest);
+    steps.add("hire", [&](PlayFrame& frame) {
+        seen.push_back(window(frame));
+        clickGui(frame, "btnt_hireyes");
+        seen.push_back(std::string(frame.services()->getInterface()->isWindowVisible("hire") ? "up" : "closed") +
+                       ", " + std::to_string(frame.farm()->getWorkManager()->getWorkers().size() - workersBefore) +
+                       " hired, paid " + std::to_string(cashBefore - frame.state()->getCash()));
+        frame.root.quit();
+        return true;
+    });
+    const int result = game.run("quick profiles.db", [&](PlayFrame& frame) { steps.run(frame); });
+
+    EXPECT_EQ(result, 0);
+    ASSERT_TRUE(steps.allDone()) << steps.reached() << "\n" << game.runLog();
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "up, hire off, " + wageText + ", " + money,
+                        "up, hire off, " + wageText + ", " + money + ", 0 hired",
+                        "closed", "up, hire on, " + wageText + ", " + meals,
+                        "closed, 1 hired, paid " + std::to_string(wage)}));
+}
+
+TEST(FlowWindowsPlay, TheEmptyCradleAsksForABabyAndYesPutsOneOnItsWay)
+{
+    OrvalenTest::PlayDisplay display;
+    ASSERT_TRUE(display.ok());
+    InProcessGame game("baby");
+    PlaySteps steps{std::chrono::seconds(kFlowPlaySeconds)};
+    Game::Prop* cradle = nullptr;
+    std::vector<std::string> seen;
+    std::vector<std::string> expected; ///< the texts as the game words them
+    const auto cradleHint = [&] {
+        auto* empty = dynamic_cast<Game::PropCradleEmpty*>(cradle->getController());
+        return empty ? empty->getText() : std::string("(no empty cradle)");
+    };
+    const auto point = [&](PlayFrame& frame) {
+        Pointer{frame.root}.moveTo(cradle->getNode()->_getDerivedPosition() + Ogre::Vector3(0.0f, 0.2f, 0.0f));
+        return true;
+    };
+    steps.add("find the cradle", [&](PlayFrame& frame) {
+        if (!playing(frame))
+            return false;
+        cradle = frame.farm()->getPropManager()->findProp("cradle_empty");
+        if (!cradle)
+        {
+            frame.root.quit();
+            return false;
+        }
+        expected = {TextUtils::translate("hint/cradle/query"), "asked: " + TextUtils::translate("dialog/baby"),
+                    "maternity " + std::to_string(Game::ScenarioState::MS_PREGNANT),
+                    TextUtils::translate("hint/cradle/onway")};
+        Game::ManagerViewMode& camera = *managerTool(frame)->getStrategyCamera();
+        camera.setScrollingEnabled(false);
+        const Ogre::Vector3 at = cradle->getNode()->_getDerivedPosition();
+        camera.moveTo(Ogre::Vector2(at.x, at.z), true);
+        seen.push_back(cradleHint());
+        return true;
+    });
+    steps.add("point", point);
+    steps.add("click", [&](PlayFrame& frame) {
+        if (frame.services()->getInterface()->getHoveredEntity() != cradle->getActiveEntity())
+            return point(frame) && false;
+        Pointer{frame.root}.click();
+        return true;
+    });
+    steps.add("yes", [&](PlayFrame& frame) {
+        Game::Interface& ui = *frame.services()->getInterface();
+        seen.push_back(std::string(ui.isWindowVisible("dialog") ? "asked: " : "not asked: ") +
+                       guiText(ui, "dlg_simple_txt"));
+        clickGui(frame, "btnt_dlgyes");
+        seen.push_back(std::string("maternity ") + std::to_string(frame.state()->getMaternityState()));
+        seen.push_back(cradleHint());
+        frame.root.quit();
+        return true;
+    });
+    const int result = game.run("quick profiles.db", [&](PlayFrame& frame) { steps.run(frame); });
+
+    EXPECT_EQ(result, 0);
+    ASSERT_TRUE(cradle) << "the first story's farm has an empty cradle to ask at\n" << game.runLog();
+    ASSERT_TRUE(steps.allDone()) << steps.reached() << "\n" << game.runLog();
+    EXPECT_EQ(seen, expected);
 }
 
 TEST(PlanToolPlay, AFieldDrawnOverTwoFreeTilesIsPaidPutAndPostedAndEscapeLeavesTheTool)

@@ -51,15 +51,17 @@ TEST(InterfaceBuilder, EveryWindowTheGameLooksUpIsBoundToAnElementOfTheLayouts)
     };
     const Lookup lookups[] = {
         {"status", false},          {"income", false},
-        {"character_info", true},   {"animal_info", true},
+        {"character_info", false},  {"animal_info", false},
         {"tool_manager_goals", true}, {"tool_manager_finance", true},
-        {"job_info", true},         {"rank", true},
+        {"job_info", false},         {"rank", false},
         {"tile_content", true},     {"tool_manager_worker", true},
         {"tool_manager_animal", true}, {"tool_manager_time", true},
         {"tool_manager_jobs", true}, {"tool_manager_panel", true},
         {"idling", true},           {"tool_ind_cook", true},
-        {"ingame_menu", true},      {"EoY", false},
-        {"scenario_complete", true}, {"catalog", true},
+        {"ingame_menu", false},     {"EoY", false},
+        {"scenario_complete", false}, {"catalog", true},
+        {"dialog", false},          {"hire", false},
+        {"scenario_fail", false},   {"newseason", false},
         {"tool_plan", false},
     };
     for (const Lookup& lookup : lookups)

@@ -5,6 +5,11 @@
 #include "game/app/AppRoot.h"
 #include "game/app/EnginePlayServices.h"
 #include "game/ui/Interface.h"
+#include "game/ui/PortraitRenderer.h"
+#include "game/entity/CharacterTraits.h"
+#include "game/work/WorkManager.h"
+#include "game/work/Worker.h"
+#include "gui/OgLayer.h"
 #include "game/app/Run.h"
 #include "game/app/SessionPlayState.h"
 #include "game/play/Farm.h"
@@ -12,6 +17,8 @@
 #include "game/tool/View.h"
 #include "tests/game/app/GameProcess.h"
 
+#include <OgreImage.h>
+#include <OgreTexture.h>
 #include <OgreViewport.h>
 
 #include <gtest/gtest.h>
@@ -19,6 +26,7 @@
 #include <dlfcn.h>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -37,6 +45,8 @@ public:
     {
         ++frames;
         Game::EnginePlayServices& services = playServices();
+        if (frames == kRestartFrame || frames == kRestartFrame + 1)
+            portraitChecks.push_back(checkPortraits(services));
         if (frames == kRestartFrame)
         {
             clockBeforeRestart = services.getFarm()->getState()->getClock();
@@ -60,7 +70,56 @@ public:
         return static_cast<Game::EnginePlayServices&>(play->getServices());
     }
 
+    /** What is wrong with the portraits of the farm played: the executor's
+        are the interface's, on the main and windows layers, one per pose
+        for every grown-up worker of this farm and none for another's. */
+    static std::string checkPortraits(Game::EnginePlayServices& services)
+    {
+        Game::Interface* ui = services.getInterface();
+        Game::PortraitRenderer* portraits = ui->getPortraitRenderer();
+        if (!portraits || ui->getPortraitManager() != portraits)
+            return "the interface has no portraits";
+        if (portraits->getPortraitLayers().size() != 2u)
+            return std::to_string(portraits->getPortraitLayers().size()) + " portrait layers";
+        std::size_t grownUps = 0;
+        for (const Game::Worker* worker : services.getFarm()->getWorkManager()->getWorkers())
+        {
+            if (worker->getTraits()->getAgeGroup() == Game::A_CHILD)
+                continue;
+            ++grownUps;
+            for (const char* pose : {"", "cook"})
+            {
+                const std::string key = portraits->getPortraitKey(worker, pose);
+                for (const VelGui::RenderableLayer* layer : portraits->getPortraitLayers())
+                    if (key.empty() || !layer->hasAtlasTexture(key))
+                        return worker->getTraits()->getName() + " has no portrait \"" + pose + "\" on a layer";
+            }
+        }
+        if (grownUps == 0 || portraits->getPortraits().size() != 2 * grownUps)
+            return std::to_string(portraits->getPortraits().size()) + " portraits for " + std::to_string(grownUps) +
+                   " grown-up workers";
+        // Each cell shows its figure: a good part of it drawn, not all.
+        Ogre::Image image;
+        portraits->getTexture()->convertToImage(image);
+        const int size = static_cast<int>(image.getWidth());
+        for (const auto& portrait : portraits->getPortraits())
+        {
+            const Game::PortraitCell& cell = portrait.second.cell;
+            const int x0 = static_cast<int>(cell.x * size + 0.5f);
+            const int y0 = static_cast<int>(cell.y * size + 0.5f);
+            const int side = static_cast<int>(cell.width * size + 0.5f);
+            int drawn = 0;
+            for (int y = y0; y < y0 + side; ++y)
+                for (int x = x0; x < x0 + side; ++x)
+                    drawn += image.getColourAt(x, y, 0).a > 0.0f ? 1 : 0;
+            if (drawn < side * side / 10 || drawn == side * side)
+                return "portrait " + portrait.first + " has " + std::to_string(drawn) + " pixels drawn";
+        }
+        return "";
+    }
+
     int frames = 0;
+    std::vector<std::string> portraitChecks; ///< on the first farm, then on the restarted one
     float clockBeforeRestart = 0.0f;
     float clockAfterRestart = -1.0f;
     bool cameraOnNewScene = false;
@@ -92,6 +151,7 @@ TEST(PlayState, RestartsTheScenarioOnAFreshSceneAndEndsTheQuickRunWithoutAMenu)
         EXPECT_GT(run->clockBeforeRestart, 0.0f) << "the farm was stepped";
         EXPECT_LT(run->clockAfterRestart, run->clockBeforeRestart) << "the restarted scenario begins again";
         EXPECT_TRUE(run->cameraOnNewScene);
+        EXPECT_EQ(run->portraitChecks, std::vector<std::string>(2, ""));
     }
     fs::current_path(workingFolder);
     const std::string log = OrvalenTest::readFile(folder.userFile("Run.log"));

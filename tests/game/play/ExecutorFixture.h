@@ -156,6 +156,10 @@ public:
         drawn.clear();
         calls.push_back("clear");
     }
+    std::string getPortraitKey(const Game::Worker* worker, const std::string& pose) const override
+    {
+        return worker->getTraits()->getName() + pose;
+    }
 
     std::vector<Game::Worker*> pending;
     std::set<const Game::Worker*> drawn;
@@ -183,6 +187,7 @@ public:
     void showNewSeason(bool spring) override { calls.push_back(spring ? "newSeason spring" : "newSeason summer"); }
     void openIngameMenu() override { calls.push_back("ingameMenu"); }
     void openDialog(int, const std::string& text, Game::DialogListener*) override { calls.push_back("dialog " + text); }
+    void openHire(Game::Guest*) override { calls.push_back("hire"); }
 
     std::vector<std::string> calls;
     bool opens = true; ///< whether the outcome and year-end windows open

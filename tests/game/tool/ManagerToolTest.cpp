@@ -204,6 +204,7 @@ TEST_F(ManagerToolTest, EveryTextItShowsIsInTheLanguageFile)
 {
     std::vector<std::string> keys = {"hint/maxworkers", "hint/house", "hint/kitchen", "win/catalog/buy",
                                      "plan/TC_COOP",    "plan/TC_WILD", "plan/TC_PARK"};
+    keys.push_back("dialog/baby");
     for (int type = Game::W_COOK; type <= Game::W_EAT; ++type)
         keys.push_back("hint/cmd/" + GameEnums::workTypeName(type));
     for (const std::string& key : keys)

@@ -5,6 +5,7 @@
 #include "game/play/ToolModeType.h"
 #include "game/play/UIActivityFactory.h"
 #include "game/ui/InterfaceView.h"
+#include "game/ui/TalkBubblePool.h"
 #include "game/ui/WorldGuiRegistry.h"
 #include "game/ui/ToolMode.h"
 #include "gui/Control.h"
@@ -113,6 +114,7 @@ public:
     void showNewSeason(bool) override {}
     void openIngameMenu() override { ++menus; }
     void openDialog(int, const std::string&, DialogListener*) override {}
+    void openHire(Guest*) override {}
     int menus = 0;
 };
 
@@ -460,6 +462,88 @@ TEST_F(InterfaceTest, TheToolHearsEveryEnterButOnlyTheLastLeave)
     window->open(&activity, true);
     ui->update(0.04f);
     EXPECT_EQ(ui->getHoveredEntity(), nullptr);
+}
+
+/// A "hint_text" bubble that shows its layout as it stands.
+class StandingTextBubble : public VelGui::HintBubble
+{
+public:
+    std::string getName() const override { return "hint_text"; }
+    void onCreate() override {}
+};
+
+TEST_F(InterfaceTest, AnEntityDeletedWhileItsHintWaitsForItsDelayTakesTheHintAlong)
+{
+    using namespace GuiTest;
+    addTool(TM_MANAGER);
+    ui->setToolMode(TM_MANAGER, 0, nullptr, nullptr);
+    VelGui::OgLayer* layer = static_cast<VelGui::OgLayer*>(gui->newLayer());
+    layer->setAtlases({kAtlas});
+    VelGui::RlytBuilder builder(gui.get(), nullptr);
+    builder.setLayer(layer);
+    builder.build(VelGui::parseLayout(layout(pane("Picture", "con_action", 200, 100, 0, 0,
+                                                  picture("bubble") + userData(anim("a_show", "0 10 1") +
+                                                                               anim("a_hide", "10 20 1"))),
+                                             node("con_action")),
+                                      "hint.ui"),
+                  "hint.ui");
+    StandingTextBubble* bubble = new StandingTextBubble();
+    bubble->setRootElement(layer->getRoot()->findChild("con_action", true, false));
+    gui->getHintManager().addBubble(bubble);
+    PickTarget cow(AB_ANIMAL);
+    cow.hint = "a cow";
+    ui->addPickable(&cow, Interface::kOtherPickLayer);
+    ui->update(0.04f);
+    ASSERT_EQ(ui->getHoveredEntity(), &cow);
+    ASSERT_NE(gui->getHintManager().getPendingProvider(), nullptr) << "waiting for the hint delay";
+
+    // The farm deletes it before the delay runs out: its hint does not show after it.
+    ui->forgetPickable(&cow);
+    EXPECT_EQ(gui->getHintManager().getPendingProvider(), nullptr);
+    for (int frame = 0; frame < 5; ++frame)
+        ui->update(0.04f);
+    EXPECT_EQ(gui->getHintManager().getActiveBubble(), nullptr);
+}
+
+TEST_F(InterfaceTest, ClearingTheWorldAnchorsLetsTheTalkBubblesGoFirst)
+{
+    using namespace GuiTest;
+    VelGui::OgLayer* layer = static_cast<VelGui::OgLayer*>(gui->newLayer());
+    layer->setAtlases({kAtlas});
+    VelGui::RlytBuilder builder(gui.get(), nullptr);
+    builder.setLayer(layer);
+    builder.build(VelGui::parseLayout(layout(pane("Null", "ind_bbl1", 200, 80, 0, 0,
+                                                  userData(anim("a_show", "0 10 1") + anim("a_hide", "10 20 1"))) +
+                                                 pane("Picture", "ind_bbl1_img", 200, 80, 0, 0,
+                                                      picture("bubble") + userData("")) +
+                                                 pane("TextBox", "ind_bbl1_txt", 180, 40),
+                                             node("ind_bbl1", node("ind_bbl1_img") + node("ind_bbl1_txt"))),
+                                      "talk.ui"),
+                  "talk.ui");
+    TalkBubbleWidget* bubble = new TalkBubbleWidget(ui->getWorldGuiRegistry(), ui->getTalkBubblePool(), 1);
+    bubble->setRootElement(layer->getRoot()->findChild("ind_bbl1", true, false));
+    ui->getTalkBubblePool().addBubble(bubble);
+    gui->getWidgetManager().addWidget(bubble);
+    Ogre::SceneNode* speaker = scene->getRootSceneNode()->createChildSceneNode(Ogre::Vector3(0, 0, -10));
+    ui->getTalkBubblePool().say(speaker, "nocash", true, 5.0f);
+    ASSERT_NE(bubble->getEntry(), nullptr);
+
+    // The season's end lets go of every anchor: the bubble keeps none it no longer has.
+    ui->clearWorldGuiRegistry();
+    EXPECT_FALSE(bubble->isInUse());
+    EXPECT_EQ(bubble->getEntry(), nullptr);
+    ui->getTalkBubblePool().say(speaker, "hadfood", true, 5.0f);
+    EXPECT_EQ(ui->getWorldGuiRegistry().getEntries().size(), 1u);
+    ui->hideTalkBubbles();
+    EXPECT_TRUE(ui->getWorldGuiRegistry().getEntries().empty());
+
+    // A tool switch takes what was said with the tool that goes.
+    addTool(TM_MANAGER);
+    addTool(TM_DEBUG);
+    ui->setToolMode(TM_MANAGER, 0, nullptr, nullptr);
+    ui->getTalkBubblePool().say(speaker, "nocash", true, 5.0f);
+    ui->setToolMode(TM_DEBUG, 0, nullptr, nullptr);
+    EXPECT_FALSE(bubble->isInUse());
 }
 
 TEST_F(InterfaceTest, AHintWhoseBubbleIsNotMadeYetIsSkipped)

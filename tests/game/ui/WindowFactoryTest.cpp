@@ -1,14 +1,25 @@
+#include "game/building/GuestManager.h"
 #include "game/play/Farm.h"
+#include "game/play/Scenario.h"
+#include "game/play/ScenarioState.h"
 #include "game/play/ToolModeType.h"
+#include "game/ui/CharacterInfoActivity.h"
 #include "game/ui/EndOfYearActivity.h"
 #include "game/ui/FarmCommonActivity.h"
 #include "game/ui/FlowActivities.h"
+#include "game/ui/HireActivity.h"
 #include "game/ui/Interface.h"
+#include "game/ui/JobInfoActivity.h"
 #include "game/ui/JobLogActivity.h"
+#include "game/ui/SelectionTool.h"
 #include "game/ui/ToolMode.h"
 #include "game/ui/UIActivityFactoryImpl.h"
+#include "game/work/Job.h"
+#include "game/work/WorkManager.h"
+#include "game/work/Worker.h"
 #include "tests/game/play/FarmFixture.h"
 #include "tests/game/ui/TestWindows.h"
+#include "tests/support/AssertCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -141,6 +152,79 @@ TEST_F(WindowFactoryTest, TheStatusPanelShowsTheFarmWhileActiveAndLetsGoOfItWhen
     EXPECT_EQ(face->getUIActivityFactory(), nullptr);
 }
 
+/// The manager tool's selection as the info windows' view-models read it: a worker, or nobody.
+class FixedSelection : public SelectionTool
+{
+public:
+    Worker* getSelectedWorker() const override { return worker; }
+    CharacterTraits* getSelectedWorkerTraits() const override { return worker ? worker->getTraits() : nullptr; }
+    bool selectWorker(Worker* w, bool, bool) override
+    {
+        worker = w;
+        return true;
+    }
+    void focusSelectedWorker() override {}
+    Animal* getSelectedAnimal() const override { return nullptr; }
+    void selectAnimal(Animal*) override {}
+    void focusSelectedAnimal() override {}
+    void startMovingSelectedAnimal() override {}
+    bool orderToWorkplace(Worker*, Workplace*) override { return false; }
+
+    Worker* worker = nullptr;
+};
+
+TEST_F(WindowFactoryTest, TheJobWindowTogglesForItsJobReopensForAnotherAndSparesTheSelectionsWindows)
+{
+    UIActivityFactoryImpl& windows = farmWindows();
+    UiTest::TestWindow* jobInfo = addWindow("job_info");
+    UiTest::TestWindow* rank = addWindow("rank");
+    UiTest::TestWindow* character = addWindow("character_info");
+    UiTest::TestWindow* animal = addWindow("animal_info");
+    FixedSelection tool;
+    Job sowing(W_SOW_FIELD);
+    Job harvest(W_HARVEST_ORCHARD);
+    FarmCommonActivity* common = windows.getFarmCommonActivity();
+    rank->open(common, false);
+    character->open(common, false);
+    animal->open(common, false);
+
+    windows.openJobInfo(&tool, &sowing);
+    ASSERT_TRUE(jobInfo->isShown());
+    EXPECT_EQ(jobInfo->getActivitySecure<JobInfoActivity>()->getJob(), &sowing);
+    EXPECT_FALSE(rank->isShown()) << "one of the rank, goals, finance, job and tile-content windows at a time";
+    EXPECT_TRUE(character->isShown()) << "the selection's windows stay";
+    EXPECT_TRUE(animal->isShown());
+
+    windows.openJobInfo(&tool, &harvest);
+    ASSERT_TRUE(jobInfo->isShown());
+    EXPECT_EQ(jobInfo->getActivitySecure<JobInfoActivity>()->getJob(), &harvest);
+    EXPECT_EQ(jobInfo->log, (std::vector<std::string>{"open", "close", "open"}));
+
+    windows.openJobInfo(&tool, &harvest);
+    EXPECT_FALSE(jobInfo->isShown()) << "the same job again closes it";
+    EXPECT_ASSERTION(windows.openJobInfo(&tool, nullptr), "pJob");
+}
+
+TEST_F(WindowFactoryTest, TheCharacterWindowTogglesOverTheSelectedWorkerAndNeverOpensOnNobody)
+{
+    UIActivityFactoryImpl& windows = farmWindows();
+    UiTest::TestWindow* character = addWindow("character_info");
+    FixedSelection tool;
+
+    windows.toggleCharacterInfo(&tool);
+    EXPECT_FALSE(character->isShown()) << "nobody selected";
+
+    mpBuilder->startUp();
+    mpFarm->getState()->introduceCharacters();
+    ASSERT_FALSE(mpFarm->getWorkManager()->getWorkers().empty());
+    tool.worker = mpFarm->getWorkManager()->getWorkers().front();
+    windows.toggleCharacterInfo(&tool);
+    ASSERT_TRUE(character->isShown());
+    EXPECT_EQ(character->getActivitySecure<CharacterInfoActivity>()->getTool(), &tool);
+    windows.toggleCharacterInfo(&tool);
+    EXPECT_FALSE(character->isShown());
+}
+
 TEST_F(WindowFactoryTest, TheYearEndOpensTheStatisticsWindowModalOnTheYearsBooks)
 {
     UIActivityFactoryImpl& windows = farmWindows();
@@ -154,3 +238,25 @@ TEST_F(WindowFactoryTest, TheYearEndOpensTheStatisticsWindowModalOnTheYearsBooks
 }
 
 } // namespace
+
+TEST_F(WindowFactoryTest, AClickedLabourerOpensTheHireWindowOnHisOffer)
+{
+    UIActivityFactoryImpl& windows = farmWindows();
+    UiTest::TestWindow* hire = addWindow("hire");
+    GuestManager& guests = *mpFarm->getGuestManager();
+    if (guests.getGuests().empty())
+    {
+        for (const auto& grade : mpFarm->getScenario().getLabourerGrades())
+            guests.addGrade(grade.get());
+        guests.spawnGuests();
+    }
+    ASSERT_FALSE(guests.getGuests().empty());
+    Guest* guest = guests.getGuests().front().get();
+
+    windows.openHire(guest);
+    ASSERT_TRUE(hire->isShown());
+    EXPECT_TRUE(hire->isModal());
+    EXPECT_EQ(hire->getActivitySecure<HireActivity>()->getWage(), guest->getWage());
+    windows.openHire(guest);
+    EXPECT_EQ(hire->log, (std::vector<std::string>{"open"})) << "the window up keeps its offer";
+}

@@ -51,8 +51,10 @@ public:
         (void)text, (void)position;
         return true;
     }
+    void forgetSpeaker(Ogre::SceneNode* node) override { forgotten.push_back(node); }
 
     std::vector<std::string> said;
+    std::vector<Ogre::SceneNode*> forgotten;
     float lastSeconds = 0.0f;
 };
 

@@ -1,0 +1,53 @@
+#include "game/ui/DialogWidget.h"
+
+#include "game/play/DialogListener.h"
+#include "game/ui/FlowActivities.h"
+#include "gui/Control.h"
+#include "gui/Element.h"
+
+namespace Game
+{
+
+void DialogWidget::onCreate()
+{
+    mpYes = createButton(this, "btnt_dlgyes", DialogListener::DR_YES);
+    mpNo = createButton(this, "btnt_dlgno", DialogListener::DR_NO);
+    mpOk = createButton(this, "btnt_dlgok", DialogListener::DR_OK);
+    mpText = VelGui::requireElement(getRootElement(), "dlg_simple_txt", false);
+    mpText->setVisible(true);
+}
+
+void DialogWidget::onOpen()
+{
+    const DialogActivity* activity = getActivitySecure<DialogActivity>();
+    VelGui::setElementText(mpText, activity->getText());
+    for (Button* button : {mpYes, mpNo, mpOk})
+        button->getRoot()->setVisible(false);
+    switch (activity->getMode())
+    {
+    case DialogActivity::DM_MESSAGE:
+        mpYes->setEnabled(false);
+        mpNo->setEnabled(false);
+        mpOk->getRoot()->setVisible(true);
+        break;
+    case DialogActivity::DM_QUESTION:
+        mpOk->setEnabled(false);
+        mpNo->getRoot()->setVisible(true);
+        mpYes->getRoot()->setVisible(true);
+        break;
+    default:
+        break;
+    }
+}
+
+void DialogWidget::onControlClicked(VelGui::Control* control)
+{
+    // Closing deletes the activity: what the listener needs is taken first.
+    DialogListener* listener = getActivitySecure<DialogActivity>()->getListener();
+    const int result = control->getTag();
+    close();
+    if (listener)
+        listener->onDialogResult(result);
+}
+
+} // namespace Game
