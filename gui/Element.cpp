@@ -539,8 +539,7 @@ float getAnimationFrame(const Element* pElement)
 void showElement(Element* pElement)
 {
     QOR_ASSERT(pElement);
-    // One still running its "a_hide" is visible only until that ends: it comes back in.
-    if (pElement->isVisible() && !isElementAnimationPlaying(pElement, "a_hide"))
+    if (pElement->isVisible())
         return;
     pElement->setVisible(true);
     if (pElement->findAnimation("a_show"))

@@ -25,6 +25,7 @@
 #include "game/tool/ManagerTool.h"
 #include "game/tool/ResizeArrowManager.h"
 #include "game/tool/View.h"
+#include "game/ui/EnvironmentActivity.h"
 #include "game/ui/Interface.h"
 #include "game/work/WorkManager.h"
 #include "game/work/Worker.h"
@@ -224,6 +225,8 @@ void PlanTool::onActivate(int forced)
         if (!panel->isShown())
             panel->open(this, false);
     TileConstructionIcon::setIconsVisible(true);
+    if (VelGui::Widget* environment = farm ? ui->findWidget(kEnvironmentWindow) : nullptr)
+        environment->open(new EnvironmentActivity(farm), false);
     rebuildProductIcons();
 
     mAreas.clear();
@@ -270,6 +273,9 @@ void PlanTool::onDeactivate()
             panel->close();
     TileConstructionIcon::setIconsVisible(false);
     clearHover(false);
+    if (VelGui::Widget* environment = ui->findWidget(kEnvironmentWindow))
+        if (environment->isShown())
+            environment->close();
     mProductIcons.clear();
     ui->closeInfoWindows();
 }

@@ -79,6 +79,8 @@ public:
     static constexpr float kCameraSlowDownDistance = 8.0f;
     static constexpr const char* kPutSound = "ui/putplan.ogg";
     static constexpr const char* kPanel = "tool_plan";
+    /// The farm's environment window, open beside the panel while the tool is active.
+    static constexpr const char* kEnvironmentWindow = "environment";
 
     enum State
     {

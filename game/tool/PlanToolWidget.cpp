@@ -19,6 +19,16 @@ namespace
 const char* const kTabs[] = {"btn2_corral", "btn2_field", "btn2_orchard", "btn2_patch", "btn2_coop", "btn2_park"};
 const char* const kRequired[] = {"pm_price", "pm_balance", "panelbottom2", "fslock", "btn2_field_q", "btn2_orchard_q",
                                  "btn2_patch_q"};
+/** Shows the element, also when it is still running its "a_hide": the rows and the lock sign hide as
+    the camera sets off and show again at a third of its way, which a short glide reaches before the
+    hiding has ended. */
+void showAgain(VelGui::Element* element)
+{
+    if (VelGui::isElementAnimationPlaying(element, "a_hide"))
+        element->setVisible(false);
+    VelGui::showElement(element);
+}
+
 /// Empty, half and full: two quality steps per picture.
 const std::vector<std::string> kQualityPictures = {"interface_icon_fsquality_3", "interface_icon_fsquality_2",
                                                    "interface_icon_fsquality_1"};
@@ -268,10 +278,10 @@ void PlanToolWidget::onCameraArrived()
 void PlanToolWidget::onCameraHalfway()
 {
     for (const char* name : {"btn2_field_q", "btn2_orchard_q", "btn2_patch_q"})
-        VelGui::showElement(element(name));
+        showAgain(element(name));
     if (mLocked)
     {
-        VelGui::showElement(element("fslock"));
+        showAgain(element("fslock"));
         element("fslock_txt1")->setVisible(mExpandable);
     }
     else

@@ -137,15 +137,6 @@ TEST_F(ElementTest, ShowingAndHiding)
     Element* group = window->findChild("group", false, false);
     hideElement(group);
     EXPECT_FALSE(group->isVisible()) << "without a_hide the element goes at once";
-
-    // Shown again while it is still going, it comes back and stays.
-    showElement(window);
-    layer->update(1.0f);
-    hideElement(window);
-    showElement(window);
-    EXPECT_TRUE(isElementAnimationPlaying(window, "a_show"));
-    layer->update(1.0f);
-    EXPECT_TRUE(window->isVisible());
 }
 
 TEST_F(ElementTest, UnknownNamesFailTheirAssertions)

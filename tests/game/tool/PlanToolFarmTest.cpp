@@ -7,6 +7,7 @@
 #include "game/tool/ManagerTool.h"
 #include "game/tool/PlanTool.h"
 #include "game/tool/PlanToolWidget.h"
+#include "game/ui/EnvironmentWidget.h"
 #include "game/tool/ResizeArrowManager.h"
 #include "game/tool/View.h"
 #include "game/ui/Interface.h"
@@ -95,6 +96,7 @@ protected:
     {
         layer.reset(new UiTest::BundledLayer(mScene, &mLanguage, "ui/interface/interface_main", {"interface_main.dds"}));
         panel = layer->bind(new Game::PlanToolWidget(), "pnl_planicons");
+        environment = layer->bind(new Game::EnvironmentWidget(), "con_morbon");
         camera = mScene->createCamera("PlanCamera" + std::to_string(++mPlays));
         camera->setAspectRatio(1.25f);
         view = new Game::View(mScene);
@@ -137,6 +139,7 @@ protected:
         gameUi.reset();
         layer.reset();
         panel = nullptr;
+        environment = nullptr;
         if (camera)
             mScene->destroyCamera(camera);
         camera = nullptr;
@@ -207,6 +210,7 @@ protected:
     Game::Input input;
     std::unique_ptr<UiTest::BundledLayer> layer;
     Game::PlanToolWidget* panel = nullptr;
+    Game::EnvironmentWidget* environment = nullptr;
     Ogre::Camera* camera = nullptr;
     Game::View* view = nullptr;
     std::unique_ptr<Game::Interface> gameUi;
@@ -228,6 +232,10 @@ TEST_F(PlanToolFarm, ActiveItFreezesTheClockHidesNothingOfTheAreasIconsAndPicksO
     EXPECT_TRUE(recorder.heard("travel"));
     EXPECT_TRUE(recorder.heard("quality"));
     EXPECT_TRUE(recorder.heard("halfway"));
+    EXPECT_TRUE(environment->isShown()) << "the farm's environment window stands beside the panel";
+    gameUi->setToolMode(Game::TM_MANAGER, 1, nullptr, nullptr);
+    EXPECT_FALSE(environment->isShown());
+    EXPECT_FALSE(state().isTimeFrozen());
 }
 
 TEST_F(PlanToolFarm, DraggingOverTwoFreeTilesAndReleasingPaysAndPutsAFieldWithItsBuildJob)
