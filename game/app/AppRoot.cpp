@@ -1,5 +1,6 @@
 #include "game/app/AppRoot.h"
 
+#include "game/content/TileConstructionIcon.h"
 #include "game/core/DebugStats.h"
 #include "game/core/NetManager.h"
 #include "game/core/ReplayManager.h"
@@ -591,6 +592,8 @@ VideoModeList AppRoot::getVideoModes() const
 void AppRoot::loadUserInterface()
 {
     mPlanColours.load(getDataPath("scripts/ui/ui.xml"));
+    mPlanColours.applyToMaterials();
+    TileConstructionIcon::setPlanColours(mPlanColours);
 }
 
 void AppRoot::createDebugStats()

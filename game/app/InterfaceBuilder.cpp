@@ -2,6 +2,8 @@
 
 #include "game/tool/DebugTool.h"
 #include "game/tool/ManagerTool.h"
+#include "game/tool/PlanTool.h"
+#include "game/tool/PlanToolWidget.h"
 #include "game/tool/View.h"
 #include "game/ui/AnimalDetailInfoWidget.h"
 #include "game/ui/CatalogWidget.h"
@@ -87,36 +89,36 @@ const std::vector<InterfaceBuilder::WidgetRow>& InterfaceBuilder::widgetRows()
 {
     // Rows 1 to 21 on the main layer (and the goals' clone), then 22 to 31 on the windows' layers.
     static const std::vector<WidgetRow> rows = {
-        // The HUD's status panel and floating income.
+        // The HUD: the status panel and the floating income (rows 1, 2).
         {"ind_status", LK_MAIN, "status", [](Interface& ui) { return new StatusWidgetImpl(ui); }},
         {"ind_income", LK_MAIN, "income",
          [](Interface& ui) { return new IncomeWidgetImpl(ui.getWorldGuiRegistry()); }},
-        // The dialog and the hire window, drawn above the other windows.
-        {"dlg_simple", LK_NEWLAYER, "dialog", [](Interface&) -> VelGui::Widget* { return new DialogWidget; }},
-        {"hirework", LK_NEWLAYER, "hire", [](Interface&) -> VelGui::Widget* { return new HireWidget; }},
-        // The end-of-year statistics.
-        {"yearend", LK_WINDOWS, "EoY", [](Interface&) { return new EndOfYearStatsWidget(); }},
-        // The info windows: rank, job, environment, character and animal.
+        // The info windows and the manager's (rows 3 to 6, 15 and 16) and the plan tool's panel (17).
         {"con_rank", LK_MAIN, "rank", [](Interface&) -> VelGui::Widget* { return new RankWidget; }},
+        {"con_fininfo", LK_MAIN, "tool_manager_finance", [](Interface&) -> VelGui::Widget* { return new FinanceWidget; }},
         {"con_jobinfo", LK_MAIN, "job_info", [](Interface&) -> VelGui::Widget* { return new JobInfoWidget; }},
         {"con_morbon", LK_MAIN, "environment", [](Interface&) -> VelGui::Widget* { return new EnvironmentWidget; }},
+        {"con_goals", LK_GOALS, "tool_manager_goals", [](Interface&) -> VelGui::Widget* { return new GoalsWidget; }},
+        {"con_tcinfo", LK_MAIN, "tile_content",
+         [](Interface& ui) -> VelGui::Widget* { return new TileContentWidget(ui); }},
+        {"pnl_planicons", LK_MAIN, "tool_plan", [](Interface&) { return new PlanToolWidget(); }},
+        // The character and animal windows (rows 18, 19).
         {"con_charinfo", LK_MAIN, "character_info",
          [](Interface&) -> VelGui::Widget* { return new CharacterInfoWidget; }},
         {"con_aniinfo", LK_MAIN, "animal_info",
          [](Interface&) -> VelGui::Widget* { return new AnimalDetailInfoWidget; }},
-        // The flow of play's windows.
+        // The dialog and the hire window, drawn above the other windows (rows 22, 23).
+        {"dlg_simple", LK_NEWLAYER, "dialog", [](Interface&) -> VelGui::Widget* { return new DialogWidget; }},
+        {"hirework", LK_NEWLAYER, "hire", [](Interface&) -> VelGui::Widget* { return new HireWidget; }},
+        // The catalog, the year's statistics, the outcomes, the house upgrade, the menu and the banner (24 to 31).
+        {"catalog", LK_WINDOWS, "catalog", [](Interface&) -> VelGui::Widget* { return new CatalogWidget; }},
+        {"yearend", LK_WINDOWS, "EoY", [](Interface&) { return new EndOfYearStatsWidget(); }},
         {"scenfail", LK_WINDOWS, "scenario_fail", [](Interface&) -> VelGui::Widget* { return new ScenarioFailWidget; }},
         {"scensucc", LK_WINDOWS, "scenario_complete",
          [](Interface&) -> VelGui::Widget* { return new ScenarioCompleteWidget; }},
+        {"houseupg", LK_WINDOWS, "tool_manager_home", [](Interface& ui) -> VelGui::Widget* { return new HomeWidget(ui); }},
         {"igmenu", LK_WINDOWS, "ingame_menu", [](Interface&) -> VelGui::Widget* { return new IngameMenuWidget; }},
         {"newseason", LK_WINDOWS, "newseason", [](Interface&) -> VelGui::Widget* { return new NewSeasonWidget; }},
-        // The manager's info windows (rows 4, 15 and 16), the catalog (24) and the house upgrade (29).
-        {"con_fininfo", LK_MAIN, "tool_manager_finance", [](Interface&) -> VelGui::Widget* { return new FinanceWidget; }},
-        {"con_goals", LK_GOALS, "tool_manager_goals", [](Interface&) -> VelGui::Widget* { return new GoalsWidget; }},
-        {"con_tcinfo", LK_MAIN, "tile_content",
-         [](Interface& ui) -> VelGui::Widget* { return new TileContentWidget(ui); }},
-        {"catalog", LK_WINDOWS, "catalog", [](Interface&) -> VelGui::Widget* { return new CatalogWidget; }},
-        {"houseupg", LK_WINDOWS, "tool_manager_home", [](Interface& ui) -> VelGui::Widget* { return new HomeWidget(ui); }},
     };
     return rows;
 }
@@ -293,8 +295,9 @@ std::unique_ptr<Interface> InterfaceBuilder::build()
 void InterfaceBuilder::createTools()
 {
     QOR_ASSERT(mpInterface);
-    // The animal mover, flower and plan tools join here, in that order, before the manager tool, and the
-    // prop tool after it, as they come.
+    // The animal mover and flower tools join here, in that order, before the plan tool, and the prop
+    // tool after the manager tool, as they come.
+    mpInterface->registerTool(std::unique_ptr<ToolMode>(new PlanTool(mpView)));
     mpInterface->registerTool(std::unique_ptr<ToolMode>(new ManagerTool(mpView, mScrollingPercent)));
     mpInterface->registerTool(std::unique_ptr<ToolMode>(new DebugTool(mpView)));
 }

@@ -14,6 +14,9 @@ class Tile;
     What a plan costs, and so what clearing it gives back, is worked out
     here: the per-tile price of its type, which the design data keeps in the
     content named after the type ("TC_CORRAL" ...), times its tiles.
+    While the plan tool draws with it, the set also colours the tiles' plan
+    icons: a valid draft in the draft look, an invalid one in the invalid
+    look, and back to each tile's own plan afterwards.
     A plain value; the tiles belong to the terrain. Main thread only. */
 class PlanTileSet
 {
@@ -32,6 +35,26 @@ public:
     void clear();
     /// The sizes differ, or the tiles differ in order.
     static bool differs(const PlanTileSet& a, const PlanTileSet& b);
+
+    /** Appends the tile, whose plan icon must exist (asserts "mpTilePlanIcon").
+        A tile that already carries content makes a valid set invalid. The
+        tile's icon is given the set's type when it shows another and is
+        shown; then every icon takes the draft look (2) while the set is
+        valid, else the invalid look (1). */
+    void addTile(Tile* tile);
+    /// Every tile's plan icon takes the planning mode.
+    void setIconMode(int mode);
+    /// Every tile's plan icon shows the plan on its tile again, in its normal look.
+    void restoreIcons();
+    /** Not empty, valid, of a chosen type, on no tile that carries a plan,
+        and either a type of one plan per tile or tiles in a shape the type
+        allows. */
+    bool isAcceptable() const;
+    /** Adds, until none is left, every tile next to the set on one of its
+        four sides whose grid coordinates lie inside the set's bounding
+        rectangle: a corral drawn as an L becomes its rectangle. Each tile
+        goes through addTile. */
+    void fillToRectangle();
 
     const std::vector<Tile*>& getTiles() const { return mTiles; }
     int getSize() const { return static_cast<int>(mTiles.size()); }

@@ -5,6 +5,8 @@
 #include "qor/XmlUtils.h"
 
 #include <OgreMaterialManager.h>
+#include <OgrePass.h>
+#include <OgreTechnique.h>
 #include <tinyxml.h>
 
 #include <cmath>
@@ -104,6 +106,21 @@ void PlanColours::load(const std::string& path)
     }
     mModes = modes;
     mMaterials.swap(materials);
+}
+
+void PlanColours::applyToMaterials() const
+{
+    for (const MaterialColour& entry : mMaterials)
+    {
+        Ogre::MaterialPtr material = Ogre::MaterialManager::getSingleton().getByName(entry.material);
+        Ogre::Technique* technique = material ? material->getTechnique(0) : nullptr;
+        if (!technique)
+            continue;
+        if (Ogre::Pass* main = technique->getPass("main"))
+            main->setDiffuse(entry.colour.main);
+        if (Ogre::Pass* darken = technique->getPass("darken"))
+            darken->setDiffuse(entry.colour.darken);
+    }
 }
 
 } // namespace Game

@@ -52,6 +52,9 @@ public:
         "Can't get attribute: " and its name), and the colours stay as
         they were. A material must be known to the engine when it runs. */
     void load(const std::string& path);
+    /** Gives every named material its colour: its pass "main" the diffuse
+        (r, g, b, a), its pass "darken" (r, g, b, a2); a pass it lacks is left. */
+    void applyToMaterials() const;
 
     const Colour& getModeColour(Mode mode) const { return mModes[mode]; }
     const std::vector<MaterialColour>& getMaterialColours() const { return mMaterials; }

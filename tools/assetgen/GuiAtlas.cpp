@@ -529,6 +529,25 @@ std::vector<MainPicture> mainPictures()
                         }});
     pictures.push_back({"interface_season_spring", seasonSpring});
     pictures.push_back({"interface_season_summer", seasonSummer});
+    // The plan panel: a tab per content type, the lock over a type not yet open, the area arrow.
+    const std::pair<const char*, Colour> planTypes[] = {
+        {"corral", rgba(170, 120, 60)}, {"field", rgba(200, 170, 60)}, {"orchard", rgba(70, 140, 60)},
+        {"patch", rgba(120, 90, 50)},   {"coop", rgba(220, 200, 170)}, {"park", rgba(90, 170, 110)}};
+    for (const auto& type : planTypes)
+    {
+        const Colour fill = type.second;
+        pictures.push_back({std::string("interface_plan_") + type.first, [fill](double x, double y) {
+                                return framed(Cell{0, 0, 1, 1}, x, y, fill, rgba(50, 40, 20));
+                            }});
+    }
+    pictures.push_back({"interface_plan_lock", [](double x, double y) {
+                            return badge(x, y, rgba(90, 90, 100), [](double u, double v) {
+                                return std::fabs(u - 0.5) < 0.16 && v > 0.45 && v < 0.72;
+                            });
+                        }});
+    pictures.push_back({"interface_plan_arrow", [](double x, double y) {
+                            return std::fabs(y - 0.5) < 0.45 * x ? rgba(240, 220, 150) : rgba(0, 0, 0, 0);
+                        }});
     // Windows built apart may draw the same picture: the first of a name stays.
     std::set<std::string> names;
     pictures.erase(std::remove_if(pictures.begin(), pictures.end(),

@@ -151,6 +151,17 @@ orvalen_assets(FOLDER ${_misc} FILES ${_files})
 orvalen_assets(FOLDER ${_misc}
                FILES misc_characterselection.model misc_characterdestination.model misc_characterselection.mesh
                      misc_characterselection2.mesh misc_characterdestination.mesh misc_selection.material)
+# The plan tool's resize arrows on a corral's sides.
+orvalen_assets(FOLDER ${_misc} FILES misc_resizearrow.mesh misc_resizearrow_target.mesh misc_resizearrow.material)
+# The plan tool's product icons over planned crops and trees.
+set(_files producticons.material)
+foreach(crop wheat barley rye corn carrot potato onion cabbage pumpkin)
+  list(APPEND _files vegetable_${crop}_icon.mesh)
+endforeach()
+foreach(fruit apple pear plum cherry)
+  list(APPEND _files tree_${fruit}_icon.mesh)
+endforeach()
+orvalen_assets(FOLDER models/tilecontent FILES ${_files})
 # The debug camera's sky.
 orvalen_assets(FOLDER ${_misc} FILES env_sky.mesh env_sky.material)
 

@@ -17,6 +17,8 @@
 #include "tools/assetgen/MealProps.h"
 #include "tools/assetgen/OrchardTrees.h"
 #include "tools/assetgen/Patches.h"
+#include "tools/assetgen/ProductIcons.h"
+#include "tools/assetgen/ResizeArrows.h"
 #include "tools/assetgen/SelectionMarkers.h"
 #include "tools/assetgen/Sky.h"
 #include "tools/assetgen/TileContents.h"
@@ -238,6 +240,14 @@ std::map<std::string, Writer> makeCatalogue()
     assets["misc_characterselection2.mesh"] = mesh(selectionSecondMesh);
     assets["misc_characterdestination.mesh"] = mesh(destinationMesh);
     assets["misc_selection.material"] = text(selectionMarkerMaterials);
+    // The plan tool's resize arrows.
+    assets["misc_resizearrow.mesh"] = mesh(resizeArrowMesh);
+    assets["misc_resizearrow_target.mesh"] = mesh(resizeArrowTargetMesh);
+    assets["misc_resizearrow.material"] = text(resizeArrowMaterials);
+    // The plan tool's product icons over planned crops and trees.
+    for (const std::string& icon : productIconMeshes())
+        assets[icon] = mesh([icon] { return productIconMesh(icon); });
+    assets["producticons.material"] = text(productIconMaterials);
     assets["env_sky.mesh"] = mesh(skyMesh);
     assets["env_sky.material"] = text(skyMaterials);
     assets["misc_jobicon_workers.mesh"] = mesh(jobIconWorkersMesh);

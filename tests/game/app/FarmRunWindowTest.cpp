@@ -66,6 +66,9 @@
 #include "game/terrain/Terrain.h"
 #include "game/tool/ManagerTool.h"
 #include "game/tool/ManagerToolUtility.h"
+#include "game/tool/PlanTool.h"
+#include "game/tool/View.h"
+#include "game/content/Area.h"
 #include "game/tool/ManagerViewMode.h"
 #include "game/ui/EndOfYearStatsWidget.h"
 #include "game/ui/HintProviders.h"
@@ -2889,6 +2892,97 @@ TEST(FlowWindowsPlay, TheEmptyCradleAsksForABabyAndYesPutsOneOnItsWay)
     ASSERT_TRUE(cradle) << "the first story's farm has an empty cradle to ask at\n" << game.runLog();
     ASSERT_TRUE(steps.allDone()) << steps.reached() << "\n" << game.runLog();
     EXPECT_EQ(seen, expected);
+}
+
+TEST(PlanToolPlay, AFieldDrawnOverTwoFreeTilesIsPaidPutAndPostedAndEscapeLeavesTheTool)
+{
+    OrvalenTest::PlayDisplay display;
+    ASSERT_TRUE(display.ok());
+    InProcessGame game("plantool");
+    std::vector<Game::Tile*> tiles;
+    int cashBefore = 0;
+    int cashAfter = 0;
+    int price = -1;
+    bool drawing = false;
+    Game::TileContentPlan* put = nullptr;
+    bool jobPosted = false;
+    int activeAfterEscape = -1;
+    long stage = 0;
+    const int result = game.run("quick profiles.db", [&](PlayFrame& frame) {
+        Game::Farm* farm = frame.farm();
+        Game::EnginePlayServices* services = frame.services();
+        Game::Interface* ui = services ? services->getInterface() : nullptr;
+        if (!farm || !ui || ui->getActiveToolType() == Game::TM_NULL)
+            return;
+        Pointer pointer{frame.root};
+        Game::PlanTool* tool = static_cast<Game::PlanTool*>(ui->getToolMode(Game::TM_PLAN));
+        if (stage == 0)
+        {
+            // The tool bar's plan button comes with the manager's panels: the tool is switched to as it does.
+            ui->setToolMode(Game::TM_PLAN, 1, nullptr, nullptr);
+            stage = frame.index;
+        }
+        else if (stage > 0 && tiles.empty())
+        {
+            if (tool->getNodeCamera()->getProgress() < 1.0f)
+                return;
+            // Two free tiles side by side in the area the camera looks at.
+            for (Game::Tile* tile : tool->getCurrentArea()->getFieldSet()->getTiles())
+                if (tiles.empty() && !tile->getPlan() && tile->getNeighbour(0) && !tile->getNeighbour(0)->getPlan())
+                    tiles = {tile, tile->getNeighbour(0)};
+            if (tiles.empty())
+            {
+                frame.root.quit();
+                return;
+            }
+            // The area's target pose is the field set's node, on the ground: the test looks down on the
+            // area from above instead, as the player would need to.
+            Game::View& view = static_cast<Game::View&>(ui->getView());
+            view.setNodePosition(Game::TileContentPlan::getTilesCenter(tool->getCurrentArea()->getFieldSet()->getTiles()) +
+                                 Ogre::Vector3(0.0f, 60.0f, 0.0f));
+            view.setCameraOrientation(Ogre::Quaternion(Ogre::Degree(-90.0f), Ogre::Vector3::UNIT_X));
+            tool->setPlanType(Game::TC_FIELD);
+            cashBefore = frame.state()->getCash();
+            const Ogre::Vector3 a = tiles[0]->getNode()->_getDerivedPosition();
+            pointer.moveTo(a + (tiles[1]->getNode()->_getDerivedPosition() - a) * 0.2f);
+            stage = -frame.index;
+        }
+        else if (frame.index == -stage + 2)
+        {
+            pointer.moveTo(tiles[0]->getNode()->_getDerivedPosition() +
+                           (tiles[1]->getNode()->_getDerivedPosition() - tiles[0]->getNode()->_getDerivedPosition()) * 0.2f);
+        }
+        else if (frame.index == -stage + 3)
+        {
+            frame.root.getInput().mousePressed(OIS::MouseEvent(nullptr, OIS::MouseState()), OIS::MB_Left);
+            drawing = tool->getState() == Game::PlanTool::ST_DRAWING;
+        }
+        else if (frame.index == -stage + 4)
+            pointer.moveTo(tiles[1]->getNode()->_getDerivedPosition());
+        else if (frame.index == -stage + 6)
+        {
+            frame.root.getInput().mouseReleased(OIS::MouseEvent(nullptr, OIS::MouseState()), OIS::MB_Left);
+            put = tiles[0]->getPlan() == tiles[1]->getPlan() ? tiles[0]->getPlan() : nullptr;
+            cashAfter = frame.state()->getCash();
+            price = 2 * Game::PlanTileSet::getTilePrice(Game::TC_FIELD);
+            jobPosted = put && put->getWorkplace() && put->getWorkplace()->getJob();
+        }
+        else if (frame.index == -stage + 8)
+        {
+            pointer.key(OIS::KC_ESCAPE);
+            activeAfterEscape = ui->getActiveToolType();
+            frame.root.quit();
+        }
+    });
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(tiles.size(), 2u) << game.runLog();
+    EXPECT_TRUE(drawing);
+    ASSERT_NE(put, nullptr) << "the field stands over both tiles";
+    EXPECT_EQ(put->getType(), Game::TC_FIELD);
+    EXPECT_GT(price, 0);
+    EXPECT_EQ(cashAfter, cashBefore - price);
+    EXPECT_TRUE(jobPosted) << "the build job is posted for the workers";
+    EXPECT_EQ(activeAfterEscape, Game::TM_MANAGER);
 }
 
 } // namespace

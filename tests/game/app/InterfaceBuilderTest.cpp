@@ -63,6 +63,7 @@ TEST(InterfaceBuilder, EveryWindowTheGameLooksUpIsBoundToAnElementOfTheLayouts)
         {"dialog", false},          {"hire", false},
         {"scenario_fail", false},   {"newseason", false},
         {"tool_manager_home", false},
+        {"tool_plan", false},
     };
     for (const Lookup& lookup : lookups)
         if (!lookup.later)

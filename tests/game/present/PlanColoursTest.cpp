@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <OgreMaterialManager.h>
+#include <OgrePass.h>
+#include <OgreTechnique.h>
+
 #include <fstream>
 
 namespace
@@ -49,11 +53,33 @@ TEST_F(PlanColoursTest, ModesComeByPositionAndMaterialsByName)
     EXPECT_EQ(colours.getMaterialColours()[0].colour.main, Ogre::ColourValue(0, 0.5f, 1, 1));
 }
 
+TEST_F(PlanColoursTest, NamedMaterialsTakeTheirColoursOnTheirMainAndDarkenPasses)
+{
+    Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
+    Ogre::MaterialPtr material = materials.create("plancolours_icon", Ogre::RGN_DEFAULT);
+    material->getTechnique(0)->getPass(0)->setName("darken");
+    material->getTechnique(0)->createPass()->setName("main");
+    write(std::string("<ui><plan_colours>") + kModes +
+          "<m name='plancolours_icon'><c r='0' g='0.5' b='1' a='0.8' a2='0.2'/></m></plan_colours></ui>");
+    PlanColours colours;
+    colours.load(mPath);
+    colours.applyToMaterials();
+    EXPECT_EQ(material->getTechnique(0)->getPass("main")->getDiffuse(), Ogre::ColourValue(0, 0.5f, 1, 0.8f));
+    EXPECT_EQ(material->getTechnique(0)->getPass("darken")->getDiffuse(), Ogre::ColourValue(0, 0.5f, 1, 0.2f));
+    materials.remove("plancolours_icon", Ogre::RGN_DEFAULT);
+}
+
 TEST_F(PlanColoursTest, TheBundledFileLoads)
 {
+    // The plan icons' materials it names, as the generated scripts give them to the game.
+    Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
+    for (const char* kind : {"empty", "field", "fence", "patch", "orchard", "coop", "park"})
+        if (!materials.resourceExists(std::string("tilecontent_construction_") + kind, Ogre::RGN_DEFAULT))
+            materials.create(std::string("tilecontent_construction_") + kind, Ogre::RGN_DEFAULT);
     PlanColours colours;
     colours.load(OrvalenTest::dataDir() + "/scripts/ui/ui.xml");
     EXPECT_EQ(colours.getModeColour(PlanColours::PCM_INVALID).main.r, 0.9f);
+    EXPECT_EQ(colours.getMaterialColours().size(), 7u);
 }
 
 TEST_F(PlanColoursTest, BadFilesAreRefusedWithTheFileAndTheColoursStay)
