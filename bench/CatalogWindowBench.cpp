@@ -22,6 +22,7 @@
 // below 1); refuses a run without a display, without the catalog window, or
 // whose openings listed nothing.
 
+#include "bench/GameWindowBench.h"
 #include "game/app/AppRoot.h"
 #include "game/app/EnginePlayServices.h"
 #include "game/app/Run.h"
@@ -165,48 +166,13 @@ private:
     double mFramesStart = 0.0;
 };
 
-/// A replay file of fixed frames, as the game reads it.
-std::string replayOfFrames(int count, float seconds)
-{
-    std::ostringstream out;
-    out.precision(9);
-    out << "22 serialization::archive 18 0 0 1 0 0 " << count << " 0";
-    if (count > 0)
-        out << " 0 0"; // the record class's tracking level and version, before its first record
-    for (int i = 0; i < count; ++i)
-        out << " 0 " << seconds;
-    out << "\n";
-    return out.str();
-}
-
 void BM_CatalogWindowOpening(benchmark::State& state)
 {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display)
-    {
-        state.SkipWithError("no display: start Xvfb and set DISPLAY");
-        for (auto _ : state)
-        {
-        }
+    if (!GameWindowBench::haveDisplay(state))
         return;
-    }
-    // The GL library and its software driver stay loaded after the engine goes; sound goes to OpenAL's null output.
-    dlopen("libGL.so.1", RTLD_NOW | RTLD_NODELETE);
-    void* gl = dlopen("libGL.so.1", RTLD_NOW | RTLD_NOLOAD);
-    link_map* map = nullptr;
-    if (gl && dlinfo(gl, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name)
-    {
-        const std::string driver =
-            std::filesystem::path(map->l_name).parent_path().string() + "/dri/swrast_dri.so";
-        if (std::filesystem::exists(driver))
-            dlopen(driver.c_str(), RTLD_NOW | RTLD_NODELETE);
-    }
-    setenv("ALSOFT_DRIVERS", "null", 1);
+    GameWindowBench::keepGlLoaded();
     namespace fs = std::filesystem;
-    const fs::path user = fs::temp_directory_path() / ("orvalen_catalog_bench_" + std::to_string(getpid()));
-    fs::create_directories(user / "replays");
-    std::ofstream(user / "appconfig.cfg") << "[ogre]\nfullscreen=false\nvsync=false\nscreen_width=1280\nscreen_height=720\n";
-    std::ofstream(user / "replays" / kReplayName) << replayOfFrames(2 * (kWarmUpFrames + kTimedFrames), kFrameSeconds);
+    const fs::path user = GameWindowBench::makeUserFolder("catalog", kReplayName, 2 * (kWarmUpFrames + kTimedFrames), kFrameSeconds);
     const fs::path working = fs::current_path();
     fs::current_path(ORVALEN_BIN_DIR);
     const std::uint32_t savedMask = QOR::gLogMask;

@@ -20,6 +20,7 @@
 // drew no triangle, the scenario's clock moved other than the frames' time
 // asks, or the farm has no worker.
 
+#include "bench/GameWindowBench.h"
 #include "game/app/AppRoot.h"
 #include "game/app/EnginePlayServices.h"
 #include "game/app/Run.h"
@@ -182,20 +183,6 @@ private:
     double mRenderStart = 0.0;
 };
 
-/// A replay file of fixed frames, as the game reads it.
-std::string replayOfFrames(int count, float seconds)
-{
-    std::ostringstream out;
-    out.precision(9);
-    out << "22 serialization::archive 18 0 0 1 0 0 " << count << " 0";
-    if (count > 0)
-        out << " 0 0"; // the record class's tracking level and version, before its first record
-    for (int i = 0; i < count; ++i)
-        out << " 0 " << seconds;
-    out << "\n";
-    return out.str();
-}
-
 void report(benchmark::State& state, const char* prefix, const ViewFigures& figures)
 {
     const double frames = figures.frames > 0 ? figures.frames : 1;
@@ -209,35 +196,12 @@ void report(benchmark::State& state, const char* prefix, const ViewFigures& figu
 
 void BM_FrameTime(benchmark::State& state)
 {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display)
-    {
-        state.SkipWithError("no display: start Xvfb and set DISPLAY");
-        for (auto _ : state)
-        {
-        }
+    if (!GameWindowBench::haveDisplay(state))
         return;
-    }
-    // The GL library and its software driver stay loaded after the engine
-    // goes, so that what they keep is not taken for leaks of ours; sound goes
-    // to OpenAL's null output.
-    dlopen("libGL.so.1", RTLD_NOW | RTLD_NODELETE);
-    void* gl = dlopen("libGL.so.1", RTLD_NOW | RTLD_NOLOAD);
-    link_map* map = nullptr;
-    if (gl && dlinfo(gl, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name)
-    {
-        const std::string driver =
-            std::filesystem::path(map->l_name).parent_path().string() + "/dri/swrast_dri.so";
-        if (std::filesystem::exists(driver))
-            dlopen(driver.c_str(), RTLD_NOW | RTLD_NODELETE);
-    }
-    setenv("ALSOFT_DRIVERS", "null", 1);
+    GameWindowBench::keepGlLoaded();
     namespace fs = std::filesystem;
-    const fs::path user = fs::temp_directory_path() / ("orvalen_frame_bench_" + std::to_string(getpid()));
-    fs::create_directories(user / "replays");
-    std::ofstream(user / "appconfig.cfg") << "[ogre]\nfullscreen=false\nvsync=false\nscreen_width=1280\nscreen_height=720\n";
     // Enough frames for both views; the run ends itself after the second.
-    std::ofstream(user / "replays" / kReplayName) << replayOfFrames(3 * (kWarmUpFrames + kTimedFrames), kFrameSeconds);
+    const fs::path user = GameWindowBench::makeUserFolder("frame", kReplayName, 3 * (kWarmUpFrames + kTimedFrames), kFrameSeconds);
     const fs::path working = fs::current_path();
     fs::current_path(ORVALEN_BIN_DIR);
     const std::uint32_t savedMask = QOR::gLogMask;
