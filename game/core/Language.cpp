@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 namespace Game
 {
@@ -101,6 +102,14 @@ void Language::load(const std::string& path, const std::string& langFilter)
     bool firstUnit = true;
     for (const TiXmlElement* unit = body->FirstChildElement(); unit; unit = unit->NextSiblingElement())
     {
+        // A unit left open takes the next units in as its variants, whose
+        // segments then hold elements: refused, the units are not lost.
+        for (const TiXmlElement* variant = unit->FirstChildElement(); variant; variant = variant->NextSiblingElement())
+        {
+            const TiXmlElement* segment = variant->FirstChildElement();
+            if (segment && segment->FirstChildElement())
+                failLoad(path, "a unit inside another at line " + std::to_string(variant->Row()));
+        }
         const TiXmlAttribute* keyAttribute = unit->FirstAttribute();
         if (!keyAttribute)
             continue;

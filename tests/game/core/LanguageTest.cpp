@@ -287,6 +287,11 @@ TEST_F(LanguageFixture, BadFilesThrowNamingTheFileAndTheProblem)
         {"broken.tmx", "<tmx><header/><body><tu tuid=\"a\"></body></tmx>", "Error"},
         {"empty.tmx", "", "Error"},
         {"nobody.tmx", "<tmx><header/></tmx>", "no body after the header"},
+        // A unit left open until a later one closes: the units between would be lost.
+        {"open_unit.tmx",
+         languageFile("<tu tuid=\"a\"><tuv xml:lang=\"DE\"><seg>a</seg></tuv>\n"
+                      "<tu tuid=\"b\"><tuv xml:lang=\"DE\"><seg>b</seg></tuv></tu></tu>"),
+         "a unit inside another at line 6"},
         {"noroot.tmx", "<?xml version=\"1.0\"?>\n<!-- nothing -->\n", "no root element"},
         {"twice.tmx",
          languageFile("<tu tuid=\"_language\"><tuv xml:lang=\"DE\"><seg>a</seg></tuv>"
