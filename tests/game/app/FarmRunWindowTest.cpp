@@ -815,6 +815,15 @@ Game::TileContentPlan* fieldWithJob(Game::Farm& farm, Game::Worker* worker)
     return nullptr;
 }
 
+/** The HUD's status panel closed, so that it never stands between the
+    pointer and what a test clicks in the world (an animal or a bubble near
+    the window's corner when the camera's limits keep it there). */
+void keepStatusPanelAway(Game::Interface& ui)
+{
+    if (VelGui::Widget* status = ui.findWidget("status"))
+        status->close();
+}
+
 TEST(ManagerToolPlay, TheMouseSelectsAWorkerAndSendsHimToWorkAndTabWalksTheWorkers)
 {
     OrvalenTest::PlayDisplay display;
@@ -840,13 +849,16 @@ TEST(ManagerToolPlay, TheMouseSelectsAWorkerAndSendsHimToWorkAndTabWalksTheWorke
     double destinationSeconds = -1.0; ///< how long the destination mark stood
     std::chrono::steady_clock::time_point ordered;
     std::chrono::steady_clock::time_point lastFrame;
-    double longestFrame = 0.0; ///< seconds between two frames while the mark stood
+    double orderFrame = 0.0; ///< seconds of the frame the order was given in
     long afterOrder = 0; ///< the frame the order's mark was done with
     bool late = false;
     bool lateHovered = false;
     Game::Worker* lateSelected = nullptr;
     long stage = 0;
     const int result = game.run("quick profiles.db", [&](PlayFrame& frame) {
+        // When this frame began, as near as the watcher sees it: when the last one ended.
+        const auto frameBegan = lastFrame;
+        lastFrame = std::chrono::steady_clock::now();
         Game::Farm* farm = frame.farm();
         Game::ManagerTool* tool = managerTool(frame);
         if (!farm || !tool)
@@ -856,6 +868,7 @@ TEST(ManagerToolPlay, TheMouseSelectsAWorkerAndSendsHimToWorkAndTabWalksTheWorke
         Game::Interface& ui = *frame.services()->getInterface();
         if (stage == 0)
         {
+            keepStatusPanelAway(ui);
             // The first frame looks from the scenario's start view, as near as the camera's limits let it.
             startTarget = camera.getGroundTarget();
             const Ogre::Vector2 origin = farm->getScenario().getFarmOrigin();
@@ -913,6 +926,8 @@ TEST(ManagerToolPlay, TheMouseSelectsAWorkerAndSendsHimToWorkAndTabWalksTheWorke
             pointer.click();
             destinationShown = tool->getDestinationMark().isShown();
             ordered = std::chrono::steady_clock::now();
+            // The mark lives on the frames' time: the next frame's step counts this frame whole for it.
+            orderFrame = std::chrono::duration<double>(ordered - frameBegan).count();
             // The order waits in his queue until the farm's next step.
             for (const auto& queued : adult->getQueuedAssignments())
                 if (queued->getWorkplace() == fieldWorkplace)
@@ -920,11 +935,6 @@ TEST(ManagerToolPlay, TheMouseSelectsAWorkerAndSendsHimToWorkAndTabWalksTheWorke
         }
         else if (frame.index > stage + 6 && afterOrder == 0)
         {
-            // The mark lives on the frames' time: a frame that began before the order counts for it whole.
-            const auto now = std::chrono::steady_clock::now();
-            longestFrame = std::max(longestFrame,
-                                    std::chrono::duration<double>(now - (frame.index == stage + 7 ? ordered : lastFrame)).count());
-            lastFrame = now;
             // The destination mark goes by itself after its time.
             if (destinationShown && !tool->getDestinationMark().isShown())
                 destinationSeconds =
@@ -981,7 +991,7 @@ TEST(ManagerToolPlay, TheMouseSelectsAWorkerAndSendsHimToWorkAndTabWalksTheWorke
     EXPECT_EQ(jobHint, expectedJobHint);
     EXPECT_EQ(sentTo, fieldWorkplace);
     EXPECT_TRUE(destinationShown) << "a mark where the order sends him";
-    EXPECT_GE(destinationSeconds, 1.45 - longestFrame) << "it stands 1.5 s, to a frame";
+    EXPECT_GE(destinationSeconds, 1.45 - orderFrame) << "it stands 1.5 s, to the frame of the order";
     EXPECT_LT(destinationSeconds, 3.0);
     EXPECT_NE(tabbed, nullptr);
     EXPECT_NE(tabbed, adult) << "Tab walks on from the selected worker";
@@ -1100,6 +1110,7 @@ TEST(ManagerToolPlay, AClickSelectsAnAnimalAndSendsTheSelectedWorkerToTendIt)
         case 0:
         {
             camera.setScrollingEnabled(false);
+            keepStatusPanelAway(ui);
             for (Game::Worker* worker : farm->getWorkManager()->getWorkers())
                 if (!adult && !worker->getTraits()->isChild())
                     adult = worker;
@@ -2044,9 +2055,7 @@ TEST(BubblesPlay, AHoveredFieldsHintARefusedOrderSaidInABubbleClickedAwayAndADis
         {
         case 0:
             camera.setScrollingEnabled(false);
-            // The status panel stays out of the way of the bubbles clicked below.
-            if (VelGui::Widget* status = ui.findWidget("status"))
-                status->close();
+            keepStatusPanelAway(ui);
             for (Game::Worker* worker : farm->getWorkManager()->getWorkers())
                 if (!adult && !worker->getTraits()->isChild())
                     adult = worker;
@@ -3134,6 +3143,7 @@ TEST(CatalogPlay, AClickOnAFieldOpensTheCatalogOnItsCropsAndPlantingOneGivesTheF
         case 0:
         {
             tool->getStrategyCamera()->setScrollingEnabled(false);
+            keepStatusPanelAway(ui);
             frame.profile()->setRank(10);
             field = standingContent(*farm, Game::TC_FIELD, {{2, 1}, {1, 2}});
             if (!field || !catalog)
@@ -3314,6 +3324,7 @@ TEST(CatalogPlay, ACowBoughtIntoACorralStandsInItASecondBullIsRefusedAndClearing
         case 0:
         {
             tool->getStrategyCamera()->setScrollingEnabled(false);
+            keepStatusPanelAway(ui);
             frame.profile()->setRank(10);
             farm->getState()->setCash(100000);
             corral = standingCorral(*farm);
