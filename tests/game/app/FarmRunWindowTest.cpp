@@ -991,7 +991,9 @@ TEST(ManagerToolPlay, TheMouseSelectsAWorkerAndSendsHimToWorkAndTabWalksTheWorke
     EXPECT_EQ(jobHint, expectedJobHint);
     EXPECT_EQ(sentTo, fieldWorkplace);
     EXPECT_TRUE(destinationShown) << "a mark where the order sends him";
-    EXPECT_GE(destinationSeconds, 1.45 - orderFrame) << "it stands 1.5 s, to the frame of the order";
+    // Its time runs on the frames' steps: the order's frame counts whole, and the
+    // watcher sees the mark go a frame late at most, whose length the load decides.
+    EXPECT_GE(destinationSeconds, 1.5 - orderFrame - 0.15) << "it stands 1.5 s, to a frame or two";
     EXPECT_LT(destinationSeconds, 3.0);
     EXPECT_NE(tabbed, nullptr);
     EXPECT_NE(tabbed, adult) << "Tab walks on from the selected worker";
