@@ -2171,11 +2171,17 @@ TEST(BubblesPlay, AHoveredFieldsHintARefusedOrderSaidInABubbleClickedAwayAndADis
         case 10:
             seen.hidingNextFrame = VelGui::isElementAnimationPlaying(talk->getRootElement(), "a_hide") ||
                                    !talk->isInUse();
-            after(40, 11);
+            after(1, 12);
+            break;
+        case 12:
+            // Free once its hide has played; he may speak again later, in any bubble.
+            seen.freeAfterHide = seen.freeAfterHide || (!talk->isInUse() && !talk->getRootElement()->isVisible());
+            if (!seen.freeAfterHide && ++tries < 40)
+                break;
+            after(1, 11);
             break;
         case 11:
         {
-            seen.freeAfterHide = !talk->isInUse() && !talk->getRootElement()->isVisible();
             // Another worker talks, and is taken off the farm while his bubble shows.
             Game::Worker* other = nullptr;
             for (Game::Worker* worker : farm->getWorkManager()->getWorkers())
@@ -2199,8 +2205,13 @@ TEST(BubblesPlay, AHoveredFieldsHintARefusedOrderSaidInABubbleClickedAwayAndADis
             for (const auto& entry : ui.getWorldGuiRegistry().getEntries())
                 seen.entriesOfTheDismissed += entry->node == dismissedNode ? 1 : 0;
             seen.bubblesInUseAfterDismissal = 0;
+            // His bubble went with him; the adult's, should he speak again, stays.
             for (Game::TalkBubbleWidget* bubble : ui.getTalkBubblePool().getBubbles())
-                seen.bubblesInUseAfterDismissal += bubble->isInUse() ? 1 : 0;
+                seen.bubblesInUseAfterDismissal +=
+                    bubble->isInUse() && !(bubble->getEntry() &&
+                                           bubble->getEntry()->node == adult->getCharacter()->getSceneNode())
+                        ? 1
+                        : 0;
             // A few frames project the registry with the node gone.
             after(5, 99);
             break;
