@@ -13,6 +13,7 @@
 #include "game/design/GameDesignData.h"
 #include "game/entity/CharacterTraits.h"
 #include "game/play/Farm.h"
+#include "game/play/Scenario.h"
 #include "game/play/ScenarioState.h"
 #include "game/play/ToolModeType.h"
 #include "game/play/UIActivityFactory.h"

@@ -9,6 +9,7 @@
 #include <OgreRay.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
+#include <OgreSubEntity.h>
 #include <OgreTechnique.h>
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 #include "game/tool/ResizeArrowManager.h"
 
 #include "game/content/AnimalHome.h"
+#include "game/content/TileContent.h"
 #include "game/content/TileContentPlan.h"
 #include "game/present/PresentationHost.h"
 #include "game/terrain/FieldSet.h"
