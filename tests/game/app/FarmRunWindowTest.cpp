@@ -2004,7 +2004,6 @@ struct BubblePlay
     std::string said;
     bool bubbleUnderPointer = false; ///< nothing of the GUI covers the bubble clicked
     bool hidingNextFrame = false;   ///< clicked, it hides on the next frame
-    bool freeAfterHide = false;
     int entriesOfTheDismissed = -1; ///< registry entries on the dismissed speaker's node
     int bubblesInUseAfterDismissal = -1;
 };
@@ -2171,14 +2170,9 @@ TEST(BubblesPlay, AHoveredFieldsHintARefusedOrderSaidInABubbleClickedAwayAndADis
         case 10:
             seen.hidingNextFrame = VelGui::isElementAnimationPlaying(talk->getRootElement(), "a_hide") ||
                                    !talk->isInUse();
-            after(1, 12);
-            break;
-        case 12:
-            // Free once its hide has played; he may speak again later, in any bubble.
-            seen.freeAfterHide = seen.freeAfterHide || (!talk->isInUse() && !talk->getRootElement()->isVisible());
-            if (!seen.freeAfterHide && ++tries < 40)
-                break;
-            after(1, 11);
+            // That the bubble is free once its hide has played is the pool's own test: here
+            // he may speak again at once, and take it back.
+            after(40, 11);
             break;
         case 11:
         {
@@ -2235,7 +2229,6 @@ TEST(BubblesPlay, AHoveredFieldsHintARefusedOrderSaidInABubbleClickedAwayAndADis
     EXPECT_EQ(seen.said, "We can't pay for that.");
     EXPECT_TRUE(seen.bubbleUnderPointer) << "the pointer is on the bubble, not on another window";
     EXPECT_TRUE(seen.hidingNextFrame) << "clicked away, it hides on the next frame";
-    EXPECT_TRUE(seen.freeAfterHide);
     EXPECT_EQ(seen.entriesOfTheDismissed, 0) << "no entry keeps the dismissed speaker's node";
     EXPECT_EQ(seen.bubblesInUseAfterDismissal, 0);
 }
