@@ -8,6 +8,7 @@
 #include "game/ui/AnimalDetailInfoWidget.h"
 #include "game/ui/CatalogWidget.h"
 #include "game/ui/CharacterInfoWidget.h"
+#include "game/ui/CookingWidget.h"
 #include "game/ui/CriticalNotice.h"
 #include "game/ui/DialogWidget.h"
 #include "game/ui/EndOfYearStatsWidget.h"
@@ -112,6 +113,8 @@ const std::vector<InterfaceBuilder::WidgetRow>& InterfaceBuilder::widgetRows()
         {"hirework", LK_NEWLAYER, "hire", [](Interface&) -> VelGui::Widget* { return new HireWidget; }},
         // The catalog, the year's statistics, the outcomes, the house upgrade, the menu and the banner (24 to 31).
         {"catalog", LK_WINDOWS, "catalog", [](Interface&) -> VelGui::Widget* { return new CatalogWidget; }},
+        // The cooking window (row 25).
+        {"cooking", LK_WINDOWS, "cooking", [](Interface& ui) -> VelGui::Widget* { return new CookingWidget(ui); }},
         {"yearend", LK_WINDOWS, "EoY", [](Interface&) { return new EndOfYearStatsWidget(); }},
         {"scenfail", LK_WINDOWS, "scenario_fail", [](Interface&) -> VelGui::Widget* { return new ScenarioFailWidget; }},
         {"scensucc", LK_WINDOWS, "scenario_complete",

@@ -499,9 +499,12 @@ void ManagerTool::onMousePressed(int button)
             if (plan && plan->getType() == TC_CORRAL && windows)
                 windows->openCatalogWithItem(plan->getContent());
         }
-        // The kitchen's window comes with the cooking window.
         if (kind == AB_KITCHEN)
+        {
+            if (UIActivityFactoryImpl* windows = ui->getWindows())
+                windows->openCooking();
             return;
+        }
     }
     if (!entity)
         deselectAnimal();

@@ -201,7 +201,7 @@ void CookingActivity::askCancel(DialogListener* listener)
 {
     if (PlayInterface* ui = mpFarm->getInterface())
         if (UIActivityFactory* factory = ui->getUIActivityFactory())
-            factory->openDialog(kQuestionDialog, kCancelQuestionKey, listener);
+            factory->openDialog(kQuestionDialog, TextUtils::translate(kCancelQuestionKey), listener);
 }
 
 void CookingActivity::stopCooking()
