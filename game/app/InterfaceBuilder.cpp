@@ -22,6 +22,7 @@
 #include "game/ui/IngameMenuWidget.h"
 #include "game/ui/Interface.h"
 #include "game/ui/JobInfoWidget.h"
+#include "game/ui/KitchenIndicatorWidget.h"
 #include "game/ui/NewSeasonWidget.h"
 #include "game/ui/PortraitRenderer.h"
 #include "game/ui/RankWidget.h"
@@ -108,6 +109,8 @@ const std::vector<InterfaceBuilder::WidgetRow>& InterfaceBuilder::widgetRows()
          [](Interface&) -> VelGui::Widget* { return new CharacterInfoWidget; }},
         {"con_aniinfo", LK_MAIN, "animal_info",
          [](Interface&) -> VelGui::Widget* { return new AnimalDetailInfoWidget; }},
+        // The kitchen indicator (row 21).
+        {"ind_cook", LK_MAIN, "tool_ind_cook", [](Interface&) -> VelGui::Widget* { return new KitchenIndicatorWidget; }},
         // The dialog and the hire window, drawn above the other windows (rows 22, 23).
         {"dlg_simple", LK_NEWLAYER, "dialog", [](Interface&) -> VelGui::Widget* { return new DialogWidget; }},
         {"hirework", LK_NEWLAYER, "hire", [](Interface&) -> VelGui::Widget* { return new HireWidget; }},

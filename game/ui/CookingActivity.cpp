@@ -344,4 +344,11 @@ int CookIndicatorActivity::getDayPhase() const
     return mpFarm->getState()->getDayPhase();
 }
 
+void CookIndicatorActivity::openCooking()
+{
+    if (PlayInterface* ui = mpFarm->getInterface())
+        if (UIActivityFactory* factory = ui->getUIActivityFactory())
+            factory->openCooking();
+}
+
 } // namespace Game

@@ -158,6 +158,8 @@ public:
     std::string getFoodPictureName() const;
     bool hasNoCook() const;
     int getDayPhase() const;
+    /// The cooking window, or the message why it cannot open yet.
+    void openCooking();
 
 private:
     Farm* mpFarm;       ///< not owned

@@ -3775,9 +3775,10 @@ TEST(CookingPlay, TheKitchenOpensTheWindowWhereTwoPortionsAreBoughtAndAStopAsked
         expected = {"up: " + idle,
                     "chose bread, 2 portions, 2 x 4 = 8",
                     "closed: " + idle + ", preparing bread for 2, paid 8",
+                    "indicator preparing interface_icon_bread",
                     "up: " + preparing,
                     "asked: " + TextUtils::translate("win/cooking/canceldialog"),
-                    "closed: " + preparing + ", kitchen ready, no meal"};
+                    "closed: " + preparing + ", kitchen ready, no meal", "indicator gone"};
         return kitchen->getState() == Game::Kitchen::KS_READY && kitchen->getDinersLeft() >= 2;
     });
     steps.add("point at the kitchen", pointAtKitchen);
@@ -3812,6 +3813,19 @@ TEST(CookingPlay, TheKitchenOpensTheWindowWhereTwoPortionsAreBoughtAndAStopAsked
                        std::to_string(cashBefore - frame.state()->getCash()));
         return true;
     });
+    steps.add("the indicator", [&](PlayFrame& frame) {
+        // The manager tool's kitchen indicator shows the meal and, after a loop of its button, what the kitchen does.
+        Game::Interface& ui = *frame.services()->getInterface();
+        const VelGui::Element* indicator = findGuiElement(ui, "ind_cook");
+        const std::string phase = guiText(ui, "btn_indcook_txt1");
+        if (!indicator || !indicator->isVisible() || phase.empty())
+            return false;
+        const bool preparing = phase == TextUtils::translate("win/cooking/progress/nocooks") ||
+                               phase == TextUtils::translate("win/cooking/progress/preparing/short");
+        seen.push_back(std::string("indicator ") + (preparing ? "preparing " : "says " + phase + " ") +
+                       dynamic_cast<VelGui::PictureElement*>(findGuiElement(ui, "btn_indcook_food"))->getPicture());
+        return true;
+    });
     steps.add("point at the kitchen again", pointAtKitchen);
     steps.add("click the kitchen again", [&](PlayFrame& frame) {
         if (!pointAtKitchen(frame))
@@ -3831,6 +3845,13 @@ TEST(CookingPlay, TheKitchenOpensTheWindowWhereTwoPortionsAreBoughtAndAStopAsked
         seen.push_back(cookingWindow(frame) + ", kitchen " +
                        (kitchen->getState() == Game::Kitchen::KS_READY ? "ready" : "not ready") + ", " +
                        (kitchen->getFood() ? "a meal" : "no meal"));
+        return true;
+    });
+    steps.add("the indicator goes", [&](PlayFrame& frame) {
+        const VelGui::Element* indicator = findGuiElement(*frame.services()->getInterface(), "ind_cook");
+        if (indicator && indicator->isVisible())
+            return false;
+        seen.push_back("indicator gone");
         frame.root.quit();
         return true;
     });

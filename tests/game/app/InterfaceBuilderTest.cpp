@@ -57,7 +57,7 @@ TEST(InterfaceBuilder, EveryWindowTheGameLooksUpIsBoundToAnElementOfTheLayouts)
         {"tile_content", false},    {"tool_manager_worker", true},
         {"tool_manager_animal", true}, {"tool_manager_time", true},
         {"tool_manager_jobs", true}, {"tool_manager_panel", true},
-        {"idling", true},           {"tool_ind_cook", true},
+        {"idling", true},           {"tool_ind_cook", false},
         {"ingame_menu", false},     {"EoY", false},
         {"scenario_complete", false}, {"catalog", false},
         {"dialog", false},          {"hire", false},

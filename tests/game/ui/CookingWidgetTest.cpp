@@ -1,6 +1,7 @@
-// The cooking window on the layout the game ships, over the bundled farm
-// built headless at its cooking time: the recipe pages, choosing and
-// buying a meal, and the meal under way with its own page and its call-off.
+// The cooking window and the kitchen indicator on the layouts the game
+// ships, over the bundled farm built headless at its cooking time: the
+// recipe pages, choosing and buying a meal, the meal under way with its
+// own page and its call-off, and the indicator that follows the meal.
 
 #include "game/building/Kitchen.h"
 #include "game/design/DesignRecords.h"
@@ -11,6 +12,7 @@
 #include "game/ui/CookingActivity.h"
 #include "game/ui/CookingWidget.h"
 #include "game/ui/Interface.h"
+#include "game/ui/KitchenIndicatorWidget.h"
 #include "gui/Control.h"
 #include "gui/TextUtils.h"
 #include "tests/game/ui/CatalogFarm.h"
@@ -283,4 +285,79 @@ TEST_F(CookingWindow, CallingTheMealOffAsksFirstAndOnlyYesStopsIt)
     ASSERT_TRUE(kitchen->startCooking(food("porridge"), 2));
     windows.lastListener->onDialogResult(Game::DialogListener::DR_YES);
     EXPECT_EQ(kitchen->getState(), Game::Kitchen::KS_PREPARING);
+}
+
+namespace
+{
+
+/** The kitchen indicator bound on the main layout, opened as the manager
+    tool opens it, over the same farm at its cooking time. */
+class KitchenIndicator : public CookingWindow
+{
+protected:
+    void SetUp() override
+    {
+        CookingWindow::SetUp();
+        mpMain.reset(new UiTest::BundledLayer(mScene, &mLanguage, "ui/interface/interface_main",
+                                              {"interface_main.dds", "interface_portraits"}));
+        indicator = mpMain->bind(new Game::KitchenIndicatorWidget, "ind_cook");
+        indicator->open(new Game::CookIndicatorActivity(&farm()), false);
+    }
+    void TearDown() override
+    {
+        indicator->close();
+        mpMain.reset();
+        CookingWindow::TearDown();
+    }
+
+    /// Frames of the layout's animations with the panel's own update after each.
+    void play(float seconds)
+    {
+        const float dt = 0.04f;
+        for (float t = 0.0f; t < seconds; t += dt)
+        {
+            mpMain->frames(1, dt);
+            indicator->update(dt);
+        }
+    }
+    bool shown(const std::string& name) const { return mpMain->element(name)->isVisible(); }
+    std::string mainText(const std::string& name) const
+    {
+        const auto* element = dynamic_cast<const VelGui::TextElement*>(mpMain->element(name));
+        return element ? element->getText() : "<no text " + name + ">";
+    }
+
+    std::unique_ptr<UiTest::BundledLayer> mpMain;
+    Game::KitchenIndicatorWidget* indicator = nullptr; ///< owned by the main layer's widget manager
+};
+
+} // namespace
+
+TEST_F(KitchenIndicator, ShowsTheMealFromItsOrderWithItsPhaseAndGoesWhenItIsCalledOff)
+{
+    play(1.0f);
+    EXPECT_FALSE(shown("ind_cook")) << "no meal before one is ordered";
+
+    ASSERT_TRUE(kitchen->startCooking(food("porridge"), 2));
+    EXPECT_EQ(indicator->getLastPhase(), Game::KitchenIndicatorWidget::kMealPhase);
+    EXPECT_TRUE(shown("ind_cook"));
+    EXPECT_EQ(mpMain->playing("ind_cook"), "a_show");
+    EXPECT_EQ(VelGui::toPictureElement(mpMain->element("btn_indcook_food"))->getPicture(), "interface_icon_porridge");
+    EXPECT_FALSE(shown("btn_indcook_pro")) << "the bar shows while the meal cooks by itself";
+    // The texts follow once per loop of the button's idle animation.
+    play(2.0f);
+    EXPECT_EQ(mainText("btn_indcook_txt1"), TextUtils::translate("win/cooking/progress/nocooks"));
+    EXPECT_EQ(mainText("btn_indcook_txt2"), "?");
+
+    // A click asks the factory for the cooking window.
+    VelGui::Control* button = indicator->findControl(Game::KitchenIndicatorWidget::kButtonTag);
+    ASSERT_NE(button, nullptr);
+    indicator->onControlClicked(button);
+    EXPECT_EQ(windows.calls.back(), "cooking");
+
+    kitchen->stopCooking();
+    EXPECT_EQ(mpMain->playing("ind_cook"), "a_hide");
+    play(1.0f);
+    EXPECT_FALSE(shown("ind_cook"));
+    EXPECT_FALSE(shown("btn_indcook_pro"));
 }
