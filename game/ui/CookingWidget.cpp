@@ -3,6 +3,7 @@
 #include "game/design/DesignRecords.h"
 #include "game/design/GameEnums.h"
 #include "game/entity/CharacterTraits.h"
+#include "game/play/DialogListener.h"
 #include "game/ui/InfoWindows.h"
 #include "game/ui/Interface.h"
 #include "game/ui/PortraitRenderer.h"

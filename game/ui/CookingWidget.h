@@ -1,6 +1,5 @@
 #pragma once
 
-#include "game/play/DialogListener.h"
 #include "game/ui/CookingActivity.h"
 #include "gui/Widget.h"
 
@@ -11,15 +10,11 @@
 namespace VelGui
 {
 class Control;
-class Element;
-class PictureElement;
 }
 
 namespace Game
 {
-class Button;
 class Interface;
-class Tab;
 
 /** One part of the cooking window: it hears the window's view-model while
     it has one, and unregisters when it gets another or goes. The window
