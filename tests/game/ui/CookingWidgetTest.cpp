@@ -13,6 +13,8 @@
 #include "game/ui/CookingWidget.h"
 #include "game/ui/Interface.h"
 #include "game/ui/KitchenIndicatorWidget.h"
+#include "game/work/WorkManager.h"
+#include "game/work/Workplace.h"
 #include "gui/Control.h"
 #include "gui/TextUtils.h"
 #include "tests/game/ui/CatalogFarm.h"
@@ -360,4 +362,35 @@ TEST_F(KitchenIndicator, ShowsTheMealFromItsOrderWithItsPhaseAndGoesWhenItIsCall
     play(1.0f);
     EXPECT_FALSE(shown("ind_cook"));
     EXPECT_FALSE(shown("btn_indcook_pro"));
+}
+
+TEST_F(KitchenIndicator, WithACookInTheTimeLeftShowsAndOnceTheMealCooksByItselfTheBarToo)
+{
+    ASSERT_TRUE(kitchen->startCooking(food("porridge"), 2));
+    ASSERT_FALSE(farm().getWorkManager()->getWorkers().empty());
+    kitchen->onWorkerEntered(kitchen->getWorkplace()->getJob(), farm().getWorkManager()->getWorkers().front());
+    ASSERT_TRUE(kitchen->hasCook());
+    play(2.0f);
+    EXPECT_EQ(mainText("btn_indcook_txt1"), TextUtils::translate("win/cooking/progress/preparing/short"));
+    EXPECT_EQ(mainText("btn_indcook_txt2"),
+              Game::cookIndicatorTimeText(true, kitchen->getCookingTimeLeft()));
+    EXPECT_FALSE(shown("btn_indcook_pro"));
+
+    for (int step = 0; step < 100000 && kitchen->getState() == Game::Kitchen::KS_PREPARING; ++step)
+        kitchen->updateCooking();
+    ASSERT_EQ(kitchen->getState(), Game::Kitchen::KS_COOKING);
+    // The texts see the cooking begin and take the panel away; the next frames bring it back with the bar.
+    play(3.0f);
+    EXPECT_TRUE(shown("ind_cook"));
+    EXPECT_TRUE(shown("btn_indcook_pro"));
+    EXPECT_TRUE(shown("btn_indcook_eff"));
+    EXPECT_EQ(mainText("btn_indcook_txt1"), TextUtils::translate("win/cooking/progress/cooking/short"));
+
+    // The cooking window shows the preparation done and the cooking's own time.
+    open();
+    EXPECT_EQ(text("cooking_txt1"), TextUtils::translate("win/cooking/progress/cooking"));
+    EXPECT_EQ(text("cooking_txt14"), TextUtils::translate("win/cooking/progress/finished"));
+    EXPECT_EQ(VelGui::toPictureElement(mpLayer->element("cooking_img5"))->getPicture(), "interface_cooking_clock5");
+    EXPECT_EQ(text("cooking_txt16"), activity().getTimeText());
+    window->close();
 }
