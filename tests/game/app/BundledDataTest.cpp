@@ -2004,11 +2004,11 @@ TEST_F(TileContentData, TheCatalogAndTheManagerWindowsFindEveryPictureTheyFormIn
     EXPECT_TRUE(missing.empty()) << describe(missing);
 }
 
-TEST_F(TileContentData, TheCookingWindowFindsEveryPictureInTheMainAtlasAndEveryTextInEveryLanguage)
+TEST_F(TileContentData, TheCookingWindowAndTheIndicatorFindTheirPicturesAndTheirTextsInEveryLanguage)
 {
     const std::set<std::string> atlas = mainAtlasPictures();
-    std::vector<std::string> pictures = {"interface_cooking_effect", "interface_icon_star_1", "interface_icon_star_2",
-                                         "interface_icon_star_3"};
+    std::vector<std::string> pictures = {"interface_cooking_effect", "interface_cooking_indicator",
+                                         "interface_icon_star_1", "interface_icon_star_2", "interface_icon_star_3"};
     for (int clock = 0; clock <= 5; ++clock)
         pictures.push_back("interface_cooking_clock" + std::to_string(clock));
     for (int level = 1; level <= 3; ++level)
@@ -2027,7 +2027,9 @@ TEST_F(TileContentData, TheCookingWindowFindsEveryPictureInTheMainAtlasAndEveryT
                                      "win/cooking/nocooks", "win/cooking/canceldialog",
                                      "win/cooking/progress/idle", "win/cooking/progress/preparing",
                                      "win/cooking/progress/cooking", "win/cooking/progress/notstarted",
-                                     "win/cooking/progress/finished", "win/cooking/progress/finishin"};
+                                     "win/cooking/progress/finished", "win/cooking/progress/finishin",
+                                     "win/cooking/progress/nocooks", "win/cooking/progress/preparing/short",
+                                     "win/cooking/progress/cooking/short"};
     for (const auto& entry : sDesign->getFoodTypes())
         for (const std::string& key : {"content/" + entry.first, "content/" + entry.first + "/info"})
             keys.push_back(key);
