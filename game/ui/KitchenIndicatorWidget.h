@@ -34,7 +34,7 @@ class KitchenIndicatorWidget : public VelGui::Widget, public Animable, public Sc
 public:
     /// The day phase in which the meal is prepared and cooked.
     static constexpr int kMealPhase = 3;
-    /// The idle animation's frame past which a loop counts as begun.
+    /// The frame of the idle animation, counted from its first, past which a loop counts as begun.
     static constexpr float kIdleLoopFrame = 15.0f;
     static constexpr int kButtonTag = 0;
 
