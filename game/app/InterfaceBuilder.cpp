@@ -8,6 +8,7 @@
 #include "game/ui/AnimalDetailInfoWidget.h"
 #include "game/ui/CatalogWidget.h"
 #include "game/ui/CharacterInfoWidget.h"
+#include "game/ui/CookingWidget.h"
 #include "game/ui/CriticalNotice.h"
 #include "game/ui/DialogWidget.h"
 #include "game/ui/EndOfYearStatsWidget.h"
@@ -21,6 +22,7 @@
 #include "game/ui/IngameMenuWidget.h"
 #include "game/ui/Interface.h"
 #include "game/ui/JobInfoWidget.h"
+#include "game/ui/KitchenIndicatorWidget.h"
 #include "game/ui/NewSeasonWidget.h"
 #include "game/ui/PortraitRenderer.h"
 #include "game/ui/RankWidget.h"
@@ -107,11 +109,15 @@ const std::vector<InterfaceBuilder::WidgetRow>& InterfaceBuilder::widgetRows()
          [](Interface&) -> VelGui::Widget* { return new CharacterInfoWidget; }},
         {"con_aniinfo", LK_MAIN, "animal_info",
          [](Interface&) -> VelGui::Widget* { return new AnimalDetailInfoWidget; }},
+        // The kitchen indicator (row 21).
+        {"ind_cook", LK_MAIN, "tool_ind_cook", [](Interface&) -> VelGui::Widget* { return new KitchenIndicatorWidget; }},
         // The dialog and the hire window, drawn above the other windows (rows 22, 23).
         {"dlg_simple", LK_NEWLAYER, "dialog", [](Interface&) -> VelGui::Widget* { return new DialogWidget; }},
         {"hirework", LK_NEWLAYER, "hire", [](Interface&) -> VelGui::Widget* { return new HireWidget; }},
         // The catalog, the year's statistics, the outcomes, the house upgrade, the menu and the banner (24 to 31).
         {"catalog", LK_WINDOWS, "catalog", [](Interface&) -> VelGui::Widget* { return new CatalogWidget; }},
+        // The cooking window (row 25).
+        {"cooking", LK_WINDOWS, "cooking", [](Interface& ui) -> VelGui::Widget* { return new CookingWidget(ui); }},
         {"yearend", LK_WINDOWS, "EoY", [](Interface&) { return new EndOfYearStatsWidget(); }},
         {"scenfail", LK_WINDOWS, "scenario_fail", [](Interface&) -> VelGui::Widget* { return new ScenarioFailWidget; }},
         {"scensucc", LK_WINDOWS, "scenario_complete",

@@ -11,7 +11,8 @@ struct YearComparison;
 
 /** Opens the game's windows for the scenario play: the end-of-year
     statistics ("EoY"), the failed and completed outcomes, the short
-    new-season notice, the in-game menu, the dialogs and the hire window.
+    new-season notice, the in-game menu, the dialogs, the hire window and
+    the cooking window.
     The in-game interface owns the factory; the scenario executor calls it.
     The outcome and year-end operations tell whether a window opened, so the
     executor takes the window's default where none did. Main thread only. */
@@ -35,6 +36,10 @@ public:
     virtual void openDialog(int mode, const std::string& text, DialogListener* listener) = 0;
     /// The modal "hire" window over a labourer standing by the sign.
     virtual void openHire(Guest* guest) = 0;
+    /** The modal "cooking" window on the farm's kitchen; before the day's
+        cooking time, or once the day's meal is done and nobody waits for
+        one, a message says so instead. */
+    virtual void openCooking() = 0;
 };
 
 } // namespace Game

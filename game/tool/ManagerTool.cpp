@@ -36,6 +36,7 @@
 #include "game/tool/ManagerViewMode.h"
 #include "game/tool/View.h"
 #include "game/ui/CatalogWidget.h"
+#include "game/ui/CookingActivity.h"
 #include "game/ui/FlowActivities.h"
 #include "game/ui/Interface.h"
 #include "game/ui/UIActivityFactoryImpl.h"
@@ -82,6 +83,9 @@ int heldKeyIndex(int key)
     default: return -1;
     }
 }
+
+/// The kitchen indicator, opened on a view-model of the kitchen.
+const char* const kCookIndicator = "tool_ind_cook";
 
 /// The panels the tool keeps open while it is active.
 const char* const kPanels[] = {"tool_manager_time", "tool_manager_jobs", "tool_manager_panel", "idling",
@@ -167,9 +171,17 @@ void ManagerTool::playCursor(const std::string& state)
 
 void ManagerTool::openPanel(const std::string& name)
 {
-    if (VelGui::Widget* panel = getInterface()->findWidget(name))
-        if (!panel->isShown())
-            panel->open(this, false);
+    VelGui::Widget* panel = getInterface()->findWidget(name);
+    if (!panel || panel->isShown())
+        return;
+    // The kitchen indicator follows the farm's kitchen through a view-model of its own, which it owns.
+    if (name == kCookIndicator)
+    {
+        if (Farm* farm = getInterface()->getFarm())
+            panel->open(new CookIndicatorActivity(farm), false);
+        return;
+    }
+    panel->open(this, false);
 }
 
 void ManagerTool::closePanel(const std::string& name)
@@ -499,9 +511,12 @@ void ManagerTool::onMousePressed(int button)
             if (plan && plan->getType() == TC_CORRAL && windows)
                 windows->openCatalogWithItem(plan->getContent());
         }
-        // The kitchen's window comes with the cooking window.
         if (kind == AB_KITCHEN)
+        {
+            if (UIActivityFactoryImpl* windows = ui->getWindows())
+                windows->openCooking();
             return;
+        }
     }
     if (!entity)
         deselectAnimal();

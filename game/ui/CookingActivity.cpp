@@ -201,7 +201,7 @@ void CookingActivity::askCancel(DialogListener* listener)
 {
     if (PlayInterface* ui = mpFarm->getInterface())
         if (UIActivityFactory* factory = ui->getUIActivityFactory())
-            factory->openDialog(kQuestionDialog, kCancelQuestionKey, listener);
+            factory->openDialog(kQuestionDialog, TextUtils::translate(kCancelQuestionKey), listener);
 }
 
 void CookingActivity::stopCooking()
@@ -342,6 +342,13 @@ bool CookIndicatorActivity::hasNoCook() const
 int CookIndicatorActivity::getDayPhase() const
 {
     return mpFarm->getState()->getDayPhase();
+}
+
+void CookIndicatorActivity::openCooking()
+{
+    if (PlayInterface* ui = mpFarm->getInterface())
+        if (UIActivityFactory* factory = ui->getUIActivityFactory())
+            factory->openCooking();
 }
 
 } // namespace Game

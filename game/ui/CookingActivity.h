@@ -56,7 +56,7 @@ class CookingActivity : public VelGui::UIActivity, public ListenerManager<Cookin
 {
 public:
     /// Recipes on one page of the window.
-    static const int kRecipesPerPage = 8;
+    static constexpr int kRecipesPerPage = 8;
 
     /// The farm and its kitchen must exist; the portions start at what the day still wants, or the meal's.
     explicit CookingActivity(Farm* farm);
@@ -158,6 +158,8 @@ public:
     std::string getFoodPictureName() const;
     bool hasNoCook() const;
     int getDayPhase() const;
+    /// The cooking window, or the message why it cannot open yet.
+    void openCooking();
 
 private:
     Farm* mpFarm;       ///< not owned

@@ -1,10 +1,12 @@
 #include "game/ui/UIActivityFactoryImpl.h"
 
+#include "game/building/Kitchen.h"
 #include "game/play/Farm.h"
 #include "game/play/ScenarioState.h"
 #include "game/ui/AnimalInfoActivity.h"
 #include "game/ui/CatalogActivity.h"
 #include "game/ui/CharacterInfoActivity.h"
+#include "game/ui/CookingActivity.h"
 #include "game/ui/EndOfYearActivity.h"
 #include "game/ui/FarmCommonActivity.h"
 #include "game/ui/FinanceActivity.h"
@@ -25,6 +27,15 @@
 
 namespace Game
 {
+
+namespace
+{
+/// The day phases the cooking request tells apart: the morning, and the day before or after the meal.
+const int kPhaseBeforeCooking = 0;
+const int kPhaseBeforeMeal = 1;
+/// A dialog with OK alone.
+const int kMessageDialog = 0;
+}
 
 UIActivityFactoryImpl::UIActivityFactoryImpl(Farm& farm, Interface& ui)
     : mFarm(farm)
@@ -231,6 +242,23 @@ void UIActivityFactoryImpl::openHire(Guest* guest)
 {
     QOR_ASSERT(guest != NULL);
     openWindow("hire", std::unique_ptr<VelGui::UIActivity>(new HireActivity(mFarm, *guest)), true);
+}
+
+void UIActivityFactoryImpl::openCooking()
+{
+    const int phase = getState().getDayPhase();
+    const Kitchen* kitchen = mFarm.getKitchen();
+    if (phase == kPhaseBeforeCooking)
+    {
+        openDialog(kMessageDialog, TextUtils::translate("win/cooking/early"), nullptr);
+        return;
+    }
+    if (phase == kPhaseBeforeMeal && (!kitchen || kitchen->getDinersLeft() <= 0))
+    {
+        openDialog(kMessageDialog, TextUtils::translate("win/cooking/done"), nullptr);
+        return;
+    }
+    openWindow("cooking", std::unique_ptr<VelGui::UIActivity>(new CookingActivity(&mFarm)), true);
 }
 
 } // namespace Game

@@ -79,6 +79,10 @@ public:
     void openHome();
     /// The modal "hire" window over the labourer (asserts "guest != NULL").
     void openHire(Guest* guest) override;
+    /** Day phase 0: the message "win/cooking/early"; phase 1 with nobody
+        left to cook for: "win/cooking/done"; else the modal "cooking"
+        window on a new view-model of the kitchen. */
+    void openCooking() override;
 
     /// The HUD's view-model; null once released.
     FarmCommonActivity* getFarmCommonActivity() const { return mpFarmCommon.get(); }

@@ -454,6 +454,68 @@ void addCatalogPictures(std::vector<MainPicture>& pictures)
     // A recipe's grade in stars is the info windows' "interface_icon_star_" 1 to 3.
 }
 
+/// A clock face whose dial is filled clockwise from noon up to the share.
+Colour cookingClock(double x, double y, double share)
+{
+    const double dx = x - 0.5;
+    const double dy = y - 0.5;
+    const double r = std::sqrt(dx * dx + dy * dy);
+    if (r > 0.44)
+        return rgba(0, 0, 0, 0);
+    if (r > 0.38)
+        return rgba(80, 60, 40);
+    const double kPi = 3.14159265358979;
+    double angle = std::atan2(dx, -dy);
+    if (angle < 0.0)
+        angle += 2.0 * kPi;
+    const bool hand = std::fabs(dx) < 0.03 && dy < 0.0 && dy > -0.3;
+    if (hand)
+        return rgba(60, 40, 20);
+    return angle <= share * 2.0 * kPi ? rgba(230, 140, 50) : rgba(250, 245, 230);
+}
+
+/// A bowl of food, filled from the left up to the share: a recipe's popularity in half steps.
+Colour foodBowl(double x, double y, double filled)
+{
+    const double dx = x - 0.5;
+    const bool bowl = y > 0.45 && y < 0.8 && dx * dx + (y - 0.45) * (y - 0.45) < 0.14;
+    const bool steam = y > 0.15 && y < 0.4 && std::fabs(dx - 0.06 * std::sin(y * 25.0)) < 0.04;
+    if (!bowl && !steam)
+        return rgba(0, 0, 0, 0);
+    if (x > filled)
+        return rgba(120, 120, 120);
+    return steam ? rgba(240, 240, 250) : rgba(200, 90, 50);
+}
+
+/** The cooking window's and the kitchen indicator's pictures: the clocks
+    of the preparation and cooking times (0 to 5), the popularity bowls
+    (1 full, 2 half, 3 empty), the mark of a food with an effect and the
+    indicator's plate. The foods' own pictures are among the ranked contents. */
+void addCookingPictures(std::vector<MainPicture>& pictures)
+{
+    for (int i = 0; i <= 5; ++i)
+    {
+        const double share = i / 5.0;
+        pictures.push_back({"interface_cooking_clock" + std::to_string(i),
+                            [share](double x, double y) { return cookingClock(x, y, share); }});
+    }
+    const double bowlFill[] = {1.0, 0.5, 0.0};
+    for (int i = 0; i < 3; ++i)
+    {
+        const double filled = bowlFill[i];
+        pictures.push_back({"interface_icon_foodqual_" + std::to_string(i + 1),
+                            [filled](double x, double y) { return foodBowl(x, y, filled); }});
+    }
+    pictures.push_back({"interface_cooking_effect", [](double x, double y) {
+                            const double dx = std::fabs(x - 0.5);
+                            const double dy = std::fabs(y - 0.5);
+                            return dx * dy < 0.004 && dx + dy < 0.45 ? rgba(120, 210, 90) : rgba(0, 0, 0, 0);
+                        }});
+    pictures.push_back({"interface_cooking_indicator", [](double x, double y) {
+                            return framed(Cell{0, 0, 1, 1}, x, y, rgba(250, 236, 200, 240), rgba(110, 70, 35));
+                        }});
+}
+
 std::vector<MainPicture> mainPictures()
 {
     const Cell whole{0.0, 0.0, 1.0, 1.0};
@@ -510,6 +572,7 @@ std::vector<MainPicture> mainPictures()
                         }});
     addInfoWindowPictures(pictures);
     addCatalogPictures(pictures);
+    addCookingPictures(pictures);
 
     // The hint bubbles, talk bubbles and critical notices: their plates, the progress bar, their icons.
     pictures.push_back({"interface_bubble_hint", [](double x, double y) { return bubblePlate(x, y, rgba(250, 244, 222, 240)); }});

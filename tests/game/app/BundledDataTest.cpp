@@ -2004,6 +2004,60 @@ TEST_F(TileContentData, TheCatalogAndTheManagerWindowsFindEveryPictureTheyFormIn
     EXPECT_TRUE(missing.empty()) << describe(missing);
 }
 
+TEST_F(TileContentData, TheCookingWindowAndTheIndicatorFindTheirPicturesAndTheirTextsInEveryLanguage)
+{
+    const std::set<std::string> atlas = mainAtlasPictures();
+    std::vector<std::string> pictures = {"interface_cooking_effect", "interface_cooking_indicator",
+                                         "interface_icon_star_1", "interface_icon_star_2", "interface_icon_star_3"};
+    for (int clock = 0; clock <= 5; ++clock)
+        pictures.push_back("interface_cooking_clock" + std::to_string(clock));
+    for (int level = 1; level <= 3; ++level)
+        pictures.push_back("interface_icon_foodqual_" + std::to_string(level));
+    // Each recipe's tab shows its food's own picture.
+    for (const auto& entry : sDesign->getFoodTypes())
+        pictures.push_back(entry.second->catalogPicture);
+    std::vector<std::string> missing;
+    for (const std::string& picture : pictures)
+        if (!atlas.count(picture))
+            missing.push_back("picture " + picture + " in interface_main.txt");
+
+    const auto texts = languageKeys(scriptsDir() + "language.tmx");
+    const std::set<std::string> languages = texts.at("_language");
+    std::vector<std::string> keys = {"win/cooking/early", "win/cooking/done", "win/cooking/none",
+                                     "win/cooking/nocooks", "win/cooking/canceldialog",
+                                     "win/cooking/progress/idle", "win/cooking/progress/preparing",
+                                     "win/cooking/progress/cooking", "win/cooking/progress/notstarted",
+                                     "win/cooking/progress/finished", "win/cooking/progress/finishin",
+                                     "win/cooking/progress/nocooks", "win/cooking/progress/preparing/short",
+                                     "win/cooking/progress/cooking/short"};
+    for (const auto& entry : sDesign->getFoodTypes())
+        for (const std::string& key : {"content/" + entry.first, "content/" + entry.first + "/info"})
+            keys.push_back(key);
+    TiXmlDocument document(OrvalenTest::dataDir() + "/ui/interface/interface_windows.ui");
+    ASSERT_TRUE(document.LoadFile());
+    const TiXmlElement* panes =
+        document.RootElement()->FirstChildElement("body")->FirstChildElement("layout")->FirstChildElement("paneSet");
+    int cookingPanes = 0;
+    for (const TiXmlElement* pane = panes->FirstChildElement("pane"); pane; pane = pane->NextSiblingElement("pane"))
+    {
+        const std::string name = pane->Attribute("name");
+        if (name.rfind("cook", 0) != 0 && name.rfind("btnt_cok", 0) != 0)
+            continue;
+        ++cookingPanes;
+        const TiXmlElement* comment = pane->FirstChildElement("comment");
+        if (comment && comment->GetText())
+            keys.push_back(comment->GetText());
+    }
+    for (const std::string& key : keys)
+    {
+        const auto found = texts.find(key);
+        if (found == texts.end() || found->second != languages)
+            missing.push_back("language.tmx: " + key);
+    }
+    EXPECT_GT(cookingPanes, 100);
+    EXPECT_TRUE(missing.empty()) << describe(missing);
+}
+
 TEST_F(BundledData, TheCatalogTheManagerWindowsAndTheHintMapHaveTheirTextsInEveryLanguage)
 {
     const auto texts = languageKeys(scriptsDir() + "language.tmx");

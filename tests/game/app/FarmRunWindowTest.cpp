@@ -24,6 +24,7 @@
 #include "game/ui/Interface.h"
 #include "game/ui/CatalogActivity.h"
 #include "game/ui/CatalogWidget.h"
+#include "game/ui/CookingActivity.h"
 #include "game/ui/FinanceActivity.h"
 #include "game/ui/GoalsActivity.h"
 #include "game/ui/HomeActivity.h"
@@ -3716,4 +3717,148 @@ TEST(ManagerInfoPlay, TheStatusPanelsButtonsOpenTheGoalsInTheirRowsAndTheFinance
     EXPECT_FALSE(seen.cashExpected.empty());
     EXPECT_EQ(seen.cashShown, seen.cashExpected);
     EXPECT_TRUE(seen.financeClosedAgain) << "a second click closes the finances";
+}
+
+// The kitchen and its cooking window, played through the input service.
+
+TEST(CookingPlay, TheKitchenOpensTheWindowWhereTwoPortionsAreBoughtAndAStopAskedForStopsTheMeal)
+{
+    OrvalenTest::PlayDisplay display;
+    ASSERT_TRUE(display.ok());
+    InProcessGame game("cooking");
+    PlaySteps steps{std::chrono::seconds(kFlowPlaySeconds)};
+    Game::Kitchen* kitchen = nullptr;
+    int cashBefore = 0;
+    int probe = 0; ///< the next point tried over the house for the kitchen
+    std::vector<std::string> seen;
+    std::vector<std::string> expected; ///< the texts as the game words them
+    const auto cookingWindow = [&](PlayFrame& frame) {
+        Game::Interface& ui = *frame.services()->getInterface();
+        return std::string(ui.isWindowVisible("cooking") ? "up: " : "closed: ") + guiText(ui, "cooking_txt1");
+    };
+    // Points over the kitchen's part of the house are tried until the pointer finds the kitchen, not the house.
+    const auto pointAtKitchen = [&](PlayFrame& frame) {
+        if (frame.services()->getInterface()->getHoveredEntity() == kitchen)
+            return true;
+        const std::vector<Ogre::SceneNode*>& nodes = frame.farm()->getBuilding()->getPart(1)->getPickNodes();
+        if (nodes.empty())
+            return false;
+        const int side = 5;
+        const int at = probe++;
+        const Ogre::AxisAlignedBox& box = nodes[static_cast<size_t>(at / (side * side * side)) % nodes.size()]->_getWorldAABB();
+        const int cell = at % (side * side * side);
+        const Ogre::Vector3 share((0.5f + static_cast<float>(cell % side)) / side,
+                                  (0.5f + static_cast<float>(cell / side % side)) / side,
+                                  (0.5f + static_cast<float>(cell / (side * side))) / side);
+        Pointer{frame.root}.moveTo(box.getMinimum() + share * box.getSize());
+        return false;
+    };
+    steps.add("cooking time", [&](PlayFrame& frame) {
+        if (!playing(frame))
+            return false;
+        kitchen = frame.farm()->getKitchen();
+        if (!kitchen)
+        {
+            frame.root.quit();
+            return false;
+        }
+        Game::Interface& ui = *frame.services()->getInterface();
+        keepStatusPanelAway(ui);
+        Game::ManagerViewMode& camera = *managerTool(frame)->getStrategyCamera();
+        camera.setScrollingEnabled(false);
+        const Ogre::Vector3 house = frame.farm()->getBuilding()->getPosition();
+        camera.moveTo(Ogre::Vector2(house.x, house.z), true);
+        frame.state()->setDayPhase(2);
+        frame.state()->setCash(1000);
+        const std::string idle = TextUtils::translate("win/cooking/progress/idle");
+        const std::string preparing = TextUtils::translate("win/cooking/progress/preparing");
+        expected = {"up: " + idle,
+                    "chose bread, 2 portions, 2 x 4 = 8",
+                    "closed: " + idle + ", preparing bread for 2, paid 8",
+                    "indicator preparing interface_icon_bread",
+                    "up: " + preparing,
+                    "asked: " + TextUtils::translate("win/cooking/canceldialog"),
+                    "closed: " + preparing + ", kitchen ready, no meal", "indicator gone"};
+        return kitchen->getState() == Game::Kitchen::KS_READY && kitchen->getDinersLeft() >= 2;
+    });
+    steps.add("point at the kitchen", pointAtKitchen);
+    steps.add("click the kitchen", [&](PlayFrame& frame) {
+        if (!pointAtKitchen(frame))
+            return false;
+        Pointer{frame.root}.click();
+        return true;
+    });
+    steps.add("choose bread", [&](PlayFrame& frame) {
+        seen.push_back(cookingWindow(frame));
+        return clickGui(frame, "cook_slot1");
+    });
+    steps.add("two portions", [&](PlayFrame& frame) {
+        Game::Interface& ui = *frame.services()->getInterface();
+        auto* activity = ui.getWidget("cooking")->getActivitySecure<Game::CookingActivity>();
+        if (activity->getPortions() > 2)
+        {
+            clickGui(frame, "btn_portrem");
+            return false;
+        }
+        seen.push_back("chose " + (activity->isRecipeSelected() ? activity->getSelectedRecipe()->name : "nothing") +
+                       ", " + guiText(ui, "cooking_val2") + " portions, " + guiText(ui, "cooking_val3"));
+        return true;
+    });
+    steps.add("cook", [&](PlayFrame& frame) {
+        cashBefore = frame.state()->getCash();
+        clickGui(frame, "btnt_cokbuy");
+        seen.push_back(cookingWindow(frame) + ", " + (kitchen->getState() == Game::Kitchen::KS_PREPARING ? "preparing " : "not preparing ") +
+                       (kitchen->getFood() ? kitchen->getFood()->name : "nothing") + " for " +
+                       std::to_string(kitchen->getPortions()) + ", paid " +
+                       std::to_string(cashBefore - frame.state()->getCash()));
+        return true;
+    });
+    steps.add("the indicator", [&](PlayFrame& frame) {
+        // The manager tool's kitchen indicator shows the meal and, after a loop of its button, what the kitchen does.
+        Game::Interface& ui = *frame.services()->getInterface();
+        const VelGui::Element* indicator = findGuiElement(ui, "ind_cook");
+        const std::string phase = guiText(ui, "btn_indcook_txt1");
+        if (!indicator || !indicator->isVisible() || phase.empty())
+            return false;
+        const bool preparing = phase == TextUtils::translate("win/cooking/progress/nocooks") ||
+                               phase == TextUtils::translate("win/cooking/progress/preparing/short");
+        seen.push_back(std::string("indicator ") + (preparing ? "preparing " : "says " + phase + " ") +
+                       dynamic_cast<VelGui::PictureElement*>(findGuiElement(ui, "btn_indcook_food"))->getPicture());
+        return true;
+    });
+    steps.add("point at the kitchen again", pointAtKitchen);
+    steps.add("click the kitchen again", [&](PlayFrame& frame) {
+        if (!pointAtKitchen(frame))
+            return false;
+        Pointer{frame.root}.click();
+        return true;
+    });
+    steps.add("stop", [&](PlayFrame& frame) {
+        seen.push_back(cookingWindow(frame));
+        return clickGui(frame, "btnt_cokcan");
+    });
+    steps.add("yes", [&](PlayFrame& frame) {
+        Game::Interface& ui = *frame.services()->getInterface();
+        seen.push_back(std::string(ui.isWindowVisible("dialog") ? "asked: " : "not asked: ") +
+                       guiText(ui, "dlg_simple_txt"));
+        clickGui(frame, "btnt_dlgyes");
+        seen.push_back(cookingWindow(frame) + ", kitchen " +
+                       (kitchen->getState() == Game::Kitchen::KS_READY ? "ready" : "not ready") + ", " +
+                       (kitchen->getFood() ? "a meal" : "no meal"));
+        return true;
+    });
+    steps.add("the indicator goes", [&](PlayFrame& frame) {
+        const VelGui::Element* indicator = findGuiElement(*frame.services()->getInterface(), "ind_cook");
+        if (indicator && indicator->isVisible())
+            return false;
+        seen.push_back("indicator gone");
+        frame.root.quit();
+        return true;
+    });
+    const int result = game.run("quick profiles.db", [&](PlayFrame& frame) { steps.run(frame); });
+
+    EXPECT_EQ(result, 0);
+    ASSERT_TRUE(kitchen) << "the first story's farm has a kitchen\n" << game.runLog();
+    ASSERT_TRUE(steps.allDone()) << steps.reached() << "\n" << game.runLog();
+    EXPECT_EQ(seen, expected);
 }

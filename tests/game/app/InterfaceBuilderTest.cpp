@@ -57,13 +57,14 @@ TEST(InterfaceBuilder, EveryWindowTheGameLooksUpIsBoundToAnElementOfTheLayouts)
         {"tile_content", false},    {"tool_manager_worker", true},
         {"tool_manager_animal", true}, {"tool_manager_time", true},
         {"tool_manager_jobs", true}, {"tool_manager_panel", true},
-        {"idling", true},           {"tool_ind_cook", true},
+        {"idling", true},           {"tool_ind_cook", false},
         {"ingame_menu", false},     {"EoY", false},
         {"scenario_complete", false}, {"catalog", false},
         {"dialog", false},          {"hire", false},
         {"scenario_fail", false},   {"newseason", false},
         {"tool_manager_home", false},
         {"tool_plan", false},
+        {"cooking", false},
     };
     for (const Lookup& lookup : lookups)
         if (!lookup.later)

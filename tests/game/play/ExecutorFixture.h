@@ -186,10 +186,16 @@ public:
     }
     void showNewSeason(bool spring) override { calls.push_back(spring ? "newSeason spring" : "newSeason summer"); }
     void openIngameMenu() override { calls.push_back("ingameMenu"); }
-    void openDialog(int, const std::string& text, Game::DialogListener*) override { calls.push_back("dialog " + text); }
+    void openDialog(int, const std::string& text, Game::DialogListener* listener) override
+    {
+        calls.push_back("dialog " + text);
+        lastListener = listener;
+    }
     void openHire(Game::Guest*) override { calls.push_back("hire"); }
+    void openCooking() override { calls.push_back("cooking"); }
 
     std::vector<std::string> calls;
+    Game::DialogListener* lastListener = nullptr; ///< who hears the last dialog's answer
     bool opens = true; ///< whether the outcome and year-end windows open
 };
 

@@ -69,7 +69,7 @@ protected:
             if (Game::TileContent::isPlayerContentType(entry.second->home))
                 farm().getScenario().setContentPermitted(entry.first, true);
         mpWindowsLayer.reset(new UiTest::BundledLayer(mScene, &mLanguage, "ui/interface/interface_windows",
-                                                      {"interface_main.dds", "interface_windows.dds"}));
+                                                      {"interface_main.dds", "interface_windows.dds", "interface_portraits"}));
         mpMainLayer.reset(
             new UiTest::BundledLayer(mScene, &mLanguage, "ui/interface/interface_main", {"interface_main.dds"}));
         mpFace.reset(new Game::Interface(mpMainLayer->gui.get(),

@@ -168,7 +168,8 @@ TEST_F(CookingFarm, AMealIsRefusedForTheFirstReasonThatHolds)
 
     cooking.askCancel(nullptr);
     ASSERT_EQ(windows.calls.size(), 1u);
-    EXPECT_EQ(windows.calls.back(), "dialog win/cooking/canceldialog");
+    // The dialog shows its text as it is given: the question comes translated.
+    EXPECT_EQ(windows.calls.back(), "dialog " + TextUtils::translate("win/cooking/canceldialog"));
     cooking.stopCooking();
     EXPECT_EQ(cooking.getCookingFood(), nullptr);
 }

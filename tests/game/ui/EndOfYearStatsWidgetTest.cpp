@@ -46,7 +46,7 @@ protected:
             mConfig, OrvalenTest::dataDir() + "/",
             std::unique_ptr<SoundEngine::Device>(new PlayTest::RecordingSoundDevice(mPlayed)));
         mpLayer.reset(new UiTest::BundledLayer(mScene, &mLanguage, "ui/interface/interface_windows",
-                                               {"interface_main.dds", "interface_windows.dds"}));
+                                               {"interface_main.dds", "interface_windows.dds", "interface_portraits"}));
         mpWidget = mpLayer->bind(new EndOfYearStatsWidget(), "yearend");
         year.grains = 1250;
         year.incomes = 1250;

@@ -115,6 +115,7 @@ public:
     void openIngameMenu() override { ++menus; }
     void openDialog(int, const std::string&, DialogListener*) override {}
     void openHire(Guest*) override {}
+    void openCooking() override {}
     int menus = 0;
 };
 

@@ -1,9 +1,11 @@
 #include "game/building/GuestManager.h"
+#include "game/building/Kitchen.h"
 #include "game/play/Farm.h"
 #include "game/play/Scenario.h"
 #include "game/play/ScenarioState.h"
 #include "game/play/ToolModeType.h"
 #include "game/ui/CharacterInfoActivity.h"
+#include "game/ui/CookingActivity.h"
 #include "game/ui/EndOfYearActivity.h"
 #include "game/ui/FarmCommonActivity.h"
 #include "game/ui/FlowActivities.h"
@@ -17,6 +19,7 @@
 #include "game/work/Job.h"
 #include "game/work/WorkManager.h"
 #include "game/work/Worker.h"
+#include "gui/TextUtils.h"
 #include "tests/game/play/FarmFixture.h"
 #include "tests/game/ui/TestWindows.h"
 #include "tests/support/AssertCapture.h"
@@ -259,4 +262,46 @@ TEST_F(WindowFactoryTest, AClickedLabourerOpensTheHireWindowOnHisOffer)
     EXPECT_EQ(hire->getActivitySecure<HireActivity>()->getWage(), guest->getWage());
     windows.openHire(guest);
     EXPECT_EQ(hire->log, (std::vector<std::string>{"open"})) << "the window up keeps its offer";
+}
+
+TEST_F(WindowFactoryTest, TheKitchenOpensTheCookingWindowOnlyFromCookingTimeWhileAMealIsStillWanted)
+{
+    UIActivityFactoryImpl& windows = farmWindows();
+    mpBuilder->startUp();
+    mpFarm->getState()->introduceCharacters();
+    UiTest::TestWindow* dialog = addWindow("dialog");
+    UiTest::TestWindow* cooking = addWindow("cooking");
+    const Kitchen& kitchen = *mpFarm->getKitchen();
+    ASSERT_EQ(kitchen.getDinersLeft(), 0) << "nobody has been counted before the day's cooking time";
+
+    struct Case
+    {
+        int phase;
+        const char* opens; ///< "cooking", or the message's key
+    };
+    // The cooking time counts the diners; calling the meal off goes back to phase 1 with them still waiting.
+    const Case cases[] = {{0, "win/cooking/early"}, {1, "win/cooking/done"}, {2, "cooking"}, {3, "cooking"},
+                          {1, "cooking"},           {0, "win/cooking/early"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("phase " + std::to_string(c.phase));
+        mpFarm->getState()->setDayPhase(c.phase);
+        windows.openCooking();
+        if (std::string(c.opens) == "cooking")
+        {
+            EXPECT_FALSE(dialog->isShown());
+            ASSERT_TRUE(cooking->isShown());
+            EXPECT_TRUE(cooking->isModal());
+            EXPECT_EQ(cooking->getActivitySecure<CookingActivity>()->getPortions(), kitchen.getDinersLeft());
+            cooking->close();
+            continue;
+        }
+        EXPECT_FALSE(cooking->isShown());
+        ASSERT_TRUE(dialog->isShown());
+        const DialogActivity* message = dialog->getActivitySecure<DialogActivity>();
+        EXPECT_EQ(message->getMode(), DialogActivity::DM_MESSAGE);
+        EXPECT_EQ(message->getText(), TextUtils::translate(c.opens));
+        EXPECT_EQ(message->getListener(), nullptr);
+        dialog->close();
+    }
 }
