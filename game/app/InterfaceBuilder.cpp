@@ -4,6 +4,7 @@
 #include "game/tool/ManagerTool.h"
 #include "game/tool/PlanTool.h"
 #include "game/tool/PlanToolWidget.h"
+#include "game/tool/PropTool.h"
 #include "game/tool/View.h"
 #include "game/ui/AnimalDetailInfoWidget.h"
 #include "game/ui/CatalogWidget.h"
@@ -299,6 +300,7 @@ void InterfaceBuilder::createTools()
     // tool after the manager tool, as they come.
     mpInterface->registerTool(std::unique_ptr<ToolMode>(new PlanTool(mpView)));
     mpInterface->registerTool(std::unique_ptr<ToolMode>(new ManagerTool(mpView, mScrollingPercent)));
+    mpInterface->registerTool(std::unique_ptr<ToolMode>(new PropTool(mpView, mScrollingPercent)));
     mpInterface->registerTool(std::unique_ptr<ToolMode>(new DebugTool(mpView)));
 }
 
