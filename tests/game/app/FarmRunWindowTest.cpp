@@ -3733,6 +3733,9 @@ struct PropPlay
 {
     Game::Prop* firstBucket = nullptr;
     bool firstTaken = false;        ///< the click on the well's bucket gave the prop tool the bucket
+    std::string panelName;          ///< what the prop tool's panel named the bucket in hand
+    std::string bucketName;         ///< the bucket's name in the game's language
+    bool panelClosed = false;       ///< the panel went with the tool
     bool placeHinted = false;       ///< the free place said where to put it
     bool firstPut = false;          ///< on the free place, the manager tool back
     bool restocked = false;         ///< the well hung a new bucket
@@ -3820,6 +3823,9 @@ TEST(PropToolPlay, TheWellsBucketGoesToAParkOrBackAndTheSeasonsStartReturnsTheOn
             frame.root.quit();
             return false;
         }
+        if (interfaceOf(frame).isWindowVisible(Game::PropTool::kPanel))
+            seen.panelName = guiText(interfaceOf(frame), "prop_name_txt");
+        seen.bucketName = TextUtils::translate("prop/bucket");
         propTool(frame)->getCameraMode()->setScrollingEnabled(false);
         lookAt(*propTool(frame)->getCameraMode(), freePlace->getNode()->_getDerivedPosition());
         return true;
@@ -3834,6 +3840,7 @@ TEST(PropToolPlay, TheWellsBucketGoesToAParkOrBackAndTheSeasonsStartReturnsTheOn
                         seen.firstBucket->getPlace() == freePlace;
         Game::Prop* hung = wellOf(frame)->getStackedBucket();
         seen.restocked = hung && hung != seen.firstBucket;
+        seen.panelClosed = !interfaceOf(frame).isWindowVisible(Game::PropTool::kPanel);
         return toWell(frame);
     });
     steps.add("click the new bucket", [&](PlayFrame& frame) {
@@ -3892,6 +3899,9 @@ TEST(PropToolPlay, TheWellsBucketGoesToAParkOrBackAndTheSeasonsStartReturnsTheOn
     ASSERT_TRUE(well && freePlace) << "the first story's farm has a well, and a park beside it a free place\n"
                                    << game.runLog();
     EXPECT_TRUE(seen.firstTaken) << "a click on the well's bucket takes the prop tool";
+    EXPECT_FALSE(seen.bucketName.empty());
+    EXPECT_EQ(seen.panelName, seen.bucketName) << "the panel names the prop in hand";
+    EXPECT_TRUE(seen.panelClosed);
     EXPECT_TRUE(seen.placeHinted);
     EXPECT_TRUE(seen.firstPut) << "a click on a free place puts it there";
     EXPECT_TRUE(seen.restocked) << "the well hangs a new bucket";

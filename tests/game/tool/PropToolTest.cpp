@@ -1,4 +1,4 @@
-// The prop tool on a real interface, widget manager and input service over a
+// The prop tool and its panel on a real interface, widget manager and input service over a
 // headless scene, with the manager tool it comes from and goes back to: the
 // props are the game's own (the well with its bucket, a park bench on a place)
 // and the player aims the pointer at them through the input service.
@@ -13,11 +13,18 @@
 #include "game/play/ToolModeType.h"
 #include "game/tool/ManagerTool.h"
 #include "game/tool/ManagerViewMode.h"
+#include "game/tool/PropToolWidget.h"
 #include "game/tool/View.h"
 #include "game/ui/Interface.h"
+#include "gui/Element.h"
+#include "gui/OgLayer.h"
+#include "gui/RlytBuilder.h"
+#include "gui/TextUtils.h"
 #include "qor/QorLog.h"
 #include "tests/game/present/PresentTestHost.h"
 #include "tests/game/tool/ToolFixture.h"
+#include "tests/game/ui/TestWindows.h"
+#include "tests/gui/GuiFixture.h"
 #include "tests/support/AssertCapture.h"
 #include "tests/support/OgreTestEnv.h"
 #include "tests/support/ResourceFolder.h"
@@ -37,6 +44,13 @@ using namespace Game;
 
 namespace
 {
+
+/// What an info window is opened with in the tests: kept by the test.
+class InfoActivity : public VelGui::UIActivity
+{
+public:
+    bool isWidgetOwned() const override { return false; }
+};
 
 /// A tool of another type that does nothing: what the prop tool may be left for.
 class OtherTool : public ToolMode
@@ -427,6 +441,93 @@ TEST_F(PropToolTest, AStackThatGivesNothingLeavesTheHandEmptyWithItsWarnings)
         ui->setToolMode(TM_MANAGER, 1, nullptr, nullptr);
         if (taken)
             well->push(taken);
+    }
+}
+
+/// The prop tool's test farm with the panel on a small layout of its panes, registered as the builder does.
+class PropToolPanel : public PropToolTest
+{
+protected:
+    void SetUp() override
+    {
+        PropToolTest::SetUp();
+        using namespace GuiTest;
+        VelGui::OgLayer* layer = static_cast<VelGui::OgLayer*>(gui->newLayer());
+        layer->setAtlases({kAtlas});
+        const std::string showAndHide = userData(anim("a_show", "0 10 1") + anim("a_hide", "10 20 1"));
+        VelGui::RlytBuilder builder(gui.get(), nullptr);
+        builder.setLayer(layer);
+        const std::string panes =
+            pane("Null", "pnl_propmode1", 600, 100, 0, 0, showAndHide) +
+            pane("Picture", "panelbottom5", 600, 100, 0, 0, picture("panel") + showAndHide) +
+            pane("Null", "pnl_propmode2", 560, 80, 0, 0, showAndHide) + pane("TextBox", "prop_name_txt", 500, 30) +
+            pane("TextBox", "prop_hint_txt", 500, 30);
+        builder.build(VelGui::parseLayout(layout(panes, node("pnl_propmode1", node("panelbottom5",
+                                                                                      node("pnl_propmode2",
+                                                                                           node("prop_name_txt") +
+                                                                                               node("prop_hint_txt"))))),
+                                          "propmode.ui"),
+                      "propmode.ui");
+        panel = new PropToolWidget;
+        panel->setRootElement(layer->getRoot()->findChild("pnl_propmode2", true, false));
+        gui->getWidgetManager().addWidget(panel);
+        infoWindow = addWindow("job_info");
+    }
+
+    std::string nameShown() const
+    {
+        const auto* text = dynamic_cast<const VelGui::TextElement*>(
+            panel->getRootElement()->findInLayer("prop_name_txt"));
+        return text ? text->getText() : "(no text)";
+    }
+    bool panesShown() const
+    {
+        for (const char* name : PropToolWidget::kPanes)
+            if (!panel->getRootElement()->findInLayer(name)->isVisible())
+                return false;
+        return true;
+    }
+
+    PropToolWidget* panel = nullptr;
+    UiTest::TestWindow* infoWindow = nullptr;
+    InfoActivity activity;
+};
+
+TEST_F(PropToolPanel, OpenWhileAPropIsInHandItNamesThePropAndClosesWithTheTool)
+{
+    struct Case
+    {
+        const char* what;
+        bool bucket;
+        const char* nameKey;
+    };
+    const Case cases[] = {
+        {"the well's bucket", true, "prop/bucket"},
+        {"the bench", false, "prop/park_bench"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        infoWindow->open(&activity, false);
+        if (c.bucket)
+            takeBucket();
+        else
+            takeBench();
+        ASSERT_EQ(ui->getActiveToolType(), TM_PROP);
+
+        EXPECT_TRUE(panel->isShown());
+        EXPECT_EQ(panel->getActivity(), tool);
+        EXPECT_EQ(nameShown(), TextUtils::translate(c.nameKey));
+        EXPECT_NE(nameShown(), c.nameKey) << "the game's words, not the key";
+        EXPECT_TRUE(panesShown());
+        EXPECT_FALSE(infoWindow->isShown()) << "the info windows give way";
+
+        key(OIS::KC_ESCAPE, true);
+        EXPECT_FALSE(panel->isShown());
+        for (int i = 0; i < 30; ++i)
+            frame();
+        for (const char* name : PropToolWidget::kPanes)
+            EXPECT_FALSE(panel->getRootElement()->findInLayer(name)->isVisible()) << name;
     }
 }
 
