@@ -34,6 +34,7 @@
 #include "game/terrain/Terrain.h"
 #include "game/tool/ManagerToolUtility.h"
 #include "game/tool/ManagerViewMode.h"
+#include "game/tool/PropTool.h"
 #include "game/tool/View.h"
 #include "game/ui/CatalogWidget.h"
 #include "game/ui/CookingActivity.h"
@@ -496,6 +497,14 @@ void ManagerTool::onMousePressed(int button)
         if (kind == AB_EMPTY_CRADLE)
         {
             askForBaby();
+            return;
+        }
+        // A prop the prop tool can lift goes into the player's hand, unless time stands still.
+        if (kind == AB_PROP && PropTool::canPickUp(entity))
+        {
+            const ScenarioState* state = scenarioState();
+            if (!(state && state->isTimeFrozen()) && ui->hasToolMode(TM_PROP))
+                ui->setToolMode(TM_PROP, 0, nullptr, nullptr);
             return;
         }
         if (kind == AB_BUILDING)

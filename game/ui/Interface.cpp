@@ -542,9 +542,11 @@ void Interface::notifyWorkplaceRemoved(Workplace* workplace)
         mpActiveTool->onWorkplaceRemoved(workplace);
 }
 
-void Interface::notifyPropRemoved(Prop*)
+void Interface::notifyPropRemoved(Prop* prop)
 {
-    // Only the prop tool keeps a prop, and it comes with the prop tool.
+    // Only the active tool can hold a prop: the prop tool lets go of it when it leaves.
+    if (mpActiveTool)
+        mpActiveTool->onPropRemoved(prop);
 }
 
 Worker* Interface::getSelectedWorker() const

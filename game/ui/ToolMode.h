@@ -15,6 +15,7 @@ namespace Game
 {
 class ActiveEntity;
 class Interface;
+class Prop;
 class Workplace;
 
 /** What a requester hands to the tool it switches to: one value of its own
@@ -90,6 +91,8 @@ public:
     virtual void init() {}
     /// The work manager removed the workplace: a tool that keeps it drops it.
     virtual void onWorkplaceRemoved(Workplace* workplace) { (void)workplace; }
+    /// The prop manager is about to delete the prop: a tool that holds it lets go.
+    virtual void onPropRemoved(Prop* prop) { (void)prop; }
 
     /** Makes the tool the active one: onActivate with `forced` (switch the
         camera at once), the parameter readable meanwhile, deleted after. */

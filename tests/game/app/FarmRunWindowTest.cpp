@@ -40,6 +40,7 @@
 #include "game/building/Kitchen.h"
 #include "game/building/Prop.h"
 #include "game/building/PropCradle.h"
+#include "game/building/PropControllers.h"
 #include "game/building/PropManager.h"
 #include "game/content/TileContentManager.h"
 #include "game/content/TileContentPlan.h"
@@ -68,6 +69,7 @@
 #include "game/tool/ManagerTool.h"
 #include "game/tool/ManagerToolUtility.h"
 #include "game/tool/PlanTool.h"
+#include "game/tool/PropTool.h"
 #include "game/tool/View.h"
 #include "game/content/Area.h"
 #include "game/tool/ManagerViewMode.h"
@@ -113,6 +115,7 @@
 #include <dlfcn.h>
 #include <filesystem>
 #include <functional>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -1008,9 +1011,10 @@ TEST(ManagerToolPlay, TheMouseSelectsAWorkerAndSendsHimToWorkAndTabWalksTheWorke
 }
 
 
-/// A standing content of the type on the first free block of tiles of one of the shapes, in their order, or null.
+/** A standing content of the type on the first free block of tiles of one of the shapes, in their order, or
+    null; with an item, that is its choice (a park's kind, say). */
 Game::TileContent* standingContent(Game::Farm& farm, Game::TileContentType type,
-                                   const std::vector<std::pair<int, int>>& shapes)
+                                   const std::vector<std::pair<int, int>>& shapes, const std::string& item = "")
 {
     for (const auto& shape : shapes)
         for (Game::FieldSet* set : farm.getTerrain()->getFieldSets())
@@ -1026,8 +1030,14 @@ Game::TileContent* standingContent(Game::Farm& farm, Game::TileContentType type,
                     continue;
                 try
                 {
+                    Game::TileContentProperties* choice = nullptr;
+                    if (!item.empty())
+                    {
+                        choice = new Game::TileContentProperties;
+                        choice->setItemByName(item);
+                    }
                     const std::vector<Game::TileContentPlan*> made =
-                        farm.getTileContentManager()->createPlans(block, type, nullptr, true);
+                        farm.getTileContentManager()->createPlans(block, type, choice, true);
                     if (made.size() == 1)
                         return made.front()->getContent();
                 }
@@ -3861,4 +3871,189 @@ TEST(CookingPlay, TheKitchenOpensTheWindowWhereTwoPortionsAreBoughtAndAStopAsked
     ASSERT_TRUE(kitchen) << "the first story's farm has a kitchen\n" << game.runLog();
     ASSERT_TRUE(steps.allDone()) << steps.reached() << "\n" << game.runLog();
     EXPECT_EQ(seen, expected);
+}
+
+/// What the prop play below saw at each step.
+struct PropPlay
+{
+    Game::Prop* firstBucket = nullptr;
+    bool firstTaken = false;        ///< the click on the well's bucket gave the prop tool the bucket
+    std::string panelName;          ///< what the prop tool's panel named the bucket in hand
+    std::string bucketName;         ///< the bucket's name in the game's language
+    bool panelClosed = false;       ///< the panel went with the tool
+    bool placeHinted = false;       ///< the free place said where to put it
+    bool firstPut = false;          ///< on the free place, the manager tool back
+    bool restocked = false;         ///< the well hung a new bucket
+    Game::Prop* secondBucket = nullptr;
+    bool groundReturned = false;    ///< a click off the places hung it back on the well
+    bool f12Ignored = false;        ///< F12 left the prop tool as it was
+    Game::Prop* thirdBucket = nullptr;
+    bool seasonChanged = false;
+    bool backOnWell = false;        ///< the season's start brought the manager tool and the bucket home
+    bool heldBucketKept = false;    ///< no bucket was lost or made by the season's start
+};
+
+TEST(PropToolPlay, TheWellsBucketGoesToAParkOrBackAndTheSeasonsStartReturnsTheOneInHand)
+{
+    OrvalenTest::PlayDisplay display;
+    ASSERT_TRUE(display.ok());
+    InProcessGame game("proptool");
+    PlaySteps steps{std::chrono::seconds(kFlowPlaySeconds)};
+    PropPlay seen;
+    Game::Prop* well = nullptr;
+    Game::PropPlace* freePlace = nullptr;
+    int startSeason = -1;
+    size_t bucketsInHand = 0;
+
+    const auto wellOf = [&](PlayFrame&) { return dynamic_cast<Game::PropWell*>(well->getController()); };
+    const auto interfaceOf = [](PlayFrame& frame) -> Game::Interface& { return *frame.services()->getInterface(); };
+    const auto propTool = [&](PlayFrame& frame) {
+        return static_cast<Game::PropTool*>(interfaceOf(frame).getToolMode(Game::TM_PROP));
+    };
+    const auto buckets = [](PlayFrame& frame) {
+        std::list<Game::Prop*> found;
+        frame.farm()->getPropManager()->findPropsOfType("bucket", found);
+        return found.size();
+    };
+    const auto lookAt = [](Game::ManagerViewMode& camera, const Ogre::Vector3& at) {
+        camera.moveTo(Ogre::Vector2(at.x, at.z), true);
+    };
+    // The pointer over the bucket on the well's rim until the well is hovered, then a click.
+    const auto clickBucket = [&](PlayFrame& frame) {
+        Game::Prop* bucket = wellOf(frame)->getStackedBucket();
+        if (!bucket)
+            return false;
+        Pointer{frame.root}.moveTo(bucket->getNode()->_getDerivedPosition() + Ogre::Vector3(0.0f, 0.2f, 0.0f));
+        if (interfaceOf(frame).getHoveredEntity() != well->getActiveEntity())
+            return false;
+        Pointer{frame.root}.click();
+        return true;
+    };
+    const auto toWell = [&](PlayFrame& frame) {
+        Game::ManagerTool* manager = managerTool(frame);
+        if (!manager)
+            return false;
+        lookAt(*manager->getStrategyCamera(), well->getNode()->_getDerivedPosition());
+        return true;
+    };
+
+    steps.add("a park beside the well", [&](PlayFrame& frame) {
+        if (!playing(frame))
+            return false;
+        Game::Farm& farm = *frame.farm();
+        well = farm.getPropManager()->findProp("well");
+        Game::TileContent* park = standingContent(farm, Game::TC_PARK, {{1, 1}}, "park_bench");
+        for (Game::PropPlace* place : farm.getPropManager()->getPropPlaces())
+            if (place->getPlaceType() == Game::PPT_PARK && !place->getPlacedProp())
+                freePlace = place;
+        if (!well || !park || !freePlace || !wellOf(frame)->getStackedBucket())
+        {
+            frame.root.quit();
+            return false;
+        }
+        keepStatusPanelAway(interfaceOf(frame));
+        managerTool(frame)->getStrategyCamera()->setScrollingEnabled(false);
+        startSeason = frame.state()->getSeason();
+        return toWell(frame);
+    });
+    steps.add("click the well's bucket", [&](PlayFrame& frame) {
+        seen.firstBucket = wellOf(frame)->getStackedBucket();
+        return clickBucket(frame);
+    });
+    steps.add("to the park", [&](PlayFrame& frame) {
+        seen.firstTaken = interfaceOf(frame).getActiveToolType() == Game::TM_PROP &&
+                          propTool(frame)->getGrabbedProp() == seen.firstBucket;
+        if (!seen.firstTaken)
+        {
+            frame.root.quit();
+            return false;
+        }
+        if (interfaceOf(frame).isWindowVisible(Game::PropTool::kPanel))
+            seen.panelName = guiText(interfaceOf(frame), "prop_name_txt");
+        seen.bucketName = TextUtils::translate("prop/bucket");
+        propTool(frame)->getCameraMode()->setScrollingEnabled(false);
+        lookAt(*propTool(frame)->getCameraMode(), freePlace->getNode()->_getDerivedPosition());
+        return true;
+    });
+    steps.add("click the free place", [&](PlayFrame& frame) {
+        Pointer{frame.root}.moveTo(freePlace->getNode()->_getDerivedPosition());
+        if (interfaceOf(frame).getHoveredEntity() != freePlace)
+            return false;
+        seen.placeHinted = propTool(frame)->getPlaceHint().getText() == TextUtils::translate("hint/placeit");
+        Pointer{frame.root}.click();
+        seen.firstPut = interfaceOf(frame).getActiveToolType() == Game::TM_MANAGER &&
+                        seen.firstBucket->getPlace() == freePlace;
+        Game::Prop* hung = wellOf(frame)->getStackedBucket();
+        seen.restocked = hung && hung != seen.firstBucket;
+        seen.panelClosed = !interfaceOf(frame).isWindowVisible(Game::PropTool::kPanel);
+        return toWell(frame);
+    });
+    steps.add("click the new bucket", [&](PlayFrame& frame) {
+        seen.secondBucket = wellOf(frame)->getStackedBucket();
+        return clickBucket(frame);
+    });
+    steps.add("click the ground", [&](PlayFrame& frame) {
+        if (interfaceOf(frame).getActiveToolType() != Game::TM_PROP)
+        {
+            frame.root.quit();
+            return false;
+        }
+        // Off the well and the places: a step aside on the terrain.
+        const Ogre::Vector3 at = well->getNode()->_getDerivedPosition();
+        Pointer{frame.root}.moveTo(frame.farm()->getTerrain()->getTerrainPoint(Ogre::Vector2(at.x + 4.0f, at.z + 4.0f)));
+        if (interfaceOf(frame).getHoveredEntity())
+            return false;
+        Pointer{frame.root}.click();
+        seen.groundReturned = interfaceOf(frame).getActiveToolType() == Game::TM_MANAGER &&
+                              wellOf(frame)->getStackedBucket() == seen.secondBucket &&
+                              !seen.secondBucket->getPlace();
+        return toWell(frame);
+    });
+    steps.add("take it once more", [&](PlayFrame& frame) {
+        seen.thirdBucket = wellOf(frame)->getStackedBucket();
+        return clickBucket(frame);
+    });
+    steps.add("F12, then the season's end", [&](PlayFrame& frame) {
+        if (interfaceOf(frame).getActiveToolType() != Game::TM_PROP)
+        {
+            frame.root.quit();
+            return false;
+        }
+        Pointer{frame.root}.key(OIS::KC_F12);
+        seen.f12Ignored = interfaceOf(frame).getActiveToolType() == Game::TM_PROP &&
+                          propTool(frame)->getGrabbedProp() == seen.thirdBucket;
+        bucketsInHand = buckets(frame);
+        // The season ends as the time panel's skip ends it; the next one starts behind the fade.
+        frame.state()->skipSeason();
+        return true;
+    });
+    steps.add("the next season", [&](PlayFrame& frame) {
+        if (frame.state()->getSeason() == startSeason || interfaceOf(frame).getActiveToolType() != Game::TM_MANAGER)
+            return false;
+        seen.seasonChanged = true;
+        seen.backOnWell = wellOf(frame)->getStackedBucket() == seen.thirdBucket && !seen.thirdBucket->getPlace() &&
+                          !propTool(frame)->getGrabbedProp();
+        // The bucket on the park's place goes with the season; the one in hand is not lost.
+        seen.heldBucketKept = buckets(frame) == bucketsInHand - 1;
+        frame.root.quit();
+        return true;
+    });
+    const int result = game.run("quick profiles.db", [&](PlayFrame& frame) { steps.run(frame); });
+
+    EXPECT_EQ(result, 0);
+    ASSERT_TRUE(well && freePlace) << "the first story's farm has a well, and a park beside it a free place\n"
+                                   << game.runLog();
+    EXPECT_TRUE(seen.firstTaken) << "a click on the well's bucket takes the prop tool";
+    EXPECT_FALSE(seen.bucketName.empty());
+    EXPECT_EQ(seen.panelName, seen.bucketName) << "the panel names the prop in hand";
+    EXPECT_TRUE(seen.panelClosed);
+    EXPECT_TRUE(seen.placeHinted);
+    EXPECT_TRUE(seen.firstPut) << "a click on a free place puts it there";
+    EXPECT_TRUE(seen.restocked) << "the well hangs a new bucket";
+    EXPECT_TRUE(seen.groundReturned) << "a click on the ground hangs it back on the well";
+    EXPECT_TRUE(seen.f12Ignored) << "F12 does nothing in the prop tool";
+    EXPECT_TRUE(seen.seasonChanged);
+    EXPECT_TRUE(seen.backOnWell) << "the season's start returns the bucket in hand to the well";
+    EXPECT_TRUE(seen.heldBucketKept);
+    EXPECT_TRUE(steps.allDone()) << steps.reached() << "\n" << game.runLog();
 }

@@ -65,6 +65,7 @@ TEST(InterfaceBuilder, EveryWindowTheGameLooksUpIsBoundToAnElementOfTheLayouts)
         {"tool_manager_home", false},
         {"tool_plan", false},
         {"cooking", false},
+        {"tool_prop", false},
     };
     for (const Lookup& lookup : lookups)
         if (!lookup.later)
