@@ -1,5 +1,6 @@
 #include "game/app/InterfaceBuilder.h"
 
+#include "game/tool/AnimalMoverTool.h"
 #include "game/tool/DebugTool.h"
 #include "game/tool/ManagerTool.h"
 #include "game/tool/PlanTool.h"
@@ -297,6 +298,7 @@ void InterfaceBuilder::createTools()
     QOR_ASSERT(mpInterface);
     // The animal mover and flower tools join here, in that order, before the plan tool, and the prop
     // tool after the manager tool, as they come.
+    mpInterface->registerTool(std::unique_ptr<ToolMode>(new AnimalMoverTool(mpView)));
     mpInterface->registerTool(std::unique_ptr<ToolMode>(new PlanTool(mpView)));
     mpInterface->registerTool(std::unique_ptr<ToolMode>(new ManagerTool(mpView, mScrollingPercent)));
     mpInterface->registerTool(std::unique_ptr<ToolMode>(new DebugTool(mpView)));

@@ -18,6 +18,9 @@
 #include "game/app/AppRoot.h"
 #include "game/app/EnginePlayServices.h"
 #include "game/play/ToolModeType.h"
+#include "game/animal/AnimalYard.h"
+#include "game/animal/AnimalYardManager.h"
+#include "game/tool/AnimalMoverTool.h"
 #include "game/tool/ManagerTool.h"
 #include "game/tool/ManagerToolUtility.h"
 #include "game/ui/EndOfYearStatsWidget.h"
@@ -3716,4 +3719,391 @@ TEST(ManagerInfoPlay, TheStatusPanelsButtonsOpenTheGoalsInTheirRowsAndTheFinance
     EXPECT_FALSE(seen.cashExpected.empty());
     EXPECT_EQ(seen.cashShown, seen.cashExpected);
     EXPECT_TRUE(seen.financeClosedAgain) << "a second click closes the finances";
+}
+
+// ---------------------------------------------------------------- The animal mover, by input
+
+/** Clicks the cow in the manager tool and hands the selected cow to the
+    animal mover, as the animal panel's move button does; one frame a step. */
+struct CowIntoMover
+{
+    int stage = 0;
+    int tries = 0;
+    bool failed = false;
+
+    /// True once the mover is active; failed after too many aims.
+    bool step(PlayFrame& frame, Game::Animal* cow)
+    {
+        Game::ManagerTool* tool = managerTool(frame);
+        Game::Interface& ui = *frame.services()->getInterface();
+        Pointer pointer{frame.root};
+        if (!tool || ui.isModalWindowOpen())
+            return false;
+        switch (stage)
+        {
+        case 0:
+            tool->getStrategyCamera()->setScrollingEnabled(false);
+            tool->getStrategyCamera()->moveTo(cow->getPosition(), true);
+            stage = 1;
+            return false;
+        case 1:
+            pointer.moveTo(middleOf(*cow));
+            stage = 2;
+            return false;
+        default:
+            if (ui.getHoveredEntity() != cow->getActiveEntity() || tool->getSelectedAnimal() == cow)
+            {
+                failed = ++tries > 60;
+                pointer.moveTo(middleOf(*cow));
+                // A cow selected before this click is clicked no more: its window would open.
+                if (tool->getSelectedAnimal() == cow)
+                    tool->deselectAnimal();
+                return false;
+            }
+            pointer.click();
+            if (tool->getSelectedAnimal() != cow)
+                return false;
+            tool->startMovingSelectedAnimal();
+            return ui.getActiveToolType() == Game::TM_ANIMAL_MOVER;
+        }
+    }
+};
+
+Game::AnimalMoverTool* moverTool(PlayFrame& frame)
+{
+    Game::EnginePlayServices* services = frame.services();
+    Game::Interface* ui = services ? services->getInterface() : nullptr;
+    return ui && ui->getActiveToolType() == Game::TM_ANIMAL_MOVER
+               ? static_cast<Game::AnimalMoverTool*>(ui->getToolMode(Game::TM_ANIMAL_MOVER))
+               : nullptr;
+}
+
+/// The animals with traits (those the player keeps and the farm saves) of every yard.
+int keptAnimals()
+{
+    int count = 0;
+    for (const auto& yard : Game::AnimalYardManager::single().getYards())
+    {
+        std::vector<Game::Animal*> animals;
+        yard->collectAnimals(animals, true);
+        count += static_cast<int>(animals.size());
+    }
+    return count;
+}
+
+/// Whether the world point shows inside the window.
+bool onScreen(const Pointer& pointer, const Ogre::Vector3& world)
+{
+    const Ogre::Vector2 at = pointer.pixel(world);
+    return at.x > 20.0f && at.y > 20.0f && at.x < static_cast<float>(pointer.width() - 20) &&
+           at.y < static_cast<float>(pointer.height() - 120);
+}
+
+/** Once the mover's camera has arrived, the test looks down at the point
+    from above and behind: the field sets' nodes it glides to do not frame
+    the field sets yet. True once looked at. */
+bool lookDownAt(PlayFrame& frame, Game::AnimalMoverTool* mover, const Ogre::Vector3& point, float distance)
+{
+    if (mover->getNodeCamera()->getProgress() < 1.0f)
+        return false;
+    Game::View& view = *frame.services()->getView();
+    const Ogre::Vector3 eye = point + Ogre::Vector3(0.0f, 1.1f, 0.9f) * std::max(distance, 12.0f);
+    const Ogre::Vector3 back = (eye - point).normalisedCopy();
+    const Ogre::Vector3 right = Ogre::Vector3::UNIT_Y.crossProduct(back).normalisedCopy();
+    const Ogre::Vector3 up = back.crossProduct(right);
+    const Ogre::Quaternion node = view.getCameraNode()->getOrientation();
+    view.setCameraOrientation(node.Inverse() * Ogre::Quaternion(right, up, back));
+    view.setNodePosition(eye - node * view.getCameraRelativePosition());
+    return true;
+}
+
+/// What the mover did with two cows lifted out of one corral and put into another.
+struct MoverDropPlay
+{
+    Game::Animal* held = nullptr;     ///< the cow handed over by the manager tool
+    int heldAfterClick = 0;           ///< after the second cow was clicked in the mover
+    bool firstInTarget = false;       ///< the first dropped stands in the target corral
+    int heldAfterFirstDrop = -1;
+    int toolAfterFirstDrop = -1;
+    bool secondInTarget = false;
+    int toolAfterLastDrop = -1;
+    bool walked = false;              ///< the first moved off its drop point inside the target
+};
+
+TEST(MoverPlay, TwoCowsLiftedOneDroppedIntoACorralWithRoomWalksThereAndTheLastDropGoesBackToTheManagerTool)
+{
+    OrvalenTest::PlayDisplay display;
+    ASSERT_TRUE(display.ok());
+    InProcessGame game("moverdrop");
+    MoverDropPlay seen;
+    Game::Corral* from = nullptr;
+    Game::Corral* into = nullptr;
+    Game::Animal* cows[2] = {nullptr, nullptr};
+    CowIntoMover enter;
+    Ogre::Vector2 dropped = Ogre::Vector2::ZERO;
+    int step = 0;
+    long next = 0;
+    int tries = 0;
+    const int result = game.run("quick profiles.db", [&](PlayFrame& frame) {
+        Game::Farm* farm = frame.farm();
+        Game::EnginePlayServices* services = frame.services();
+        if (!farm || !services || !services->getInterface() || frame.index < next)
+            return;
+        Game::Interface& ui = *services->getInterface();
+        Pointer pointer{frame.root};
+        Game::AnimalMoverTool* mover = moverTool(frame);
+        const auto after = [&](int frames, int nextStep) {
+            next = frame.index + frames;
+            step = nextStep;
+            tries = 0;
+        };
+        const auto giveUp = [&](int most) {
+            if (++tries > most)
+                frame.root.quit();
+        };
+        // A free point of the target's yard, on screen (else the next field set is looked at).
+        const auto aimIntoTarget = [&](Game::Animal* cow) {
+            Ogre::Vector2 free;
+            if (!Game::Animal::findFreePosition(cow->getRadius() * 1.5f, &free, into->getAnimalYard(), false))
+                return false;
+            const Ogre::Vector3 world(free.x, into->getHeight(), free.y);
+            if (!onScreen(pointer, world))
+                return false;
+            pointer.moveTo(world);
+            return true;
+        };
+        switch (step)
+        {
+        case 0:
+            keepStatusPanelAway(ui);
+            from = standingCorral(*farm);
+            into = standingCorral(*farm);
+            if (!from || !into)
+            {
+                frame.root.quit();
+                return;
+            }
+            for (Game::Animal*& cow : cows)
+            {
+                cow = Game::AnimalFactory::single().createAnimalOfSpecies(&ui, from->getPlan(), "cow_brown");
+                if (!cow)
+                {
+                    frame.root.quit();
+                    return;
+                }
+                cow->lockMovement();
+            }
+            after(1, 1);
+            break;
+        case 1:
+            if (enter.failed)
+                frame.root.quit();
+            if (!enter.step(frame, cows[0]))
+                break;
+            seen.held = moverTool(frame)->getHeldAnimals().empty() ? nullptr : moverTool(frame)->getHeldAnimals()[0];
+            after(1, 2);
+            break;
+        case 2:
+        {
+            // Both corrals in sight once the mover's camera has glided to the nearest field set.
+            const Ogre::Vector3 a = Game::TileContentPlan::getTilesCenter(from->getPlan()->getTiles());
+            const Ogre::Vector3 b = Game::TileContentPlan::getTilesCenter(into->getPlan()->getTiles());
+            if (!mover || !lookDownAt(frame, mover, (a + b) * 0.5f, a.distance(b) + 8.0f))
+            {
+                giveUp(3000);
+                break;
+            }
+            after(1, 21);
+            break;
+        }
+        case 21:
+            pointer.moveTo(middleOf(*cows[1]));
+            after(1, 3);
+            break;
+        case 3:
+            if (ui.getHoveredEntity() != cows[1]->getActiveEntity())
+            {
+                giveUp(60);
+                pointer.moveTo(middleOf(*cows[1]));
+                break;
+            }
+            pointer.click();
+            seen.heldAfterClick = mover->getHeldAnimalCount();
+            for (Game::Animal* cow : cows)
+                cow->unlockMovement();
+            after(1, 4);
+            break;
+        case 4:
+        case 6:
+            if (!mover || !aimIntoTarget(cows[step == 4 ? 0 : 1]))
+            {
+                giveUp(600);
+                break;
+            }
+            after(1, step + 1);
+            break;
+        case 5:
+        case 7:
+        {
+            Game::Animal* cow = cows[step == 5 ? 0 : 1];
+            // Over another animal the click would take that one.
+            if (ui.getHoveredEntity())
+            {
+                after(1, step - 1);
+                break;
+            }
+            pointer.click();
+            const bool inTarget = cow->getYard() && cow->getYard()->getHome() == into && cow->isVisible();
+            if (!inTarget)
+            {
+                // The point was taken after all: another one.
+                giveUp(30);
+                step = step - 1;
+                break;
+            }
+            if (step == 5)
+            {
+                seen.firstInTarget = true;
+                seen.heldAfterFirstDrop = mover->getHeldAnimalCount();
+                seen.toolAfterFirstDrop = ui.getActiveToolType();
+                after(1, 6);
+            }
+            else
+            {
+                seen.secondInTarget = true;
+                seen.toolAfterLastDrop = ui.getActiveToolType();
+                dropped = cows[0]->getPosition();
+                after(1, 8);
+            }
+            break;
+        }
+        case 8:
+            // Time runs again: the first cow walks about its new corral.
+            if (cows[0]->getPosition().distance(dropped) > 0.5f)
+            {
+                seen.walked = cows[0]->getYard() && cows[0]->getYard()->getHome() == into;
+                frame.root.quit();
+                break;
+            }
+            giveUp(3000);
+            break;
+        default:
+            frame.root.quit();
+            break;
+        }
+    });
+    EXPECT_EQ(result, 0);
+    ASSERT_TRUE(from && into) << "two corrals on free tiles\n" << game.runLog();
+    EXPECT_EQ(seen.held, cows[0]) << "the mover takes the selected cow over";
+    EXPECT_EQ(seen.heldAfterClick, 2) << "a click on the second cow lifts it too";
+    EXPECT_TRUE(seen.firstInTarget) << "the first lifted is the first dropped, where the click was";
+    EXPECT_EQ(seen.heldAfterFirstDrop, 1);
+    EXPECT_EQ(seen.toolAfterFirstDrop, Game::TM_ANIMAL_MOVER) << "a cow still in hand keeps the tool";
+    EXPECT_TRUE(seen.secondInTarget);
+    EXPECT_EQ(seen.toolAfterLastDrop, Game::TM_MANAGER) << "the last drop goes back to the manager tool";
+    EXPECT_TRUE(seen.walked) << "the dropped cow walks about the corral it was put into";
+}
+
+TEST(MoverPlay, AYearEndSaveWithACowInTheMoversHandsKeepsEveryAnimalInTheSavedFarm)
+{
+    OrvalenTest::PlayDisplay display;
+    ASSERT_TRUE(display.ok());
+    InProcessGame game("moversave");
+    // A year and more in whole seconds; fast-forward triples them.
+    OrvalenTest::ReplayWriter replay;
+    addFrames(replay, 700, 1.0f);
+    game.writeReplay("year", replay);
+
+    Game::Corral* corral = nullptr;
+    Game::Animal* cow = nullptr;
+    CowIntoMover enter;
+    bool held = false;         ///< the mover held the cow through summer
+    bool valued = false;       ///< the year was valued (its save under way or done)
+    bool homeAtSave = false;   ///< the cow stood in its corral again when the year was saved
+    int toolAtSave = -1;
+    int animalsBefore = -1;    ///< kept on the farm as the cow was handed to the mover
+    int animalsAtSave = -1;
+    int step = 0;
+    const int result = game.run("quick profiles.db year", [&](PlayFrame& frame) {
+        Game::ScenarioState* state = frame.state();
+        Game::Farm* farm = frame.farm();
+        Game::Profile* profile = frame.profile();
+        if (!state || !farm || !profile || !frame.services()->getInterface())
+            return;
+        Game::Interface& ui = *frame.services()->getInterface();
+        switch (step)
+        {
+        case 0:
+            // Summer, after its start brought the manager tool back.
+            if (state->getSeason() != kSummer || state->isTimeFrozen() || ui.isModalWindowOpen() ||
+                !managerTool(frame))
+            {
+                if (!state->isFastForward())
+                    state->setFastForward(true);
+                break;
+            }
+            state->setFastForward(false);
+            keepStatusPanelAway(ui);
+            corral = standingCorral(*farm);
+            cow = corral ? Game::AnimalFactory::single().createAnimalOfSpecies(&ui, corral->getPlan(), "cow_brown")
+                         : nullptr;
+            if (!cow)
+            {
+                frame.root.quit();
+                return;
+            }
+            cow->lockMovement();
+            step = 1;
+            break;
+        case 1:
+            if (enter.failed)
+                frame.root.quit();
+            if (!enter.step(frame, cow))
+                break;
+            held = moverTool(frame)->getHeldAnimalCount() == 1 && !cow->getYard();
+            animalsBefore = keptAnimals() + 1;
+            // The clock runs on with the cow in hand, to the year's end.
+            state->setTimeFrozen(false);
+            state->setFastForward(true);
+            step = 2;
+            break;
+        case 2:
+            if (state->getFarmValues().empty())
+                break;
+            valued = true;
+            toolAtSave = ui.getActiveToolType();
+            homeAtSave = cow->getYard() && cow->getYard()->getHome() == corral && cow->isVisible();
+            animalsAtSave = keptAnimals();
+            step = 3;
+            break;
+        case 3:
+            if (!profile->isSaving())
+                frame.root.quit();
+            break;
+        default:
+            break;
+        }
+    });
+    EXPECT_EQ(result, 0);
+    ASSERT_TRUE(held) << "the mover held the cow\n" << game.runLog();
+    ASSERT_TRUE(valued) << "the year ended";
+    EXPECT_EQ(toolAtSave, Game::TM_MANAGER) << "the year's end brings the manager tool back";
+    EXPECT_TRUE(homeAtSave) << "the cow in hand went back to its corral before the save";
+
+    // The saved farm holds every animal, the cow among them.
+    const std::string stored = game.folder().userFile("replays/year-profiles.db");
+    fs::copy_file(game.playedDatabase(), stored, fs::copy_options::overwrite_existing);
+    OrvalenTest::ReplayWriter glance;
+    addFrames(glance, 3, 0.02f);
+    game.writeReplay("year", glance);
+    int loaded = -1;
+    EXPECT_EQ(game.run("quick profiles.db year", [&](PlayFrame& frame) {
+                  if (!frame.state() || loaded >= 0)
+                      return;
+                  loaded = keptAnimals();
+                  frame.root.quit();
+              }),
+              0);
+    EXPECT_GE(animalsAtSave, animalsBefore) << "no animal was lost in hand";
+    EXPECT_EQ(loaded, animalsAtSave);
 }

@@ -1,0 +1,239 @@
+// The animal mover on corrals of the bundled farm, without a window: which
+// corral takes the first held animal, the tenth pick that full hands refuse,
+// a drop onto a free point of the yard, and the held animals going home
+// when the tool is left.
+
+#include "game/animal/Animal.h"
+#include "game/animal/AnimalTraits.h"
+#include "game/animal/AnimalYard.h"
+#include "game/animal/Corral.h"
+#include "game/terrain/Dummy.h"
+#include "game/core/Input.h"
+#include "game/terrain/FieldSet.h"
+#include "game/terrain/Terrain.h"
+#include "game/play/ToolModeType.h"
+#include "game/tool/AnimalMoverTool.h"
+#include "game/tool/View.h"
+#include "game/ui/Interface.h"
+#include "gui/GuiPlatformOgre.h"
+#include "tests/game/animal/CorralFarm.h"
+#include "tests/game/tool/ViewFixture.h"
+
+#include <OgreSceneManager.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using Game::Animal;
+using Game::AnimalMoverTool;
+using Game::Corral;
+
+/// Writes down what the tool tells its listeners.
+class MoverRecorder : public Game::AnimalMoverToolListener
+{
+public:
+    void onAnimalPicked(Animal* animal) override { picked.push_back(animal); }
+    void onAnimalPlaced(Animal* animal) override { placed.push_back(animal); }
+
+    std::vector<Animal*> picked;
+    std::vector<Animal*> placed;
+};
+
+/** Corrals of two tiles (three cows or six sheep each) on the bundled farm,
+    with the in-game interface over the farm's scene and the mover
+    registered with it. */
+class AnimalMoverOnAFarm : public AnimalTest::CorralFarm
+{
+protected:
+    void SetUp() override
+    {
+        CorralFarm::SetUp();
+        if (HasFatalFailure())
+            return;
+        gui.reset(new VelGui::GuiPlatformOgre(OrvalenTest::dataDir() + "/", nullptr, mScene));
+        gui->setSceneNode(mScene->getRootSceneNode()->createChildSceneNode());
+        view = new Game::View(mScene);
+        view->setCamera(mScene->createCamera("MoverCamera"));
+        ui.reset(new Game::Interface(gui.get(), std::unique_ptr<Game::InterfaceView>(view), &input));
+        ui->setCursor(std::unique_ptr<VelGui::Cursor>(new ViewTest::CursorDouble));
+        ui->registerTool(std::unique_ptr<Game::ToolMode>(mover = new AnimalMoverTool(view)));
+        mover->addListener(&heard);
+    }
+    void TearDown() override
+    {
+        // Leaving the tool sends what it holds home, as leaving play does; then the animals go with their
+        // yards before the interface they were picked through.
+        if (ui)
+            ui->setToolMode(Game::TM_NULL, 0, nullptr, nullptr);
+        manager.reset();
+        releaseAnimals();
+        ui.reset();
+        gui.reset();
+        CorralFarm::TearDown();
+    }
+
+    /// The first two free tiles side by side (along a row or a column) of any field set, or none.
+    std::vector<Game::Tile*> freePair() const
+    {
+        for (Game::FieldSet* set : mpTerrain->getFieldSets())
+            for (Game::Tile* tile : set->getTiles())
+                for (Game::Tile* beside : set->getTiles())
+                    if (((beside->getX() == tile->getX() + 1 && beside->getY() == tile->getY()) ||
+                         (beside->getX() == tile->getX() && beside->getY() == tile->getY() + 1)) &&
+                        !tile->getPlan() &&
+                        !beside->getPlan() && tile->getContentType() != Game::TC_WILD &&
+                        beside->getContentType() != Game::TC_WILD)
+                        return {tile, beside};
+        return {};
+    }
+
+    /// A corral of two free tiles, standing or still to be built, holding the animals of the types.
+    Corral& corral(const std::vector<std::string>& types, bool standing = true)
+    {
+        const std::vector<Game::Tile*> pair = freePair();
+        EXPECT_EQ(pair.size(), 2u) << "no two free tiles side by side left";
+        std::vector<Game::TileContentPlan*> made =
+            manager->createPlans(pair, Game::TC_CORRAL, nullptr, standing);
+        EXPECT_EQ(made.size(), 1u);
+        Corral& home = dynamic_cast<Corral&>(*made.front()->getContent());
+        for (const std::string& type : types)
+            buy(home, type);
+        return home;
+    }
+
+    static bool standsIn(const Animal* animal, const Corral& home)
+    {
+        return animal->getYard() && animal->getYard()->getHome() == &home && animal->isVisible();
+    }
+
+    Game::Input input;
+    std::unique_ptr<VelGui::GuiPlatformOgre> gui;
+    Game::View* view = nullptr;
+    std::unique_ptr<Game::Interface> ui;
+    AnimalMoverTool* mover = nullptr;
+    MoverRecorder heard;
+};
+
+TEST_F(AnimalMoverOnAFarm, TheFirstHeldAnimalGoesOnlyIntoABuiltCorralWithRoomThatKeepsItsKindAndOneMale)
+{
+    Corral& cows = corral({"cow_brown", "cow_brown"});
+    Corral& full = corral({"cow_brown", "cow_brown", "cow_brown"});
+    Corral& sheep = corral({"sheep_white", "sheep_white"});
+    Corral& rams = corral({"sheep_ram", "sheep_ram"});
+    Corral& unbuilt = corral({}, false);
+    Corral& herd = corral({"cow_spotted", "cow_bull"});
+    // In hand: the herd's cow and bull (their corral is left empty), a ewe and a ram.
+    ui->setToolMode(Game::TM_ANIMAL_MOVER, 0, nullptr, nullptr);
+    const std::vector<Animal*> pair = herdOf(herd);
+    ASSERT_EQ(pair.size(), 2u);
+    Animal* cow = pair[0]->getTraits()->sex ? pair[1] : pair[0];
+    Animal* bull = pair[0]->getTraits()->sex ? pair[0] : pair[1];
+    Animal* ewe = herdOf(sheep).front();
+    Animal* ram = herdOf(rams).front();
+    for (Animal* animal : {cow, bull, ewe, ram})
+        ASSERT_TRUE(mover->tryPick(animal));
+    ASSERT_TRUE(bull->getTraits()->sex && !cow->getTraits()->sex && ram->getTraits()->sex && !ewe->getTraits()->sex);
+
+    struct Case
+    {
+        const char* name;
+        const Corral* into;
+        const Animal* held;
+        AnimalMoverTool::DropRefusal expected;
+    };
+    const Case cases[] = {
+        {"a cow into cows with room", &cows, cow, AnimalMoverTool::DR_NONE},
+        {"a bull into cows without a male", &cows, bull, AnimalMoverTool::DR_NONE},
+        {"a ewe beside a ram", &rams, ewe, AnimalMoverTool::DR_NONE},
+        {"a ram beside ewes", &sheep, ram, AnimalMoverTool::DR_NONE},
+        {"a ram beside another ram", &rams, ram, AnimalMoverTool::DR_SECOND_MALE},
+        {"a cow into sheep", &sheep, cow, AnimalMoverTool::DR_OTHER_KIND},
+        {"a ram into cows", &cows, ram, AnimalMoverTool::DR_OTHER_KIND},
+        {"a cow into a full corral", &full, cow, AnimalMoverTool::DR_FULL},
+        {"a ram into a full corral of cows: no room comes first", &full, ram, AnimalMoverTool::DR_FULL},
+        {"any kind into an emptied corral", &herd, ram, AnimalMoverTool::DR_NONE},
+        {"a corral still to be built", &unbuilt, cow, AnimalMoverTool::DR_NOT_A_CORRAL},
+        {"no corral", nullptr, cow, AnimalMoverTool::DR_NOT_A_CORRAL},
+        {"empty hands", &cows, nullptr, AnimalMoverTool::DR_NOTHING_HELD},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AnimalMoverTool::whyNotDrop(c.into, c.held), c.expected) << c.name;
+
+    // The hint names each reason the player can mend.
+    EXPECT_EQ(AnimalMoverTool::dropRefusalKey(AnimalMoverTool::DR_FULL), "hint/animalmove/dropdisabled/full");
+    EXPECT_EQ(AnimalMoverTool::dropRefusalKey(AnimalMoverTool::DR_OTHER_KIND),
+              "hint/animalmove/dropdisabled/samekind");
+    EXPECT_EQ(AnimalMoverTool::dropRefusalKey(AnimalMoverTool::DR_SECOND_MALE),
+              "hint/animalmove/dropdisabled/onemale");
+}
+
+TEST_F(AnimalMoverOnAFarm, ATenthPickIsRefusedBeforeAnyoneHearsOfItAndTheAnimalStaysInItsYard)
+{
+    std::vector<Animal*> cows;
+    for (int y = 0; y < 4; ++y)
+        for (Animal* animal : herdOf(corral({"cow_brown", "cow_brown", "cow_brown"})))
+            cows.push_back(animal);
+    ASSERT_EQ(cows.size(), 12u);
+    ui->setToolMode(Game::TM_ANIMAL_MOVER, 0, nullptr, nullptr);
+    for (int i = 0; i < AnimalMoverTool::kMaxHeld; ++i)
+        ASSERT_TRUE(mover->tryPick(cows[static_cast<size_t>(i)])) << "pick " << i + 1;
+    Animal* tenth = cows[AnimalMoverTool::kMaxHeld];
+    Game::AnimalYard* yard = tenth->getYard();
+    ASSERT_NE(yard, nullptr);
+
+    EXPECT_FALSE(mover->tryPick(tenth));
+    EXPECT_EQ(mover->getHeldAnimalCount(), AnimalMoverTool::kMaxHeld);
+    EXPECT_EQ(heard.picked.size(), static_cast<size_t>(AnimalMoverTool::kMaxHeld)) << "nobody hears of the tenth";
+    EXPECT_EQ(tenth->getYard(), yard) << "the tenth stays in its yard";
+    EXPECT_TRUE(tenth->isVisible());
+    EXPECT_EQ(std::count(mover->getHeldAnimals().begin(), mover->getHeldAnimals().end(), tenth), 0);
+    // A lifted animal cannot be picked a second time either.
+    EXPECT_FALSE(mover->tryPick(cows[0]));
+    EXPECT_EQ(heard.picked.size(), static_cast<size_t>(AnimalMoverTool::kMaxHeld));
+}
+
+TEST_F(AnimalMoverOnAFarm, ADropNeedsAFreePointOfTheYardAndLeavingTheToolSendsTheHeldAnimalsHome)
+{
+    Corral& home = corral({"cow_brown", "cow_spotted", "cow_brown"});
+    Corral& target = corral({"cow_brown"});
+    const std::vector<Animal*> herd = herdOf(home);
+    ASSERT_EQ(herd.size(), 3u);
+    ui->setToolMode(Game::TM_ANIMAL_MOVER, 0, nullptr, nullptr);
+    ASSERT_TRUE(mover->tryPick(herd[0]));
+    ASSERT_TRUE(mover->tryPick(herd[1]));
+    const Ogre::Vector2 leftFrom = herd[1]->getPosition();
+    EXPECT_FALSE(herd[0]->getYard()) << "a held animal belongs to no yard";
+    EXPECT_EQ(mover->getHeldAnimalsPrice(), Game::getAnimalsPrice({herd[0], herd[1]}));
+
+    // On the target's cow, or outside its fence: nothing happens.
+    Animal* standing = herdOf(target).front();
+    EXPECT_FALSE(mover->dropAt(&target, standing->getDummy()->getPosition()));
+    EXPECT_FALSE(mover->dropAt(&target, Ogre::Vector2(-1000.0f, -1000.0f)));
+    EXPECT_EQ(mover->getHeldAnimalCount(), 2);
+    EXPECT_TRUE(heard.placed.empty());
+
+    Ogre::Vector2 free;
+    ASSERT_TRUE(Animal::findFreePosition(herd[0]->getRadius(), &free, target.getAnimalYard(), false));
+    EXPECT_TRUE(mover->dropAt(&target, free));
+    EXPECT_TRUE(standsIn(herd[0], target)) << "the first held goes first";
+    EXPECT_LT(herd[0]->getPosition().distance(free), 0.01f);
+    EXPECT_EQ(heard.placed, std::vector<Animal*>{herd[0]});
+    EXPECT_EQ(mover->getHeldAnimals(), std::vector<Animal*>{herd[1]});
+    EXPECT_EQ(ui->getActiveToolType(), Game::TM_ANIMAL_MOVER) << "an animal is still in hand";
+
+    // Leaving the tool by any switch puts the one in hand back where it was lifted.
+    ui->setToolMode(Game::TM_NULL, 0, nullptr, nullptr);
+    EXPECT_EQ(mover->getHeldAnimalCount(), 0);
+    EXPECT_TRUE(standsIn(herd[1], home));
+    EXPECT_LT(herd[1]->getPosition().distance(leftFrom), 0.01f);
+    EXPECT_EQ(home.getAnimalCount(), 2);
+    EXPECT_EQ(target.getAnimalCount(), 2);
+}
+
+} // namespace
