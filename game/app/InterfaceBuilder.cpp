@@ -1,6 +1,7 @@
 #include "game/app/InterfaceBuilder.h"
 
 #include "game/tool/AnimalMoverTool.h"
+#include "game/tool/MoverToolWidget.h"
 #include "game/tool/DebugTool.h"
 #include "game/tool/ManagerTool.h"
 #include "game/tool/PlanTool.h"
@@ -99,6 +100,8 @@ const std::vector<InterfaceBuilder::WidgetRow>& InterfaceBuilder::widgetRows()
         {"con_fininfo", LK_MAIN, "tool_manager_finance", [](Interface&) -> VelGui::Widget* { return new FinanceWidget; }},
         {"con_jobinfo", LK_MAIN, "job_info", [](Interface&) -> VelGui::Widget* { return new JobInfoWidget; }},
         {"con_morbon", LK_MAIN, "environment", [](Interface&) -> VelGui::Widget* { return new EnvironmentWidget; }},
+        // The animal mover's panel (row 7).
+        {"pnl_moveicons1", LK_MAIN, "tool_mover", [](Interface&) -> VelGui::Widget* { return new MoverToolWidget; }},
         {"con_goals", LK_GOALS, "tool_manager_goals", [](Interface&) -> VelGui::Widget* { return new GoalsWidget; }},
         {"con_tcinfo", LK_MAIN, "tile_content",
          [](Interface& ui) -> VelGui::Widget* { return new TileContentWidget(ui); }},

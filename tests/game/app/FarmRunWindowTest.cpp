@@ -22,6 +22,7 @@
 #include "game/animal/AnimalYardManager.h"
 #include "game/tool/AnimalMoverTool.h"
 #include "game/tool/ManagerTool.h"
+#include "game/tool/MoverToolWidget.h"
 #include "game/tool/ManagerToolUtility.h"
 #include "game/ui/EndOfYearStatsWidget.h"
 #include "game/ui/Interface.h"
@@ -4106,4 +4107,198 @@ TEST(MoverPlay, AYearEndSaveWithACowInTheMoversHandsKeepsEveryAnimalInTheSavedFa
               0);
     EXPECT_GE(animalsAtSave, animalsBefore) << "no animal was lost in hand";
     EXPECT_EQ(loaded, animalsAtSave);
+}
+
+/// What the mover's panel showed and did for two cows held, a "no", a "yes", and a cow still held at the end.
+struct MoverSalePlay
+{
+    std::vector<int> cells;          ///< the panel's codes with both cows held
+    bool cellsShown = false;         ///< the first two cells visible, the third not
+    std::string value;               ///< the value shown
+    int price = 0;                   ///< what both cows sell for
+    std::string closePicture;        ///< the close button's picture with cows held
+    std::string question;
+    std::string expectedQuestion;    ///< in the game's language
+    std::string cursorAfterNo;
+    int heldAfterNo = -1;
+    int toolAfterNo = -1;
+    int earned = -1;                 ///< the cash the "yes" brought
+    int heldAfterYes = -1;
+    int toolAfterYes = -1;
+    int cowsLeft = -1;               ///< in the corral they were lifted from
+    bool heldAtTheEnd = false;       ///< a third cow in hand as play ends
+};
+
+TEST(MoverPlay, TheClosedPanelSellsTheHeldCowsForTheirPriceAfterYesAndNoKeepsTheToolPicking)
+{
+    OrvalenTest::PlayDisplay display;
+    ASSERT_TRUE(display.ok());
+    InProcessGame game("moversale");
+    MoverSalePlay seen;
+    Game::Corral* corral = nullptr;
+    Game::Animal* cows[3] = {nullptr, nullptr, nullptr};
+    CowIntoMover enter;
+    CowIntoMover enterAgain;
+    int cash = 0;
+    int step = 0;
+    long next = 0;
+    int tries = 0;
+    const int result = game.run("quick profiles.db", [&](PlayFrame& frame) {
+        Game::Farm* farm = frame.farm();
+        Game::EnginePlayServices* services = frame.services();
+        if (!farm || !services || !services->getInterface() || frame.index < next)
+            return;
+        Game::Interface& ui = *services->getInterface();
+        Pointer pointer{frame.root};
+        Game::AnimalMoverTool* mover = moverTool(frame);
+        auto* panel = dynamic_cast<Game::MoverToolWidget*>(ui.findWidget("tool_mover"));
+        const auto after = [&](int frames, int nextStep) {
+            next = frame.index + frames;
+            step = nextStep;
+            tries = 0;
+        };
+        const auto settled = [&](const char* window) {
+            if (isWindowSettled(ui, window))
+                return true;
+            if (++tries > kSettleFrames)
+                frame.root.quit();
+            return false;
+        };
+        switch (step)
+        {
+        case 0:
+            keepStatusPanelAway(ui);
+            corral = standingCorral(*farm);
+            if (!corral || !panel)
+            {
+                frame.root.quit();
+                return;
+            }
+            for (Game::Animal*& cow : cows)
+            {
+                cow = Game::AnimalFactory::single().createAnimalOfSpecies(&ui, corral->getPlan(), "cow_brown");
+                if (!cow)
+                {
+                    frame.root.quit();
+                    return;
+                }
+                cow->lockMovement();
+            }
+            after(1, 1);
+            break;
+        case 1:
+            if (enter.failed)
+                frame.root.quit();
+            if (enter.step(frame, cows[0]))
+                after(1, 2);
+            break;
+        case 2:
+            if (!mover || !lookDownAt(frame, mover, cows[1]->getWorldPosition(), 0.0f))
+            {
+                if (++tries > 3000)
+                    frame.root.quit();
+                break;
+            }
+            after(1, 21);
+            break;
+        case 21:
+            pointer.moveTo(middleOf(*cows[1]));
+            after(1, 3);
+            break;
+        case 3:
+            if (ui.getHoveredEntity() != cows[1]->getActiveEntity())
+            {
+                if (++tries > 60)
+                    frame.root.quit();
+                pointer.moveTo(middleOf(*cows[1]));
+                break;
+            }
+            pointer.click();
+            after(1, 4);
+            break;
+        case 4:
+        {
+            if (!settled("tool_mover"))
+                break;
+            for (int cell = 0; cell < Game::MoverToolWidget::kCells; ++cell)
+                seen.cells.push_back(panel->getCellCode(cell));
+            seen.cellsShown = isWindowElementShown(ui, "tool_mover", "mov_ico1") &&
+                              isWindowElementShown(ui, "tool_mover", "mov_ico2") &&
+                              !isWindowElementShown(ui, "tool_mover", "mov_ico3");
+            seen.value = windowText(ui, "tool_mover", "mov_value_val");
+            seen.price = mover->getHeldAnimalsPrice();
+            const auto* close =
+                dynamic_cast<const VelGui::PictureElement*>(windowElement(ui, "tool_mover", "btn_movclose_img"));
+            seen.closePicture = close ? close->getPicture() : "";
+            if (!clickWindowElement(pointer, ui, "tool_mover", "btn_movclose"))
+            {
+                frame.root.quit();
+                return;
+            }
+            after(1, 5);
+            break;
+        }
+        case 5:
+            if (!settled("dialog"))
+                break;
+            seen.question = windowText(ui, "dialog", "dlg_simple_txt");
+            seen.expectedQuestion = TextUtils::translate("dialog/mover/exit");
+            clickWindowElement(pointer, ui, "dialog", "btnt_dlgno");
+            seen.cursorAfterNo = ui.getCursor()->getStateName();
+            seen.heldAfterNo = mover ? mover->getHeldAnimalCount() : -1;
+            seen.toolAfterNo = ui.getActiveToolType();
+            after(1, 6);
+            break;
+        case 6:
+            if (isWindowSettled(ui, "dialog") || !settled("tool_mover"))
+                break;
+            if (!clickWindowElement(pointer, ui, "tool_mover", "btn_movclose"))
+            {
+                frame.root.quit();
+                return;
+            }
+            after(1, 7);
+            break;
+        case 7:
+            if (!settled("dialog"))
+                break;
+            cash = farm->getState()->getCash();
+            clickWindowElement(pointer, ui, "dialog", "btnt_dlgyes");
+            seen.earned = farm->getState()->getCash() - cash;
+            seen.heldAfterYes =
+                static_cast<Game::AnimalMoverTool*>(ui.getToolMode(Game::TM_ANIMAL_MOVER))->getHeldAnimalCount();
+            seen.toolAfterYes = ui.getActiveToolType();
+            seen.cowsLeft = corral->getAnimalCount();
+            after(1, 8);
+            break;
+        case 8:
+            // Play ends with the third cow in hand: it goes home with the rest of the farm.
+            if (enterAgain.failed)
+                frame.root.quit();
+            if (!enterAgain.step(frame, cows[2]))
+                break;
+            seen.heldAtTheEnd = moverTool(frame)->getHeldAnimalCount() == 1;
+            frame.root.quit();
+            break;
+        default:
+            break;
+        }
+    });
+    EXPECT_EQ(result, 0);
+    ASSERT_NE(corral, nullptr) << game.runLog();
+    EXPECT_EQ(seen.cells, (std::vector<int>{1, 1, 0, 0, 0, 0, 0, 0, 0})) << "a cow's cell for each cow in hand";
+    EXPECT_TRUE(seen.cellsShown);
+    EXPECT_GT(seen.price, 0);
+    EXPECT_EQ(seen.value, std::to_string(seen.price));
+    EXPECT_EQ(seen.closePicture, "interface_topicon_ico_sell") << "with cows in hand the button sells";
+    EXPECT_FALSE(seen.expectedQuestion.empty());
+    EXPECT_EQ(seen.question, seen.expectedQuestion) << "the close button asks first";
+    EXPECT_EQ(seen.cursorAfterNo, "picking") << "no goes back to picking";
+    EXPECT_EQ(seen.heldAfterNo, 2);
+    EXPECT_EQ(seen.toolAfterNo, Game::TM_ANIMAL_MOVER);
+    EXPECT_EQ(seen.earned, seen.price) << "yes sells the cows for their price";
+    EXPECT_EQ(seen.heldAfterYes, 0);
+    EXPECT_EQ(seen.toolAfterYes, Game::TM_MANAGER) << "and leaves the tool";
+    EXPECT_EQ(seen.cowsLeft, 1) << "the sold cows are gone, the third still grazes";
+    EXPECT_TRUE(seen.heldAtTheEnd);
 }
