@@ -214,6 +214,15 @@ std::string AnimalMoverTool::dropRefusalKey(DropRefusal refusal)
     }
 }
 
+std::string AnimalMoverTool::dropHintText(const TileContent* content, const Animal* animal)
+{
+    const DropRefusal refusal = whyNotDrop(content, animal);
+    if (refusal == DR_NONE)
+        return TextUtils::translate("hint/animalmove/drop");
+    const std::string reason = dropRefusalKey(refusal);
+    return reason.empty() ? "" : refusalText("hint/animalmove/dropdisabled", reason);
+}
+
 bool AnimalMoverTool::dropAt(TileContent* content, const Ogre::Vector2& point)
 {
     if (mHeld.empty() || whyNotDrop(content, mHeld.front()) != DR_NONE)
@@ -228,6 +237,8 @@ bool AnimalMoverTool::dropAt(TileContent* content, const Ogre::Vector2& point)
     AnimalMoverInterface::placeAnimal(animal, pHome, getInterface(), point, true);
     mHeld.erase(mHeld.begin());
     mLifted.erase(mLifted.begin());
+    // The corral's hint is redone for the next animal in hand.
+    mpLastWorkplace = nullptr;
     mListeners.forEach([animal](AnimalMoverToolListener* listener) { listener->onAnimalPlaced(animal); });
     if (mHeld.empty())
         getInterface()->setToolMode(TM_MANAGER, 0, nullptr, nullptr);
@@ -381,15 +392,14 @@ void AnimalMoverTool::update(float dt)
 
 void AnimalMoverTool::hintCorral(TileContentPlan* plan)
 {
-    TileContent* content = plan ? plan->getContent() : nullptr;
-    if (mHeld.empty() || whyNotDrop(content, mHeld.front()) == DR_NOT_A_CORRAL)
-        return;
-    const DropRefusal refusal = whyNotDrop(content, mHeld.front());
-    const std::string text = refusal == DR_NONE
-                                 ? TextUtils::translate("hint/animalmove/drop")
-                                 : refusalText("hint/animalmove/dropdisabled", dropRefusalKey(refusal));
+    const std::string text =
+        dropHintText(plan ? plan->getContent() : nullptr, mHeld.empty() ? nullptr : mHeld.front());
+    // Off a corral, a corral's hint from before says nothing about this place.
     if (text.empty())
+    {
+        getInterface()->hideHint(VelGui::GUI_HINT_ENTITY);
         return;
+    }
     mDropHint.setText(text);
     getInterface()->showHint(&mDropHint, VelGui::GUI_HINT_ENTITY);
 }

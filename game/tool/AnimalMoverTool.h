@@ -109,6 +109,9 @@ public:
     static DropRefusal whyNotDrop(const TileContent* content, const Animal* animal);
     /// The hint key of a refusal's reason under "hint/animalmove/dropdisabled/", empty for DR_NONE and the others.
     static std::string dropRefusalKey(DropRefusal refusal);
+    /** What the hint over the content says of putting the animal there: the
+        drop, or why not; empty off a built corral or with empty hands. */
+    static std::string dropHintText(const TileContent* content, const Animal* animal);
     /** Puts the first held animal down at the ground point of the content's
         yard when the rules allow it there and no other animal stands in the
         way; with that the last one, back to the manager tool. */

@@ -4,11 +4,13 @@
 // when the tool is left.
 
 #include "game/animal/Animal.h"
+#include "game/animal/AnimalActiveEntity.h"
 #include "game/animal/AnimalTraits.h"
 #include "game/animal/AnimalYard.h"
 #include "game/animal/Corral.h"
 #include "game/terrain/Dummy.h"
 #include "game/core/Input.h"
+#include "game/core/Language.h"
 #include "game/terrain/FieldSet.h"
 #include "game/terrain/Terrain.h"
 #include "game/play/ToolModeType.h"
@@ -16,6 +18,7 @@
 #include "game/tool/View.h"
 #include "game/ui/Interface.h"
 #include "gui/GuiPlatformOgre.h"
+#include "gui/TextUtils.h"
 #include "tests/game/animal/CorralFarm.h"
 #include "tests/game/tool/ViewFixture.h"
 
@@ -64,6 +67,9 @@ protected:
         ui->setCursor(std::unique_ptr<VelGui::Cursor>(new ViewTest::CursorDouble));
         ui->registerTool(std::unique_ptr<Game::ToolMode>(mover = new AnimalMoverTool(view)));
         mover->addListener(&heard);
+        language.load(OrvalenTest::dataDir() + "/scripts/game/language.tmx", "");
+        language.setLanguage("EN-UK");
+        TextUtils::setLanguage(&language);
     }
     void TearDown() override
     {
@@ -75,6 +81,7 @@ protected:
         releaseAnimals();
         ui.reset();
         gui.reset();
+        TextUtils::setLanguage(nullptr);
         CorralFarm::TearDown();
     }
 
@@ -118,7 +125,15 @@ protected:
     std::unique_ptr<Game::Interface> ui;
     AnimalMoverTool* mover = nullptr;
     MoverRecorder heard;
+    Game::Language language;
 };
+
+/// What the hint over an animal reads when a pick is refused for the reason.
+std::string refusedPick(const std::string& reason)
+{
+    return TextUtils::translateWithValues("hint/animalmove/pickdisabled",
+                                          {{"$PARAM", TextUtils::translate("hint/animalmove/pickdisabled/" + reason)}});
+}
 
 TEST_F(AnimalMoverOnAFarm, TheFirstHeldAnimalGoesOnlyIntoABuiltCorralWithRoomThatKeepsItsKindAndOneMale)
 {
@@ -165,12 +180,31 @@ TEST_F(AnimalMoverOnAFarm, TheFirstHeldAnimalGoesOnlyIntoABuiltCorralWithRoomTha
     for (const Case& c : cases)
         EXPECT_EQ(AnimalMoverTool::whyNotDrop(c.into, c.held), c.expected) << c.name;
 
-    // The hint names each reason the player can mend.
-    EXPECT_EQ(AnimalMoverTool::dropRefusalKey(AnimalMoverTool::DR_FULL), "hint/animalmove/dropdisabled/full");
-    EXPECT_EQ(AnimalMoverTool::dropRefusalKey(AnimalMoverTool::DR_OTHER_KIND),
-              "hint/animalmove/dropdisabled/samekind");
-    EXPECT_EQ(AnimalMoverTool::dropRefusalKey(AnimalMoverTool::DR_SECOND_MALE),
-              "hint/animalmove/dropdisabled/onemale");
+    // The hint over a corral names each reason the player can mend, and says nothing off a corral.
+    const auto refused = [](const std::string& reason) {
+        return TextUtils::translateWithValues(
+            "hint/animalmove/dropdisabled",
+            {{"$PARAM", TextUtils::translate("hint/animalmove/dropdisabled/" + reason)}});
+    };
+    struct Hint
+    {
+        const Corral* over;
+        const Animal* held;
+        std::string expected;
+    };
+    const Hint hints[] = {
+        {&cows, cow, TextUtils::translate("hint/animalmove/drop")},
+        {&full, cow, refused("full")},
+        {&sheep, cow, refused("samekind")},
+        {&rams, ram, refused("onemale")},
+        {&unbuilt, cow, ""},
+        {nullptr, cow, ""},
+        {&cows, nullptr, ""},
+    };
+    for (const Hint& hint : hints)
+        EXPECT_EQ(AnimalMoverTool::dropHintText(hint.over, hint.held), hint.expected);
+    EXPECT_FALSE(hints[0].expected.empty());
+    EXPECT_NE(refused("full"), refused("samekind"));
 }
 
 TEST_F(AnimalMoverOnAFarm, ATenthPickIsRefusedBeforeAnyoneHearsOfItAndTheAnimalStaysInItsYard)
@@ -181,12 +215,25 @@ TEST_F(AnimalMoverOnAFarm, ATenthPickIsRefusedBeforeAnyoneHearsOfItAndTheAnimalS
             cows.push_back(animal);
     ASSERT_EQ(cows.size(), 12u);
     ui->setToolMode(Game::TM_ANIMAL_MOVER, 0, nullptr, nullptr);
+    // One that a worker holds is not taken, and the hint over it says so.
+    Animal* tended = cows.back();
+    tended->setLocked(true);
+    mover->onEntityEnter(tended->getActiveEntity());
+    EXPECT_EQ(mover->getAnimalHint().getText(), refusedPick("working"));
+    EXPECT_FALSE(mover->tryPick(tended));
+    EXPECT_TRUE(tended->getYard() && tended->isVisible());
+    tended->setLocked(false);
+    mover->onEntityEnter(tended->getActiveEntity());
+    EXPECT_EQ(mover->getAnimalHint().getText(), TextUtils::translate("hint/animalmove/pick"));
     for (int i = 0; i < AnimalMoverTool::kMaxHeld; ++i)
         ASSERT_TRUE(mover->tryPick(cows[static_cast<size_t>(i)])) << "pick " << i + 1;
     Animal* tenth = cows[AnimalMoverTool::kMaxHeld];
     Game::AnimalYard* yard = tenth->getYard();
     ASSERT_NE(yard, nullptr);
 
+    mover->onEntityEnter(tenth->getActiveEntity());
+    EXPECT_EQ(mover->getAnimalHint().getText(), refusedPick("palletefull"));
+    EXPECT_NE(refusedPick("palletefull"), refusedPick("working"));
     EXPECT_FALSE(mover->tryPick(tenth));
     EXPECT_EQ(mover->getHeldAnimalCount(), AnimalMoverTool::kMaxHeld);
     EXPECT_EQ(heard.picked.size(), static_cast<size_t>(AnimalMoverTool::kMaxHeld)) << "nobody hears of the tenth";
