@@ -1,26 +1,30 @@
 // The animal mover on corrals of the bundled farm, without a window: which
 // corral takes the first held animal, the tenth pick that full hands refuse,
-// a drop onto a free point of the yard, and the held animals going home
-// when the tool is left.
+// a drop onto a free point of the yard, the held animals going home when
+// the tool is left, and its panel's cells on the game's own layout.
 
 #include "game/animal/Animal.h"
 #include "game/animal/AnimalActiveEntity.h"
 #include "game/animal/AnimalTraits.h"
 #include "game/animal/AnimalYard.h"
 #include "game/animal/Corral.h"
-#include "game/terrain/Dummy.h"
+#include "game/content/TileContentCommon.h"
 #include "game/core/Input.h"
 #include "game/core/Language.h"
+#include "game/play/ToolModeType.h"
+#include "game/terrain/Dummy.h"
 #include "game/terrain/FieldSet.h"
 #include "game/terrain/Terrain.h"
-#include "game/play/ToolModeType.h"
 #include "game/tool/AnimalMoverTool.h"
+#include "game/tool/MoverToolWidget.h"
 #include "game/tool/View.h"
 #include "game/ui/Interface.h"
+#include "gui/Element.h"
 #include "gui/GuiPlatformOgre.h"
 #include "gui/TextUtils.h"
 #include "tests/game/animal/CorralFarm.h"
 #include "tests/game/tool/ViewFixture.h"
+#include "tests/game/ui/HudLayout.h"
 
 #include <OgreSceneManager.h>
 #include <gtest/gtest.h>
@@ -59,17 +63,17 @@ protected:
         CorralFarm::SetUp();
         if (HasFatalFailure())
             return;
-        gui.reset(new VelGui::GuiPlatformOgre(OrvalenTest::dataDir() + "/", nullptr, mScene));
-        gui->setSceneNode(mScene->getRootSceneNode()->createChildSceneNode());
-        view = new Game::View(mScene);
-        view->setCamera(mScene->createCamera("MoverCamera"));
-        ui.reset(new Game::Interface(gui.get(), std::unique_ptr<Game::InterfaceView>(view), &input));
-        ui->setCursor(std::unique_ptr<VelGui::Cursor>(new ViewTest::CursorDouble));
-        ui->registerTool(std::unique_ptr<Game::ToolMode>(mover = new AnimalMoverTool(view)));
-        mover->addListener(&heard);
         language.load(OrvalenTest::dataDir() + "/scripts/game/language.tmx", "");
         language.setLanguage("EN-UK");
         TextUtils::setLanguage(&language);
+        layer.reset(new UiTest::BundledLayer(mScene, &language, "ui/interface/interface_main", {"interface_main.dds"}));
+        panel = layer->bind(new Game::MoverToolWidget(), "pnl_moveicons1");
+        view = new Game::View(mScene);
+        view->setCamera(mScene->createCamera("MoverCamera"));
+        ui.reset(new Game::Interface(layer->gui.get(), std::unique_ptr<Game::InterfaceView>(view), &input));
+        ui->setCursor(std::unique_ptr<VelGui::Cursor>(new ViewTest::CursorDouble));
+        ui->registerTool(std::unique_ptr<Game::ToolMode>(mover = new AnimalMoverTool(view)));
+        mover->addListener(&heard);
     }
     void TearDown() override
     {
@@ -80,7 +84,7 @@ protected:
         manager.reset();
         releaseAnimals();
         ui.reset();
-        gui.reset();
+        layer.reset();
         TextUtils::setLanguage(nullptr);
         CorralFarm::TearDown();
     }
@@ -120,12 +124,13 @@ protected:
     }
 
     Game::Input input;
-    std::unique_ptr<VelGui::GuiPlatformOgre> gui;
+    Game::Language language;
+    std::unique_ptr<UiTest::BundledLayer> layer; ///< the main layout with the mover's panel bound
+    Game::MoverToolWidget* panel = nullptr;
     Game::View* view = nullptr;
     std::unique_ptr<Game::Interface> ui;
     AnimalMoverTool* mover = nullptr;
     MoverRecorder heard;
-    Game::Language language;
 };
 
 /// What the hint over an animal reads when a pick is refused for the reason.
@@ -281,6 +286,57 @@ TEST_F(AnimalMoverOnAFarm, ADropNeedsAFreePointOfTheYardAndLeavingTheToolSendsTh
     EXPECT_LT(herd[1]->getPosition().distance(leftFrom), 0.01f);
     EXPECT_EQ(home.getAnimalCount(), 2);
     EXPECT_EQ(target.getAnimalCount(), 2);
+}
+
+TEST_F(AnimalMoverOnAFarm, ThePanelDrawsTheAnimalsInHandAsItOpensAndMovesThemUpAsEachIsPutDown)
+{
+    Animal* cow = herdOf(corral({"cow_brown"})).front();
+    Animal* sheep = herdOf(corral({"sheep_white"})).front();
+    Animal* horse = herdOf(corral({"horse_bay"})).front();
+    Corral& target = corral({"cow_spotted"});
+    const auto cell = [this](int index) {
+        return VelGui::toPictureElement(layer->element("mov_ico" + std::to_string(index + 1)));
+    };
+    const auto codes = [this]() {
+        std::vector<int> all;
+        for (int index = 0; index < Game::MoverToolWidget::kCells; ++index)
+            all.push_back(panel->getCellCode(index));
+        return all;
+    };
+    const auto closePicture = [this]() {
+        return VelGui::toPictureElement(layer->element("btn_movclose_img"))->getPicture();
+    };
+
+    // Two already in hand as the panel opens: it shows them.
+    ASSERT_TRUE(mover->tryPick(cow));
+    ASSERT_TRUE(mover->tryPick(sheep));
+    ui->setToolMode(Game::TM_ANIMAL_MOVER, 0, nullptr, nullptr);
+    ASSERT_TRUE(panel->isShown());
+    EXPECT_EQ(codes(), (std::vector<int>{1, 2, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_TRUE(cell(0)->isVisible() && cell(1)->isVisible());
+    EXPECT_FALSE(cell(2)->isVisible());
+    EXPECT_EQ(cell(1)->getPicture(), "interface_icon_animal_sheep1");
+    EXPECT_EQ(closePicture(), "interface_topicon_ico_sell");
+
+    // A third lifted takes the next cell with its own icon.
+    ASSERT_TRUE(mover->tryPick(horse));
+    EXPECT_EQ(codes(), (std::vector<int>{1, 2, 3, 0, 0, 0, 0, 0, 0}));
+    EXPECT_TRUE(cell(2)->isVisible());
+    EXPECT_EQ(cell(2)->getPicture(), Game::TileContentCommon::getIconNameByItemName("horse_bay"));
+
+    // The cow goes into the corral: the sheep and the horse move up, the third cell empties.
+    Ogre::Vector2 free;
+    ASSERT_TRUE(Animal::findFreePosition(cow->getRadius(), &free, target.getAnimalYard(), false));
+    ASSERT_TRUE(mover->dropAt(&target, free));
+    EXPECT_EQ(codes(), (std::vector<int>{2, 3, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(cell(0)->getPicture(), "interface_icon_animal_sheep1");
+    EXPECT_EQ(cell(1)->getPicture(), Game::TileContentCommon::getIconNameByItemName("horse_bay"));
+    EXPECT_FALSE(cell(2)->isVisible());
+
+    // Leaving the tool closes the panel; the two in hand went home with it.
+    ui->setToolMode(Game::TM_NULL, 0, nullptr, nullptr);
+    EXPECT_FALSE(panel->isShown());
+    EXPECT_TRUE(sheep->getYard() && horse->getYard());
 }
 
 } // namespace
