@@ -3836,6 +3836,10 @@ TEST(MoverPlay, TwoCowsLiftedOneDroppedIntoACorralWithRoomWalksThereAndTheLastDr
     OrvalenTest::PlayDisplay display;
     ASSERT_TRUE(display.ok());
     InProcessGame game("moverdrop");
+    // Frames of a fixed time, so that the herd's choices come out the same at every run.
+    OrvalenTest::ReplayWriter replay;
+    addFrames(replay, 4000, 0.05f);
+    game.writeReplay("drop", replay);
     MoverDropPlay seen;
     Game::Corral* from = nullptr;
     Game::Corral* into = nullptr;
@@ -3845,7 +3849,7 @@ TEST(MoverPlay, TwoCowsLiftedOneDroppedIntoACorralWithRoomWalksThereAndTheLastDr
     int step = 0;
     long next = 0;
     int tries = 0;
-    const int result = game.run("quick profiles.db", [&](PlayFrame& frame) {
+    const int result = game.run("quick profiles.db drop", [&](PlayFrame& frame) {
         Game::Farm* farm = frame.farm();
         Game::EnginePlayServices* services = frame.services();
         if (!farm || !services || !services->getInterface() || frame.index < next)
@@ -3979,7 +3983,9 @@ TEST(MoverPlay, TwoCowsLiftedOneDroppedIntoACorralWithRoomWalksThereAndTheLastDr
             break;
         }
         case 8:
-            // Time runs again: the first cow walks about its new corral.
+            // Time runs again: the first cow walks about its new corral, after an idle or two.
+            if (!farm->getState()->isFastForward())
+                farm->getState()->setFastForward(true);
             if (cows[0]->getPosition().distance(dropped) > 0.5f)
             {
                 seen.walked = cows[0]->getYard() && cows[0]->getYard()->getHome() == into;
