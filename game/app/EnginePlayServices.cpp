@@ -16,6 +16,7 @@
 #include "game/play/Scenario.h"
 #include "game/play/ScenarioExecutorImpl.h"
 #include "game/play/ScenarioState.h"
+#include "game/play/ToolModeType.h"
 #include "game/present/EffectManager.h"
 #include "game/present/Occlusion.h"
 #include "game/terrain/Terrain.h"
@@ -224,6 +225,9 @@ void EnginePlayServices::tearDown()
     if (mpInterface)
     {
         mpInterface->releaseFarmActivities();
+        // The active tool is left while the farm stands: what it holds goes back into the farm.
+        if (mpInterface->getActiveToolType() != TM_NULL)
+            mpInterface->setToolMode(TM_NULL, 0, nullptr, nullptr);
         mpInterface->setActive(false);
     }
     mpFarmBuilder.reset();

@@ -1,7 +1,9 @@
 #include "game/app/InterfaceBuilder.h"
 
+#include "game/tool/AnimalMoverTool.h"
 #include "game/tool/DebugTool.h"
 #include "game/tool/ManagerTool.h"
+#include "game/tool/MoverToolWidget.h"
 #include "game/tool/PlanTool.h"
 #include "game/tool/PlanToolWidget.h"
 #include "game/tool/PropTool.h"
@@ -102,6 +104,8 @@ const std::vector<InterfaceBuilder::WidgetRow>& InterfaceBuilder::widgetRows()
         {"con_fininfo", LK_MAIN, "tool_manager_finance", [](Interface&) -> VelGui::Widget* { return new FinanceWidget; }},
         {"con_jobinfo", LK_MAIN, "job_info", [](Interface&) -> VelGui::Widget* { return new JobInfoWidget; }},
         {"con_morbon", LK_MAIN, "environment", [](Interface&) -> VelGui::Widget* { return new EnvironmentWidget; }},
+        // The animal mover's panel (row 7).
+        {"pnl_moveicons1", LK_MAIN, "tool_mover", [](Interface&) -> VelGui::Widget* { return new MoverToolWidget; }},
         // The prop tool's panel (row 10).
         {"pnl_propmode2", LK_MAIN, "tool_prop", [](Interface&) -> VelGui::Widget* { return new PropToolWidget; }},
         {"con_goals", LK_GOALS, "tool_manager_goals", [](Interface&) -> VelGui::Widget* { return new GoalsWidget; }},
@@ -307,6 +311,7 @@ void InterfaceBuilder::createTools()
     QOR_ASSERT(mpInterface);
     // The animal mover and flower tools join here, in that order, before the plan tool, and the prop
     // tool after the manager tool, as they come.
+    mpInterface->registerTool(std::unique_ptr<ToolMode>(new AnimalMoverTool(mpView)));
     mpInterface->registerTool(std::unique_ptr<ToolMode>(new PlanTool(mpView)));
     mpInterface->registerTool(std::unique_ptr<ToolMode>(new ManagerTool(mpView, mScrollingPercent)));
     mpInterface->registerTool(std::unique_ptr<ToolMode>(new PropTool(mpView, mScrollingPercent)));

@@ -349,6 +349,10 @@ void ScenarioExecutorImpl::requestPortraits(Worker* worker)
 void ScenarioExecutorImpl::showEndOfYear()
 {
     const bool saving = !mState.isScenarioOver();
+    // The manager tool comes back before the farm is saved: leaving another tool puts back what it held.
+    if (PlayInterface* face = ui())
+        if (saving && face->getActiveToolType() != TM_MANAGER && face->getActiveToolType() != TM_NULL)
+            face->setToolMode(TM_MANAGER, 0, nullptr, nullptr);
     UIActivityFactory* factory = mConfig.isEndOfYearWindowOn() ? windows() : nullptr;
     const bool shown = factory && factory->openEndOfYear(mState.getThisYear(), mState.getYearComparison());
     if (saving)

@@ -32,6 +32,7 @@
 #include "game/present/EffectManager.h"
 #include "game/terrain/NavGraph.h"
 #include "game/terrain/Terrain.h"
+#include "game/tool/AnimalMoverTool.h"
 #include "game/tool/ManagerToolUtility.h"
 #include "game/tool/ManagerViewMode.h"
 #include "game/tool/PropTool.h"
@@ -1088,13 +1089,12 @@ void ManagerTool::focusSelectedAnimal()
 
 void ManagerTool::startMovingSelectedAnimal()
 {
-    // The animal mover tool takes the animal over once the interface has one.
-    if (!mpSelectedAnimal || !getInterface()->hasToolMode(TM_ANIMAL_MOVER))
-    {
-        QOR::logMessage("ManagerTool", "No animal mover tool yet: the animal stays", QOR::LL_DEBUG);
-        return;
-    }
+    Animal* animal = mpSelectedAnimal;
     getInterface()->setToolMode(TM_ANIMAL_MOVER, 0, nullptr, nullptr);
+    AnimalMoverTool* pAnimalMoverTool = dynamic_cast<AnimalMoverTool*>(getInterface()->getToolMode(TM_ANIMAL_MOVER));
+    QOR_ASSERT(pAnimalMoverTool);
+    if (animal)
+        pAnimalMoverTool->tryPick(animal);
 }
 
 void ManagerTool::selectAnimal(Animal* pAnimal)

@@ -141,8 +141,8 @@ public:
     void focusSelectedWorker() override;
     /// The camera glides to the selected animal.
     void focusSelectedAnimal() override;
-    /** Hands the selected animal to the animal mover tool; while the
-        interface has none, nothing happens but a debug line. */
+    /** Switches to the animal mover tool and hands it the selected animal,
+        when there is one, which it lifts out of its yard. */
     void startMovingSelectedAnimal() override;
     /// The character window of the selected worker opens, or closes when it is open.
     void toggleWorkerInfo();

@@ -611,6 +611,34 @@ std::vector<MainPicture> mainPictures()
     pictures.push_back({"interface_plan_arrow", [](double x, double y) {
                             return std::fabs(y - 0.5) < 0.45 * x ? rgba(240, 220, 150) : rgba(0, 0, 0, 0);
                         }});
+    // The animal mover's panel: a cell picture per species the farms keep in corrals, its close and sell buttons.
+    const std::pair<const char*, Colour> moverSpecies[] = {
+        {"cow", rgba(150, 100, 60)}, {"sheep", rgba(235, 235, 225)}, {"horse", rgba(120, 70, 40)}};
+    for (const auto& species : moverSpecies)
+    {
+        const Colour fill = species.second;
+        pictures.push_back({std::string("interface_icon_animal_") + species.first + "1", [fill](double x, double y) {
+                                return disc(x, y, fill, [](double u, double v) {
+                                    const bool body = std::fabs(u - 0.5) < 0.2 && std::fabs(v - 0.52) < 0.09;
+                                    const bool head = (u - 0.73) * (u - 0.73) + (v - 0.42) * (v - 0.42) < 0.006;
+                                    const bool legs = v > 0.6 && v < 0.74 && (std::fabs(u - 0.36) < 0.03 ||
+                                                                              std::fabs(u - 0.64) < 0.03);
+                                    return body || head || legs;
+                                });
+                            }});
+    }
+    pictures.push_back({"interface_topicon_ico_close", [](double x, double y) {
+                            return disc(x, y, rgba(190, 60, 50), [](double u, double v) {
+                                return std::fabs(std::fabs(u - 0.5) - std::fabs(v - 0.5)) < 0.06 &&
+                                       std::fabs(u - 0.5) < 0.2;
+                            });
+                        }});
+    pictures.push_back({"interface_topicon_ico_sell", [](double x, double y) {
+                            return disc(x, y, rgba(230, 180, 50), [](double u, double v) {
+                                const double r = std::sqrt((u - 0.5) * (u - 0.5) + (v - 0.5) * (v - 0.5));
+                                return r > 0.16 && r < 0.22;
+                            });
+                        }});
     // Windows built apart may draw the same picture: the first of a name stays.
     std::set<std::string> names;
     pictures.erase(std::remove_if(pictures.begin(), pictures.end(),

@@ -14,6 +14,7 @@
 #include "game/design/ParkTemplates.h"
 #include "game/design/RuleTables.h"
 #include "game/present/EffectManager.h"
+#include "game/tool/MoverToolWidget.h"
 #include "platform/SceneDescription.h"
 #include "platform/SceneFile.h"
 #include "platform/SceneXml.h"
@@ -2101,5 +2102,55 @@ TEST_F(BundledData, TheCatalogTheManagerWindowsAndTheHintMapHaveTheirTextsInEver
             missing.push_back("language.tmx: " + key);
     }
     EXPECT_GT(keys.size(), 30u);
+    EXPECT_TRUE(missing.empty()) << describe(missing);
+}
+
+TEST_F(TileContentData, TheMoverPanelDrawsEveryCorralSpeciesAndTheMoverHasItsTextsAndCursor)
+{
+    const std::set<std::string> atlas = mainAtlasPictures();
+    std::vector<std::string> missing;
+    int animals = 0;
+    // Every animal a corral keeps can be held: its cell shows its species, or its own icon once picked.
+    for (const auto& entry : sDesign->getContentTypes())
+    {
+        const Game::ContentTypeInfo* item = entry.second.get();
+        if (item->home != Game::TC_CORRAL || item->name.find('_') == std::string::npos)
+            continue;
+        ++animals;
+        const std::string species = item->name.substr(0, item->name.find('_'));
+        const int code = Game::MoverToolWidget::speciesCode(species);
+        if (code == Game::MoverToolWidget::S_EMPTY)
+            missing.push_back("a cell code for the species " + species);
+        else if (!atlas.count(Game::MoverToolWidget::speciesPicture(code)))
+            missing.push_back("picture " + Game::MoverToolWidget::speciesPicture(code) + " in interface_main.txt");
+        if (!atlas.count(Game::TileContentCommon::getIconNameByItemName(item->name)))
+            missing.push_back("picture " + Game::TileContentCommon::getIconNameByItemName(item->name));
+    }
+    for (const char* picture : {"interface_topicon_ico_close", "interface_topicon_ico_sell"})
+        if (!atlas.count(picture))
+            missing.push_back(std::string("picture ") + picture + " in interface_main.txt");
+
+    const auto texts = languageKeys(scriptsDir() + "language.tmx");
+    const std::set<std::string> languages = texts.at("_language");
+    for (const char* key :
+         {"hint/animalmove/pick", "hint/animalmove/drop", "hint/animalmove/pickdisabled",
+          "hint/animalmove/pickdisabled/palletefull", "hint/animalmove/pickdisabled/working",
+          "hint/animalmove/dropdisabled", "hint/animalmove/dropdisabled/full",
+          "hint/animalmove/dropdisabled/samekind", "hint/animalmove/dropdisabled/onemale", "dialog/mover/exit"})
+    {
+        const auto found = texts.find(key);
+        if (found == texts.end() || found->second != languages)
+            missing.push_back(std::string("language.tmx: ") + key);
+    }
+    // The tool's cursor over the world.
+    TiXmlDocument cursor(OrvalenTest::dataDir() + "/ui/cursors/cursor_hand.xml");
+    ASSERT_TRUE(cursor.LoadFile());
+    bool picking = false;
+    for (const TiXmlElement* state = cursor.RootElement()->FirstChildElement("state"); state;
+         state = state->NextSiblingElement("state"))
+        picking = picking || std::string(state->Attribute("name")) == "picking";
+    if (!picking)
+        missing.push_back("cursor_hand.xml: the state \"picking\"");
+    EXPECT_GT(animals, 0);
     EXPECT_TRUE(missing.empty()) << describe(missing);
 }

@@ -12,25 +12,13 @@
 #include "game/animal/AnimalManager.h"
 #include "game/animal/AnimalTraits.h"
 #include "game/animal/AnimalWork.h"
+#include "game/animal/AnimalYard.h"
+#include "game/animal/AnimalYardManager.h"
 #include "game/animal/Corral.h"
 #include "game/animal/Ghosts.h"
 #include "game/animal/GoAnimalWorkAssignment.h"
 #include "game/app/AppRoot.h"
 #include "game/app/EnginePlayServices.h"
-#include "game/play/ToolModeType.h"
-#include "game/tool/ManagerTool.h"
-#include "game/tool/ManagerToolUtility.h"
-#include "game/ui/EndOfYearStatsWidget.h"
-#include "game/ui/Interface.h"
-#include "game/ui/CatalogActivity.h"
-#include "game/ui/CatalogWidget.h"
-#include "game/ui/CookingActivity.h"
-#include "game/ui/FinanceActivity.h"
-#include "game/ui/GoalsActivity.h"
-#include "game/ui/HomeActivity.h"
-#include "game/content/TileContentProperties.h"
-#include "game/design/DesignRecords.h"
-#include "gui/Element.h"
 #include "game/app/InterfaceBuilder.h"
 #include "game/app/Run.h"
 #include "game/app/SessionManager.h"
@@ -39,14 +27,17 @@
 #include "game/building/GuestManager.h"
 #include "game/building/Kitchen.h"
 #include "game/building/Prop.h"
-#include "game/building/PropCradle.h"
 #include "game/building/PropControllers.h"
+#include "game/building/PropCradle.h"
 #include "game/building/PropManager.h"
+#include "game/content/Area.h"
 #include "game/content/TileContentManager.h"
 #include "game/content/TileContentPlan.h"
+#include "game/content/TileContentProperties.h"
 #include "game/core/GameplayHub.h"
 #include "game/core/Input.h"
 #include "game/core/ReplayManager.h"
+#include "game/design/DesignRecords.h"
 #include "game/design/GameDesignData.h"
 #include "game/design/GameEnums.h"
 #include "game/entity/Character.h"
@@ -66,16 +57,23 @@
 #include "game/terrain/FieldSet.h"
 #include "game/terrain/NavGraph.h"
 #include "game/terrain/Terrain.h"
+#include "game/tool/AnimalMoverTool.h"
 #include "game/tool/ManagerTool.h"
 #include "game/tool/ManagerToolUtility.h"
+#include "game/tool/ManagerViewMode.h"
+#include "game/tool/MoverToolWidget.h"
 #include "game/tool/PlanTool.h"
 #include "game/tool/PropTool.h"
 #include "game/tool/View.h"
-#include "game/content/Area.h"
-#include "game/tool/ManagerViewMode.h"
+#include "game/ui/CatalogActivity.h"
+#include "game/ui/CatalogWidget.h"
+#include "game/ui/CookingActivity.h"
 #include "game/ui/EndOfYearStatsWidget.h"
+#include "game/ui/FinanceActivity.h"
+#include "game/ui/GoalsActivity.h"
 #include "game/ui/HintProviders.h"
 #include "game/ui/HireWidget.h"
+#include "game/ui/HomeActivity.h"
 #include "game/ui/Interface.h"
 #include "game/ui/JobInfoActivity.h"
 #include "game/ui/JobInfoWidget.h"
@@ -4056,4 +4054,591 @@ TEST(PropToolPlay, TheWellsBucketGoesToAParkOrBackAndTheSeasonsStartReturnsTheOn
     EXPECT_TRUE(seen.backOnWell) << "the season's start returns the bucket in hand to the well";
     EXPECT_TRUE(seen.heldBucketKept);
     EXPECT_TRUE(steps.allDone()) << steps.reached() << "\n" << game.runLog();
+}
+
+// ---------------------------------------------------------------- The animal mover, by input
+
+/** Clicks the cow in the manager tool and hands the selected cow to the
+    animal mover, as the animal panel's move button does; one frame a step. */
+struct CowIntoMover
+{
+    int stage = 0;
+    int tries = 0;
+    bool failed = false;
+
+    /// True once the mover is active; failed after too many aims.
+    bool step(PlayFrame& frame, Game::Animal* cow)
+    {
+        Game::ManagerTool* tool = managerTool(frame);
+        Game::Interface& ui = *frame.services()->getInterface();
+        Pointer pointer{frame.root};
+        if (!tool || ui.isModalWindowOpen())
+            return false;
+        switch (stage)
+        {
+        case 0:
+            tool->getStrategyCamera()->setScrollingEnabled(false);
+            tool->getStrategyCamera()->moveTo(cow->getPosition(), true);
+            stage = 1;
+            return false;
+        case 1:
+            pointer.moveTo(middleOf(*cow));
+            stage = 2;
+            return false;
+        default:
+            if (ui.getHoveredEntity() != cow->getActiveEntity() || tool->getSelectedAnimal() == cow)
+            {
+                failed = ++tries > 60;
+                pointer.moveTo(middleOf(*cow));
+                // A cow selected before this click is clicked no more: its window would open.
+                if (tool->getSelectedAnimal() == cow)
+                    tool->deselectAnimal();
+                return false;
+            }
+            pointer.click();
+            if (tool->getSelectedAnimal() != cow)
+                return false;
+            tool->startMovingSelectedAnimal();
+            return ui.getActiveToolType() == Game::TM_ANIMAL_MOVER;
+        }
+    }
+};
+
+Game::AnimalMoverTool* moverTool(PlayFrame& frame)
+{
+    Game::EnginePlayServices* services = frame.services();
+    Game::Interface* ui = services ? services->getInterface() : nullptr;
+    return ui && ui->getActiveToolType() == Game::TM_ANIMAL_MOVER
+               ? static_cast<Game::AnimalMoverTool*>(ui->getToolMode(Game::TM_ANIMAL_MOVER))
+               : nullptr;
+}
+
+/// The animals with traits (those the player keeps and the farm saves) of every yard.
+int keptAnimals()
+{
+    int count = 0;
+    for (const auto& yard : Game::AnimalYardManager::single().getYards())
+    {
+        std::vector<Game::Animal*> animals;
+        yard->collectAnimals(animals, true);
+        count += static_cast<int>(animals.size());
+    }
+    return count;
+}
+
+/// Whether the world point shows inside the window.
+bool onScreen(const Pointer& pointer, const Ogre::Vector3& world)
+{
+    const Ogre::Vector2 at = pointer.pixel(world);
+    return at.x > 20.0f && at.y > 20.0f && at.x < static_cast<float>(pointer.width() - 20) &&
+           at.y < static_cast<float>(pointer.height() - 120);
+}
+
+/** Once the mover's camera has arrived, the test looks down at the point
+    from above and behind: the field sets' nodes it glides to do not frame
+    the field sets yet. True once looked at. */
+bool lookDownAt(PlayFrame& frame, Game::AnimalMoverTool* mover, const Ogre::Vector3& point, float distance)
+{
+    if (mover->getNodeCamera()->getProgress() < 1.0f)
+        return false;
+    Game::View& view = *frame.services()->getView();
+    const Ogre::Vector3 eye = point + Ogre::Vector3(0.0f, 1.1f, 0.9f) * std::max(distance, 12.0f);
+    const Ogre::Vector3 back = (eye - point).normalisedCopy();
+    const Ogre::Vector3 right = Ogre::Vector3::UNIT_Y.crossProduct(back).normalisedCopy();
+    const Ogre::Vector3 up = back.crossProduct(right);
+    const Ogre::Quaternion node = view.getCameraNode()->getOrientation();
+    view.setCameraOrientation(node.Inverse() * Ogre::Quaternion(right, up, back));
+    view.setNodePosition(eye - node * view.getCameraRelativePosition());
+    return true;
+}
+
+/// What the mover did with two cows lifted out of one corral and put into another.
+struct MoverDropPlay
+{
+    Game::Animal* held = nullptr;     ///< the cow handed over by the manager tool
+    int heldAfterClick = 0;           ///< after the second cow was clicked in the mover
+    bool firstInTarget = false;       ///< the first dropped stands in the target corral
+    int heldAfterFirstDrop = -1;
+    int toolAfterFirstDrop = -1;
+    bool secondInTarget = false;
+    int toolAfterLastDrop = -1;
+    bool walked = false;              ///< the first moved off its drop point inside the target
+};
+
+TEST(MoverPlay, TwoCowsLiftedOneDroppedIntoACorralWithRoomWalksThereAndTheLastDropGoesBackToTheManagerTool)
+{
+    OrvalenTest::PlayDisplay display;
+    ASSERT_TRUE(display.ok());
+    InProcessGame game("moverdrop");
+    // Frames of a fixed time, so that the herd's choices come out the same at every run.
+    OrvalenTest::ReplayWriter replay;
+    addFrames(replay, 4000, 0.05f);
+    game.writeReplay("drop", replay);
+    MoverDropPlay seen;
+    Game::Corral* from = nullptr;
+    Game::Corral* into = nullptr;
+    Game::Animal* cows[2] = {nullptr, nullptr};
+    CowIntoMover enter;
+    Ogre::Vector2 dropped = Ogre::Vector2::ZERO;
+    int step = 0;
+    long next = 0;
+    int tries = 0;
+    const int result = game.run("quick profiles.db drop", [&](PlayFrame& frame) {
+        Game::Farm* farm = frame.farm();
+        Game::EnginePlayServices* services = frame.services();
+        if (!farm || !services || !services->getInterface() || frame.index < next)
+            return;
+        Game::Interface& ui = *services->getInterface();
+        Pointer pointer{frame.root};
+        Game::AnimalMoverTool* mover = moverTool(frame);
+        const auto after = [&](int frames, int nextStep) {
+            next = frame.index + frames;
+            step = nextStep;
+            tries = 0;
+        };
+        const auto giveUp = [&](int most) {
+            if (++tries > most)
+                frame.root.quit();
+        };
+        // A free point of the target's yard, on screen (else the next field set is looked at).
+        const auto aimIntoTarget = [&](Game::Animal* cow) {
+            Ogre::Vector2 free;
+            if (!Game::Animal::findFreePosition(cow->getRadius() * 1.5f, &free, into->getAnimalYard(), false))
+                return false;
+            const Ogre::Vector3 world(free.x, into->getHeight(), free.y);
+            if (!onScreen(pointer, world))
+                return false;
+            pointer.moveTo(world);
+            return true;
+        };
+        switch (step)
+        {
+        case 0:
+            keepStatusPanelAway(ui);
+            from = standingCorral(*farm);
+            into = standingCorral(*farm);
+            if (!from || !into)
+            {
+                frame.root.quit();
+                return;
+            }
+            for (Game::Animal*& cow : cows)
+            {
+                cow = Game::AnimalFactory::single().createAnimalOfSpecies(&ui, from->getPlan(), "cow_brown");
+                if (!cow)
+                {
+                    frame.root.quit();
+                    return;
+                }
+                cow->lockMovement();
+            }
+            after(1, 1);
+            break;
+        case 1:
+            if (enter.failed)
+                frame.root.quit();
+            if (!enter.step(frame, cows[0]))
+                break;
+            seen.held = moverTool(frame)->getHeldAnimals().empty() ? nullptr : moverTool(frame)->getHeldAnimals()[0];
+            after(1, 2);
+            break;
+        case 2:
+        {
+            // Both corrals in sight once the mover's camera has glided to the nearest field set.
+            const Ogre::Vector3 a = Game::TileContentPlan::getTilesCenter(from->getPlan()->getTiles());
+            const Ogre::Vector3 b = Game::TileContentPlan::getTilesCenter(into->getPlan()->getTiles());
+            if (!mover || !lookDownAt(frame, mover, (a + b) * 0.5f, a.distance(b) + 8.0f))
+            {
+                giveUp(3000);
+                break;
+            }
+            after(1, 21);
+            break;
+        }
+        case 21:
+            pointer.moveTo(middleOf(*cows[1]));
+            after(1, 3);
+            break;
+        case 3:
+            if (ui.getHoveredEntity() != cows[1]->getActiveEntity())
+            {
+                giveUp(60);
+                pointer.moveTo(middleOf(*cows[1]));
+                break;
+            }
+            pointer.click();
+            seen.heldAfterClick = mover->getHeldAnimalCount();
+            for (Game::Animal* cow : cows)
+                cow->unlockMovement();
+            after(1, 4);
+            break;
+        case 4:
+        case 6:
+            if (!mover || !aimIntoTarget(cows[step == 4 ? 0 : 1]))
+            {
+                giveUp(600);
+                break;
+            }
+            after(1, step + 1);
+            break;
+        case 5:
+        case 7:
+        {
+            Game::Animal* cow = cows[step == 5 ? 0 : 1];
+            // Over another animal the click would take that one.
+            if (ui.getHoveredEntity())
+            {
+                after(1, step - 1);
+                break;
+            }
+            pointer.click();
+            const bool inTarget = cow->getYard() && cow->getYard()->getHome() == into && cow->isVisible();
+            if (!inTarget)
+            {
+                // The point was taken after all: another one.
+                giveUp(30);
+                step = step - 1;
+                break;
+            }
+            if (step == 5)
+            {
+                seen.firstInTarget = true;
+                seen.heldAfterFirstDrop = mover->getHeldAnimalCount();
+                seen.toolAfterFirstDrop = ui.getActiveToolType();
+                after(1, 6);
+            }
+            else
+            {
+                seen.secondInTarget = true;
+                seen.toolAfterLastDrop = ui.getActiveToolType();
+                dropped = cows[0]->getPosition();
+                after(1, 8);
+            }
+            break;
+        }
+        case 8:
+            // Time runs again: the first cow walks about its new corral, after an idle or two.
+            if (!farm->getState()->isFastForward())
+                farm->getState()->setFastForward(true);
+            if (cows[0]->getPosition().distance(dropped) > 0.5f)
+            {
+                seen.walked = cows[0]->getYard() && cows[0]->getYard()->getHome() == into;
+                frame.root.quit();
+                break;
+            }
+            giveUp(3000);
+            break;
+        default:
+            frame.root.quit();
+            break;
+        }
+    });
+    EXPECT_EQ(result, 0);
+    ASSERT_TRUE(from && into) << "two corrals on free tiles\n" << game.runLog();
+    EXPECT_EQ(seen.held, cows[0]) << "the mover takes the selected cow over";
+    EXPECT_EQ(seen.heldAfterClick, 2) << "a click on the second cow lifts it too";
+    EXPECT_TRUE(seen.firstInTarget) << "the first lifted is the first dropped, where the click was";
+    EXPECT_EQ(seen.heldAfterFirstDrop, 1);
+    EXPECT_EQ(seen.toolAfterFirstDrop, Game::TM_ANIMAL_MOVER) << "a cow still in hand keeps the tool";
+    EXPECT_TRUE(seen.secondInTarget);
+    EXPECT_EQ(seen.toolAfterLastDrop, Game::TM_MANAGER) << "the last drop goes back to the manager tool";
+    EXPECT_TRUE(seen.walked) << "the dropped cow walks about the corral it was put into";
+}
+
+TEST(MoverPlay, AYearEndSaveWithACowInTheMoversHandsKeepsEveryAnimalInTheSavedFarm)
+{
+    OrvalenTest::PlayDisplay display;
+    ASSERT_TRUE(display.ok());
+    InProcessGame game("moversave");
+    // A year and more in whole seconds; fast-forward triples them.
+    OrvalenTest::ReplayWriter replay;
+    addFrames(replay, 700, 1.0f);
+    game.writeReplay("year", replay);
+
+    Game::Corral* corral = nullptr;
+    Game::Animal* cow = nullptr;
+    CowIntoMover enter;
+    bool held = false;         ///< the mover held the cow through summer
+    bool valued = false;       ///< the year was valued (its save under way or done)
+    bool homeAtSave = false;   ///< the cow stood in its corral again when the year was saved
+    int toolAtSave = -1;
+    int animalsBefore = -1;    ///< kept on the farm as the cow was handed to the mover
+    int animalsAtSave = -1;
+    int step = 0;
+    const int result = game.run("quick profiles.db year", [&](PlayFrame& frame) {
+        Game::ScenarioState* state = frame.state();
+        Game::Farm* farm = frame.farm();
+        Game::Profile* profile = frame.profile();
+        if (!state || !farm || !profile || !frame.services()->getInterface())
+            return;
+        Game::Interface& ui = *frame.services()->getInterface();
+        switch (step)
+        {
+        case 0:
+            // Summer, after its start brought the manager tool back.
+            if (state->getSeason() != kSummer || state->isTimeFrozen() || ui.isModalWindowOpen() ||
+                !managerTool(frame))
+            {
+                if (!state->isFastForward())
+                    state->setFastForward(true);
+                break;
+            }
+            state->setFastForward(false);
+            keepStatusPanelAway(ui);
+            corral = standingCorral(*farm);
+            cow = corral ? Game::AnimalFactory::single().createAnimalOfSpecies(&ui, corral->getPlan(), "cow_brown")
+                         : nullptr;
+            if (!cow)
+            {
+                frame.root.quit();
+                return;
+            }
+            cow->lockMovement();
+            step = 1;
+            break;
+        case 1:
+            if (enter.failed)
+                frame.root.quit();
+            if (!enter.step(frame, cow))
+                break;
+            held = moverTool(frame)->getHeldAnimalCount() == 1 && !cow->getYard();
+            animalsBefore = keptAnimals() + 1;
+            // The clock runs on with the cow in hand, to the year's end.
+            state->setTimeFrozen(false);
+            state->setFastForward(true);
+            step = 2;
+            break;
+        case 2:
+            if (state->getFarmValues().empty())
+                break;
+            valued = true;
+            toolAtSave = ui.getActiveToolType();
+            homeAtSave = cow->getYard() && cow->getYard()->getHome() == corral && cow->isVisible();
+            animalsAtSave = keptAnimals();
+            step = 3;
+            break;
+        case 3:
+            if (!profile->isSaving())
+                frame.root.quit();
+            break;
+        default:
+            break;
+        }
+    });
+    EXPECT_EQ(result, 0);
+    ASSERT_TRUE(held) << "the mover held the cow\n" << game.runLog();
+    ASSERT_TRUE(valued) << "the year ended";
+    EXPECT_EQ(toolAtSave, Game::TM_MANAGER) << "the year's end brings the manager tool back";
+    EXPECT_TRUE(homeAtSave) << "the cow in hand went back to its corral before the save";
+
+    // The saved farm holds every animal, the cow among them.
+    const std::string stored = game.folder().userFile("replays/year-profiles.db");
+    fs::copy_file(game.playedDatabase(), stored, fs::copy_options::overwrite_existing);
+    OrvalenTest::ReplayWriter glance;
+    addFrames(glance, 3, 0.02f);
+    game.writeReplay("year", glance);
+    int loaded = -1;
+    EXPECT_EQ(game.run("quick profiles.db year", [&](PlayFrame& frame) {
+                  if (!frame.state() || loaded >= 0)
+                      return;
+                  loaded = keptAnimals();
+                  frame.root.quit();
+              }),
+              0);
+    EXPECT_GE(animalsAtSave, animalsBefore) << "no animal was lost in hand";
+    EXPECT_EQ(loaded, animalsAtSave);
+}
+
+/// What the mover's panel showed and did for two cows held, a "no", a "yes", and a cow still held at the end.
+struct MoverSalePlay
+{
+    std::vector<int> cells;          ///< the panel's codes with both cows held
+    bool cellsShown = false;         ///< the first two cells visible, the third not
+    std::string value;               ///< the value shown
+    int price = 0;                   ///< what both cows sell for
+    std::string closePicture;        ///< the close button's picture with cows held
+    std::string question;
+    std::string expectedQuestion;    ///< in the game's language
+    std::string cursorAfterNo;
+    int heldAfterNo = -1;
+    int toolAfterNo = -1;
+    int earned = -1;                 ///< the cash the "yes" brought
+    int heldAfterYes = -1;
+    int toolAfterYes = -1;
+    int cowsLeft = -1;               ///< in the corral they were lifted from
+    bool heldAtTheEnd = false;       ///< a third cow in hand as play ends
+};
+
+TEST(MoverPlay, TheClosedPanelSellsTheHeldCowsForTheirPriceAfterYesAndNoKeepsTheToolPicking)
+{
+    OrvalenTest::PlayDisplay display;
+    ASSERT_TRUE(display.ok());
+    InProcessGame game("moversale");
+    MoverSalePlay seen;
+    Game::Corral* corral = nullptr;
+    Game::Animal* cows[3] = {nullptr, nullptr, nullptr};
+    CowIntoMover enter;
+    CowIntoMover enterAgain;
+    int cash = 0;
+    int step = 0;
+    long next = 0;
+    int tries = 0;
+    const int result = game.run("quick profiles.db", [&](PlayFrame& frame) {
+        Game::Farm* farm = frame.farm();
+        Game::EnginePlayServices* services = frame.services();
+        if (!farm || !services || !services->getInterface() || frame.index < next)
+            return;
+        Game::Interface& ui = *services->getInterface();
+        Pointer pointer{frame.root};
+        Game::AnimalMoverTool* mover = moverTool(frame);
+        auto* panel = dynamic_cast<Game::MoverToolWidget*>(ui.findWidget("tool_mover"));
+        const auto after = [&](int frames, int nextStep) {
+            next = frame.index + frames;
+            step = nextStep;
+            tries = 0;
+        };
+        const auto settled = [&](const char* window) {
+            if (isWindowSettled(ui, window))
+                return true;
+            if (++tries > kSettleFrames)
+                frame.root.quit();
+            return false;
+        };
+        switch (step)
+        {
+        case 0:
+            keepStatusPanelAway(ui);
+            corral = standingCorral(*farm);
+            if (!corral || !panel)
+            {
+                frame.root.quit();
+                return;
+            }
+            for (Game::Animal*& cow : cows)
+            {
+                cow = Game::AnimalFactory::single().createAnimalOfSpecies(&ui, corral->getPlan(), "cow_brown");
+                if (!cow)
+                {
+                    frame.root.quit();
+                    return;
+                }
+                cow->lockMovement();
+            }
+            after(1, 1);
+            break;
+        case 1:
+            if (enter.failed)
+                frame.root.quit();
+            if (enter.step(frame, cows[0]))
+                after(1, 2);
+            break;
+        case 2:
+            if (!mover || !lookDownAt(frame, mover, cows[1]->getWorldPosition(), 0.0f))
+            {
+                if (++tries > 3000)
+                    frame.root.quit();
+                break;
+            }
+            after(1, 21);
+            break;
+        case 21:
+            pointer.moveTo(middleOf(*cows[1]));
+            after(1, 3);
+            break;
+        case 3:
+            if (ui.getHoveredEntity() != cows[1]->getActiveEntity())
+            {
+                if (++tries > 60)
+                    frame.root.quit();
+                pointer.moveTo(middleOf(*cows[1]));
+                break;
+            }
+            pointer.click();
+            after(1, 4);
+            break;
+        case 4:
+        {
+            if (!settled("tool_mover"))
+                break;
+            for (int cell = 0; cell < Game::MoverToolWidget::kCells; ++cell)
+                seen.cells.push_back(panel->getCellCode(cell));
+            seen.cellsShown = isWindowElementShown(ui, "tool_mover", "mov_ico1") &&
+                              isWindowElementShown(ui, "tool_mover", "mov_ico2") &&
+                              !isWindowElementShown(ui, "tool_mover", "mov_ico3");
+            seen.value = windowText(ui, "tool_mover", "mov_value_val");
+            seen.price = mover->getHeldAnimalsPrice();
+            const auto* close =
+                dynamic_cast<const VelGui::PictureElement*>(windowElement(ui, "tool_mover", "btn_movclose_img"));
+            seen.closePicture = close ? close->getPicture() : "";
+            if (!clickWindowElement(pointer, ui, "tool_mover", "btn_movclose"))
+            {
+                frame.root.quit();
+                return;
+            }
+            after(1, 5);
+            break;
+        }
+        case 5:
+            if (!settled("dialog"))
+                break;
+            seen.question = windowText(ui, "dialog", "dlg_simple_txt");
+            seen.expectedQuestion = TextUtils::translate("dialog/mover/exit");
+            clickWindowElement(pointer, ui, "dialog", "btnt_dlgno");
+            seen.cursorAfterNo = ui.getCursor()->getStateName();
+            seen.heldAfterNo = mover ? mover->getHeldAnimalCount() : -1;
+            seen.toolAfterNo = ui.getActiveToolType();
+            after(1, 6);
+            break;
+        case 6:
+            if (isWindowSettled(ui, "dialog") || !settled("tool_mover"))
+                break;
+            if (!clickWindowElement(pointer, ui, "tool_mover", "btn_movclose"))
+            {
+                frame.root.quit();
+                return;
+            }
+            after(1, 7);
+            break;
+        case 7:
+            if (!settled("dialog"))
+                break;
+            cash = farm->getState()->getCash();
+            clickWindowElement(pointer, ui, "dialog", "btnt_dlgyes");
+            seen.earned = farm->getState()->getCash() - cash;
+            seen.heldAfterYes =
+                static_cast<Game::AnimalMoverTool*>(ui.getToolMode(Game::TM_ANIMAL_MOVER))->getHeldAnimalCount();
+            seen.toolAfterYes = ui.getActiveToolType();
+            seen.cowsLeft = corral->getAnimalCount();
+            after(1, 8);
+            break;
+        case 8:
+            // Play ends with the third cow in hand: it goes home with the rest of the farm.
+            if (enterAgain.failed)
+                frame.root.quit();
+            if (!enterAgain.step(frame, cows[2]))
+                break;
+            seen.heldAtTheEnd = moverTool(frame)->getHeldAnimalCount() == 1;
+            frame.root.quit();
+            break;
+        default:
+            break;
+        }
+    });
+    EXPECT_EQ(result, 0);
+    ASSERT_NE(corral, nullptr) << game.runLog();
+    EXPECT_EQ(seen.cells, (std::vector<int>{1, 1, 0, 0, 0, 0, 0, 0, 0})) << "a cow's cell for each cow in hand";
+    EXPECT_TRUE(seen.cellsShown);
+    EXPECT_GT(seen.price, 0);
+    EXPECT_EQ(seen.value, std::to_string(seen.price));
+    EXPECT_EQ(seen.closePicture, "interface_topicon_ico_sell") << "with cows in hand the button sells";
+    EXPECT_FALSE(seen.expectedQuestion.empty());
+    EXPECT_EQ(seen.question, seen.expectedQuestion) << "the close button asks first";
+    EXPECT_EQ(seen.cursorAfterNo, "picking") << "no goes back to picking";
+    EXPECT_EQ(seen.heldAfterNo, 2);
+    EXPECT_EQ(seen.toolAfterNo, Game::TM_ANIMAL_MOVER);
+    EXPECT_EQ(seen.earned, seen.price) << "yes sells the cows for their price";
+    EXPECT_EQ(seen.heldAfterYes, 0);
+    EXPECT_EQ(seen.toolAfterYes, Game::TM_MANAGER) << "and leaves the tool";
+    EXPECT_EQ(seen.cowsLeft, 1) << "the sold cows are gone, the third still grazes";
+    EXPECT_TRUE(seen.heldAtTheEnd);
 }

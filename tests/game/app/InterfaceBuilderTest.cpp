@@ -66,6 +66,7 @@ TEST(InterfaceBuilder, EveryWindowTheGameLooksUpIsBoundToAnElementOfTheLayouts)
         {"tool_plan", false},
         {"cooking", false},
         {"tool_prop", false},
+        {"tool_mover", false},
     };
     for (const Lookup& lookup : lookups)
         if (!lookup.later)
