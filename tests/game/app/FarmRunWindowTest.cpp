@@ -2981,7 +2981,7 @@ TEST(PlanToolPlay, AFieldDrawnByDragIsPaidPutAndWorkedOnEscapeDropsADrawingAndRe
     // What the camera showed once it arrived at the first area.
     float eyeAboveArea = 0.0f;
     bool areaMiddleInView = false;
-    // The field drawn, put and built.
+    // The field drawn, put and worked on.
     std::vector<Game::Tile*> tiles;
     bool fieldTabChose = false;
     bool previewed = false;
@@ -3197,7 +3197,7 @@ TEST(PlanToolPlay, AFieldDrawnByDragIsPaidPutAndWorkedOnEscapeDropsADrawingAndRe
     ASSERT_EQ(arrowMaterials.size(), 3u);
     EXPECT_GT(arrowMaterials.front(), 0);
     EXPECT_EQ(arrowMaterials, std::vector<int>(3, arrowMaterials.front()));
-    EXPECT_FALSE(contains(game.runLog(), "No product icon model")) << game.runLog();
+    EXPECT_FALSE(OrvalenTest::contains(game.runLog(), "No product icon model")) << game.runLog();
 }
 
 } // namespace
