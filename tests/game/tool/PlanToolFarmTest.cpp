@@ -588,10 +588,11 @@ TEST_F(PlanPanel, TheBalanceBoxShowsAResizeWithItsSignAndADrawnCorralOrCoopAtIts
     EXPECT_EQ(text("pm_balance_val"), std::to_string(Game::PlanTileSet::getTilePrice(Game::TC_COOP)));
 }
 
-TEST_F(PlanToolFarm, PlannedCropsAndTreesShowTheirProductIconsWhileTheToolIsActive)
+TEST_F(PlanToolFarm, PlannedCropsTreesAndHerdsShowTheirProductIconsWhileTheToolIsActive)
 {
     Game::TileContent& field = plan(Game::TC_FIELD, "wheat", true);
     Game::TileContent& orchard = plan(Game::TC_ORCHARD, "pear", true);
+    Game::TileContent& corral = plan(Game::TC_CORRAL, "cow_spotted", true);
     gameUi->setToolMode(Game::TM_MANAGER, 1, nullptr, nullptr);
     gameUi->setToolMode(Game::TM_PLAN, 1, nullptr, nullptr);
     struct Case
@@ -600,8 +601,10 @@ TEST_F(PlanToolFarm, PlannedCropsAndTreesShowTheirProductIconsWhileTheToolIsActi
         const char* mesh;
         const char* material;
     };
+    // A corral's animals have no model prefix: its beast is named without one.
     const Case cases[] = {{&field, "vegetable_wheat_icon.mesh", "vegetable_wheat_icon"},
-                          {&orchard, "tree_pear_icon.mesh", "tree_pear"}};
+                          {&orchard, "tree_pear_icon.mesh", "tree_pear"},
+                          {&corral, "_cow_icon.mesh", "_cow_spotted"}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.mesh);
