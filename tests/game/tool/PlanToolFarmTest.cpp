@@ -3,6 +3,7 @@
 // camera, the buttons and keys through the input service.
 
 #include "game/content/Area.h"
+#include "game/core/Input.h"
 #include "game/play/ToolModeType.h"
 #include "game/tool/ManagerTool.h"
 #include "game/tool/PlanTool.h"
