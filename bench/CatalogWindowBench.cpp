@@ -22,6 +22,7 @@
 // below 1); refuses a run without a display, without the catalog window, or
 // whose openings listed nothing.
 
+#include "bench/FramedQuickRun.h"
 #include "bench/GameWindowBench.h"
 #include "game/app/AppRoot.h"
 #include "game/app/EnginePlayServices.h"
@@ -63,29 +64,13 @@ const int kTimedFrames = 120;
 const int kOpenings = 60;
 const char* const kReplayName = "catalog";
 
-double now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+using GameWindowBench::now;
 
 /** The game's quick run: times the frames from the loop's frame events,
     then opens the catalog over and over within one frame. */
-class CatalogQuickRun : public Game::QuickRun, public Game::PostFrameListener
+class CatalogQuickRun : public GameWindowBench::FramedQuickRun
 {
 public:
-    void start() override
-    {
-        Game::QuickRun::start();
-        Game::AppRoot& root = Game::AppRoot::single();
-        root.getRunManager().setMinFrameTime(0.0f);
-        root.getGameplayHub().addPostFrameListener(this);
-    }
-    void stop() override
-    {
-        Game::AppRoot::single().getGameplayHub().removePostFrameListener(this);
-        Game::QuickRun::stop();
-    }
-
     void onPostFrame(float) override
     {
         const double end = now();

@@ -20,6 +20,7 @@
 // drew no triangle, the scenario's clock moved other than the frames' time
 // asks, or the farm has no worker.
 
+#include "bench/FramedQuickRun.h"
 #include "bench/GameWindowBench.h"
 #include "game/app/AppRoot.h"
 #include "game/app/EnginePlayServices.h"
@@ -61,10 +62,7 @@ const int kTimedFrames = 300;
 /// The replay's name; with no "replays/frames-profiles.db" stored, every run plays on a new database.
 const char* const kReplayName = "frames";
 
-double now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+using GameWindowBench::now;
 
 /// The figures of one view.
 struct ViewFigures
@@ -78,16 +76,12 @@ struct ViewFigures
 
 /** The game's quick run, noting when each frame's update begins; the
     frames are timed and the views changed from the loop's frame events. */
-class TimedQuickRun : public Game::QuickRun, public Game::PreFrameListener, public Game::PostFrameListener
+class TimedQuickRun : public GameWindowBench::FramedQuickRun
 {
 public:
     void start() override
     {
-        Game::QuickRun::start();
-        Game::AppRoot& root = Game::AppRoot::single();
-        root.getRunManager().setMinFrameTime(0.0f);
-        root.getGameplayHub().addPreFrameListener(this);
-        root.getGameplayHub().addPostFrameListener(this);
+        GameWindowBench::FramedQuickRun::start();
         if (Game::Farm* farm = findFarm())
             workers = static_cast<int>(farm->getWorkManager()->getWorkers().size());
     }
@@ -96,15 +90,7 @@ public:
         mFrameStart = now();
         Game::QuickRun::update(dt);
     }
-    void stop() override
-    {
-        Game::AppRoot& root = Game::AppRoot::single();
-        root.getGameplayHub().removePreFrameListener(this);
-        root.getGameplayHub().removePostFrameListener(this);
-        Game::QuickRun::stop();
-    }
 
-    void onPreFrame(float) override { mRenderStart = now(); }
     void onPostFrame(float) override
     {
         const double end = now();
@@ -145,13 +131,6 @@ public:
     std::string failure;
 
 private:
-    Game::EnginePlayServices* findServices() const
-    {
-        Game::SessionManager* session = getSessionManager();
-        Game::SessionPlayState* play =
-            session ? dynamic_cast<Game::SessionPlayState*>(session->getCurrentState()) : nullptr;
-        return play ? dynamic_cast<Game::EnginePlayServices*>(&play->getServices()) : nullptr;
-    }
     Game::Farm* findFarm() const
     {
         Game::EnginePlayServices* services = findServices();
@@ -180,7 +159,6 @@ private:
     int mPhase = 0;
     float mClockAtStart = 0.0f;
     double mFrameStart = 0.0;
-    double mRenderStart = 0.0;
 };
 
 void report(benchmark::State& state, const char* prefix, const ViewFigures& figures)

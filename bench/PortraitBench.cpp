@@ -10,6 +10,7 @@
 // workers and every portrait is drawn again, as after a restored device.
 
 #include "bench/FullFarm.h"
+#include "bench/FramedQuickRun.h"
 #include "bench/GameWindowBench.h"
 #include "game/app/AppRoot.h"
 #include "game/app/EnginePlayServices.h"
@@ -50,10 +51,7 @@ const int kTimedFrames = 60;
 const int kRestoreRounds = 5;
 const char* const kReplayName = "portraits";
 
-double now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+using GameWindowBench::now;
 
 /// The figures the run gathers.
 struct PortraitFigures
@@ -69,26 +67,9 @@ struct PortraitFigures
 
 /** The game's quick run; after each timed frame one worker arrives again,
     and at the end the full farm's portraits are drawn anew. */
-class PortraitRun : public Game::QuickRun, public Game::PreFrameListener, public Game::PostFrameListener
+class PortraitRun : public GameWindowBench::FramedQuickRun
 {
 public:
-    void start() override
-    {
-        Game::QuickRun::start();
-        Game::AppRoot& root = Game::AppRoot::single();
-        root.getRunManager().setMinFrameTime(0.0f);
-        root.getGameplayHub().addPreFrameListener(this);
-        root.getGameplayHub().addPostFrameListener(this);
-    }
-    void stop() override
-    {
-        Game::AppRoot& root = Game::AppRoot::single();
-        root.getGameplayHub().removePreFrameListener(this);
-        root.getGameplayHub().removePostFrameListener(this);
-        Game::QuickRun::stop();
-    }
-
-    void onPreFrame(float) override { mRenderStart = now(); }
     void onPostFrame(float) override
     {
         const double rendered = now() - mRenderStart;
@@ -137,16 +118,8 @@ public:
     std::string failure;
 
 private:
-    Game::EnginePlayServices* findServices() const
-    {
-        Game::SessionManager* session = getSessionManager();
-        Game::SessionPlayState* play =
-            session ? dynamic_cast<Game::SessionPlayState*>(session->getCurrentState()) : nullptr;
-        return play ? dynamic_cast<Game::EnginePlayServices*>(&play->getServices()) : nullptr;
-    }
 
     int mFrame = 0;
-    double mRenderStart = 0.0;
 };
 
 void BM_Portraits(benchmark::State& state)

@@ -505,6 +505,8 @@ void SessionMainMenu::onAnimationEvent(VelGui::Element*, const std::string& name
     {
         mPending = 1;
         mIntroRunning = false;
+        // The pointer shows where the player left it, in play too, not at the corner.
+        moveTo(mRoot.getInput().getAbsolutePosition());
         mpCursor->setVisible(true);
     }
     else if (name == "a_loading")

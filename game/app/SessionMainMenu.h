@@ -110,6 +110,8 @@ public:
     bool isExiting() const { return mExiting; }
     /// The element "menu", which plays the return, loading and fade animations; null while left.
     VelGui::Element* getMenuElement() const { return mpMenu; }
+    /// The menu's pointer; null outside the menu.
+    const VelGui::OgCursor* getCursor() const { return mpCursor.get(); }
 
 private:
     void buildGui();

@@ -192,15 +192,32 @@ bool Input::DeviceMouse::mouseMoved(const OIS::MouseEvent& arg)
     return mInput.mouseMoved(OIS::MouseEvent(const_cast<OIS::Object*>(arg.device), state));
 }
 
+void Input::DeviceMouse::catchUp(const OIS::MouseEvent& arg, const OIS::MouseState& state)
+{
+    // The input library reports a capture's motion after its buttons: a
+    // pointer that moved and clicked between two frames would be pressed
+    // where it was before. Its new place goes out first, without motion.
+    const Ogre::Vector2 at(positionFraction(state.X.abs, state.width), positionFraction(state.Y.abs, state.height));
+    if (at == mInput.mAbsolute)
+        return;
+    OIS::MouseState moved = state;
+    moved.X.rel = 0;
+    moved.Y.rel = 0;
+    moved.Z.rel = 0;
+    mInput.mouseMoved(OIS::MouseEvent(const_cast<OIS::Object*>(arg.device), moved));
+}
+
 bool Input::DeviceMouse::mousePressed(const OIS::MouseEvent& arg, OIS::MouseButtonID id)
 {
     const OIS::MouseState state = placed(arg);
+    catchUp(arg, state);
     return mInput.mousePressed(OIS::MouseEvent(const_cast<OIS::Object*>(arg.device), state), id);
 }
 
 bool Input::DeviceMouse::mouseReleased(const OIS::MouseEvent& arg, OIS::MouseButtonID id)
 {
     const OIS::MouseState state = placed(arg);
+    catchUp(arg, state);
     return mInput.mouseReleased(OIS::MouseEvent(const_cast<OIS::Object*>(arg.device), state), id);
 }
 

@@ -99,6 +99,8 @@ private:
     private:
         /// The event's state with the window's report of the pointer, when there is one.
         OIS::MouseState placed(const OIS::MouseEvent& arg) const;
+        /// Tells the wrapper of the pointer's new place when a button event finds it moved.
+        void catchUp(const OIS::MouseEvent& arg, const OIS::MouseState& state);
 
         Input& mInput;
     };

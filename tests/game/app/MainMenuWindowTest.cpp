@@ -16,6 +16,7 @@
 #include "game/ui/Interface.h"
 #include "game/ui/MainMenuActivity.h"
 #include "gui/Control.h"
+#include "gui/Cursor.h"
 #include "gui/GuiPlatformOgre.h"
 #include "tests/game/app/GameProcess.h"
 #include "tests/game/app/PlayRunTools.h"
@@ -175,6 +176,7 @@ struct Journey
     double secondsFromLoadingToPlay = -1.0;
     bool played = false;
     bool backInMenu = false;
+    bool pointerWhereLeft = false; ///< back in the menu, its pointer where the player's is
     bool hintShown = false;
     double hintSeconds = -1.0;
     std::string hintText;
@@ -332,6 +334,9 @@ std::function<void(ScriptedGameRun&)> journey(Journey& seen, bool waitForGreetin
             break;
         case 17:
             // The scenario left is still under way: starting one asks first, and "no" keeps it.
+            if (menu && menu->getCursor() && menu->getCursor()->isVisible() && !seen.pointerWhereLeft)
+                seen.pointerWhereLeft = menu->getCursor()->getPosition() ==
+                                        Game::AppRoot::single().getInput().getAbsolutePosition();
             if (run.shown("menu") && run.click("menu", "btn_itmmain_2"))
             {
                 seen.backInMenu = true;
@@ -394,6 +399,7 @@ TEST(MainMenu, AFreshPlayerMakesAProfileStartsTheFirstFarmComesBackAndLeaves)
     EXPECT_LT(seen.secondsFromLoadingToPlay, 2.0);
     EXPECT_TRUE(seen.played);
     EXPECT_TRUE(seen.backInMenu);
+    EXPECT_TRUE(seen.pointerWhereLeft) << "the pointer came back to the menu where the player left it";
     EXPECT_TRUE(seen.askedBeforeStarting);
     EXPECT_EQ(seen.recentAfterNo, 1) << "the answer no keeps the scenario under way";
     const std::string log = game.runLog();

@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using Game::Input;
@@ -43,8 +44,17 @@ public:
         motionY += e.state.Y.rel;
         return true;
     }
-    bool mousePressed(const OIS::MouseEvent&, OIS::MouseButtonID) override { return true; }
-    bool mouseReleased(const OIS::MouseEvent&, OIS::MouseButtonID) override { return true; }
+    bool mousePressed(const OIS::MouseEvent& e, OIS::MouseButtonID) override
+    {
+        pressedAt.push_back(std::make_pair(e.state.X.abs, e.state.Y.abs));
+        pointerAtPress.push_back(input ? input->getAbsolutePosition() : Ogre::Vector2(-1.0f, -1.0f));
+        return true;
+    }
+    bool mouseReleased(const OIS::MouseEvent&, OIS::MouseButtonID) override
+    {
+        ++releases;
+        return true;
+    }
 
     std::vector<OIS::KeyCode> pressed;
     std::vector<OIS::KeyCode> released;
@@ -52,6 +62,10 @@ public:
     int moves = 0;
     int motionX = 0; ///< the relative motion heard, summed
     int motionY = 0;
+    const Input* input = nullptr;                      ///< whose pointer place each press notes
+    std::vector<std::pair<int, int>> pressedAt;        ///< the presses' window positions
+    std::vector<Ogre::Vector2> pointerAtPress;         ///< the wrapper's pointer place as each press arrived
+    int releases = 0;
 };
 
 unsigned long windowId()
@@ -206,6 +220,23 @@ TEST_F(InputWindowTest, APointerHeldInPlaceGoesBackThereWithoutMotion)
     input.holdPointer(100, 100);
     ASSERT_TRUE(Desktop::getCursorPosInWindow(id, x, y));
     EXPECT_EQ(std::make_pair(x, y), std::make_pair(150, 120));
+}
+
+TEST_F(InputWindowTest, APointerThatMovesAndClicksBetweenFramesIsPressedWhereItWent)
+{
+    movePointer(20, 20);
+    captureFor(input, 50);
+    heard = Heard();
+    heard.input = &input;
+    // The move and the click reach the devices in one capture.
+    movePointer(250, 180);
+    xdotool("click --window " + std::to_string(id) + " 1");
+    ASSERT_TRUE(captureUntil(input, [this] { return heard.releases > 0; }));
+    ASSERT_EQ(heard.pressedAt.size(), 1u);
+    EXPECT_EQ(heard.pressedAt[0], std::make_pair(250, 180));
+    EXPECT_GE(heard.moves, 1) << "the new place goes out before the press";
+    EXPECT_NEAR(heard.pointerAtPress[0].x, 250.0f / 319, 1e-5f);
+    EXPECT_NEAR(heard.pointerAtPress[0].y, 180.0f / 239, 1e-5f);
 }
 
 TEST_F(InputWindowTest, DevicesAreMadeOnce)

@@ -5,15 +5,10 @@
 // pass under the same name.
 
 #include "game/tool/ResizeArrowManager.h"
+#include "tests/game/tool/ScriptMaterials.h"
 #include "tests/support/OgreTestEnv.h"
-#include "tests/support/ResourceFolder.h"
 
 #include <Ogre.h>
-#include <gtest/gtest.h>
-
-#include <fstream>
-#include <sstream>
-#include <string>
 
 namespace ToolTest
 {
@@ -25,16 +20,7 @@ inline void useArrowMaterials()
     Ogre::MaterialPtr plain = materials.getByName(Game::ResizeArrowManager::kPlainMaterial, Ogre::RGN_DEFAULT);
     if (plain && plain->getNumTechniques() > 0 && plain->getTechnique(0)->getPass("main"))
         return;
-    for (const char* name : {"misc_resizearrow", "misc_resizearrow_target"})
-        if (materials.resourceExists(name, Ogre::RGN_DEFAULT))
-            materials.remove(name, Ogre::RGN_DEFAULT);
-    std::ifstream file(OrvalenTest::dataDir() + "/models/misc/misc_resizearrow.material");
-    ASSERT_TRUE(file.good());
-    std::stringstream text;
-    text << file.rdbuf();
-    std::string script = text.str();
-    Ogre::DataStreamPtr stream(new Ogre::MemoryDataStream(&script[0], script.size(), false, true));
-    materials.parseScript(stream, Ogre::RGN_DEFAULT);
+    parseMaterialScript("models/misc/misc_resizearrow.material", {"misc_resizearrow", "misc_resizearrow_target"});
 }
 
 } // namespace ToolTest
