@@ -9,6 +9,7 @@
 #include "qor/QorAssert.h"
 #include "qor/QorLog.h"
 
+#include <OgreCamera.h>
 #include <OgreNode.h>
 #include <OgrePlane.h>
 #include <OgreRay.h>
@@ -56,8 +57,34 @@ void NodeViewMode::takeTargetPose()
         mDestOrientation = mpView->getCameraOrientation();
         return;
     }
-    mDestination = mpTarget->_getDerivedPosition();
-    mDestOrientation = mpTarget->_getDerivedOrientation();
+    const Target& target = mTargets[static_cast<size_t>(mCurrentIndex)];
+    if (target.overheadRadius < 0.0f)
+    {
+        mDestination = mpTarget->_getDerivedPosition();
+        mDestOrientation = mpTarget->_getDerivedOrientation();
+        return;
+    }
+    mDestOrientation = View::startOrientation();
+    mDestination = overheadPosition(target.centreOfView, target.overheadRadius, mDestOrientation, halfFieldOfView());
+}
+
+Ogre::Vector3 NodeViewMode::overheadPosition(const Ogre::Vector3& centreOfView, float radius,
+                                             const Ogre::Quaternion& turn, const Ogre::Radian& halfFieldOfView)
+{
+    // A sphere of the radius fits a cone of the half angle from this far on.
+    const float fitting = radius / std::max(Ogre::Math::Sin(halfFieldOfView), 0.05f);
+    const float distance = std::max(fitting, kOverheadMinDistance);
+    return centreOfView - (turn * Ogre::Vector3::NEGATIVE_UNIT_Z) * distance;
+}
+
+Ogre::Radian NodeViewMode::halfFieldOfView() const
+{
+    const Ogre::Camera* camera = mpView->getCamera();
+    if (!camera)
+        return Ogre::Radian(Ogre::Degree(kDefaultFieldOfViewDegrees * 0.5f));
+    const Ogre::Radian halfHeight = camera->getFOVy() * 0.5f;
+    const Ogre::Radian halfWidth = Ogre::Math::ATan(Ogre::Math::Tan(halfHeight) * camera->getAspectRatio());
+    return std::min(halfHeight, halfWidth);
 }
 
 void NodeViewMode::startTravel()
@@ -83,7 +110,7 @@ void NodeViewMode::onDeactivate(ViewMode* next, bool forced)
     mDestOrientation = strategy ? strategy->getStoredOrientation() : next->getOrientation();
     const size_t index = static_cast<size_t>(mCurrentIndex);
     const Ogre::Vector3 centreOfView =
-        index < mCentresOfView.size() ? mCentresOfView[index] : mpView->getGroundPointAtHeight(0.0f);
+        index < mTargets.size() ? mTargets[index].centreOfView : mpView->getGroundPointAtHeight(0.0f);
     const Ogre::Vector3 viewDirection = mDestOrientation * Ogre::Vector3::NEGATIVE_UNIT_Z;
     // Back from the centre of view, against the direction the next mode looks in.
     const Ogre::Ray ray(centreOfView, -viewDirection);
@@ -158,22 +185,35 @@ void NodeViewMode::update(float dt)
 void NodeViewMode::clearTargets()
 {
     mTargets.clear();
-    mCentresOfView.clear();
     mCurrentIndex = 0;
 }
 
 void NodeViewMode::addTarget(Ogre::Node* node, const Ogre::Vector3& centreOfView)
 {
     QOR_ASSERT(node);
-    mTargets.push_back(node);
-    mCentresOfView.push_back(centreOfView);
+    mTargets.push_back(Target{node, centreOfView, -1.0f});
+}
+
+void NodeViewMode::addOverheadTarget(Ogre::Node* node, const Ogre::Vector3& centreOfView, float radius)
+{
+    QOR_ASSERT(node);
+    mTargets.push_back(Target{node, centreOfView, std::max(radius, 0.0f)});
+}
+
+void NodeViewMode::addFieldSetTarget(const FieldSet& fieldSet)
+{
+    const Ogre::Vector3 centre = TileContentPlan::getTilesCenter(fieldSet.getTiles());
+    float radius = 0.0f;
+    for (const Tile* tile : fieldSet.getTiles())
+        radius = std::max(radius, tile->getNode()->_getDerivedPosition().distance(centre));
+    addOverheadTarget(fieldSet.getNode(), centre, radius + kOverheadMargin);
 }
 
 void NodeViewMode::chooseTarget()
 {
     mHalfwayReported = false;
     mWalk.forEach([](NodeViewModeListener* listener) { listener->onTravelStarted(); });
-    mpTarget = mTargets[static_cast<size_t>(mCurrentIndex)];
+    mpTarget = mTargets[static_cast<size_t>(mCurrentIndex)].node;
     startTravel();
 }
 
@@ -216,7 +256,7 @@ std::vector<Area*> NodeViewMode::setAreaTargets(AreaManager& areas, const Ogre::
     {
         const FieldSet* fieldSet = area->getFieldSet();
         QOR_ASSERT(fieldSet);
-        addTarget(fieldSet->getNode(), TileContentPlan::getTilesCenter(fieldSet->getTiles()));
+        addFieldSetTarget(*fieldSet);
         ordered.push_back(area);
         Area* next = areas.getNextArea(area);
         area = next ? next : areas.getMainArea();
@@ -237,7 +277,7 @@ void NodeViewMode::setFieldSetTargets(const Ogre::Vector3& lookPoint)
     for (size_t i = 0; i < fieldSets.size(); ++i)
     {
         const FieldSet* fieldSet = fieldSets[(static_cast<size_t>(first) + i) % fieldSets.size()];
-        addTarget(fieldSet->getNode(), TileContentPlan::getTilesCenter(fieldSet->getTiles()));
+        addFieldSetTarget(*fieldSet);
     }
 }
 

@@ -4,7 +4,10 @@
 #include "game/core/WalkList.h"
 #include "game/tool/ViewMode.h"
 
+#include <OgreMath.h>
 #include <OgrePrerequisites.h>
+#include <OgreQuaternion.h>
+#include <OgreVector.h>
 
 #include <vector>
 
@@ -13,6 +16,7 @@ namespace Game
 
 class Area;
 class AreaManager;
+class FieldSet;
 class Terrain;
 
 /** Hears the node camera's glides. */
@@ -45,6 +49,12 @@ public:
     static constexpr float kDefaultSpeed = 20.0f;            ///< units per second
     static constexpr float kDefaultSlowDownDistance = 5.0f;  ///< the glide slows down inside it
     static constexpr float kHalfwayProgress = 0.3f;          ///< where onTravelHalfway is told
+    /// The least distance from an overhead pose to its centre of view: the strategy camera's farthest view.
+    static constexpr float kOverheadMinDistance = 25.0f;
+    /// Room kept round the outer tile centres of a land seen from above (about a tile).
+    static constexpr float kOverheadMargin = 2.0f;
+    /// The vertical field of view assumed without a camera (OGRE's default).
+    static constexpr float kDefaultFieldOfViewDegrees = 45.0f;
 
     explicit NodeViewMode(View* view);
 
@@ -61,6 +71,16 @@ public:
     void clearTargets();
     /// Appends a target node and the ground point the camera looks at from there.
     void addTarget(Ogre::Node* node, const Ogre::Vector3& centreOfView);
+    /** Appends a target seen from above: the camera takes the strategy
+        camera's turn and stands back from the centre of view far enough to
+        see everything within the radius of it. For the field sets, whose
+        nodes lie on the ground. */
+    void addOverheadTarget(Ogre::Node* node, const Ogre::Vector3& centreOfView, float radius);
+    /** Where a camera of the turn and half its narrower field of view stands
+        to see everything within the radius of the point, at least
+        kOverheadMinDistance away. */
+    static Ogre::Vector3 overheadPosition(const Ogre::Vector3& centreOfView, float radius,
+                                          const Ogre::Quaternion& turn, const Ogre::Radian& halfFieldOfView);
     int getCurrentIndex() const { return mCurrentIndex; }
     size_t getTargetCount() const { return mTargets.size(); }
     Ogre::Node* getTarget() const { return mpTarget; }
@@ -72,12 +92,14 @@ public:
     /// Glides to the previous target, the last before the first; nothing with a single target.
     void goToPrevious();
 
-    /** The plan tool's targets: every area's field set, from the area
-        nearest the look point on in the order of the scenario's area ids,
-        wrapping round to the main area. Returns the areas in target order. */
+    /** The plan tool's targets: every area's field set seen from above,
+        from the area nearest the look point on in the order of the
+        scenario's area ids, wrapping round to the main area. Returns the
+        areas in target order. */
     std::vector<Area*> setAreaTargets(AreaManager& areas, const Ogre::Vector3& lookPoint);
-    /** The animal mover tool's targets: the terrain's field sets by id,
-        from the one whose node lies nearest the look point on, cyclically. */
+    /** The animal mover tool's targets: the terrain's field sets by id seen
+        from above, from the one whose node lies nearest the look point on,
+        cyclically. */
     void setFieldSetTargets(const Ogre::Vector3& lookPoint);
     /// The terrain whose field sets setFieldSetTargets uses.
     void setTerrain(const Terrain* terrain) { mpTerrain = terrain; }
@@ -95,8 +117,21 @@ private:
     void chooseTarget();
     /// A glide from the camera's pose to the destination pose.
     void startTravel();
-    /// The destination and its orientation: the target node's world pose.
+    /** A target: its node, the ground point seen from it and, for a target
+        seen from above, the radius round that point to keep in view. */
+    struct Target
+    {
+        Ogre::Node* node;             ///< not owned
+        Ogre::Vector3 centreOfView;
+        float overheadRadius;         ///< < 0: the camera takes the node's own pose
+    };
+
+    /// The destination and its orientation: the target node's world pose, or the overhead pose.
     void takeTargetPose();
+    /// Half the camera's narrower field of view; the default camera's without a camera.
+    Ogre::Radian halfFieldOfView() const;
+    /// The field set as a target seen from above.
+    void addFieldSetTarget(const FieldSet& fieldSet);
 
     Ogre::Node* mpTarget = nullptr;                                  ///< where the camera glides to; not owned
     Ogre::Vector3 mStart = Ogre::Vector3::ZERO;                      ///< the camera's place as the glide began
@@ -109,8 +144,7 @@ private:
     float mSlowDownDistance = kDefaultSlowDownDistance;              ///< the glide slows down inside it
     bool mHalfwayReported = false;                                   ///< onTravelHalfway told for this target
     int mCurrentIndex = 0;                                           ///< into mTargets
-    std::vector<Ogre::Node*> mTargets;                               ///< target nodes; not owned
-    std::vector<Ogre::Vector3> mCentresOfView;                       ///< per target, the ground point seen from it
+    std::vector<Target> mTargets;
     const Terrain* mpTerrain = nullptr;                              ///< the field sets' terrain; not owned
     WalkList<NodeViewModeListener> mWalk;                            ///< the listeners, safe to change while told
 };

@@ -11,6 +11,7 @@
 #include "game/content/TileContentProperties.h"
 #include "game/core/OgreUtils.h"
 #include "game/design/GameDesignData.h"
+#include "game/design/GameEnums.h"
 #include "game/entity/CharacterTraits.h"
 #include "game/play/Farm.h"
 #include "game/play/Scenario.h"
@@ -26,8 +27,10 @@
 #include "game/tool/ManagerTool.h"
 #include "game/tool/ResizeArrowManager.h"
 #include "game/tool/View.h"
+#include "game/ui/CatalogWidget.h"
 #include "game/ui/EnvironmentActivity.h"
 #include "game/ui/Interface.h"
+#include "game/ui/UIActivityFactoryImpl.h"
 #include "game/work/WorkManager.h"
 #include "game/work/Worker.h"
 #include "gui/Cursor.h"
@@ -229,6 +232,10 @@ void PlanTool::onActivate(int forced)
     if (VelGui::Widget* environment = farm ? ui->findWidget(kEnvironmentWindow) : nullptr)
         environment->open(new EnvironmentActivity(farm), false);
     rebuildProductIcons();
+    // A bare interface of the tests may have no catalog.
+    mpCatalog = dynamic_cast<CatalogWidget*>(ui->findWidget(kCatalogWindow));
+    if (mpCatalog)
+        mpCatalog->addCatalogListener(this);
 
     mAreas.clear();
     mpCurrentArea = nullptr;
@@ -278,6 +285,9 @@ void PlanTool::onDeactivate()
         if (environment->isShown())
             environment->close();
     mProductIcons.clear();
+    if (mpCatalog)
+        mpCatalog->removeCatalogListener(this);
+    mpCatalog = nullptr;
     ui->closeInfoWindows();
 }
 
@@ -345,6 +355,36 @@ void PlanTool::rebuildProductIcons()
         }
         mProductIcons.add(plan, new ProductIcon(plan, mesh.c_str(), TileContentCommon::getIconMaterialName(item)));
     }
+}
+
+// ---------------------------------------------------------------- the catalog
+
+void PlanTool::onCatalogItemBought(const ContentTypeInfo* item, int amount)
+{
+    (void)item;
+    (void)amount;
+    showCorralGhosts();
+    rebuildProductIcons();
+}
+
+void PlanTool::onCatalogClosed()
+{
+    QOR_ASSERT(mpCurrentArea);
+    rebuildProductIcons();
+    setPlanningLook(true, mpCurrentArea);
+    Interface* ui = getInterface();
+    mpArrows->forgetCurrentPlan();
+    mpArrows->deactivate(ui);
+    mpArrows->activate(ui);
+}
+
+void PlanTool::onCatalogContentCleared()
+{
+    clearHover(false);
+    rebuildProductIcons();
+    rebuildCorralPlans();
+    if (GhostManager::singlePtr())
+        GhostManager::single().clearGhosts();
 }
 
 // ---------------------------------------------------------------- areas and camera
@@ -661,6 +701,12 @@ void PlanTool::onMousePressed(int button)
 void PlanTool::clickOther()
 {
     Interface* ui = getInterface();
+    TileContentPlan* plan = pickPlan(pickTile());
+    if (plan && plan->getType() != TC_WILD && plan->getContent())
+    {
+        openContentWindow(plan->getContent());
+        return;
+    }
     const int mask = ui->getPickMask();
     ui->setPickMask(mask | AB_WORKER);
     ActiveEntity* entity = ui->pickEntity(ui->getMouseRay());
@@ -671,6 +717,28 @@ void PlanTool::clickOther()
     ui->setToolMode(TM_MANAGER, 0, nullptr, nullptr);
     if (ManagerTool* manager = dynamic_cast<ManagerTool*>(ui->getToolMode(TM_MANAGER)))
         manager->selectWorker(worker, true, false);
+}
+
+bool PlanTool::clickOpensInfo(TileContentType type, bool built, bool hasItem, bool spring)
+{
+    if (!built || (hasItem && type != TC_CORRAL))
+        return true;
+    // Crops are chosen in spring only: the rest of the year the window tells how the land does.
+    return GameEnums::isCropContent(type) && !spring;
+}
+
+void PlanTool::openContentWindow(TileContent* content)
+{
+    UIActivityFactoryImpl* windows = getInterface()->getWindows();
+    if (!content || !windows)
+        return;
+    const ScenarioState* state = scenarioState();
+    const bool spring = state && state->getSeason() == Environment::kSpring;
+    const bool hasItem = content->getProperties() && content->getProperties()->getItem();
+    if (clickOpensInfo(content->getType(), content->isOperational(), hasItem, spring))
+        windows->toggleTileContentInfo(content);
+    else
+        windows->openCatalogWithItem(content);
 }
 
 void PlanTool::onMouseReleased(int button)

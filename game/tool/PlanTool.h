@@ -6,6 +6,7 @@
 #include "game/play/DialogListener.h"
 #include "game/tool/NodeViewMode.h"
 #include "game/tool/ProductIcon.h"
+#include "game/ui/CatalogListener.h"
 #include "game/ui/ToolMode.h"
 
 #include <OgreVector.h>
@@ -18,9 +19,11 @@ namespace Game
 {
 class ActiveEntity;
 class Area;
+class CatalogWidget;
 class ResizeArrowManager;
 class ScenarioState;
 class Tile;
+class TileContent;
 class TileContentManager;
 class TileContentPlan;
 class View;
@@ -71,7 +74,10 @@ public:
     Made by the interface builder, owned by the interface; owns its node
     camera, its resize arrows (made at the first activation, where the farm's
     data is loaded) and its product icons. Main thread only. */
-class PlanTool : public ToolMode, public NodeViewModeListener, public ListenerManager<PlanToolListener>
+class PlanTool : public ToolMode,
+                 public CatalogListener,
+                 public NodeViewModeListener,
+                 public ListenerManager<PlanToolListener>
 {
 public:
     static constexpr int kPickMask = 1056;
@@ -81,6 +87,8 @@ public:
     static constexpr const char* kPanel = "tool_plan";
     /// The farm's environment window, open beside the panel while the tool is active.
     static constexpr const char* kEnvironmentWindow = "environment";
+    /// The catalog, opened on a clicked plan; the tool hears it while active.
+    static constexpr const char* kCatalogWindow = "catalog";
 
     enum State
     {
@@ -107,6 +115,15 @@ public:
     // ListenerManager
     bool addListener(PlanToolListener* pListenerTemplate) override;
     bool removeListener(PlanToolListener* pListenerTemplate) override;
+
+    // CatalogListener: the catalog opens over the tool on a clicked plan.
+    /// A purchase may bring animals (ghosts) or a crop (a product icon).
+    void onCatalogItemBought(const ContentTypeInfo* item, int amount) override;
+    /// Back to planning: the icons, the planning look and the arrows anew.
+    void onCatalogClosed() override;
+    /// The cleared plan is gone: nothing may point to it.
+    void onCatalogContentCleared() override;
+    void onCatalogOpened() override {}
 
     // NodeViewModeListener
     void onTravelStarted() override;
@@ -136,6 +153,11 @@ public:
     static PlanTileSet makeCandidate(Tile* hovered, const Ogre::Vector3& cursorGround, TileContentType type);
     /// A price of 0 is always affordable; another needs as much cash.
     static bool isAffordable(int price, int cash) { return price == 0 || cash >= price; }
+    /** Whether a click on a plan opens the content's info window rather
+        than the catalog: a content not built yet, or one that has its item
+        and is no corral; otherwise a crop's land outside spring (its crop is
+        chosen in spring). */
+    static bool clickOpensInfo(TileContentType type, bool built, bool hasItem, bool spring);
     /// What a corral resize of a row of tiles costs: + for growing, - (a refund) for shrinking.
     static int resizeCharge(int rowTiles, bool grow);
 
@@ -153,6 +175,9 @@ public:
     TileContentPlan* getHighlightedPlan() const { return mpHighlightPlan; }
     Tile* getHighlightedTile() const { return mpHighlightTile; }
 
+    /** What a click on a plan opens: its info window (a toggle) or the
+        catalog on its content (clickOpensInfo). */
+    void openContentWindow(TileContent* content);
     /// Puts the drawn plan down: pays, makes the plans with their icons, plays the sound.
     void putPlan();
     /// The corral ghosts of the built corrals with animals.
@@ -209,6 +234,7 @@ private:
     std::vector<Area*> mAreas;                      ///< in visiting order
     Area* mpCurrentArea = nullptr;
     std::shared_ptr<DisabledContent> mpDisabledContent;
+    CatalogWidget* mpCatalog = nullptr;             ///< the catalog we listen to while active, or null
 };
 
 } // namespace Game

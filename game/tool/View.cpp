@@ -34,9 +34,14 @@ View::View(Ogre::SceneManager* sceneManager)
     : mpSceneManager(sceneManager)
     , mpCameraNode(sceneManager->getRootSceneNode()->createChildSceneNode())
     , mpCameraMount(mpCameraNode->createChildSceneNode())
-    , mStartOrientation(Ogre::Quaternion(Ogre::Degree(kStartYawDegrees), Ogre::Vector3::UNIT_Y) *
-                        Ogre::Quaternion(Ogre::Degree(kStartPitchDegrees), Ogre::Vector3::UNIT_X))
+    , mStartOrientation(startOrientation())
 {
+}
+
+Ogre::Quaternion View::startOrientation()
+{
+    return Ogre::Quaternion(Ogre::Degree(kStartYawDegrees), Ogre::Vector3::UNIT_Y) *
+           Ogre::Quaternion(Ogre::Degree(kStartPitchDegrees), Ogre::Vector3::UNIT_X);
 }
 
 View::~View()

@@ -43,6 +43,8 @@ public:
     static const Ogre::Vector3 kStartPosition;
     static constexpr float kStartYawDegrees = 30.0f;
     static constexpr float kStartPitchDegrees = -45.0f;
+    /// The camera's turn after resetCamera: the yaw, then the pitch. The strategy camera looks this way too.
+    static Ogre::Quaternion startOrientation();
 
     /// Creates the camera node at the origin below the scene root of the manager.
     explicit View(Ogre::SceneManager* sceneManager);

@@ -291,7 +291,17 @@ std::string animalModel(const AnimalBody& body)
     return text.str();
 }
 
-/// Every material the bodies and the templates' looks name.
+/// The text of the element with its blanks trimmed.
+std::string trimmedText(const TiXmlElement& element)
+{
+    std::string text = element.GetText() ? element.GetText() : "";
+    text.erase(0, text.find_first_not_of(" \t\r\n"));
+    text.erase(text.find_last_not_of(" \t\r\n") + 1);
+    return text;
+}
+
+} // namespace
+
 std::vector<MaterialPlan> animalMaterials()
 {
     return {
@@ -330,17 +340,6 @@ std::vector<MaterialPlan> animalMaterials()
         {"animal_ghost", Colour{205, 225, 250, 110}, ""},
     };
 }
-
-/// The text of the element with its blanks trimmed.
-std::string trimmedText(const TiXmlElement& element)
-{
-    std::string text = element.GetText() ? element.GetText() : "";
-    text.erase(0, text.find_first_not_of(" \t\r\n"));
-    text.erase(text.find_last_not_of(" \t\r\n") + 1);
-    return text;
-}
-
-} // namespace
 
 std::vector<std::string> readTemplateAnimations(const std::vector<std::string>& templateFiles)
 {

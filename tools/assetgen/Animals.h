@@ -16,6 +16,9 @@
 namespace AssetGen
 {
 
+/// Every material the bodies and the templates' looks name: "animal_" + species + "_" + look.
+std::vector<MaterialPlan> animalMaterials();
+
 /** The animation names bound in the template files, in first-seen order;
     a file that cannot be read throws std::runtime_error. */
 std::vector<std::string> readTemplateAnimations(const std::vector<std::string>& templateFiles);

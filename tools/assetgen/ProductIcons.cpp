@@ -1,5 +1,7 @@
 #include "tools/assetgen/ProductIcons.h"
 
+#include "tools/assetgen/Animals.h"
+
 #include <sstream>
 
 namespace AssetGen
@@ -9,7 +11,36 @@ namespace
 {
 const char* const kIconCrops[] = {"wheat", "barley", "rye", "corn", "carrot", "potato", "onion", "cabbage", "pumpkin"};
 const char* const kIconFruits[] = {"apple", "pear", "plum", "cherry"};
+/// The corrals' species. Their products have no model prefix, so the game asks for "_<species>_icon.mesh".
+const char* const kIconCorralAnimals[] = {"cow", "sheep", "horse"};
 const char* const kIconSuffix = "_icon.mesh";
+const char* const kAnimalMaterialPrefix = "animal_";
+
+bool isCorralIcon(const std::string& meshFile)
+{
+    return !meshFile.empty() && meshFile[0] == '_';
+}
+
+/// An animal's look that is no item of its own: a body's details, a shorn sheep.
+bool isItemLook(const std::string& look)
+{
+    return look != "detail" && look != "shorn";
+}
+
+/** The corral animals' icon materials, one per animal item ("_cow_brown"),
+    in the colour of the animal's own body. */
+std::vector<MaterialPlan> corralIconMaterials()
+{
+    std::vector<MaterialPlan> materials;
+    for (const MaterialPlan& body : animalMaterials())
+        for (const char* animal : kIconCorralAnimals)
+        {
+            const std::string species = kAnimalMaterialPrefix + std::string(animal) + "_";
+            if (body.name.compare(0, species.size(), species) == 0 && isItemLook(body.name.substr(species.size())))
+                materials.push_back({body.name.substr(std::string(kAnimalMaterialPrefix).size() - 1), body.diffuse, ""});
+        }
+    return materials;
+}
 } // namespace
 
 std::vector<std::string> productIconMeshes()
@@ -19,6 +50,8 @@ std::vector<std::string> productIconMeshes()
         files.push_back(std::string("vegetable_") + crop + kIconSuffix);
     for (const char* fruit : kIconFruits)
         files.push_back(std::string("tree_") + fruit + kIconSuffix);
+    for (const char* animal : kIconCorralAnimals)
+        files.push_back(std::string("_") + animal + kIconSuffix);
     return files;
 }
 
@@ -26,6 +59,19 @@ MeshPlan productIconMesh(const std::string& meshFile)
 {
     // The model's own material: the item's, named like the mesh without "_icon.mesh" (wheat's keeps "_icon").
     std::string material = meshFile.substr(0, meshFile.size() - std::string(kIconSuffix).size());
+    if (isCorralIcon(meshFile))
+    {
+        // A small beast: body, head and four legs, in the first look's colour (the game sets the item's).
+        std::string look;
+        for (const MaterialPlan& item : corralIconMaterials())
+            if (look.empty() && item.name.compare(0, material.size() + 1, material + "_") == 0)
+                look = item.name;
+        return {"", {{look,
+                      {staticBox(0, 0.05f, 0, 0.5f, 0.05f, 0.5f), staticBox(0, 0.45f, 0, 0.3f, 0.15f, 0.15f),
+                       staticBox(0.35f, 0.6f, 0, 0.1f, 0.1f, 0.08f), staticBox(-0.2f, 0.2f, -0.1f, 0.04f, 0.12f, 0.04f),
+                       staticBox(-0.2f, 0.2f, 0.1f, 0.04f, 0.12f, 0.04f), staticBox(0.2f, 0.2f, -0.1f, 0.04f, 0.12f, 0.04f),
+                       staticBox(0.2f, 0.2f, 0.1f, 0.04f, 0.12f, 0.04f)}}}};
+    }
     if (material == "vegetable_wheat")
         material += "_icon";
     else if (material.compare(0, 5, "tree_") == 0)
@@ -41,6 +87,7 @@ std::string productIconMaterials()
     std::ostringstream text;
     text << "material vegetable_wheat_icon\n{\n    technique\n    {\n        pass main\n        {\n"
          << "            ambient 0.85 0.7 0.3\n            diffuse 0.85 0.7 0.3 1\n        }\n    }\n}\n";
+    text << materialScript(corralIconMaterials());
     return text.str();
 }
 

@@ -153,13 +153,16 @@ orvalen_assets(FOLDER ${_misc}
                      misc_characterselection2.mesh misc_characterdestination.mesh misc_selection.material)
 # The plan tool's resize arrows on a corral's sides.
 orvalen_assets(FOLDER ${_misc} FILES misc_resizearrow.mesh misc_resizearrow_target.mesh misc_resizearrow.material)
-# The plan tool's product icons over planned crops and trees.
+# The plan tool's product icons over planned crops, trees and corrals.
 set(_files producticons.material)
 foreach(crop wheat barley rye corn carrot potato onion cabbage pumpkin)
   list(APPEND _files vegetable_${crop}_icon.mesh)
 endforeach()
 foreach(fruit apple pear plum cherry)
   list(APPEND _files tree_${fruit}_icon.mesh)
+endforeach()
+foreach(species cow sheep horse)
+  list(APPEND _files _${species}_icon.mesh)
 endforeach()
 orvalen_assets(FOLDER models/tilecontent FILES ${_files})
 # The debug camera's sky.

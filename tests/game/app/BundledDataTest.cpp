@@ -1254,6 +1254,30 @@ TEST_F(TileContentData, PlanIconsHaveOnePartAndTheTwoPassesThePlanToolColours)
     }
 }
 
+TEST_F(TileContentData, EveryItemOfAPlannedContentHasTheProductIconItsPlanShows)
+{
+    // The plan tool floats the item's product over fields, patches, orchards and corrals; coops,
+    // wild land and parks with an item show none.
+    std::vector<std::string> missing;
+    int items = 0;
+    for (const auto& entry : sDesign->getContentTypes())
+    {
+        const Game::ContentTypeInfo& item = *entry.second;
+        if (item.home != Game::TC_FIELD && item.home != Game::TC_PATCH && item.home != Game::TC_ORCHARD &&
+            item.home != Game::TC_CORRAL)
+            continue;
+        ++items;
+        const std::string mesh = Game::TileContentCommon::getIconMeshName(&item);
+        const std::string material = Game::TileContentCommon::getIconMaterialName(&item);
+        if (!isResource(mesh))
+            missing.push_back(item.name + ": mesh " + mesh);
+        if (!isDefined(kMaterial, material))
+            missing.push_back(item.name + ": material " + material);
+    }
+    EXPECT_GT(items, 0);
+    EXPECT_TRUE(missing.empty()) << describe(missing);
+}
+
 TEST_F(TileContentData, EveryFieldCropHasTheModelsAndMaterialsItsRowsAskFor)
 {
     // The furrows by fitness, the sown ground of either row direction, the field's activities and effect.

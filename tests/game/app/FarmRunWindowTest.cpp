@@ -53,10 +53,13 @@
 #include "game/play/ToolModeType.h"
 #include "game/play/UIActivityFactory.h"
 #include "game/present/EffectManager.h"
+#include "game/present/PresentationHost.h"
 #include "game/present/ScreenFader.h"
+#include "game/present/SoundManager.h"
 #include "game/terrain/FieldSet.h"
 #include "game/terrain/NavGraph.h"
 #include "game/terrain/Terrain.h"
+#include "game/terrain/TilePlanIcon.h"
 #include "game/tool/AnimalMoverTool.h"
 #include "game/tool/ManagerTool.h"
 #include "game/tool/ManagerToolUtility.h"
@@ -113,6 +116,7 @@
 #include <dlfcn.h>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -2918,95 +2922,291 @@ TEST(FlowWindowsPlay, TheEmptyCradleAsksForABabyAndYesPutsOneOnItsWay)
     EXPECT_EQ(seen, expected);
 }
 
-TEST(PlanToolPlay, AFieldDrawnOverTwoFreeTilesIsPaidPutAndPostedAndEscapeLeavesTheTool)
+/// The plan tool of the frame's interface while it is the active tool, else null.
+Game::PlanTool* activePlanTool(PlayFrame& frame)
+{
+    Game::EnginePlayServices* services = frame.services();
+    Game::Interface* ui = services ? services->getInterface() : nullptr;
+    return ui && ui->getActiveToolType() == Game::TM_PLAN ? static_cast<Game::PlanTool*>(ui->getToolMode(Game::TM_PLAN))
+                                                         : nullptr;
+}
+
+/** Two free tiles side by side in the plan tool's current area, both in the
+    window and clear of its edges, the pair nearest the area's middle first.
+    Empty when there are none. */
+std::vector<Game::Tile*> freePairInView(const Game::PlanTool& tool, const Pointer& pointer)
+{
+    const std::vector<Game::Tile*>& tiles = tool.getCurrentArea()->getFieldSet()->getTiles();
+    const Ogre::Vector3 middle = Game::TileContentPlan::getTilesCenter(tiles);
+    const auto usable = [&](const Game::Tile* tile) {
+        const Ogre::Vector2 at = pointer.pixel(tile->getNode()->_getDerivedPosition());
+        const float margin = 0.1f * static_cast<float>(pointer.height());
+        return !tile->getPlan() && at.x > margin && at.y > margin && at.x < static_cast<float>(pointer.width()) - margin &&
+               at.y < static_cast<float>(pointer.height()) - margin;
+    };
+    std::vector<Game::Tile*> best;
+    float nearest = std::numeric_limits<float>::max();
+    for (Game::Tile* tile : tiles)
+    {
+        Game::Tile* next = tile->getNeighbour(0);
+        if (!next || !usable(tile) || !usable(next))
+            continue;
+        const float distance = tile->getNode()->_getDerivedPosition().distance(middle);
+        if (distance < nearest)
+        {
+            nearest = distance;
+            best = {tile, next};
+        }
+    }
+    return best;
+}
+
+/// The world point on the tile a little towards the other, so that a new plan's second tile is that one.
+Ogre::Vector3 towards(const Game::Tile& tile, const Game::Tile& other)
+{
+    const Ogre::Vector3 at = tile.getNode()->_getDerivedPosition();
+    return at + (other.getNode()->_getDerivedPosition() - at) * 0.2f;
+}
+
+/// The resize arrows' materials the engine holds: the plain one and the two clones the arrows make.
+int resizeArrowMaterials()
+{
+    int count = 0;
+    for (const auto& resource : Ogre::MaterialManager::getSingleton().getResourceIterator())
+        if (resource.second->getName().compare(0, 16, "misc_resizearrow") == 0)
+            ++count;
+    return count;
+}
+
+TEST(PlanToolPlay, AFieldDrawnByDragIsPaidPutAndWorkedOnEscapeDropsADrawingAndRestartsLeakNothing)
 {
     OrvalenTest::PlayDisplay display;
     ASSERT_TRUE(display.ok());
     InProcessGame game("plantool");
+    PlaySteps steps{std::chrono::seconds(kFlowPlaySeconds * 2)};
+    const auto ui = [](PlayFrame& frame) -> Game::Interface& { return *frame.services()->getInterface(); };
+    const auto sounds = []() -> Game::SoundManager& { return Game::PresentationHost::single().getSoundManager(); };
+
+    // What the camera showed once it arrived at the first area.
+    float eyeAboveArea = 0.0f;
+    bool areaMiddleInView = false;
+    // The field drawn, put and worked on.
     std::vector<Game::Tile*> tiles;
+    bool fieldTabChose = false;
+    bool previewed = false;
+    bool drawing = false;
+    int drawnTiles = 0;
     int cashBefore = 0;
     int cashAfter = 0;
-    int price = -1;
-    bool drawing = false;
-    Game::TileContentPlan* put = nullptr;
+    int price = 0;
+    bool soundBefore = true;
+    bool soundAfter = false;
+    Game::TileContentPlan* put = nullptr; ///< gone with the farm at the restart
+    int putType = -1;
     bool jobPosted = false;
+    bool iconsShown = false;
+    std::vector<std::string> missingProductIcons;
+    bool worked = false;
+    // The drawing dropped by Escape.
+    int cashAtEscape = 0;
     int activeAfterEscape = -1;
-    long stage = 0;
-    const int result = game.run("quick profiles.db", [&](PlayFrame& frame) {
-        Game::Farm* farm = frame.farm();
-        Game::EnginePlayServices* services = frame.services();
-        Game::Interface* ui = services ? services->getInterface() : nullptr;
-        if (!farm || !ui || ui->getActiveToolType() == Game::TM_NULL)
-            return;
+    bool droppedFree = false;
+    int cashAfterDrop = -1;
+    // The restarts, each with the plan tool built.
+    const Game::Farm* lastFarm = nullptr; ///< compared only
+    std::vector<int> arrowMaterials;
+    int restarts = 0;
+
+    const auto enterPlanTool = [&](PlayFrame& frame) {
+        if (!playing(frame) || frame.farm() == lastFarm)
+            return false;
+        keepStatusPanelAway(ui(frame));
+        // The tool bar's plan button switches so, with the camera gliding.
+        ui(frame).setToolMode(Game::TM_PLAN, 0, nullptr, nullptr);
+        return true;
+    };
+    const auto arrived = [&](PlayFrame& frame) {
+        Game::PlanTool* tool = activePlanTool(frame);
+        return tool && tool->getCurrentArea() && tool->getNodeCamera()->getProgress() >= 1.0f;
+    };
+    steps.add("plan tool", enterPlanTool);
+    steps.add("arrived", [&](PlayFrame& frame) {
+        if (!arrived(frame))
+            return false;
+        Game::PlanTool& tool = *activePlanTool(frame);
         Pointer pointer{frame.root};
-        Game::PlanTool* tool = static_cast<Game::PlanTool*>(ui->getToolMode(Game::TM_PLAN));
-        if (stage == 0)
-        {
-            // The tool bar's plan button comes with the manager's panels: the tool is switched to as it does.
-            ui->setToolMode(Game::TM_PLAN, 1, nullptr, nullptr);
-            stage = frame.index;
-        }
-        else if (stage > 0 && tiles.empty())
-        {
-            if (tool->getNodeCamera()->getProgress() < 1.0f)
-                return;
-            // Two free tiles side by side in the area the camera looks at.
-            for (Game::Tile* tile : tool->getCurrentArea()->getFieldSet()->getTiles())
-                if (tiles.empty() && !tile->getPlan() && tile->getNeighbour(0) && !tile->getNeighbour(0)->getPlan())
-                    tiles = {tile, tile->getNeighbour(0)};
-            if (tiles.empty())
-            {
-                frame.root.quit();
-                return;
-            }
-            // The area's target pose is the field set's node, on the ground: the test looks down on the
-            // area from above instead, as the player would need to.
-            Game::View& view = static_cast<Game::View&>(ui->getView());
-            view.setNodePosition(Game::TileContentPlan::getTilesCenter(tool->getCurrentArea()->getFieldSet()->getTiles()) +
-                                 Ogre::Vector3(0.0f, 60.0f, 0.0f));
-            view.setCameraOrientation(Ogre::Quaternion(Ogre::Degree(-90.0f), Ogre::Vector3::UNIT_X));
-            tool->setPlanType(Game::TC_FIELD);
-            cashBefore = frame.state()->getCash();
-            const Ogre::Vector3 a = tiles[0]->getNode()->_getDerivedPosition();
-            pointer.moveTo(a + (tiles[1]->getNode()->_getDerivedPosition() - a) * 0.2f);
-            stage = -frame.index;
-        }
-        else if (frame.index == -stage + 2)
-        {
-            pointer.moveTo(tiles[0]->getNode()->_getDerivedPosition() +
-                           (tiles[1]->getNode()->_getDerivedPosition() - tiles[0]->getNode()->_getDerivedPosition()) * 0.2f);
-        }
-        else if (frame.index == -stage + 3)
-        {
-            frame.root.getInput().mousePressed(OIS::MouseEvent(nullptr, OIS::MouseState()), OIS::MB_Left);
-            drawing = tool->getState() == Game::PlanTool::ST_DRAWING;
-        }
-        else if (frame.index == -stage + 4)
-            pointer.moveTo(tiles[1]->getNode()->_getDerivedPosition());
-        else if (frame.index == -stage + 6)
-        {
-            frame.root.getInput().mouseReleased(OIS::MouseEvent(nullptr, OIS::MouseState()), OIS::MB_Left);
-            put = tiles[0]->getPlan() == tiles[1]->getPlan() ? tiles[0]->getPlan() : nullptr;
-            cashAfter = frame.state()->getCash();
-            price = 2 * Game::PlanTileSet::getTilePrice(Game::TC_FIELD);
-            jobPosted = put && put->getWorkplace() && put->getWorkplace()->getJob();
-        }
-        else if (frame.index == -stage + 8)
-        {
-            pointer.key(OIS::KC_ESCAPE);
-            activeAfterEscape = ui->getActiveToolType();
+        const Ogre::Camera& camera = *frame.root.getViewport()->getCamera();
+        const Ogre::Vector3 middle = Game::TileContentPlan::getTilesCenter(tool.getCurrentArea()->getFieldSet()->getTiles());
+        eyeAboveArea = camera.getDerivedPosition().y - middle.y;
+        const Ogre::Vector2 at = pointer.pixel(middle);
+        areaMiddleInView = (camera.getViewMatrix() * middle).z < 0.0f && at.x >= 0.0f && at.y >= 0.0f &&
+                           at.x < static_cast<float>(pointer.width()) && at.y < static_cast<float>(pointer.height());
+        tiles = freePairInView(tool, pointer);
+        if (tiles.empty())
             frame.root.quit();
-        }
+        return true;
     });
+    // A drawing that Escape drops: the tool goes, the land stays free and the cash whole.
+    steps.add("field tab", [&](PlayFrame& frame) { return clickGui(frame, "btn2_field"); });
+    // The pointer leaves the panel for the first tile; the tool previews once the interface sees it over the world.
+    const auto hovered = [&](PlayFrame& frame) {
+        Pointer{frame.root}.moveTo(towards(*tiles[0], *tiles[1]));
+        return activePlanTool(frame)->getCandidate().getTiles() == tiles;
+    };
+    steps.add("aim", [&](PlayFrame& frame) {
+        Game::PlanTool& tool = *activePlanTool(frame);
+        fieldTabChose = tool.getPlanType() == Game::TC_FIELD;
+        tool.setPlanType(Game::TC_FIELD);
+        Pointer{frame.root}.moveTo(towards(*tiles[0], *tiles[1]));
+        return true;
+    });
+    steps.add("hover", hovered);
+    const auto pressAndDrag = [&](PlayFrame& frame) {
+        frame.root.getInput().mousePressed(OIS::MouseEvent(nullptr, OIS::MouseState()), OIS::MB_Left);
+        drawing = activePlanTool(frame)->getState() == Game::PlanTool::ST_DRAWING;
+        Pointer{frame.root}.moveTo(tiles[1]->getNode()->_getDerivedPosition());
+        return true;
+    };
+    steps.add("press", pressAndDrag);
+    steps.add("escape", [&](PlayFrame& frame) {
+        if (activePlanTool(frame)->getNewPlan().getSize() != 2)
+            return false;
+        cashAtEscape = frame.state()->getCash();
+        Pointer{frame.root}.key(OIS::KC_ESCAPE);
+        activeAfterEscape = ui(frame).getActiveToolType();
+        frame.root.getInput().mouseReleased(OIS::MouseEvent(nullptr, OIS::MouseState()), OIS::MB_Left);
+        droppedFree = !tiles[0]->getPlan() && !tiles[1]->getPlan();
+        cashAfterDrop = frame.state()->getCash();
+        return true;
+    });
+    // The same drawing let go: the field is put, paid for and built.
+    steps.add("plan tool again", [&](PlayFrame& frame) {
+        if (!playing(frame))
+            return false;
+        ui(frame).setToolMode(Game::TM_PLAN, 0, nullptr, nullptr);
+        return true;
+    });
+    steps.add("field tab again", [&](PlayFrame& frame) { return arrived(frame) && clickGui(frame, "btn2_field"); });
+    steps.add("aim again", [&](PlayFrame& frame) {
+        previewed = activePlanTool(frame)->getPlanType() == Game::TC_FIELD;
+        activePlanTool(frame)->setPlanType(Game::TC_FIELD);
+        Pointer{frame.root}.moveTo(towards(*tiles[0], *tiles[1]));
+        return true;
+    });
+    steps.add("hover again", hovered);
+    steps.add("press again", pressAndDrag);
+    steps.add("release", [&](PlayFrame& frame) {
+        Game::PlanTool& tool = *activePlanTool(frame);
+        drawnTiles = tool.getNewPlan().getSize();
+        cashBefore = frame.state()->getCash();
+        price = 2 * Game::PlanTileSet::getTilePrice(Game::TC_FIELD);
+        soundBefore = sounds().isPlaying(Game::PlanTool::kPutSound);
+        frame.root.getInput().mouseReleased(OIS::MouseEvent(nullptr, OIS::MouseState()), OIS::MB_Left);
+        soundAfter = sounds().isPlaying(Game::PlanTool::kPutSound);
+        cashAfter = frame.state()->getCash();
+        put = tiles[0]->getPlan() == tiles[1]->getPlan() ? tiles[0]->getPlan() : nullptr;
+        putType = put ? put->getType() : -1;
+        jobPosted = put && put->getWorkplace() && put->getWorkplace()->getJob() &&
+                    put->getWorkplace()->getJob()->getWorkType() == Game::W_BUILD_FIELD;
+        iconsShown = put && std::all_of(tiles.begin(), tiles.end(), [](const Game::Tile* tile) {
+                         Ogre::SceneNode* node = tile->getPlanIcon()->getNode();
+                         return tile->getPlanIcon()->getKind() == Game::TC_FIELD && node->numAttachedObjects() > 0 &&
+                                node->getAttachedObject(0)->getVisible();
+                     });
+        // Every plan with an item floats its product over it.
+        for (Game::TileContentPlan* plan : frame.farm()->getTileContentManager()->getPlans())
+        {
+            const Game::TileContent* content = plan->getContent();
+            if (content && content->hasProductIcon() && content->getProperties() &&
+                content->getProperties()->getItem() && !tool.getProductIcons().find(plan))
+                missingProductIcons.push_back(content->getProperties()->getItem()->name);
+        }
+        Pointer{frame.root}.key(OIS::KC_ESCAPE);
+        return true;
+    });
+    // A worker sent to the build job, as the manager tool's order does; the farm runs fast meanwhile.
+    steps.add("order", [&](PlayFrame& frame) {
+        Game::ManagerTool* manager = managerTool(frame);
+        if (!put)
+            frame.root.quit();
+        if (!put || !manager)
+            return false;
+        for (Game::Worker* worker : frame.farm()->getWorkManager()->getWorkers())
+        {
+            std::string reason;
+            if (!worker->getTraits()->isChild() && put->getWorkplace()->getJob() &&
+                frame.farm()->getWorkManager()->canWorkerDoJob(worker, put->getWorkplace()->getJob(), reason) &&
+                manager->orderToWorkplace(worker, put->getWorkplace()))
+            {
+                frame.state()->setFastForward(true);
+                return true;
+            }
+        }
+        return false;
+    });
+    // The whole build takes its two dozen activities (the field's own tests see it to the end): the
+    // first one done shows the worker at it.
+    steps.add("at work", [&](PlayFrame& frame) {
+        const Game::Job* job = put->getWorkplace()->getJob();
+        if (!job || job->getProgress() <= 0.0f)
+            return false;
+        worked = job->getWorkType() == Game::W_BUILD_FIELD;
+        frame.state()->setFastForward(false);
+        return true;
+    });
+    // Play restarted twice with the plan tool built, and left with it active.
+    const auto restart = [&](PlayFrame& frame) {
+        arrowMaterials.push_back(resizeArrowMaterials());
+        lastFarm = frame.farm();
+        ui(frame).setExitRequest(Game::Interface::ER_RESTART);
+        ++restarts;
+        return true;
+    };
+    steps.add("restart", restart);
+    for (const char* round : {"first", "second"})
+    {
+        steps.add(std::string("plan tool after the ") + round + " restart", enterPlanTool);
+        steps.add(std::string("arrived after the ") + round + " restart", [&](PlayFrame& frame) {
+            if (!arrived(frame))
+                return false;
+            return restarts < 2 ? restart(frame) : (arrowMaterials.push_back(resizeArrowMaterials()), true);
+        });
+    }
+    steps.add("leave", [&](PlayFrame& frame) {
+        frame.root.quit();
+        return true;
+    });
+    EngineFrames frames([&](PlayFrame& frame) { steps.run(frame); });
+    const int result = game.run("quick profiles.db", [&](PlayFrame& frame) { frames.hookOnto(frame); });
+
     EXPECT_EQ(result, 0);
-    ASSERT_EQ(tiles.size(), 2u) << game.runLog();
+    // The camera came to look down on the area, not along the ground from its field set's node.
+    EXPECT_GT(eyeAboveArea, 5.0f);
+    EXPECT_TRUE(areaMiddleInView) << "the area's middle shows in the window";
+    ASSERT_TRUE(steps.allDone()) << steps.reached() << "\n" << game.runLog();
+    ASSERT_EQ(tiles.size(), 2u);
+    EXPECT_TRUE(fieldTabChose) << "the panel's field tab chooses the field";
+    EXPECT_TRUE(previewed) << "and again after the tool was left";
     EXPECT_TRUE(drawing);
-    ASSERT_NE(put, nullptr) << "the field stands over both tiles";
-    EXPECT_EQ(put->getType(), Game::TC_FIELD);
+    EXPECT_EQ(drawnTiles, 2);
+    EXPECT_TRUE(put) << "the field stands over both tiles";
+    EXPECT_EQ(putType, Game::TC_FIELD);
     EXPECT_GT(price, 0);
     EXPECT_EQ(cashAfter, cashBefore - price);
+    EXPECT_FALSE(soundBefore);
+    EXPECT_TRUE(soundAfter) << "the put sound plays";
     EXPECT_TRUE(jobPosted) << "the build job is posted for the workers";
+    EXPECT_TRUE(iconsShown) << "the new field's tiles show its plan icon";
+    EXPECT_EQ(missingProductIcons, std::vector<std::string>{}) << "plans whose item floats no product";
+    EXPECT_TRUE(worked) << "a worker is building the field";
     EXPECT_EQ(activeAfterEscape, Game::TM_MANAGER);
+    EXPECT_TRUE(droppedFree) << "Escape dropped the drawing";
+    EXPECT_EQ(cashAfterDrop, cashAtEscape);
+    // The arrows' clones go with their tool: each restart made them again without a clash.
+    ASSERT_EQ(arrowMaterials.size(), 3u);
+    EXPECT_GT(arrowMaterials.front(), 0);
+    EXPECT_EQ(arrowMaterials, std::vector<int>(3, arrowMaterials.front()));
+    EXPECT_FALSE(OrvalenTest::contains(game.runLog(), "No product icon model")) << game.runLog();
 }
 
 } // namespace

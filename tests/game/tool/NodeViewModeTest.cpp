@@ -1,3 +1,4 @@
+#include "game/content/TileContentPlan.h"
 #include "game/terrain/FieldSet.h"
 #include "game/terrain/Terrain.h"
 #include "game/tool/NodeViewMode.h"
@@ -343,6 +344,68 @@ TEST_F(NodeCamera, FieldSetTargetsRunByIdFromTheOneNearestTheLookPoint)
         view->setViewMode(&plain, true);
         expectNear(view->getCameraPosition(), centres[i] + Vector3(0, 10, 0));
         view->setViewMode(&mode, true);
+    }
+}
+
+TEST_F(NodeCamera, AFieldSetTargetIsSeenFromAboveWithAllItsTilesInTheView)
+{
+    // A field set's node lies on the ground in the land's own turn: the camera glides to look down on
+    // the tiles instead, as the strategy camera does, from far enough to see all of them.
+    struct Case
+    {
+        const char* name;
+        Vector3 node;
+        Quaternion turn;
+        int side;       ///< tiles along each edge of the square field set
+        float spacing;  ///< between tile centres
+    };
+    const Case cases[] = {
+        {"a small square on level ground", Vector3(0, 0, 0), Quaternion::IDENTITY, 4, 2.0f},
+        {"a turned land high up", Vector3(100, 12, -40), Quaternion(Ogre::Degree(70), Vector3::UNIT_Y), 6, 2.0f},
+        {"a wide land", Vector3(-200, 3, 150), Quaternion::IDENTITY, 24, 2.0f},
+    };
+    camera->setAspectRatio(1.25f);
+    camera->setNearClipDistance(1.0f);
+    camera->setFarClipDistance(500.0f);
+    int id = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Game::Terrain terrain;
+        Ogre::SceneNode* node = targetAt(c.node, c.turn);
+        auto* set = new Game::FieldSet(node, ++id);
+        std::vector<Vector3> tiles;
+        for (int x = 0; x < c.side; ++x)
+            for (int z = 0; z < c.side; ++z)
+            {
+                const Vector3 local(static_cast<float>(x) * c.spacing, 0.0f, static_cast<float>(z) * c.spacing);
+                set->addTile(new Game::Tile(node->createChildSceneNode(local), x * c.side + z, 0));
+                tiles.push_back(c.node + c.turn * local);
+            }
+        terrain.addFieldSet(set);
+        mode.setTerrain(&terrain);
+        mode.setFieldSetTargets(c.node);
+        ASSERT_EQ(mode.getTargetCount(), 1u);
+        mode.goToFirst();
+        view->setViewMode(&mode, false);
+        for (int frame = 0; frame < 2000 && mode.getProgress() < 1.0f; ++frame)
+            view->update(0.02f);
+        ASSERT_GE(mode.getProgress(), 1.0f);
+
+        const Vector3 eye = view->getCameraPosition();
+        EXPECT_GT(eye.y, c.node.y + 5.0f) << "the camera stands above the land";
+        EXPECT_LT(view->getViewDirection().y, -0.3f) << "and looks down on it";
+        camera->getParentSceneNode()->_update(true, true);
+        tiles.push_back(Game::TileContentPlan::getTilesCenter(set->getTiles()));
+        for (const Vector3& tile : tiles)
+        {
+            const Vector3 inView = camera->getViewMatrix() * tile;
+            const Vector3 onScreen = camera->getProjectionMatrix() * inView;
+            EXPECT_LT(inView.z, 0.0f) << "in front of the camera: " << tile;
+            EXPECT_LE(std::abs(onScreen.x), 1.0f) << tile;
+            EXPECT_LE(std::abs(onScreen.y), 1.0f) << tile;
+        }
+        mode.setTerrain(nullptr);
     }
 }
 

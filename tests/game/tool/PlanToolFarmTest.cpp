@@ -3,11 +3,14 @@
 // camera, the buttons and keys through the input service.
 
 #include "game/content/Area.h"
+#include "game/core/Input.h"
 #include "game/play/ToolModeType.h"
 #include "game/tool/ManagerTool.h"
 #include "game/tool/PlanTool.h"
 #include "game/tool/PlanToolWidget.h"
+#include "game/ui/CatalogActivity.h"
 #include "game/ui/EnvironmentWidget.h"
+#include "game/ui/TileContentInfoActivity.h"
 #include "game/tool/ResizeArrowManager.h"
 #include "game/tool/View.h"
 #include "game/ui/Interface.h"
@@ -20,6 +23,7 @@
 #include "tests/game/tool/ViewFixture.h"
 #include "tests/game/ui/CatalogFarm.h"
 #include "tests/game/ui/HudLayout.h"
+#include "tests/game/ui/TestWindows.h"
 #include "tests/gui/GuiFixture.h"
 
 #include <gtest/gtest.h>
@@ -120,7 +124,7 @@ protected:
         lookDownOnArea();
     }
     /** The camera straight over the current area's tiles, looking down, so that the pointer finds
-        every tile and arrow of it whatever pose the area's target node gives. */
+        every tile and arrow of it at a steady scale. */
     void lookDownOnArea()
     {
         const Ogre::Vector3 centre =
@@ -305,6 +309,67 @@ TEST_F(PlanToolFarm, EscapeDropsADrawnPlanAndGoesBackToTheManagerTool)
     EXPECT_FALSE(state().isTimeFrozen());
     for (Tile* tile : tiles)
         EXPECT_EQ(tile->getPlan(), nullptr);
+}
+
+TEST_F(PlanToolFarm, AClickOnAPlanOpensItsInfoWindowOrTheCatalogOnIt)
+{
+    UiTest::TestWindow* info = UiTest::addTestWindow(*layer->gui, "tile_content", true);
+    UiTest::TestWindow* catalog = UiTest::addTestWindow(*layer->gui, "catalog", true);
+    const std::vector<Tile*> block = freeRun(4); // (0, 0) (1, 0) (0, 1) (1, 1)
+    ASSERT_EQ(block.size(), 4u);
+    Game::TileContentManager& contents = *farm().getTileContentManager();
+    TileContentPlan* field = contents.createPlans({block[0], block[1]}, Game::TC_FIELD, nullptr, false).front();
+    TileContentPlan* corral = contents.createPlans({block[2], block[3]}, Game::TC_CORRAL, nullptr, true).front();
+    gameUi->setToolMode(Game::TM_MANAGER, 1, nullptr, nullptr);
+    gameUi->setToolMode(Game::TM_PLAN, 1, nullptr, nullptr);
+    for (int frame = 0; frame < 400 && tool->getNodeCamera()->getProgress() < 1.0f; ++frame)
+        gameUi->update(0.05f);
+    lookDownOnArea();
+
+    // A field waiting for its builders shows its window.
+    aimAt(TileContentPlan::getTilesCenter(field->getTiles()));
+    button(true);
+    button(false);
+    EXPECT_EQ(tool->getState(), PlanTool::ST_IDLE);
+    ASSERT_TRUE(info->isShown());
+    EXPECT_EQ(info->getActivitySecure<Game::TileContentInfoActivity>()->getTarget(), field->getContent());
+    EXPECT_FALSE(catalog->isShown());
+
+    // A built corral opens the catalog on it, for its animals.
+    aimAt(TileContentPlan::getTilesCenter(corral->getTiles()));
+    button(true);
+    button(false);
+    ASSERT_TRUE(catalog->isShown());
+    EXPECT_EQ(catalog->getActivitySecure<Game::CatalogActivity>()->getTarget(), corral->getContent());
+    EXPECT_EQ(planCount(), 2u) << "a click puts no plan";
+}
+
+TEST_F(PlanToolFarm, ACorralClearedInTheCatalogLeavesNothingOfItInTheTool)
+{
+    const std::vector<Tile*> tiles = freeRun(2);
+    ASSERT_EQ(tiles.size(), 2u);
+    TileContentPlan* pen = farm().getTileContentManager()->createPlans(tiles, Game::TC_CORRAL, nullptr, true).front();
+    gameUi->setToolMode(Game::TM_MANAGER, 1, nullptr, nullptr);
+    gameUi->setToolMode(Game::TM_PLAN, 1, nullptr, nullptr);
+    for (int frame = 0; frame < 400 && tool->getNodeCamera()->getProgress() < 1.0f; ++frame)
+        gameUi->update(0.05f);
+    lookDownOnArea();
+    aimAt(TileContentPlan::getTilesCenter(pen->getTiles()));
+    ASSERT_EQ(tool->getHighlightedPlan(), pen);
+    ASSERT_EQ(tool->getCorralPlans().size(), 1u);
+
+    // The catalog clears the corral: the plan goes, then the catalog tells its listeners.
+    farm().getTileContentManager()->removePlan(pen);
+    tool->onCatalogContentCleared();
+    EXPECT_EQ(tool->getHighlightedPlan(), nullptr);
+    EXPECT_TRUE(tool->getCorralPlans().empty());
+    tool->onCatalogClosed();
+    EXPECT_EQ(tool->getResizeArrows()->getCurrentPlan(), nullptr);
+    EXPECT_FALSE(tool->getResizeArrows()->isDeactivated());
+    for (Tile* tile : tiles)
+        EXPECT_EQ(tile->getPlan(), nullptr);
+    aimAt(tiles[0]);
+    EXPECT_EQ(tool->getHighlightedPlan(), nullptr);
 }
 
 namespace
@@ -524,10 +589,11 @@ TEST_F(PlanPanel, TheBalanceBoxShowsAResizeWithItsSignAndADrawnCorralOrCoopAtIts
     EXPECT_EQ(text("pm_balance_val"), std::to_string(Game::PlanTileSet::getTilePrice(Game::TC_COOP)));
 }
 
-TEST_F(PlanToolFarm, PlannedCropsAndTreesShowTheirProductIconsWhileTheToolIsActive)
+TEST_F(PlanToolFarm, PlannedCropsTreesAndHerdsShowTheirProductIconsWhileTheToolIsActive)
 {
     Game::TileContent& field = plan(Game::TC_FIELD, "wheat", true);
     Game::TileContent& orchard = plan(Game::TC_ORCHARD, "pear", true);
+    Game::TileContent& corral = plan(Game::TC_CORRAL, "cow_spotted", true);
     gameUi->setToolMode(Game::TM_MANAGER, 1, nullptr, nullptr);
     gameUi->setToolMode(Game::TM_PLAN, 1, nullptr, nullptr);
     struct Case
@@ -536,8 +602,10 @@ TEST_F(PlanToolFarm, PlannedCropsAndTreesShowTheirProductIconsWhileTheToolIsActi
         const char* mesh;
         const char* material;
     };
+    // A corral's animals have no model prefix: its beast is named without one.
     const Case cases[] = {{&field, "vegetable_wheat_icon.mesh", "vegetable_wheat_icon"},
-                          {&orchard, "tree_pear_icon.mesh", "tree_pear"}};
+                          {&orchard, "tree_pear_icon.mesh", "tree_pear"},
+                          {&corral, "_cow_icon.mesh", "_cow_spotted"}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.mesh);

@@ -155,6 +155,33 @@ TEST(PlanToolCosts, APriceOfZeroIsAlwaysAffordableAndOthersNeedTheCash)
         EXPECT_EQ(PlanTool::isAffordable(c.price, c.cash), c.affordable) << c.price << " with " << c.cash;
 }
 
+TEST(PlanToolClicks, AClickOnAPlanOpensItsInfoWindowOrTheCatalog)
+{
+    struct Case
+    {
+        const char* what;
+        Game::TileContentType type;
+        bool built;
+        bool hasItem;
+        bool spring;
+        bool info;
+    };
+    const Case cases[] = {
+        {"a field waiting for its builders", Game::TC_FIELD, false, false, true, true},
+        {"a corral waiting for its builders", Game::TC_CORRAL, false, true, false, true},
+        {"a sown field", Game::TC_FIELD, true, true, true, true},
+        {"a coop with its flock", Game::TC_COOP, true, true, false, true},
+        {"a corral with its herd", Game::TC_CORRAL, true, true, false, false},
+        {"an empty corral", Game::TC_CORRAL, true, false, true, false},
+        {"a bare field in spring", Game::TC_FIELD, true, false, true, false},
+        {"a bare field in summer", Game::TC_FIELD, true, false, false, true},
+        {"a bare orchard in autumn", Game::TC_ORCHARD, true, false, false, true},
+        {"an empty coop in summer", Game::TC_COOP, true, false, false, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PlanTool::clickOpensInfo(c.type, c.built, c.hasItem, c.spring), c.info) << c.what;
+}
+
 TEST_F(PlanToolRules, AResizeChargesTheRowsTilesAtTheCorralPriceAndRefundsAShrink)
 {
     EXPECT_EQ(PlanTool::resizeCharge(3, true), 150);
