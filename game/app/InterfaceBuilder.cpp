@@ -1,6 +1,7 @@
 #include "game/app/InterfaceBuilder.h"
 
 #include "game/tool/DebugTool.h"
+#include "game/tool/FlowerTool.h"
 #include "game/tool/ManagerTool.h"
 #include "game/tool/PlanTool.h"
 #include "game/tool/PlanToolWidget.h"
@@ -295,8 +296,8 @@ std::unique_ptr<Interface> InterfaceBuilder::build()
 void InterfaceBuilder::createTools()
 {
     QOR_ASSERT(mpInterface);
-    // The animal mover and flower tools join here, in that order, before the plan tool, and the prop
-    // tool after the manager tool, as they come.
+    // The animal mover tool joins first and the prop tool after the manager tool, as they come.
+    mpInterface->registerTool(std::unique_ptr<ToolMode>(new FlowerTool(mpView)));
     mpInterface->registerTool(std::unique_ptr<ToolMode>(new PlanTool(mpView)));
     mpInterface->registerTool(std::unique_ptr<ToolMode>(new ManagerTool(mpView, mScrollingPercent)));
     mpInterface->registerTool(std::unique_ptr<ToolMode>(new DebugTool(mpView)));

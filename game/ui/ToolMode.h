@@ -14,6 +14,7 @@ struct MouseState;
 namespace Game
 {
 class ActiveEntity;
+class Farm;
 class Interface;
 class Workplace;
 
@@ -90,6 +91,9 @@ public:
     virtual void init() {}
     /// The work manager removed the workplace: a tool that keeps it drops it.
     virtual void onWorkplaceRemoved(Workplace* workplace) { (void)workplace; }
+    /** The interface's farm changed (null: the farm goes, before its
+        managers): a tool that keeps what the farm made lets go of it. */
+    virtual void onFarmChanged(Farm* farm) { (void)farm; }
 
     /** Makes the tool the active one: onActivate with `forced` (switch the
         camera at once), the parameter readable meanwhile, deleted after. */
