@@ -1,6 +1,7 @@
 #include "game/app/InterfaceBuilder.h"
 
 #include "game/tool/DebugTool.h"
+#include "game/tool/FlowerMenuWidget.h"
 #include "game/tool/FlowerTool.h"
 #include "game/tool/ManagerTool.h"
 #include "game/tool/PlanTool.h"
@@ -99,6 +100,9 @@ const std::vector<InterfaceBuilder::WidgetRow>& InterfaceBuilder::widgetRows()
         {"con_fininfo", LK_MAIN, "tool_manager_finance", [](Interface&) -> VelGui::Widget* { return new FinanceWidget; }},
         {"con_jobinfo", LK_MAIN, "job_info", [](Interface&) -> VelGui::Widget* { return new JobInfoWidget; }},
         {"con_morbon", LK_MAIN, "environment", [](Interface&) -> VelGui::Widget* { return new EnvironmentWidget; }},
+        // The flower tool's menu (row 8).
+        {"pnl_flowicons1", LK_MAIN, "tool_flower_menu",
+         [](Interface&) -> VelGui::Widget* { return new FlowerMenuWidget; }},
         {"con_goals", LK_GOALS, "tool_manager_goals", [](Interface&) -> VelGui::Widget* { return new GoalsWidget; }},
         {"con_tcinfo", LK_MAIN, "tile_content",
          [](Interface& ui) -> VelGui::Widget* { return new TileContentWidget(ui); }},

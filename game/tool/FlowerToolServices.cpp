@@ -2,6 +2,8 @@
 
 #include "game/content/TileContentCommon.h"
 #include "game/play/ToolModeType.h"
+#include "game/tool/FlowerMenuWidget.h"
+#include "game/tool/FlowerTool.h"
 #include "game/play/UIActivityFactory.h"
 #include "game/ui/Interface.h"
 #include "game/ui/ToolMode.h"
@@ -354,6 +356,13 @@ void FlowerToolServicesImpl::selectCache(int number, PlaceContentTypeInfoService
         openCatalog();
     else
         hand->pickFromCache(pack);
+    if (FlowerMenuWidget* shown = menu())
+        shown->showFullHint();
+}
+
+FlowerMenuWidget* FlowerToolServicesImpl::menu() const
+{
+    return dynamic_cast<FlowerMenuWidget*>(mpInterface->findWidget(FlowerTool::kPanel));
 }
 
 void FlowerToolServicesImpl::previewCache(int number)
@@ -382,6 +391,9 @@ void FlowerToolServicesImpl::cancelSelection(PlaceContentTypeInfoService* servic
         mpFlowerToolState->clearActiveCache();
     }
     mWalk.forEach([](FlowerToolServicesListener* listener) { listener->onSelectionCancelled(); });
+    if (mpFlowerToolState->areAllEmpty())
+        if (FlowerMenuWidget* shown = menu())
+            shown->showEmptyHint();
 }
 
 void FlowerToolServicesImpl::openCatalog()

@@ -17,6 +17,7 @@ class Element;
 namespace Game
 {
 class ContentTypeInfo;
+class FlowerMenuWidget;
 class Interface;
 struct FlowerSpot;
 
@@ -316,6 +317,8 @@ public:
 
 private:
     void drawSeedPackButton(VelGui::Element* pRootElement, const SeedPack* pCache) const;
+    /// The flower menu, or null where the interface has none.
+    FlowerMenuWidget* menu() const;
 
     Interface* mpInterface;                               ///< not owned
     PlaceContentTypeInfoService* mpPlaceService;          ///< the tool; not owned

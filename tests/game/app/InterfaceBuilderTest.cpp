@@ -64,6 +64,7 @@ TEST(InterfaceBuilder, EveryWindowTheGameLooksUpIsBoundToAnElementOfTheLayouts)
         {"scenario_fail", false},   {"newseason", false},
         {"tool_manager_home", false},
         {"tool_plan", false},
+        {"tool_flower_menu", false},
     };
     for (const Lookup& lookup : lookups)
         if (!lookup.later)

@@ -1,6 +1,7 @@
-// The flower tool on the bundled farm's beds: which bed it opens at, the
-// markers on the spots, planting, lifting and turning items, a bed larger
-// than the marker pools, and what leaving the tool gives back.
+// The flower tool and its menu on the bundled farm's beds: which bed it
+// opens at, the markers on the spots, planting, lifting and turning items, a
+// bed larger than the marker pools, what leaving the tool gives back, and the
+// menu's packs, hints and selling.
 
 #include "game/content/Flower.h"
 #include "game/content/FlowerBed.h"
@@ -13,13 +14,18 @@
 #include "game/present/Model.h"
 #include "game/terrain/FieldSet.h"
 #include "game/terrain/Terrain.h"
+#include "game/tool/FlowerMenuWidget.h"
 #include "game/tool/FlowerTool.h"
 #include "game/tool/ManagerTool.h"
 #include "game/tool/NodeViewMode.h"
 #include "game/tool/View.h"
+#include "game/ui/CatalogWidget.h"
 #include "game/ui/EnvironmentWidget.h"
 #include "game/ui/Interface.h"
+#include "gui/Control.h"
 #include "gui/GuiPlatformOgre.h"
+#include "gui/OgPane.h"
+#include "gui/TextUtils.h"
 #include "tests/game/tool/MarkMaterials.h"
 #include "tests/game/tool/ViewFixture.h"
 #include "tests/game/ui/CatalogFarm.h"
@@ -62,6 +68,13 @@ protected:
         ToolTest::useMarkMaterials();
         layer.reset(new UiTest::BundledLayer(mScene, &mLanguage, "ui/interface/interface_main", {"interface_main.dds"}));
         environment = layer->bind(new Game::EnvironmentWidget(), "con_morbon");
+        menu = layer->bind(new Game::FlowerMenuWidget(), "pnl_flowicons1");
+        // The catalog lives on the windows' layer; the interface finds it by name as the game's does.
+        windows.reset(new UiTest::BundledLayer(mScene, &mLanguage, "ui/interface/interface_windows",
+                                               {"interface_main.dds", "interface_windows.dds"}));
+        catalog = new Game::CatalogWidget;
+        catalog->setRootElement(windows->element("catalog"));
+        layer->gui->getWidgetManager().addWidget(catalog);
         camera = mScene->createCamera("FlowerCamera");
         camera->setAspectRatio(1.25f);
         view = new Game::View(mScene);
@@ -86,6 +99,7 @@ protected:
     {
         gameUi.reset();
         layer.reset();
+        windows.reset();
         if (camera)
             mScene->destroyCamera(camera);
         CatalogFarm::TearDown();
@@ -162,6 +176,16 @@ protected:
                 }
         return {nullptr, Ogre::Vector2::ZERO};
     }
+    void click(int tag) { menu->onControlClicked(menu->findControl(tag)); }
+    bool enabled(int tag) const { return menu->findControl(tag)->isEnabled(); }
+    std::string picture(const std::string& name) const
+    {
+        return VelGui::toPictureElement(layer->element(name))->getPicture();
+    }
+    std::string text(const std::string& name) const
+    {
+        return VelGui::toTextElement(layer->element(name))->getText();
+    }
     int occupiedSpots(const FlowerBed* bed) const
     {
         int count = 0;
@@ -172,7 +196,10 @@ protected:
 
     Game::Input input;
     std::unique_ptr<UiTest::BundledLayer> layer;
+    std::unique_ptr<UiTest::BundledLayer> windows;
     Game::EnvironmentWidget* environment = nullptr;
+    Game::FlowerMenuWidget* menu = nullptr;
+    Game::CatalogWidget* catalog = nullptr;
     Ogre::Camera* camera = nullptr;
     Game::View* view = nullptr;
     std::unique_ptr<Game::Interface> gameUi;
@@ -419,6 +446,108 @@ TEST_F(FlowerToolFarm, ThePacksAreSavedWithTheFarm)
     EXPECT_EQ(beds().getFlowerStock(), &static_cast<Game::FlowerToolServicesImpl*>(tool->getServices())->getState());
     gameUi->setFarm(nullptr);
     EXPECT_EQ(beds().getFlowerStock(), nullptr);
+}
+
+// --- The menu -------------------------------------------------------------------
+
+using Game::FlowerMenuWidget;
+
+TEST_F(FlowerToolFarm, TheMenuOpensWithTheToolWithNothingChosenAndNothingToSell)
+{
+    openAt(firstBeds()[0]);
+    EXPECT_TRUE(menu->isShown());
+    EXPECT_EQ(menu->getActivity(), tool);
+    EXPECT_FALSE(enabled(FlowerMenuWidget::T_EMPTY_HAND)) << "the empty hand looks chosen";
+    EXPECT_FALSE(enabled(FlowerMenuWidget::T_SELL));
+    EXPECT_EQ(text("flo_hint_txt"), TextUtils::translate("common/flowermode/hint/empty"));
+    for (int frame = 0; frame < 10; ++frame)
+        gameUi->update(0.1f); // the flower's name box has hidden
+    EXPECT_FALSE(layer->element("fm_hint")->isVisible());
+    for (int pack = 1; pack <= 5; ++pack)
+        EXPECT_EQ(picture("btn2_flow" + std::to_string(pack) + "_img"), "interface_mainicon_ico_emptypalette");
+    click(FlowerMenuWidget::T_CLOSE);
+    EXPECT_EQ(gameUi->getActiveToolType(), Game::TM_MANAGER);
+    EXPECT_FALSE(menu->isShown());
+}
+
+TEST_F(FlowerToolFarm, SeedsBoughtIntoAnEmptyPackFillItsButtonAndSellingThemEmptiesIt)
+{
+    openAt(firstBeds()[0]);
+    click(FlowerMenuWidget::T_PACK_FIRST + 2);
+    EXPECT_TRUE(catalog->isShown()) << "an empty pack opens the catalog";
+    catalog->notifyItemBought(rose, 3 * Game::cSeedsInPack);
+    EXPECT_EQ(text("btn2_flow3_txt"), "30");
+    EXPECT_EQ(picture("btn2_flow3_img"), "interface_icon_rose_red");
+    EXPECT_TRUE(layer->element("btn2_flow3_nbg")->isVisible());
+    EXPECT_FALSE(enabled(FlowerMenuWidget::T_PACK_FIRST + 2)) << "the active pack looks chosen";
+    EXPECT_TRUE(enabled(FlowerMenuWidget::T_EMPTY_HAND));
+    EXPECT_TRUE(enabled(FlowerMenuWidget::T_SELL));
+    EXPECT_TRUE(layer->element("fm_hint")->isVisible());
+    EXPECT_EQ(text("fm_hint_txt"), TextUtils::translate("content/rose_red"));
+    ASSERT_TRUE(hand().isPickedItem());
+
+    // Planting one takes a seed off the button.
+    FlowerSpot* spot = firstBeds()[0]->getSpots()[3];
+    tool->handleLeftClick(spot->position);
+    EXPECT_EQ(text("btn2_flow3_txt"), "29");
+
+    const int cash = state().getCash();
+    menu->getSellCache()->onDialogResult(Game::DialogListener::DR_YES);
+    EXPECT_EQ(state().getCash() - cash, 45); // 29 seeds at a tenth of 30, halved: 43, rounded nicely
+    EXPECT_EQ(picture("btn2_flow3_img"), "interface_mainicon_ico_emptypalette");
+    EXPECT_FALSE(layer->element("btn2_flow3_nbg")->isVisible());
+    EXPECT_FALSE(enabled(FlowerMenuWidget::T_SELL)) << "nothing is left to sell";
+    EXPECT_FALSE(hand().isPickedItem());
+}
+
+TEST_F(FlowerToolFarm, ClosingTheCatalogWithoutBuyingCancelsTheChoice)
+{
+    static_cast<Game::FlowerToolServicesImpl*>(tool->getServices())->getState().setPack(4, rose, 5);
+    openAt(firstBeds()[0]);
+    click(FlowerMenuWidget::T_PACK_FIRST);
+    ASSERT_TRUE(catalog->isShown());
+    EXPECT_TRUE(tool->getServices()->isActiveCacheEmpty());
+    catalog->close();
+    EXPECT_FALSE(hand().isPickedItem());
+    EXPECT_FALSE(enabled(FlowerMenuWidget::T_EMPTY_HAND)) << "the empty hand looks chosen";
+    EXPECT_TRUE(enabled(FlowerMenuWidget::T_PACK_FIRST));
+    EXPECT_FALSE(enabled(FlowerMenuWidget::T_SELL));
+    EXPECT_EQ(text("flo_hint_txt"), TextUtils::translate("common/flowermode/hint/move"));
+}
+
+TEST_F(FlowerToolFarm, HoveringAnEmptyPackWithALiftedDecorationPreviewsIt)
+{
+    FlowerBed* bed = firstBeds()[0];
+    bed->placeDecoration("gnome", {bed->getSpots()[5]}, 0.0f);
+    openAt(bed);
+    tool->handleLeftClick(bed->getSpots()[5]->position);
+    ASSERT_TRUE(hand().isPickedItem());
+    VelGui::Control* pack = menu->findControl(FlowerMenuWidget::T_PACK_FIRST + 1);
+    menu->onControlEnter(pack);
+    EXPECT_EQ(picture("btn2_flow2_img"), "interface_icon_gnome");
+    EXPECT_FLOAT_EQ(layer->element("btn2_flow2_img")->getPane()->getAlpha(), 0.5f);
+    menu->onControlLeave(pack);
+    EXPECT_EQ(picture("btn2_flow2_img"), "interface_mainicon_ico_emptypalette");
+
+    // Clicked, the pack takes the gnome.
+    click(FlowerMenuWidget::T_PACK_FIRST + 1);
+    EXPECT_FALSE(hand().isPickedItem());
+    EXPECT_EQ(text("btn2_flow2_txt"), "1");
+}
+
+TEST_F(FlowerToolFarm, LeavingByTheMenuWithALiftedFlowerPutsItBackOnItsBed)
+{
+    FlowerBed* bed = firstBeds()[1];
+    FlowerSpot* spot = bed->getSpots()[1];
+    bed->plantFlower("tulip_red", spot);
+    openAt(bed);
+    tool->handleLeftClick(spot->position);
+    ASSERT_TRUE(hand().isPickedItem());
+    click(FlowerMenuWidget::T_CLOSE);
+    EXPECT_EQ(gameUi->getActiveToolType(), Game::TM_MANAGER);
+    ASSERT_NE(spot->flower, nullptr);
+    EXPECT_EQ(spot->flower->getContentName(), "tulip_red");
+    EXPECT_TRUE(bed->isBatched());
 }
 
 } // namespace
