@@ -8,6 +8,7 @@
 #include "game/content/FlowerBedFactory.h"
 #include "game/content/FlowerBedManager.h"
 #include "game/content/TileContentPlan.h"
+#include "game/core/Input.h"
 #include "game/design/DesignRecords.h"
 #include "game/design/GameDesignData.h"
 #include "game/play/ToolModeType.h"
