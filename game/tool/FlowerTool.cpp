@@ -260,7 +260,9 @@ void FlowerTool::hookStock(Farm* farm)
 
 void FlowerTool::onFarmChanged(Farm* farm)
 {
-    // What the farm made (its beds, its factory's models) goes with it.
+    // What the farm made (its beds, its factory's models) goes with it; a lifted item has no bed to go back to.
+    if (mpFlowerToolServices && hand()->isPickedItem() && !hand()->isFromCache())
+        hand()->drop();
     mpCarriedItem->clearModels();
     mpHelpers->clear();
     mpCurrentFlowerBed = nullptr;

@@ -442,11 +442,22 @@ TEST_F(FlowerToolFarm, AClickOnABedWithNobodySelectedOpensTheToolThere)
     EXPECT_EQ(tool->getCurrentFlowerBed(), second);
 }
 
-TEST_F(FlowerToolFarm, ThePacksAreSavedWithTheFarm)
+TEST_F(FlowerToolFarm, ThePacksAreSavedWithTheFarmAndWhatTheFarmMadeGoesWithIt)
 {
     EXPECT_EQ(beds().getFlowerStock(), &static_cast<Game::FlowerToolServicesImpl*>(tool->getServices())->getState());
+    FlowerBed* bed = firstBeds()[0];
+    bed->plantFlower("rose_red", bed->getSpots()[0]);
+    openAt(bed);
+    tool->handleLeftClick(bed->getSpots()[0]->position);
+    ASSERT_TRUE(hand().isPickedItem());
+
     gameUi->setFarm(nullptr);
     EXPECT_EQ(beds().getFlowerStock(), nullptr);
+    EXPECT_FALSE(hand().isPickedItem()) << "a lifted flower has no bed to go back to";
+    EXPECT_EQ(tool->getCurrentFlowerBed(), nullptr);
+    EXPECT_EQ(tool->getHelpers().poolSize(), 0u);
+    gameUi->setToolMode(Game::TM_NULL, 0, nullptr, nullptr);
+    EXPECT_FALSE(menu->isShown());
 }
 
 // --- The menu -------------------------------------------------------------------
