@@ -3737,12 +3737,14 @@ struct FlowerPlay
     int flowersBefore = -1;
     int flowersAfter = -1;
     bool planted = false;         ///< the spot clicked holds a full-grown flower
+    bool nextShowsOtherBed = false; ///< the next arrow moved on to another bed, with a marker on each spot
+    bool previousShowsBed = false;  ///< the previous arrow came back, the bed shown one model at a time
     bool batchedAfter = false;    ///< the bed is batched again after leaving
     int toolAfterClose = -1;
     bool frozenAfterClose = true;
 };
 
-TEST(FlowerToolPlay, AClickOnABedOpensTheToolThereSeedsBoughtInTheCatalogArePlantedAndCloseGivesTimeBack)
+TEST(FlowerToolPlay, AClickOnABedOpensTheToolThereSeedsBoughtInTheCatalogArePlantedTheArrowsStepAndCloseGivesTimeBack)
 {
     OrvalenTest::PlayDisplay display;
     ASSERT_TRUE(display.ok());
@@ -3853,6 +3855,24 @@ TEST(FlowerToolPlay, AClickOnABedOpensTheToolThereSeedsBoughtInTheCatalogArePlan
         seen.flowersAfter = frame.farm()->getFlowerBedManager()->getFlowerCount();
         return true;
     });
+    steps.add("next bed", [&](PlayFrame& frame) {
+        if (!clickWindowElement(Pointer{frame.root}, ui(frame), "tool_flower_menu", "btn_flonext"))
+            return false;
+        const Game::FlowerTool* tool = flowerTool(frame);
+        const Game::FlowerBed* other = tool->getCurrentFlowerBed();
+        const Game::FlowerToolHelpers& markers = tool->getHelpers();
+        seen.nextShowsOtherBed = other && other != bed && bed->isBatched() &&
+                                 markers.countShown("empty") + markers.countShown("occupied") ==
+                                     static_cast<int>(other->getSpots().size());
+        return true;
+    });
+    steps.add("previous bed", [&](PlayFrame& frame) {
+        if (!clickWindowElement(Pointer{frame.root}, ui(frame), "tool_flower_menu", "btn_floprev"))
+            return false;
+        seen.previousShowsBed = flowerTool(frame)->getCurrentFlowerBed() == bed && !bed->isBatched() &&
+                                flowerTool(frame)->getHelpers().countShown("occupied") == 1;
+        return true;
+    });
     steps.add("close", [&](PlayFrame& frame) {
         if (!clickWindowElement(Pointer{frame.root}, ui(frame), "tool_flower_menu", "btn_floclose"))
             return false;
@@ -3874,6 +3894,8 @@ TEST(FlowerToolPlay, AClickOnABedOpensTheToolThereSeedsBoughtInTheCatalogArePlan
     EXPECT_EQ(seen.packPicture, "interface_icon_rose_red");
     EXPECT_TRUE(seen.planted);
     EXPECT_EQ(seen.flowersAfter, seen.flowersBefore + 1) << "the environment counts the flower";
+    EXPECT_TRUE(seen.nextShowsOtherBed);
+    EXPECT_TRUE(seen.previousShowsBed);
     EXPECT_EQ(seen.toolAfterClose, Game::TM_MANAGER);
     EXPECT_FALSE(seen.frozenAfterClose) << "leaving the tool gives time back";
     EXPECT_TRUE(seen.batchedAfter);
