@@ -7,6 +7,7 @@
 #include "game/content/FlowerBed.h"
 #include "game/content/FlowerBedFactory.h"
 #include "game/content/FlowerBedManager.h"
+#include "game/content/Park.h"
 #include "game/content/TileContentPlan.h"
 #include "game/core/Input.h"
 #include "game/design/DesignRecords.h"
@@ -440,6 +441,20 @@ TEST_F(FlowerToolFarm, AClickOnABedWithNobodySelectedOpensTheToolThere)
     manager->onMousePressed(OIS::MB_Left);
     EXPECT_EQ(gameUi->getActiveToolType(), Game::TM_FLOWER);
     EXPECT_EQ(tool->getCurrentFlowerBed(), second);
+}
+
+TEST_F(FlowerToolFarm, AClickOnAParksBedOpensTheToolAtItWithAMarkerOnEachSpot)
+{
+    Game::Park& park = dynamic_cast<Game::Park&>(plan(Game::TC_PARK, "park_fountain", true));
+    FlowerBed* bed = park.getFlowerBed();
+    ASSERT_NE(bed, nullptr);
+    ASSERT_TRUE(bed->isParkBed());
+    cursor->point = bed->getSpots().front()->position;
+    gameUi->update(0.02f);
+    manager->onMousePressed(OIS::MB_Left);
+    ASSERT_EQ(gameUi->getActiveToolType(), Game::TM_FLOWER);
+    EXPECT_EQ(tool->getCurrentFlowerBed(), bed);
+    EXPECT_EQ(tool->getHelpers().countShown("empty"), static_cast<int>(bed->getSpots().size()));
 }
 
 TEST_F(FlowerToolFarm, ThePacksAreSavedWithTheFarmAndWhatTheFarmMadeGoesWithIt)
