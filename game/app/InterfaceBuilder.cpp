@@ -2,6 +2,8 @@
 
 #include "game/tool/AnimalMoverTool.h"
 #include "game/tool/DebugTool.h"
+#include "game/tool/FlowerMenuWidget.h"
+#include "game/tool/FlowerTool.h"
 #include "game/tool/ManagerTool.h"
 #include "game/tool/MoverToolWidget.h"
 #include "game/tool/PlanTool.h"
@@ -106,6 +108,9 @@ const std::vector<InterfaceBuilder::WidgetRow>& InterfaceBuilder::widgetRows()
         {"con_morbon", LK_MAIN, "environment", [](Interface&) -> VelGui::Widget* { return new EnvironmentWidget; }},
         // The animal mover's panel (row 7).
         {"pnl_moveicons1", LK_MAIN, "tool_mover", [](Interface&) -> VelGui::Widget* { return new MoverToolWidget; }},
+        // The flower tool's menu (row 8).
+        {"pnl_flowicons1", LK_MAIN, "tool_flower_menu",
+         [](Interface&) -> VelGui::Widget* { return new FlowerMenuWidget; }},
         // The prop tool's panel (row 10).
         {"pnl_propmode2", LK_MAIN, "tool_prop", [](Interface&) -> VelGui::Widget* { return new PropToolWidget; }},
         {"con_goals", LK_GOALS, "tool_manager_goals", [](Interface&) -> VelGui::Widget* { return new GoalsWidget; }},
@@ -309,9 +314,9 @@ std::unique_ptr<Interface> InterfaceBuilder::build()
 void InterfaceBuilder::createTools()
 {
     QOR_ASSERT(mpInterface);
-    // The animal mover and flower tools join here, in that order, before the plan tool, and the prop
-    // tool after the manager tool, as they come.
+    // Registered in this order: the animal mover, flower, plan, manager, prop and debug tools.
     mpInterface->registerTool(std::unique_ptr<ToolMode>(new AnimalMoverTool(mpView)));
+    mpInterface->registerTool(std::unique_ptr<ToolMode>(new FlowerTool(mpView)));
     mpInterface->registerTool(std::unique_ptr<ToolMode>(new PlanTool(mpView)));
     mpInterface->registerTool(std::unique_ptr<ToolMode>(new ManagerTool(mpView, mScrollingPercent)));
     mpInterface->registerTool(std::unique_ptr<ToolMode>(new PropTool(mpView, mScrollingPercent)));

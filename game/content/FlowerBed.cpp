@@ -248,12 +248,11 @@ void FlowerBed::getFootprintSpots(const Ogre::Vector2& point, std::vector<Flower
         }
         return;
     }
-    const int halfColumns = columns / 2;
-    const int halfRows = rows / 2;
+    // Exactly columns x rows about the nearest spot; an even side reaches one further on the far side.
     spots.clear();
-    for (int row = -halfRows; row <= halfRows; ++row)
+    for (int row = -(rows - 1) / 2; row <= rows / 2; ++row)
     {
-        for (int column = -halfColumns; column <= halfColumns; ++column)
+        for (int column = -(columns - 1) / 2; column <= columns / 2; ++column)
         {
             if (FlowerSpot* spot = findSpot(nearest->column + column, nearest->row + row))
                 spots.push_back(spot);

@@ -14,6 +14,7 @@
 #include "game/building/PropCradle.h"
 #include "game/building/PropManager.h"
 #include "game/content/AnimalHome.h"
+#include "game/content/FlowerBed.h"
 #include "game/content/FlowerBedManager.h"
 #include "game/content/TileContent.h"
 #include "game/content/TileContentManager.h"
@@ -533,7 +534,12 @@ void ManagerTool::onMousePressed(int button)
     if (mpHoveredWorkplace && openCatalogOnPlan())
         return;
     if (!mpSelectedWorker)
-        return; // the flower tool opens on a clicked bed once it exists
+    {
+        if (!entity && !mpHoveredWorkplace)
+            if (FlowerBed* bed = findFlowerBedUnderCursor())
+                switchToFlowerTool(bed);
+        return;
+    }
     orderSelectedWorker(entity);
     deselectWorker();
 }
@@ -545,7 +551,13 @@ bool ManagerTool::openCatalogOnPlan()
     UIActivityFactoryImpl* windows = getInterface()->getWindows();
     if (!content || !windows)
         return false;
-    // A park's flower beds open the flower tool once it exists; the park itself takes its kind from the catalog.
+    // A park's flower beds open the flower tool; the park itself takes its kind from the catalog.
+    if (plan->getType() == TC_PARK && !mpSelectedWorker)
+        if (FlowerBed* bed = findFlowerBedUnderCursor())
+        {
+            switchToFlowerTool(bed);
+            return true;
+        }
     if (content->canChangeProperties())
     {
         windows->openCatalogWithItem(content);
@@ -558,6 +570,25 @@ bool ManagerTool::openCatalogOnPlan()
         return true;
     }
     return false;
+}
+
+FlowerBed* ManagerTool::findFlowerBedUnderCursor() const
+{
+    Interface* ui = getInterface();
+    Farm* farm = ui->getFarm();
+    FlowerBedManager* beds = farm ? farm->getFlowerBedManager() : nullptr;
+    VelGui::Cursor* cursor = ui->getCursor();
+    if (!beds || !cursor)
+        return nullptr;
+    const Ogre::Vector3 point = cursor->getTerrainPoint();
+    return beds->findFlowerBedAt(Ogre::Vector2(point.x, point.z));
+}
+
+void ManagerTool::switchToFlowerTool(FlowerBed* bed)
+{
+    QOR_ASSERT(bed);
+    getInterface()->setToolMode(TM_FLOWER, 0, new ActivateToolPlaceParam(0, bed->getPosition()),
+                                new DeactivateToolParam(TM_FLOWER));
 }
 
 void ManagerTool::orderSelectedWorker(ActiveEntity* entity)

@@ -21,6 +21,7 @@ class SceneNode;
 
 namespace Game
 {
+class FlowerBed;
 class Animal;
 class CatalogWidget;
 class Job;
@@ -144,6 +145,10 @@ public:
     /** Switches to the animal mover tool and hands it the selected animal,
         when there is one, which it lifts out of its yard. */
     void startMovingSelectedAnimal() override;
+    /// The flower tool opens at the bed (a place parameter at its position).
+    void switchToFlowerTool(FlowerBed* bed);
+    /// The enabled flower bed under the cursor, or null.
+    FlowerBed* findFlowerBedUnderCursor() const;
     /// The character window of the selected worker opens, or closes when it is open.
     void toggleWorkerInfo();
     /// The animal window of the selected animal opens, or closes when it is open.

@@ -243,9 +243,8 @@ void NodeViewMode::goToPrevious()
     chooseTarget();
 }
 
-std::vector<Area*> NodeViewMode::setAreaTargets(AreaManager& areas, const Ogre::Vector3& lookPoint)
+std::vector<Area*> NodeViewMode::orderAreas(const AreaManager& areas, const Ogre::Vector3& lookPoint)
 {
-    clearTargets();
     std::vector<Area*> ordered;
     const FieldSet* nearest = areas.getTerrain().getNearestFieldSet(lookPoint);
     if (!nearest)
@@ -254,12 +253,22 @@ std::vector<Area*> NodeViewMode::setAreaTargets(AreaManager& areas, const Ogre::
     const size_t count = areas.getAreas().size();
     for (size_t i = 0; i < count && area; ++i)
     {
-        const FieldSet* fieldSet = area->getFieldSet();
-        QOR_ASSERT(fieldSet);
-        addFieldSetTarget(*fieldSet);
         ordered.push_back(area);
         Area* next = areas.getNextArea(area);
         area = next ? next : areas.getMainArea();
+    }
+    return ordered;
+}
+
+std::vector<Area*> NodeViewMode::setAreaTargets(AreaManager& areas, const Ogre::Vector3& lookPoint)
+{
+    clearTargets();
+    const std::vector<Area*> ordered = orderAreas(areas, lookPoint);
+    for (Area* area : ordered)
+    {
+        const FieldSet* fieldSet = area->getFieldSet();
+        QOR_ASSERT(fieldSet);
+        addFieldSetTarget(*fieldSet);
     }
     return ordered;
 }

@@ -92,6 +92,9 @@ public:
     /// Glides to the previous target, the last before the first; nothing with a single target.
     void goToPrevious();
 
+    /** Every area once, from the area nearest the look point on in the
+        order of the scenario's area ids, wrapping round to the main area. */
+    static std::vector<Area*> orderAreas(const AreaManager& areas, const Ogre::Vector3& lookPoint);
     /** The plan tool's targets: every area's field set seen from above,
         from the area nearest the look point on in the order of the
         scenario's area ids, wrapping round to the main area. Returns the

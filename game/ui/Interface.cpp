@@ -439,6 +439,8 @@ void Interface::setFarm(Farm* farm)
         mpFactory.reset();
     }
     mpFarm = farm;
+    for (auto& tool : mToolModes)
+        tool.second->onFarmChanged(farm);
     if (!farm)
     {
         mpHovered = nullptr;

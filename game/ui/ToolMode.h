@@ -14,6 +14,7 @@ struct MouseState;
 namespace Game
 {
 class ActiveEntity;
+class Farm;
 class Interface;
 class Prop;
 class Workplace;
@@ -93,6 +94,9 @@ public:
     virtual void onWorkplaceRemoved(Workplace* workplace) { (void)workplace; }
     /// The prop manager is about to delete the prop: a tool that holds it lets go.
     virtual void onPropRemoved(Prop* prop) { (void)prop; }
+    /** The interface's farm changed (null: the farm goes, before its
+        managers): a tool that keeps what the farm made lets go of it. */
+    virtual void onFarmChanged(Farm* farm) { (void)farm; }
 
     /** Makes the tool the active one: onActivate with `forced` (switch the
         camera at once), the parameter readable meanwhile, deleted after. */

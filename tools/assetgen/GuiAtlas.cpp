@@ -639,6 +639,18 @@ std::vector<MainPicture> mainPictures()
                                 return r > 0.16 && r < 0.22;
                             });
                         }});
+    // The flower menu: an empty seed pack's button and the empty hand.
+    pictures.push_back({"interface_mainicon_ico_emptypalette", [](double x, double y) {
+                            const bool rim = std::fabs(x - 0.5) > 0.3 || std::fabs(y - 0.5) > 0.36;
+                            const bool inside = std::fabs(x - 0.5) < 0.34 && std::fabs(y - 0.5) < 0.4;
+                            return inside && rim ? rgba(150, 120, 80, 200) : rgba(0, 0, 0, 0);
+                        }});
+    pictures.push_back({"interface_mainicon_ico_hand", [](double x, double y) {
+                            const bool palm = std::fabs(x - 0.5) < 0.2 && y > 0.45 && y < 0.85;
+                            const bool fingers = y > 0.15 && y <= 0.45 && std::fmod(x - 0.3, 0.1) < 0.07 && x > 0.3 &&
+                                                 x < 0.7;
+                            return palm || fingers ? rgba(235, 200, 160) : rgba(0, 0, 0, 0);
+                        }});
     // Windows built apart may draw the same picture: the first of a name stays.
     std::set<std::string> names;
     pictures.erase(std::remove_if(pictures.begin(), pictures.end(),

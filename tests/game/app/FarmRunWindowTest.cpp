@@ -31,6 +31,9 @@
 #include "game/building/PropCradle.h"
 #include "game/building/PropManager.h"
 #include "game/content/Area.h"
+#include "game/content/Flower.h"
+#include "game/content/FlowerBed.h"
+#include "game/content/FlowerBedManager.h"
 #include "game/content/TileContentManager.h"
 #include "game/content/TileContentPlan.h"
 #include "game/content/TileContentProperties.h"
@@ -61,10 +64,12 @@
 #include "game/terrain/Terrain.h"
 #include "game/terrain/TilePlanIcon.h"
 #include "game/tool/AnimalMoverTool.h"
+#include "game/tool/FlowerTool.h"
 #include "game/tool/ManagerTool.h"
 #include "game/tool/ManagerToolUtility.h"
 #include "game/tool/ManagerViewMode.h"
 #include "game/tool/MoverToolWidget.h"
+#include "game/tool/NodeViewMode.h"
 #include "game/tool/PlanTool.h"
 #include "game/tool/PropTool.h"
 #include "game/tool/View.h"
@@ -4841,4 +4846,182 @@ TEST(MoverPlay, TheClosedPanelSellsTheHeldCowsForTheirPriceAfterYesAndNoKeepsThe
     EXPECT_EQ(seen.toolAfterYes, Game::TM_MANAGER) << "and leaves the tool";
     EXPECT_EQ(seen.cowsLeft, 1) << "the sold cows are gone, the third still grazes";
     EXPECT_TRUE(seen.heldAtTheEnd);
+}
+
+// ---------------------------------------------------------------- The flower tool, by input
+
+/// What the flower tool showed and did, from the click on a bed to its close button.
+struct FlowerPlay
+{
+    bool opened = false;          ///< the click on the bed switched to the flower tool
+    bool atTheBed = false;        ///< at the bed clicked
+    bool frozen = false;          ///< the farm's time stands while the tool is active
+    bool catalogOpened = false;   ///< by the click on an empty pack
+    std::string packText;         ///< the first pack's count after the purchase
+    std::string packPicture;
+    int flowersBefore = -1;
+    int flowersAfter = -1;
+    bool planted = false;         ///< the spot clicked holds a full-grown flower
+    bool nextShowsOtherBed = false; ///< the next arrow moved on to another bed, with a marker on each spot
+    bool previousShowsBed = false;  ///< the previous arrow came back, the bed shown one model at a time
+    bool batchedAfter = false;    ///< the bed is batched again after leaving
+    int toolAfterClose = -1;
+    bool frozenAfterClose = true;
+};
+
+TEST(FlowerToolPlay, AClickOnABedOpensTheToolThereSeedsBoughtInTheCatalogArePlantedTheArrowsStepAndCloseGivesTimeBack)
+{
+    OrvalenTest::PlayDisplay display;
+    ASSERT_TRUE(display.ok());
+    InProcessGame game("flowertool");
+    FlowerPlay seen;
+    Game::FlowerBed* bed = nullptr;
+    Game::FlowerSpot* spot = nullptr;
+    PlaySteps steps(std::chrono::seconds(240));
+    int tries = 0;
+    auto ui = [](PlayFrame& frame) -> Game::Interface& { return *frame.services()->getInterface(); };
+    auto flowerTool = [&](PlayFrame& frame) { return static_cast<Game::FlowerTool*>(ui(frame).getToolMode(Game::TM_FLOWER)); };
+    auto bedPoint = [&]() {
+        return Ogre::Vector3(bed->getPosition().x, bed->getBedHeight(), bed->getPosition().y);
+    };
+    steps.add("look at a bed", [&](PlayFrame& frame) {
+        Game::ManagerTool* tool = managerTool(frame);
+        if (!frame.farm() || !tool)
+            return false;
+        keepStatusPanelAway(ui(frame));
+        tool->getStrategyCamera()->setScrollingEnabled(false);
+        // The first area's second bed, in a corner by the west path where no content stands.
+        const std::vector<Game::FlowerBed*>& beds = frame.farm()->getFlowerBedManager()->getFlowerBed(1);
+        if (beds.size() < 2)
+        {
+            frame.root.quit();
+            return false;
+        }
+        bed = beds[1];
+        tool->getStrategyCamera()->moveTo(bed->getPosition(), true);
+        seen.flowersBefore = frame.farm()->getFlowerBedManager()->getFlowerCount();
+        return true;
+    });
+    steps.add("point at it", [&](PlayFrame& frame) {
+        Pointer{frame.root}.moveTo(bedPoint());
+        return true;
+    });
+    steps.add("click it", [&](PlayFrame& frame) {
+        Game::ManagerTool* tool = managerTool(frame);
+        if (!tool)
+            return false;
+        if (ui(frame).getHoveredEntity() || tool->getHoveredWorkplace() || tool->findFlowerBedUnderCursor() != bed)
+        {
+            if (++tries > 200)
+                frame.root.quit();
+            Pointer{frame.root}.moveTo(bedPoint() + Ogre::Vector3(0.1f * (tries % 5), 0.0f, 0.1f * (tries % 3)));
+            return false;
+        }
+        Pointer{frame.root}.click();
+        seen.opened = ui(frame).getActiveToolType() == Game::TM_FLOWER;
+        seen.atTheBed = seen.opened && flowerTool(frame)->getCurrentFlowerBed() == bed;
+        seen.frozen = frame.state()->isTimeFrozen();
+        return true;
+    });
+    steps.add("arrive", [&](PlayFrame& frame) {
+        return flowerTool(frame)->getCamera()->getProgress() >= 1.0f && isWindowSettled(ui(frame), "tool_flower_menu");
+    });
+    steps.add("open the catalog", [&](PlayFrame& frame) {
+        if (!clickWindowElement(Pointer{frame.root}, ui(frame), "tool_flower_menu", "btn2_flow1"))
+            return false;
+        return true;
+    });
+    steps.add("choose roses", [&](PlayFrame& frame) {
+        if (!isWindowSettled(ui(frame), "catalog"))
+            return false;
+        seen.catalogOpened = true;
+        auto* catalog = dynamic_cast<Game::CatalogWidget*>(ui(frame).findWidget("catalog"));
+        const int slot = catalog ? catalogSlotOf(*catalog, "rose_red") : -1;
+        if (slot < 0 || !clickWindowElement(Pointer{frame.root}, ui(frame), "catalog", "cat_slot" + std::to_string(slot + 1)))
+        {
+            frame.root.quit();
+            return false;
+        }
+        return true;
+    });
+    steps.add("three packs", [&](PlayFrame& frame) {
+        return clickWindowElement(Pointer{frame.root}, ui(frame), "catalog", "btnt_fnum2");
+    });
+    steps.add("buy", [&](PlayFrame& frame) {
+        return clickWindowElement(Pointer{frame.root}, ui(frame), "catalog", "btnt_catbuy");
+    });
+    steps.add("see the pack", [&](PlayFrame& frame) {
+        if (ui(frame).findWidget("catalog")->isShown())
+            return false;
+        seen.packText = windowText(ui(frame), "tool_flower_menu", "btn2_flow1_txt");
+        const auto* picture =
+            dynamic_cast<const VelGui::PictureElement*>(windowElement(ui(frame), "tool_flower_menu", "btn2_flow1_img"));
+        seen.packPicture = picture ? picture->getPicture() : "";
+        // A free spot of the bed, away from its edge.
+        for (Game::FlowerSpot* candidate : bed->getSpots())
+            if (!spot && !candidate->isOccupied())
+                spot = candidate;
+        tries = 0;
+        return spot != nullptr;
+    });
+    steps.add("aim at a spot", [&](PlayFrame& frame) {
+        Pointer{frame.root}.moveTo(Ogre::Vector3(spot->position.x, bed->getBedHeight(), spot->position.y));
+        return true;
+    });
+    steps.add("plant", [&](PlayFrame& frame) {
+        if (ui(frame).isMouseOverGui())
+        {
+            if (++tries > 50)
+                frame.root.quit();
+            return false;
+        }
+        Pointer{frame.root}.click();
+        seen.planted = spot->flower && spot->flower->getPhase() >= 1.0f;
+        seen.flowersAfter = frame.farm()->getFlowerBedManager()->getFlowerCount();
+        return true;
+    });
+    steps.add("next bed", [&](PlayFrame& frame) {
+        if (!clickWindowElement(Pointer{frame.root}, ui(frame), "tool_flower_menu", "btn_flonext"))
+            return false;
+        const Game::FlowerTool* tool = flowerTool(frame);
+        const Game::FlowerBed* other = tool->getCurrentFlowerBed();
+        const Game::FlowerToolHelpers& markers = tool->getHelpers();
+        seen.nextShowsOtherBed = other && other != bed && bed->isBatched() &&
+                                 markers.countShown("empty") + markers.countShown("occupied") ==
+                                     static_cast<int>(other->getSpots().size());
+        return true;
+    });
+    steps.add("previous bed", [&](PlayFrame& frame) {
+        if (!clickWindowElement(Pointer{frame.root}, ui(frame), "tool_flower_menu", "btn_floprev"))
+            return false;
+        seen.previousShowsBed = flowerTool(frame)->getCurrentFlowerBed() == bed && !bed->isBatched() &&
+                                flowerTool(frame)->getHelpers().countShown("occupied") == 1;
+        return true;
+    });
+    steps.add("close", [&](PlayFrame& frame) {
+        if (!clickWindowElement(Pointer{frame.root}, ui(frame), "tool_flower_menu", "btn_floclose"))
+            return false;
+        seen.toolAfterClose = ui(frame).getActiveToolType();
+        seen.frozenAfterClose = frame.state()->isTimeFrozen();
+        seen.batchedAfter = bed->isBatched();
+        frame.root.quit();
+        return true;
+    });
+    const int result = game.run("quick profiles.db", [&](PlayFrame& frame) { steps.run(frame); });
+
+    EXPECT_EQ(result, 0);
+    ASSERT_TRUE(steps.allDone()) << steps.reached() << "\n" << game.runLog();
+    EXPECT_TRUE(seen.opened) << "a click on a flower bed opens the flower tool";
+    EXPECT_TRUE(seen.atTheBed);
+    EXPECT_TRUE(seen.frozen);
+    EXPECT_TRUE(seen.catalogOpened) << "an empty pack opens the catalog";
+    EXPECT_EQ(seen.packText, "30") << "three packs of ten seeds";
+    EXPECT_EQ(seen.packPicture, "interface_icon_rose_red");
+    EXPECT_TRUE(seen.planted);
+    EXPECT_EQ(seen.flowersAfter, seen.flowersBefore + 1) << "the environment counts the flower";
+    EXPECT_TRUE(seen.nextShowsOtherBed);
+    EXPECT_TRUE(seen.previousShowsBed);
+    EXPECT_EQ(seen.toolAfterClose, Game::TM_MANAGER);
+    EXPECT_FALSE(seen.frozenAfterClose) << "leaving the tool gives time back";
+    EXPECT_TRUE(seen.batchedAfter);
 }

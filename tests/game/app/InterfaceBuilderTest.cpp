@@ -67,6 +67,7 @@ TEST(InterfaceBuilder, EveryWindowTheGameLooksUpIsBoundToAnElementOfTheLayouts)
         {"cooking", false},
         {"tool_prop", false},
         {"tool_mover", false},
+        {"tool_flower_menu", false},
     };
     for (const Lookup& lookup : lookups)
         if (!lookup.later)

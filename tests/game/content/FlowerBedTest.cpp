@@ -652,6 +652,11 @@ TEST_F(FlowerGarden, FootprintsTakeTheNearestSpotAndItsNeighboursWithinTheGrid)
         EXPECT_EQ(spots[i]->row, inner->row - 1 + static_cast<int>(i / 3)) << i;
         EXPECT_EQ(spots[i]->column, inner->column - 1 + static_cast<int>(i % 3)) << i;
     }
+    bed.getFootprintSpots(inner->position, spots, 4, 4);
+    ASSERT_EQ(spots.size(), 16u) << "an even side covers as many spots as it says";
+    EXPECT_EQ(spots.front(), bed.findSpot(6, 6));
+    EXPECT_EQ(spots.back(), bed.findSpot(9, 9));
+    EXPECT_TRUE(FlowerBed::isFootprintFree(spots, 4, 4));
 
     // At the grid's edge a 2 x 2 footprint is smaller, never taking a spot from elsewhere.
     FlowerSpot* corner = bed.findSpot(12, 12);
