@@ -1,9 +1,12 @@
 #include "game/app/InterfaceBuilder.h"
 
 #include "game/tool/DebugTool.h"
+#include "game/tool/JobLogWidget.h"
+#include "game/tool/ManagerPanelWidget.h"
 #include "game/tool/ManagerTool.h"
 #include "game/tool/PlanTool.h"
 #include "game/tool/PlanToolWidget.h"
+#include "game/tool/TimeWidget.h"
 #include "game/tool/View.h"
 #include "game/ui/AnimalDetailInfoWidget.h"
 #include "game/ui/CatalogWidget.h"
@@ -98,6 +101,12 @@ const std::vector<InterfaceBuilder::WidgetRow>& InterfaceBuilder::widgetRows()
         {"con_fininfo", LK_MAIN, "tool_manager_finance", [](Interface&) -> VelGui::Widget* { return new FinanceWidget; }},
         {"con_jobinfo", LK_MAIN, "job_info", [](Interface&) -> VelGui::Widget* { return new JobInfoWidget; }},
         {"con_morbon", LK_MAIN, "environment", [](Interface&) -> VelGui::Widget* { return new EnvironmentWidget; }},
+        // The manager tool's bar (row 9).
+        {"pnl_mainicons", LK_MAIN, "tool_manager_panel",
+         [](Interface&) -> VelGui::Widget* { return new ManagerPanelWidget; }},
+        // The manager tool's clock and jobs (rows 11, 12).
+        {"pnl_time", LK_MAIN, "tool_manager_time", [](Interface&) -> VelGui::Widget* { return new TimeWidget; }},
+        {"ind_work", LK_MAIN, "tool_manager_jobs", [](Interface&) -> VelGui::Widget* { return new JobLogWidget; }},
         {"con_goals", LK_GOALS, "tool_manager_goals", [](Interface&) -> VelGui::Widget* { return new GoalsWidget; }},
         {"con_tcinfo", LK_MAIN, "tile_content",
          [](Interface& ui) -> VelGui::Widget* { return new TileContentWidget(ui); }},

@@ -2,6 +2,7 @@
 
 #include "game/animal/Animal.h"
 #include "game/animal/AnimalActiveEntity.h"
+#include "game/animal/AnimalManager.h"
 #include "game/animal/AnimalTraits.h"
 #include "game/animal/AnimalWork.h"
 #include "game/animal/Corral.h"
@@ -36,8 +37,10 @@
 #include "game/tool/ManagerViewMode.h"
 #include "game/tool/View.h"
 #include "game/ui/CatalogWidget.h"
+#include "game/ui/FarmCommonActivity.h"
 #include "game/ui/FlowActivities.h"
 #include "game/ui/Interface.h"
+#include "game/ui/JobLogActivity.h"
 #include "game/ui/UIActivityFactoryImpl.h"
 #include "game/work/Job.h"
 #include "game/work/JobIcon.h"
@@ -87,6 +90,16 @@ int heldKeyIndex(int key)
 const char* const kPanels[] = {"tool_manager_time", "tool_manager_jobs", "tool_manager_panel", "idling",
                                "tool_ind_cook"};
 
+/// The place kind of an activation that looks at a ground point (the job log's).
+const int kGoToPlace = 2;
+/// The mover's refusal on a farm without animals.
+const char* const kMoverDisabledMessage = "dialog/mover/disabled";
+
+/// Hears the OK of the mover's refusal; there is nothing to do then.
+class DisabledMover : public DialogListener
+{
+};
+
 /// The prop that stands where a baby may come, and the question it asks.
 const char* const kEmptyCradleProp = "cradle_empty";
 const char* const kBabyQuestion = "dialog/baby";
@@ -112,6 +125,7 @@ ManagerTool::ManagerTool(View* view, int scrollingPercent) : mpView(view), mScro
                                                std::unique_ptr<Life>(new SimpleLife));
     mpSelectedJobNode = scene->getRootSceneNode()->createChildSceneNode(kSelectedJobNode);
     mpSelectedJobNode->setVisible(false);
+    mpDisabledMover = std::make_shared<DisabledMover>();
 }
 
 ManagerTool::~ManagerTool()
@@ -167,9 +181,27 @@ void ManagerTool::playCursor(const std::string& state)
 
 void ManagerTool::openPanel(const std::string& name)
 {
+    VelGui::UIActivity* activity = this;
+    UIActivityFactoryImpl* windows = getInterface()->getWindows();
+    if (name == "tool_manager_time" || name == "tool_manager_jobs")
+    {
+        // The clock and the jobs show the farm's own view-models: without a farm they stay closed.
+        activity = nullptr;
+        if (windows)
+            activity = name == "tool_manager_time" ? static_cast<VelGui::UIActivity*>(windows->getFarmCommonActivity())
+                                                   : static_cast<VelGui::UIActivity*>(windows->getJobLogActivity());
+        if (!activity)
+            return;
+    }
     if (VelGui::Widget* panel = getInterface()->findWidget(name))
         if (!panel->isShown())
-            panel->open(this, false);
+            panel->open(activity, false);
+}
+
+JobLogActivity* ManagerTool::jobLog() const
+{
+    UIActivityFactoryImpl* windows = getInterface()->getWindows();
+    return windows ? windows->getJobLogActivity() : nullptr;
 }
 
 void ManagerTool::closePanel(const std::string& name)
@@ -202,7 +234,13 @@ void ManagerTool::onActivate(int forced)
         work->setJobIconsVisible(true);
     for (const char* panel : kPanels)
         openPanel(panel);
+    if (JobLogActivity* log = jobLog())
+        log->setCameraGlide([this](const Ogre::Vector2& place) { mpStrategyCamera->moveTo(place, false); });
     mpView->setViewMode(mpStrategyCamera.get(), forced != 0);
+    // Activated from a job log row while another tool was up: the camera heads for the event.
+    if (const ActivateToolPlaceParam* place = dynamic_cast<ActivateToolPlaceParam*>(getActivateParam()))
+        if (place->mValue == kGoToPlace)
+            mpStrategyCamera->moveTo(place->mPosition, false);
     if (VelGui::Cursor* cursor = ui->getCursor())
     {
         cursor->updateRay(mpView->getCamera());
@@ -220,6 +258,8 @@ void ManagerTool::onActivate(int forced)
 void ManagerTool::onDeactivate()
 {
     Interface* ui = getInterface();
+    if (JobLogActivity* log = jobLog())
+        log->setCameraGlide(JobLogActivity::CameraGlide());
     if (mpHoveredWorkplace)
         mpHoveredWorkplace->resetWorkSpots();
     if (mListening)
@@ -1041,6 +1081,32 @@ void ManagerTool::focusSelectedWorker()
 CharacterTraits* ManagerTool::getSelectedWorkerTraits() const
 {
     return mpSelectedWorker ? mpSelectedWorker->getTraits() : nullptr;
+}
+
+void ManagerTool::switchToTool(int type, ActivateToolParam* param)
+{
+    const int tm = type;
+    QOR_ASSERT(tm != TM_ANIMAL_MOVER);
+    getInterface()->setToolMode(type, 0, param, new DeactivateToolParam(type));
+}
+
+void ManagerTool::showMoverDisabledDialog()
+{
+    if (UIActivityFactory* windows = getInterface()->getUIActivityFactory())
+        windows->openDialog(0, TextUtils::translate(kMoverDisabledMessage), mpDisabledMover.get());
+}
+
+bool ManagerTool::hasAnimals() const
+{
+    Farm* farm = getInterface()->getFarm();
+    AnimalManager* animals = farm ? farm->getAnimalManager() : nullptr;
+    return animals && animals->hasAnimals();
+}
+
+int ManagerTool::countGrownWorkers() const
+{
+    WorkManager* work = workManager();
+    return work ? work->countGrownWorkers() : 0;
 }
 
 void ManagerTool::toggleWorkerInfo()

@@ -21,9 +21,11 @@ class SceneNode;
 
 namespace Game
 {
+class ActivateToolParam;
 class Animal;
 class CatalogWidget;
 class Job;
+class JobLogActivity;
 class ManagerViewMode;
 class NavNode;
 class TileContentPlan;
@@ -144,6 +146,16 @@ public:
     /** Hands the selected animal to the animal mover tool; while the
         interface has none, nothing happens but a debug line. */
     void startMovingSelectedAnimal() override;
+    /** Asks for a switch to the tool of the type (not the animal mover,
+        assertion "tm != TM_ANIMAL_MOVER"), with the parameter (may be null,
+        taken over) and a deactivation record that names the type. */
+    void switchToTool(int type, ActivateToolParam* param = nullptr);
+    /// The message that the mover has no animals to move, answered by OK alone.
+    void showMoverDisabledDialog();
+    /// Whether the farm keeps any animal.
+    bool hasAnimals() const;
+    /// The grown workers who have nothing to do.
+    int countGrownWorkers() const;
     /// The character window of the selected worker opens, or closes when it is open.
     void toggleWorkerInfo();
     /// The animal window of the selected animal opens, or closes when it is open.
@@ -233,7 +245,10 @@ private:
     /// The dust of a ground order where the walk ends, for the worker.
     static void playGroundEffect(Worker* worker, const Ogre::Vector3& at);
     WorkManager* workManager() const;
+    /// The farm's job log, or null without a farm.
+    JobLogActivity* jobLog() const;
     ScenarioState* scenarioState() const;
+    /// The panel opens on its view-model: the HUD's for the clock, the job log's for the jobs, else the tool.
     void openPanel(const std::string& name);
     void closePanel(const std::string& name);
     /// The hire window over the guest clicked.
@@ -261,6 +276,7 @@ private:
     std::shared_ptr<ManagerToolUtility::Selection> mpDestination; ///< where an order goes, for a while
     std::shared_ptr<ManagerToolUtility::Selection> mpRing;        ///< under the selected character
     std::shared_ptr<ManagerToolUtility::Selection> mpSecondMark;  ///< beside the ring
+    std::shared_ptr<DialogListener> mpDisabledMover; ///< hears the mover's refusal, and ignores it
     Ogre::SceneNode* mpSelectedJobNode;     ///< owned: destroyed with the tool
     bool mSelectedJobShown = false;         ///< the "selectedjob" node stands at a job icon
     bool mHouseHighlighted = false;         ///< the house and kitchen are lit for the selected worker

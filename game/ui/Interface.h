@@ -195,7 +195,8 @@ public:
     /** Switches tools: nothing when the active tool is of the type (the
         parameters are deleted); else the active tool is deactivated, the
         talk bubbles hidden and the tool of the type activated (none for
-        TM_NULL, the pick mask then 0), the switch logged and the listeners told. */
+        TM_NULL, the pick mask then 0), the switch logged and the listeners told.
+        A type without a registered tool changes nothing but a warning line. */
     void setToolMode(int type, int argument, ActivateToolParam* activate, DeactivateToolParam* deactivate) override;
     /// The talk bubbles and the notices hide at once, then every anchor goes.
     void clearWorldGuiRegistry() override;

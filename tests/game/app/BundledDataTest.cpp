@@ -14,6 +14,7 @@
 #include "game/design/ParkTemplates.h"
 #include "game/design/RuleTables.h"
 #include "game/present/EffectManager.h"
+#include "game/tool/TimeWidget.h"
 #include "platform/SceneDescription.h"
 #include "platform/SceneFile.h"
 #include "platform/SceneXml.h"
@@ -2001,6 +2002,20 @@ TEST_F(TileContentData, TheCatalogAndTheManagerWindowsFindEveryPictureTheyFormIn
         if (!atlas.count(picture))
             missing.push_back("picture " + picture + " in interface_main.txt");
     EXPECT_GT(items, 40);
+    EXPECT_TRUE(missing.empty()) << describe(missing);
+}
+
+TEST_F(TileContentData, TheManagerPanelsFindEveryPictureTheyFormInTheMainAtlas)
+{
+    const std::set<std::string> atlas = mainAtlasPictures();
+    std::vector<std::string> pictures = {Game::TimeWidget::seasonPicture(0), Game::TimeWidget::seasonPicture(1)};
+    // Summer's three weathers.
+    for (int weather = 1; weather <= 3; ++weather)
+        pictures.push_back(Game::TimeWidget::weatherPicture(weather));
+    std::vector<std::string> missing;
+    for (const std::string& picture : pictures)
+        if (!atlas.count(picture))
+            missing.push_back("picture " + picture + " in interface_main.txt");
     EXPECT_TRUE(missing.empty()) << describe(missing);
 }
 

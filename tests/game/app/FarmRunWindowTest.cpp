@@ -24,6 +24,7 @@
 #include "game/ui/Interface.h"
 #include "game/ui/CatalogActivity.h"
 #include "game/ui/CatalogWidget.h"
+#include "game/ui/FarmCommonActivity.h"
 #include "game/ui/FinanceActivity.h"
 #include "game/ui/GoalsActivity.h"
 #include "game/ui/HomeActivity.h"
@@ -76,6 +77,7 @@
 #include "game/ui/Interface.h"
 #include "game/ui/JobInfoActivity.h"
 #include "game/ui/JobInfoWidget.h"
+#include "game/ui/JobLogActivity.h"
 #include "game/ui/TalkBubblePool.h"
 #include "game/ui/UIActivityFactoryImpl.h"
 #include "game/ui/WorldGuiRegistry.h"
@@ -3716,4 +3718,163 @@ TEST(ManagerInfoPlay, TheStatusPanelsButtonsOpenTheGoalsInTheirRowsAndTheFinance
     EXPECT_FALSE(seen.cashExpected.empty());
     EXPECT_EQ(seen.cashShown, seen.cashExpected);
     EXPECT_TRUE(seen.financeClosedAgain) << "a second click closes the finances";
+}
+
+/// What the manager's tool bar, jobs and clock did when their buttons were clicked.
+struct ManagerPanelsPlay
+{
+    bool planEntered = false;       ///< the tool bar's plan button
+    bool managerAfterEscape = false;
+    bool catalogOpened = false;     ///< its catalog button
+    bool jobRowsShown = false;      ///< four rows of the five events put in
+    Ogre::Vector2 eventPlace{-1e9f, -1e9f}; ///< the event of the second row
+    Ogre::Vector2 cameraAt{1e9f, 1e9f};     ///< where the camera's glide ended
+    bool questionAsked = false;     ///< the season skip's question
+    bool seasonEnded = false;       ///< after its yes
+};
+
+TEST(ManagerPanelsPlay, TheToolBarEntersThePlanToolAndOpensTheCatalogAJobRowGlidesToItsEventAndTheSeasonIsSkipped)
+{
+    OrvalenTest::PlayDisplay display;
+    ASSERT_TRUE(display.ok());
+    InProcessGame game("managerpanels");
+    ManagerPanelsPlay seen;
+    int step = 0;
+    long next = 0;
+    int tries = 0;
+    const int result = game.run("quick profiles.db", [&](PlayFrame& frame) {
+        Game::Farm* farm = frame.farm();
+        Game::EnginePlayServices* services = frame.services();
+        Game::Interface* ui = services ? services->getInterface() : nullptr;
+        if (!farm || !ui || ui->getActiveToolType() == Game::TM_NULL || frame.index < next)
+            return;
+        Pointer pointer{frame.root};
+        const auto after = [&](int frames, int nextStep) {
+            next = frame.index + frames;
+            step = nextStep;
+            tries = 0;
+        };
+        // Waits for a condition; gives up after a while.
+        const auto waitFor = [&](bool holds) {
+            if (holds)
+                return true;
+            if (++tries > kSettleFrames)
+                frame.root.quit();
+            return false;
+        };
+        const auto click = [&](const char* window, const char* element) {
+            if (!clickWindowElement(pointer, *ui, window, element))
+                frame.root.quit();
+        };
+        Game::ManagerTool* tool = managerTool(frame);
+        switch (step)
+        {
+        case 0:
+            if (!waitFor(tool && isWindowSettled(*ui, "tool_manager_panel")))
+                break;
+            keepStatusPanelAway(*ui);
+            click("tool_manager_panel", "btn2_planmod");
+            after(1, 1);
+            break;
+        case 1:
+            if (!waitFor(ui->getActiveToolType() == Game::TM_PLAN))
+                break;
+            seen.planEntered = true;
+            pointer.key(OIS::KC_ESCAPE);
+            after(1, 2);
+            break;
+        case 2:
+            if (!waitFor(tool && isWindowSettled(*ui, "tool_manager_panel")))
+                break;
+            seen.managerAfterEscape = true;
+            click("tool_manager_panel", "btn2_catwind");
+            after(1, 3);
+            break;
+        case 3:
+            if (!waitFor(isWindowSettled(*ui, "catalog")))
+                break;
+            seen.catalogOpened = true;
+            click("catalog", "btn_catcls");
+            after(1, 4);
+            break;
+        case 4:
+        {
+            if (!waitFor(tool && !ui->findWidget("catalog")->isShown() && isWindowSettled(*ui, "tool_manager_jobs")))
+                break;
+            // Five events where planned contents lie, well inside the camera's reach.
+            Game::JobLogActivity* log = ui->getWindows()->getJobLogActivity();
+            int put = 0;
+            for (Game::TileContentPlan* plan : farm->getTileContentManager()->getPlans())
+            {
+                if (put == 5 || plan->getTiles().empty())
+                    continue;
+                const Ogre::Vector3 middle = Game::TileContentPlan::getTilesCenter(plan->getTiles());
+                log->onJobFinished(nullptr, Game::W_HARVEST_BUSH, Ogre::Vector2(middle.x, middle.z));
+                ++put;
+            }
+            if (put < 5)
+            {
+                frame.root.quit();
+                return;
+            }
+            after(1, 5);
+            break;
+        }
+        case 5:
+        {
+            Game::JobLogActivity* log = ui->getWindows()->getJobLogActivity();
+            if (!waitFor(isWindowElementShown(*ui, "tool_manager_jobs", "ind_work_03") &&
+                         !VelGui::isElementAnimationPlaying(windowElement(*ui, "tool_manager_jobs", "ind_work_01"),
+                                                            "a_show")))
+                break;
+            seen.jobRowsShown = true;
+            // Slot 1 holds the event after the oldest shown, which is not the log's oldest once more events
+            // live than the rows show.
+            const std::vector<Game::JobLogEvent>& events = log->getEventManager().getEvents();
+            seen.eventPlace = events[events.size() - Game::JobLogActivity::kRecentEvents + 1].position;
+            click("tool_manager_jobs", "btne_ind_work_01");
+            after(1, 6);
+            break;
+        }
+        case 6:
+            if (!waitFor(tool && !tool->getStrategyCamera()->isMoving()))
+                break;
+            seen.cameraAt = tool->getStrategyCamera()->getGroundTarget();
+            // Nobody at work, so that the season may be skipped.
+            for (Game::Worker* worker : farm->getWorkManager()->getWorkers())
+                if (worker->isWorking(true))
+                    tool->sendWorkerToPoint(worker, worker->getCharacter()->getSceneNode()->_getDerivedPosition());
+            after(1, 7);
+            break;
+        case 7:
+            if (!waitFor(ui->getWindows()->getFarmCommonActivity()->canSkipSeason()))
+                break;
+            click("tool_manager_time", "btn2_season");
+            after(1, 8);
+            break;
+        case 8:
+            if (!waitFor(isWindowSettled(*ui, "dialog")))
+                break;
+            seen.questionAsked = windowText(*ui, "dialog", "dlg_simple_txt") == TextUtils::translate("dialog/skip");
+            click("dialog", "btnt_dlgyes");
+            after(1, 9);
+            break;
+        case 9:
+            if (!waitFor(frame.state()->isSeasonEnding()))
+                break;
+            seen.seasonEnded = true;
+            frame.root.quit();
+            break;
+        default:
+            break;
+        }
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(seen.planEntered) << "the tool bar's plan button enters the plan tool";
+    EXPECT_TRUE(seen.managerAfterEscape) << "and Escape comes back";
+    EXPECT_TRUE(seen.catalogOpened) << "its catalog button opens the catalog";
+    EXPECT_TRUE(seen.jobRowsShown);
+    EXPECT_LT(seen.cameraAt.distance(seen.eventPlace), 0.5f) << "the row's own event, at " << seen.eventPlace;
+    EXPECT_TRUE(seen.questionAsked) << "the season skip asks first";
+    EXPECT_TRUE(seen.seasonEnded) << "and yes ends the season";
 }
