@@ -1,11 +1,14 @@
 #include "game/app/InterfaceBuilder.h"
 
 #include "game/tool/DebugTool.h"
+#include "game/tool/IdlingWidget.h"
 #include "game/tool/JobLogWidget.h"
 #include "game/tool/ManagerPanelWidget.h"
 #include "game/tool/ManagerTool.h"
 #include "game/tool/PlanTool.h"
 #include "game/tool/PlanToolWidget.h"
+#include "game/tool/SelectedAnimalWidget.h"
+#include "game/tool/SelectedWorkerWidget.h"
 #include "game/tool/TimeWidget.h"
 #include "game/tool/View.h"
 #include "game/ui/AnimalDetailInfoWidget.h"
@@ -107,6 +110,11 @@ const std::vector<InterfaceBuilder::WidgetRow>& InterfaceBuilder::widgetRows()
         // The manager tool's clock and jobs (rows 11, 12).
         {"pnl_time", LK_MAIN, "tool_manager_time", [](Interface&) -> VelGui::Widget* { return new TimeWidget; }},
         {"ind_work", LK_MAIN, "tool_manager_jobs", [](Interface&) -> VelGui::Widget* { return new JobLogWidget; }},
+        // The selected worker's and animal's panels (rows 13, 14).
+        {"con_char", LK_MAIN, "tool_manager_worker",
+         [](Interface&) -> VelGui::Widget* { return new SelectedWorkerWidget; }},
+        {"con_anim", LK_MAIN, "tool_manager_animal",
+         [](Interface&) -> VelGui::Widget* { return new SelectedAnimalWidget; }},
         {"con_goals", LK_GOALS, "tool_manager_goals", [](Interface&) -> VelGui::Widget* { return new GoalsWidget; }},
         {"con_tcinfo", LK_MAIN, "tile_content",
          [](Interface& ui) -> VelGui::Widget* { return new TileContentWidget(ui); }},
@@ -116,6 +124,8 @@ const std::vector<InterfaceBuilder::WidgetRow>& InterfaceBuilder::widgetRows()
          [](Interface&) -> VelGui::Widget* { return new CharacterInfoWidget; }},
         {"con_aniinfo", LK_MAIN, "animal_info",
          [](Interface&) -> VelGui::Widget* { return new AnimalDetailInfoWidget; }},
+        // The idle workers' counter (row 20).
+        {"con_charidl", LK_MAIN, "idling", [](Interface&) -> VelGui::Widget* { return new IdlingWidget; }},
         // The dialog and the hire window, drawn above the other windows (rows 22, 23).
         {"dlg_simple", LK_NEWLAYER, "dialog", [](Interface&) -> VelGui::Widget* { return new DialogWidget; }},
         {"hirework", LK_NEWLAYER, "hire", [](Interface&) -> VelGui::Widget* { return new HireWidget; }},

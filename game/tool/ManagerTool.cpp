@@ -3,6 +3,7 @@
 #include "game/animal/Animal.h"
 #include "game/animal/AnimalActiveEntity.h"
 #include "game/animal/AnimalManager.h"
+#include "game/animal/AnimalMoverInterface.h"
 #include "game/animal/AnimalTraits.h"
 #include "game/animal/AnimalWork.h"
 #include "game/animal/Corral.h"
@@ -17,6 +18,7 @@
 #include "game/content/AnimalHome.h"
 #include "game/content/FlowerBedManager.h"
 #include "game/content/TileContent.h"
+#include "game/content/TileContentCommon.h"
 #include "game/content/TileContentManager.h"
 #include "game/content/TileContentPlan.h"
 #include "game/core/Input.h"
@@ -25,6 +27,7 @@
 #include "game/entity/ActiveEntity.h"
 #include "game/entity/Character.h"
 #include "game/entity/CharacterTraits.h"
+#include "game/entity/PortraitManager.h"
 #include "game/play/Farm.h"
 #include "game/play/Scenario.h"
 #include "game/play/ScenarioState.h"
@@ -1054,6 +1057,17 @@ void ManagerTool::deselectWorker()
     mpSelectedWorker = nullptr;
 }
 
+void ManagerTool::forgetSelectedWorker()
+{
+    if (!mpSelectedWorker)
+        return;
+    mpSelectedWorker = nullptr;
+    // His panel would show nobody.
+    closePanel("tool_manager_worker");
+    mpRing->hide();
+    mpSecondMark->hide();
+}
+
 void ManagerTool::selectNextWorker()
 {
     if (WorkManager* work = workManager())
@@ -1107,6 +1121,56 @@ int ManagerTool::countGrownWorkers() const
 {
     WorkManager* work = workManager();
     return work ? work->countGrownWorkers() : 0;
+}
+
+std::string ManagerTool::getSelectedWorkerName() const
+{
+    QOR_ASSERT(mpSelectedWorker);
+    return mpSelectedWorker->getTraits()->getName();
+}
+
+std::string ManagerTool::getSelectedWorkerKey() const
+{
+    QOR_ASSERT(mpSelectedWorker);
+    PortraitManager* portraits = getInterface()->getPortraitManager();
+    return portraits ? portraits->getPortraitKey(mpSelectedWorker, "") : std::string();
+}
+
+std::string ManagerTool::getSelectedAnimalIconName() const
+{
+    QOR_ASSERT(mpSelectedAnimal);
+    return TileContentCommon::getIconNameByItemName(mpSelectedAnimal->getTraits()->getTypeName());
+}
+
+int ManagerTool::getSelectedAnimalFitness() const
+{
+    QOR_ASSERT(mpSelectedAnimal);
+    return mpSelectedAnimal->getTraits()->level;
+}
+
+bool ManagerTool::isSelectedAnimalMale() const
+{
+    QOR_ASSERT(mpSelectedAnimal);
+    return mpSelectedAnimal->getTraits()->sex;
+}
+
+std::string ManagerTool::getSelectedAnimalTypeName() const
+{
+    QOR_ASSERT(mpSelectedAnimal);
+    return mpSelectedAnimal->getTraits()->getTypeName();
+}
+
+void ManagerTool::sellSelectedAnimal()
+{
+    Animal* animal = mpSelectedAnimal;
+    if (!animal)
+        return;
+    if (ScenarioState* state = scenarioState())
+        state->addIncome(C_LIVESTOCK, getAnimalPrice(animal->getTraits()));
+    // The selection, its panel and the animal's window go before the animal does.
+    deselectAnimal();
+    AnimalMoverInterface::takeAnimal(animal);
+    destroyAnimal(animal);
 }
 
 void ManagerTool::toggleWorkerInfo()

@@ -126,7 +126,9 @@ public:
     Worker* getSelectedWorker() const override { return mpSelectedWorker; }
     void selectWorker(Worker* worker) override { selectWorker(worker, false, false); }
     void deselectWorker() override;
-    void forgetSelectedWorker() override { mpSelectedWorker = nullptr; }
+    /** Forgets the selected worker without touching him (he is going away):
+        his panel and the marks under him go with the selection. */
+    void forgetSelectedWorker() override;
     void sendWorkerToPoint(Worker* worker, const Ogre::Vector3& point) override;
     void resetCamera() override;
 
@@ -156,6 +158,22 @@ public:
     bool hasAnimals() const;
     /// The grown workers who have nothing to do.
     int countGrownWorkers() const;
+    /// The selected worker's name (one must be selected: assertion "mpSelectedWorker").
+    std::string getSelectedWorkerName() const;
+    /** The name the selected worker's plain portrait is shown by (assertion
+        "mpSelectedWorker"); empty without a portrait manager. */
+    std::string getSelectedWorkerKey() const;
+    /// The selected animal's picture: "interface_icon_" and its catalog picture (assertion "mpSelectedAnimal").
+    std::string getSelectedAnimalIconName() const;
+    /// The selected animal's grade, 0..6 (assertion "mpSelectedAnimal").
+    int getSelectedAnimalFitness() const;
+    bool isSelectedAnimalMale() const;
+    /// Species and variant of the selected animal, joined by "_" (assertion "mpSelectedAnimal").
+    std::string getSelectedAnimalTypeName() const;
+    /** Sells the selected animal, if any: its price comes in as livestock
+        income, the selection and its panel go, and the animal leaves its
+        yard and the farm. */
+    void sellSelectedAnimal();
     /// The character window of the selected worker opens, or closes when it is open.
     void toggleWorkerInfo();
     /// The animal window of the selected animal opens, or closes when it is open.

@@ -203,6 +203,8 @@ public:
     void hideTalkBubbles() override;
     TalkBubbles* getTalkBubbles() override;
     void closeInfoWindows() override;
+    /// Closes the widget of the name when it is shown.
+    void closeWindow(const std::string& name);
     /** Closes the open rank, goals, finance, job and tile-content windows but
         the one of the name; the worker's and the animal's windows and the
         worker panel stay. */
@@ -240,8 +242,6 @@ private:
     void onMousePressed(int button);
     /// The hover: the entity under the mouse ray picked, highlighted and told to the tool.
     void updateHover();
-    /// Closes the widget of the name when it is shown.
-    void closeWindow(const std::string& name);
     /// Switches the listening to the input service on or off.
     void listen(bool on);
 

@@ -50,6 +50,7 @@
 #include "game/design/GameEnums.h"
 #include "game/entity/Character.h"
 #include "game/entity/CharacterTraits.h"
+#include "game/entity/PortraitManager.h"
 #include "game/play/DialogListener.h"
 #include "game/play/Farm.h"
 #include "game/play/Profile.h"
@@ -1485,6 +1486,7 @@ TEST(InfoWindowsPlay, TheSelectedWorkerClickedAgainOpensHisWindowWhoseButtonsWal
     bool closedByThirdClick = false;
     bool reopened = false;
     bool closedWhenForgotten = false;
+    bool panelClosedWhenForgotten = false;
     int step = 0;
     long next_ = 0;
     int tries = 0;
@@ -1643,6 +1645,7 @@ TEST(InfoWindowsPlay, TheSelectedWorkerClickedAgainOpensHisWindowWhoseButtonsWal
             break;
         case 13:
             closedWhenForgotten = !ui.isWindowVisible("character_info");
+            panelClosedWhenForgotten = !ui.findWidget("tool_manager_worker")->isShown();
             frame.root.quit();
             break;
         default: frame.root.quit();
@@ -1665,6 +1668,7 @@ TEST(InfoWindowsPlay, TheSelectedWorkerClickedAgainOpensHisWindowWhoseButtonsWal
     EXPECT_TRUE(closedByThirdClick) << "a third click closes it again";
     EXPECT_TRUE(reopened);
     EXPECT_TRUE(closedWhenForgotten);
+    EXPECT_TRUE(panelClosedWhenForgotten) << "his panel shows nobody either";
 }
 
 TEST(InfoWindowsPlay, AJobIconOpensItsWindowThatSendsAnIdleWorkerAndClosesWhenTheJobEndsAndTheStatusPanelOpensTheRank)
@@ -3729,11 +3733,17 @@ struct ManagerPanelsPlay
     bool jobRowsShown = false;      ///< four rows of the five events put in
     Ogre::Vector2 eventPlace{-1e9f, -1e9f}; ///< the event of the second row
     Ogre::Vector2 cameraAt{1e9f, 1e9f};     ///< where the camera's glide ended
+    bool workerSelected = false;    ///< a grown worker clicked
+    std::string portrait;           ///< the picture of his panel's portrait
+    std::string portraitKey;        ///< his portrait's name
+    bool nameShown = false;
+    bool moraleShown = false;
+    bool panelClosed = false;       ///< by Escape, with the selection
     bool questionAsked = false;     ///< the season skip's question
     bool seasonEnded = false;       ///< after its yes
 };
 
-TEST(ManagerPanelsPlay, TheToolBarEntersThePlanToolAndOpensTheCatalogAJobRowGlidesToItsEventAndTheSeasonIsSkipped)
+TEST(ManagerPanelsPlay, TheToolBarTheJobRowsTheSelectedWorkersPanelAndTheSeasonSkipAnswerTheirClicks)
 {
     OrvalenTest::PlayDisplay display;
     ASSERT_TRUE(display.ok());
@@ -3742,6 +3752,7 @@ TEST(ManagerPanelsPlay, TheToolBarEntersThePlanToolAndOpensTheCatalogAJobRowGlid
     int step = 0;
     long next = 0;
     int tries = 0;
+    Game::Worker* picked = nullptr;
     const int result = game.run("quick profiles.db", [&](PlayFrame& frame) {
         Game::Farm* farm = frame.farm();
         Game::EnginePlayServices* services = frame.services();
@@ -3840,6 +3851,50 @@ TEST(ManagerPanelsPlay, TheToolBarEntersThePlanToolAndOpensTheCatalogAJobRowGlid
             if (!waitFor(tool && !tool->getStrategyCamera()->isMoving()))
                 break;
             seen.cameraAt = tool->getStrategyCamera()->getGroundTarget();
+            // A grown worker in the middle of the screen, to be clicked.
+            for (Game::Worker* worker : farm->getWorkManager()->getWorkers())
+                if (!picked && !worker->getTraits()->isChild())
+                    picked = worker;
+            if (!picked)
+            {
+                frame.root.quit();
+                return;
+            }
+            tool->getStrategyCamera()->moveTo(picked->getPosition2D(), true);
+            after(2, 10);
+            break;
+        case 10:
+            pointer.moveTo(chestOf(*picked));
+            after(1, 11);
+            break;
+        case 11:
+            pointer.moveTo(chestOf(*picked));
+            pointer.click();
+            after(1, 12);
+            break;
+        case 12:
+        {
+            // His panel, with his portrait once the portraits are drawn.
+            if (!waitFor(tool && isWindowSettled(*ui, "tool_manager_worker") &&
+                         isWindowElementShown(*ui, "tool_manager_worker", "con_char_img")))
+                break;
+            seen.workerSelected = tool->getSelectedWorker() == picked;
+            const auto* portrait = dynamic_cast<const VelGui::PictureElement*>(
+                windowElement(*ui, "tool_manager_worker", "con_char_img"));
+            seen.portrait = portrait ? portrait->getPicture() : "";
+            seen.portraitKey = ui->getPortraitManager()->getPortraitKey(picked, "");
+            seen.nameShown = windowText(*ui, "tool_manager_worker", "con_char_name") == picked->getTraits()->getName();
+            seen.moraleShown = windowText(*ui, "tool_manager_worker", "btn_charmood_txt") ==
+                               std::to_string(picked->getTraits()->getMorale());
+            // Escape drops the selection and the panel with it.
+            pointer.key(OIS::KC_ESCAPE);
+            after(1, 13);
+            break;
+        }
+        case 13:
+            if (!waitFor(!ui->findWidget("tool_manager_worker")->isShown()))
+                break;
+            seen.panelClosed = true;
             // Nobody at work, so that the season may be skipped.
             for (Game::Worker* worker : farm->getWorkManager()->getWorkers())
                 if (worker->isWorking(true))
@@ -3875,6 +3930,12 @@ TEST(ManagerPanelsPlay, TheToolBarEntersThePlanToolAndOpensTheCatalogAJobRowGlid
     EXPECT_TRUE(seen.catalogOpened) << "its catalog button opens the catalog";
     EXPECT_TRUE(seen.jobRowsShown);
     EXPECT_LT(seen.cameraAt.distance(seen.eventPlace), 0.5f) << "the row's own event, at " << seen.eventPlace;
+    EXPECT_TRUE(seen.workerSelected) << "a click on a worker selects him";
+    EXPECT_FALSE(seen.portraitKey.empty());
+    EXPECT_EQ(seen.portrait, seen.portraitKey) << "his panel shows his portrait";
+    EXPECT_TRUE(seen.nameShown);
+    EXPECT_TRUE(seen.moraleShown);
+    EXPECT_TRUE(seen.panelClosed);
     EXPECT_TRUE(seen.questionAsked) << "the season skip asks first";
     EXPECT_TRUE(seen.seasonEnded) << "and yes ends the season";
 }

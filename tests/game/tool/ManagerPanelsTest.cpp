@@ -1,7 +1,9 @@
 #include "game/design/GameEnums.h"
 #include "game/play/Farm.h"
 #include "game/play/ScenarioState.h"
+#include "game/tool/IdlingWidget.h"
 #include "game/tool/JobLogWidget.h"
+#include "game/tool/SelectedWorkerWidget.h"
 #include "game/tool/TimeWidget.h"
 #include "game/ui/FarmCommonActivity.h"
 #include "game/ui/Interface.h"
@@ -69,6 +71,44 @@ TEST(JobLogWidget, ASlotsEventCountsFromTheOldestEventShown)
     for (const Case& c : cases)
         EXPECT_EQ(Game::JobLogWidget::eventIndexOfSlot(c.slot, c.rows, c.events), c.index)
             << "slot " << c.slot << " of " << c.rows << " rows over " << c.events << " events";
+}
+
+TEST(SelectedWorkerWidget, TheMoralePictureStandsSixAboveTheMoraleKeptInsideItsThirteenPictures)
+{
+    struct Case
+    {
+        int morale;
+        const char* picture;
+    };
+    for (const Case& c : {Case{-8, "interface_icon_morale_0"}, Case{-6, "interface_icon_morale_0"},
+                          Case{0, "interface_icon_morale_6"}, Case{6, "interface_icon_morale_12"},
+                          Case{9, "interface_icon_morale_12"}})
+        EXPECT_EQ(Game::SelectedWorkerWidget::moralePicture(c.morale), c.picture) << c.morale;
+}
+
+TEST(IdlingWidget, OnlyARiseRingsTheFirstCountIsOnlyWrittenAndTheLastGoesShowingOne)
+{
+    using Game::IdlingWidget;
+    struct Case
+    {
+        int last;
+        int now;
+        IdlingWidget::CountChange change;
+        int shown;
+    };
+    const Case cases[] = {
+        {IdlingWidget::kNotShown, 3, IdlingWidget::CC_NUMBER, 3}, // the first count after opening
+        {2, 3, IdlingWidget::CC_RISE, 3},
+        {3, 2, IdlingWidget::CC_NUMBER, 2},
+        {1, 0, IdlingWidget::CC_HIDE, 1},
+        {0, 2, IdlingWidget::CC_SHOW, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.last) + " to " + std::to_string(c.now));
+        EXPECT_EQ(IdlingWidget::countChange(c.last, c.now), c.change);
+        EXPECT_EQ(IdlingWidget::shownNumber(c.now), c.shown);
+    }
 }
 
 /// The clock and the jobs on the main layout, under an interface that serves the farm.
