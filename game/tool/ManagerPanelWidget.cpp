@@ -36,7 +36,8 @@ void ManagerPanelWidget::onOpen()
     ManagerTool* manager = tool();
     QOR_ASSERT(manager->getInterface());
     manager->getInterface()->closeInfoWindows();
-    VelGui::showElement(mpPanel);
+    // Back from another tool at once, the bar may still be running the hide of its last closing.
+    VelGui::showElementAgain(mpPanel);
     mpMoverLock->setVisible(!manager->hasAnimals());
 }
 

@@ -160,7 +160,7 @@ void TimeWidget::showMealAlert()
     showButton(mpMealAlert);
     VelGui::Element* hunger = element("alert_hung");
     if (activity()->isHungerCritical())
-        VelGui::showElement(hunger);
+        VelGui::showElementAgain(hunger);
     else
         hunger->setVisible(false);
 }

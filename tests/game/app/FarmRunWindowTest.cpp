@@ -3730,6 +3730,9 @@ struct ManagerPanelsPlay
     bool planEntered = false;       ///< the tool bar's plan button
     bool managerAfterEscape = false;
     bool catalogOpened = false;     ///< its catalog button
+    bool stayedWithoutFlowerTool = false; ///< its flower button, with no flower tool yet
+    bool animals = true;            ///< the farm keeps animals
+    bool moverRefused = false;      ///< its mover button on a farm without animals
     bool jobRowsShown = false;      ///< four rows of the five events put in
     Ogre::Vector2 eventPlace{-1e9f, -1e9f}; ///< the event of the second row
     Ogre::Vector2 cameraAt{1e9f, 1e9f};     ///< where the camera's glide ended
@@ -3806,11 +3809,41 @@ TEST(ManagerPanelsPlay, TheToolBarTheJobRowsTheSelectedWorkersPanelAndTheSeasonS
                 break;
             seen.catalogOpened = true;
             click("catalog", "btn_catcls");
+            after(1, 20);
+            break;
+        case 20:
+            // Closed, and gone from between the pointer and the tool bar.
+            if (!waitFor(!ui->findWidget("catalog")->getRootElement()->isVisible()))
+                break;
+            // No flower tool in the game yet: its button leaves the manager tool in charge.
+            click("tool_manager_panel", "btn2_flowmod");
+            after(1, 21);
+            break;
+        case 21:
+            seen.stayedWithoutFlowerTool = ui->getActiveToolType() == Game::TM_MANAGER &&
+                                           ui->findWidget("tool_manager_panel")->isShown();
+            seen.animals = tool && tool->hasAnimals();
+            if (seen.animals)
+            {
+                after(1, 4);
+                break;
+            }
+            // A farm without animals says so when the mover is asked for.
+            click("tool_manager_panel", "btn2_animod");
+            after(1, 22);
+            break;
+        case 22:
+            if (!waitFor(isWindowSettled(*ui, "dialog")))
+                break;
+            seen.moverRefused =
+                windowText(*ui, "dialog", "dlg_simple_txt") == TextUtils::translate("dialog/mover/disabled");
+            click("dialog", "btnt_dlgok");
             after(1, 4);
             break;
         case 4:
         {
-            if (!waitFor(tool && !ui->findWidget("catalog")->isShown() && isWindowSettled(*ui, "tool_manager_jobs")))
+            if (!waitFor(tool && !ui->findWidget("catalog")->isShown() && !ui->findWidget("dialog")->isShown() &&
+                         isWindowSettled(*ui, "tool_manager_jobs")))
                 break;
             // Five events where planned contents lie, well inside the camera's reach.
             Game::JobLogActivity* log = ui->getWindows()->getJobLogActivity();
@@ -3928,6 +3961,8 @@ TEST(ManagerPanelsPlay, TheToolBarTheJobRowsTheSelectedWorkersPanelAndTheSeasonS
     EXPECT_TRUE(seen.planEntered) << "the tool bar's plan button enters the plan tool";
     EXPECT_TRUE(seen.managerAfterEscape) << "and Escape comes back";
     EXPECT_TRUE(seen.catalogOpened) << "its catalog button opens the catalog";
+    EXPECT_TRUE(seen.stayedWithoutFlowerTool);
+    EXPECT_TRUE(seen.animals || seen.moverRefused) << "the mover is refused on a farm without animals";
     EXPECT_TRUE(seen.jobRowsShown);
     EXPECT_LT(seen.cameraAt.distance(seen.eventPlace), 0.5f) << "the row's own event, at " << seen.eventPlace;
     EXPECT_TRUE(seen.workerSelected) << "a click on a worker selects him";
