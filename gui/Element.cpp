@@ -555,6 +555,14 @@ void hideElement(Element* pElement)
         pElement->setVisible(false);
 }
 
+void showElementAgain(Element* pElement)
+{
+    QOR_ASSERT(pElement);
+    if (isElementAnimationPlaying(pElement, "a_hide"))
+        pElement->setVisible(false);
+    showElement(pElement);
+}
+
 PictureElement* toPictureElement(Element* pElement)
 {
     QOR_ASSERT(pElement);

@@ -304,6 +304,8 @@ bool isElementAnimationPlaying(const Element* pElement, const std::string& name)
 float getAnimationFrame(const Element* pElement);
 void showElement(Element* pElement);
 void hideElement(Element* pElement);
+/// Shows the element as showElement does, also while it still runs its "a_hide" (which would end hidden).
+void showElementAgain(Element* pElement);
 PictureElement* toPictureElement(Element* pElement);
 TextElement* toTextElement(Element* pElement);
 void setElementText(Element* pTextElement, const std::string& text);

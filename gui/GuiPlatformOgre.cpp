@@ -27,6 +27,16 @@ namespace VelGui
 
 namespace
 {
+/** Whether the picture draws from an atlas that is drawn into while the
+    game runs (the workers' portraits) and holds no picture yet: such a
+    picture starts blank, and its window gives it a picture once one is drawn. */
+bool drawnLater(const PictureElement* picture)
+{
+    const OgPicture* pane = dynamic_cast<const OgPicture*>(picture->getPane());
+    const OgLayer* layer = dynamic_cast<const OgLayer*>(picture->getLayer());
+    return pane && layer && layer->getRenderableLayer(pane->getAtlasIndex())->isEmpty();
+}
+
 /// The render queue group of every layer.
 
 // ---------------------------------------------------------------- layout reading
@@ -495,7 +505,7 @@ Element* RlytBuilder::buildPane(const PaneDesc& pane, const std::string&)
     if (!pane.atlas.empty())
         element->setAtlasRefs("atlas", pane.atlas);
 
-    if (picture && pane.hasKind)
+    if (picture && pane.hasKind && !drawnLater(picture))
         picture->setPicture(pane.texture.c_str());
     if (text && pane.hasKind)
     {

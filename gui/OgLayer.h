@@ -81,6 +81,8 @@ public:
     /// The corners (u, v) and (u + w, v + h) of a picture; an unknown name throws.
     void getAtlasUV(const std::string& textureName, Ogre::Vector2& uv0, Ogre::Vector2& uv1) const;
     bool hasAtlasTexture(const std::string& textureName) const;
+    /// Whether the atlas holds no picture (yet).
+    bool isEmpty() const { return mAtlasRects.empty(); }
 
     void clearQuads();
     /// Appends a picture's quad; more than kMaxQuads throws QOR::Exception.

@@ -4,12 +4,18 @@
 #include "game/tool/DebugTool.h"
 #include "game/tool/FlowerMenuWidget.h"
 #include "game/tool/FlowerTool.h"
+#include "game/tool/IdlingWidget.h"
+#include "game/tool/JobLogWidget.h"
+#include "game/tool/ManagerPanelWidget.h"
 #include "game/tool/ManagerTool.h"
 #include "game/tool/MoverToolWidget.h"
 #include "game/tool/PlanTool.h"
 #include "game/tool/PlanToolWidget.h"
 #include "game/tool/PropTool.h"
 #include "game/tool/PropToolWidget.h"
+#include "game/tool/SelectedAnimalWidget.h"
+#include "game/tool/SelectedWorkerWidget.h"
+#include "game/tool/TimeWidget.h"
 #include "game/tool/View.h"
 #include "game/ui/AnimalDetailInfoWidget.h"
 #include "game/ui/CatalogWidget.h"
@@ -101,18 +107,27 @@ const std::vector<InterfaceBuilder::WidgetRow>& InterfaceBuilder::widgetRows()
         {"ind_status", LK_MAIN, "status", [](Interface& ui) { return new StatusWidgetImpl(ui); }},
         {"ind_income", LK_MAIN, "income",
          [](Interface& ui) { return new IncomeWidgetImpl(ui.getWorldGuiRegistry()); }},
-        // The info windows and the manager's (rows 3 to 6, 15 and 16) and the plan tool's panel (17).
+        // The info windows (rows 3 to 6).
         {"con_rank", LK_MAIN, "rank", [](Interface&) -> VelGui::Widget* { return new RankWidget; }},
         {"con_fininfo", LK_MAIN, "tool_manager_finance", [](Interface&) -> VelGui::Widget* { return new FinanceWidget; }},
         {"con_jobinfo", LK_MAIN, "job_info", [](Interface&) -> VelGui::Widget* { return new JobInfoWidget; }},
         {"con_morbon", LK_MAIN, "environment", [](Interface&) -> VelGui::Widget* { return new EnvironmentWidget; }},
-        // The animal mover's panel (row 7).
+        // The animal mover's panel and the flower tool's menu (rows 7, 8).
         {"pnl_moveicons1", LK_MAIN, "tool_mover", [](Interface&) -> VelGui::Widget* { return new MoverToolWidget; }},
-        // The flower tool's menu (row 8).
         {"pnl_flowicons1", LK_MAIN, "tool_flower_menu",
          [](Interface&) -> VelGui::Widget* { return new FlowerMenuWidget; }},
-        // The prop tool's panel (row 10).
+        // The manager tool's bar and the prop tool's panel (rows 9, 10).
+        {"pnl_mainicons", LK_MAIN, "tool_manager_panel",
+         [](Interface&) -> VelGui::Widget* { return new ManagerPanelWidget; }},
         {"pnl_propmode2", LK_MAIN, "tool_prop", [](Interface&) -> VelGui::Widget* { return new PropToolWidget; }},
+        // The manager tool's clock and jobs, the selected worker's and animal's panels (rows 11 to 14).
+        {"pnl_time", LK_MAIN, "tool_manager_time", [](Interface&) -> VelGui::Widget* { return new TimeWidget; }},
+        {"ind_work", LK_MAIN, "tool_manager_jobs", [](Interface&) -> VelGui::Widget* { return new JobLogWidget; }},
+        {"con_char", LK_MAIN, "tool_manager_worker",
+         [](Interface&) -> VelGui::Widget* { return new SelectedWorkerWidget; }},
+        {"con_anim", LK_MAIN, "tool_manager_animal",
+         [](Interface&) -> VelGui::Widget* { return new SelectedAnimalWidget; }},
+        // The goals and the tile content (rows 15, 16) and the plan tool's panel (17).
         {"con_goals", LK_GOALS, "tool_manager_goals", [](Interface&) -> VelGui::Widget* { return new GoalsWidget; }},
         {"con_tcinfo", LK_MAIN, "tile_content",
          [](Interface& ui) -> VelGui::Widget* { return new TileContentWidget(ui); }},
@@ -122,14 +137,15 @@ const std::vector<InterfaceBuilder::WidgetRow>& InterfaceBuilder::widgetRows()
          [](Interface&) -> VelGui::Widget* { return new CharacterInfoWidget; }},
         {"con_aniinfo", LK_MAIN, "animal_info",
          [](Interface&) -> VelGui::Widget* { return new AnimalDetailInfoWidget; }},
-        // The kitchen indicator (row 21).
+        // The idle workers' counter and the kitchen indicator (rows 20, 21).
+        {"con_charidl", LK_MAIN, "idling", [](Interface&) -> VelGui::Widget* { return new IdlingWidget; }},
         {"ind_cook", LK_MAIN, "tool_ind_cook", [](Interface&) -> VelGui::Widget* { return new KitchenIndicatorWidget; }},
         // The dialog and the hire window, drawn above the other windows (rows 22, 23).
         {"dlg_simple", LK_NEWLAYER, "dialog", [](Interface&) -> VelGui::Widget* { return new DialogWidget; }},
         {"hirework", LK_NEWLAYER, "hire", [](Interface&) -> VelGui::Widget* { return new HireWidget; }},
-        // The catalog, the year's statistics, the outcomes, the house upgrade, the menu and the banner (24 to 31).
+        // The catalog, the cooking window, the year's statistics, the outcomes, the house upgrade, the menu
+        // and the banner (24 to 31).
         {"catalog", LK_WINDOWS, "catalog", [](Interface&) -> VelGui::Widget* { return new CatalogWidget; }},
-        // The cooking window (row 25).
         {"cooking", LK_WINDOWS, "cooking", [](Interface& ui) -> VelGui::Widget* { return new CookingWidget(ui); }},
         {"yearend", LK_WINDOWS, "EoY", [](Interface&) { return new EndOfYearStatsWidget(); }},
         {"scenfail", LK_WINDOWS, "scenario_fail", [](Interface&) -> VelGui::Widget* { return new ScenarioFailWidget; }},

@@ -2,6 +2,8 @@
 
 #include "game/animal/Animal.h"
 #include "game/animal/AnimalActiveEntity.h"
+#include "game/animal/AnimalManager.h"
+#include "game/animal/AnimalMoverInterface.h"
 #include "game/animal/AnimalTraits.h"
 #include "game/animal/AnimalWork.h"
 #include "game/animal/Corral.h"
@@ -17,6 +19,7 @@
 #include "game/content/FlowerBed.h"
 #include "game/content/FlowerBedManager.h"
 #include "game/content/TileContent.h"
+#include "game/content/TileContentCommon.h"
 #include "game/content/TileContentManager.h"
 #include "game/content/TileContentPlan.h"
 #include "game/core/Input.h"
@@ -25,6 +28,7 @@
 #include "game/entity/ActiveEntity.h"
 #include "game/entity/Character.h"
 #include "game/entity/CharacterTraits.h"
+#include "game/entity/PortraitManager.h"
 #include "game/play/Farm.h"
 #include "game/play/Scenario.h"
 #include "game/play/ScenarioState.h"
@@ -40,8 +44,10 @@
 #include "game/tool/View.h"
 #include "game/ui/CatalogWidget.h"
 #include "game/ui/CookingActivity.h"
+#include "game/ui/FarmCommonActivity.h"
 #include "game/ui/FlowActivities.h"
 #include "game/ui/Interface.h"
+#include "game/ui/JobLogActivity.h"
 #include "game/ui/UIActivityFactoryImpl.h"
 #include "game/work/Job.h"
 #include "game/work/JobIcon.h"
@@ -94,6 +100,16 @@ const char* const kCookIndicator = "tool_ind_cook";
 const char* const kPanels[] = {"tool_manager_time", "tool_manager_jobs", "tool_manager_panel", "idling",
                                "tool_ind_cook"};
 
+/// The place kind of an activation that looks at a ground point (the job log's).
+const int kGoToPlace = 2;
+/// The mover's refusal on a farm without animals.
+const char* const kMoverDisabledMessage = "dialog/mover/disabled";
+
+/// Hears the OK of the mover's refusal; there is nothing to do then.
+class DisabledMover : public DialogListener
+{
+};
+
 /// The prop that stands where a baby may come, and the question it asks.
 const char* const kEmptyCradleProp = "cradle_empty";
 const char* const kBabyQuestion = "dialog/baby";
@@ -119,6 +135,7 @@ ManagerTool::ManagerTool(View* view, int scrollingPercent) : mpView(view), mScro
                                                std::unique_ptr<Life>(new SimpleLife));
     mpSelectedJobNode = scene->getRootSceneNode()->createChildSceneNode(kSelectedJobNode);
     mpSelectedJobNode->setVisible(false);
+    mpDisabledMover = std::make_shared<DisabledMover>();
 }
 
 ManagerTool::~ManagerTool()
@@ -184,7 +201,25 @@ void ManagerTool::openPanel(const std::string& name)
             panel->open(new CookIndicatorActivity(farm), false);
         return;
     }
-    panel->open(this, false);
+    VelGui::UIActivity* activity = this;
+    if (name == "tool_manager_time" || name == "tool_manager_jobs")
+    {
+        // The clock and the jobs show the farm's own view-models: without a farm they stay closed.
+        UIActivityFactoryImpl* windows = getInterface()->getWindows();
+        activity = nullptr;
+        if (windows)
+            activity = name == "tool_manager_time" ? static_cast<VelGui::UIActivity*>(windows->getFarmCommonActivity())
+                                                   : static_cast<VelGui::UIActivity*>(windows->getJobLogActivity());
+        if (!activity)
+            return;
+    }
+    panel->open(activity, false);
+}
+
+JobLogActivity* ManagerTool::jobLog() const
+{
+    UIActivityFactoryImpl* windows = getInterface()->getWindows();
+    return windows ? windows->getJobLogActivity() : nullptr;
 }
 
 void ManagerTool::closePanel(const std::string& name)
@@ -217,7 +252,13 @@ void ManagerTool::onActivate(int forced)
         work->setJobIconsVisible(true);
     for (const char* panel : kPanels)
         openPanel(panel);
+    if (JobLogActivity* log = jobLog())
+        log->setCameraGlide([this](const Ogre::Vector2& place) { mpStrategyCamera->moveTo(place, false); });
     mpView->setViewMode(mpStrategyCamera.get(), forced != 0);
+    // Activated from a job log row while another tool was up: the camera heads for the event.
+    if (const ActivateToolPlaceParam* place = dynamic_cast<ActivateToolPlaceParam*>(getActivateParam()))
+        if (place->mValue == kGoToPlace)
+            mpStrategyCamera->moveTo(place->mPosition, false);
     if (VelGui::Cursor* cursor = ui->getCursor())
     {
         cursor->updateRay(mpView->getCamera());
@@ -235,6 +276,8 @@ void ManagerTool::onActivate(int forced)
 void ManagerTool::onDeactivate()
 {
     Interface* ui = getInterface();
+    if (JobLogActivity* log = jobLog())
+        log->setCameraGlide(JobLogActivity::CameraGlide());
     if (mpHoveredWorkplace)
         mpHoveredWorkplace->resetWorkSpots();
     if (mListening)
@@ -1070,6 +1113,17 @@ void ManagerTool::deselectWorker()
     mpSelectedWorker = nullptr;
 }
 
+void ManagerTool::forgetSelectedWorker()
+{
+    if (!mpSelectedWorker)
+        return;
+    mpSelectedWorker = nullptr;
+    // His panel would show nobody.
+    closePanel("tool_manager_worker");
+    mpRing->hide();
+    mpSecondMark->hide();
+}
+
 void ManagerTool::selectNextWorker()
 {
     if (WorkManager* work = workManager())
@@ -1097,6 +1151,82 @@ void ManagerTool::focusSelectedWorker()
 CharacterTraits* ManagerTool::getSelectedWorkerTraits() const
 {
     return mpSelectedWorker ? mpSelectedWorker->getTraits() : nullptr;
+}
+
+void ManagerTool::switchToTool(int type, ActivateToolParam* param)
+{
+    const int tm = type;
+    QOR_ASSERT(tm != TM_ANIMAL_MOVER);
+    getInterface()->setToolMode(type, 0, param, new DeactivateToolParam(type));
+}
+
+void ManagerTool::showMoverDisabledDialog()
+{
+    if (UIActivityFactory* windows = getInterface()->getUIActivityFactory())
+        windows->openDialog(0, TextUtils::translate(kMoverDisabledMessage), mpDisabledMover.get());
+}
+
+bool ManagerTool::hasAnimals() const
+{
+    Farm* farm = getInterface()->getFarm();
+    AnimalManager* animals = farm ? farm->getAnimalManager() : nullptr;
+    return animals && animals->hasAnimals();
+}
+
+int ManagerTool::countGrownWorkers() const
+{
+    WorkManager* work = workManager();
+    return work ? work->countGrownWorkers() : 0;
+}
+
+std::string ManagerTool::getSelectedWorkerName() const
+{
+    QOR_ASSERT(mpSelectedWorker);
+    return mpSelectedWorker->getTraits()->getName();
+}
+
+std::string ManagerTool::getSelectedWorkerKey() const
+{
+    QOR_ASSERT(mpSelectedWorker);
+    PortraitManager* portraits = getInterface()->getPortraitManager();
+    return portraits ? portraits->getPortraitKey(mpSelectedWorker, "") : std::string();
+}
+
+std::string ManagerTool::getSelectedAnimalIconName() const
+{
+    QOR_ASSERT(mpSelectedAnimal);
+    return TileContentCommon::getIconNameByItemName(mpSelectedAnimal->getTraits()->getTypeName());
+}
+
+int ManagerTool::getSelectedAnimalFitness() const
+{
+    QOR_ASSERT(mpSelectedAnimal);
+    return mpSelectedAnimal->getTraits()->level;
+}
+
+bool ManagerTool::isSelectedAnimalMale() const
+{
+    QOR_ASSERT(mpSelectedAnimal);
+    return mpSelectedAnimal->getTraits()->sex;
+}
+
+std::string ManagerTool::getSelectedAnimalTypeName() const
+{
+    QOR_ASSERT(mpSelectedAnimal);
+    return mpSelectedAnimal->getTraits()->getTypeName();
+}
+
+void ManagerTool::sellSelectedAnimal()
+{
+    Animal* animal = mpSelectedAnimal;
+    if (!animal)
+        return;
+    if (ScenarioState* state = scenarioState())
+        state->addIncome(C_LIVESTOCK, getAnimalPrice(animal->getTraits()));
+    // The selection, its panel and the animal's window go before the animal does.
+    deselectAnimal();
+    AnimalMoverInterface::takeAnimal(animal);
+    destroyAnimal(animal);
 }
 
 void ManagerTool::toggleWorkerInfo()

@@ -22,9 +22,11 @@ class SceneNode;
 namespace Game
 {
 class FlowerBed;
+class ActivateToolParam;
 class Animal;
 class CatalogWidget;
 class Job;
+class JobLogActivity;
 class ManagerViewMode;
 class NavNode;
 class TileContentPlan;
@@ -125,7 +127,9 @@ public:
     Worker* getSelectedWorker() const override { return mpSelectedWorker; }
     void selectWorker(Worker* worker) override { selectWorker(worker, false, false); }
     void deselectWorker() override;
-    void forgetSelectedWorker() override { mpSelectedWorker = nullptr; }
+    /** Forgets the selected worker without touching him (he is going away):
+        his panel and the marks under him go with the selection. */
+    void forgetSelectedWorker() override;
     void sendWorkerToPoint(Worker* worker, const Ogre::Vector3& point) override;
     void resetCamera() override;
 
@@ -149,6 +153,32 @@ public:
     void switchToFlowerTool(FlowerBed* bed);
     /// The enabled flower bed under the cursor, or null.
     FlowerBed* findFlowerBedUnderCursor() const;
+    /** Asks for a switch to the tool of the type (not the animal mover,
+        assertion "tm != TM_ANIMAL_MOVER"), with the parameter (may be null,
+        taken over) and a deactivation record that names the type. */
+    void switchToTool(int type, ActivateToolParam* param = nullptr);
+    /// The message that the mover has no animals to move, answered by OK alone.
+    void showMoverDisabledDialog();
+    /// Whether the farm keeps any animal.
+    bool hasAnimals() const;
+    /// The grown workers who have nothing to do.
+    int countGrownWorkers() const;
+    /// The selected worker's name (one must be selected: assertion "mpSelectedWorker").
+    std::string getSelectedWorkerName() const;
+    /** The name the selected worker's plain portrait is shown by (assertion
+        "mpSelectedWorker"); empty without a portrait manager. */
+    std::string getSelectedWorkerKey() const;
+    /// The selected animal's picture: "interface_icon_" and its catalog picture (assertion "mpSelectedAnimal").
+    std::string getSelectedAnimalIconName() const;
+    /// The selected animal's grade, 0..6 (assertion "mpSelectedAnimal").
+    int getSelectedAnimalFitness() const;
+    bool isSelectedAnimalMale() const;
+    /// Species and variant of the selected animal, joined by "_" (assertion "mpSelectedAnimal").
+    std::string getSelectedAnimalTypeName() const;
+    /** Sells the selected animal, if any: its price comes in as livestock
+        income, the selection and its panel go, and the animal leaves its
+        yard and the farm. */
+    void sellSelectedAnimal();
     /// The character window of the selected worker opens, or closes when it is open.
     void toggleWorkerInfo();
     /// The animal window of the selected animal opens, or closes when it is open.
@@ -238,7 +268,10 @@ private:
     /// The dust of a ground order where the walk ends, for the worker.
     static void playGroundEffect(Worker* worker, const Ogre::Vector3& at);
     WorkManager* workManager() const;
+    /// The farm's job log, or null without a farm.
+    JobLogActivity* jobLog() const;
     ScenarioState* scenarioState() const;
+    /// The panel opens on its view-model: the HUD's for the clock, the job log's for the jobs, else the tool.
     void openPanel(const std::string& name);
     void closePanel(const std::string& name);
     /// The hire window over the guest clicked.
@@ -266,6 +299,7 @@ private:
     std::shared_ptr<ManagerToolUtility::Selection> mpDestination; ///< where an order goes, for a while
     std::shared_ptr<ManagerToolUtility::Selection> mpRing;        ///< under the selected character
     std::shared_ptr<ManagerToolUtility::Selection> mpSecondMark;  ///< beside the ring
+    std::shared_ptr<DialogListener> mpDisabledMover; ///< hears the mover's refusal, and ignores it
     Ogre::SceneNode* mpSelectedJobNode;     ///< owned: destroyed with the tool
     bool mSelectedJobShown = false;         ///< the "selectedjob" node stands at a job icon
     bool mHouseHighlighted = false;         ///< the house and kitchen are lit for the selected worker

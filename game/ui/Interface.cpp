@@ -274,6 +274,14 @@ void Interface::setToolMode(int type, int argument, ActivateToolParam* activate,
     std::unique_ptr<DeactivateToolParam> deactivateParam(deactivate);
     if (mpActiveTool && mpActiveTool->getType() == type)
         return;
+    // A tool the game does not have (yet) leaves the active one in charge: nothing is switched off.
+    if (type != TM_NULL && !hasToolMode(type))
+    {
+        QOR::logMessage(QOR::classChannel<Interface>(),
+                        std::string("No tool registered for ") + getToolModeName(type) + ": the tool stays",
+                        QOR::LL_WARNING);
+        return;
+    }
     if (mpActiveTool)
         mpActiveTool->deactivate(std::move(deactivateParam));
     // What was said belongs to the tool that is going.

@@ -195,13 +195,16 @@ public:
     /** Switches tools: nothing when the active tool is of the type (the
         parameters are deleted); else the active tool is deactivated, the
         talk bubbles hidden and the tool of the type activated (none for
-        TM_NULL, the pick mask then 0), the switch logged and the listeners told. */
+        TM_NULL, the pick mask then 0), the switch logged and the listeners told.
+        A type without a registered tool changes nothing but a warning line. */
     void setToolMode(int type, int argument, ActivateToolParam* activate, DeactivateToolParam* deactivate) override;
     /// The talk bubbles and the notices hide at once, then every anchor goes.
     void clearWorldGuiRegistry() override;
     void hideTalkBubbles() override;
     TalkBubbles* getTalkBubbles() override;
     void closeInfoWindows() override;
+    /// Closes the widget of the name when it is shown.
+    void closeWindow(const std::string& name);
     /** Closes the open rank, goals, finance, job and tile-content windows but
         the one of the name; the worker's and the animal's windows and the
         worker panel stay. */
@@ -239,8 +242,6 @@ private:
     void onMousePressed(int button);
     /// The hover: the entity under the mouse ray picked, highlighted and told to the tool.
     void updateHover();
-    /// Closes the widget of the name when it is shown.
-    void closeWindow(const std::string& name);
     /// Switches the listening to the input service on or off.
     void listen(bool on);
 

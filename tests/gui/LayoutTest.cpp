@@ -1,3 +1,4 @@
+#include "gui/OgLayer.h"
 #include "gui/OgPane.h"
 #include "gui/RlytBuilder.h"
 #include "tests/gui/GuiFixture.h"
@@ -149,6 +150,25 @@ TEST_F(LayoutBuild, UnknownPicturesAndAtlasesNameTheFileAndPane)
                                ""));
               }),
               "Layout test.ui, pane p: OgLayer::getAtlasId texture not found");
+}
+
+TEST_F(LayoutBuild, APictureOfAnAtlasDrawnIntoLaterStartsBlankAndTakesItsPictureOnceDrawn)
+{
+    // The portraits' atlas holds nothing until the game draws into it; a still unknown picture of a
+    // filled atlas is refused as before.
+    OgLayer* layer = static_cast<OgLayer*>(mPlatform->newLayer());
+    layer->setAtlases({kAtlas, "interface_portraits"});
+    VelGui::RlytBuilder builder(mPlatform.get(), nullptr);
+    builder.setLayer(layer);
+    const std::string text = layout(pane("Picture", "face", 10, 10, 0, 0,
+                                         picture("17") + "<userData><entry key=\"atlas\">interface_portraits</entry></userData>"),
+                                    node("face"));
+    ASSERT_NO_THROW(builder.build(VelGui::parseLayout(text, "face.ui"), "face.ui"));
+    VelGui::PictureElement* face = VelGui::toPictureElement(layer->getRoot()->findChild("face", true, false));
+    EXPECT_EQ(face->getPicture(), "");
+    layer->getRenderableLayer(1)->addAtlasTexture("17", Ogre::FloatRect(0.0f, 0.0f, 0.5f, 0.5f));
+    face->setPicture("17");
+    EXPECT_EQ(face->getPicture(), "17");
 }
 
 TEST_F(LayoutBuild, AtlasesAreFoundByTheirNameInAnyCase)

@@ -516,6 +516,97 @@ void addCookingPictures(std::vector<MainPicture>& pictures)
                         }});
 }
 
+/** The manager tool's panels: the tool bar's tabs, the clock's faces, hand,
+    weather and buttons, the workers' morale from 0 (the lowest) to 12, the
+    labourer's mark, the idle workers' badge and the panels' close button. */
+void addManagerPanelPictures(std::vector<MainPicture>& pictures)
+{
+    const std::pair<const char*, Colour> tabs[] = {
+        {"plan", rgba(200, 170, 60)},     {"flower", rgba(220, 110, 160)}, {"mover", rgba(170, 120, 60)},
+        {"catalog", rgba(90, 130, 190)},  {"system", rgba(120, 120, 130)}, {"center", rgba(90, 160, 90)}};
+    for (const auto& tab : tabs)
+    {
+        const Colour fill = tab.second;
+        pictures.push_back({std::string("interface_mainicon_") + tab.first, [fill](double x, double y) {
+                                return disc(x, y, fill, [](double u, double v) {
+                                    return std::fabs(u - 0.5) < 0.05 || std::fabs(v - 0.5) < 0.05;
+                                });
+                            }});
+    }
+    // Spring's face is green, the other seasons' gold; the hand's upper half is drawn, so it turns about the centre.
+    const std::pair<const char*, Colour> faces[] = {{"interface_time_bg1", rgba(230, 200, 110)},
+                                                    {"interface_time_bg2", rgba(150, 200, 110)}};
+    for (const auto& face : faces)
+    {
+        const Colour fill = face.second;
+        pictures.push_back({face.first, [fill](double x, double y) {
+                                return disc(x, y, fill, [](double u, double v) {
+                                    const double r = std::sqrt((u - 0.5) * (u - 0.5) + (v - 0.5) * (v - 0.5));
+                                    return r > 0.33 && r < 0.35;
+                                });
+                            }});
+    }
+    pictures.push_back({"interface_time_hand", [](double x, double y) {
+                            return y < 0.5 && std::fabs(x - 0.5) < 0.3 ? rgba(60, 40, 20) : rgba(0, 0, 0, 0);
+                        }});
+    const Colour weathers[] = {rgba(150, 200, 110), rgba(250, 210, 60), rgba(180, 180, 190), rgba(90, 120, 200)};
+    for (int weather = 0; weather < 4; ++weather)
+    {
+        const Colour fill = weathers[weather];
+        pictures.push_back({"interface_time_weather" + std::to_string(weather),
+                            [fill](double x, double y) { return badge(x, y, fill, [](double, double) { return false; }); }});
+    }
+    pictures.push_back({"interface_time_skip", [](double x, double y) {
+                            return badge(x, y, rgba(120, 90, 160), [](double u, double v) {
+                                return std::fabs(v - 0.5) < 0.3 * (1.0 - std::fabs(u - 0.5) * 2.0) && u > 0.3;
+                            });
+                        }});
+    pictures.push_back({"interface_time_play", [](double x, double y) {
+                            return badge(x, y, rgba(80, 150, 80), [](double u, double v) {
+                                return u > 0.38 && std::fabs(v - 0.5) < 0.5 * (0.7 - u);
+                            });
+                        }});
+    const std::pair<const char*, Colour> fastForward[] = {{"interface_time_ffwd", rgba(120, 120, 120)},
+                                                          {"interface_time_ffwd_on", rgba(230, 140, 40)}};
+    for (const auto& look : fastForward)
+    {
+        const Colour fill = look.second;
+        pictures.push_back({look.first, [fill](double x, double y) {
+                                return badge(x, y, fill, [](double u, double v) {
+                                    const double w = u < 0.5 ? u - 0.25 : u - 0.5;
+                                    return w > 0.0 && std::fabs(v - 0.5) < 0.5 * (0.25 - w);
+                                });
+                            }});
+    }
+    for (int morale = 0; morale <= 12; ++morale)
+    {
+        const double mood = morale / 12.0;
+        const Colour fill = rgba(static_cast<int>(220 - 140 * mood), static_cast<int>(80 + 120 * mood), 70);
+        pictures.push_back({"interface_icon_morale_" + std::to_string(morale), [fill, mood](double x, double y) {
+                                return disc(x, y, fill, [mood](double u, double v) {
+                                    // The mouth bends up with good morale and down with bad.
+                                    const double curve = (mood - 0.5) * 0.5 * (u - 0.5) * (u - 0.5) * 4.0;
+                                    return u > 0.3 && u < 0.7 && std::fabs(v - (0.66 + curve)) < 0.035;
+                                });
+                            }});
+    }
+    pictures.push_back({"interface_icon_labourer", [](double x, double y) {
+                            return badge(x, y, rgba(150, 110, 60), [](double u, double v) {
+                                return std::fabs(u - 0.5) < 0.06 && v > 0.3 && v < 0.72;
+                            });
+                        }});
+    pictures.push_back({"interface_icon_idle", [](double x, double y) {
+                            return badge(x, y, rgba(230, 180, 60), [](double u, double v) {
+                                return std::fabs(v - 0.32) < 0.04 && u > 0.35 && u < 0.65;
+                            });
+                        }});
+    pictures.push_back({"interface_panel_close", [](double x, double y) {
+                            return badge(x, y, rgba(180, 60, 40), [](double u, double v) {
+                                return std::fabs(u - v) < 0.06 || std::fabs(u + v - 1.0) < 0.06;
+                            });
+                        }});
+}
+
 std::vector<MainPicture> mainPictures()
 {
     const Cell whole{0.0, 0.0, 1.0, 1.0};
@@ -651,6 +742,7 @@ std::vector<MainPicture> mainPictures()
                                                  x < 0.7;
                             return palm || fingers ? rgba(235, 200, 160) : rgba(0, 0, 0, 0);
                         }});
+    addManagerPanelPictures(pictures);
     // Windows built apart may draw the same picture: the first of a name stays.
     std::set<std::string> names;
     pictures.erase(std::remove_if(pictures.begin(), pictures.end(),

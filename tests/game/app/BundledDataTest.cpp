@@ -15,6 +15,7 @@
 #include "game/design/RuleTables.h"
 #include "game/present/EffectManager.h"
 #include "game/tool/MoverToolWidget.h"
+#include "game/tool/TimeWidget.h"
 #include "platform/SceneDescription.h"
 #include "platform/SceneFile.h"
 #include "platform/SceneXml.h"
@@ -2041,6 +2042,13 @@ TEST_F(TileContentData, TheCookingWindowAndTheIndicatorFindTheirPicturesAndTheir
     // Each recipe's tab shows its food's own picture.
     for (const auto& entry : sDesign->getFoodTypes())
         pictures.push_back(entry.second->catalogPicture);
+TEST_F(TileContentData, TheManagerPanelsFindEveryPictureTheyFormInTheMainAtlas)
+{
+    const std::set<std::string> atlas = mainAtlasPictures();
+    std::vector<std::string> pictures = {Game::TimeWidget::seasonPicture(0), Game::TimeWidget::seasonPicture(1)};
+    // Summer's three weathers.
+    for (int weather = 1; weather <= 3; ++weather)
+        pictures.push_back(Game::TimeWidget::weatherPicture(weather));
     std::vector<std::string> missing;
     for (const std::string& picture : pictures)
         if (!atlas.count(picture))

@@ -45,6 +45,7 @@
 #include "game/design/GameEnums.h"
 #include "game/entity/Character.h"
 #include "game/entity/CharacterTraits.h"
+#include "game/entity/PortraitManager.h"
 #include "game/play/DialogListener.h"
 #include "game/play/Farm.h"
 #include "game/play/Profile.h"
@@ -77,6 +78,7 @@
 #include "game/ui/CatalogWidget.h"
 #include "game/ui/CookingActivity.h"
 #include "game/ui/EndOfYearStatsWidget.h"
+#include "game/ui/FarmCommonActivity.h"
 #include "game/ui/FinanceActivity.h"
 #include "game/ui/GoalsActivity.h"
 #include "game/ui/HintProviders.h"
@@ -85,6 +87,7 @@
 #include "game/ui/Interface.h"
 #include "game/ui/JobInfoActivity.h"
 #include "game/ui/JobInfoWidget.h"
+#include "game/ui/JobLogActivity.h"
 #include "game/ui/TalkBubblePool.h"
 #include "game/ui/UIActivityFactoryImpl.h"
 #include "game/ui/WorldGuiRegistry.h"
@@ -1501,6 +1504,7 @@ TEST(InfoWindowsPlay, TheSelectedWorkerClickedAgainOpensHisWindowWhoseButtonsWal
     bool closedByThirdClick = false;
     bool reopened = false;
     bool closedWhenForgotten = false;
+    bool panelClosedWhenForgotten = false;
     int step = 0;
     long next_ = 0;
     int tries = 0;
@@ -1659,6 +1663,7 @@ TEST(InfoWindowsPlay, TheSelectedWorkerClickedAgainOpensHisWindowWhoseButtonsWal
             break;
         case 13:
             closedWhenForgotten = !ui.isWindowVisible("character_info");
+            panelClosedWhenForgotten = !ui.findWidget("tool_manager_worker")->isShown();
             frame.root.quit();
             break;
         default: frame.root.quit();
@@ -1681,6 +1686,7 @@ TEST(InfoWindowsPlay, TheSelectedWorkerClickedAgainOpensHisWindowWhoseButtonsWal
     EXPECT_TRUE(closedByThirdClick) << "a third click closes it again";
     EXPECT_TRUE(reopened);
     EXPECT_TRUE(closedWhenForgotten);
+    EXPECT_TRUE(panelClosedWhenForgotten) << "his panel shows nobody either";
 }
 
 TEST(InfoWindowsPlay, AJobIconOpensItsWindowThatSendsAnIdleWorkerAndClosesWhenTheJobEndsAndTheStatusPanelOpensTheRank)

@@ -7,6 +7,7 @@
 #include "game/animal/Corral.h"
 #include "game/animal/GoAnimalWorkAssignment.h"
 #include "game/tool/ManagerTool.h"
+#include "game/tool/SelectedAnimalWidget.h"
 #include "game/tool/ManagerToolUtility.h"
 #include "game/tool/View.h"
 #include "game/work/Worker.h"
@@ -144,6 +145,35 @@ TEST_F(ManagerToolAnimalOrders, AWorkerCaringForTheHerdOnlyTurnsToTheAnimal)
     EXPECT_EQ(queuedCare(worker), nullptr);
     EXPECT_EQ(care->getAnimal(), cow) << "the animal he comes for now";
     EXPECT_FALSE(first->isLocked()) << "the first one let go";
+}
+
+TEST_F(ManagerToolAnimalOrders, TheAnimalPanelSellsNeitherAnAnimalAtWorkNorOneHeld)
+{
+    struct Case
+    {
+        const char* name;
+        bool locked;
+        bool tended;
+        bool sold;
+    };
+    const Case cases[] = {
+        {"free", false, false, true},
+        {"held", true, false, false},
+        {"tended", false, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Worker* other = hire();
+        cow->setLocked(c.locked);
+        Game::Workplace* place = cow->getAnimalWork()->getWorkplace();
+        if (c.tended)
+            place->addWorker(other);
+        EXPECT_EQ(Game::SelectedAnimalWidget::canSell(*cow), c.sold);
+        if (c.tended)
+            place->removeWorker(other);
+        cow->setLocked(false);
+    }
 }
 
 } // namespace

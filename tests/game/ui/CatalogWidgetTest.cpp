@@ -71,7 +71,7 @@ protected:
         mpWindowsLayer.reset(new UiTest::BundledLayer(mScene, &mLanguage, "ui/interface/interface_windows",
                                                       {"interface_main.dds", "interface_windows.dds", "interface_portraits"}));
         mpMainLayer.reset(
-            new UiTest::BundledLayer(mScene, &mLanguage, "ui/interface/interface_main", {"interface_main.dds"}));
+            new UiTest::BundledLayer(mScene, &mLanguage, "ui/interface/interface_main", {"interface_main.dds", "interface_portraits"}));
         mpFace.reset(new Game::Interface(mpMainLayer->gui.get(),
                                          std::unique_ptr<Game::InterfaceView>(new UiTest::StillView(
                                              mScene->createCamera("CatalogWindowsCamera"))),
@@ -402,7 +402,7 @@ protected:
         PlayFixture::SetUp();
         OrvalenTest::headlessOgre();
         mpLayer.reset(new UiTest::BundledLayer(OrvalenTest::createTestScene(), &mLanguage,
-                                               "ui/interface/interface_main", {"interface_main.dds"}));
+                                               "ui/interface/interface_main", {"interface_main.dds", "interface_portraits"}));
         window = mpLayer->bind(new Game::GoalsWidget, "con_goals");
     }
     void TearDown() override

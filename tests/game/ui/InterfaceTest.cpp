@@ -357,6 +357,25 @@ TEST_F(InterfaceTest, ASwitchDeactivatesLogsAndTellsTheListenersButTheSameToolCh
                                                     "Tool mode activated: TM_NULL"}));
 }
 
+TEST_F(InterfaceTest, ASwitchToAToolTheGameDoesNotHaveLeavesTheActiveToolInChargeWithAWarning)
+{
+    addTool(TM_MANAGER);
+    ui->setToolMode(TM_MANAGER, 1, nullptr, nullptr);
+    log.clear();
+    bool activateGone = false;
+    bool deactivateGone = false;
+    ui->setToolMode(TM_FLOWER, 0, new WatchedActivate(2, activateGone), new WatchedDeactivate(TM_FLOWER, deactivateGone));
+    EXPECT_EQ(ui->getActiveToolType(), TM_MANAGER);
+    EXPECT_TRUE(log.empty()) << "the manager tool is neither deactivated nor activated again";
+    EXPECT_TRUE(activateGone);
+    EXPECT_TRUE(deactivateGone);
+    QOR::Log::single().flush();
+    bool warned = false;
+    for (const std::string& line : OrvalenTest::readLines(mLogPath))
+        warned = warned || line.find("No tool registered for TM_FLOWER") != std::string::npos;
+    EXPECT_TRUE(warned);
+}
+
 TEST_F(InterfaceTest, ASecondToolOfATypeReplacesAndDeletesTheFirst)
 {
     bool firstGone = false;

@@ -51,7 +51,7 @@ protected:
     {
         closePanel();
         mpLayer.reset(new UiTest::BundledLayer(mScene, &mLanguage, "ui/interface/interface_main",
-                                               {"interface_main.dds"}));
+                                               {"interface_main.dds", "interface_portraits"}));
         Ogre::Camera* camera = mScene->createCamera("StatusCamera" + std::to_string(++mCameras));
         mpFace.reset(new Game::Interface(mpLayer->gui.get(),
                                          std::unique_ptr<Game::InterfaceView>(new UiTest::StillView(camera)), nullptr));
