@@ -177,8 +177,7 @@ void TimeWidget::onControlClicked(VelGui::Control* control)
             farm->openDialog(TextUtils::translate("dialog/skip/disabled"), kMessage, mpCannotSkip.get());
         break;
     case T_MEAL_ALERT:
-        // The cooking window comes with the kitchen: until then the alert only shows.
-        QOR::logMessage(QOR::classChannel<TimeWidget>(), "No cooking window yet", QOR::LL_DEBUG);
+        farm->openCooking();
         break;
     case T_PLAY:
         farm->setFastForward(false);

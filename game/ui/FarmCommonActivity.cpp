@@ -188,6 +188,12 @@ void FarmCommonActivity::openDialog(const std::string& text, int mode, DialogLis
         factory->openDialog(mode, text, listener);
 }
 
+void FarmCommonActivity::openCooking()
+{
+    if (UIActivityFactory* factory = getInterface()->getUIActivityFactory())
+        factory->openCooking();
+}
+
 PlayInterface* FarmCommonActivity::getInterface() const
 {
     return mpFarm->getInterface();

@@ -64,6 +64,8 @@ public:
 
     /// A dialog through the window factory: mode 0 a message, 1 a yes/no question.
     void openDialog(const std::string& text, int mode, DialogListener* listener);
+    /// The cooking window, or what the kitchen says instead (the factory decides).
+    void openCooking();
     PlayInterface* getInterface() const;
     ScenarioState* getScenarioState() const;
 

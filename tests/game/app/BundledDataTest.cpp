@@ -2042,13 +2042,6 @@ TEST_F(TileContentData, TheCookingWindowAndTheIndicatorFindTheirPicturesAndTheir
     // Each recipe's tab shows its food's own picture.
     for (const auto& entry : sDesign->getFoodTypes())
         pictures.push_back(entry.second->catalogPicture);
-TEST_F(TileContentData, TheManagerPanelsFindEveryPictureTheyFormInTheMainAtlas)
-{
-    const std::set<std::string> atlas = mainAtlasPictures();
-    std::vector<std::string> pictures = {Game::TimeWidget::seasonPicture(0), Game::TimeWidget::seasonPicture(1)};
-    // Summer's three weathers.
-    for (int weather = 1; weather <= 3; ++weather)
-        pictures.push_back(Game::TimeWidget::weatherPicture(weather));
     std::vector<std::string> missing;
     for (const std::string& picture : pictures)
         if (!atlas.count(picture))
@@ -2088,6 +2081,20 @@ TEST_F(TileContentData, TheManagerPanelsFindEveryPictureTheyFormInTheMainAtlas)
             missing.push_back("language.tmx: " + key);
     }
     EXPECT_GT(cookingPanes, 100);
+    EXPECT_TRUE(missing.empty()) << describe(missing);
+}
+
+TEST_F(TileContentData, TheManagerPanelsFindEveryPictureTheyFormInTheMainAtlas)
+{
+    const std::set<std::string> atlas = mainAtlasPictures();
+    std::vector<std::string> pictures = {Game::TimeWidget::seasonPicture(0), Game::TimeWidget::seasonPicture(1)};
+    // Summer's three weathers.
+    for (int weather = 1; weather <= 3; ++weather)
+        pictures.push_back(Game::TimeWidget::weatherPicture(weather));
+    std::vector<std::string> missing;
+    for (const std::string& picture : pictures)
+        if (!atlas.count(picture))
+            missing.push_back("picture " + picture + " in interface_main.txt");
     EXPECT_TRUE(missing.empty()) << describe(missing);
 }
 
