@@ -454,6 +454,9 @@ void addCatalogPictures(std::vector<MainPicture>& pictures)
     // A recipe's grade in stars is the info windows' "interface_icon_star_" 1 to 3.
 }
 
+/// The tutorial's next or close button, hovered or not; drawn on the menu's atlas as well.
+Colour contextButton(double x, double y, bool close, bool hover);
+
 std::vector<MainPicture> mainPictures()
 {
     const Cell whole{0.0, 0.0, 1.0, 1.0};
@@ -548,6 +551,12 @@ std::vector<MainPicture> mainPictures()
     pictures.push_back({"interface_plan_arrow", [](double x, double y) {
                             return std::fabs(y - 0.5) < 0.45 * x ? rgba(240, 220, 150) : rgba(0, 0, 0, 0);
                         }});
+    // The tutorial's bubble draws its next and close buttons on the main layer too.
+    for (const bool close : {false, true})
+        for (const bool hover : {false, true})
+            pictures.push_back({std::string(close ? "interface_context_close" : "interface_context_next") +
+                                    (hover ? "hov" : ""),
+                                [close, hover](double x, double y) { return contextButton(x, y, close, hover); }});
     // Windows built apart may draw the same picture: the first of a name stays.
     std::set<std::string> names;
     pictures.erase(std::remove_if(pictures.begin(), pictures.end(),
