@@ -5,6 +5,7 @@
 
 #include "game/core/GameplayHub.h"
 #include "game/design/GameEnums.h"
+#include "game/play/Scenario.h"
 #include "game/play/ScenarioState.h"
 #include "game/play/ToolModeType.h"
 #include "game/tool/ManagerTool.h"
@@ -17,6 +18,8 @@
 #include "game/ui/TutorialOkWidget.h"
 #include "game/ui/TutorialTask.h"
 #include "game/ui/TutorialWidgetsManager.h"
+#include "gui/Control.h"
+#include "gui/Element.h"
 #include "gui/GuiPlatformOgre.h"
 #include "qor/QorException.h"
 #include "tests/game/play/PlayFixture.h"
@@ -29,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
