@@ -9,6 +9,7 @@
 #include "game/design/GameDesignData.h"
 #include "game/play/Farm.h"
 #include "game/play/FarmBuilder.h"
+#include "game/play/FarmTutorial.h"
 #include "game/play/NetRequests.h"
 #include "game/play/Profile.h"
 #include "game/play/ProfileManager.h"
@@ -20,6 +21,7 @@
 #include "game/present/EffectManager.h"
 #include "game/present/Occlusion.h"
 #include "game/terrain/Terrain.h"
+#include "game/tool/TutorialManager.h"
 #include "game/tool/View.h"
 #include "gui/GuiPlatformOgre.h"
 #include "gui/TextUtils.h"
@@ -122,6 +124,9 @@ void EnginePlayServices::buildFarm(Profile& profile, int scenarioId)
     settings.language = &mRoot.getLanguage();
     settings.scaleFader = &mRoot.getScaleFader();
     settings.tutorial = mRoot.getConfig().isTutorial();
+    settings.makeTutorial = [](ScenarioState& state) {
+        return std::unique_ptr<FarmTutorial>(new TutorialManager(state));
+    };
     mpFarmBuilder.reset(new FarmBuilder(mpInterface.get(), settings));
     if (scenarioId >= ProfileManager::kFirstCustomScenarioId)
         mpFarm = mpFarmBuilder->buildCustom(profile.getCustomParams());
@@ -165,6 +170,9 @@ void EnginePlayServices::startSession(ReplayManager::Listener& replayListener)
         replay->startReplay();
         replay->addListener(&replayListener);
     }
+    // The lessons hear the farm from its first season on.
+    if (FarmTutorial* tutorial = mpFarm->getTutorial())
+        tutorial->connect(*mpFarm);
     ScenarioState& state = *mpFarm->getState();
     state.introduceCharacters();
     state.startSession();

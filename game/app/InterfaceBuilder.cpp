@@ -43,6 +43,9 @@
 #include "game/ui/StatusWidgetImpl.h"
 #include "game/ui/TalkBubblePool.h"
 #include "game/ui/TileContentWidget.h"
+#include "game/ui/TutorialHintWidget.h"
+#include "game/ui/TutorialOkWidget.h"
+#include "game/ui/TutorialWidgetsManager.h"
 #include "gui/Cursor.h"
 #include "gui/GuiPlatformOgre.h"
 #include "gui/Hint.h"
@@ -252,6 +255,23 @@ void InterfaceBuilder::bindWidgets(bool windows)
         bindMainBubbles();
 }
 
+void InterfaceBuilder::bindTutorial(VelGui::OgLayer* layer)
+{
+    // The left side's bubble and acknowledgement; the widget manager owns them.
+    VelGui::Element* textRoot = findElement(layer, "tut_lt");
+    VelGui::Element* okRoot = findElement(layer, "tut_ln");
+    std::unique_ptr<TutorialHintWidget> text(new TutorialHintWidget(1));
+    text->setRootElement(textRoot);
+    std::unique_ptr<TutorialOkWidget> ok(new TutorialOkWidget(1));
+    ok->setRootElement(okRoot);
+    TutorialHintWidget* textWidget = text.get();
+    TutorialOkWidget* okWidget = ok.get();
+    mpGui->getWidgetManager().addWidget(text.release());
+    mpGui->getWidgetManager().addWidget(ok.release());
+    mpInterface->setTutorialWidgetsManager(std::unique_ptr<TutorialWidgetsManager>(
+        new TutorialWidgetsManager(textWidget, okWidget, &mpGui->getWidgetManager())));
+}
+
 void InterfaceBuilder::bindTalkBubbles()
 {
     for (int i = 1; i <= kTalkBubbles; ++i)
@@ -303,7 +323,7 @@ std::unique_ptr<Interface> InterfaceBuilder::build()
     bindWidgets(false);
     VelGui::OgLayer* hintLayer = cloneLayer(mpMainLayer, "hint_layer", kHintPriority, {1, 0});
     bindBubbles(*mpGui, hintLayer, kHintLayerBubbles);
-    cloneLayer(mpMainLayer, "tutorial_left", kTutorialPriority, {1, 0});
+    bindTutorial(cloneLayer(mpMainLayer, "tutorial_left", kTutorialPriority, {1, 0}));
     bindTalkBubbles();
     bindCriticalNotices();
 

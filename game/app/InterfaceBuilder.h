@@ -109,6 +109,8 @@ private:
     /// The main layer's two hint bubbles.
     void bindMainBubbles();
     /// The five talk bubbles, each on a clone of its own, into the interface's pool and the widget manager.
+    /// The tutorial's text bubble and acknowledgement on their layer, and the manager the interface takes.
+    void bindTutorial(VelGui::OgLayer* layer);
     void bindTalkBubbles();
     /// The five notices without text and the five with, into the interface's notice manager.
     void bindCriticalNotices();

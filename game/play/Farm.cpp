@@ -38,7 +38,7 @@
 #include "game/play/PlayInterface.h"
 #include "game/play/Scenario.h"
 #include "game/play/ScenarioState.h"
-#include "game/play/TutorialManager.h"
+#include "game/play/FarmTutorial.h"
 #include "game/terrain/Environment.h"
 #include "game/terrain/FieldSet.h"
 #include "game/terrain/Route.h"
@@ -218,9 +218,9 @@ Farm::~Farm()
     destroyManagers();
 }
 
-void Farm::setTutorialManager(std::unique_ptr<TutorialManager> tutorial)
+void Farm::setTutorial(std::unique_ptr<FarmTutorial> tutorial)
 {
-    mpTutorialManager = std::move(tutorial);
+    mpTutorial = std::move(tutorial);
 }
 
 void Farm::destroyManagers()
@@ -245,7 +245,7 @@ void Farm::destroyManagers()
     if (mpAreaManager)
         mpAreaManager->clear();
     mpAreaManager.reset();
-    mpTutorialManager.reset();
+    mpTutorial.reset();
     // The ponds' fish leave their yards through the homes' keeper, still there.
     mpWaterAreaManager.reset();
     mpBushesManager.reset();

@@ -46,7 +46,7 @@ class ScenarioListener;
 class SavedClaims;
 class ScenarioState;
 class TileContentManager;
-class TutorialManager;
+class FarmTutorial;
 class WaterAreaManager;
 
 /** The calls of one fixed step and of one frame update of a farm, in the
@@ -176,9 +176,9 @@ public:
     TileContentManager* getTileContentManager() const { return mpTileContentManager.get(); }
     WaterAreaManager* getWaterAreaManager() const { return mpWaterAreaManager.get(); }
     /// The farm's tutorial, or null for a farm without one.
-    TutorialManager* getTutorialManager() const { return mpTutorialManager.get(); }
+    FarmTutorial* getTutorial() const { return mpTutorial.get(); }
     /// Gives the farm its tutorial (owned), which goes with the farm before the areas' ponds and bushes.
-    void setTutorialManager(std::unique_ptr<TutorialManager> tutorial);
+    void setTutorial(std::unique_ptr<FarmTutorial> tutorial);
     /// What the children look for on the playground; handed to the work manager.
     PlaygroundSights* getPlaygroundSights() const { return mpPlaygroundSights.get(); }
     Ogre::SceneManager* getSceneManager() const { return mpSceneManager; }
@@ -252,7 +252,7 @@ private:
     std::unique_ptr<TileContentManager> mpTileContentManager;  ///< owns the tile-content factory (a singleton)
     std::unique_ptr<BushesManager> mpBushesManager;
     std::unique_ptr<AreaManager> mpAreaManager;
-    std::unique_ptr<TutorialManager> mpTutorialManager;        ///< or null
+    std::unique_ptr<FarmTutorial> mpTutorial;                  ///< or null
     std::unique_ptr<WaterAreaManager> mpWaterAreaManager;      ///< owns the water-area factory (a singleton)
     std::unique_ptr<FishpondManager> mpFishpondManager;
     std::unique_ptr<ScenarioListener> mpFishpondSeasons;       ///< tells the fishponds of each season start

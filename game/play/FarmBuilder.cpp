@@ -32,7 +32,7 @@
 #include "game/play/PlayInterface.h"
 #include "game/play/Scenario.h"
 #include "game/play/ScenarioState.h"
-#include "game/play/TutorialManager.h"
+#include "game/play/FarmTutorial.h"
 #include "game/present/Occlusion.h"
 #include "game/terrain/Environment.h"
 #include "game/terrain/FieldSet.h"
@@ -497,8 +497,8 @@ void FarmBuilder::setUpTutorial()
     if (!mSettings.makeTutorial)
         return;
     Farm& farm = *mpFarm;
-    farm.setTutorialManager(mSettings.makeTutorial(*farm.getState()));
-    TutorialManager* tutorial = farm.getTutorialManager();
+    farm.setTutorial(mSettings.makeTutorial(*farm.getState()));
+    FarmTutorial* tutorial = farm.getTutorial();
     if (!tutorial)
         return;
     tutorial->setWidgetsManager(mpInterface ? mpInterface->getTutorialWidgetsManager() : nullptr);

@@ -20,7 +20,7 @@ class Scenario;
 class ScenarioState;
 class TerrainBuilder;
 class Tile;
-class TutorialManager;
+class FarmTutorial;
 struct CustomScenarioParams;
 struct ScenarioContentEntry;
 
@@ -46,7 +46,7 @@ struct FarmBuildSettings
     bool scenarioLocks = true;                  ///< dev.scenario_locks: off permits every content
     bool tutorial = false;                      ///< user.tutorial: the lessons are read
     /// Makes the tutorial of a new farm over its scenario state; empty for farms without one.
-    std::function<std::unique_ptr<TutorialManager>(ScenarioState&)> makeTutorial;
+    std::function<std::unique_ptr<FarmTutorial>(ScenarioState&)> makeTutorial;
     /// Told as each step of a build finishes (a loading screen's progress, the steps' times); may be empty.
     std::function<void(FarmBuildStep)> stepDone;
 };

@@ -407,6 +407,12 @@ void Profile::addLoadedProgress(const ScenarioProgress& progress)
     mProgress.push_back(std::unique_ptr<ScenarioProgress>(new ScenarioProgress(progress)));
 }
 
+void Profile::addHintTutorial(const std::string& name)
+{
+    if (std::find(mHintTutorials.begin(), mHintTutorials.end(), name) == mHintTutorials.end())
+        mHintTutorials.push_back(name);
+}
+
 std::string Profile::serialize() const
 {
     std::ostringstream out;

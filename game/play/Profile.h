@@ -53,8 +53,9 @@ public:
     void setRecentScenarioId(int id) { mRecentScenarioId = id; }
     const std::string& getLiveKey() const { return mLiveKey; }
     void setLiveKey(const std::string& key) { mLiveKey = key; }
-    const std::vector<std::string>& getHintTutorials() const { return mHintTutorials; }
+    const std::vector<std::string>& getHintTutorials() const override { return mHintTutorials; }
     std::vector<std::string>& getHintTutorials() { return mHintTutorials; }
+    void addHintTutorial(const std::string& name) override;
     const CustomScenarioParams& getCustomParams() const { return mCustom; }
     void setCustomParams(const CustomScenarioParams& params) { mCustom = params; }
     bool isProgressLoaded() const { return mProgressLoaded; }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace Game
 {
 class Farm;
@@ -29,6 +32,10 @@ public:
     virtual void finishScenario(Farm* farm, bool keepSave) = 0;
     /// Drops the current scenario's saved farm: the next play starts it afresh.
     virtual void dropRecentSave() = 0;
+    /// The tutorial lessons the player has finished, on any farm, in the order finished.
+    virtual const std::vector<std::string>& getHintTutorials() const = 0;
+    /// Records a finished lesson; a lesson recorded already stays listed once.
+    virtual void addHintTutorial(const std::string& name) = 0;
 
     // The year-end save
     /** Raises the saving flag; called on the main thread before the save's

@@ -14,6 +14,7 @@
 #include "game/ui/PortraitRenderer.h"
 #include "game/ui/TalkBubblePool.h"
 #include "game/ui/ToolMode.h"
+#include "game/ui/TutorialWidgetsManager.h"
 #include "game/ui/UIActivityFactoryImpl.h"
 #include "game/ui/WorldGuiRegistry.h"
 #include "gui/Cursor.h"
@@ -83,6 +84,7 @@ Interface::~Interface()
     mpTalkBubbles->hideAll();
     mpTalkBubbles.reset();
     mpCriticalNotices.reset();
+    mpTutorialWidgets.reset();
     mpWorldGui.reset();
     mpView.reset();
     mpFactory.reset();
@@ -97,6 +99,11 @@ void Interface::setCursor(std::unique_ptr<VelGui::Cursor> cursor)
     QOR_ASSERT(!mpCursor);
     mpCursor = std::move(cursor);
     mpGui->getHintManager().setCursor(mpCursor.get());
+}
+
+void Interface::setTutorialWidgetsManager(std::unique_ptr<TutorialWidgetsManager> widgets)
+{
+    mpTutorialWidgets = std::move(widgets);
 }
 
 void Interface::setUIActivityFactory(std::unique_ptr<UIActivityFactory> factory)
@@ -419,6 +426,8 @@ void Interface::update(float dt)
 {
     mpView->update(dt);
     mpWorldGui->update(dt);
+    if (mpTutorialWidgets)
+        mpTutorialWidgets->update(dt);
     mpTalkBubbles->update(dt);
     Ogre::Camera* camera = mpView->getCamera();
     if (mpCursor)
@@ -633,7 +642,9 @@ void Interface::onMouseMoved(const OIS::MouseState& state)
     const Ogre::Vector2 at = mpCursor ? mpCursor->getPosition() : position;
     VelGui::WidgetManager& widgets = mpGui->getWidgetManager();
     widgets.onMouseMoved(at.x, at.y);
-    // The tutorial's bubble reacts to the mouse above a modal window: it comes with the tutorial's widgets.
+    // The widget manager speaks only to the modal window: the tutorial's bubble still reacts to the mouse.
+    if (mpTutorialWidgets && widgets.hasExclusive())
+        mpTutorialWidgets->onMouseMoved(at.x, at.y);
 
     VelGui::Element* previous = mpHoveredElement;
     mpHoveredElement = nullptr;

@@ -100,6 +100,8 @@ public:
     TalkBubblePool& getTalkBubblePool() const { return *mpTalkBubbles; }
     /// The warnings over the contents in trouble.
     CriticalNoticeManager& getCriticalNotices() const { return *mpCriticalNotices; }
+    /// Takes the tutorial's widgets (owned), which then get the frames and, under a modal window, the mouse.
+    void setTutorialWidgetsManager(std::unique_ptr<TutorialWidgetsManager> widgets);
     /// The input service listened to, or null where there is none.
     Input* getInput() const { return mpInput; }
     /** Takes another factory to open the game's windows in place of the one
@@ -167,7 +169,7 @@ public:
     void hideHint(int type);
     void clearHint();
 
-    /** Once a frame: the view, the world-anchored GUI, the talk bubbles' remembered lines, the
+    /** Once a frame: the view, the world-anchored GUI, the tutorial's widgets, the talk bubbles' remembered lines, the
         cursor's ray, the mouse ray, the hover, the GUI platform, the hints, then the active tool. */
     void update(float dt);
 
@@ -180,7 +182,7 @@ public:
     bool isWindowVisible(const std::string& name) const override;
     void showCriticalNotice(const Ogre::Vector3& position, const std::string& picture,
                             const std::string& text) override;
-    TutorialWidgetsManager* getTutorialWidgetsManager() override { return nullptr; }
+    TutorialWidgetsManager* getTutorialWidgetsManager() override { return mpTutorialWidgets.get(); }
     VelGui::WidgetManager* getWidgetManager() override;
     bool isModalWindowOpen() const override;
     PortraitManager* getPortraitManager() override;
@@ -255,6 +257,7 @@ private:
     std::unique_ptr<WorldGuiRegistry> mpWorldGui; ///< on the view; goes before it
     std::unique_ptr<TalkBubblePool> mpTalkBubbles; ///< on the registry; the bubbles are the widget manager's
     std::unique_ptr<CriticalNoticeManager> mpCriticalNotices; ///< on the registry; owns the notices
+    std::unique_ptr<TutorialWidgetsManager> mpTutorialWidgets; ///< null until set; the widgets are the widget manager's
     Ogre::Ray mMouseRay;                         ///< from the camera through the cursor, once a frame
     std::map<int, std::unique_ptr<ToolMode>> mToolModes; ///< by type
     ToolMode* mpActiveTool = nullptr;            ///< one of mToolModes, or null

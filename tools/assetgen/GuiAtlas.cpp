@@ -607,6 +607,9 @@ void addManagerPanelPictures(std::vector<MainPicture>& pictures)
                         }});
 }
 
+/// The tutorial's next or close button, hovered or not; drawn on the menu's atlas as well.
+Colour contextButton(double x, double y, bool close, bool hover);
+
 std::vector<MainPicture> mainPictures()
 {
     const Cell whole{0.0, 0.0, 1.0, 1.0};
@@ -743,6 +746,12 @@ std::vector<MainPicture> mainPictures()
                             return palm || fingers ? rgba(235, 200, 160) : rgba(0, 0, 0, 0);
                         }});
     addManagerPanelPictures(pictures);
+    // The tutorial's bubble draws its next and close buttons on the main layer too.
+    for (const bool close : {false, true})
+        for (const bool hover : {false, true})
+            pictures.push_back({std::string(close ? "interface_context_close" : "interface_context_next") +
+                                    (hover ? "hov" : ""),
+                                [close, hover](double x, double y) { return contextButton(x, y, close, hover); }});
     // Windows built apart may draw the same picture: the first of a name stays.
     std::set<std::string> names;
     pictures.erase(std::remove_if(pictures.begin(), pictures.end(),

@@ -220,8 +220,9 @@ public:
         const std::string driver = OrvalenTest::softwareGlDriver();
         if (!driver.empty())
             dlopen(driver.c_str(), RTLD_NOW | RTLD_NODELETE);
+        // The tutorial's bubbles stay out of the way of the clicks on the world; its own played test has them.
         mFolder.writeUserFile("appconfig.cfg", "[ogre]\nfullscreen=false\nvsync=false\nscreen_width=800\n"
-                                               "screen_height=600\n[user]\nfps_limit=1000\n");
+                                               "screen_height=600\n[user]\nfps_limit=1000\ntutorial=false\n");
         fs::create_directory(mFolder.userFile("replays"));
         fs::create_directory(mTemporary);
     }

@@ -15,9 +15,13 @@
 #include "game/play/ProfileManager.h"
 #include "game/ui/Interface.h"
 #include "game/ui/MainMenuActivity.h"
+#include "game/ui/TutorialHintWidget.h"
+#include "game/ui/TutorialWidgetsManager.h"
 #include "gui/Control.h"
 #include "gui/Cursor.h"
+#include "gui/Element.h"
 #include "gui/GuiPlatformOgre.h"
+#include "gui/OgLayer.h"
 #include "tests/game/app/GameProcess.h"
 #include "tests/game/app/PlayRunTools.h"
 #include "tests/support/LoopbackHttpServer.h"
@@ -30,7 +34,9 @@
 #include <dlfcn.h>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -94,6 +100,12 @@ public:
             if (candidate && candidate->getRoot()->getName() == element)
                 button = candidate;
         }
+        return clickButton(button);
+    }
+
+    /// Moves the mouse onto the enabled button and clicks it; false when it does not show.
+    bool clickButton(Game::Button* button) const
+    {
         if (!button || !button->isEnabled())
             return false;
         const Ogre::Viewport* viewport = Game::AppRoot::single().getViewport();
@@ -435,6 +447,197 @@ TEST(MainMenu, TheGreetingsKeyLandsInTheProfileAndItsMessageShowsForFiveSeconds)
     EXPECT_EQ(OrvalenTest::databaseRows(game.folder().userFile("profiles.db"), "SELECT live_key FROM profiles"),
               std::vector<std::string>{"K-77"});
     EXPECT_EQ(game.runLog().find("K-77"), std::string::npos) << "the key is never logged";
+}
+
+/// Counts the closes and nexts the tutorial's widgets report in play.
+class TutorialReports : public Game::TutorialWidgetsListener
+{
+public:
+    void onTutorialClosed() override { ++closed; }
+    void onTutorialNext() override { ++next; }
+
+    int closed = 0;
+    int next = 0;
+};
+
+/// What the script saw of the tutorial in its two visits to the first farm.
+struct TutorialJourney
+{
+    std::string firstCaption;
+    std::string bubbleLayer;     ///< its name, priority and batch orders
+    int closedAtOnce = -1;       ///< right after the first click
+    std::string secondCaption;
+    int closedBeforeSecond = -1; ///< when the second task showed
+    int nextBeforeSecond = -1;
+    int closedAtTheEnd = -1;
+    std::vector<std::string> finishedAfterFirstVisit;
+    bool secondVisit = false;
+    bool bubbleOnSecondVisit = false;
+    bool tutorialLayerPicks = true;
+    std::vector<std::string> finishedAtTheEnd;
+    bool done = false;
+};
+
+/** With the tutorial on: make a profile, start the first scenario, close
+    the welcome lesson's two bubbles by their buttons, go back to the menu,
+    continue the scenario (the lesson stays done), back again and quit. */
+std::function<void(ScriptedGameRun&)> tutorialJourney(TutorialJourney& seen, TutorialReports& reports)
+{
+    auto stage = std::make_shared<int>(0);
+    auto since = std::make_shared<long>(0);
+    return [&seen, &reports, stage, since](ScriptedGameRun& run) {
+        const auto next = [&] {
+            ++*stage;
+            *since = run.frames;
+        };
+        Game::EnginePlayServices* services =
+            run.play() ? static_cast<Game::EnginePlayServices*>(&run.play()->getServices()) : nullptr;
+        Game::Interface* ui = services ? services->getInterface() : nullptr;
+        Game::TutorialHintWidget* bubble =
+            ui ? dynamic_cast<Game::TutorialHintWidget*>(ui->getWidgetManager()->findWidget("tutorial_text")) : nullptr;
+        const auto profileFinished = [&] {
+            const Game::Profile* profile = run.menu() ? run.menu()->getActivity()->getProfile() : nullptr;
+            return profile ? profile->getHintTutorials() : std::vector<std::string>{"(no profile)"};
+        };
+        switch (*stage)
+        {
+        case 0:
+            if (run.menu())
+            {
+                run.key(OIS::KC_SPACE);
+                next();
+            }
+            break;
+        case 1:
+            if (run.shown("profiles") && run.click("profiles", "btn_conprof_1_3"))
+            {
+                for (const char letter : std::string("Tutor"))
+                    run.key(OIS::KC_UNASSIGNED, static_cast<unsigned int>(letter));
+                next();
+            }
+            break;
+        case 2:
+            if (run.click("profiles", "btn_conprof_1_1"))
+                next();
+            break;
+        case 3:
+            if (run.click("menu", "btn_itmmain_2"))
+                next();
+            break;
+        case 4:
+            if (run.click("m_conland_1", "btn_conland_1"))
+                next();
+            break;
+        case 5:
+            if (run.click("m_confarm_1", "btn_confarm_1"))
+                next();
+            break;
+        case 6:
+            // The first season's start shows the welcome lesson's bubble.
+            if (bubble && bubble->isShown() && !bubble->isCollapsed())
+            {
+                ui->getTutorialWidgetsManager()->addListener(&reports);
+                seen.firstCaption = bubble->getCaption()->getText();
+                const auto* layer = static_cast<const VelGui::OgLayer*>(bubble->getRootElement()->getLayer());
+                seen.bubbleLayer = bubble->getRootElement()->getLayer()->getName() + " " +
+                                   std::to_string(layer->priority) + " " +
+                                   std::to_string(layer->getRenderableLayer(0)->priority) + " " +
+                                   std::to_string(layer->getRenderableLayer(1)->priority);
+                if (run.clickButton(bubble->getButton()))
+                    next();
+            }
+            break;
+        case 7:
+            // The input service hands the click on at once; a few frames more report nothing else.
+            if (run.frames - *since > 20)
+            {
+                seen.closedAtOnce = reports.closed;
+                next();
+            }
+            break;
+        case 8:
+            if (bubble && bubble->isShown() && !bubble->isCollapsed() && reports.next > 0)
+            {
+                seen.secondCaption = bubble->getCaption()->getText();
+                seen.closedBeforeSecond = reports.closed;
+                seen.nextBeforeSecond = reports.next;
+                if (run.clickButton(bubble->getButton()))
+                    next();
+            }
+            else if (run.frames - *since > 2000)
+                next();
+            break;
+        case 9:
+            if (reports.closed >= 2 || run.frames - *since > 200)
+            {
+                ui->getTutorialWidgetsManager()->removeListener(&reports);
+                seen.closedAtTheEnd = reports.closed;
+                ui->setExitRequest(Game::Interface::ER_MAIN_MENU);
+                next();
+            }
+            break;
+        case 10:
+            if (run.shown("menu"))
+            {
+                seen.finishedAfterFirstVisit = profileFinished();
+                if (run.click("menu", "btn_itmmain_1"))
+                    next();
+            }
+            break;
+        case 11:
+            // A second farm of the same profile: its tools and windows switch, no lesson shows.
+            if (ui && run.frames - *since > 60)
+            {
+                seen.secondVisit = true;
+                run.key(OIS::KC_F12);
+                run.key(OIS::KC_F12);
+                seen.bubbleOnSecondVisit = bubble && bubble->isShown();
+                // Without a bubble up, the tutorial's layer takes no click meant for the farm.
+                seen.tutorialLayerPicks =
+                    bubble && bubble->getRootElement()->getLayer()->pickAtScreenPoint(0.8f, 0.3f) != nullptr;
+                ui->setExitRequest(Game::Interface::ER_MAIN_MENU);
+                next();
+            }
+            break;
+        case 12:
+            if (run.shown("menu"))
+            {
+                seen.finishedAtTheEnd = profileFinished();
+                seen.done = true;
+                run.key(OIS::KC_ESCAPE);
+                next();
+            }
+            break;
+        default:
+            break;
+        }
+    };
+}
+
+TEST(TutorialPlay, TheWelcomeLessonsBubblesCloseOnceEachAndTheLessonStaysDoneOnTheNextVisit)
+{
+    OrvalenTest::PlayDisplay display;
+    ASSERT_TRUE(display.ok());
+    MenuGame game("tutorialplay", "tutorial=true\n");
+    TutorialJourney seen;
+    TutorialReports reports;
+    ScriptedGameRun* run = new ScriptedGameRun(tutorialJourney(seen, reports));
+    EXPECT_EQ(game.run(run), 0) << game.runLog();
+
+    ASSERT_TRUE(seen.done) << game.runLog();
+    EXPECT_EQ(seen.firstCaption, "Welcome to the farm");
+    EXPECT_EQ(seen.bubbleLayer, "tutorial_left 50 1 0");
+    EXPECT_EQ(seen.closedAtOnce, 1);
+    // The acknowledgement ran out before the second task showed; the first close was reported once.
+    EXPECT_EQ(seen.secondCaption, "Looking around");
+    EXPECT_EQ(seen.closedBeforeSecond, 1);
+    EXPECT_EQ(seen.nextBeforeSecond, 1);
+    EXPECT_EQ(seen.closedAtTheEnd, 2);
+    EXPECT_EQ(seen.finishedAfterFirstVisit, std::vector<std::string>{"welcome"});
+    EXPECT_TRUE(seen.secondVisit);
+    EXPECT_FALSE(seen.bubbleOnSecondVisit);
+    EXPECT_FALSE(seen.tutorialLayerPicks);
+    EXPECT_EQ(seen.finishedAtTheEnd, std::vector<std::string>{"welcome"});
 }
 
 } // namespace

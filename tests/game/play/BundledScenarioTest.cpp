@@ -10,7 +10,7 @@
 #include "game/entity/CharacterTraits.h"
 #include "game/play/CustomScenarioParams.h"
 #include "game/play/Scenario.h"
-#include "game/play/TutorialManager.h"
+#include "game/play/FarmTutorial.h"
 #include "game/terrain/FieldSet.h"
 #include "game/terrain/NavGraph.h"
 #include "qor/QorException.h"
@@ -43,7 +43,7 @@ std::string fileText(const std::string& path)
 }
 
 /// The tutorial as the builder drives it: what it was given and read, and when it went.
-class RecordingTutorial : public Game::TutorialManager
+class RecordingTutorial : public Game::FarmTutorial
 {
 public:
     explicit RecordingTutorial(bool* gone) : mpGone(gone) {}
@@ -54,6 +54,7 @@ public:
         ++widgetCalls;
     }
     void loadLessons(const std::string& path) override { lessons.push_back(path); }
+    void connect(Game::Farm&) override {}
 
     Game::TutorialWidgetsManager* widgets = nullptr;
     int widgetCalls = 0;
@@ -442,12 +443,12 @@ TEST_F(BundledScenarios, TheTutorialGetsTheWidgetsAndReadsItsLessonsOnlyWhenTheT
         s.makeTutorial = [&](Game::ScenarioState& state) {
             madeFor = &state;
             made = new RecordingTutorial(&gone);
-            return std::unique_ptr<Game::TutorialManager>(made);
+            return std::unique_ptr<Game::FarmTutorial>(made);
         };
         freshScene(s);
         mpFarm = mpBuilder->build("greenvale_1");
         ASSERT_NE(made, nullptr);
-        EXPECT_EQ(mpFarm->getTutorialManager(), made);
+        EXPECT_EQ(mpFarm->getTutorial(), made);
         EXPECT_EQ(madeFor, mpFarm->getState());
         EXPECT_EQ(made->widgets, ui.tutorialWidgets);
         EXPECT_EQ(made->widgetCalls, 1);
@@ -461,7 +462,7 @@ TEST_F(BundledScenarios, TheTutorialGetsTheWidgetsAndReadsItsLessonsOnlyWhenTheT
     // Without a maker the farm has no tutorial.
     freshScene(settings());
     mpFarm = mpBuilder->build("greenvale_1");
-    EXPECT_EQ(mpFarm->getTutorialManager(), nullptr);
+    EXPECT_EQ(mpFarm->getTutorial(), nullptr);
 }
 
 } // namespace PlayTest

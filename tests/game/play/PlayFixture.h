@@ -159,6 +159,8 @@ public:
     void markSaving() override { saving = true; }
     bool isSaving() const override { return saving; }
     void dropRecentSave() override { ++dropped; }
+    const std::vector<std::string>& getHintTutorials() const override { return hintTutorials; }
+    void addHintTutorial(const std::string& name) override { hintTutorials.push_back(name); }
     bool saveFarm(const Game::Farm&) override
     {
         ++saves;
@@ -178,6 +180,7 @@ public:
         dropped = 0;
         saving = false;
         saves = 0;
+        hintTutorials.clear();
     }
 
     int rank = 0;
@@ -189,6 +192,7 @@ public:
     int dropped = 0;
     std::atomic<bool> saving{false};
     std::atomic<int> saves{0};
+    std::vector<std::string> hintTutorials; ///< every lesson recorded, repeats too
 };
 
 class FakeFarm : public Game::FarmFacts

@@ -1,0 +1,115 @@
+#include "game/ui/TutorialHintWidget.h"
+
+#include "game/ui/TutorialOkWidget.h"
+#include "gui/Control.h"
+#include "gui/Element.h"
+#include "qor/QorAssert.h"
+
+#include <vector>
+
+namespace Game
+{
+
+namespace
+{
+/// The button's two pictures keep these names whatever the side.
+const char* const kButtonIdle = "btn_tut_lt_idl";
+const char* const kButtonHover = "btn_tut_lt_hov";
+const char* const kNextPicture = "interface_context_next";
+const char* const kNextHoverPicture = "interface_context_nexthov";
+const char* const kClosePicture = "interface_context_close";
+const char* const kCloseHoverPicture = "interface_context_closehov";
+const char* const kHideBubble = "a_hidebubble";
+const char* const kShowBubble = "a_showbubble";
+const int kButtonTag = 0;
+} // namespace
+
+bool TutorialHintWidget::hitTest(float x, float y)
+{
+    return getRootElement() && getRootElement()->containsPoint(x, y);
+}
+
+void TutorialHintWidget::onCreate()
+{
+    const std::string prefix = std::string("tut_") + tutorialSide(mSide) + "t";
+    VelGui::Element* root = getRootElement();
+    root->setVisible(false);
+    mpBubble = requireTutorialElement(root, prefix);
+    requireTutorialElement(root, "btn_" + prefix);
+    mpButton = createButton(this, "btn_" + prefix, kButtonTag);
+    mpCaption = VelGui::toTextElement(requireTutorialElement(root, prefix + "_txt1"));
+    mpText = VelGui::toTextElement(requireTutorialElement(root, prefix + "_txt2"));
+    // Both looks are pictures of the layer: a layout without them is refused now, not at the first task.
+    requireTutorialElement(root, kButtonIdle);
+    requireTutorialElement(root, kButtonHover);
+}
+
+void TutorialHintWidget::onControlClicked(VelGui::Control* control)
+{
+    if (control == mpButton)
+        collapse();
+}
+
+void TutorialHintWidget::onMouseEnter()
+{
+    if (!mCollapsed)
+        return;
+    getRootElement()->playAnimation(kShowBubble, false);
+    mShownByHover = true;
+}
+
+void TutorialHintWidget::onMouseLeave()
+{
+    if (!mShownByHover)
+        return;
+    getRootElement()->playAnimation(kHideBubble, false);
+    mShownByHover = false;
+}
+
+void TutorialHintWidget::onShown()
+{
+    mCollapsed = false;
+    mShownByHover = false;
+    mpButton->setVisible(true);
+    mpButton->setEnabled(true);
+}
+
+void TutorialHintWidget::setTexts(const std::string& caption, const std::string& text)
+{
+    mpCaption->setText(caption);
+    mpText->setText(text);
+    mpCaption->setVisible(true);
+    mpText->setVisible(true);
+    mpBubble->setVisible(true);
+}
+
+void TutorialHintWidget::setNextLook(bool next)
+{
+    VelGui::Element* root = getRootElement();
+    VelGui::toPictureElement(root->findInLayer(kButtonIdle))->setPicture(next ? kNextHoverPicture
+                                                                              : kCloseHoverPicture);
+    VelGui::toPictureElement(root->findInLayer(kButtonHover))->setPicture(next ? kNextPicture : kClosePicture);
+}
+
+void TutorialHintWidget::collapse()
+{
+    if (mCollapsed)
+        return;
+    getRootElement()->playAnimation(kHideBubble, false);
+    mCollapsed = true;
+    mShownByHover = false;
+    mpButton->setEnabled(false);
+    mpButton->setVisible(false);
+    // The bubble stays on screen, shrunk: for its listeners the text was closed all the same.
+    const std::vector<VelGui::WidgetListener*> listeners = getListeners();
+    for (VelGui::WidgetListener* listener : listeners)
+        listener->onWidgetHidden(this);
+    onHidden();
+}
+
+void TutorialHintWidget::update(float dt)
+{
+    runTutorialTimer(*this, mpBubble, mTimer, dt);
+}
+
+} // namespace Game
