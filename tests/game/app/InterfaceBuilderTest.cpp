@@ -42,42 +42,17 @@ TEST(InterfaceBuilder, EveryWindowTheGameLooksUpIsBoundToAnElementOfTheLayouts)
         bound.insert(row.widgetName);
     }
 
-    // What the interface, the tools and the scenario play find by name. A
-    // window still to come is looked up and skipped; its row lands with it.
-    struct Lookup
-    {
-        const char* name;
-        bool later;
+    // What the interface, the tools and the scenario play find by name.
+    const char* const lookups[] = {
+        "status",          "income",           "character_info",    "animal_info",       "tool_manager_goals",
+        "tool_manager_finance", "job_info",    "rank",              "tile_content",      "tool_manager_worker",
+        "tool_manager_animal", "tool_manager_time", "tool_manager_jobs", "tool_manager_panel", "idling",
+        "tool_ind_cook",   "ingame_menu",      "EoY",               "scenario_complete", "catalog",
+        "dialog",          "hire",             "scenario_fail",     "newseason",         "tool_manager_home",
+        "tool_plan",       "cooking",          "tool_prop",         "tool_mover",        "tool_flower_menu",
     };
-    const Lookup lookups[] = {
-        {"status", false},          {"income", false},
-        {"character_info", false},  {"animal_info", false},
-        {"tool_manager_goals", false}, {"tool_manager_finance", false},
-        {"job_info", false},         {"rank", false},
-        {"tile_content", false},    {"tool_manager_worker", true},
-        {"tool_manager_animal", true}, {"tool_manager_time", true},
-        {"tool_manager_jobs", true}, {"tool_manager_panel", true},
-        {"idling", true},           {"tool_ind_cook", false},
-        {"tile_content", false},    {"tool_manager_worker", false},
-        {"tool_manager_animal", false}, {"tool_manager_time", false},
-        {"tool_manager_jobs", false}, {"tool_manager_panel", false},
-        {"idling", false},          {"tool_ind_cook", true},
-        {"ingame_menu", false},     {"EoY", false},
-        {"scenario_complete", false}, {"catalog", false},
-        {"dialog", false},          {"hire", false},
-        {"scenario_fail", false},   {"newseason", false},
-        {"tool_manager_home", false},
-        {"tool_plan", false},
-        {"cooking", false},
-        {"tool_prop", false},
-        {"tool_mover", false},
-        {"tool_flower_menu", false},
-    };
-    for (const Lookup& lookup : lookups)
-        if (!lookup.later)
-            EXPECT_TRUE(bound.count(lookup.name)) << lookup.name;
-        else
-            EXPECT_FALSE(bound.count(lookup.name)) << lookup.name << " has its row: it is no longer to come";
+    for (const char* name : lookups)
+        EXPECT_TRUE(bound.count(name)) << name;
 }
 
 /// The builder's element search over a small layout.
