@@ -30,6 +30,7 @@
 #include <OgreSceneNode.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace Game
 {
@@ -399,7 +400,10 @@ void FlowerTool::addCameraTarget(FlowerBed* bed)
                              Ogre::Quaternion(Ogre::Degree(-90.0f), Ogre::Vector3::UNIT_X));
         mCameraNodes.push_back(node);
     }
-    mpCamera->addTarget(node, TileContentPlan::getTilesCenter(fieldSet->getTiles()));
+    // The camera looks down on the bed from above, in the strategy camera's turn and far enough to see
+    // the whole bed, whatever way the spot's node is turned.
+    const Ogre::Vector3 bedCentre(bed->getPosition().x, bed->getBedHeight(), bed->getPosition().y);
+    mpCamera->addOverheadTarget(node, bedCentre, std::sqrt(std::max(bed->getRadiusSq(), 0.0f)) + kBedViewMargin);
 }
 
 void FlowerTool::onDeactivate()

@@ -130,6 +130,8 @@ public:
     static constexpr float kCameraSlowDownDistance = 5.0f;
     /// A bed without a camera spot is looked at from this high above it.
     static constexpr float kCameraHeight = 12.0f;
+    /// Ground kept in view round a bed's bounding circle.
+    static constexpr float kBedViewMargin = 1.5f;
     static constexpr float kTurnDegrees = 45.0f;
     static constexpr const char* kPanel = "tool_flower_menu";
     static constexpr const char* kEnvironmentWindow = "environment";

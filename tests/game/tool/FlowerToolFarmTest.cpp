@@ -34,6 +34,8 @@
 #include "tests/game/ui/HudLayout.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 #include <Ogre.h>
 
 #include <memory>
@@ -246,6 +248,36 @@ TEST_F(FlowerToolFarm, ItOpensAtTheBedNearestThePlaceFreezesTimeAndLeavingGivesE
     openAt(second);
     ASSERT_EQ(tool->getFlowerBeds().size(), 3u);
     EXPECT_EQ(tool->getFlowerBeds()[2], beds().getFlowerBed(2)[0]);
+}
+
+TEST_F(FlowerToolFarm, TheCameraLooksDownOnEachBedWithAllItsSpotsInView)
+{
+    // From a scene's camera spot or from a node made over the bed: the spot's own turn does not count.
+    camera->setNearClipDistance(0.5f);
+    camera->setFarClipDistance(1000.0f);
+    for (FlowerBed* bed : firstBeds())
+    {
+        SCOPED_TRACE(bed->getId());
+        openAt(bed);
+        Game::NodeViewMode& mode = *tool->getCamera();
+        for (int frame = 0; frame < 4000 && mode.getProgress() < 1.0f; ++frame)
+            view->update(0.02f);
+        ASSERT_GE(mode.getProgress(), 1.0f);
+        EXPECT_GT(view->getCameraPosition().y, bed->getBedHeight() + 5.0f) << "the camera stands above the bed";
+        EXPECT_LT(view->getViewDirection().y, -0.3f) << "and looks down on it";
+        camera->getParentSceneNode()->_update(true, true);
+        ASSERT_FALSE(bed->getSpots().empty());
+        for (const Game::FlowerSpot* spot : bed->getSpots())
+        {
+            const Ogre::Vector3 at(spot->position.x, bed->getBedHeight(), spot->position.y);
+            const Ogre::Vector3 inView = camera->getViewMatrix() * at;
+            const Ogre::Vector3 onScreen = camera->getProjectionMatrix() * inView;
+            EXPECT_LT(inView.z, 0.0f) << "in front of the camera: " << at;
+            EXPECT_LE(std::abs(onScreen.x), 1.0f) << at;
+            EXPECT_LE(std::abs(onScreen.y), 1.0f) << at;
+        }
+        input.keyPressed(OIS::KeyEvent(nullptr, OIS::KC_ESCAPE, 0));
+    }
 }
 
 TEST_F(FlowerToolFarm, WithoutAPlaceItOpensAtTheFirstBedOfTheAreaNearestTheCamera)
