@@ -258,6 +258,8 @@ TEST_F(FlowerToolFarm, TheCameraLooksDownOnEachBedWithAllItsSpotsInView)
     for (FlowerBed* bed : firstBeds())
     {
         SCOPED_TRACE(bed->getId());
+        EXPECT_NEAR(bed->getBedHeight(), farm().getTerrain()->getHeight(bed->getPosition()), 0.01f)
+            << "the bed lies on the ground";
         openAt(bed);
         Game::NodeViewMode& mode = *tool->getCamera();
         for (int frame = 0; frame < 4000 && mode.getProgress() < 1.0f; ++frame)
