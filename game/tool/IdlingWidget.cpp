@@ -15,7 +15,7 @@ const char* const IdlingWidget::kRiseSound = "ui/idle.ogg";
 
 IdlingWidget::~IdlingWidget()
 {
-    listenToFrames(false);
+    mFrames.off();
 }
 
 ManagerTool* IdlingWidget::tool() const
@@ -23,17 +23,6 @@ ManagerTool* IdlingWidget::tool() const
     return getActivitySecure<ManagerTool>();
 }
 
-void IdlingWidget::listenToFrames(bool on)
-{
-    GameplayHub* hub = GameplayHub::singlePtr();
-    if (!hub || on == mOnHub)
-        return;
-    if (on)
-        hub->addAnimable(this);
-    else
-        hub->removeAnimable(this);
-    mOnHub = on;
-}
 
 void IdlingWidget::onCreate()
 {
@@ -42,7 +31,7 @@ void IdlingWidget::onCreate()
 
 void IdlingWidget::onOpen()
 {
-    listenToFrames(true);
+    mFrames.on();
     if (tool()->countGrownWorkers() > 0)
         mLastCount = kNotShown;
     else
@@ -56,7 +45,7 @@ void IdlingWidget::onOpen()
 
 void IdlingWidget::onClose()
 {
-    listenToFrames(false);
+    mFrames.off();
 }
 
 void IdlingWidget::update(float)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/core/Animable.h"
+#include "game/ui/InfoWindows.h"
 #include "gui/Widget.h"
 
 #include <string>
@@ -57,12 +58,11 @@ public:
 
 private:
     ManagerTool* tool() const;
-    void listenToFrames(bool on);
     /// Shows the count n as it changed from the last one.
     void showCount(int n);
 
     int mLastCount = kNotShown; ///< the count shown
-    bool mOnHub = false;        ///< in the gameplay hub's per-frame list
+    FrameRegistration mFrames{this};  ///< on the gameplay hub's per-frame list while open
 };
 
 } // namespace Game

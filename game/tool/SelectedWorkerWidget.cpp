@@ -38,7 +38,7 @@ std::string SelectedWorkerWidget::moralePicture(int morale)
 
 SelectedWorkerWidget::~SelectedWorkerWidget()
 {
-    listenToFrames(false);
+    mFrames.off();
 }
 
 ManagerTool* SelectedWorkerWidget::tool() const
@@ -51,17 +51,6 @@ VelGui::Element* SelectedWorkerWidget::element(const std::string& name) const
     return getRootElement()->findInLayer(name);
 }
 
-void SelectedWorkerWidget::listenToFrames(bool on)
-{
-    GameplayHub* hub = GameplayHub::singlePtr();
-    if (!hub || on == mOnHub)
-        return;
-    if (on)
-        hub->addAnimable(this);
-    else
-        hub->removeAnimable(this);
-    mOnHub = on;
-}
 
 void SelectedWorkerWidget::onCreate()
 {
@@ -72,7 +61,7 @@ void SelectedWorkerWidget::onCreate()
 
 void SelectedWorkerWidget::onOpen()
 {
-    listenToFrames(true);
+    mFrames.on();
     mFatigue = mHunger = -1;
     refresh();
 }
@@ -81,7 +70,7 @@ void SelectedWorkerWidget::onClose()
 {
     if (Interface* ui = tool()->getInterface())
         ui->closeWindow(kWorkerWindow);
-    listenToFrames(false);
+    mFrames.off();
 }
 
 void SelectedWorkerWidget::update(float)

@@ -2,6 +2,7 @@
 
 #include "game/core/Animable.h"
 #include "game/ui/HintProviders.h"
+#include "game/ui/InfoWindows.h"
 #include "gui/Widget.h"
 
 #include <string>
@@ -54,12 +55,11 @@ private:
     void refresh();
     /// The worker's portrait once it is drawn; the picture stays empty until then.
     void showPortrait(const std::string& key);
-    void listenToFrames(bool on);
 
     EffectsHint mEffectsHint;  ///< what lifts or lowers his morale
     int mFatigue = -1;         ///< the fatigue shown, 0..6
     int mHunger = -1;          ///< the hunger shown, 0..6
-    bool mOnHub = false;       ///< in the gameplay hub's per-frame list
+    FrameRegistration mFrames{this};  ///< on the gameplay hub's per-frame list while open
 };
 
 } // namespace Game
