@@ -73,7 +73,8 @@ protected:
         GameEnums::init();
         OrvalenTest::headlessOgre();
         mScene = OrvalenTest::createTestScene();
-        mLayer.reset(new UiTest::BundledLayer(mScene, &mLanguage, "ui/interface/interface_main", {"interface_main.dds", "interface_portraits"}));
+        mLayer.reset(new UiTest::BundledLayer(mScene, &mLanguage, "ui/interface/interface_main",
+                                              {"interface_main.dds", "interface_portraits"}));
         mText = mLayer->bind(new TutorialHintWidget(1), "tut_lt");
         mOk = mLayer->bind(new TutorialOkWidget(1), "tut_ln");
         mWidgets.reset(new TutorialWidgetsManager(mText, mOk, &mLayer->gui->getWidgetManager()));
@@ -321,7 +322,8 @@ protected:
         if (HasFatalFailure())
             return;
         ToolTest::useMarkMaterials();
-        layer.reset(new UiTest::BundledLayer(mScene, &mLanguage, "ui/interface/interface_main", {"interface_main.dds", "interface_portraits"}));
+        layer.reset(new UiTest::BundledLayer(mScene, &mLanguage, "ui/interface/interface_main",
+                                             {"interface_main.dds", "interface_portraits"}));
         text = layer->bind(new TutorialHintWidget(1), "tut_lt");
         ok = layer->bind(new TutorialOkWidget(1), "tut_ln");
         view = new View(mScene);
