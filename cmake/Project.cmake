@@ -22,6 +22,16 @@ if(_linker)
   message(STATUS "Linker: ${_linker}")
 endif()
 
+# GCC collects its garbage again and again while it compiles a batch of
+# sources (see ORVALEN_UNITY_BUILD), a tenth of the batch's time; with a
+# larger heap before the first collection it collects once or never. The
+# largest batch then takes 2 GB where it took 1.4 GB.
+set(ORVALEN_COMPILER_HEAP_MB 1024 CACHE STRING "GCC: memory a compiler takes before it first collects its garbage, in MB (0: GCC's own choice)")
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND ORVALEN_COMPILER_HEAP_MB GREATER 0)
+  math(EXPR _heap_kb "${ORVALEN_COMPILER_HEAP_MB} * 1024")
+  add_compile_options(--param=ggc-min-expand=100 --param=ggc-min-heapsize=${_heap_kb})
+endif()
+
 set(ORVALEN_WARNINGS -Wall -Wextra)
 option(ORVALEN_WERROR "Turn compiler warnings into errors" OFF)
 if(ORVALEN_WERROR)
