@@ -3635,6 +3635,11 @@ TEST(CatalogPlay, ACowBoughtIntoACorralStandsInItASecondBullIsRefusedAndClearing
                                                         herd[0]->getWorldPosition().z - middle.z)
                                                   .length() < reach;
                 }
+                // The herd stands still, so that the ghosts beside it stay where the pointer aims.
+                std::vector<Game::Animal*> standing;
+                corral->collectAnimals(standing, false);
+                for (Game::Animal* animal : standing)
+                    animal->lockMovement();
                 ++round;
                 after(2, 1);
                 break;
