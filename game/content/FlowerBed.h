@@ -237,14 +237,14 @@ public:
     StaticGeometryBuilder& getFlowerGeometry() const { return *mpFlowerGeometry; }
     StaticGeometryBuilder& getShadowGeometry() const { return *mpShadowGeometry; }
     InstancedGeometryGroup& getBloomGeometry() const { return *mpBloomGeometry; }
+    /// The ground point on the terrain, or at the bed's height without a terrain.
+    Ogre::Vector3 groundPoint(const Ogre::Vector2& point) const;
 
 private:
     /// Puts every model back into the scene and empties the batches.
     void releaseBatches();
     /// Fills the batches with every flower and decoration and draws them.
     void batchModels();
-    /// The ground point on the terrain, or at the bed's height without a terrain.
-    Ogre::Vector3 groundPoint(const Ogre::Vector2& point) const;
 
     FlowerBedManager* mpManager = nullptr;              ///< set when the manager takes the bed
     std::vector<FlowerSpot*> mSpots;                    ///< owned, in creation order

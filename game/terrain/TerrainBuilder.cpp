@@ -41,6 +41,10 @@ namespace
 const float kRoadSideReach = 6.0f;    ///< a tile farther than this from a road marker is on neither side
 const float kRoadToRoad = 3.6f;       ///< road nodes link to road nodes nearer than this
 const float kRoadToTileBlock = 4.8f;  ///< ... and to tile-block nodes nearer than this
+/** The ground is drawn before everything laid see-through on it (the
+    overlay, shadows, the flower tool's spot markers): those write no depth,
+    and ground drawn after them would paint over them. */
+const Ogre::uint8 kGroundQueue = Ogre::RENDER_QUEUE_2;
 const Ogre::uint8 kOverlayQueue = 25; ///< render queue of the terrain overlay
 const Ogre::ColourValue kOverlayColour(1.0f, 1.0f, 1.0f, 0.4f);
 
@@ -166,6 +170,7 @@ void TerrainBuilder::finish(Ogre::Entity* ent, const std::string& farmName)
     QOR_ASSERT(!mUsed && "Used again!");
     QOR_ASSERT(!mFieldSets.empty());
     mpTerrainMesh = ent->getMesh().get();
+    ent->setRenderQueueGroup(kGroundQueue);
     buildOrLoad(mpTerrainMesh);
     linkTiles();
     mpTerrain->updateNavGraph();

@@ -160,9 +160,10 @@ void FlowerToolHelpers::update(const FlowerBed* bed, const std::vector<FlowerSpo
     reset();
     if (!bed)
         return;
-    const float height = bed->getBedHeight() + kMarkerLift;
-    auto show = [height](Model* model, const FlowerSpot* spot) {
-        model->setPosition(Ogre::Vector3(spot->position.x, height, spot->position.y));
+    // Each marker lies just above the ground under its spot, where the spot's flower stands: a bed
+    // on a slope has ground above its own height, which would hide a marker laid flat at that height.
+    auto show = [bed](Model* model, const FlowerSpot* spot) {
+        model->setPosition(bed->groundPoint(spot->position) + Ogre::Vector3(0.0f, kMarkerLift, 0.0f));
         model->attachToSceneRoot();
     };
     if (footprint)

@@ -61,7 +61,7 @@ public:
     /// Markers each pool makes at once: a free and an occupied one per spot, a few for a footprint.
     static constexpr int kSpotMarkers = 200;
     static constexpr int kPlacementMarkers = 10;
-    /// Markers float this far over the bed.
+    /// Markers float this far over the ground under their spots.
     static constexpr float kMarkerLift = 0.05f;
 
     FlowerToolHelpers() = default;

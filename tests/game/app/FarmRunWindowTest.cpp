@@ -57,6 +57,7 @@
 #include "game/play/ToolModeType.h"
 #include "game/play/UIActivityFactory.h"
 #include "game/present/EffectManager.h"
+#include "game/present/Model.h"
 #include "game/present/PresentationHost.h"
 #include "game/present/ScreenFader.h"
 #include "game/present/SoundManager.h"
@@ -4862,12 +4863,67 @@ TEST(MoverPlay, TheClosedPanelSellsTheHeldCowsForTheirPriceAfterYesAndNoKeepsThe
 
 // ---------------------------------------------------------------- The flower tool, by input
 
+/// The window's picture of the scene as it stands now: drawn again and read back before it is shown.
+std::vector<std::uint8_t> drawnPicture(Game::AppRoot& root)
+{
+    Ogre::RenderTarget* target = root.getViewport()->getTarget();
+    target->update(false);
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(target->getWidth()) * target->getHeight() * 4);
+    const Ogre::PixelBox picture(target->getWidth(), target->getHeight(), 1, Ogre::PF_BYTE_RGBA, pixels.data());
+    target->copyContentsToMemory(Ogre::Box(0, 0, target->getWidth(), target->getHeight()), picture,
+                                 Ogre::RenderTarget::FB_BACK);
+    return pixels;
+}
+
+/** The bed's spots whose marker shows on screen: the window's picture with
+    the spot markers and the one without them differ where the ground under
+    the spot's centre is drawn. */
+int spotsMarkedOnScreen(Game::AppRoot& root, const Game::FlowerToolHelpers& markers, const Game::FlowerBed& bed)
+{
+    // Far above what the picture's noise changes of a pixel's red, green and blue together.
+    const int kMarkedChange = 24;
+    std::vector<Game::Model*> shown;
+    for (const char* kind : {"empty", "occupied"})
+        for (int i = 0; i < markers.countShown(kind); ++i)
+            shown.push_back(markers.getPool(kind)[static_cast<std::size_t>(i)]);
+    const std::vector<std::uint8_t> marked = drawnPicture(root);
+    for (Game::Model* model : shown)
+        model->getRootNode()->setVisible(false, true);
+    const std::vector<std::uint8_t> bare = drawnPicture(root);
+    for (Game::Model* model : shown)
+        model->getRootNode()->setVisible(true, true);
+
+    const Pointer pointer{root};
+    const Ogre::Viewport* viewport = root.getViewport();
+    const int width = static_cast<int>(viewport->getTarget()->getWidth());
+    const int height = static_cast<int>(viewport->getTarget()->getHeight());
+    int seen = 0;
+    for (const Game::FlowerSpot* spot : bed.getSpots())
+    {
+        const Ogre::Vector2 at = pointer.pixel(bed.groundPoint(spot->position));
+        const long x = std::lround(at.x) + viewport->getActualLeft();
+        const long y = std::lround(at.y) + viewport->getActualTop();
+        if (x < 0 || y < 0 || x >= width || y >= height)
+            continue;
+        const std::size_t first =
+            (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
+        int change = 0;
+        for (std::size_t channel = 0; channel < 3; ++channel)
+            change += std::abs(static_cast<int>(marked[first + channel]) - static_cast<int>(bare[first + channel]));
+        if (change > kMarkedChange)
+            ++seen;
+    }
+    return seen;
+}
+
 /// What the flower tool showed and did, from the click on a bed to its close button.
 struct FlowerPlay
 {
     bool opened = false;          ///< the click on the bed switched to the flower tool
     bool atTheBed = false;        ///< at the bed clicked
     bool frozen = false;          ///< the farm's time stands while the tool is active
+    int spots = -1;               ///< the bed's spots, all free when the tool arrives
+    int spotsMarked = -1;         ///< those whose marker the window shows over the ground
     bool catalogOpened = false;   ///< by the click on an empty pack
     std::string packText;         ///< the first pack's count after the purchase
     std::string packPicture;
@@ -4936,7 +4992,11 @@ TEST(FlowerToolPlay, AClickOnABedOpensTheToolThereSeedsBoughtInTheCatalogArePlan
         return true;
     });
     steps.add("arrive", [&](PlayFrame& frame) {
-        return flowerTool(frame)->getCamera()->getProgress() >= 1.0f && isWindowSettled(ui(frame), "tool_flower_menu");
+        if (flowerTool(frame)->getCamera()->getProgress() < 1.0f || !isWindowSettled(ui(frame), "tool_flower_menu"))
+            return false;
+        seen.spots = static_cast<int>(bed->getSpots().size());
+        seen.spotsMarked = spotsMarkedOnScreen(frame.root, flowerTool(frame)->getHelpers(), *bed);
+        return true;
     });
     steps.add("open the catalog", [&](PlayFrame& frame) {
         if (!clickWindowElement(Pointer{frame.root}, ui(frame), "tool_flower_menu", "btn2_flow1"))
@@ -5026,6 +5086,8 @@ TEST(FlowerToolPlay, AClickOnABedOpensTheToolThereSeedsBoughtInTheCatalogArePlan
     EXPECT_TRUE(seen.opened) << "a click on a flower bed opens the flower tool";
     EXPECT_TRUE(seen.atTheBed);
     EXPECT_TRUE(seen.frozen);
+    EXPECT_GT(seen.spots, 0);
+    EXPECT_EQ(seen.spotsMarked, seen.spots) << "every spot's marker is drawn over the ground";
     EXPECT_TRUE(seen.catalogOpened) << "an empty pack opens the catalog";
     EXPECT_EQ(seen.packText, "30") << "three packs of ten seeds";
     EXPECT_EQ(seen.packPicture, "interface_icon_rose_red");

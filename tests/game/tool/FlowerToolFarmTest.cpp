@@ -283,6 +283,28 @@ TEST_F(FlowerToolFarm, TheCameraLooksDownOnEachBedWithAllItsSpotsInView)
     }
 }
 
+TEST_F(FlowerToolFarm, EachSpotsMarkerLiesJustAboveTheGroundUnderTheSpotOnASlopeToo)
+{
+    // A marker under the ground is hidden by it; one floating high looks detached from its spot.
+    bool sloped = false;
+    for (FlowerBed* bed : firstBeds())
+    {
+        SCOPED_TRACE(bed->getId());
+        openAt(bed);
+        const Game::FlowerToolHelpers& markers = tool->getHelpers();
+        ASSERT_EQ(markers.countShown("empty"), static_cast<int>(bed->getSpots().size()));
+        for (int i = 0; i < markers.countShown("empty"); ++i)
+        {
+            const Ogre::Vector3 at = markers.getPool("empty")[static_cast<size_t>(i)]->getPosition();
+            const float ground = farm().getTerrain()->getHeight(Ogre::Vector2(at.x, at.z));
+            EXPECT_NEAR(at.y, ground + Game::FlowerToolHelpers::kMarkerLift, 0.01f) << at;
+            sloped = sloped || std::abs(ground - bed->getBedHeight()) > 0.1f;
+        }
+        input.keyPressed(OIS::KeyEvent(nullptr, OIS::KC_ESCAPE, 0));
+    }
+    EXPECT_TRUE(sloped) << "a bed of the farm has ground above or below its own height";
+}
+
 TEST_F(FlowerToolFarm, WithoutAPlaceItOpensAtTheFirstBedOfTheAreaNearestTheCamera)
 {
     view->setNodePosition(Ogre::Vector3(firstBeds()[1]->getPosition().x, 40.0f, firstBeds()[1]->getPosition().y));
