@@ -352,9 +352,9 @@ void AppRoot::init(const std::string& cmdLine)
         mpScriptErrors.reset(new ScriptErrorLog());
         // The engine compiles a program as soon as a script declares it or a
         // material refers to it, and the first frame draws with none: those
-        // scripts are read when the first model or font file is opened, or
-        // else right after that frame.
-        mpScriptErrors->readProgramsLater({getDataPath(kModelFolder), getDataPath(kFontFolder)});
+        // scripts are read when the first model file is opened, or else
+        // right after that frame; a font's file reads the fonts' own.
+        mpScriptErrors->readProgramsLater({getDataPath(kModelFolder)}, {getDataPath(kFontFolder)});
         mpScriptErrors->initialiseAllResourceGroups();
         textsAndDesign.get();
         // The pages the reading thread freed stay with its own heap, unused

@@ -9,6 +9,8 @@
 #include <Overlay/OgreOverlayManager.h>
 
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -278,7 +280,17 @@ void ScriptErrorLog::scriptParseStarted(const Ogre::String& scriptName, bool& sk
     }
     if (mProgramsLater && !mReadingLate && compilesPrograms(scriptName, text))
     {
-        mLateScripts.push_back({scriptName, mCurrentGroup});
+        std::string folder;
+        for (const Ogre::ResourceGroupManager::ResourceLocation& location :
+             Ogre::ResourceGroupManager::getSingleton().getResourceLocationList(mCurrentGroup))
+        {
+            if (location.archive && location.archive->exists(scriptName))
+            {
+                folder = location.archive->getName();
+                break;
+            }
+        }
+        mLateScripts.push_back({scriptName, mCurrentGroup, folder});
         skipThisScript = true;
         return;
     }
@@ -349,15 +361,23 @@ void ScriptErrorLog::parseScript(Ogre::DataStreamPtr& stream, const std::string&
     throwIfRefused();
 }
 
-void ScriptErrorLog::readProgramsLater(const std::vector<std::string>& triggerFolders)
+void ScriptErrorLog::readProgramsLater(const std::vector<std::string>& triggerFolders,
+                                       const std::vector<std::string>& selfContainedFolders)
 {
-    mProgramsLater = true;
-    mTriggerFolders.clear();
-    for (std::string folder : triggerFolders)
-    {
+    const auto trimmed = [](std::string folder) {
         while (folder.size() > 1 && folder.back() == '/')
             folder.pop_back();
-        mTriggerFolders.push_back(folder);
+        return folder;
+    };
+    mProgramsLater = true;
+    mTriggerFolders.clear();
+    mSelfContainedFolders.clear();
+    for (const std::string& folder : triggerFolders)
+        mTriggerFolders.push_back(trimmed(folder));
+    for (const std::string& folder : selfContainedFolders)
+    {
+        mSelfContainedFolders.push_back(trimmed(folder));
+        mTriggerFolders.push_back(mSelfContainedFolders.back());
     }
 }
 
@@ -369,15 +389,20 @@ bool ScriptErrorLog::compilesPrograms(const std::string& scriptName, const std::
                                                  text.find("fragment_program_ref") != std::string::npos);
 }
 
-bool ScriptErrorLog::isTriggerLocation(const std::string& location) const
+bool ScriptErrorLog::isInFolder(const std::string& location, const std::string& folder)
 {
-    for (const std::string& folder : mTriggerFolders)
+    return location.compare(0, folder.size(), folder) == 0 &&
+           (location.size() == folder.size() || location[folder.size()] == '/');
+}
+
+const std::string* ScriptErrorLog::findFolderOf(const std::string& location, const std::vector<std::string>& folders)
+{
+    for (const std::string& folder : folders)
     {
-        if (location.compare(0, folder.size(), folder) == 0 &&
-            (location.size() == folder.size() || location[folder.size()] == '/'))
-            return true;
+        if (isInFolder(location, folder))
+            return &folder;
     }
-    return false;
+    return nullptr;
 }
 
 void ScriptErrorLog::watchTriggerFiles()
@@ -388,11 +413,19 @@ void ScriptErrorLog::watchTriggerFiles()
     {
         for (const Ogre::ResourceGroupManager::ResourceLocation& location : groups.getResourceLocationList(group))
         {
-            if (!location.archive || !isTriggerLocation(location.archive->getName()) ||
+            if (!location.archive || !findFolderOf(location.archive->getName(), mTriggerFolders) ||
                 !mListedLocations.insert({location.archive->getName(), location.recursive}).second)
                 continue;
+            const std::string* own = findFolderOf(location.archive->getName(), mSelfContainedFolders);
+            const std::string ownFolder = own ? *own : std::string();
             const Ogre::StringVectorPtr names = location.archive->list(location.recursive, false);
-            mTriggerFiles.insert(names->begin(), names->end());
+            for (const std::string& name : *names)
+            {
+                // A name that several folders hold reads every late script, as the wider of them would.
+                auto added = mTriggerFiles.emplace(name, ownFolder);
+                if (!added.second && added.first->second != ownFolder)
+                    added.first->second.clear();
+            }
         }
     }
     groups.setLoadingListener(this);
@@ -412,18 +445,40 @@ Ogre::DataStreamPtr ScriptErrorLog::resourceLoading(const Ogre::String& name, co
     // What draws with the programs opens such a file first: a model's mesh
     // names its materials as it is read, a font loads its texture.
     // Not while the groups read their scripts, which opens them too.
-    if (!mReadingLate && mCurrentScript.empty() && mTriggerFiles.count(name) != 0)
+    if (mReadingLate || !mCurrentScript.empty())
+        return Ogre::DataStreamPtr();
+    const auto trigger = mTriggerFiles.find(name);
+    if (trigger == mTriggerFiles.end())
+        return Ogre::DataStreamPtr();
+    // A file of a self-contained folder (a font) needs only that folder's programs: the models' wait.
+    if (trigger->second.empty())
         parseLateScripts();
+    else
+    {
+        const std::string folder = trigger->second;
+        parseLateScriptsWhere([&folder](const LateScript& script) { return isInFolder(script.folder, folder); });
+    }
     return Ogre::DataStreamPtr();
 }
 
 void ScriptErrorLog::parseLateScripts()
 {
+    parseLateScriptsWhere([](const LateScript&) { return true; });
+}
+
+void ScriptErrorLog::parseLateScriptsWhere(const std::function<bool(const LateScript&)>& picked)
+{
     if (mLateScripts.empty() || mReadingLate)
         return;
-    stopWatchingTriggerFiles();
     std::vector<LateScript> scripts;
-    scripts.swap(mLateScripts);
+    std::vector<LateScript> left;
+    for (LateScript& script : mLateScripts)
+        (picked(script) ? scripts : left).push_back(std::move(script));
+    mLateScripts.swap(left);
+    if (mLateScripts.empty())
+        stopWatchingTriggerFiles();
+    if (scripts.empty())
+        return;
     mReadingLate = true;
     try
     {

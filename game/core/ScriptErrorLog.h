@@ -3,6 +3,8 @@
 #include <OgreResourceGroupManager.h>
 #include <OgreScriptCompiler.h>
 
+#include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -31,7 +33,9 @@ namespace Game
     declared with parameters or referred to, and the first frame need not
     wait for programs it doesn't draw with. They are read by
     parseLateScripts, or as soon as the engine opens a file of the folders
-    named (a mesh whose materials use them, a font), whichever comes first. */
+    named (a mesh whose materials use them, a font), whichever comes first.
+    A folder whose programs serve only its own files (the fonts') reads
+    only its own scripts when one of its files is opened. */
 class ScriptErrorLog : public Ogre::ScriptCompilerListener,
                        public Ogre::ResourceGroupListener,
                        public Ogre::ResourceLoadingListener
@@ -69,8 +73,11 @@ public:
         programs, to parseLateScripts, which the first opening of a file
         of the trigger folders (or of a folder below one) also calls: call
         before the resource groups are initialised. Folders are named as
-        the resource locations are ("../../models"). */
-    void readProgramsLater(const std::vector<std::string>& triggerFolders);
+        the resource locations are ("../../models"). Opening a file of one of
+        the self-contained folders (also trigger folders) reads only the
+        late scripts that lie in that folder. */
+    void readProgramsLater(const std::vector<std::string>& triggerFolders,
+                           const std::vector<std::string>& selfContainedFolders = {});
     /** Reads the scripts left for later, in the order the engine would
         have read them, with the errors of initialiseAllResourceGroups;
         once: afterwards, and when none was left, it does nothing. */
@@ -97,23 +104,30 @@ private:
     std::string mCurrentScript; ///< the script being read, or empty
     std::string mCurrentGroup;  ///< the resource group whose scripts are read
 
-    /// A script left for later and the resource group it belongs to.
+    /// A script left for later, the resource group it belongs to and the folder it lies in.
     struct LateScript
     {
         std::string name;
         std::string group;
+        std::string folder; ///< its location's name, or empty when unknown
     };
     bool mProgramsLater = false;             ///< readProgramsLater was called
     std::vector<std::string> mTriggerFolders; ///< opening a file of these reads the late scripts
+    std::vector<std::string> mSelfContainedFolders; ///< ... only their own, for these
     std::vector<LateScript> mLateScripts;    ///< left unread so far, in reading order
-    std::set<std::string> mTriggerFiles;     ///< the files of the trigger folders' locations
+    /// The files of the trigger folders' locations, each with the self-contained folder it lies in or empty.
+    std::map<std::string, std::string> mTriggerFiles;
     std::set<std::pair<std::string, bool>> mListedLocations; ///< trigger folders listed, by name and recursion
     bool mReadingLate = false;               ///< parseLateScripts is at work
 
     /// Whether the script declares programs or refers to them.
     static bool compilesPrograms(const std::string& scriptName, const std::string& text);
-    /// Whether the location (an archive's name) is one of the trigger folders or below one.
-    bool isTriggerLocation(const std::string& location) const;
+    /// Whether the location (an archive's name) is the folder or below it.
+    static bool isInFolder(const std::string& location, const std::string& folder);
+    /// The first of the folders that holds the location, or null.
+    static const std::string* findFolderOf(const std::string& location, const std::vector<std::string>& folders);
+    /// Reads the scripts left for later that the test picks, in reading order.
+    void parseLateScriptsWhere(const std::function<bool(const LateScript&)>& picked);
     /// Notes the files of the trigger folders and listens for the engine opening one.
     void watchTriggerFiles();
     void stopWatchingTriggerFiles();

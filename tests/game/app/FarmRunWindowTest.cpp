@@ -870,6 +870,9 @@ TEST(ManagerToolPlay, TheMouseSelectsAWorkerAndSendsHimToWorkAndTabWalksTheWorke
     bool late = false;
     bool lateHovered = false;
     Game::Worker* lateSelected = nullptr;
+    int lateAims = 0;
+    const int kLateAims = 30;
+    long lateClicked = 0; ///< the frame of the late click, or of giving up
     long stage = 0;
     const int result = game.run("quick profiles.db", [&](PlayFrame& frame) {
         // When this frame began, as near as the watcher sees it: when the last one ended.
@@ -983,15 +986,23 @@ TEST(ManagerToolPlay, TheMouseSelectsAWorkerAndSendsHimToWorkAndTabWalksTheWorke
             tool->deselectWorker();
             camera.moveTo(adult->getPosition2D(), true);
         }
-        else if (afterOrder != 0 && frame.index == afterOrder + 7)
-            pointer.moveTo(chestOf(*adult));
-        else if (afterOrder != 0 && frame.index == afterOrder + 8)
+        else if (afterOrder != 0 && frame.index >= afterOrder + 7 && lateClicked == 0)
         {
-            lateHovered = ui.getHoveredEntity() == adult;
-            pointer.click();
-            lateSelected = tool->getSelectedWorker();
+            // He walks to his order: on a slow frame he may have left the
+            // pointer behind, which is aimed at him again until it finds him.
+            if (lateAims > 0 && ui.getHoveredEntity() == adult)
+            {
+                lateHovered = true;
+                pointer.click();
+                lateSelected = tool->getSelectedWorker();
+                lateClicked = frame.index;
+            }
+            else if (++lateAims > kLateAims)
+                lateClicked = frame.index;
+            else
+                pointer.moveTo(chestOf(*adult));
         }
-        else if (afterOrder != 0 && frame.index >= afterOrder + 9)
+        else if (lateClicked != 0 && frame.index > lateClicked)
             frame.root.quit();
     });
     EXPECT_EQ(result, 0);
@@ -2127,9 +2138,13 @@ TEST(BubblesPlay, AHoveredFieldsHintARefusedOrderSaidInABubbleClickedAwayAndADis
             rebuildsBefore = static_cast<VelGui::OgLayer*>(hints.getActiveBubble()->getRootElement()->getLayer())
                                  ->getRebuildCount();
             stillFrom = frame.index;
+            // The farm stands still meanwhile: a worker at the field, or its crop
+            // growing over slow frames, would change what the hint says.
+            farm->getState()->setTimeFrozen(true);
             after(15, 4);
             break;
         case 4:
+            farm->getState()->setTimeFrozen(false);
             if (hints.getActiveBubble())
                 seen.rebuildsWhileStill =
                     static_cast<long>(static_cast<VelGui::OgLayer*>(hints.getActiveBubble()->getRootElement()->getLayer())

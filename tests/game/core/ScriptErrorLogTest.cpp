@@ -261,3 +261,47 @@ TEST(ScriptErrorLog, ScriptsThatCompileProgramsAreReadWhenATriggerFileIsOpenedOr
         std::filesystem::remove_all(root);
     }
 }
+
+TEST(ScriptErrorLog, AFileOfASelfContainedFolderReadsOnlyThatFoldersLateScripts)
+{
+    OrvalenTest::headlessOgre();
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
+    const auto drawnWithProgram = [](const std::string& name) {
+        return "material " + name + "\n{\n    technique\n    {\n        pass\n        {\n"
+               "            fragment_program_ref Test/OwnFP\n            {\n            }\n        }\n    }\n}\n";
+    };
+    const std::string root = OrvalenTest::makeTempDir("ownlatescripts");
+    for (const char* folder : {"/models", "/fonts"})
+        std::filesystem::create_directories(root + folder);
+    std::ofstream(root + "/models/model.material") << drawnWithProgram("Test/ModelLate");
+    std::ofstream(root + "/models/model.mesh") << "not read";
+    std::ofstream(root + "/fonts/font.material") << drawnWithProgram("Test/FontLate");
+    std::ofstream(root + "/fonts/font.ttf") << "not read";
+    // One group holds both folders, the fonts' first, as a script's reading order may have it.
+    const std::string group = "OwnLateScriptsTest";
+    groups.createResourceGroup(group);
+    groups.addResourceLocation(root + "/fonts", "FileSystem", group);
+    groups.addResourceLocation(root + "/models", "FileSystem", group);
+    {
+        Game::ScriptErrorLog errors;
+        errors.readProgramsLater({root + "/models"}, {root + "/fonts/"});
+        groups.initialiseResourceGroup(group);
+        EXPECT_FALSE(materials.getByName("Test/FontLate", group));
+        EXPECT_FALSE(materials.getByName("Test/ModelLate", group));
+
+        groups.openResource("font.ttf", group);
+        EXPECT_TRUE(materials.getByName("Test/FontLate", group));
+        EXPECT_FALSE(materials.getByName("Test/ModelLate", group));
+        EXPECT_TRUE(errors.hasLateScripts());
+        EXPECT_EQ(groups.getLoadingListener(), &errors);
+
+        // A model's file reads the rest; the fonts' are not read twice.
+        groups.openResource("model.mesh", group);
+        EXPECT_TRUE(materials.getByName("Test/ModelLate", group));
+        EXPECT_FALSE(errors.hasLateScripts());
+        EXPECT_EQ(groups.getLoadingListener(), nullptr);
+    }
+    groups.destroyResourceGroup(group);
+    std::filesystem::remove_all(root);
+}
