@@ -299,6 +299,7 @@ void PlanTool::onDeactivate()
     mCandidate.clear();
     mPreviousCandidate.clear();
     mResizeRow.clear();
+    mShuttingOff = false;
     mpClickedEntity = nullptr;
     mState = ST_IDLE;
     if (VelGui::Widget* panel = ui->findWidget(kPanel))
@@ -580,7 +581,9 @@ void PlanTool::drawTo()
 
 void PlanTool::refuseUnacceptablePlan()
 {
-    if (mNewPlan.isAcceptable() && !cutsOff(newPlanChanges(mNewPlan)))
+    const bool acceptable = mNewPlan.isAcceptable();
+    mShuttingOff = acceptable && cutsOff(newPlanChanges(mNewPlan));
+    if (acceptable && !mShuttingOff)
         return;
     mNewPlan.setValid(false);
     mNewPlan.setIconMode(1);
@@ -603,6 +606,7 @@ void PlanTool::finishPlan()
     }
     mNewPlan.clear();
     mCandidate.clear();
+    mShuttingOff = false;
     tell([this](PlanToolListener* listener) { listener->onPlanChanged(&mNewPlan); });
     clearHover(false);
     mState = ST_IDLE;
@@ -650,13 +654,13 @@ void PlanTool::startResize(ActiveEntity* arrow)
     std::vector<TilePlanChange> changes;
     for (Tile* tile : mResizeRow)
         changes.push_back(TilePlanChange{tile, RoadPlan{mResizeShrink ? nullptr : pResizePlan, 0}});
-    mResizeCutsOff = cutsOff(changes);
+    mShuttingOff = cutsOff(changes);
     for (Tile* tile : mResizeRow)
     {
         TilePlanIcon* icon = tile->getPlanIcon();
         if (icon->getKind() != TC_CORRAL)
             icon->setIcon(TileContentServices::single().createConstructionEntity(TC_CORRAL), TC_CORRAL);
-        icon->setMode(mResizeCutsOff ? 1 : 3);
+        icon->setMode(mShuttingOff ? 1 : 3);
         icon->getNode()->setVisible(true);
     }
     const int tiles = (mResizeShrink ? -1 : 1) * static_cast<int>(mResizeRow.size());
@@ -670,7 +674,7 @@ void PlanTool::finishResize()
     const int side = arrow ? arrow->getSide() : 0;
     const bool grow = !mResizeShrink;
     // A row that would shut a content off is neither charged nor refunded, and the corral stays.
-    const bool apply = !mResizeCutsOff;
+    const bool apply = !mShuttingOff;
     const int rowTiles = apply ? static_cast<int>(mResizeRow.size()) : 0;
     // Growing is charged as it stands, whatever the cash: the row was shown while dragging.
     if (ScenarioState* state = scenarioState())
@@ -684,7 +688,7 @@ void PlanTool::finishResize()
     for (Tile* tile : mResizeRow)
         Tile::updatePlanIcon(tile);
     mResizeRow.clear();
-    mResizeCutsOff = false;
+    mShuttingOff = false;
     if (mpResizePlan)
         mProductIcons.remove(mpResizePlan);
     mpArrows->endDrag(mpClickedEntity);

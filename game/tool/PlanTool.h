@@ -166,6 +166,8 @@ public:
 
     // Queries
     int getState() const { return mState; }
+    /// The plan being drawn, or the corral's row being resized, would shut a content off from the house.
+    bool isShuttingOff() const { return mShuttingOff; }
     const PlanTileSet& getNewPlan() const { return mNewPlan; }
     const PlanTileSet& getCandidate() const { return mCandidate; }
     Area* getCurrentArea() const { return mpCurrentArea; }
@@ -237,7 +239,7 @@ private:
     std::unique_ptr<ResizeArrowManager> mpArrows;   ///< made at the first activation
     bool mResizeShrink = false;
     std::vector<Tile*> mResizeRow;                  ///< tiles being added or removed
-    bool mResizeCutsOff = false;                    ///< the resize would shut a content off: refused
+    bool mShuttingOff = false;                      ///< the drawn plan or the resize would shut a content off
     TileContentPlan* mpResizePlan = nullptr;        ///< the corral being resized
     Tile* mpHoveredTile = nullptr;
     std::unique_ptr<NodeViewMode> mpNodeCamera;     ///< made by init

@@ -423,7 +423,12 @@ TEST_F(PlanToolFarm, ACorralThatWouldShutAPatchOffFromTheHouseShowsInvalidAndIsD
     EXPECT_FALSE(tool->getNewPlan().isValid());
     for (Tile* tile : {left, right})
         EXPECT_EQ(dynamic_cast<Game::TileConstructionIcon&>(*tile->getPlanIcon()).getMode(), 1) << "the invalid look";
+    VelGui::Element* hint = layer->element("pm_hint_txt");
+    EXPECT_TRUE(hint->isVisible()) << "the panel tells why";
+    EXPECT_EQ(VelGui::toTextElement(hint)->getText(), "This would leave a content without a way from the house.");
     button(false);
+    layer->frames(20, 0.05f);
+    EXPECT_FALSE(hint->isVisible());
     EXPECT_EQ(state().getCash(), cash);
     EXPECT_EQ(planCount(), plans);
     EXPECT_EQ(left->getPlan(), nullptr);
