@@ -9,6 +9,11 @@
 #include <OgreRay.h>
 #include <OgreSceneNode.h>
 
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
 namespace Game
 {
 
@@ -18,6 +23,33 @@ namespace
 const int kStepX[4] = {1, 0, -1, 0};
 const int kStepY[4] = {0, 1, 0, -1};
 const Ogre::Degree kCameraPitch(-90.0f);
+
+/// The plan a tile carries now, as the roads see it.
+RoadPlan currentPlan(const Tile* pTile)
+{
+    return RoadPlan{pTile->getPlan(), 0};
+}
+
+/// A road is open where a side has no tile or the tiles on its sides carry different plans.
+template <class PlanOf>
+bool opensWith(const FieldRoad& road, const PlanOf& planOf)
+{
+    const Tile* behind = road.getTileBehind();
+    const Tile* front = road.getTileInFront();
+    return !behind || !front || planOf(behind) != planOf(front);
+}
+
+/// A tile-block node is enabled while one of its links is.
+template <class Enabled>
+bool anyLinkEnabled(const NavNode& node, const Enabled& enabled)
+{
+    for (const NavNode* pLinked : node.viewLinks())
+    {
+        if (enabled(*pLinked))
+            return true;
+    }
+    return false;
+}
 } // namespace
 
 Tile::Tile(Ogre::SceneNode* sn, int x, int y)
@@ -223,11 +255,7 @@ void FieldSet::refreshRoads()
     if (mClean)
     {
         for (FieldRoad* pRoad : mRoads)
-        {
-            const Tile* behind = pRoad->getTileBehind();
-            const Tile* front = pRoad->getTileInFront();
-            pRoad->setOpen(!behind || !front || behind->getPlan() != front->getPlan());
-        }
+            pRoad->setOpen(opensWith(*pRoad, currentPlan));
         updateNavNodes();
         return;
     }
@@ -241,18 +269,105 @@ void FieldSet::refreshRoads()
 void FieldSet::updateNavNodes()
 {
     for (NavNode* pNavNode : mNavNodes)
+        pNavNode->setEnabled(anyLinkEnabled(*pNavNode, [](const NavNode& linked) { return linked.isEnabled(); }));
+}
+
+std::set<const Tile*> FieldSet::findReachedTiles(const std::function<RoadPlan(const Tile*)>& planOf, bool freeLandOpen,
+                                                 const NavGraph& graph, const Ogre::Vector2& from) const
+{
+    const auto isFree = [&planOf](const Tile* pTile) { return pTile && planOf(pTile).isFree(); };
+    // The field set's own nodes as the layout would set them, every other node as it stands.
+    std::unordered_map<const NavNode*, bool> enabled;
+    for (const FieldRoad* pRoad : mRoads)
+        enabled[pRoad->getNavNode()] =
+            opensWith(*pRoad, planOf) ||
+            (freeLandOpen && (isFree(pRoad->getTileBehind()) || isFree(pRoad->getTileInFront())));
+    const auto isEnabled = [&enabled](const NavNode& node) {
+        const auto found = enabled.find(&node);
+        return found == enabled.end() ? node.isEnabled() : found->second;
+    };
+    std::vector<std::pair<const NavNode*, bool>> blocks;
+    for (const NavNode* pBlock : mNavNodes)
+        blocks.emplace_back(pBlock, anyLinkEnabled(*pBlock, isEnabled));
+    for (const auto& block : blocks)
+        enabled[block.first] = block.second;
+
+    // A tile counts as reached when the search goes on from an open road beside it. That is what
+    // its content's workers need: the entrances of a workplace on the tiles link to the roads along
+    // them (and to the tile-block nodes at their corners, which the search only goes on from after
+    // one of the roads around the corner; for a plan, one of those lies beside a tile of the plan or
+    // brings the search to one that does).
+    std::set<const Tile*> reached;
+    const NavNode* pStart = graph.findNearestEnabled(from, isEnabled);
+    const std::unordered_set<const NavNode*> expanded = graph.findExpandedNodes(pStart, isEnabled);
+    for (const FieldRoad* pRoad : mRoads)
     {
-        bool enabled = false;
-        for (const NavNode* pLinked : pNavNode->getLinks())
-        {
-            if (pLinked->isEnabled())
-            {
-                enabled = true;
-                break;
-            }
-        }
-        pNavNode->setEnabled(enabled);
+        if (expanded.count(pRoad->getNavNode()) == 0)
+            continue;
+        for (const Tile* pTile : {pRoad->getTileBehind(), pRoad->getTileInFront()})
+            if (pTile)
+                reached.insert(pTile);
     }
+    return reached;
+}
+
+std::vector<Tile*> FieldSet::findCutOffTiles(const std::vector<TilePlanChange>& changes, const NavGraph& graph,
+                                             const Ogre::Vector2& from) const
+{
+    std::vector<Tile*> cutOff;
+    if (!mClean || changes.empty())
+        return cutOff;
+    std::map<const Tile*, RoadPlan> changed;
+    for (const TilePlanChange& change : changes)
+        changed[change.tile] = change.plan;
+    const auto planAfter = [&changed](const Tile* pTile) {
+        const auto found = changed.find(pTile);
+        return found == changed.end() ? currentPlan(pTile) : found->second;
+    };
+    // The ways a plan has now, and the ways it could get with the free land planned.
+    std::set<const Tile*> reachedBefore[2];
+    std::set<const Tile*> reachedAfter[2];
+    for (int freeLandOpen = 0; freeLandOpen < 2; ++freeLandOpen)
+    {
+        reachedBefore[freeLandOpen] = findReachedTiles(currentPlan, freeLandOpen != 0, graph, from);
+        reachedAfter[freeLandOpen] = findReachedTiles(planAfter, freeLandOpen != 0, graph, from);
+    }
+
+    // Every plan of the new layout with its tiles, in the field set's order.
+    std::vector<std::pair<RoadPlan, std::vector<Tile*>>> plans;
+    for (Tile* pTile : mTiles)
+    {
+        const RoadPlan plan = planAfter(pTile);
+        if (plan.isFree())
+            continue;
+        auto found = std::find_if(plans.begin(), plans.end(), [&plan](const auto& entry) { return entry.first == plan; });
+        if (found == plans.end())
+            plans.emplace_back(plan, std::vector<Tile*>{pTile});
+        else
+            found->second.push_back(pTile);
+    }
+    for (const auto& entry : plans)
+    {
+        const RoadPlan& plan = entry.first;
+        const std::vector<Tile*>& tiles = entry.second;
+        // Before, an existing plan stood on its own tiles; a new one's land was free or another plan's.
+        const auto stoodHere = [&plan, &planAfter](const Tile* pTile) {
+            return plan.newPlan > 0 ? planAfter(pTile) == plan : currentPlan(pTile) == plan;
+        };
+        bool lost = false;
+        for (int freeLandOpen = 0; freeLandOpen < 2 && !lost; ++freeLandOpen)
+        {
+            const std::set<const Tile*>& before = reachedBefore[freeLandOpen];
+            const std::set<const Tile*>& after = reachedAfter[freeLandOpen];
+            const bool wasReached = std::any_of(before.begin(), before.end(), stoodHere);
+            const bool isReached =
+                std::any_of(tiles.begin(), tiles.end(), [&after](const Tile* pTile) { return after.count(pTile) > 0; });
+            lost = wasReached && !isReached;
+        }
+        if (lost)
+            cutOff.insert(cutOff.end(), tiles.begin(), tiles.end());
+    }
+    return cutOff;
 }
 
 void FieldSet::setClean(bool clean)

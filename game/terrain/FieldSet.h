@@ -3,16 +3,21 @@
 #include "game/design/GameEnums.h"
 
 #include <OgrePrerequisites.h>
+#include <OgreVector.h>
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace Game
 {
 
 class FieldSet;
+class NavGraph;
 class NavNode;
+class Tile;
 class TileContentPlan;
 class TilePlanIcon;
 
@@ -22,6 +27,26 @@ struct TileKey
     int x;          ///< tile x in its field set
     int y;          ///< tile y in its field set
     int fieldSetId; ///< the field set's number
+};
+
+/** A plan as the roads tell plans apart: an existing plan (null for none) or
+    a plan not put yet, by a number above 0, unlike every other plan. */
+struct RoadPlan
+{
+    const TileContentPlan* plan = nullptr; ///< an existing plan, or null
+    int newPlan = 0;                       ///< above 0: a plan not put yet
+
+    bool operator==(const RoadPlan& other) const { return plan == other.plan && newPlan == other.newPlan; }
+    bool operator!=(const RoadPlan& other) const { return !(*this == other); }
+    /// Neither an existing plan nor a new one: free land.
+    bool isFree() const { return !plan && newPlan == 0; }
+};
+
+/// A tile and the plan it would carry in a layout not put yet.
+struct TilePlanChange
+{
+    Tile* tile;    ///< a tile of the field set
+    RoadPlan plan; ///< what it would carry
 };
 
 /** One 6 x 6 square of plannable land, authored as a scene node centred on
@@ -151,12 +176,33 @@ public:
     void refreshRoads();
     /// A tile-block node is enabled while one of its links is.
     void updateNavNodes();
+    /** The tiles of the plans that would lose their way from the point, were
+        the tiles of the changes to carry the plans given there (the others
+        keeping theirs): of every plan on the field set, and of every new plan
+        of the changes. A plan loses its way when a route from the point
+        reaches it now and would not then, or when it would be reached with
+        the free land around it planned (every road beside a free tile open)
+        and would not be then: a plan behind free land is not reached until
+        that land is planned, but a corral laid over it takes that way for
+        good. Worked out on the graph with the roads of each layout (the rule
+        of refreshRoads and updateNavNodes) without changing a road or a
+        node; routes start, as a worker's do, at the enabled node nearest the
+        point. Empty on wild land, where the roads do not follow the plans. */
+    std::vector<Tile*> findCutOffTiles(const std::vector<TilePlanChange>& changes, const NavGraph& graph,
+                                       const Ogre::Vector2& from) const;
+
     /** Shows the clean or the wild scene part and closes every road until
         the next refresh; the road nodes stay walkable on wild land. */
     void setClean(bool clean);
     bool isClean() const { return mClean; }
 
 private:
+    /** The tiles a route from the point reaches with the tiles carrying the
+        plans planOf gives; with freeLandOpen every road beside a free tile
+        counts as open, as it would with each free tile planned on its own. */
+    std::set<const Tile*> findReachedTiles(const std::function<RoadPlan(const Tile*)>& planOf, bool freeLandOpen,
+                                           const NavGraph& graph, const Ogre::Vector2& from) const;
+
     Ogre::SceneNode* mpNode;                         ///< the field set's node
     int mNumber;                                     ///< the number after "fieldset"
     std::vector<Tile*> mTiles;                       ///< owned, in scene order

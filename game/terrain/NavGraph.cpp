@@ -55,6 +55,30 @@ void readPathValues(const Ogre::VertexData* pData, const Ogre::VertexElement* ve
     }
     buffer->unlock();
 }
+
+/// The node of the lists nearest the point among those the test takes; the earliest of equally near ones.
+template <class Takes>
+NavNode* nearestOf(const std::vector<NavNode*>& nodes, const std::vector<NavNode*>& entries,
+                   const Ogre::Vector2& point, const Takes& takes)
+{
+    NavNode* pNearest = nullptr;
+    float nearest = 0.0f;
+    for (const std::vector<NavNode*>* pList : {&nodes, &entries})
+    {
+        for (NavNode* n : *pList)
+        {
+            if (!takes(*n))
+                continue;
+            const float d = n->getPosition().squaredDistance(point);
+            if (!pNearest || d < nearest)
+            {
+                pNearest = n;
+                nearest = d;
+            }
+        }
+    }
+    return pNearest;
+}
 } // namespace
 
 int getPathClass(float value)
@@ -213,23 +237,38 @@ int NavGraph::connectNode(NavNode* pNavNode, int kindMask, float maxDistance)
 NavNode* NavGraph::findNearestNode(const Ogre::Vector2& point, bool enabledOnly) const
 {
     QOR_ASSERT(!mNavNodes.empty());
-    NavNode* pNearest = nullptr;
-    float nearest = 0.0f;
-    for (const std::vector<NavNode*>* pList : {&mNavNodes, &mEntryNavNodes})
+    return nearestOf(mNavNodes, mEntryNavNodes, point,
+                     [enabledOnly](const NavNode& n) { return !enabledOnly || n.isEnabled(); });
+}
+
+NavNode* NavGraph::findNearestEnabled(const Ogre::Vector2& point, const NavNodeTest& enabled) const
+{
+    QOR_ASSERT(!mNavNodes.empty());
+    return nearestOf(mNavNodes, mEntryNavNodes, point, enabled);
+}
+
+std::unordered_set<const NavNode*> NavGraph::findExpandedNodes(const NavNode* pStart, const NavNodeTest& enabled) const
+{
+    std::unordered_set<const NavNode*> expanded;
+    if (!pStart)
+        return expanded;
+    expanded.reserve(mNavNodes.size());
+    std::vector<const NavNode*> open{pStart};
+    expanded.insert(pStart);
+    while (!open.empty())
     {
-        for (NavNode* n : *pList)
+        const NavNode* pNode = open.back();
+        open.pop_back();
+        for (const NavNode* n : pNode->viewLinks())
         {
-            if (enabledOnly && !n->isEnabled())
+            // The route search enters these only as its goal and goes on from none of them.
+            if (n->getKind() == NNK_ENTRANCE || !enabled(*n))
                 continue;
-            const float d = n->getPosition().squaredDistance(point);
-            if (!pNearest || d < nearest)
-            {
-                pNearest = n;
-                nearest = d;
-            }
+            if (expanded.insert(n).second)
+                open.push_back(n);
         }
     }
-    return pNearest;
+    return expanded;
 }
 
 NavNode* NavGraph::findNodeAt(const Ogre::Vector2& point) const

@@ -2,6 +2,8 @@
 
 #include <OgreVector.h>
 
+#include <functional>
+#include <unordered_set>
 #include <vector>
 
 namespace Ogre
@@ -70,6 +72,9 @@ private:
     std::vector<NavNode*> mLinks;          ///< linked nodes in the order they were added, each once
 };
 
+/// Tells whether a node counts as enabled, for a layout of open and closed roads the graph does not hold.
+using NavNodeTest = std::function<bool(const NavNode&)>;
+
 /** The walkable network of a farm (or of an animal home). Owns the nodes of
     mNavNodes: the terrain-mesh nodes first, then those added by addNode.
     Entrance nodes of workplaces are listed in mEntryNavNodes but belong to
@@ -107,6 +112,14 @@ public:
     /** The node of mNavNodes, then mEntryNavNodes, nearest the point; the
         earliest of equally near ones. Null when every node was skipped. */
     NavNode* findNearestNode(const Ogre::Vector2& point, bool enabledOnly) const;
+    /// As findNearestNode over the enabled nodes, the test telling which nodes are enabled.
+    NavNode* findNearestEnabled(const Ogre::Vector2& point, const NavNodeTest& enabled) const;
+    /** The nodes a route search from the start goes on from, the test telling
+        which nodes are enabled: the start, then every enabled node that is no
+        entrance linked to one of them. A route from the start reaches exactly
+        the nodes linked to one of these (a disabled node or an entrance only
+        as its goal). Changes no node. */
+    std::unordered_set<const NavNode*> findExpandedNodes(const NavNode* pStart, const NavNodeTest& enabled) const;
     /// The first node of mNavNodes exactly at the point, or null.
     NavNode* findNodeAt(const Ogre::Vector2& point) const;
     /// Called after workplaces added their entrances; nothing to do yet.

@@ -1,6 +1,7 @@
 #include "game/tool/PlanTool.h"
 
 #include "game/animal/Ghosts.h"
+#include "game/building/Building.h"
 #include "game/content/AnimalHome.h"
 #include "game/content/Area.h"
 #include "game/content/TileConstructionIcon.h"
@@ -146,6 +147,16 @@ PlanTileSet PlanTool::makeCandidate(Tile* hovered, const Ogre::Vector3& cursorGr
     return PlanTileSet(type, tiles);
 }
 
+std::vector<TilePlanChange> PlanTool::newPlanChanges(const PlanTileSet& plan)
+{
+    const bool perTile = TileContentPlan::isPerTileType(plan.getType());
+    std::vector<TilePlanChange> changes;
+    int number = 1;
+    for (Tile* tile : plan.getTiles())
+        changes.push_back(TilePlanChange{tile, RoadPlan{nullptr, perTile ? number++ : 1}});
+    return changes;
+}
+
 int PlanTool::resizeCharge(int rowTiles, bool grow)
 {
     return (grow ? 1 : -1) * rowTiles * PlanTileSet::getTilePrice(TC_CORRAL);
@@ -184,6 +195,20 @@ TileContentPlan* PlanTool::pickPlan(Tile* tile) const
     if (!plan && tile)
         plan = tile->getPlan();
     return plan;
+}
+
+bool PlanTool::cutsOff(const std::vector<TilePlanChange>& changes) const
+{
+    Farm* farm = getInterface()->getFarm();
+    Terrain* terrain = Terrain::singlePtr();
+    const Building* house = farm ? farm->getBuilding() : nullptr;
+    const Ogre::SceneNode* lineup = house ? house->getLineupNode() : nullptr;
+    if (changes.empty() || !terrain || !lineup || !changes.front().tile->getFieldSet())
+        return false;
+    // The family and the hands set off from the line-up by the house.
+    const Ogre::Vector3 from = lineup->_getDerivedPosition();
+    const FieldSet* fieldSet = changes.front().tile->getFieldSet();
+    return !fieldSet->findCutOffTiles(changes, terrain->getNavGraph(), Ogre::Vector2(from.x, from.z)).empty();
 }
 
 bool PlanTool::isInCurrentArea(const Tile* tile) const
@@ -274,6 +299,7 @@ void PlanTool::onDeactivate()
     mCandidate.clear();
     mPreviousCandidate.clear();
     mResizeRow.clear();
+    mShuttingOff = false;
     mpClickedEntity = nullptr;
     mState = ST_IDLE;
     if (VelGui::Widget* panel = ui->findWidget(kPanel))
@@ -549,12 +575,18 @@ void PlanTool::drawTo()
     mNewPlan.addTile(tile);
     if (mNewPlan.getType() == TC_CORRAL)
         mNewPlan.fillToRectangle();
-    if (!mNewPlan.isAcceptable())
-    {
-        mNewPlan.setValid(false);
-        mNewPlan.setIconMode(1);
-    }
+    refuseUnacceptablePlan();
     tell([this](PlanToolListener* listener) { listener->onPlanChanged(&mNewPlan); });
+}
+
+void PlanTool::refuseUnacceptablePlan()
+{
+    const bool acceptable = mNewPlan.isAcceptable();
+    mShuttingOff = acceptable && cutsOff(newPlanChanges(mNewPlan));
+    if (acceptable && !mShuttingOff)
+        return;
+    mNewPlan.setValid(false);
+    mNewPlan.setIconMode(1);
 }
 
 void PlanTool::finishPlan()
@@ -564,7 +596,7 @@ void PlanTool::finishPlan()
         const int price = mNewPlan.getPrice();
         ScenarioState* state = scenarioState();
         const bool affordable = isAffordable(price, state ? state->getCash() : 0);
-        if (mNewPlan.isAcceptable() && affordable)
+        if (mNewPlan.isAcceptable() && affordable && !cutsOff(newPlanChanges(mNewPlan)))
             putPlan();
         else
         {
@@ -574,6 +606,7 @@ void PlanTool::finishPlan()
     }
     mNewPlan.clear();
     mCandidate.clear();
+    mShuttingOff = false;
     tell([this](PlanToolListener* listener) { listener->onPlanChanged(&mNewPlan); });
     clearHover(false);
     mState = ST_IDLE;
@@ -618,12 +651,16 @@ void PlanTool::startResize(ActiveEntity* arrow)
         TileContentPlan::getBorderTiles(pResizePlan->getTiles(), side, &mResizeRow);
     else
         TileContentPlan::getAdjacentTiles(pResizePlan->getTiles(), side, &mResizeRow);
+    std::vector<TilePlanChange> changes;
+    for (Tile* tile : mResizeRow)
+        changes.push_back(TilePlanChange{tile, RoadPlan{mResizeShrink ? nullptr : pResizePlan, 0}});
+    mShuttingOff = cutsOff(changes);
     for (Tile* tile : mResizeRow)
     {
         TilePlanIcon* icon = tile->getPlanIcon();
         if (icon->getKind() != TC_CORRAL)
             icon->setIcon(TileContentServices::single().createConstructionEntity(TC_CORRAL), TC_CORRAL);
-        icon->setMode(3);
+        icon->setMode(mShuttingOff ? 1 : 3);
         icon->getNode()->setVisible(true);
     }
     const int tiles = (mResizeShrink ? -1 : 1) * static_cast<int>(mResizeRow.size());
@@ -636,18 +673,22 @@ void PlanTool::finishResize()
     const ResizeArrow* arrow = mpArrows->getDraggedArrow();
     const int side = arrow ? arrow->getSide() : 0;
     const bool grow = !mResizeShrink;
-    const int rowTiles = static_cast<int>(mResizeRow.size());
+    // A row that would shut a content off is neither charged nor refunded, and the corral stays.
+    const bool apply = !mShuttingOff;
+    const int rowTiles = apply ? static_cast<int>(mResizeRow.size()) : 0;
     // Growing is charged as it stands, whatever the cash: the row was shown while dragging.
     if (ScenarioState* state = scenarioState())
-        state->spendCash(resizeCharge(rowTiles, grow), ScenarioState::OK_INVESTMENT);
+        if (apply)
+            state->spendCash(resizeCharge(rowTiles, grow), ScenarioState::OK_INVESTMENT);
     const int tiles = (grow ? 1 : -1) * rowTiles;
     tell([tiles](PlanToolListener* listener) { listener->onResized(tiles); });
     // However far the arrow went, the release applies the resize.
-    if (mpResizePlan)
+    if (mpResizePlan && apply)
         mpResizePlan->resize(side, grow);
     for (Tile* tile : mResizeRow)
         Tile::updatePlanIcon(tile);
     mResizeRow.clear();
+    mShuttingOff = false;
     if (mpResizePlan)
         mProductIcons.remove(mpResizePlan);
     mpArrows->endDrag(mpClickedEntity);
@@ -690,6 +731,8 @@ void PlanTool::onMousePressed(int button)
             const std::vector<Tile*> start = mCandidate.getTiles();
             for (Tile* candidate : start)
                 mNewPlan.addTile(candidate);
+            if (!start.empty())
+                refuseUnacceptablePlan();
             tell([this](PlanToolListener* listener) { listener->onPlanChanged(&mNewPlan); });
             return;
         }

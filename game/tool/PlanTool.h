@@ -27,6 +27,7 @@ class TileContent;
 class TileContentManager;
 class TileContentPlan;
 class View;
+struct TilePlanChange;
 
 /** Hears every step of the plan tool: the plan panel and the tutorial do. */
 class PlanToolListener
@@ -40,7 +41,7 @@ public:
     virtual void onPlanCancelled() = 0;
     /// A corral resize began: + the row's tiles when growing, - when shrinking.
     virtual void onResizeStarted(int tiles) = 0;
-    /// The resize was applied (the same sign rule).
+    /// The resize was applied (the same sign rule); 0 when it was refused.
     virtual void onResized(int tiles) = 0;
     virtual void onCameraTravelStarted() = 0;
     virtual void onCameraArrived() = 0;
@@ -69,7 +70,9 @@ public:
     it, or drops it) and resizing (the left button went down on a corral's
     arrow; the release adds or removes a row of tiles, however far the
     arrow was dragged, and charges or refunds the row). Escape goes back to
-    the manager tool.
+    the manager tool. A plan or a resize that would shut a content of its
+    area, or the new plan itself, off from the house shows in the invalid
+    look and is refused at the release, as the workers could not walk there.
 
     Made by the interface builder, owned by the interface; owns its node
     camera, its resize arrows (made at the first activation, where the farm's
@@ -163,6 +166,8 @@ public:
 
     // Queries
     int getState() const { return mState; }
+    /// The plan being drawn, or the corral's row being resized, would shut a content off from the house.
+    bool isShuttingOff() const { return mShuttingOff; }
     const PlanTileSet& getNewPlan() const { return mNewPlan; }
     const PlanTileSet& getCandidate() const { return mCandidate; }
     Area* getCurrentArea() const { return mpCurrentArea; }
@@ -202,6 +207,12 @@ private:
     void finishPlan();
     void startResize(ActiveEntity* arrow);
     void finishResize();
+    /// The drawn plan's tiles as the roads would see them: one new plan, or one a tile for the types of one a tile.
+    static std::vector<TilePlanChange> newPlanChanges(const PlanTileSet& plan);
+    /// Whether the tiles taking the changes would shut a content of their area, or a new plan, off from the house.
+    bool cutsOff(const std::vector<TilePlanChange>& changes) const;
+    /// Shows the drawn plan in the invalid look when it may not be put.
+    void refuseUnacceptablePlan();
     void clearHover(bool restoreIcons);
     void setPlanningLook(bool on, Area* area);
     void rebuildCorralPlans();
@@ -228,6 +239,7 @@ private:
     std::unique_ptr<ResizeArrowManager> mpArrows;   ///< made at the first activation
     bool mResizeShrink = false;
     std::vector<Tile*> mResizeRow;                  ///< tiles being added or removed
+    bool mShuttingOff = false;                      ///< the drawn plan or the resize would shut a content off
     TileContentPlan* mpResizePlan = nullptr;        ///< the corral being resized
     Tile* mpHoveredTile = nullptr;
     std::unique_ptr<NodeViewMode> mpNodeCamera;     ///< made by init

@@ -237,32 +237,49 @@ void PlanToolWidget::onQualityShown(bool locked, bool expandable)
     }
 }
 
+void PlanToolWidget::showShutOffHint(bool show)
+{
+    VelGui::Element* hint = element("pm_hint_txt");
+    if (show)
+    {
+        VelGui::setElementText(hint, TextUtils::translate("plan/cutoff"));
+        VelGui::showElementAgain(hint);
+    }
+    else if (hint->isVisible() && !VelGui::isElementAnimationPlaying(hint, "a_hide"))
+        VelGui::hideElement(hint);
+}
+
 void PlanToolWidget::onPlanChanged(PlanTileSet* plan)
 {
     if (plan->getType() == TC_COOP || plan->getType() == TC_CORRAL)
         showBalance(std::to_string(plan->getPrice()));
     else
         VelGui::hideElement(element("pm_balance"));
+    showShutOffHint(tool()->isShuttingOff());
 }
 
 void PlanToolWidget::onPlanPut(PlanTileSet*)
 {
     VelGui::hideElement(element("pm_balance"));
+    showShutOffHint(false);
 }
 
 void PlanToolWidget::onPlanCancelled()
 {
     VelGui::hideElement(element("pm_balance"));
+    showShutOffHint(false);
 }
 
 void PlanToolWidget::onResizeStarted(int tiles)
 {
     showBalance(resizeBalanceText(tiles * PlanTileSet::getTilePrice(TC_CORRAL)));
+    showShutOffHint(tool()->isShuttingOff());
 }
 
 void PlanToolWidget::onResized(int)
 {
     VelGui::hideElement(element("pm_balance"));
+    showShutOffHint(false);
 }
 
 void PlanToolWidget::onCameraTravelStarted()

@@ -70,6 +70,8 @@ private:
     void showPrice(int type);
     void showLocks();
     void showBalance(const std::string& text);
+    /// Shows the hint that the plan or the row would shut a content off from the house, or hides it.
+    void showShutOffHint(bool show);
     void typeClicked(VelGui::Control* control, int type);
 
     bool mLocked = true;     ///< the last area's land is locked

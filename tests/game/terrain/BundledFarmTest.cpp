@@ -23,6 +23,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 
 using Game::FieldRoad;
@@ -268,6 +269,103 @@ TEST_F(BundledFarm, CleanFieldSetOpensRoadsWherePlansDifferOrASideIsFree)
     }
     // Through the open roads the planted field is reached from the entrance.
     EXPECT_TRUE(route(kWestEntrance, Vector2(49, 56)));
+}
+
+TEST_F(BundledFarm, APlanThatWouldShutAContentOffFromTheFarmhouseIsFound)
+{
+    // The large field set (3 x 3) is entered from the road at y = 0 between its first row's tiles,
+    // the small one (2 x 2) only between its tiles of y = 1. Plans are named by a letter; a change
+    // gives tiles a new plan (its number), an existing plan's letter (a corral grown) or "." (free).
+    start();
+    TerrainTest::ContentServicesDouble services(scene);
+    std::vector<Tile*> tiles;
+    terrain->collectTiles(tiles);
+    for (Tile* t : tiles)
+        t->createPlanIcon();
+    for (FieldSet* set : terrain->getFieldSets())
+        terrain->setRoadsLook(set, true);
+
+    struct Placed
+    {
+        int x, y;
+        char plan; ///< 'a' ... 'z' an existing plan; '1' ... '9' a new one; '.' free
+    };
+    struct Case
+    {
+        const char* what;
+        int fieldSet;
+        std::vector<Placed> standing; ///< the plans on the field set
+        std::vector<Placed> change;   ///< what the tiles would carry
+        std::vector<std::pair<int, int>> cutOff;
+    };
+    const Case cases[] = {
+        {"a corral across the only way in shuts the patch behind it off", 2, {{0, 0, 'p'}},
+         {{0, 1, '1'}, {1, 1, '1'}}, {{0, 0}}},
+        {"...and the patches planned behind it one by one", 2, {{0, 0, 'p'}, {1, 0, 'q'}},
+         {{0, 1, '1'}, {1, 1, '1'}}, {{0, 0}, {1, 0}}},
+        {"a coop and a patch on the way in keep it open", 2, {{0, 0, 'p'}},
+         {{0, 1, '1'}, {1, 1, '2'}}, {}},
+        {"the same corral with nothing behind it", 2, {}, {{0, 1, '1'}, {1, 1, '1'}}, {}},
+        {"the same corral where another way stays open", 1, {{1, 1, 'p'}, {1, 2, 'q'}},
+         {{0, 0, '1'}, {1, 0, '1'}}, {}},
+        {"a patch on land a corral already shut off", 2, {{0, 1, 'c'}, {1, 1, 'c'}, {0, 0, 'p'}},
+         {{1, 0, '1'}}, {}},
+        {"a corral's row grown across the last way in", 1,
+         {{0, 0, 'c'}, {1, 0, 'c'}, {0, 1, 'c'}, {1, 1, 'c'}, {1, 2, 'p'}}, {{2, 0, 'c'}, {2, 1, 'c'}}, {{1, 2}}},
+        {"a corral's row grown inwards", 1, {{0, 0, 'c'}, {1, 0, 'c'}, {1, 2, 'p'}},
+         {{0, 1, 'c'}, {1, 1, 'c'}}, {}},
+        {"a corral's row taken away closes the road between two free tiles on the way", 1,
+         {{1, 0, 'c'}, {2, 0, 'c'}, {1, 1, 'c'}, {2, 1, 'c'}, {0, 2, 'p'}}, {{1, 0, '.'}, {1, 1, '.'}}, {{0, 2}}},
+        {"a corral's row taken away where the way stays", 1,
+         {{1, 0, 'c'}, {2, 0, 'c'}, {1, 1, 'c'}, {2, 1, 'c'}, {0, 2, 'p'}}, {{2, 0, '.'}, {2, 1, '.'}}, {}},
+    };
+    std::map<char, std::unique_ptr<Game::TileContentPlan>> plans;
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        FieldSet* set = terrain->getFieldSet(k.fieldSet);
+        for (Tile* t : set->getTiles())
+            t->clearPlan();
+        for (const Placed& p : k.standing)
+        {
+            std::unique_ptr<Game::TileContentPlan>& plan = plans[p.plan];
+            if (!plan)
+                plan.reset(new Game::TileContentPlan);
+            set->getTile(p.x, p.y)->setPlan(plan.get());
+        }
+        terrain->refreshRoads();
+        std::vector<Game::TilePlanChange> changes;
+        for (const Placed& p : k.change)
+        {
+            Game::RoadPlan plan;
+            if (p.plan >= '1' && p.plan <= '9')
+                plan.newPlan = p.plan - '0';
+            else if (p.plan != '.')
+                plan.plan = plans.at(p.plan).get();
+            changes.push_back(Game::TilePlanChange{set->getTile(p.x, p.y), plan});
+        }
+        std::vector<bool> open;
+        for (const FieldRoad* r : set->getRoads())
+            open.push_back(r->getNavNode()->isEnabled());
+
+        std::vector<std::pair<int, int>> found;
+        for (const Tile* t : set->findCutOffTiles(changes, terrain->getNavGraph(), kFarmhouse))
+            found.emplace_back(t->getX(), t->getY());
+        EXPECT_EQ(found, k.cutOff);
+        std::vector<bool> after;
+        for (const FieldRoad* r : set->getRoads())
+            after.push_back(r->getNavNode()->isEnabled());
+        EXPECT_EQ(after, open) << "the check leaves the roads as they are";
+    }
+
+    // On wild land the roads do not follow the plans: nothing is shut off there.
+    FieldSet* small = terrain->getFieldSet(2);
+    terrain->setRoadsLook(small, false);
+    const std::vector<Game::TilePlanChange> corral = {{small->getTile(0, 1), Game::RoadPlan{nullptr, 1}},
+                                                      {small->getTile(1, 1), Game::RoadPlan{nullptr, 1}}};
+    EXPECT_TRUE(small->findCutOffTiles(corral, terrain->getNavGraph(), kFarmhouse).empty());
+    for (Tile* t : tiles)
+        t->clearPlan();
 }
 
 TEST_F(BundledFarm, TileBlocksOfTheLargeFieldSetLinkToTheRoadsAroundThem)

@@ -8,6 +8,7 @@
 #include <OgreMeshManager.h>
 
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 using Game::NavGraph;
@@ -171,6 +172,49 @@ TEST(NavGraph, NearestNodePrefersGraphNodesOnTiesAndSkipsDisabled)
     graph.removeEntryNode(&entrance);
     EXPECT_TRUE(graph.getEntryNodes().empty());
     EXPECT_ASSERTION(graph.removeEntryNode(&entrance), "it != mEntryNavNodes.end()");
+}
+
+TEST(NavGraph, ExpandedNodesAreThoseARouteSearchGoesOnFromUnderTheTestsEnabledNodes)
+{
+    // A chain start - a - b - c with an entrance e hanging off a and another chain beyond it: e - f.
+    NavGraph graph;
+    std::vector<NavNode*> chain;
+    for (float x : {0.0f, 1.0f, 2.0f, 3.0f, 5.0f})
+    {
+        chain.push_back(new NavNode(Vector2(x, 0), Game::NNK_ROAD));
+        graph.addNode(chain.back());
+    }
+    NavNode* start = chain[0];
+    NavNode* a = chain[1];
+    NavNode* b = chain[2];
+    NavNode* c = chain[3];
+    NavNode* f = chain[4];
+    NavNode entrance(Vector2(4, 0), Game::NNK_ENTRANCE);
+    graph.addEntryNode(&entrance);
+    for (auto pair : {std::make_pair(start, a), std::make_pair(a, b), std::make_pair(b, c),
+                      std::make_pair(a, &entrance), std::make_pair(&entrance, f)})
+    {
+        pair.first->addLink(pair.second);
+        pair.second->addLink(pair.first);
+    }
+    b->setEnabled(false); // the test, not the node's own flag, says what is enabled
+
+    // b closed: the search stops before it (it may still end there); an entrance is nobody's way through.
+    const auto closedB = [b](const NavNode& n) { return &n != b; };
+    EXPECT_EQ(graph.findExpandedNodes(start, closedB), (std::unordered_set<const NavNode*>{start, a}));
+    const auto allOpen = [](const NavNode&) { return true; };
+    EXPECT_EQ(graph.findExpandedNodes(start, allOpen), (std::unordered_set<const NavNode*>{start, a, b, c}));
+    // A start that the test calls disabled is still where the search goes on from.
+    EXPECT_EQ(graph.findExpandedNodes(b, closedB), (std::unordered_set<const NavNode*>{b, a, c, start}));
+    EXPECT_TRUE(graph.findExpandedNodes(nullptr, allOpen).empty());
+    EXPECT_FALSE(b->isEnabled()) << "the walk changes no node";
+
+    // The nearest node the test calls enabled, entrances included, as the route search's start.
+    EXPECT_EQ(graph.findNearestEnabled(Vector2(2.1f, 0), allOpen), b);
+    EXPECT_EQ(graph.findNearestEnabled(Vector2(2.1f, 0), closedB), c);
+    EXPECT_EQ(graph.findNearestEnabled(Vector2(4.1f, 0), allOpen), &entrance);
+    EXPECT_EQ(graph.findNearestEnabled(Vector2(4.1f, 0), [](const NavNode&) { return false; }), nullptr);
+    graph.removeEntryNode(&entrance);
 }
 
 TEST(NavGraph, DestroyingTheGraphLeavesEntranceNodesToTheirOwners)

@@ -3,6 +3,10 @@
 // camera, the buttons and keys through the input service.
 
 #include "game/content/Area.h"
+#include "game/content/TileConstructionIcon.h"
+#include "game/content/TileContentManager.h"
+#include "game/terrain/FieldSet.h"
+#include "game/terrain/Terrain.h"
 #include "game/core/Input.h"
 #include "game/play/ToolModeType.h"
 #include "game/tool/ManagerTool.h"
@@ -210,6 +214,27 @@ protected:
         return {};
     }
     size_t planCount() const { return farm().getTileContentManager()->getPlans().size(); }
+    /// The tool looks down on the field set's area, its land opened first when it is locked.
+    void showArea(Game::FieldSet* fieldSet)
+    {
+        Game::Area* area = nullptr;
+        for (Game::Area* candidate : tool->getAreas())
+            if (candidate->getFieldSet() == fieldSet)
+                area = candidate;
+        ASSERT_NE(area, nullptr);
+        if (!area->isUnlocked())
+        {
+            area->setUnlocked(true);
+            gameUi->setToolMode(Game::TM_MANAGER, 1, nullptr, nullptr);
+            gameUi->setToolMode(Game::TM_PLAN, 1, nullptr, nullptr);
+        }
+        for (size_t step = 0; step < tool->getAreas().size() && tool->getCurrentArea() != area; ++step)
+            tool->nextArea();
+        ASSERT_EQ(tool->getCurrentArea(), area);
+        for (int frame = 0; frame < 400 && tool->getNodeCamera()->getProgress() < 1.0f; ++frame)
+            gameUi->update(0.05f);
+        lookDownOnArea();
+    }
 
     Game::Input input;
     std::unique_ptr<UiTest::BundledLayer> layer;
@@ -376,6 +401,52 @@ namespace
 {
 
 /// A built corral of two tiles in the current area with free land around it, the arrows on it.
+TEST_F(PlanToolFarm, ACorralThatWouldShutAPatchOffFromTheHouseShowsInvalidAndIsDroppedUncharged)
+{
+    // The small field set is entered from the road only between its two tiles along it: a corral
+    // over both closes that way, and the patch behind them could never be reached.
+    Game::FieldSet* small = farm().getTerrain()->getFieldSet(2);
+    ASSERT_NE(small, nullptr);
+    ASSERT_NO_FATAL_FAILURE(showArea(small));
+    Tile* behind = small->getTile(0, 0);
+    Tile* left = small->getTile(0, 1);
+    Tile* right = small->getTile(1, 1);
+    farm().getTileContentManager()->createPlans({behind}, Game::TC_PATCH, nullptr, true);
+    const int cash = state().getCash();
+    const size_t plans = planCount();
+
+    tool->setPlanType(Game::TC_CORRAL);
+    aimAt(left, right);
+    button(true);
+    aimAt(right);
+    EXPECT_EQ(tool->getNewPlan().getTiles(), (std::vector<Tile*>{left, right}));
+    EXPECT_FALSE(tool->getNewPlan().isValid());
+    for (Tile* tile : {left, right})
+        EXPECT_EQ(dynamic_cast<Game::TileConstructionIcon&>(*tile->getPlanIcon()).getMode(), 1) << "the invalid look";
+    VelGui::Element* hint = layer->element("pm_hint_txt");
+    EXPECT_TRUE(hint->isVisible()) << "the panel tells why";
+    EXPECT_EQ(VelGui::toTextElement(hint)->getText(), "This would leave a content without a way from the house.");
+    button(false);
+    layer->frames(20, 0.05f);
+    EXPECT_FALSE(hint->isVisible());
+    EXPECT_EQ(state().getCash(), cash);
+    EXPECT_EQ(planCount(), plans);
+    EXPECT_EQ(left->getPlan(), nullptr);
+    EXPECT_EQ(right->getPlan(), nullptr);
+    EXPECT_TRUE(recorder.heard("cancelled"));
+
+    // A coop on one of them leaves the way open beside it and is put as ever.
+    tool->setPlanType(Game::TC_COOP);
+    aimAt(left);
+    button(true);
+    EXPECT_TRUE(tool->getNewPlan().isValid());
+    button(false);
+    EXPECT_EQ(planCount(), plans + 1);
+    ASSERT_NE(left->getPlan(), nullptr);
+    EXPECT_EQ(left->getPlan()->getType(), Game::TC_COOP);
+    EXPECT_EQ(state().getCash(), cash - Game::PlanTileSet::getTilePrice(Game::TC_COOP));
+}
+
 class PlanToolCorral : public PlanToolFarm
 {
 protected:
@@ -387,7 +458,11 @@ protected:
         const std::vector<Tile*> tiles = freeRun(2);
         ASSERT_EQ(tiles.size(), 2u);
         corral = farm().getTileContentManager()->createPlans(tiles, Game::TC_CORRAL, nullptr, true).front();
-        // The tool learns of the corral as it does after a purchase: a new activation.
+        learnCorral();
+    }
+    /// The tool learns of the corral as it does after a purchase: a new activation; the pointer goes over it.
+    void learnCorral()
+    {
         gameUi->setToolMode(Game::TM_MANAGER, 1, nullptr, nullptr);
         gameUi->setToolMode(Game::TM_PLAN, 1, nullptr, nullptr);
         for (int frame = 0; frame < 400 && !arrived(); ++frame)
@@ -399,10 +474,10 @@ protected:
     }
     bool arrived() const { return tool->getNodeCamera()->getProgress() >= 1.0f; }
 
-    /// Presses on the side's growing arrow, pulls it by the distance and lets go.
-    void pullArrow(int side, float distance)
+    /// Presses on the side's growing (or shrinking) arrow, pulls it by the distance and lets go.
+    void pullArrow(int side, float distance, bool grow = true)
     {
-        Game::ResizeArrow* arrow = tool->getResizeArrows()->getArrow(side, true);
+        Game::ResizeArrow* arrow = tool->getResizeArrows()->getArrow(side, grow);
         ASSERT_TRUE(arrow->isActive());
         aimAt(arrow->getActiveArrow()->getArrow().getNode()->_getDerivedPosition());
         gameUi->update(0.02f);
@@ -447,6 +522,55 @@ TEST_F(PlanToolCorral, PullingAnArrowAddsARowAndChargesItsTilesAtTheCorralPrice)
     EXPECT_EQ(recorder.resizeStarted, std::vector<int>{static_cast<int>(row.size())});
     EXPECT_EQ(recorder.resized, std::vector<int>{static_cast<int>(row.size())});
     EXPECT_EQ(tool->getState(), PlanTool::ST_IDLE);
+}
+
+TEST_F(PlanToolCorral, ARowTakenAwayThatWouldShutContentsOffFromTheHouseIsNeitherTakenNorRefunded)
+{
+    // The large field set is entered from the road between its first row's tiles. A square corral
+    // on its right two columns keeps the way in beside it open; without its left column the two
+    // free tiles there would close it (roads between free land are closed), and the coop and the
+    // patch beyond could not be reached.
+    Game::FieldSet* large = farm().getTerrain()->getFieldSet(1);
+    Game::TileContentManager& contents = *farm().getTileContentManager();
+    contents.removePlan(corral);
+    corral = contents
+                 .createPlans({large->getTile(1, 0), large->getTile(2, 0), large->getTile(1, 1), large->getTile(2, 1)},
+                              Game::TC_CORRAL, nullptr, true)
+                 .front();
+    contents.createPlans({large->getTile(0, 1)}, Game::TC_COOP, nullptr, true);
+    contents.createPlans({large->getTile(0, 2)}, Game::TC_PATCH, nullptr, true);
+    ASSERT_NO_FATAL_FAILURE(learnCorral());
+    const auto sideOfBorder = [this](const std::vector<Tile*>& wanted) {
+        for (int side = 0; side < 4; ++side)
+        {
+            std::vector<Tile*> border;
+            TileContentPlan::getBorderTiles(corral->getTiles(), side, &border);
+            if (std::is_permutation(border.begin(), border.end(), wanted.begin(), wanted.end()))
+                return side;
+        }
+        return -1;
+    };
+    const int left = sideOfBorder({large->getTile(1, 0), large->getTile(1, 1)});
+    const int right = sideOfBorder({large->getTile(2, 0), large->getTile(2, 1)});
+    ASSERT_GE(left, 0);
+    ASSERT_GE(right, 0);
+    const int cash = state().getCash();
+
+    ASSERT_NO_FATAL_FAILURE(pullArrow(left, 6.0f, false));
+    EXPECT_EQ(corral->getTiles().size(), 4u);
+    EXPECT_EQ(large->getTile(1, 0)->getPlan(), corral);
+    EXPECT_EQ(state().getCash(), cash) << "no refund";
+    EXPECT_EQ(recorder.resizeStarted, std::vector<int>{-2});
+    EXPECT_EQ(recorder.resized, std::vector<int>{0});
+    EXPECT_EQ(tool->getState(), PlanTool::ST_IDLE);
+
+    // The right column goes as ever, refunded: the way in beside the corral stays open.
+    ASSERT_NO_FATAL_FAILURE(learnCorral());
+    ASSERT_NO_FATAL_FAILURE(pullArrow(right, 6.0f, false));
+    EXPECT_EQ(corral->getTiles().size(), 2u);
+    EXPECT_EQ(large->getTile(2, 0)->getPlan(), nullptr);
+    EXPECT_EQ(state().getCash(), cash + 2 * Game::PlanTileSet::getTilePrice(Game::TC_CORRAL));
+    EXPECT_EQ(recorder.resized, (std::vector<int>{0, -2}));
 }
 
 TEST_F(PlanToolCorral, AClickOnAnArrowGrowsTheCorralAndChargesItEvenWithoutTheCash)
