@@ -361,6 +361,15 @@ LayoutDesc parseLayout(const std::string& text, const std::string& file)
     return LayoutReader(file).read(text);
 }
 
+LayoutDesc readLayoutFile(const std::string& file)
+{
+    std::string text;
+    std::string problem;
+    if (!QOR::readWholeFile(file, text, problem))
+        QOR_THROW("File not found: " + file);
+    return parseLayout(text, file);
+}
+
 ElementAnimation parseElementAnimation(const std::string& name, const std::string& value)
 {
     ElementAnimation animation;
@@ -388,20 +397,21 @@ RlytBuilder::RlytBuilder(GuiPlatform* platform, const Game::Language* language)
 
 void RlytBuilder::buildLayer(Layer* layer, const std::string& file)
 {
+    buildLayer(layer, readLayoutFile(file), file);
+}
+
+void RlytBuilder::buildLayer(Layer* layer, const LayoutDesc& layout, const std::string& file)
+{
     QOR_ASSERT(layer);
     mpLayer = layer;
     layer->setName(fileBaseName(file));
-    build(file);
+    build(layout, file);
     layer->onHook();
 }
 
 void RlytBuilder::build(const std::string& file)
 {
-    std::string text;
-    std::string problem;
-    if (!QOR::readWholeFile(file, text, problem))
-        QOR_THROW("File not found: " + file);
-    build(parseLayout(text, file), file);
+    build(readLayoutFile(file), file);
 }
 
 void RlytBuilder::build(const LayoutDesc& layout, const std::string& file)
@@ -570,7 +580,18 @@ GuiPlatformOgre::~GuiPlatformOgre()
 
 std::string GuiPlatformOgre::layoutFile(const std::string& name) const
 {
-    return mDataPath + toDataPath(name) + (mUseUiFiles ? ".ui" : ".rlyt");
+    return layoutFileOf(mDataPath, name, mUseUiFiles);
+}
+
+std::string GuiPlatformOgre::layoutFileOf(const std::string& dataPath, const std::string& name, bool useUiFiles)
+{
+    return dataPath + toDataPath(name) + (useUiFiles ? ".ui" : ".rlyt");
+}
+
+void GuiPlatformOgre::adoptReadLayouts(std::map<std::string, LayoutDesc> layouts)
+{
+    for (auto& layout : layouts)
+        mReadLayouts[layout.first] = std::move(layout.second);
 }
 
 std::string GuiPlatformOgre::animationFile(const std::string& name) const
@@ -663,7 +684,15 @@ OgLayer* GuiPlatformOgre::buildLayout(const std::string& name, const std::vector
     layer->setAtlases(atlases);
     const std::string file = layoutFile(name);
     QOR::logMessage(QOR::classChannel(typeid(*this)), "Building layout: " + file, QOR::LL_REPORT);
-    builder.buildLayer(layer, file);
+    auto read = mReadLayouts.find(file);
+    if (read == mReadLayouts.end())
+        builder.buildLayer(layer, file);
+    else
+    {
+        const LayoutDesc layout = std::move(read->second);
+        mReadLayouts.erase(read);
+        builder.buildLayer(layer, layout, file);
+    }
     return layer;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "gui/Element.h"
+#include "gui/RlytBuilder.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +48,13 @@ public:
     TextElement* createTextBox(Layer* layer) override;
     void destroyAnimPicture(PictureElement* element) override;
 
+    /** The layouts read ahead (on another thread, while the window came
+        up), by file: the next build of each builds from it instead of
+        reading the file. */
+    void adoptReadLayouts(std::map<std::string, LayoutDesc> layouts);
+    /// The file of a layout, as the platform on the data folder builds it.
+    static std::string layoutFileOf(const std::string& dataPath, const std::string& name, bool useUiFiles);
+
     OgLayer* loadLayer(const std::string& name, const std::string& animationName,
                        const std::vector<std::string>& atlases);
     OgLayer* buildLayout(const std::string& name, const std::vector<std::string>& atlases);
@@ -70,6 +79,7 @@ private:
     std::unique_ptr<OgFontManager> mpFontManager;
     std::vector<std::unique_ptr<LayoutAnimation>> mLayoutAnimations;
     bool mUseUiFiles = true;
+    std::map<std::string, LayoutDesc> mReadLayouts; ///< read ahead, by file; each is built once
 };
 
 } // namespace VelGui

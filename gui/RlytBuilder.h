@@ -82,6 +82,10 @@ struct LayoutDesc
     holds, a picture without its texture, an entry or tree node without its
     name. */
 LayoutDesc parseLayout(const std::string& text, const std::string& file);
+/** Reads the layout file and parses it ("File not found: " and the file
+    when it can't be read); touches no engine state, so it may run on a
+    thread of its own. */
+LayoutDesc readLayoutFile(const std::string& file);
 
 /// The "a_" entry's three numbers (start, end, speed); anything else gives (0, 0, 0).
 ElementAnimation parseElementAnimation(const std::string& name, const std::string& value);
@@ -97,6 +101,8 @@ public:
     void setLayer(Layer* layer) { mpLayer = layer; }
 
     void buildLayer(Layer* layer, const std::string& file);
+    /// As above, from the file's layout already read.
+    void buildLayer(Layer* layer, const LayoutDesc& layout, const std::string& file);
     void build(const std::string& file);
     /// Builds from a layout already read; `file` names it in errors.
     void build(const LayoutDesc& layout, const std::string& file);

@@ -16,6 +16,7 @@
 #include "game/present/Occlusion.h"
 #include "game/present/ScaleFader.h"
 #include "game/present/ScreenFader.h"
+#include "gui/GuiPlatformOgre.h"
 #include "platform/Desktop.h"
 #include "platform/SharedLibrary.h"
 #include "qor/QorException.h"
@@ -335,7 +336,13 @@ void AppRoot::init(const std::string& cmdLine)
     // engine, and nothing here asks for them before they are joined. An
     // error of theirs is thrown at the join (or dropped when the window
     // failed first, which the leaving of this function waits for).
-    std::future<void> textsAndDesign = std::async(std::launch::async, [this] { loadTextsAndDesign(); });
+    // So are the layouts the run opens first.
+    const std::vector<std::string> layouts =
+        mRunManager.getActiveRun() ? mRunManager.getActiveRun()->getLayoutsToReadAhead() : std::vector<std::string>();
+    std::future<void> textsAndDesign = std::async(std::launch::async, [this, layouts] {
+        loadTextsAndDesign();
+        readLayoutsAhead(layouts);
+    });
     mpNetManager->init(mConfig);
 
     if (mRunManager.isActiveRunHeadless())
@@ -393,6 +400,22 @@ void AppRoot::loadTextsAndDesign()
     mLanguage.setLanguage(mConfig.getLanguage());
     mpDesignData.reset(new GameDesignData());
     mpDesignData->loadDesign(getDataPath("scripts/game/"));
+}
+
+void AppRoot::readLayoutsAhead(const std::vector<std::string>& names)
+{
+    for (const std::string& name : names)
+    {
+        const std::string file = VelGui::GuiPlatformOgre::layoutFileOf(getDataPath(""), name, mConfig.isAnimationFilesOn());
+        try
+        {
+            mLayoutsReadAhead.emplace(file, VelGui::readLayoutFile(file));
+        }
+        catch (const QOR::Exception&)
+        {
+            // Built on the main thread, the same file throws the same error there.
+        }
+    }
 }
 
 void AppRoot::checkConfiguredLanguage(const std::string& languagePath) const

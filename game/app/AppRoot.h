@@ -9,12 +9,14 @@
 #include "game/present/PlanColours.h"
 #include "game/present/PresentationHost.h"
 #include "game/present/SoundManager.h"
+#include "gui/RlytBuilder.h"
 #include "qor/QorSingleton.h"
 
 #include <OgreRenderSystem.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -123,6 +125,14 @@ public:
     AppConfig& getConfig() { return mConfig; }
     /// Null until init has made it, and in a headless run.
     ReplayManager* getReplayManager() const { return mpReplayManager.get(); }
+    /** The layouts the run named to read ahead, by file, read while the
+        window came up; handed over once (empty afterwards). */
+    std::map<std::string, VelGui::LayoutDesc> takeLayoutsReadAhead()
+    {
+        std::map<std::string, VelGui::LayoutDesc> taken;
+        taken.swap(mLayoutsReadAhead);
+        return taken;
+    }
     /// The plan tool's colours of "scripts/ui/ui.xml", read in init.
     const PlanColours& getPlanColours() const { return mPlanColours; }
     NetManager& getNetManager() { return *mpNetManager; }
@@ -167,6 +177,10 @@ private:
     /** Reads the player's language's texts and the game's design; on a
         thread of its own while init brings the window up. */
     void loadTextsAndDesign();
+    /** Reads the layouts ahead (by name, as the platform builds them); on the
+        thread of loadTextsAndDesign. A layout that can't be read is left to
+        its build, which tells of it. */
+    void readLayoutsAhead(const std::vector<std::string>& names);
     /// Refuses a configured language that the language file lacks, naming the file that holds the code.
     void checkConfiguredLanguage(const std::string& languagePath) const;
     void createDebugStats();
@@ -195,6 +209,7 @@ private:
     Ogre::SceneManager* mOgreSM = nullptr;  ///< engine-owned
     std::unique_ptr<WindowEventPump> mpWindowEvents; ///< the window's events; goes before the window
     std::unique_ptr<GameDesignData> mpDesignData; ///< the whole design, loaded in init
+    std::map<std::string, VelGui::LayoutDesc> mLayoutsReadAhead; ///< until taken, by file
     std::unique_ptr<ScreenFader> mpScreenFader; ///< covers the window between scenes
     std::unique_ptr<EffectManager> mpEffectManager; ///< particle effects with their sounds
     PlanColours mPlanColours; ///< the plan tool's colours

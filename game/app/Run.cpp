@@ -64,6 +64,11 @@ bool Run::isHeadless() const
     return false;
 }
 
+std::vector<std::string> Run::getLayoutsToReadAhead() const
+{
+    return {};
+}
+
 SessionStateParams::~SessionStateParams() = default;
 
 const char* const SessionRun::kFirstProfileName = "Player";
@@ -176,6 +181,11 @@ void SessionRun::stop()
 GameRun::GameRun()
     : SessionRun("game", "")
 {
+}
+
+std::vector<std::string> GameRun::getLayoutsToReadAhead() const
+{
+    return {SessionMainMenu::kLayout};
 }
 
 void GameRun::start()

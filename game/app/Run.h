@@ -36,6 +36,9 @@ public:
     virtual void stop();
     /// A headless run would skip the window and every visual service.
     virtual bool isHeadless() const;
+    /** The layouts (by name, as the GUI platform builds them) the run's
+        first frame shows, read while the window comes up; none by default. */
+    virtual std::vector<std::string> getLayoutsToReadAhead() const;
 
     const std::string& getName() const { return mName; }
     const std::string& getResourceSection() const { return mResourceSection; }
@@ -133,6 +136,8 @@ public:
     GameRun();
 
     void start() override;
+    /// The main menu's.
+    std::vector<std::string> getLayoutsToReadAhead() const override;
 };
 
 /** "quick": a development run that goes straight into play, on a profile

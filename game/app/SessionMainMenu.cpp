@@ -108,6 +108,8 @@ void SessionMainMenu::buildGui()
                                                                           Ogre::Quaternion::IDENTITY));
     mpGui->setUseUiFiles(mRoot.getConfig().isAnimationFilesOn());
     mpGui->loadFonts();
+    // The menu's layout was read while the window came up.
+    mpGui->adoptReadLayouts(mRoot.takeLayoutsReadAhead());
 
     VelGui::OgLayer* base = mpGui->loadLayer(kLayout, kLayout, {kAtlas});
     base->priority = kBasePriority;

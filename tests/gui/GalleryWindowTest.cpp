@@ -337,3 +337,26 @@ TEST_F(GalleryWindow, CursorStatesPastTheFlipBookAreRefused)
     cursor->load(info, layer);
     EXPECT_TRUE(cursor->hasState("work"));
 }
+
+TEST_F(GalleryWindow, ALayoutReadAheadIsBuiltFromWhatWasReadAndOnlyOnce)
+{
+    const std::string file = GuiPlatformOgre::layoutFileOf(OrvalenTest::dataDir() + "/", "ui/interface/gallery", true);
+    LayoutDesc read = readLayoutFile(file);
+    ASSERT_FALSE(read.panes.empty());
+    const std::string paneName = read.panes.front().name;
+    const Ogre::Vector2 asWritten = read.panes.front().position;
+    // What was read stands for the file: a change to it shows in the build.
+    const Ogre::Vector2 moved = asWritten + Ogre::Vector2(17.0f, -9.0f);
+    read.panes.front().position = moved;
+    platform->adoptReadLayouts({{file, read}});
+
+    const auto positionIn = [&](OgLayer* built) {
+        const Element* pane = built->getRoot()->getName() == paneName
+                                  ? built->getRoot()
+                                  : built->getRoot()->findChild(paneName, true, false);
+        return pane ? pane->getPosition() : Ogre::Vector2(-1e9f, -1e9f);
+    };
+    EXPECT_EQ(positionIn(platform->buildLayout("ui/interface/gallery", {"gallery.dds"})), moved);
+    // The next build reads the file again.
+    EXPECT_EQ(positionIn(platform->buildLayout("ui/interface/gallery", {"gallery.dds"})), asWritten);
+}

@@ -6,13 +6,13 @@
 #include "game/core/Animable.h"
 #include "game/core/GameplayHub.h"
 #include "game/present/Occlusion.h"
+#include "tests/game/app/GameProcess.h"
+#include "tests/game/app/PlayRunTools.h"
 #include "tests/game/play/ProfileFixture.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/OgreTestEnv.h"
 #include "tests/support/XDisplayTools.h"
-#include "tests/game/app/GameProcess.h"
-#include "tests/game/app/PlayRunTools.h"
 
 #include <OgreCamera.h>
 #include <OgreRoot.h>
@@ -30,6 +30,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <signal.h>
 #include <sstream>
@@ -631,6 +632,10 @@ public:
     }
     void onPreFrame(float) override { journal.push_back("pre"); }
     void onPostFrame(float) override { journal.push_back("post"); }
+    std::vector<std::string> getLayoutsToReadAhead() const override
+    {
+        return {"ui/interface/gallery", "ui/interface/nowhere"};
+    }
 
     unsigned long framesBeforeStart = 0;     ///< frames the engine drew before the run started
     Ogre::Viewport* viewportAtStart = nullptr; ///< the window's viewport when the run started
@@ -667,6 +672,12 @@ TEST(GameLoop, InitSetsTheFrameLimitAndTheLoopRunsEachPassOnTheRealServices)
         root.getRunManager().addRun(run);
         root.init("counting");
         EXPECT_FLOAT_EQ(root.getRunManager().getMinFrameTime(), 1.0f / 20.0f);
+        // The run's layouts were read while the window came up; one that can't be read is left to its build.
+        std::map<std::string, VelGui::LayoutDesc> read = root.takeLayoutsReadAhead();
+        ASSERT_EQ(read.size(), 1u);
+        EXPECT_EQ(read.begin()->first, root.getDataPath("ui/interface/gallery.ui"));
+        EXPECT_FALSE(read.begin()->second.panes.empty());
+        EXPECT_TRUE(root.takeLayoutsReadAhead().empty()) << "handed over once";
         // The window shows one empty frame of the root's scene before the run
         // builds on that scene, and the loop draws the run's first frame.
         EXPECT_EQ(run->framesBeforeStart, 1u);
