@@ -64,6 +64,15 @@ protected:
         OrvalenTest::clearScenes();
     }
 
+    /// Every tile gets its plan icon, which the roads' look and the plans need.
+    void createPlanIcons()
+    {
+        std::vector<Tile*> tiles;
+        terrain->collectTiles(tiles);
+        for (Tile* t : tiles)
+            t->createPlanIcon();
+    }
+
     void setMeshTime(long seconds)
     {
         utimbuf times{seconds, seconds};
@@ -225,10 +234,7 @@ TEST_F(BundledFarm, CleanFieldSetOpensRoadsWherePlansDifferOrASideIsFree)
 {
     start();
     TerrainTest::ContentServicesDouble services(scene);
-    std::vector<Tile*> tiles;
-    terrain->collectTiles(tiles);
-    for (Tile* t : tiles)
-        t->createPlanIcon();
+    createPlanIcons();
     FieldSet* set = terrain->getFieldSet(1);
     Game::TileContentPlan field;
     terrain->getTile(1, 0, 0)->setPlan(&field);
@@ -278,10 +284,7 @@ TEST_F(BundledFarm, APlanThatWouldShutAContentOffFromTheFarmhouseIsFound)
     // gives tiles a new plan (its number), an existing plan's letter (a corral grown) or "." (free).
     start();
     TerrainTest::ContentServicesDouble services(scene);
-    std::vector<Tile*> tiles;
-    terrain->collectTiles(tiles);
-    for (Tile* t : tiles)
-        t->createPlanIcon();
+    createPlanIcons();
     for (FieldSet* set : terrain->getFieldSets())
         terrain->setRoadsLook(set, true);
 
@@ -364,6 +367,8 @@ TEST_F(BundledFarm, APlanThatWouldShutAContentOffFromTheFarmhouseIsFound)
     const std::vector<Game::TilePlanChange> corral = {{small->getTile(0, 1), Game::RoadPlan{nullptr, 1}},
                                                       {small->getTile(1, 1), Game::RoadPlan{nullptr, 1}}};
     EXPECT_TRUE(small->findCutOffTiles(corral, terrain->getNavGraph(), kFarmhouse).empty());
+    std::vector<Tile*> tiles;
+    terrain->collectTiles(tiles);
     for (Tile* t : tiles)
         t->clearPlan();
 }
