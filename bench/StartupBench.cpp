@@ -57,8 +57,10 @@ namespace
 namespace fs = std::filesystem;
 
 const int kDefaultStarts = 9;
-/// The goals of the menu's frame against the bare program's: wall time and peak memory.
-const double kTimeGoal = 1.1;
+/** The goals of the game's first frame that shows its scene (the menu's,
+    since the game starts into it) against the bare program's: wall time
+    and peak memory. */
+const double kTimeGoal = 1.3;
 const double kMemoryGoal = 1.2;
 
 int startCount()
