@@ -265,6 +265,7 @@ void ManagerTool::onActivate(int forced)
         cursor->invalidate();
     }
     mpHoveredWorkplace = nullptr;
+    mpHoveredBed = nullptr;
     mpSelectedWorker = nullptr;
     mGhostsShown = false;
     GhostManager::single().setInterface(ui);
@@ -302,6 +303,7 @@ void ManagerTool::onDeactivate()
     mpDestination->hide();
     ui->closeInfoWindows();
     mpHoveredWorkplace = nullptr;
+    mpHoveredBed = nullptr;
     if (Farm* farm = ui->getFarm())
         if (FlowerBedManager* beds = farm->getFlowerBedManager())
             beds->setBedHelpersVisible(false);
@@ -615,23 +617,21 @@ bool ManagerTool::openCatalogOnPlan()
     return false;
 }
 
-FlowerBed* ManagerTool::findFlowerBedUnderCursor() const
+FlowerBed* ManagerTool::findFlowerBedUnderCursor(const Interface& ui)
 {
-    Interface* ui = getInterface();
-    Farm* farm = ui->getFarm();
+    Farm* farm = ui.getFarm();
     FlowerBedManager* beds = farm ? farm->getFlowerBedManager() : nullptr;
-    VelGui::Cursor* cursor = ui->getCursor();
+    VelGui::Cursor* cursor = ui.getCursor();
     if (!beds || !cursor)
         return nullptr;
     const Ogre::Vector3 point = cursor->getTerrainPoint();
     return beds->findFlowerBedAt(Ogre::Vector2(point.x, point.z));
 }
 
-void ManagerTool::switchToFlowerTool(FlowerBed* bed)
+void ManagerTool::switchToFlowerTool(Interface& ui, FlowerBed* bed)
 {
     QOR_ASSERT(bed);
-    getInterface()->setToolMode(TM_FLOWER, 0, new ActivateToolPlaceParam(0, bed->getPosition()),
-                                new DeactivateToolParam(TM_FLOWER));
+    ui.setToolMode(TM_FLOWER, 0, new ActivateToolPlaceParam(0, bed->getPosition()), new DeactivateToolParam(TM_FLOWER));
 }
 
 void ManagerTool::orderSelectedWorker(ActiveEntity* entity)
@@ -947,6 +947,7 @@ void ManagerTool::update(float dt)
                 showTextHint("hint/product");
         }
     }
+    hoverFlowerBed(entity);
     if (workerHovered)
     {
         if (mpHoveredWorkplace)
@@ -965,6 +966,32 @@ void ManagerTool::update(float dt)
     mpDestination->update(dt);
     mpRing->update(dt);
     mpSecondMark->update(dt);
+}
+
+void ManagerTool::hoverFlowerBed(ActiveEntity* entity)
+{
+    Interface* ui = getInterface();
+    FlowerBed* bed =
+        !entity && !mpSelectedWorker && !ui->isMouseOverGui() ? findFlowerBedUnderCursor() : nullptr;
+    if (bed == mpHoveredBed)
+        return;
+    mpHoveredBed = bed;
+    if (bed)
+    {
+        // A click here opens the flower tool: the hand and the hint say so.
+        if (!isDragPanning())
+        {
+            playCursor("flowerbed");
+            showTextHint("hint/flowerbed");
+        }
+    }
+    else if (!entity)
+    {
+        // An entity hovered instead has shown its own hint.
+        ui->hideHint(VelGui::GUI_HINT_ENTITY);
+        if (!isDragPanning())
+            playCursor("idle");
+    }
 }
 
 void ManagerTool::showCorralGhosts(TileContentPlan* pTileContentPlan)

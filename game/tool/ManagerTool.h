@@ -150,9 +150,15 @@ public:
         when there is one, which it lifts out of its yard. */
     void startMovingSelectedAnimal() override;
     /// The flower tool opens at the bed (a place parameter at its position).
-    void switchToFlowerTool(FlowerBed* bed);
+    void switchToFlowerTool(FlowerBed* bed) { switchToFlowerTool(*getInterface(), bed); }
     /// The enabled flower bed under the cursor, or null.
-    FlowerBed* findFlowerBedUnderCursor() const;
+    FlowerBed* findFlowerBedUnderCursor() const { return findFlowerBedUnderCursor(*getInterface()); }
+    /// The flower tool opens at the bed, from whichever tool: the plan tool's clicks on beds too.
+    static void switchToFlowerTool(Interface& ui, FlowerBed* bed);
+    /// The enabled flower bed under the interface's cursor, or null.
+    static FlowerBed* findFlowerBedUnderCursor(const Interface& ui);
+    /// The flower bed the pointer is over in this tool (with no worker selected), or null.
+    FlowerBed* getHoveredFlowerBed() const { return mpHoveredBed; }
     /** Asks for a switch to the tool of the type (not the animal mover,
         assertion "tm != TM_ANIMAL_MOVER"), with the parameter (may be null,
         taken over) and a deactivation record that names the type. */
@@ -265,6 +271,10 @@ private:
     /** With a worker selected and the house or the kitchen hovered, both
         are lit; lit so and left, the one not hovered goes dark again. */
     void highlightHouse(ActiveEntity* entity);
+    /** The flower bed under the pointer with no entity hovered and no worker
+        selected: a new one plays the cursor state "flowerbed" with the hint
+        "hint/flowerbed", losing it hides the hint. */
+    void hoverFlowerBed(ActiveEntity* entity);
     /// The dust of a ground order where the walk ends, for the worker.
     static void playGroundEffect(Worker* worker, const Ogre::Vector3& at);
     WorkManager* workManager() const;
@@ -282,6 +292,7 @@ private:
     Animal* mpSelectedAnimal = nullptr;     ///< or null
     Worker* mpSelectedWorker = nullptr;     ///< or null
     Workplace* mpHoveredWorkplace = nullptr; ///< or null
+    FlowerBed* mpHoveredBed = nullptr;       ///< the bed under the pointer with nothing else hovered; compared only
     View* mpView;                           ///< not owned
     int mScrollingPercent;
     std::unique_ptr<ManagerViewMode> mpStrategyCamera; ///< made by init

@@ -719,7 +719,8 @@ void PlanTool::onMousePressed(int button)
     }
     Tile* tile = pickTile();
     TileContentPlan* plan = pickPlan(tile);
-    if (!mpClickedEntity && !plan && mNewPlan.getType() != TC_CLEAR && !(tile && tile->getContentType() == TC_WILD))
+    if (!mpClickedEntity && !plan && mNewPlan.getType() != TC_CLEAR && !(tile && tile->getContentType() == TC_WILD) &&
+        !ManagerTool::findFlowerBedUnderCursor(*ui))
     {
         const int mask = ui->getPickMask();
         ui->setPickMask(mask | AB_WORKER);
@@ -748,6 +749,11 @@ void PlanTool::clickOther()
     if (plan && plan->getType() != TC_WILD && plan->getContent())
     {
         openContentWindow(plan->getContent());
+        return;
+    }
+    if (FlowerBed* bed = ManagerTool::findFlowerBedUnderCursor(*ui))
+    {
+        ManagerTool::switchToFlowerTool(*ui, bed);
         return;
     }
     const int mask = ui->getPickMask();

@@ -4934,6 +4934,9 @@ int spotsMarkedOnScreen(Game::AppRoot& root, const Game::FlowerToolHelpers& mark
 /// What the flower tool showed and did, from the click on a bed to its close button.
 struct FlowerPlay
 {
+    std::string hoverCursor;      ///< the cursor's state over the bed before the click
+    std::string hoverHint;        ///< the hint's text then
+    std::string expectedHoverHint;
     bool opened = false;          ///< the click on the bed switched to the flower tool
     bool atTheBed = false;        ///< at the bed clicked
     bool frozen = false;          ///< the farm's time stands while the tool is active
@@ -5000,6 +5003,10 @@ TEST(FlowerToolPlay, AClickOnABedOpensTheToolThereSeedsBoughtInTheCatalogArePlan
             Pointer{frame.root}.moveTo(bedPoint() + Ogre::Vector3(0.1f * (tries % 5), 0.0f, 0.1f * (tries % 3)));
             return false;
         }
+        // Over the bed the hand and the hint tell that a click opens the flower tool.
+        seen.hoverCursor = ui(frame).getCursor()->getStateName();
+        seen.hoverHint = tool->getTextHint().getText();
+        seen.expectedHoverHint = TextUtils::translateWithValues("hint/flowerbed", {});
         Pointer{frame.root}.click();
         seen.opened = ui(frame).getActiveToolType() == Game::TM_FLOWER;
         seen.atTheBed = seen.opened && flowerTool(frame)->getCurrentFlowerBed() == bed;
@@ -5098,6 +5105,9 @@ TEST(FlowerToolPlay, AClickOnABedOpensTheToolThereSeedsBoughtInTheCatalogArePlan
 
     EXPECT_EQ(result, 0);
     ASSERT_TRUE(steps.allDone()) << steps.reached() << "\n" << game.runLog();
+    EXPECT_EQ(seen.hoverCursor, "flowerbed");
+    EXPECT_FALSE(seen.expectedHoverHint.empty());
+    EXPECT_EQ(seen.hoverHint, seen.expectedHoverHint);
     EXPECT_TRUE(seen.opened) << "a click on a flower bed opens the flower tool";
     EXPECT_TRUE(seen.atTheBed);
     EXPECT_TRUE(seen.frozen);

@@ -3,6 +3,8 @@
 // camera, the buttons and keys through the input service.
 
 #include "game/content/Area.h"
+#include "game/content/FlowerBed.h"
+#include "game/content/FlowerBedManager.h"
 #include "game/content/TileConstructionIcon.h"
 #include "game/content/TileContentManager.h"
 #include "game/terrain/FieldSet.h"
@@ -367,6 +369,49 @@ TEST_F(PlanToolFarm, AClickOnAPlanOpensItsInfoWindowOrTheCatalogOnIt)
     ASSERT_TRUE(catalog->isShown());
     EXPECT_EQ(catalog->getActivitySecure<Game::CatalogActivity>()->getTarget(), corral->getContent());
     EXPECT_EQ(planCount(), 2u) << "a click puts no plan";
+}
+
+/// Stands for the flower tool: notes where it was asked to open.
+class FlowerToolStandIn : public Game::ToolMode
+{
+public:
+    int getType() const override { return Game::TM_FLOWER; }
+    void init() override {}
+    std::vector<Ogre::Vector2> openedAt;
+
+protected:
+    void onActivate(int) override
+    {
+        if (auto* place = dynamic_cast<Game::ActivateToolPlaceParam*>(getActivateParam()))
+            openedAt.push_back(place->mPosition);
+    }
+    void onDeactivate() override {}
+};
+
+TEST_F(PlanToolFarm, AClickOnAFlowerBedOpensTheFlowerToolThereAndDrawsNoPlan)
+{
+    auto* flowers = new FlowerToolStandIn;
+    gameUi->registerTool(std::unique_ptr<Game::ToolMode>(flowers));
+    const std::vector<Game::FlowerBed*>& beds = farm().getFlowerBedManager()->getFlowerBed(1);
+    ASSERT_FALSE(beds.empty()) << "the first area has flower beds";
+    Game::FlowerBed* bed = beds.front();
+    const size_t plans = planCount();
+    // Over free land with a type chosen, but the bed is what the pointer is on.
+    const std::vector<Tile*> tiles = freeRun(1);
+    ASSERT_EQ(tiles.size(), 1u);
+    aimAt(tiles[0]);
+    ASSERT_FALSE(bed->getSpots().empty());
+    const Ogre::Vector2 onBed = bed->getSpots().front()->position;
+    cursor->terrainPoint = Ogre::Vector3(onBed.x, bed->getBedHeight(), onBed.y);
+    ASSERT_TRUE(bed->isEnabled());
+    ASSERT_EQ(Game::ManagerTool::findFlowerBedUnderCursor(*gameUi), bed);
+    button(true);
+    button(false);
+    gameUi->update(0.02f);
+    EXPECT_EQ(gameUi->getActiveToolType(), Game::TM_FLOWER);
+    ASSERT_EQ(flowers->openedAt.size(), 1u);
+    EXPECT_EQ(flowers->openedAt.front(), bed->getPosition());
+    EXPECT_EQ(planCount(), plans) << "the press drew no plan";
 }
 
 TEST_F(PlanToolFarm, ACorralClearedInTheCatalogLeavesNothingOfItInTheTool)

@@ -67,9 +67,10 @@ public:
     void setVisible(bool) override {}
     bool isVisible() const override { return true; }
     Ogre::Vector2 getGroundPoint(float) override { return Ogre::Vector2::ZERO; }
-    Ogre::Vector3 getTerrainPoint() override { return Ogre::Vector3::ZERO; }
+    Ogre::Vector3 getTerrainPoint() override { return terrainPoint; }
 
     std::vector<std::string> states; ///< every state set, in order
+    Ogre::Vector3 terrainPoint = Ogre::Vector3::ZERO; ///< where the pointer meets the ground
 };
 
 inline void expectNear(const Ogre::Vector3& actual, const Ogre::Vector3& expected, float tolerance = 1e-4f)
