@@ -2066,6 +2066,7 @@ TEST(BubblesPlay, AHoveredFieldsHintARefusedOrderSaidInABubbleClickedAwayAndADis
     long hoveredAt = 0;
     long stillFrom = 0;
     unsigned long rebuildsBefore = 0;
+    int showWaits = 0; ///< frames waited for the hint bubble's show animation
     Game::TalkBubbleWidget* talk = nullptr;
     const Ogre::SceneNode* dismissedNode = nullptr;
     int step = 0;
@@ -2130,11 +2131,22 @@ TEST(BubblesPlay, AHoveredFieldsHintARefusedOrderSaidInABubbleClickedAwayAndADis
             seen.qualityShown = root->findInLayer("con_tchint_top1")->isVisible();
             seen.progressExpected = hint.hasProgress();
             seen.progressShown = root->findInLayer("con_tcinfo_botp1")->isVisible();
-            // Its show animation plays out first.
-            after(40, 3);
+            after(1, 3);
             break;
         }
         case 3:
+            if (!hints.getActiveBubble())
+            {
+                giveUp();
+                break;
+            }
+            // Its show animation plays out first: on fast frames it outlasts the frames waited.
+            if (VelGui::isElementAnimationPlaying(hints.getActiveBubble()->getRootElement(), "a_show"))
+            {
+                if (++showWaits > 600)
+                    giveUp();
+                break;
+            }
             rebuildsBefore = static_cast<VelGui::OgLayer*>(hints.getActiveBubble()->getRootElement()->getLayer())
                                  ->getRebuildCount();
             stillFrom = frame.index;
