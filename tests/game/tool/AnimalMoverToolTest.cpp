@@ -66,8 +66,7 @@ protected:
         language.load(OrvalenTest::dataDir() + "/scripts/game/language.tmx", "");
         language.setLanguage("EN-UK");
         TextUtils::setLanguage(&language);
-        layer.reset(new UiTest::BundledLayer(mScene, &language, "ui/interface/interface_main",
-                                             {"interface_main.dds", "interface_portraits"}));
+        layer = UiTest::BundledLayer::mainInterface(mScene, &language);
         panel = layer->bind(new Game::MoverToolWidget(), "pnl_moveicons1");
         view = new Game::View(mScene);
         view->setCamera(mScene->createCamera("MoverCamera"));

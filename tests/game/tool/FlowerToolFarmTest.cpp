@@ -70,8 +70,7 @@ protected:
         if (HasFatalFailure())
             return;
         ToolTest::useMarkMaterials();
-        layer.reset(new UiTest::BundledLayer(mScene, &mLanguage, "ui/interface/interface_main",
-                                             {"interface_main.dds", "interface_portraits"}));
+        layer = UiTest::BundledLayer::mainInterface(mScene, &mLanguage);
         environment = layer->bind(new Game::EnvironmentWidget(), "con_morbon");
         menu = layer->bind(new Game::FlowerMenuWidget(), "pnl_flowicons1");
         // The catalog lives on the windows' layer; the interface finds it by name as the game's does.

@@ -126,8 +126,7 @@ protected:
 
     void openPanels(Game::Farm& farm)
     {
-        mpLayer.reset(new UiTest::BundledLayer(mScene, &mLanguage, "ui/interface/interface_main",
-                                               {"interface_main.dds", "interface_portraits"}));
+        mpLayer = UiTest::BundledLayer::mainInterface(mScene, &mLanguage);
         Ogre::Camera* camera = mScene->createCamera("PanelsCamera");
         mpFace.reset(new Game::Interface(mpLayer->gui.get(),
                                          std::unique_ptr<Game::InterfaceView>(new UiTest::StillView(camera)), nullptr));

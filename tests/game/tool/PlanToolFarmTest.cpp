@@ -104,7 +104,7 @@ protected:
     /// A new interface over the farm with the plan tool active, as play starts.
     void startPlay()
     {
-        layer.reset(new UiTest::BundledLayer(mScene, &mLanguage, "ui/interface/interface_main", {"interface_main.dds", "interface_portraits"}));
+        layer = UiTest::BundledLayer::mainInterface(mScene, &mLanguage);
         panel = layer->bind(new Game::PlanToolWidget(), "pnl_planicons");
         environment = layer->bind(new Game::EnvironmentWidget(), "con_morbon");
         camera = mScene->createCamera("PlanCamera" + std::to_string(++mPlays));

@@ -73,8 +73,7 @@ protected:
         GameEnums::init();
         OrvalenTest::headlessOgre();
         mScene = OrvalenTest::createTestScene();
-        mLayer.reset(new UiTest::BundledLayer(mScene, &mLanguage, "ui/interface/interface_main",
-                                              {"interface_main.dds", "interface_portraits"}));
+        mLayer = UiTest::BundledLayer::mainInterface(mScene, &mLanguage);
         mText = mLayer->bind(new TutorialHintWidget(1), "tut_lt");
         mOk = mLayer->bind(new TutorialOkWidget(1), "tut_ln");
         mWidgets.reset(new TutorialWidgetsManager(mText, mOk, &mLayer->gui->getWidgetManager()));
@@ -322,8 +321,7 @@ protected:
         if (HasFatalFailure())
             return;
         ToolTest::useMarkMaterials();
-        layer.reset(new UiTest::BundledLayer(mScene, &mLanguage, "ui/interface/interface_main",
-                                             {"interface_main.dds", "interface_portraits"}));
+        layer = UiTest::BundledLayer::mainInterface(mScene, &mLanguage);
         text = layer->bind(new TutorialHintWidget(1), "tut_lt");
         ok = layer->bind(new TutorialOkWidget(1), "tut_ln");
         view = new View(mScene);

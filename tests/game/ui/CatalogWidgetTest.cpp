@@ -70,8 +70,7 @@ protected:
                 farm().getScenario().setContentPermitted(entry.first, true);
         mpWindowsLayer.reset(new UiTest::BundledLayer(mScene, &mLanguage, "ui/interface/interface_windows",
                                                       {"interface_main.dds", "interface_windows.dds", "interface_portraits"}));
-        mpMainLayer.reset(
-            new UiTest::BundledLayer(mScene, &mLanguage, "ui/interface/interface_main", {"interface_main.dds", "interface_portraits"}));
+        mpMainLayer = UiTest::BundledLayer::mainInterface(mScene, &mLanguage);
         mpFace.reset(new Game::Interface(mpMainLayer->gui.get(),
                                          std::unique_ptr<Game::InterfaceView>(new UiTest::StillView(
                                              mScene->createCamera("CatalogWindowsCamera"))),
@@ -401,8 +400,7 @@ protected:
     {
         PlayFixture::SetUp();
         OrvalenTest::headlessOgre();
-        mpLayer.reset(new UiTest::BundledLayer(OrvalenTest::createTestScene(), &mLanguage,
-                                               "ui/interface/interface_main", {"interface_main.dds", "interface_portraits"}));
+        mpLayer = UiTest::BundledLayer::mainInterface(OrvalenTest::createTestScene(), &mLanguage);
         window = mpLayer->bind(new Game::GoalsWidget, "con_goals");
     }
     void TearDown() override

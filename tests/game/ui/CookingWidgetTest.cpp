@@ -300,8 +300,7 @@ protected:
     void SetUp() override
     {
         CookingWindow::SetUp();
-        mpMain.reset(new UiTest::BundledLayer(mScene, &mLanguage, "ui/interface/interface_main",
-                                              {"interface_main.dds", "interface_portraits"}));
+        mpMain = UiTest::BundledLayer::mainInterface(mScene, &mLanguage);
         indicator = mpMain->bind(new Game::KitchenIndicatorWidget, "ind_cook");
         indicator->open(new Game::CookIndicatorActivity(&farm()), false);
     }

@@ -25,6 +25,13 @@ namespace UiTest
 class BundledLayer
 {
 public:
+    /// The in-game interface's main layout on its atlas and the portraits'.
+    static std::unique_ptr<BundledLayer> mainInterface(Ogre::SceneManager* scene, const Game::Language* language)
+    {
+        return std::unique_ptr<BundledLayer>(new BundledLayer(scene, language, "ui/interface/interface_main",
+                                                              {"interface_main.dds", "interface_portraits"}));
+    }
+
     BundledLayer(Ogre::SceneManager* scene, const Game::Language* language, const std::string& layout,
                  const std::vector<std::string>& atlases)
     {

@@ -50,8 +50,7 @@ protected:
     void openPanel(Game::Farm& farm)
     {
         closePanel();
-        mpLayer.reset(new UiTest::BundledLayer(mScene, &mLanguage, "ui/interface/interface_main",
-                                               {"interface_main.dds", "interface_portraits"}));
+        mpLayer = UiTest::BundledLayer::mainInterface(mScene, &mLanguage);
         Ogre::Camera* camera = mScene->createCamera("StatusCamera" + std::to_string(++mCameras));
         mpFace.reset(new Game::Interface(mpLayer->gui.get(),
                                          std::unique_ptr<Game::InterfaceView>(new UiTest::StillView(camera)), nullptr));

@@ -49,8 +49,7 @@ protected:
         mLanguage.load(OrvalenTest::dataDir() + "/scripts/game/language.tmx", "");
         mLanguage.setLanguage("EN-UK");
         TextUtils::setLanguage(&mLanguage);
-        mLayer.reset(new UiTest::BundledLayer(mScene, &mLanguage, "ui/interface/interface_main",
-                                              {"interface_main.dds", "interface_portraits"}));
+        mLayer = UiTest::BundledLayer::mainInterface(mScene, &mLanguage);
         mText = mLayer->bind(new TutorialHintWidget(1), "tut_lt");
         mOk = mLayer->bind(new TutorialOkWidget(1), "tut_ln");
         mWidgets.reset(new TutorialWidgetsManager(mText, mOk, &mLayer->gui->getWidgetManager()));
