@@ -6,6 +6,7 @@
 #include "game/animal/AnimalMoverInterface.h"
 #include "game/animal/AnimalTraits.h"
 #include "game/animal/AnimalWork.h"
+#include "game/animal/AnimalYard.h"
 #include "game/animal/Corral.h"
 #include "game/animal/Ghosts.h"
 #include "game/animal/GoAnimalWorkAssignment.h"
@@ -385,8 +386,13 @@ void ManagerTool::onWorkplaceRemoved(Workplace* workplace)
         mpHoveredWorkplace = nullptr;
 }
 
-TileContentPlan* ManagerTool::pickPlan() const
+TileContentPlan* ManagerTool::pickPlan(ActiveEntity* hovered) const
 {
+    if (const Animal* animal = hovered ? AnimalActiveEntity::getAnimalOf(hovered) : nullptr)
+        if (const AnimalYard* yard = animal->getYard())
+            if (const TileContent* home = dynamic_cast<const TileContent*>(yard->getHome()))
+                if (home->getPlan())
+                    return home->getPlan();
     Interface* ui = getInterface();
     Farm* farm = ui->getFarm();
     TileContentManager* contents = farm ? farm->getTileContentManager() : nullptr;
@@ -562,7 +568,7 @@ void ManagerTool::onMousePressed(int button)
         }
         if (kind == AB_GHOST && mpHoveredWorkplace)
         {
-            TileContentPlan* plan = pickPlan();
+            TileContentPlan* plan = pickPlan(entity);
             UIActivityFactoryImpl* windows = ui->getWindows();
             if (plan && plan->getType() == TC_CORRAL && windows)
                 windows->openCatalogWithItem(plan->getContent());
@@ -576,7 +582,7 @@ void ManagerTool::onMousePressed(int button)
     }
     if (!entity)
         deselectAnimal();
-    if (mpHoveredWorkplace && openCatalogOnPlan())
+    if (mpHoveredWorkplace && openCatalogOnPlan(entity))
         return;
     if (!mpSelectedWorker)
     {
@@ -589,9 +595,9 @@ void ManagerTool::onMousePressed(int button)
     deselectWorker();
 }
 
-bool ManagerTool::openCatalogOnPlan()
+bool ManagerTool::openCatalogOnPlan(ActiveEntity* hovered)
 {
-    TileContentPlan* plan = pickPlan();
+    TileContentPlan* plan = pickPlan(hovered);
     TileContent* content = plan ? plan->getContent() : nullptr;
     UIActivityFactoryImpl* windows = getInterface()->getWindows();
     if (!content || !windows)
@@ -915,7 +921,7 @@ void ManagerTool::update(float dt)
     if (!ui->isMouseOverGui())
     {
         entity = ui->getHoveredEntity();
-        plan = pickPlan();
+        plan = pickPlan(entity);
         workplace = pickWorkplace(entity, plan);
     }
     const bool workerHovered = entity && entity->getBindingId() == AB_WORKER;

@@ -238,12 +238,14 @@ private:
     void stopDragPan();
     /// The scroll direction of the arrow keys held down.
     Ogre::Vector2 keyScrollDirection() const;
-    /** The catalog on the content under the cursor when its choice may change
-        now, or when its workplace asks for one (the worker selection is then
-        dropped); false when it did not open. */
-    bool openCatalogOnPlan();
-    /// The plan under the cursor, or null.
-    TileContentPlan* pickPlan() const;
+    /** The catalog on the content under the cursor (see pickPlan) when its
+        choice may change now, or when its workplace asks for one (the worker
+        selection is then dropped); false when it did not open. */
+    bool openCatalogOnPlan(ActiveEntity* hovered);
+    /** The plan under the cursor, or null; over an animal of a corral or a
+        coop, the plan of its home (the ground seen behind it may lie outside
+        the fence). */
+    TileContentPlan* pickPlan(ActiveEntity* hovered) const;
     /// The workplace under the cursor: the plan's, or the job icon's.
     Workplace* pickWorkplace(ActiveEntity* entity, TileContentPlan* plan) const;
     /// The hint of a workplace newly hovered: the order's for a selected worker, else what the plan is.

@@ -14,6 +14,7 @@
 #include "game/animal/AnimalWork.h"
 #include "game/animal/AnimalYard.h"
 #include "game/animal/AnimalYardManager.h"
+#include "game/animal/Boundary.h"
 #include "game/animal/Corral.h"
 #include "game/animal/Ghosts.h"
 #include "game/animal/GoAnimalWorkAssignment.h"
@@ -125,6 +126,7 @@
 #include <dlfcn.h>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <list>
 #include <memory>
@@ -1087,6 +1089,7 @@ Ogre::Vector3 middleOf(const Game::Animal& animal)
 struct AnimalPlay
 {
     bool animalHovered = false;
+    bool groundBehindOutside = false; ///< the ground the pointer meets behind the animal is not the corral's
     Game::Animal* selectedAnimal = nullptr;
     bool ringUnderAnimal = false;
     bool ghostsExpected = false;
@@ -1165,6 +1168,24 @@ TEST(ManagerToolPlay, AClickSelectsAnAnimalAndSendsTheSelectedWorkerToTendIt)
             // It stands still to be clicked, and wants milking.
             cow->lockMovement();
             cow->getAnimalWork()->ensureJob();
+            {
+                /* At the fence on the far side as the camera looks: the ground
+                   seen behind her lies outside the corral, yet she stands for it. */
+                const Ogre::Vector3 look = ui.getMouseRay().getDirection();
+                const Ogre::Vector2 away = Ogre::Vector2(look.x, look.z).normalisedCopy();
+                const Ogre::Vector3 middle = Game::TileContentPlan::getTilesCenter(corral->getPlan()->getTiles());
+                const Game::Boundary& fence = *cow->getYard()->getBoundary();
+                Ogre::Vector2 at(middle.x, middle.z);
+                for (float step = 0.05f;; step += 0.05f)
+                {
+                    const Ogre::Vector2 further = Ogre::Vector2(middle.x, middle.z) + away * step;
+                    if (!Game::isInsideBoundary(fence, further, cow->getRadius()))
+                        break;
+                    at = further;
+                }
+                cow->set3DPosition(Ogre::Vector3(at.x, cow->getWorldPosition().y, at.y));
+                cow->placeDummy();
+            }
             seen.ghostsExpected = farm->getState()->getScenario().isContentTypePermitted(Game::TC_CORRAL);
             seen.expectedGhosts =
                 std::max(0, Game::GetMaxAnimals("cow", static_cast<int>(corral->getPlan()->getTiles().size())) - 1);
@@ -1183,6 +1204,8 @@ TEST(ManagerToolPlay, AClickSelectsAnAnimalAndSendsTheSelectedWorkerToTendIt)
                 break;
             }
             seen.animalHovered = true;
+            seen.groundBehindOutside =
+                farm->getTileContentManager()->pickPlan(ui.getMouseRay()) != corral->getPlan();
             if (const auto* ghosts = Game::GhostManager::single().findGhosts(corral->getPlan()))
                 seen.ghosts = static_cast<int>(ghosts->size());
             pointer.click();
@@ -1348,6 +1371,7 @@ TEST(ManagerToolPlay, AClickSelectsAnAnimalAndSendsTheSelectedWorkerToTendIt)
     ASSERT_NE(corral, nullptr) << "a corral on free tiles";
     ASSERT_NE(cow, nullptr);
     EXPECT_TRUE(seen.animalHovered);
+    EXPECT_TRUE(seen.groundBehindOutside) << "the cow stands at the far fence";
     EXPECT_EQ(seen.selectedAnimal, cow) << "a click selects the animal";
     EXPECT_TRUE(seen.ringUnderAnimal);
     if (seen.ghostsExpected)
@@ -3559,14 +3583,24 @@ TEST(CatalogPlay, ACowBoughtIntoACorralStandsInItASecondBullIsRefusedAndClearing
                 frame.root.quit();
         };
         /* A ghost beside the herd once there is one (a click on the corral's
-           ground then opens nothing: its herd's care keeps its choice), else
-           a tile of the corral in turn: the fence may stand in the way of one. */
+           ground then opens nothing: its herd's care keeps its choice), at a
+           point of it in turn: an animal of the herd may stand in front of
+           part of it. Else a tile of the corral in turn: the fence may stand
+           in the way of one. */
         const auto aim = [&]() {
             const auto* ghosts = Game::GhostManager::single().findGhosts(plan);
             if (round > 0 && ghosts && !ghosts->empty())
             {
-                const Game::Ghost& ghost = *(*ghosts)[static_cast<size_t>(tries) % ghosts->size()];
-                pointer.moveTo(ghost.getPosition() + Ogre::Vector3(0.0f, 0.3f, 0.0f));
+                // Across the ghost's body, in its radius.
+                static const float kPoints[][3] = {{0.0f, 0.3f, 0.0f},   {0.5f, 0.3f, 0.0f},  {-0.5f, 0.3f, 0.0f},
+                                                   {0.0f, 0.3f, 0.5f},   {0.0f, 0.3f, -0.5f}, {0.0f, 1.0f, 0.0f},
+                                                   {0.6f, 1.0f, 0.6f},   {-0.6f, 1.0f, -0.6f}, {0.6f, 1.0f, -0.6f},
+                                                   {-0.6f, 1.0f, 0.6f}};
+                const size_t count = ghosts->size();
+                const Game::Ghost& ghost = *(*ghosts)[static_cast<size_t>(tries) % count];
+                const float* point = kPoints[(static_cast<size_t>(tries) / count) % std::size(kPoints)];
+                const float radius = ghost.getRadius();
+                pointer.moveTo(ghost.getPosition() + Ogre::Vector3(point[0], point[1], point[2]) * radius);
                 return;
             }
             const std::vector<Game::Tile*>& tiles = plan->getTiles();
