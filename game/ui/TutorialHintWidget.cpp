@@ -80,7 +80,8 @@ void TutorialHintWidget::setTexts(const std::string& caption, const std::string&
     mpText->setText(text);
     mpCaption->setVisible(true);
     mpText->setVisible(true);
-    mpBubble->setVisible(true);
+    // The bubble is left to the widget's show: made visible here, it would skip its show animation
+    // and stay at the faded end of its last hide.
 }
 
 void TutorialHintWidget::setNextLook(bool next)

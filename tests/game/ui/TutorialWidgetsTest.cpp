@@ -9,6 +9,7 @@
 #include "gui/Control.h"
 #include "gui/Element.h"
 #include "gui/GuiPlatformOgre.h"
+#include "gui/OgPane.h"
 #include "gui/TextUtils.h"
 #include "qor/QorException.h"
 #include "tests/game/ui/HudLayout.h"
@@ -272,3 +273,45 @@ TEST_F(TutorialWidgetsTest, ALayoutWithoutAnElementOfTheBubbleIsRefusedByName)
 }
 
 } // namespace
+
+TEST_F(TutorialWidgetsTest, ABubbleClosedByItsButtonComesBackWholeWithTheNextTask)
+{
+    // As the tutorial answers: the closed text goes, the acknowledgement runs, then the next task shows.
+    struct Lessons : TutorialWidgetsListener
+    {
+        TutorialWidgetsManager* widgets = nullptr;
+        bool closed = false;
+        bool next = false;
+        void onTutorialClosed() override
+        {
+            if (closed)
+                return;
+            closed = true;
+            widgets->hideText(false);
+            widgets->showOk();
+        }
+        void onTutorialNext() override
+        {
+            if (next)
+                return;
+            next = true;
+            widgets->showTask("camera", "camera", false, false);
+        }
+    } lessons;
+    lessons.widgets = mWidgets.get();
+    mWidgets->addListener(&lessons);
+    mWidgets->showTask("welcome", "welcome", false, true);
+    play(1.0f);
+    mText->onControlClicked(mText->getButton());
+    play(3.0f);
+    mWidgets->removeListener(&lessons);
+
+    ASSERT_TRUE(lessons.next);
+    EXPECT_TRUE(mText->isShown());
+    EXPECT_FALSE(mText->isCollapsed());
+    // The bubble grew in again: it stands at the end of its show, not at the end of its hide (faded out).
+    const VelGui::ElementAnimation* show = mText->getRootElement()->findAnimation("a_show");
+    ASSERT_NE(show, nullptr);
+    EXPECT_TRUE(mText->getRootElement()->isVisible());
+    EXPECT_FLOAT_EQ(mText->getRootElement()->getPane()->getAnimationFrame(), show->endFrame);
+}
