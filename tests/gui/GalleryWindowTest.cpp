@@ -241,6 +241,37 @@ TEST_F(GalleryWindow, GlyphsAdvanceByTheMeasuredWidth)
     EXPECT_NEAR(box->getLastLineAdvance(), measureLine(box->getCodePoints(), 0, box->glyphMetrics(), scale), 0.01f);
 }
 
+/// Pixels of the window far redder than green or blue.
+int redPixels(Ogre::RenderWindow& window)
+{
+    const Ogre::Image box = OrvalenTest::renderWindowImage(window);
+    int red = 0;
+    for (unsigned y = 0; y < window.getHeight(); ++y)
+        for (unsigned x = 0; x < window.getWidth(); ++x)
+        {
+            const Ogre::ColourValue c = box.getColourAt(x, y, 0);
+            if (c.r - std::max(c.g, c.b) > 0.3f)
+                ++red;
+        }
+    return red;
+}
+
+TEST_F(GalleryWindow, ATextsShadowIsDrawnInItsColourBesideTheGlyphs)
+{
+    // The text programs take the shadow's colour and strength by name.
+    TextElement* title = toTextElement(layer->getRoot()->findChild("title", true, false));
+    showElement(layer->getRoot()->findChild("window_main", false, false));
+    title->setText("Shadowed");
+    run(30);
+    const int withoutShadow = redPixels(*window);
+    title->setShadow(Ogre::ColourValue::Red);
+    run(2);
+    EXPECT_GT(redPixels(*window), withoutShadow + 20) << "the glyphs' shadow in red";
+    title->setShadow(Ogre::ColourValue::Blue);
+    run(2);
+    EXPECT_LE(redPixels(*window), withoutShadow) << "a new colour replaces the red";
+}
+
 TEST_F(GalleryWindow, AFontIsLoadedOnlyOnceATextAsksForIt)
 {
     // Loading a font draws all its glyphs: the game's start pays only for the fonts it shows.
