@@ -6,7 +6,6 @@
 #include "game/animal/AnimalMoverInterface.h"
 #include "game/animal/AnimalTraits.h"
 #include "game/animal/AnimalWork.h"
-#include "game/animal/AnimalYard.h"
 #include "game/animal/Corral.h"
 #include "game/animal/Ghosts.h"
 #include "game/animal/GoAnimalWorkAssignment.h"
@@ -388,11 +387,10 @@ void ManagerTool::onWorkplaceRemoved(Workplace* workplace)
 
 TileContentPlan* ManagerTool::pickPlan(ActiveEntity* hovered) const
 {
-    if (const Animal* animal = hovered ? AnimalActiveEntity::getAnimalOf(hovered) : nullptr)
-        if (const AnimalYard* yard = animal->getYard())
-            if (const TileContent* home = dynamic_cast<const TileContent*>(yard->getHome()))
-                if (home->getPlan())
-                    return home->getPlan();
+    const Animal* animal = hovered ? AnimalActiveEntity::getAnimalOf(hovered) : nullptr;
+    const TileContent* home = animal && animal->getYard() ? dynamic_cast<const TileContent*>(animal->getHome()) : nullptr;
+    if (home && home->getPlan())
+        return home->getPlan();
     Interface* ui = getInterface();
     Farm* farm = ui->getFarm();
     TileContentManager* contents = farm ? farm->getTileContentManager() : nullptr;
