@@ -8,6 +8,7 @@
 #include "qor/QorLog.h"
 
 #include <OgreException.h>
+#include <OgreGpuProgramManager.h>
 #include <OgreGpuProgramParams.h>
 #include <OgreHardwareBufferManager.h>
 #include <OgreMaterialManager.h>
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 #include <sstream>
 
 namespace VelGui
@@ -42,6 +44,53 @@ float cut(float v) { return std::trunc(v); }
 bool endsWith(const std::string& text, const std::string& end)
 {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+const char* const kTextVertexProgram = "Font/VP";
+const char* const kTextFragmentProgram = "Font/FP";
+
+/// A constant of a text program at a place of its registers of four floats.
+struct RegisterName
+{
+    const char* name;
+    Ogre::GpuConstantType type;
+    std::size_t firstFloat; ///< the register times four, plus the component
+    std::size_t floats;
+};
+
+/** Gives the constants of a text program in the assembly language, which
+    carries no names of its own, the names the text boxes set them by. A
+    program in a shading language (whose names come from its source), one
+    named already and one that isn't there are left alone. */
+void nameAssemblyConstants(const char* programName, std::initializer_list<RegisterName> names)
+{
+    Ogre::GpuProgramManager* programs = Ogre::GpuProgramManager::getSingletonPtr();
+    const Ogre::GpuProgramPtr program = programs ? programs->getByName(programName, Ogre::RGN_AUTODETECT) : nullptr;
+    if (!program || program->getLanguage() != "asm" || !program->getConstantDefinitions().map.empty())
+        return;
+    Ogre::GpuNamedConstants constants;
+    for (const RegisterName& entry : names)
+    {
+        Ogre::GpuConstantDefinition definition;
+        definition.constType = entry.type;
+        definition.physicalIndex = entry.firstFloat;
+        definition.logicalIndex = entry.firstFloat / 4;
+        definition.elementSize = entry.floats;
+        definition.arraySize = 1;
+        definition.variability = Ogre::GPV_ALL;
+        constants.map.emplace(entry.name, definition);
+        // Whole registers.
+        constants.floatBufferSize = std::max(constants.floatBufferSize, (entry.firstFloat + entry.floats + 3) / 4 * 4);
+    }
+    program->setManualNamedConstants(constants);
+}
+
+/// The names of the text programs' constants, where the programs don't carry them.
+void nameTextProgramConstants()
+{
+    nameAssemblyConstants(kTextVertexProgram, {{"worldViewProj", Ogre::GCT_MATRIX_4X4, 0, 16}});
+    nameAssemblyConstants(kTextFragmentProgram,
+                          {{"shadow_color", Ogre::GCT_FLOAT3, 0, 4}, {"shadow_strength", Ogre::GCT_FLOAT1, 3, 1}});
 }
 
 }
@@ -261,8 +310,9 @@ const Ogre::MaterialPtr& FontData::getMaterial()
     pass->setDepthCheckEnabled(false);
     pass->setLightingEnabled(false);
     pass->setSceneBlending(Ogre::SBT_TRANSPARENT_ALPHA);
-    pass->setVertexProgram("Font/VP");
-    pass->setFragmentProgram("Font/FP");
+    nameTextProgramConstants();
+    pass->setVertexProgram(kTextVertexProgram);
+    pass->setFragmentProgram(kTextFragmentProgram);
     mMaterial = material;
     return mMaterial;
 }
