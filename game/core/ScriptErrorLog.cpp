@@ -10,7 +10,6 @@
 
 #include <cstdlib>
 #include <functional>
-#include <map>
 #include <set>
 #include <vector>
 
@@ -407,28 +406,7 @@ const std::string* ScriptErrorLog::findFolderOf(const std::string& location, con
 
 void ScriptErrorLog::watchTriggerFiles()
 {
-    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
-    // Every group's scripting ends here: each folder is listed the first time only.
-    for (const std::string& group : groups.getResourceGroups())
-    {
-        for (const Ogre::ResourceGroupManager::ResourceLocation& location : groups.getResourceLocationList(group))
-        {
-            if (!location.archive || !findFolderOf(location.archive->getName(), mTriggerFolders) ||
-                !mListedLocations.insert({location.archive->getName(), location.recursive}).second)
-                continue;
-            const std::string* own = findFolderOf(location.archive->getName(), mSelfContainedFolders);
-            const std::string ownFolder = own ? *own : std::string();
-            const Ogre::StringVectorPtr names = location.archive->list(location.recursive, false);
-            for (const std::string& name : *names)
-            {
-                // A name that several folders hold reads every late script, as the wider of them would.
-                auto added = mTriggerFiles.emplace(name, ownFolder);
-                if (!added.second && added.first->second != ownFolder)
-                    added.first->second.clear();
-            }
-        }
-    }
-    groups.setLoadingListener(this);
+    Ogre::ResourceGroupManager::getSingleton().setLoadingListener(this);
 }
 
 void ScriptErrorLog::stopWatchingTriggerFiles()
@@ -436,8 +414,33 @@ void ScriptErrorLog::stopWatchingTriggerFiles()
     Ogre::ResourceGroupManager* groups = Ogre::ResourceGroupManager::getSingletonPtr();
     if (groups && groups->getLoadingListener() == this)
         groups->setLoadingListener(nullptr);
-    mTriggerFiles.clear();
-    mListedLocations.clear();
+}
+
+bool ScriptErrorLog::findTriggerFile(const std::string& name, std::string& ownFolder) const
+{
+    // The folders are asked for the one name instead of listed: listing
+    // the models' folders would cost the start more than every look-up
+    // until the late scripts are read.
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    bool found = false;
+    for (const std::string& group : groups.getResourceGroups())
+    {
+        for (const Ogre::ResourceGroupManager::ResourceLocation& location : groups.getResourceLocationList(group))
+        {
+            if (!location.archive || !findFolderOf(location.archive->getName(), mTriggerFolders))
+                continue;
+            const bool holds = location.recursive ? !location.archive->find(name, true, false)->empty()
+                                                  : location.archive->exists(name);
+            if (!holds)
+                continue;
+            const std::string* own = findFolderOf(location.archive->getName(), mSelfContainedFolders);
+            const std::string folder = own ? *own : std::string();
+            // A name that several folders hold reads every late script, as the wider of them would.
+            ownFolder = found && ownFolder != folder ? std::string() : folder;
+            found = true;
+        }
+    }
+    return found;
 }
 
 Ogre::DataStreamPtr ScriptErrorLog::resourceLoading(const Ogre::String& name, const Ogre::String&, Ogre::Resource*)
@@ -447,17 +450,14 @@ Ogre::DataStreamPtr ScriptErrorLog::resourceLoading(const Ogre::String& name, co
     // Not while the groups read their scripts, which opens them too.
     if (mReadingLate || !mCurrentScript.empty())
         return Ogre::DataStreamPtr();
-    const auto trigger = mTriggerFiles.find(name);
-    if (trigger == mTriggerFiles.end())
+    std::string folder;
+    if (!findTriggerFile(name, folder))
         return Ogre::DataStreamPtr();
     // A file of a self-contained folder (a font) needs only that folder's programs: the models' wait.
-    if (trigger->second.empty())
+    if (folder.empty())
         parseLateScripts();
     else
-    {
-        const std::string folder = trigger->second;
         parseLateScriptsWhere([&folder](const LateScript& script) { return isInFolder(script.folder, folder); });
-    }
     return Ogre::DataStreamPtr();
 }
 

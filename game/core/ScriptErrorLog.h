@@ -4,10 +4,7 @@
 #include <OgreScriptCompiler.h>
 
 #include <functional>
-#include <map>
-#include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace Game
@@ -115,9 +112,6 @@ private:
     std::vector<std::string> mTriggerFolders; ///< opening a file of these reads the late scripts
     std::vector<std::string> mSelfContainedFolders; ///< ... only their own, for these
     std::vector<LateScript> mLateScripts;    ///< left unread so far, in reading order
-    /// The files of the trigger folders' locations, each with the self-contained folder it lies in or empty.
-    std::map<std::string, std::string> mTriggerFiles;
-    std::set<std::pair<std::string, bool>> mListedLocations; ///< trigger folders listed, by name and recursion
     bool mReadingLate = false;               ///< parseLateScripts is at work
 
     /// Whether the script declares programs or refers to them.
@@ -128,9 +122,13 @@ private:
     static const std::string* findFolderOf(const std::string& location, const std::vector<std::string>& folders);
     /// Reads the scripts left for later that the test picks, in reading order.
     void parseLateScriptsWhere(const std::function<bool(const LateScript&)>& picked);
-    /// Notes the files of the trigger folders and listens for the engine opening one.
+    /// Listens for the engine opening a file of the trigger folders.
     void watchTriggerFiles();
     void stopWatchingTriggerFiles();
+    /** Whether a location of the trigger folders holds the file, with the
+        self-contained folder it lies in (empty when it lies in another
+        trigger folder, or in several). */
+    bool findTriggerFile(const std::string& name, std::string& ownFolder) const;
 
     /// False, with the refusal kept and logged, for a text the engine's compiler can't take.
     bool checkText(const std::string& scriptName, const std::string& text);
