@@ -10,8 +10,8 @@
 //    swayed than the clock by other programs loading the machine) and the
 //    shared objects loaded, and the part of the time before main (loading
 //    the shared libraries);
-//  - the time to the empty frame the game's window shows before anything is
-//    read, which shows when the window appears and nothing more;
+//  - the time to the window's making (its drawing context ready), before
+//    anything is read, which shows when the window appears and nothing more;
 //  - the time from a scenario's click in the menu to the end of the farm's
 //    first frame (its loading animation included);
 //  - the time of one idle main-loop pass on that farm with the frame limit
@@ -168,7 +168,7 @@ struct Starts
     const char* program;
     SceneLook look; ///< what the scene's frame must show
     std::vector<double> beforeMain;
-    FrameSeries emptyFrame;
+    FrameSeries windowMade;
     FrameSeries sceneFrame; ///< time and peak memory as taken from outside
     std::vector<double> idlePass;
     std::vector<double> drawnShare; ///< of the scene's frame (the game's: the farm's first)
@@ -225,7 +225,7 @@ bool startOnce(Starts& starts, const std::string& binDir, const std::string& res
     starts.drawnShare.push_back(figures.scenePicture.drawnShare);
     starts.colours.push_back(figures.scenePicture.colours);
     starts.beforeMain.push_back(figures.mainEntered - launched);
-    starts.emptyFrame.add(figures.emptyFrame, launched);
+    starts.windowMade.add(figures.windowMade, launched);
     figures.sceneFrame.time = shown;
     figures.sceneFrame.peakKilobytes = peakKilobytes;
     starts.sceneFrame.add(figures.sceneFrame, launched);
@@ -284,8 +284,8 @@ void measureStarts()
                 "in %.0f colours, the mesh's %.1f %% in %.0f\n",
                 median(game.drawnShare) * 100.0, median(game.colours), median(bare.drawnShare) * 100.0,
                 median(bare.colours));
-    std::printf("The window's empty frame, before anything is read: %.1f ms after the process start\n",
-                median(game.emptyFrame.time) * 1e3);
+    std::printf("The window made, before anything is read: game %.1f ms, bare %.1f ms after the process start\n",
+                median(game.windowMade.time) * 1e3, median(bare.windowMade.time) * 1e3);
     std::printf("A scenario's click in the menu to the farm's first frame (the loading animation included): "
                 "%.1f ms\n",
                 median(game.clickToFarm) * 1e3);

@@ -594,9 +594,20 @@ void GuiPlatformOgre::adoptReadLayouts(std::map<std::string, LayoutDesc> layouts
         mReadLayouts[layout.first] = std::move(layout.second);
 }
 
+void GuiPlatformOgre::adoptReadAnimations(std::map<std::string, std::unique_ptr<LayoutAnimation>> animations)
+{
+    for (auto& animation : animations)
+        mReadAnimations[animation.first] = std::move(animation.second);
+}
+
 std::string GuiPlatformOgre::animationFile(const std::string& name) const
 {
-    return mDataPath + toDataPath(name) + (mUseUiFiles ? ".uia" : ".rlan");
+    return animationFileOf(mDataPath, name, mUseUiFiles);
+}
+
+std::string GuiPlatformOgre::animationFileOf(const std::string& dataPath, const std::string& name, bool useUiFiles)
+{
+    return dataPath + toDataPath(name) + (useUiFiles ? ".uia" : ".rlan");
 }
 
 void GuiPlatformOgre::update(float dt)
@@ -699,11 +710,20 @@ OgLayer* GuiPlatformOgre::buildLayout(const std::string& name, const std::vector
 void GuiPlatformOgre::loadLayerAnimation(Layer* layer, const std::string& animationName)
 {
     QOR_ASSERT(layer);
-    mLayoutAnimations.emplace_back(new LayoutAnimation());
-    LayoutAnimation* animation = mLayoutAnimations.back().get();
     const std::string file = animationFile(animationName);
     QOR::logMessage(QOR::classChannel(typeid(*this)), "Building layout: " + file, QOR::LL_REPORT);
-    RlanBuilder().build(file, animation);
+    auto read = mReadAnimations.find(file);
+    if (read != mReadAnimations.end() && read->second)
+    {
+        mLayoutAnimations.push_back(std::move(read->second));
+        mReadAnimations.erase(read);
+    }
+    else
+    {
+        mLayoutAnimations.emplace_back(new LayoutAnimation());
+        RlanBuilder().build(file, mLayoutAnimations.back().get());
+    }
+    LayoutAnimation* animation = mLayoutAnimations.back().get();
     QOR_ASSERT(layer->getRoot());
     layer->getRoot()->getPane()->setLayoutAnimation(animation);
 }

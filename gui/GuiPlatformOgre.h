@@ -52,8 +52,13 @@ public:
         up), by file: the next build of each builds from it instead of
         reading the file. */
     void adoptReadLayouts(std::map<std::string, LayoutDesc> layouts);
+    /** The layout animations read ahead, by file: the next load of each
+        takes it instead of reading the file. */
+    void adoptReadAnimations(std::map<std::string, std::unique_ptr<LayoutAnimation>> animations);
     /// The file of a layout, as the platform on the data folder builds it.
     static std::string layoutFileOf(const std::string& dataPath, const std::string& name, bool useUiFiles);
+    /// The file of a layout animation, as the platform on the data folder reads it.
+    static std::string animationFileOf(const std::string& dataPath, const std::string& name, bool useUiFiles);
 
     OgLayer* loadLayer(const std::string& name, const std::string& animationName,
                        const std::vector<std::string>& atlases);
@@ -80,6 +85,7 @@ private:
     std::vector<std::unique_ptr<LayoutAnimation>> mLayoutAnimations;
     bool mUseUiFiles = true;
     std::map<std::string, LayoutDesc> mReadLayouts; ///< read ahead, by file; each is built once
+    std::map<std::string, std::unique_ptr<LayoutAnimation>> mReadAnimations; ///< read ahead, by file; each is taken once
 };
 
 } // namespace VelGui

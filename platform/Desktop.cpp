@@ -441,6 +441,16 @@ void setWindowIcon(WindowHandle window, const std::string& imageFile)
                     reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
 }
 
+void fillWindowBlack(WindowHandle window)
+{
+    Display* dpy = display();
+    if (!dpy || !window)
+        return;
+    XErrorTrap trap(dpy);
+    XSetWindowBackground(dpy, window, BlackPixel(dpy, DefaultScreen(dpy)));
+    XClearWindow(dpy, window);
+}
+
 void shellOpen(const std::string& target)
 {
     if (target.empty())

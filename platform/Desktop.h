@@ -61,6 +61,10 @@ void listSubdirectories(const std::string& folder, std::vector<std::string>& lis
     file; a file that can't be read is ignored. */
 void setWindowIcon(WindowHandle window, const std::string& imageFile);
 
+/** Paints the window black now and whenever the display uncovers it
+    before the game draws it, instead of leaving what lay under it. */
+void fillWindowBlack(WindowHandle window);
+
 /** Opens a document or web address with the desktop's preferred program
     (xdg-open), without waiting for it. The target is passed as a single
     argument, never through a shell. Failures are ignored. */

@@ -39,6 +39,7 @@ int main(int argc, char** argv)
         Ogre::NameValuePairList options;
         options["vsync"] = "false";
         Ogre::RenderWindow* window = root.createRenderWindow("Bare", 1280, 720, false, &options);
+        figures.windowMade.take();
         Ogre::SceneManager* scene = root.createSceneManager();
         Ogre::Camera* camera = scene->createCamera("Camera");
         camera->setAutoAspectRatio(true);

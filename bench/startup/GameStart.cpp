@@ -1,9 +1,9 @@
 // The game's start as main makes it, for the start-up benchmark: the same
 // libraries as the game's executable, the error reports and the crash
 // reporter, the application root with the game's runs. The figures are taken
-// at the end of the engine's first frame, the empty one the window shows
-// before anything is read, and at the end of the main loop's first frame, the
-// first that shows the main menu; there the program stops for the benchmark
+// when the window and its drawing context are made, before anything is read,
+// and at the end of the main loop's first frame, the first that shows the
+// main menu; there the program stops for the benchmark
 // when it is asked to. Then the intro is skipped and the first scenario
 // started as its click in the menu would (for the profile "Bench", made by
 // the first start), the time to the end of the farm's first frame taken and
@@ -25,6 +25,7 @@
 #include "platform/Desktop.h"
 
 #include <OgreFrameListener.h>
+#include <OgreRenderSystem.h>
 #include <OgreRenderWindow.h>
 #include <OgreRoot.h>
 
@@ -41,20 +42,28 @@ const int kIdlePasses = 600;
 const char* const kBenchProfile = "Bench";
 const int kBenchScenario = 1;
 
-/** Takes the figures at the end of the engine's first frame and of the main
-    loop's first one, the menu's; then starts the first scenario from the
+/** Takes the figures when the window is made and at the end of the main
+    loop's first frame, the menu's; then starts the first scenario from the
     menu and takes the time to the farm's first frame; ends the run after
     the idle passes on the farm. */
-class FrameProbe : public Ogre::FrameListener, public Game::PreFrameListener, public Game::PostFrameListener
+class FrameProbe : public Ogre::FrameListener,
+                   public Ogre::RenderSystem::Listener,
+                   public Game::PreFrameListener,
+                   public Game::PostFrameListener
 {
 public:
     FrameProbe(StartProbe::Figures& figures, Game::GameRun& run) : mFigures(figures), mRun(run) {}
 
+    /// The render system tells of its capabilities once its first window's context is made.
+    void eventOccurred(const Ogre::String& name, const Ogre::NameValuePairList*) override
+    {
+        if (name == "RenderSystemCapabilitiesCreated" && mFigures.windowMade.time == 0.0)
+            mFigures.windowMade.take();
+    }
+
     bool frameEnded(const Ogre::FrameEvent&) override
     {
         ++mEngineFrames;
-        if (mEngineFrames == 1)
-            mFigures.emptyFrame.take();
         if (mLoopFrameDrawing)
         {
             mFigures.sceneFrame.take();
@@ -107,7 +116,8 @@ public:
     /// Every figure was taken.
     bool isComplete() const
     {
-        return mEngineFrames > 0 && mFigures.sceneFrame.time > 0.0 && mFigures.clickToFarm > 0.0;
+        return mFigures.windowMade.time > 0.0 && mEngineFrames > 0 && mFigures.sceneFrame.time > 0.0 &&
+               mFigures.clickToFarm > 0.0;
     }
 
 private:
@@ -169,6 +179,8 @@ int main(int argc, char** argv)
         runs.addRun(new Game::QuickRun());
         runs.setDefaultRunName("game");
         root.getOgreRoot()->addFrameListener(&probe);
+        for (Ogre::RenderSystem* system : root.getOgreRoot()->getAvailableRenderers())
+            system->addListener(&probe);
         root.init("game");
         Game::GameplayHub& hub = root.getGameplayHub();
         hub.addPreFrameListener(&probe);
@@ -177,6 +189,8 @@ int main(int argc, char** argv)
         hub.removePreFrameListener(&probe);
         hub.removePostFrameListener(&probe);
         root.getOgreRoot()->removeFrameListener(&probe);
+        for (Ogre::RenderSystem* system : root.getOgreRoot()->getAvailableRenderers())
+            system->removeListener(&probe);
     }
     catch (const std::exception& e)
     {

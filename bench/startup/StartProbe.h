@@ -143,14 +143,14 @@ inline void stopForBenchmark()
         raise(SIGSTOP);
 }
 
-/** One start's figures. `emptyFrame` is the window's empty frame, all zero
-    for the bare program; `sceneFrame` the first frame that shows the scene;
+/** One start's figures. `windowMade` is taken when the window and its
+    drawing context are made; `sceneFrame` the first frame that shows the scene;
     `idlePass` is the seconds of one idle loop pass, or 0; `scenePicture`
     what the scene's frame shows. */
 struct Figures
 {
     double mainEntered = 0.0;
-    FrameFigures emptyFrame;
+    FrameFigures windowMade;
     FrameFigures sceneFrame;
     double idlePass = 0.0;
     FramePicture scenePicture;
@@ -161,7 +161,7 @@ struct Figures
     {
         std::ofstream out(file.c_str());
         out.precision(17);
-        out << mainEntered << ' ' << emptyFrame << ' ' << sceneFrame << ' ' << idlePass << ' ' << clickToFarm << ' '
+        out << mainEntered << ' ' << windowMade << ' ' << sceneFrame << ' ' << idlePass << ' ' << clickToFarm << ' '
             << scenePicture << '\n';
         return static_cast<bool>(out);
     }
@@ -169,7 +169,7 @@ struct Figures
     bool read(const std::string& file)
     {
         std::ifstream in(file.c_str());
-        return static_cast<bool>(in >> mainEntered >> emptyFrame >> sceneFrame >> idlePass >> clickToFarm >>
+        return static_cast<bool>(in >> mainEntered >> windowMade >> sceneFrame >> idlePass >> clickToFarm >>
                                  scenePicture);
     }
 };

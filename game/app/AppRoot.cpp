@@ -163,8 +163,9 @@ public:
     void renderFrame() override
     {
         mRoot.mpOgreRoot->renderOneFrame();
-        // The sound libraries load once the window shows the first frame.
+        // The sound libraries and the input devices come once the window shows the first frame.
         mRoot.mSoundManager.openDevice();
+        mRoot.openInputDevices();
     }
     void firePostFrame(float dt) override
     {
@@ -351,9 +352,10 @@ void AppRoot::init(const std::string& cmdLine)
     {
         initOgre();
         setupScene();
-        // The window shows its empty black scene at once instead of what lay
-        // under it, while the resources are read and the run builds its farm.
-        mpOgreRoot->renderOneFrame();
+        // The window shows black at once instead of what lay under it, while
+        // the resources are read and the run builds its first scene: painted
+        // by the display, as a drawn frame would cost the start its swap.
+        Desktop::fillWindowBlack(getWindowHandle());
         ResourceBuilder resources;
         resources.loadResourceLocations(mDataPath, mRunManager.getResourceSection());
         mpScriptErrors.reset(new ScriptErrorLog());
@@ -368,7 +370,9 @@ void AppRoot::init(const std::string& cmdLine)
         // by the main thread's: they go back to the system, or they would
         // swell the memory the farm's first frame holds.
         malloc_trim(0);
-        mInput.initDevices(getWindowHandle(), mConfig.getMouse());
+        // The input devices come once the first frame is shown (openInputDevices):
+        // nothing can be clicked before it.
+        mInputDevicesPending = true;
         mInput.setWindowSize(static_cast<int>(mOgreWin->getWidth()), static_cast<int>(mOgreWin->getHeight()));
         mSoundManager.init(mConfig, mDataPath, SoundManager::O_LATER);
         loadUserInterface();
@@ -392,6 +396,15 @@ int AppRoot::run()
     return 0;
 }
 
+void AppRoot::openInputDevices()
+{
+    if (!mInputDevicesPending)
+        return;
+    mInputDevicesPending = false;
+    mInput.initDevices(getWindowHandle(), mConfig.getMouse());
+    mInput.setWindowSize(static_cast<int>(mOgreWin->getWidth()), static_cast<int>(mOgreWin->getHeight()));
+}
+
 void AppRoot::loadTextsAndDesign()
 {
     const std::string languagePath = getDataPath("scripts/game/language.tmx");
@@ -406,14 +419,25 @@ void AppRoot::readLayoutsAhead(const std::vector<std::string>& names)
 {
     for (const std::string& name : names)
     {
-        const std::string file = VelGui::GuiPlatformOgre::layoutFileOf(getDataPath(""), name, mConfig.isAnimationFilesOn());
+        const bool uiFiles = mConfig.isAnimationFilesOn();
+        const std::string file = VelGui::GuiPlatformOgre::layoutFileOf(getDataPath(""), name, uiFiles);
+        const std::string animationFile = VelGui::GuiPlatformOgre::animationFileOf(getDataPath(""), name, uiFiles);
+        // Built on the main thread, a file that throws here throws the same error there.
         try
         {
             mLayoutsReadAhead.emplace(file, VelGui::readLayoutFile(file));
         }
         catch (const QOR::Exception&)
         {
-            // Built on the main thread, the same file throws the same error there.
+        }
+        try
+        {
+            std::unique_ptr<VelGui::LayoutAnimation> animation(new VelGui::LayoutAnimation());
+            VelGui::RlanBuilder().build(animationFile, animation.get());
+            mAnimationsReadAhead.emplace(animationFile, std::move(animation));
+        }
+        catch (const QOR::Exception&)
+        {
         }
     }
 }

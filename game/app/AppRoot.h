@@ -9,6 +9,7 @@
 #include "game/present/PlanColours.h"
 #include "game/present/PresentationHost.h"
 #include "game/present/SoundManager.h"
+#include "gui/LayoutAnimation.h"
 #include "gui/RlytBuilder.h"
 #include "qor/QorSingleton.h"
 
@@ -133,6 +134,13 @@ public:
         taken.swap(mLayoutsReadAhead);
         return taken;
     }
+    /// The layout animations of the same names, by file, as takeLayoutsReadAhead.
+    std::map<std::string, std::unique_ptr<VelGui::LayoutAnimation>> takeAnimationsReadAhead()
+    {
+        std::map<std::string, std::unique_ptr<VelGui::LayoutAnimation>> taken;
+        taken.swap(mAnimationsReadAhead);
+        return taken;
+    }
     /// The plan tool's colours of "scripts/ui/ui.xml", read in init.
     const PlanColours& getPlanColours() const { return mPlanColours; }
     NetManager& getNetManager() { return *mpNetManager; }
@@ -174,12 +182,15 @@ private:
     void createRenderWindow();
     void checkCapabilities();
     void loadUserInterface();
+    /// Makes the input devices on the window, once, when init left them for the first frame.
+    void openInputDevices();
     /** Reads the player's language's texts and the game's design; on a
         thread of its own while init brings the window up. */
     void loadTextsAndDesign();
-    /** Reads the layouts ahead (by name, as the platform builds them); on the
-        thread of loadTextsAndDesign. A layout that can't be read is left to
-        its build, which tells of it. */
+    /** Reads the layouts and their animations of the same names ahead (by
+        name, as the platform builds them); on the thread of
+        loadTextsAndDesign. A file that can't be read is left to its build,
+        which tells of it. */
     void readLayoutsAhead(const std::vector<std::string>& names);
     /// Refuses a configured language that the language file lacks, naming the file that holds the code.
     void checkConfiguredLanguage(const std::string& languagePath) const;
@@ -210,6 +221,7 @@ private:
     std::unique_ptr<WindowEventPump> mpWindowEvents; ///< the window's events; goes before the window
     std::unique_ptr<GameDesignData> mpDesignData; ///< the whole design, loaded in init
     std::map<std::string, VelGui::LayoutDesc> mLayoutsReadAhead; ///< until taken, by file
+    std::map<std::string, std::unique_ptr<VelGui::LayoutAnimation>> mAnimationsReadAhead; ///< until taken, by file
     std::unique_ptr<ScreenFader> mpScreenFader; ///< covers the window between scenes
     std::unique_ptr<EffectManager> mpEffectManager; ///< particle effects with their sounds
     PlanColours mPlanColours; ///< the plan tool's colours
@@ -227,6 +239,7 @@ private:
     bool mDeviceLost = false;         ///< the render device is lost until restored
     bool mQuit = false;               ///< the main loop ends on its next pass
     bool mClipCursor = true;          ///< clip the cursor to the window on the next pass
+    bool mInputDevicesPending = false; ///< the input devices are made after the first frame
 };
 
 } // namespace Game

@@ -108,8 +108,9 @@ void SessionMainMenu::buildGui()
                                                                           Ogre::Quaternion::IDENTITY));
     mpGui->setUseUiFiles(mRoot.getConfig().isAnimationFilesOn());
     mpGui->loadFonts();
-    // The menu's layout was read while the window came up.
+    // The menu's layout and its animation were read while the window came up.
     mpGui->adoptReadLayouts(mRoot.takeLayoutsReadAhead());
+    mpGui->adoptReadAnimations(mRoot.takeAnimationsReadAhead());
 
     VelGui::OgLayer* base = mpGui->loadLayer(kLayout, kLayout, {kAtlas});
     base->priority = kBasePriority;

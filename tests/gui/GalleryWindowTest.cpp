@@ -2,6 +2,7 @@
 #include "gui/Cursor.h"
 #include "gui/GuiPlatformOgre.h"
 #include "gui/Hint.h"
+#include "gui/LayoutAnimation.h"
 #include "gui/OgLayer.h"
 #include "gui/OgTextBox.h"
 #include "gui/Widget.h"
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <memory>
 
 using namespace VelGui;
 
@@ -367,6 +370,25 @@ TEST_F(GalleryWindow, CursorStatesPastTheFlipBookAreRefused)
     info.states.back().endFrame = 3;
     cursor->load(info, layer);
     EXPECT_TRUE(cursor->hasState("work"));
+}
+
+TEST_F(GalleryWindow, ALayoutAnimationReadAheadIsTakenInsteadOfTheFileAndOnlyOnce)
+{
+    const std::string file =
+        GuiPlatformOgre::animationFileOf(OrvalenTest::dataDir() + "/", "ui/interface/gallery", true);
+    // What was read stands for the file: an animation without types animates no pane.
+    std::map<std::string, std::unique_ptr<LayoutAnimation>> read;
+    read[file].reset(new LayoutAnimation());
+    platform->adoptReadAnimations(std::move(read));
+
+    const auto windowAnimated = [&] {
+        OgLayer* loaded = platform->loadLayer("ui/interface/gallery", "ui/interface/gallery", {"gallery.dds"});
+        const Element* window = loaded->getRoot()->findChild("window_main", true, false);
+        return window && window->getPane()->getSrtContent() != nullptr;
+    };
+    EXPECT_FALSE(windowAnimated());
+    // The next load reads the file again.
+    EXPECT_TRUE(windowAnimated());
 }
 
 TEST_F(GalleryWindow, ALayoutReadAheadIsBuiltFromWhatWasReadAndOnlyOnce)

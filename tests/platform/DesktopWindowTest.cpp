@@ -6,6 +6,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <gtest/gtest.h>
 
@@ -227,6 +228,35 @@ TEST_F(DesktopWindowTest, UnreadableIconLeavesTheWindowAlone)
     EXPECT_TRUE(iconProperty(window).empty());
 }
 
+TEST_F(DesktopWindowTest, AWindowFilledBlackHidesWhatLayUnderIt)
+{
+    const int size = 64;
+    // A window without a background of its own shows what lay under it
+    // (here a white window) until it is drawn.
+    const Window under = XCreateSimpleWindow(mpDisplay, DefaultRootWindow(mpDisplay), 40, 40, size, size, 0,
+                                             BlackPixel(mpDisplay, DefaultScreen(mpDisplay)),
+                                             WhitePixel(mpDisplay, DefaultScreen(mpDisplay)));
+    mWindows.push_back(under);
+    XMapWindow(mpDisplay, under);
+    XSync(mpDisplay, False);
+    const Window window = makeTopWindow(40, 40, size, size);
+    const auto blackShare = [&] {
+        XImage* image = XGetImage(mpDisplay, window, 0, 0, size, size, AllPlanes, ZPixmap);
+        if (!image)
+            return -1.0;
+        int black = 0;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                black += (XGetPixel(image, x, y) & 0xffffff) == 0 ? 1 : 0;
+        XDestroyImage(image);
+        return static_cast<double>(black) / (size * size);
+    };
+    ASSERT_EQ(blackShare(), 0.0);
+
+    Desktop::fillWindowBlack(window);
+    EXPECT_EQ(blackShare(), 1.0);
+}
+
 TEST_F(DesktopWindowTest, StaleWindowIdsFailQuietly)
 {
     const Window gone = makeTopWindow(0, 0, 10, 10);
@@ -239,6 +269,7 @@ TEST_F(DesktopWindowTest, StaleWindowIdsFailQuietly)
     Desktop::clipCursorToWindow(gone);
     Desktop::setCursorPosInWindow(gone, 1, 1);
     Desktop::setWindowIcon(gone, OrvalenTest::dataDir() + "/" + Desktop::kWindowIconFile);
+    Desktop::fillWindowBlack(gone);
     SUCCEED() << "still running";
 }
 

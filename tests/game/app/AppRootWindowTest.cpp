@@ -678,9 +678,15 @@ TEST(GameLoop, InitSetsTheFrameLimitAndTheLoopRunsEachPassOnTheRealServices)
         EXPECT_EQ(read.begin()->first, root.getDataPath("ui/interface/gallery.ui"));
         EXPECT_FALSE(read.begin()->second.panes.empty());
         EXPECT_TRUE(root.takeLayoutsReadAhead().empty()) << "handed over once";
-        // The window shows one empty frame of the root's scene before the run
-        // builds on that scene, and the loop draws the run's first frame.
-        EXPECT_EQ(run->framesBeforeStart, 1u);
+        // So were the animations of the same names.
+        std::map<std::string, std::unique_ptr<VelGui::LayoutAnimation>> animations = root.takeAnimationsReadAhead();
+        ASSERT_EQ(animations.size(), 1u);
+        EXPECT_EQ(animations.begin()->first, root.getDataPath("ui/interface/gallery.uia"));
+        EXPECT_NE(animations.begin()->second->findType(VelGui::LayoutAnimation::kSrtType), nullptr);
+        EXPECT_TRUE(root.takeAnimationsReadAhead().empty()) << "handed over once";
+        // No frame is drawn before the run builds on the root's scene (the
+        // display painted the window black): the loop draws the run's first frame.
+        EXPECT_EQ(run->framesBeforeStart, 0u);
         ASSERT_NE(run->viewportAtStart, nullptr);
         EXPECT_EQ(run->viewportAtStart, root.getViewport());
         EXPECT_EQ(run->viewportAtStart->getCamera()->getSceneManager(), root.getSceneManager());
