@@ -1,5 +1,7 @@
 #include "game/core/ResourceBuilder.h"
 
+#include "game/core/FolderArchive.h"
+
 #include "platform/Desktop.h"
 #include "qor/QorException.h"
 #include "qor/QorFile.h"
@@ -18,6 +20,12 @@ namespace
 const char* const kFolderType = "FileSystem";
 const char* const kSubfolderGroup = "General";
 const char* const kPlainSections[] = {"System", "General", "Fonts"};
+
+/// The archive type a location of the file is added as: the file's folders are the game's listed folders.
+std::string archiveType(const std::string& type)
+{
+    return type == kFolderType ? std::string(FolderArchive::kType) : type;
+}
 }
 
 void ResourceBuilder::loadResourceLocations(const std::string& basePath, const std::string& runSection,
@@ -32,6 +40,7 @@ void ResourceBuilder::loadResourceLocations(const std::string& basePath, const s
         QOR_THROW(configFile + ": " + problem);
     Ogre::ConfigFile file;
     file.load(configFile);
+    FolderArchive::registerFactory();
     for (const char* section : kPlainSections)
         addSection(file, section, false);
     const std::string subfolderSection = runSection.empty() ? std::string(kDefaultSubfolderSection) : runSection;
@@ -62,7 +71,7 @@ void ResourceBuilder::addSection(const Ogre::ConfigFile& file, const std::string
             QOR_THROW("Resource location not found: " + QOR::clipText(location) + where);
         try
         {
-            groups.addResourceLocation(location, type, section, false);
+            groups.addResourceLocation(location, archiveType(type), section, false);
         }
         catch (const Ogre::Exception& e)
         {
@@ -86,5 +95,5 @@ void ResourceBuilder::addSubdirectories(const std::string& folder, const std::st
     Desktop::listSubdirectories(folder, subfolders);
     Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
     for (const std::string& subfolder : subfolders)
-        groups.addResourceLocation(subfolder, kFolderType, group, false);
+        groups.addResourceLocation(subfolder, FolderArchive::kType, group, false);
 }

@@ -31,7 +31,8 @@ public:
         the order of the file's settings (sorted by archive type, equal
         types in file order). With sub-folders, each location must be a
         folder ("FileSystem") and its immediate sub-folders go to "General".
-        A missing or empty section adds nothing. */
+        The file's folders are added as FolderArchives. A missing or empty
+        section adds nothing. */
     void addSection(const Ogre::ConfigFile& file, const std::string& section, bool withSubdirectories);
 
     /// Adds the immediate sub-folders of the folder to the group, not recursively.

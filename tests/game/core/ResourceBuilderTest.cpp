@@ -1,4 +1,5 @@
 #include "game/core/ResourceBuilder.h"
+#include "game/core/FolderArchive.h"
 #include "qor/QorException.h"
 #include "tests/support/AssertCapture.h"
 #include "tests/support/OgreTestEnv.h"
@@ -118,6 +119,10 @@ TEST_F(ResourceBuilderTest, SectionsFillTheirGroupsAndSubfoldersGoToGeneral)
     EXPECT_FALSE(contains(general, mBase + "models/readme.txt"));
     EXPECT_EQ(general.size(), 3u);
     EXPECT_FALSE(contains(locations("Other"), mBase + "quick")) << "other sections are not read";
+    // The file's folders are read as the game's listed folders.
+    for (const char* group : {"System", "Fonts", "OneLevelDepth", "General"})
+        for (const auto& location : Ogre::ResourceGroupManager::getSingleton().getResourceLocationList(group))
+            EXPECT_EQ(location.archive->getType(), FolderArchive::kType) << location.archive->getName();
 }
 
 TEST_F(ResourceBuilderTest, RunSectionTakesThePlaceOfOneLevelDepth)
