@@ -295,6 +295,10 @@ void SessionMainMenu::update(float dt)
     }
 
     mpGui->update(dt);
+    // A page a click showed, or one still growing in, may come to lie under
+    // the still pointer: its widgets learn each frame what lies under it, or
+    // a click there would do nothing until the mouse moved.
+    mpGui->getWidgetManager().onMouseMoved(mpCursor->getPosition().x, mpCursor->getPosition().y);
 
     if (!mIntroRunning && mMediaSeconds > 0.0f)
     {

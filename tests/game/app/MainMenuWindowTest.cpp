@@ -92,15 +92,7 @@ public:
         widget and clicks it; false when no such button shows. */
     bool click(const std::string& widgetName, const std::string& element) const
     {
-        VelGui::Widget* widget = shown(widgetName);
-        Game::Button* button = nullptr;
-        for (VelGui::Control* control : widget ? widget->getControls() : std::vector<VelGui::Control*>())
-        {
-            Game::Button* candidate = dynamic_cast<Game::Button*>(control);
-            if (candidate && candidate->getRoot()->getName() == element)
-                button = candidate;
-        }
-        return clickButton(button);
+        return clickButton(shown(widgetName) ? button(widgetName, element) : nullptr);
     }
 
     /// Moves the mouse onto the enabled button and clicks it; false when it does not show.
@@ -130,6 +122,55 @@ public:
                 return true;
             }
         return false;
+    }
+
+    /// The middle of the button's clickable area in normalised window coordinates, or (-1, -1).
+    Ogre::Vector2 middleOf(Game::Button* button) const
+    {
+        const Ogre::Viewport* viewport = Game::AppRoot::single().getViewport();
+        const int width = static_cast<int>(viewport->getActualWidth());
+        const int height = static_cast<int>(viewport->getActualHeight());
+        Ogre::Vector2 sum(0.0f, 0.0f);
+        int count = 0;
+        for (int y = 1; button && y < height; y += 2)
+            for (int x = 1; x < width; x += 2)
+            {
+                const Ogre::Vector2 point(static_cast<float>(x) / static_cast<float>(width),
+                                          static_cast<float>(y) / static_cast<float>(height));
+                if (button->hitTest(point.x, point.y))
+                {
+                    sum += point;
+                    ++count;
+                }
+            }
+        return count ? sum / static_cast<float>(count) : Ogre::Vector2(-1.0f, -1.0f);
+    }
+
+    /// A mouse state at that normalised point of the window.
+    OIS::MouseState pointerAt(const Ogre::Vector2& point) const
+    {
+        const Ogre::Viewport* viewport = Game::AppRoot::single().getViewport();
+        OIS::MouseState state;
+        state.width = static_cast<int>(viewport->getActualWidth());
+        state.height = static_cast<int>(viewport->getActualHeight());
+        state.X.abs = static_cast<int>(point.x * static_cast<float>(state.width));
+        state.Y.abs = static_cast<int>(point.y * static_cast<float>(state.height));
+        return state;
+    }
+
+    /// The button of that element in the widget of that name, shown or not; or null.
+    Game::Button* button(const std::string& widgetName, const std::string& element) const
+    {
+        Game::SessionMainMenu* m = menu();
+        VelGui::Widget* widget = m && m->getGui() ? m->getGui()->getWidgetManager().findWidget(widgetName) : nullptr;
+        Game::Button* found = nullptr;
+        for (VelGui::Control* control : widget ? widget->getControls() : std::vector<VelGui::Control*>())
+        {
+            Game::Button* candidate = dynamic_cast<Game::Button*>(control);
+            if (candidate && candidate->getRoot()->getName() == element)
+                found = candidate;
+        }
+        return found;
     }
 
     long frames = 0;
@@ -420,6 +461,87 @@ TEST(MainMenu, AFreshPlayerMakesAProfileStartsTheFirstFarmComesBackAndLeaves)
     EXPECT_NE(OrvalenTest::readFile(game.folder().userFile("appconfig.cfg")).find("volume=95"), std::string::npos);
     EXPECT_EQ(OrvalenTest::databaseRows(game.folder().userFile("profiles.db"), "SELECT name FROM profiles"),
               std::vector<std::string>{fifteen});
+}
+
+TEST(MainMenu, AClickOnAButtonThatTheLastClickShowedUnderTheStillPointerPressesIt)
+{
+    // A region's "Choose" and its first farm's "Start" lie at one place of
+    // the window: the player clicks twice there without moving the mouse.
+    OrvalenTest::PlayDisplay display;
+    ASSERT_TRUE(display.ok());
+    MenuGame game("stillclick");
+    auto stage = std::make_shared<int>(0);
+    auto point = std::make_shared<Ogre::Vector2>(-1.0f, -1.0f);
+    auto startUnderPoint = std::make_shared<bool>(false);
+    auto played = std::make_shared<bool>(false);
+    auto shownFrames = std::make_shared<int>(0);
+    ScriptedGameRun* run = new ScriptedGameRun([=](ScriptedGameRun& r) {
+        Game::Input& input = Game::AppRoot::single().getInput();
+        switch (*stage)
+        {
+        case 0:
+            if (r.menu())
+            {
+                r.key(OIS::KC_SPACE);
+                ++*stage;
+            }
+            break;
+        case 1:
+            if (r.shown("profiles") && r.click("profiles", "btn_conprof_1_3"))
+            {
+                for (const char letter : std::string("Still"))
+                    r.key(OIS::KC_UNASSIGNED, static_cast<unsigned int>(letter));
+                ++*stage;
+            }
+            break;
+        case 2:
+            if (r.click("profiles", "btn_conprof_1_1"))
+                ++*stage;
+            break;
+        case 3:
+            if (r.click("menu", "btn_itmmain_2"))
+                ++*stage;
+            break;
+        case 4:
+            if (r.shown("m_conland_1") && r.button("m_conland_1", "btn_conland_1")->isEnabled())
+            {
+                // "Choose" is clicked in its middle; the pointer stays there.
+                *point = r.middleOf(r.button("m_conland_1", "btn_conland_1"));
+                const OIS::MouseState state = r.pointerAt(*point);
+                input.mouseMoved(OIS::MouseEvent(nullptr, state));
+                input.mousePressed(OIS::MouseEvent(nullptr, state), OIS::MB_Left);
+                input.mouseReleased(OIS::MouseEvent(nullptr, state), OIS::MB_Left);
+                ++*stage;
+            }
+            break;
+        case 5:
+            // The player looks at the farms a moment before the second click.
+            if (r.shown("m_confarm_1") && ++*shownFrames > 30)
+            {
+                Game::Button* start = r.button("m_confarm_1", "btn_confarm_1");
+                *startUnderPoint = start && start->hitTest(point->x, point->y);
+                const OIS::MouseState state = r.pointerAt(*point);
+                input.mousePressed(OIS::MouseEvent(nullptr, state), OIS::MB_Left);
+                input.mouseReleased(OIS::MouseEvent(nullptr, state), OIS::MB_Left);
+                ++*stage;
+            }
+            break;
+        default:
+            if (r.play())
+            {
+                *played = true;
+                Game::AppRoot::single().quit();
+            }
+            else if (r.frames > 1500)
+                Game::AppRoot::single().quit();
+            break;
+        }
+    });
+    EXPECT_EQ(game.run(run), 0) << game.runLog();
+
+    ASSERT_GE(*stage, 6) << game.runLog();
+    ASSERT_TRUE(*startUnderPoint) << "the farm's start button lies elsewhere: the test clicks no longer meet";
+    EXPECT_TRUE(*played) << "the second click, without a move, did not start the farm";
 }
 
 TEST(MainMenu, TheGreetingsKeyLandsInTheProfileAndItsMessageShowsForFiveSeconds)
