@@ -1,7 +1,6 @@
 #include "game/core/ResourceBuilder.h"
 
 #include "game/core/FolderArchive.h"
-
 #include "platform/Desktop.h"
 #include "qor/QorException.h"
 #include "qor/QorFile.h"
