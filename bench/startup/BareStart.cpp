@@ -35,11 +35,12 @@ int main(int argc, char** argv)
         if (!system)
             return 1;
         root.setRenderSystem(system);
+        StartProbe::WindowProbe windowProbe(figures.windowMade);
+        system->addListener(&windowProbe);
         root.initialise(false);
         Ogre::NameValuePairList options;
         options["vsync"] = "false";
         Ogre::RenderWindow* window = root.createRenderWindow("Bare", 1280, 720, false, &options);
-        figures.windowMade.take();
         Ogre::SceneManager* scene = root.createSceneManager();
         Ogre::Camera* camera = scene->createCamera("Camera");
         camera->setAutoAspectRatio(true);
@@ -70,6 +71,9 @@ int main(int argc, char** argv)
         figures.sceneFrame.take();
         StartProbe::stopForBenchmark();
         figures.scenePicture.take(*window);
+        system->removeListener(&windowProbe);
+        if (figures.windowMade.time == 0.0)
+            return 1;
     }
     return figures.write(argv[1]) ? 0 : 1;
 }

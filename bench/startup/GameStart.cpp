@@ -25,7 +25,6 @@
 #include "platform/Desktop.h"
 
 #include <OgreFrameListener.h>
-#include <OgreRenderSystem.h>
 #include <OgreRenderWindow.h>
 #include <OgreRoot.h>
 
@@ -46,20 +45,10 @@ const int kBenchScenario = 1;
     loop's first frame, the menu's; then starts the first scenario from the
     menu and takes the time to the farm's first frame; ends the run after
     the idle passes on the farm. */
-class FrameProbe : public Ogre::FrameListener,
-                   public Ogre::RenderSystem::Listener,
-                   public Game::PreFrameListener,
-                   public Game::PostFrameListener
+class FrameProbe : public Ogre::FrameListener, public Game::PreFrameListener, public Game::PostFrameListener
 {
 public:
     FrameProbe(StartProbe::Figures& figures, Game::GameRun& run) : mFigures(figures), mRun(run) {}
-
-    /// The render system tells of its capabilities once its first window's context is made.
-    void eventOccurred(const Ogre::String& name, const Ogre::NameValuePairList*) override
-    {
-        if (name == "RenderSystemCapabilitiesCreated" && mFigures.windowMade.time == 0.0)
-            mFigures.windowMade.take();
-    }
 
     bool frameEnded(const Ogre::FrameEvent&) override
     {
@@ -170,6 +159,7 @@ int main(int argc, char** argv)
     Game::startErrorReports(userPath, "0");
     Game::GameRun* game = new Game::GameRun(); // the run manager owns it
     FrameProbe probe(figures, *game);
+    StartProbe::WindowProbe windowProbe(figures.windowMade);
     try
     {
         Game::AppRoot root(userPath, dataPath);
@@ -180,7 +170,7 @@ int main(int argc, char** argv)
         runs.setDefaultRunName("game");
         root.getOgreRoot()->addFrameListener(&probe);
         for (Ogre::RenderSystem* system : root.getOgreRoot()->getAvailableRenderers())
-            system->addListener(&probe);
+            system->addListener(&windowProbe);
         root.init("game");
         Game::GameplayHub& hub = root.getGameplayHub();
         hub.addPreFrameListener(&probe);
@@ -190,7 +180,7 @@ int main(int argc, char** argv)
         hub.removePostFrameListener(&probe);
         root.getOgreRoot()->removeFrameListener(&probe);
         for (Ogre::RenderSystem* system : root.getOgreRoot()->getAvailableRenderers())
-            system->removeListener(&probe);
+            system->removeListener(&windowProbe);
     }
     catch (const std::exception& e)
     {

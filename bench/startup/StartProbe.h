@@ -5,13 +5,14 @@
 // that shows their scene (the game's farm, the bare program's mesh), the
 // clock, the processor time the process has used so far (all its threads,
 // user and system), its peak resident memory and the number of shared
-// objects in it. The game also writes the same figures for the empty frame
-// its window shows before anything is read. When the benchmark asks for it,
+// objects in it; both also write the same figures for the moment their
+// window's drawing context is made. When the benchmark asks for it,
 // a program stops itself right after the scene's frame, so that the
 // benchmark takes the time and the peak memory from outside. After that,
 // each reads back the frame its window shows and writes what it holds, so
 // that the benchmark can refuse a start whose frame did not show its scene.
 
+#include <OgreRenderSystem.h>
 #include <OgreRenderTarget.h>
 
 #include <link.h>
@@ -172,6 +173,23 @@ struct Figures
         return static_cast<bool>(in >> mainEntered >> windowMade >> sceneFrame >> idlePass >> clickToFarm >>
                                  scenePicture);
     }
+};
+
+/** Takes the figures of the window's making: the render system tells of its
+    capabilities once the drawing context of its first window is made. */
+class WindowProbe : public Ogre::RenderSystem::Listener
+{
+public:
+    explicit WindowProbe(FrameFigures& figures) : mFigures(figures) {}
+
+    void eventOccurred(const Ogre::String& name, const Ogre::NameValuePairList*) override
+    {
+        if (name == "RenderSystemCapabilitiesCreated" && mFigures.time == 0.0)
+            mFigures.take();
+    }
+
+private:
+    FrameFigures& mFigures;
 };
 
 } // namespace StartProbe

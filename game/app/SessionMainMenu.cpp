@@ -298,7 +298,7 @@ void SessionMainMenu::update(float dt)
     // A page a click showed, or one still growing in, may come to lie under
     // the still pointer: its widgets learn each frame what lies under it, or
     // a click there would do nothing until the mouse moved.
-    mpGui->getWidgetManager().onMouseMoved(mpCursor->getPosition().x, mpCursor->getPosition().y);
+    tellWidgetsOfCursor();
 
     if (!mIntroRunning && mMediaSeconds > 0.0f)
     {
@@ -452,6 +452,11 @@ bool SessionMainMenu::keyReleased(const OIS::KeyEvent&)
 void SessionMainMenu::moveTo(const Ogre::Vector2& position)
 {
     mpCursor->setPosition(position);
+    tellWidgetsOfCursor();
+}
+
+void SessionMainMenu::tellWidgetsOfCursor()
+{
     mpGui->getWidgetManager().onMouseMoved(mpCursor->getPosition().x, mpCursor->getPosition().y);
 }
 

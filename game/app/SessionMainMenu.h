@@ -120,6 +120,8 @@ private:
     void sendGreeting();
     /// The cursor to the normalised position and the widgets told.
     void moveTo(const Ogre::Vector2& position);
+    /// Tells the widgets where the cursor is.
+    void tellWidgetsOfCursor();
 
     AppRoot& mRoot;
     ProfileManager* mpProfiles = nullptr;           ///< the session's, taken at enter
