@@ -73,6 +73,8 @@ const char* const kShaderModelMissing = "Your video card does not support Shader
 /// The data folder's models and fonts: what draws with programs opens their files first.
 const char* const kModelFolder = "models";
 const char* const kFontFolder = "ui/fonts";
+/// The particles' scripts, which only the farm draws with.
+const char* const kParticleFolder = "particles";
 
 const float kNearClip = 1.0f;
 const float kFarClip = 500.0f;
@@ -363,7 +365,14 @@ void AppRoot::init(const std::string& cmdLine)
         // material refers to it, and the first frame draws with none: those
         // scripts are read when the first model file is opened, or else
         // right after that frame; a font's file reads the fonts' own.
-        mpScriptErrors->readProgramsLater({getDataPath(kModelFolder)}, {getDataPath(kFontFolder)});
+        // A first frame of the interface only (the menu's) waits for neither
+        // the models' scripts nor the particles': read after it, with the programs.
+        const bool interfaceFirst =
+            mRunManager.getActiveRun() && mRunManager.getActiveRun()->isFirstFrameInterfaceOnly();
+        std::vector<std::string> lateFolders;
+        if (interfaceFirst)
+            lateFolders = {getDataPath(kModelFolder), getDataPath(kParticleFolder)};
+        mpScriptErrors->readProgramsLater({getDataPath(kModelFolder)}, {getDataPath(kFontFolder)}, lateFolders);
         mpScriptErrors->initialiseAllResourceGroups();
         textsAndDesign.get();
         // The pages the reading thread freed stay with its own heap, unused
@@ -375,7 +384,11 @@ void AppRoot::init(const std::string& cmdLine)
         mInputDevicesPending = true;
         mInput.setWindowSize(static_cast<int>(mOgreWin->getWidth()), static_cast<int>(mOgreWin->getHeight()));
         mSoundManager.init(mConfig, mDataPath, SoundManager::O_LATER);
-        loadUserInterface();
+        // The plan colours name the models' materials.
+        if (interfaceFirst)
+            mpScriptErrors->whenLateScriptsRead([this] { loadUserInterface(); });
+        else
+            loadUserInterface();
         mpScreenFader.reset(new ScreenFader(true));
         mpEffectManager->loadTemplates(getDataPath("scripts/game/effects.xml"));
         createDebugStats();

@@ -69,6 +69,11 @@ std::vector<std::string> Run::getLayoutsToReadAhead() const
     return {};
 }
 
+bool Run::isFirstFrameInterfaceOnly() const
+{
+    return false;
+}
+
 SessionStateParams::~SessionStateParams() = default;
 
 const char* const SessionRun::kFirstProfileName = "Player";
@@ -117,11 +122,10 @@ Profile& SessionRun::activatePlayer(ProfileManager& profiles, ProfileManager::Ro
 void SessionRun::openProfiles(std::unique_ptr<SessionPlayStateParams>& params)
 {
     AppRoot& root = AppRoot::single();
-    // Playbacks that were killed left their database copies behind.
-    PlaybackDatabase::removeStaleFolders();
     std::string profilesPath = root.getUserPath(params->mProfileDbName);
     if (!params->mReplayName.empty() && !params->mRecord)
     {
+        removeStaleCopies();
         // Play changes its database: on a copy, every playback starts from the stored one.
         mpPlaybackDb.reset(new PlaybackDatabase(profilesPath));
         QOR::logMessage(QOR::classChannel<SessionRun>(),
@@ -135,6 +139,16 @@ void SessionRun::openProfiles(std::unique_ptr<SessionPlayStateParams>& params)
     mpSession->setProfileManager(mpProfiles.get());
     mpSession->registerState(std::unique_ptr<SessionState>(
         new SessionPlayState(std::unique_ptr<PlayServices>(new EnginePlayServices(root)))));
+}
+
+void SessionRun::removeStaleCopies()
+{
+    // Playbacks that were killed left their database copies behind. Not
+    // before the first frame is shown, unless a playback makes a copy.
+    if (!mStaleCopiesDue)
+        return;
+    mStaleCopiesDue = false;
+    PlaybackDatabase::removeStaleFolders();
 }
 
 void SessionRun::startPlay(std::unique_ptr<SessionPlayStateParams> params)
@@ -155,18 +169,24 @@ void SessionRun::startMenu()
     params->mProfileDbName = kDefaultProfileDb;
     openProfiles(params);
     mpSession->registerState(std::unique_ptr<SessionState>(new SessionMainMenu(AppRoot::single())));
-    // A first start has no profile: the menu asks for one.
-    if (mpProfiles->activateRecentProfile())
+    // A first start has no profile: the menu asks for one. The player's
+    // row is written once the menu's first frame is shown (update).
+    if (mpProfiles->activateRecentProfile(ProfileManager::RW_LATER))
         forgetUnplayableScenario(*mpProfiles->getActiveProfile(), *mpProfiles);
     mpSession->changeState(SessionMainMenu::kName, nullptr);
 }
 
 void SessionRun::update(float dt)
 {
-    // The first update comes before the farm's first frame is drawn; the
-    // player's row waits for the next one.
-    if (mUpdated && mpProfiles)
-        mpProfiles->writeActivatedRow();
+    // The first update comes before the first frame (the farm's or the
+    // menu's) is drawn; the player's row and the killed playbacks' copies
+    // wait for the next one.
+    if (mUpdated)
+    {
+        if (mpProfiles)
+            mpProfiles->writeActivatedRow();
+        removeStaleCopies();
+    }
     mUpdated = true;
     if (mpSession)
         mpSession->update(dt);
@@ -186,6 +206,11 @@ GameRun::GameRun()
 std::vector<std::string> GameRun::getLayoutsToReadAhead() const
 {
     return {SessionMainMenu::kLayout};
+}
+
+bool GameRun::isFirstFrameInterfaceOnly() const
+{
+    return true;
 }
 
 void GameRun::start()

@@ -39,6 +39,10 @@ public:
     /** The layouts (by name, as the GUI platform builds them) the run's
         first frame shows, read while the window comes up; none by default. */
     virtual std::vector<std::string> getLayoutsToReadAhead() const;
+    /** Whether the run's first frame draws the interface only (the main
+        menu's): the scripts of the models and the particles then wait
+        until it is shown. False by default. */
+    virtual bool isFirstFrameInterfaceOnly() const;
 
     const std::string& getName() const { return mName; }
     const std::string& getResourceSection() const { return mResourceSection; }
@@ -102,29 +106,34 @@ public:
     static void forgetUnplayableScenario(Profile& player, ProfileManager& profiles);
 
 protected:
-    /** Removes the database copies that killed playbacks left, opens the
-        profile database (relative to the user folder; for a replay played
-        back, a private copy of it), registers the play state, activates the
-        player and enters play. The player's row, which makes the profile
-        the most recent, is written by the first update after the one
-        before the farm's first frame: the start does not wait for the
-        disk. */
+    /** Opens the profile database (relative to the user folder; for a
+        replay played back, a private copy of it), registers the play
+        state, activates the player and enters play. The player's row,
+        which makes the profile the most recent, is written by the first
+        update after the one before the farm's first frame, and the copies
+        that killed playbacks left are removed then (at once before a
+        copy is made): the start does not wait for the disk. */
     void startPlay(std::unique_ptr<SessionPlayStateParams> params);
     /** Opens the user folder's profile database, registers the menu and
         the play state, makes the most recent profile active (none on a
-        first start) and enters the menu. */
+        first start) and enters the menu; its row and the killed
+        playbacks' copies wait for the update after the menu's first
+        frame, as play's do. */
     void startMenu();
 
 private:
-    /** Removes the database copies that killed playbacks left, opens the
-        profile database of the parameters (for a replay played back, a
-        private copy of it) and registers the play state. */
+    /** Opens the profile database of the parameters (for a replay played
+        back, a private copy of it, made once the killed playbacks' copies
+        are removed) and registers the play state. */
     void openProfiles(std::unique_ptr<SessionPlayStateParams>& params);
+    /// Removes the database copies that killed playbacks left; once a run.
+    void removeStaleCopies();
 
     std::unique_ptr<PlaybackDatabase> mpPlaybackDb; ///< a played replay's database copy; goes after the profiles
     std::unique_ptr<ProfileManager> mpProfiles;     ///< the profiles; goes after the session
     std::unique_ptr<SessionManager> mpSession;      ///< the session states
     bool mUpdated = false;                          ///< play was updated since it started
+    bool mStaleCopiesDue = true;                    ///< killed playbacks' copies are still to be removed
 };
 
 /** "game": the normal game, which opens the main menu on the most recent
@@ -138,6 +147,8 @@ public:
     void start() override;
     /// The main menu's.
     std::vector<std::string> getLayoutsToReadAhead() const override;
+    /// True: the menu comes first.
+    bool isFirstFrameInterfaceOnly() const override;
 };
 
 /** "quick": a development run that goes straight into play, on a profile

@@ -268,6 +268,15 @@ void ScriptErrorLog::resourceGroupScriptingStarted(const Ogre::String& groupName
 void ScriptErrorLog::scriptParseStarted(const Ogre::String& scriptName, bool& skipThisScript)
 {
     mCurrentScript = scriptName;
+    const bool leavesScripts = mProgramsLater && !mReadingLate;
+    const std::string folder = leavesScripts ? findScriptFolder(scriptName) : std::string();
+    const auto leave = [&] {
+        mLateScripts.push_back({scriptName, mCurrentGroup, folder});
+        skipThisScript = true;
+    };
+    // A script of a folder read later is left unread, whatever it holds.
+    if (leavesScripts && findFolderOf(folder, mLateFolders))
+        return leave();
     std::string text;
     try
     {
@@ -277,23 +286,20 @@ void ScriptErrorLog::scriptParseStarted(const Ogre::String& scriptName, bool& sk
     {
         return; // the engine tells of a script it can't open itself
     }
-    if (mProgramsLater && !mReadingLate && compilesPrograms(scriptName, text))
-    {
-        std::string folder;
-        for (const Ogre::ResourceGroupManager::ResourceLocation& location :
-             Ogre::ResourceGroupManager::getSingleton().getResourceLocationList(mCurrentGroup))
-        {
-            if (location.archive && location.archive->exists(scriptName))
-            {
-                folder = location.archive->getName();
-                break;
-            }
-        }
-        mLateScripts.push_back({scriptName, mCurrentGroup, folder});
-        skipThisScript = true;
-        return;
-    }
+    if (leavesScripts && compilesPrograms(scriptName, text))
+        return leave();
     skipThisScript = !checkText(scriptName, text);
+}
+
+std::string ScriptErrorLog::findScriptFolder(const std::string& scriptName) const
+{
+    for (const Ogre::ResourceGroupManager::ResourceLocation& location :
+         Ogre::ResourceGroupManager::getSingleton().getResourceLocationList(mCurrentGroup))
+    {
+        if (location.archive && location.archive->exists(scriptName))
+            return location.archive->getName();
+    }
+    return std::string();
 }
 
 bool ScriptErrorLog::checkText(const std::string& scriptName, const std::string& text)
@@ -361,7 +367,8 @@ void ScriptErrorLog::parseScript(Ogre::DataStreamPtr& stream, const std::string&
 }
 
 void ScriptErrorLog::readProgramsLater(const std::vector<std::string>& triggerFolders,
-                                       const std::vector<std::string>& selfContainedFolders)
+                                       const std::vector<std::string>& selfContainedFolders,
+                                       const std::vector<std::string>& lateFolders)
 {
     const auto trimmed = [](std::string folder) {
         while (folder.size() > 1 && folder.back() == '/')
@@ -378,6 +385,9 @@ void ScriptErrorLog::readProgramsLater(const std::vector<std::string>& triggerFo
         mSelfContainedFolders.push_back(trimmed(folder));
         mTriggerFolders.push_back(mSelfContainedFolders.back());
     }
+    mLateFolders.clear();
+    for (const std::string& folder : lateFolders)
+        mLateFolders.push_back(trimmed(folder));
 }
 
 bool ScriptErrorLog::compilesPrograms(const std::string& scriptName, const std::string& text)
@@ -461,6 +471,14 @@ Ogre::DataStreamPtr ScriptErrorLog::resourceLoading(const Ogre::String& name, co
     return Ogre::DataStreamPtr();
 }
 
+void ScriptErrorLog::whenLateScriptsRead(std::function<void()> action)
+{
+    if (mLateScripts.empty())
+        action();
+    else
+        mLateScriptsRead = std::move(action);
+}
+
 void ScriptErrorLog::parseLateScripts()
 {
     parseLateScriptsWhere([](const LateScript&) { return true; });
@@ -502,6 +520,12 @@ void ScriptErrorLog::parseLateScriptsWhere(const std::function<bool(const LateSc
         throw;
     }
     mReadingLate = false;
+    if (mLateScripts.empty() && mLateScriptsRead)
+    {
+        const std::function<void()> action = std::move(mLateScriptsRead);
+        mLateScriptsRead = nullptr;
+        action();
+    }
 }
 
 } // namespace Game

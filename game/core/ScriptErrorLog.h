@@ -28,7 +28,8 @@ namespace Game
     (program scripts, and material scripts that refer to programs) unread
     at start (readProgramsLater): the engine compiles a program when it is
     declared with parameters or referred to, and the first frame need not
-    wait for programs it doesn't draw with. They are read by
+    wait for programs it doesn't draw with; nor, when it draws the
+    interface only, for the scripts of the models and the particles. They are read by
     parseLateScripts, or as soon as the engine opens a file of the folders
     named (a mesh whose materials use them, a font), whichever comes first.
     A folder whose programs serve only its own files (the fonts') reads
@@ -72,15 +73,22 @@ public:
         before the resource groups are initialised. Folders are named as
         the resource locations are ("../../models"). Opening a file of one of
         the self-contained folders (also trigger folders) reads only the
-        late scripts that lie in that folder. */
+        late scripts that lie in that folder. Every script of the late
+        folders (or of a folder below one) is left for later too, unread,
+        whatever it holds: for a first frame that draws nothing of theirs. */
     void readProgramsLater(const std::vector<std::string>& triggerFolders,
-                           const std::vector<std::string>& selfContainedFolders = {});
+                           const std::vector<std::string>& selfContainedFolders = {},
+                           const std::vector<std::string>& lateFolders = {});
     /** Reads the scripts left for later, in the order the engine would
         have read them, with the errors of initialiseAllResourceGroups;
         once: afterwards, and when none was left, it does nothing. */
     void parseLateScripts();
     /// Whether scripts are still left for later.
     bool hasLateScripts() const { return !mLateScripts.empty(); }
+    /** What to do once the last of the scripts left for later is read
+        (after it, whatever read it); an error it throws passes on as the
+        scripts' own do. Called at once when none is left. */
+    void whenLateScriptsRead(std::function<void()> action);
     /// Reads the scripts left for later before a file of the trigger folders is opened.
     Ogre::DataStreamPtr resourceLoading(const Ogre::String& name, const Ogre::String& group,
                                         Ogre::Resource* resource) override;
@@ -111,11 +119,15 @@ private:
     bool mProgramsLater = false;             ///< readProgramsLater was called
     std::vector<std::string> mTriggerFolders; ///< opening a file of these reads the late scripts
     std::vector<std::string> mSelfContainedFolders; ///< ... only their own, for these
+    std::vector<std::string> mLateFolders;    ///< every script of these is left for later
     std::vector<LateScript> mLateScripts;    ///< left unread so far, in reading order
     bool mReadingLate = false;               ///< parseLateScripts is at work
+    std::function<void()> mLateScriptsRead;  ///< to do once the last late script is read, or empty
 
     /// Whether the script declares programs or refers to them.
     static bool compilesPrograms(const std::string& scriptName, const std::string& text);
+    /// The name of the current group's location that holds the script, or empty.
+    std::string findScriptFolder(const std::string& scriptName) const;
     /// Whether the location (an archive's name) is the folder or below it.
     static bool isInFolder(const std::string& location, const std::string& folder);
     /// The first of the folders that holds the location, or null.

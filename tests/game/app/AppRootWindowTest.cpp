@@ -736,6 +736,34 @@ TEST(GameLoop, TearingTheSceneDownForgetsTheOcclusionCamera)
     fs::current_path(workingFolder);
 }
 
+TEST(GameStart, TheMenuWritesThePlayersRowAndRemovesKilledPlaybacksCopiesOnceItShows)
+{
+    DisplayClient display;
+    ASSERT_TRUE(display.ok()) << "no display";
+    GameFolder folder("menurow");
+    const std::string db = folder.userFile("profiles.db");
+    ProfileTest::runSql(db, readFile(ProfileTest::schemaPath()));
+    ProfileTest::runSql(db, "INSERT INTO profiles (name, id_scenario, last_session) VALUES ('Ann', 1, 1);");
+    const std::string temporary = folder.root() + "/tmp";
+    fs::create_directory(temporary);
+    const std::string stale = temporary + "/orvalen-replay-" + std::to_string(OrvalenTest::endedProcessId()) + "-5eed";
+    fs::create_directory(stale);
+    const std::string runLog = folder.userFile("Run.log");
+    GameProcess game(folder, {}, {"TMPDIR=" + temporary});
+
+    const Window window = display.waitForGameWindow(game, runLog);
+    ASSERT_NE(window, 0u) << failureText(game, runLog);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // a few passes of the loop
+    display.close(window);
+    EXPECT_EQ(game.waitForExit(kEndSeconds), 0) << failureText(game, runLog);
+    // Neither waits for the menu's first frame, and neither is forgotten.
+    EXPECT_EQ(ProfileTest::queryRows(db, "SELECT name, last_session > 1 FROM profiles"),
+              std::vector<std::string>({"Ann|1"}));
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(contains(readFile(runLog), "Removed the database copy of an ended playback: " + stale))
+        << failureText(game, runLog);
+}
+
 TEST(GameStart, ASavedFarmThatDoesNotLoadIsDroppedAndTheScenarioStartsAfresh)
 {
     DisplayClient display;

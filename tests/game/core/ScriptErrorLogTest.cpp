@@ -305,3 +305,82 @@ TEST(ScriptErrorLog, AFileOfASelfContainedFolderReadsOnlyThatFoldersLateScripts)
     groups.destroyResourceGroup(group);
     std::filesystem::remove_all(root);
 }
+
+TEST(ScriptErrorLog, EveryScriptOfALateFolderWaitsAndWhatWaitsForThemFollowsTheLastOne)
+{
+    OrvalenTest::headlessOgre();
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
+    struct Case
+    {
+        const char* what;
+        bool openFile;       ///< read by opening a model's file, else by asking
+        const char* refusal; ///< what reading the late scripts throws, or null
+    };
+    const Case cases[] = {
+        {"opened", true, nullptr},
+        {"asked", false, nullptr},
+        // A broken script of a late folder is found when it is read, and what waited is not done.
+        {"refused", false, "An engine script can't be used: broken.material: a '}' at line 1 that closes nothing"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string root = OrvalenTest::makeTempDir("latefolders");
+        for (const char* folder : {"/models/fields", "/particles", "/interface"})
+            std::filesystem::create_directories(root + folder);
+        // Plain materials, without programs: only their folder makes them wait.
+        std::ofstream(root + "/models/fields/field.material") << "material Test/Field\n{\n}\n";
+        std::ofstream(root + "/models/fields/field.mesh") << "not read";
+        std::ofstream(root + "/particles/smoke.material") << "material Test/Smoke\n{\n}\n";
+        if (c.refusal)
+            std::ofstream(root + "/particles/broken.material") << "}\n";
+        std::ofstream(root + "/interface/menu.material") << "material Test/Menu\n{\n}\n";
+        const std::string group = "LateFoldersTest";
+        groups.createResourceGroup(group);
+        for (const char* folder : {"/interface", "/models/fields", "/particles"})
+            groups.addResourceLocation(root + folder, "FileSystem", group);
+        {
+            Game::ScriptErrorLog errors;
+            errors.readProgramsLater({root + "/models"}, {}, {root + "/models/", root + "/particles"});
+            groups.initialiseResourceGroup(group);
+            int done = 0;
+            errors.whenLateScriptsRead([&] {
+                // Done after the last of them, not before.
+                EXPECT_TRUE(materials.getByName("Test/Smoke", group));
+                EXPECT_TRUE(materials.getByName("Test/Field", group));
+                ++done;
+            });
+            EXPECT_TRUE(materials.getByName("Test/Menu", group));
+            EXPECT_FALSE(materials.getByName("Test/Field", group));
+            EXPECT_FALSE(materials.getByName("Test/Smoke", group));
+            EXPECT_EQ(done, 0);
+
+            const auto read = [&] {
+                if (c.openFile)
+                    groups.openResource("field.mesh", group);
+                else
+                    errors.parseLateScripts();
+            };
+            if (c.refusal)
+            {
+                EXPECT_EQ(OrvalenTest::qorMessage(read), c.refusal);
+                EXPECT_EQ(done, 0);
+            }
+            else
+            {
+                read();
+                EXPECT_EQ(done, 1);
+            }
+            EXPECT_FALSE(errors.hasLateScripts());
+            // Once is all: reading again does nothing, and what comes to wait now is done at once.
+            errors.parseLateScripts();
+            EXPECT_EQ(done, c.refusal ? 0 : 1);
+            int later = 0;
+            errors.whenLateScriptsRead([&] { ++later; });
+            EXPECT_EQ(later, 1);
+        }
+        groups.destroyResourceGroup(group);
+        std::filesystem::remove_all(root);
+    }
+}
