@@ -756,7 +756,7 @@ TEST(GameStart, TheMenuWritesThePlayersRowAndRemovesKilledPlaybacksCopiesOnceItS
     std::this_thread::sleep_for(std::chrono::milliseconds(300)); // a few passes of the loop
     display.close(window);
     EXPECT_EQ(game.waitForExit(kEndSeconds), 0) << failureText(game, runLog);
-    // Neither waits for the menu's first frame, and neither is forgotten.
+    // Both wait for the menu's first frame, and neither is forgotten.
     EXPECT_EQ(ProfileTest::queryRows(db, "SELECT name, last_session > 1 FROM profiles"),
               std::vector<std::string>({"Ann|1"}));
     EXPECT_FALSE(fs::exists(stale));
