@@ -8,17 +8,15 @@ file(GLOB _assetgen_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/assetgen
 add_executable(assetgen ${_assetgen_sources})
 target_include_directories(assetgen PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(assetgen PRIVATE ${ORVALEN_WARNINGS})
-find_package(Freetype REQUIRED)
-target_link_libraries(assetgen PRIVATE OgreMain tinyxml_stl Freetype::Freetype)
+target_link_libraries(assetgen PRIVATE OgreMain tinyxml_stl)
 orvalen_unity(assetgen)
 
 set(_assetgen_outputs "")
 # orvalen_assets(FOLDER folder FILES file ... [INPUTS file ...]): one run of
 # the generator makes every file of the family into the folder (relative to
 # the data folder), so that the build starts one process per family rather
-# than one per file. The INPUTS (relative to the repository's data folder,
-# or absolute for a file of the system's) are read by every asset of the
-# family; a change to one makes all again.
+# than one per file. The INPUTS (relative to the repository's data folder)
+# are read by every asset of the family; a change to one makes all again.
 function(orvalen_assets)
   cmake_parse_arguments(ARG "" "FOLDER" "FILES;INPUTS" ${ARGN})
   set(_folder ${ORVALEN_DATA_DIR}/${ARG_FOLDER})
@@ -28,11 +26,7 @@ function(orvalen_assets)
   endforeach()
   set(_inputs "")
   foreach(input ${ARG_INPUTS})
-    if(IS_ABSOLUTE ${input})
-      list(APPEND _inputs ${input})
-    else()
-      list(APPEND _inputs ${CMAKE_SOURCE_DIR}/data/${input})
-    endif()
+    list(APPEND _inputs ${CMAKE_SOURCE_DIR}/data/${input})
   endforeach()
   list(LENGTH _outputs _count)
   if(_count EQUAL 1)
@@ -59,13 +53,6 @@ endmacro()
 
 orvalen_asset(icons/orvalen.tga)
 orvalen_assets(FOLDER ui/fonts FILES debugfont.dds debug.fontdef)
-# The interface's text fonts: glyph sheets drawn from the system's DejaVu Sans
-# (Debian package fonts-dejavu-core) and their definitions.
-set(_dejavu /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
-if(NOT EXISTS ${_dejavu})
-  message(FATAL_ERROR "${_dejavu} is missing: install the package fonts-dejavu-core")
-endif()
-orvalen_assets(FOLDER ui/fonts FILES dejavu.fontdef dejavusans.dds dejavusans_cyrillic.dds INPUTS ${_dejavu})
 # The interface gallery's atlas, the game interface's main and windows atlases
 # with their coordinate files, and the hand cursor's frames.
 orvalen_assets(FOLDER ui/interface FILES gallery.dds interface_main.dds interface_main.txt interface_windows.dds

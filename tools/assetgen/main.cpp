@@ -22,17 +22,14 @@
 #include "tools/assetgen/SelectionMarkers.h"
 #include "tools/assetgen/Sky.h"
 #include "tools/assetgen/TileContents.h"
-#include "tools/assetgen/TrueTypeFont.h"
 #include "tools/assetgen/WellProps.h"
 #include "tools/assetgen/WildLand.h"
 #include "tools/assetgen/WorkIcons.h"
 
-#include <cctype>
 #include <cstdio>
 #include <exception>
 #include <functional>
 #include <map>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -45,30 +42,6 @@ typedef std::function<bool(const std::string& path, const Inputs& inputs)> Write
 
 // The font definition names its texture file, which lies beside it.
 const char* const kDebugFontTexture = "debugfont.dds";
-// The interface's fonts, drawn from the TrueType file that is the inputs'
-// first; each sheet lies beside the definitions.
-const AssetGen::FontSpec kInterfaceFonts[] = {
-    {"DejaVuSans", 24, 72, {{32, 126}, {160, 255}}},
-    {"DejaVuSans_Cyrillic", 24, 72, {{32, 126}, {1024, 1119}}},
-};
-
-/// The file of a font's sheet: its name in lower case.
-std::string fontSheetFile(const AssetGen::FontSpec& font)
-{
-    std::string name = font.name;
-    for (char& c : name)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return name + ".dds";
-}
-
-/// The font file the sheets are drawn from.
-const std::string& fontFile(const std::vector<std::string>& inputs)
-{
-    if (inputs.empty())
-        throw std::runtime_error("the TrueType font file is not given");
-    return inputs.front();
-}
-
 // The clothes' texture, beside the figures' material script.
 const char* const kClothTexture = "character_cloth.dds";
 
@@ -159,17 +132,6 @@ std::map<std::string, Writer> makeCatalogue()
     assets["orvalen.tga"] = [](const std::string& path, const Inputs&) { return writeTga(paintWindowIcon(), path); };
     assets["debugfont.dds"] = [](const std::string& path, const Inputs&) { return writeDds(paintDebugFont(), path); };
     assets["debug.fontdef"] = text([] { return debugFontDefinition(kDebugFontTexture); });
-    assets["dejavu.fontdef"] = [](const std::string& path, const Inputs& inputs) {
-        std::string text = "// The interface's text fonts: DejaVu Sans drawn into glyph sheets; made by the asset "
-                           "generator.\n";
-        for (const FontSpec& font : kInterfaceFonts)
-            text += "\n" + fontDefinition(font, paintFontSheet(font, fontFile(inputs)), fontSheetFile(font));
-        return writeText(text, path);
-    };
-    for (const FontSpec& font : kInterfaceFonts)
-        assets[fontSheetFile(font)] = [font](const std::string& path, const Inputs& inputs) {
-            return writeDds(paintFontSheet(font, fontFile(inputs)).canvas, path);
-        };
     assets["gallery.dds"] = [](const std::string& path, const Inputs&) { return writeDds(paintGalleryAtlas(), path); };
     assets["interface_main.dds"] = [](const std::string& path, const Inputs&) {
         return writeDds(paintMainAtlas(), path);
