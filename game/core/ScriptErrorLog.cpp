@@ -269,14 +269,21 @@ void ScriptErrorLog::scriptParseStarted(const Ogre::String& scriptName, bool& sk
 {
     mCurrentScript = scriptName;
     const bool leavesScripts = mProgramsLater && !mReadingLate;
-    const std::string folder = leavesScripts ? findScriptFolder(scriptName) : std::string();
+    // The folder is looked up only for a script that may be left.
+    std::string folder;
     const auto leave = [&] {
+        if (folder.empty())
+            folder = findScriptFolder(scriptName);
         mLateScripts.push_back({scriptName, mCurrentGroup, folder});
         skipThisScript = true;
     };
     // A script of a folder read later is left unread, whatever it holds.
-    if (leavesScripts && findFolderOf(folder, mLateFolders))
-        return leave();
+    if (leavesScripts && !mLateFolders.empty())
+    {
+        folder = findScriptFolder(scriptName);
+        if (findFolderOf(folder, mLateFolders))
+            return leave();
+    }
     std::string text;
     try
     {
