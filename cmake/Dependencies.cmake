@@ -8,6 +8,8 @@ find_package(OpenAL REQUIRED)
 find_package(SQLite3 REQUIRED)
 find_package(CURL REQUIRED)
 find_package(Threads REQUIRED)
+# The interface paints its fonts' glyphs itself (the engine's overlay links it too).
+find_package(Freetype REQUIRED)
 # Boost, TinyXML, pugixml, SQLite and OIS are linked in statically: each shared object
 # costs the loader time before main, and the game is their only user here.
 set(Boost_USE_STATIC_LIBS ON)

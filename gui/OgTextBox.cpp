@@ -1,6 +1,7 @@
 #include "gui/OgTextBox.h"
 
 #include "gui/Element.h"
+#include "gui/GlyphSheet.h"
 #include "gui/OgLayer.h"
 #include "qor/QorAssert.h"
 #include "qor/QorException.h"
@@ -38,6 +39,8 @@ const std::size_t kVerticesPerGlyph = 6;
 /// Glyph room of a new text box.
 const std::size_t kInitialGlyphs = 12;
 const char* const kCyrillicSuffix = "_Cyrillic";
+/// The language whose texts the "_Cyrillic" fonts draw.
+const char* const kCyrillicLanguage = "RU-RU";
 
 float cut(float v) { return std::trunc(v); }
 
@@ -304,6 +307,8 @@ const Ogre::MaterialPtr& FontData::getMaterial()
 {
     if (mMaterial)
         return mMaterial;
+    if (!mpFont->isLoaded())
+        GlyphSheetPainter::adopt(*mpFont);
     mpFont->load();
     Ogre::MaterialPtr material = mpFont->getMaterial();
     Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
@@ -378,9 +383,35 @@ void OgFontManager::loadFontData(const std::string& dataPath, bool tolerateMissi
     refreshFonts();
 }
 
+void OgFontManager::paintAhead(const std::string& dataPath, const Game::Language& language)
+{
+    std::string text;
+    std::string problem;
+    const std::string file = dataPath + "ui/fonts/fonts.sizes";
+    if (!QOR::readWholeFile(file, text, problem))
+        return;
+    const bool cyrillic = language.getActiveLanguageName() == kCyrillicLanguage;
+    std::vector<FontSizeEntry> entries;
+    try
+    {
+        entries = parseFontSizes(text, file);
+    }
+    catch (const QOR::Exception&)
+    {
+        return;
+    }
+    for (const FontSizeEntry& entry : entries)
+    {
+        if (endsWith(entry.name, kCyrillicSuffix) != cyrillic)
+            continue;
+        GlyphSheetPainter::paintAhead(Ogre::FontManager::getSingleton().getByName(
+            entry.name, Ogre::ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME));
+    }
+}
+
 void OgFontManager::onLanguageChanged(const std::string& langCode)
 {
-    mCyrillic = langCode == "RU-RU";
+    mCyrillic = langCode == kCyrillicLanguage;
     if (!mFontDataMap.empty())
         refreshFonts();
     mLanguageKnown = true;
@@ -496,10 +527,10 @@ void OgTextBox::setFontName(const std::string& name)
         OGRE_EXCEPT(Ogre::Exception::ERR_ITEM_NOT_FOUND, "Could not find font " + fontName,
                     "OgTextBox::setFontName");
     QOR_ASSERT(!mpMaterial);
-    font->load();
+    // The material loads the font.
+    mpMaterial = data->getMaterial();
     mpFont = font.get();
     mFontName = fontName;
-    mpMaterial = data->getMaterial();
     mMetrics = data->getMetrics();
     mGeometryDirty = true;
     mWrapped = false;

@@ -5,7 +5,7 @@ ORVALEN_BUILD_PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache lld
   libogre-1.12-dev libois-dev libsqlite3-dev sqlite3 libtinyxml-dev libpugixml-dev
   libboost-serialization-dev libboost-program-options-dev libboost-thread-dev
-  libboost-random-dev libcurl4-openssl-dev libx11-dev libopenal-dev libsndfile1-dev xdg-utils
+  libboost-random-dev libcurl4-openssl-dev libx11-dev libopenal-dev libsndfile1-dev libfreetype-dev xdg-utils
   fonts-dejavu-core
 )
 ORVALEN_TEST_PACKAGES=(

@@ -17,6 +17,7 @@
 #include "game/present/ScaleFader.h"
 #include "game/present/ScreenFader.h"
 #include "gui/GuiPlatformOgre.h"
+#include "gui/OgTextBox.h"
 #include "platform/Desktop.h"
 #include "platform/SharedLibrary.h"
 #include "qor/QorException.h"
@@ -165,9 +166,11 @@ public:
     void renderFrame() override
     {
         mRoot.mpOgreRoot->renderOneFrame();
-        // The sound libraries and the input devices come once the window shows the first frame.
+        // The sound libraries, the input devices and the window's icon come
+        // once the window shows the first frame.
         mRoot.mSoundManager.openDevice();
         mRoot.openInputDevices();
+        mRoot.setWindowIcon();
     }
     void firePostFrame(float dt) override
     {
@@ -375,6 +378,8 @@ void AppRoot::init(const std::string& cmdLine)
         mpScriptErrors->readProgramsLater({getDataPath(kModelFolder)}, {getDataPath(kFontFolder)}, lateFolders);
         mpScriptErrors->initialiseAllResourceGroups();
         textsAndDesign.get();
+        // The fonts of the language's texts are painted while the run builds its first scene.
+        VelGui::OgFontManager::paintAhead(mDataPath, mLanguage);
         // The pages the reading thread freed stay with its own heap, unused
         // by the main thread's: they go back to the system, or they would
         // swell the memory the farm's first frame holds.
@@ -407,6 +412,14 @@ int AppRoot::run()
     {
     }
     return 0;
+}
+
+void AppRoot::setWindowIcon()
+{
+    if (!mWindowIconPending)
+        return;
+    mWindowIconPending = false;
+    Desktop::setWindowIcon(getWindowHandle(), getDataPath(Desktop::kWindowIconFile));
 }
 
 void AppRoot::openInputDevices()
@@ -548,7 +561,7 @@ void AppRoot::initOgre()
 
     mpWindowEvents.reset(new WindowEventPump(mOgreWin, *this));
     Desktop::watchWindow(getWindowHandle());
-    Desktop::setWindowIcon(getWindowHandle(), getDataPath(Desktop::kWindowIconFile));
+    mWindowIconPending = true;
     system->addListener(this);
 }
 

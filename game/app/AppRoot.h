@@ -184,6 +184,8 @@ private:
     void loadUserInterface();
     /// Makes the input devices on the window, once, when init left them for the first frame.
     void openInputDevices();
+    /// Gives the window its icon, once, after the first frame.
+    void setWindowIcon();
     /** Reads the player's language's texts and the game's design; on a
         thread of its own while init brings the window up. */
     void loadTextsAndDesign();
@@ -240,6 +242,7 @@ private:
     bool mQuit = false;               ///< the main loop ends on its next pass
     bool mClipCursor = true;          ///< clip the cursor to the window on the next pass
     bool mInputDevicesPending = false; ///< the input devices are made after the first frame
+    bool mWindowIconPending = false;   ///< and so is the window's icon
 };
 
 } // namespace Game

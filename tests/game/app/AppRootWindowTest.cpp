@@ -77,6 +77,23 @@ public:
         return 0;
     }
 
+    /// The number of values of the window's "_NET_WM_ICON" property: 0 without an icon.
+    unsigned long iconValues(Window window)
+    {
+        const Atom icon = XInternAtom(display(), "_NET_WM_ICON", False);
+        Atom type = 0;
+        int format = 0;
+        unsigned long values = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display(), window, icon, 0, 1 << 16, False, AnyPropertyType, &type, &format, &values,
+                               &after, &data) != Success)
+            return 0;
+        if (data)
+            XFree(data);
+        return values;
+    }
+
     void size(Window window, int& width, int& height)
     {
         XWindowAttributes attributes;
@@ -736,7 +753,7 @@ TEST(GameLoop, TearingTheSceneDownForgetsTheOcclusionCamera)
     fs::current_path(workingFolder);
 }
 
-TEST(GameStart, TheMenuWritesThePlayersRowAndRemovesKilledPlaybacksCopiesOnceItShows)
+TEST(GameStart, TheMenuWritesThePlayersRowRemovesKilledPlaybacksCopiesAndSetsTheIconOnceItShows)
 {
     DisplayClient display;
     ASSERT_TRUE(display.ok()) << "no display";
@@ -754,6 +771,8 @@ TEST(GameStart, TheMenuWritesThePlayersRowAndRemovesKilledPlaybacksCopiesOnceItS
     const Window window = display.waitForGameWindow(game, runLog);
     ASSERT_NE(window, 0u) << failureText(game, runLog);
     std::this_thread::sleep_for(std::chrono::milliseconds(300)); // a few passes of the loop
+    // The icon waits for the first frame too: two sizes of it, each its width, height and pixels.
+    EXPECT_EQ(display.iconValues(window), 2u + 48u * 48u + 2u + 16u * 16u);
     display.close(window);
     EXPECT_EQ(game.waitForExit(kEndSeconds), 0) << failureText(game, runLog);
     // Both wait for the menu's first frame, and neither is forgotten.

@@ -1,0 +1,303 @@
+#include "gui/GlyphSheet.h"
+
+#include "qor/QorException.h"
+#include "qor/QorFile.h"
+#include "qor/QorLog.h"
+
+#include <OgreBitwise.h>
+#include <OgreDataStream.h>
+#include <OgreException.h>
+#include <OgreImage.h>
+#include <OgreResourceGroupManager.h>
+#include <OgreTexture.h>
+#include <OgreTextureManager.h>
+#include <Overlay/OgreOverlayManager.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <exception>
+#include <future>
+#include <map>
+#include <memory>
+#include <utility>
+
+namespace VelGui
+{
+
+namespace
+{
+
+/// Blank pixels between the glyphs' cells, across and down, as the engine leaves them.
+const long kCellGap = 1;
+/// The largest side a sheet may have: beyond it a texture is refused by most cards.
+const std::uint32_t kLargestSide = 8192;
+/// The code points a definition without any stands for.
+const Ogre::Font::CodePointRange kPrintableAscii(32, 126);
+
+/// FreeType's library and one face read from the font file's bytes.
+class Face
+{
+public:
+    Face(const std::string& bytes, const std::string& file, const GlyphSheetSpec& spec)
+    {
+        if (FT_Init_FreeType(&mLibrary) != 0)
+            QOR_THROW("FreeType can't be started to paint " + file);
+        if (FT_New_Memory_Face(mLibrary, reinterpret_cast<const FT_Byte*>(bytes.data()),
+                               static_cast<FT_Long>(bytes.size()), 0, &mFace) != 0)
+        {
+            FT_Done_FreeType(mLibrary);
+            QOR_THROW(file + ": not a font FreeType can read");
+        }
+        const FT_F26Dot6 size = static_cast<FT_F26Dot6>(spec.points * 64.0f);
+        if (FT_Set_Char_Size(mFace, size, 0, spec.dotsPerInch, spec.dotsPerInch) != 0)
+        {
+            FT_Done_Face(mFace);
+            FT_Done_FreeType(mLibrary);
+            QOR_THROW(file + ": can't be set to " + std::to_string(spec.points) + " points at " +
+                      std::to_string(spec.dotsPerInch) + " dots an inch");
+        }
+    }
+    ~Face()
+    {
+        FT_Done_Face(mFace);
+        FT_Done_FreeType(mLibrary);
+    }
+    Face(const Face&) = delete;
+    Face& operator=(const Face&) = delete;
+
+    /// The code point's glyph rendered, or null when the font can't render it.
+    FT_GlyphSlot render(Ogre::Font::CodePoint codePoint)
+    {
+        return FT_Load_Char(mFace, codePoint, FT_LOAD_RENDER) == 0 ? mFace->glyph : nullptr;
+    }
+
+private:
+    FT_Library mLibrary = nullptr;
+    FT_Face mFace = nullptr;
+};
+
+/// Calls the action with every code point of the ranges, in order.
+template <typename Action> void forEachCodePoint(const Ogre::Font::CodePointRangeList& ranges, Action action)
+{
+    for (const Ogre::Font::CodePointRange& range : ranges)
+        for (std::uint64_t cp = range.first; cp <= range.second; ++cp)
+            action(static_cast<Ogre::Font::CodePoint>(cp));
+}
+
+/// Keeps a painted sheet for its texture, which reloads from it.
+class SheetTextureLoader : public Ogre::ManualResourceLoader
+{
+public:
+    explicit SheetTextureLoader(GlyphSheet sheet) : mSheet(std::move(sheet)) {}
+
+    void loadResource(Ogre::Resource* resource) override
+    {
+        Ogre::Image image;
+        image.loadDynamicImage(mSheet.pixels.data(), static_cast<std::uint32_t>(mSheet.width),
+                               static_cast<std::uint32_t>(mSheet.height), Ogre::PF_BYTE_LA);
+        // Inside a loader the images are handed over as they are: loading
+        // them the public way would start the texture's loading over.
+        Ogre::ConstImagePtrList images;
+        images.push_back(&image);
+        static_cast<Ogre::Texture*>(resource)->_loadImages(images);
+    }
+
+    const GlyphSheet& getSheet() const { return mSheet; }
+
+private:
+    GlyphSheet mSheet;
+};
+
+/// The sheets being painted, by font name.
+std::map<std::string, std::future<GlyphSheet>>& paintings()
+{
+    static std::map<std::string, std::future<GlyphSheet>> sheets;
+    return sheets;
+}
+
+/// The adopted sheets' loaders, by texture name: a texture holds its loader as long as it lives.
+std::map<std::string, std::unique_ptr<SheetTextureLoader>>& sheetLoaders()
+{
+    static std::map<std::string, std::unique_ptr<SheetTextureLoader>> loaders;
+    return loaders;
+}
+
+} // namespace
+
+GlyphSheet paintGlyphSheet(const std::string& fontBytes, const std::string& file, const GlyphSheetSpec& spec)
+{
+    Face face(fontBytes, file, spec);
+    Ogre::Font::CodePointRangeList ranges = spec.ranges;
+    if (ranges.empty())
+        ranges.push_back(kPrintableAscii);
+
+    // Every cell is as high as the tallest glyph reaches below the highest
+    // bearing and as wide as the widest advance; a code point without a
+    // glyph counts towards the sheet's size all the same.
+    FT_Pos cellHeight64 = 0;
+    FT_Pos maxBearing64 = 0;
+    FT_Pos cellWidth = 0;
+    std::uint64_t glyphs = 0;
+    forEachCodePoint(ranges, [&](Ogre::Font::CodePoint cp) {
+        ++glyphs;
+        const FT_GlyphSlot glyph = face.render(cp);
+        if (!glyph)
+            return;
+        cellHeight64 = std::max<FT_Pos>(cellHeight64, 2 * (static_cast<FT_Pos>(glyph->bitmap.rows) << 6) -
+                                                          glyph->metrics.horiBearingY);
+        maxBearing64 = std::max<FT_Pos>(maxBearing64, glyph->metrics.horiBearingY);
+        cellWidth = std::max<FT_Pos>(cellWidth, (glyph->advance.x >> 6) + (glyph->metrics.horiBearingX >> 6));
+    });
+    const FT_Pos cellHeight = cellHeight64 >> 6;
+    const double rawSize = static_cast<double>(cellWidth + kCellGap) * static_cast<double>(cellHeight + kCellGap) *
+                           static_cast<double>(glyphs);
+    if (rawSize > static_cast<double>(kLargestSide) * kLargestSide)
+        QOR_THROW(file + ": its glyphs would not fit a sheet of " + std::to_string(kLargestSide) + " pixels a side");
+    // As the engine sizes it: the side of the glyphs' area and one cell more, to
+    // the next power of two; half as high when half is enough.
+    const std::uint32_t side = Ogre::Bitwise::firstPO2From(
+        static_cast<std::uint32_t>(std::sqrt(static_cast<float>(rawSize))) +
+        static_cast<std::uint32_t>(std::max(cellWidth, cellHeight)));
+    if (side > kLargestSide)
+        QOR_THROW(file + ": its glyphs would need a sheet of " + std::to_string(side) + " pixels a side");
+
+    GlyphSheet sheet;
+    sheet.width = side;
+    sheet.height = static_cast<double>(side) * side * 0.5 >= rawSize ? side / 2 : side;
+    const float width = static_cast<float>(sheet.width);
+    const float height = static_cast<float>(sheet.height);
+    // Black and clear where no glyph covers the sheet.
+    sheet.pixels.assign(sheet.width * sheet.height * 2, 0);
+
+    const long rowBytes = static_cast<long>(sheet.width) * 2;
+    const long sheetBytes = static_cast<long>(sheet.pixels.size());
+    long x = 0;
+    long y = 0;
+    forEachCodePoint(ranges, [&](Ogre::Font::CodePoint cp) {
+        const FT_GlyphSlot glyph = face.render(cp);
+        // A glyph without a picture (a blank) has no cell: the text boxes space blanks themselves.
+        if (!glyph || !glyph->bitmap.buffer)
+            return;
+        const FT_Bitmap& bitmap = glyph->bitmap;
+        if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.pitch < static_cast<int>(bitmap.width))
+            QOR_THROW(file + ": glyph " + std::to_string(cp) + " is not rendered in grey levels");
+        const long advance = glyph->advance.x >> 6;
+        // A glyph that would reach the row's last column starts the next row.
+        if (static_cast<long>(sheet.width) - 1 < x + advance)
+        {
+            y += cellHeight + kCellGap;
+            x = 0;
+        }
+        const long top = y + (maxBearing64 >> 6) - (glyph->metrics.horiBearingY >> 6);
+        const long left = x + (glyph->metrics.horiBearingX >> 6);
+        for (unsigned row = 0; row < bitmap.rows; ++row)
+        {
+            // What of a glyph reaches out of its cell (left of its pen, past its
+            // advance) is cut off, as in the engine's sheet.
+            const long start = (top + static_cast<long>(row)) * rowBytes + left * 2;
+            const unsigned char* coverage = bitmap.buffer + static_cast<long>(row) * bitmap.pitch;
+            for (unsigned column = 0; column < bitmap.width; ++column)
+            {
+                const long at = start + static_cast<long>(column) * 2;
+                const long px = left + static_cast<long>(column);
+                if (px < x || px >= x + advance || px >= static_cast<long>(sheet.width) || top + static_cast<long>(row) < 0 ||
+                    at < 0 || at + 1 >= sheetBytes)
+                    continue;
+                sheet.pixels[static_cast<std::size_t>(at)] = spec.antialiasColour ? coverage[column] : 0xFF;
+                sheet.pixels[static_cast<std::size_t>(at) + 1] = coverage[column];
+            }
+        }
+        GlyphSheet::Cell cell;
+        cell.codePoint = cp;
+        cell.u0 = static_cast<float>(x) / width;
+        cell.v0 = static_cast<float>(y) / height;
+        cell.u1 = static_cast<float>(x + advance) / width;
+        cell.v1 = static_cast<float>(y + cellHeight) / height;
+        sheet.cells.push_back(cell);
+        x += advance + kCellGap;
+    });
+    return sheet;
+}
+
+void GlyphSheetPainter::paintAhead(const Ogre::FontPtr& font)
+{
+    if (!font || font->isLoaded() || font->getType() != Ogre::FT_TRUETYPE || paintings().count(font->getName()))
+        return;
+    // The file is read here, as the resource groups are the main thread's;
+    // one that can't be read is left for the engine to report when it loads the font.
+    std::string bytes;
+    try
+    {
+        Ogre::DataStreamPtr stream =
+            Ogre::ResourceGroupManager::getSingleton().openResource(font->getSource(), font->getGroup(), font.get());
+        bytes = stream->getAsString();
+        stream->close();
+    }
+    catch (const Ogre::Exception&)
+    {
+        return;
+    }
+    GlyphSheetSpec spec;
+    spec.points = font->getTrueTypeSize();
+    // The engine's fonts grow with the interface's pixel ratio.
+    const float pixelRatio =
+        Ogre::OverlayManager::getSingletonPtr() ? Ogre::OverlayManager::getSingleton().getPixelRatio() : 1.0f;
+    spec.dotsPerInch = static_cast<unsigned>(static_cast<float>(font->getTrueTypeResolution()) * pixelRatio);
+    spec.ranges = font->getCodePointRangeList();
+    spec.antialiasColour = font->getAntialiasColour();
+    paintings()[font->getName()] =
+        std::async(std::launch::async, [bytes = std::move(bytes), file = font->getSource(), spec = std::move(spec)] {
+            return paintGlyphSheet(bytes, file, spec);
+        });
+}
+
+bool GlyphSheetPainter::adopt(Ogre::Font& font)
+{
+    auto painting = paintings().find(font.getName());
+    if (painting == paintings().end())
+        return false;
+    std::future<GlyphSheet> sheet = std::move(painting->second);
+    paintings().erase(painting);
+    if (font.isLoaded() || font.getType() != Ogre::FT_TRUETYPE)
+        return false;
+
+    std::unique_ptr<SheetTextureLoader> loader;
+    try
+    {
+        loader.reset(new SheetTextureLoader(sheet.get()));
+    }
+    catch (const std::exception& e)
+    {
+        QOR::logMessage("Font " + font.getName() + " was not painted ahead (" + QOR::clipQuoted(e.what()) +
+                            "): the engine renders it",
+                        QOR::LL_WARNING);
+        return false;
+    }
+    // Named as the engine names a TrueType font's texture; one of that name
+    // already there is the engine's own, left as it is.
+    const std::string textureName = font.getName() + "Texture";
+    Ogre::TextureManager& textures = Ogre::TextureManager::getSingleton();
+    if (textures.resourceExists(textureName, font.getGroup()))
+        return false;
+    // Kept before the texture holds it; one kept under the name before lost its texture with an engine gone.
+    std::unique_ptr<SheetTextureLoader>& kept = sheetLoaders()[textureName];
+    kept = std::move(loader);
+    Ogre::TexturePtr texture = textures.create(textureName, font.getGroup(), true, kept.get());
+    texture->setTextureType(Ogre::TEX_TYPE_2D);
+    texture->setNumMipmaps(0);
+    texture->load();
+
+    const GlyphSheet& painted = kept->getSheet();
+    const float aspect = static_cast<float>(painted.width) / static_cast<float>(painted.height);
+    for (const GlyphSheet::Cell& cell : painted.cells)
+        font.setGlyphTexCoords(cell.codePoint, cell.u0, cell.v0, cell.u1, cell.v1, aspect);
+    font.setType(Ogre::FT_IMAGE);
+    font.setSource(textureName);
+    return true;
+}
+
+} // namespace VelGui

@@ -1,0 +1,75 @@
+#include "gui/GlyphSheet.h"
+#include "qor/QorFile.h"
+#include "tests/support/AssertCapture.h"
+#include "tests/support/OgreTestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using VelGui::GlyphSheet;
+using VelGui::GlyphSheetSpec;
+using VelGui::paintGlyphSheet;
+
+namespace
+{
+
+std::string interfaceFontBytes()
+{
+    std::string bytes;
+    std::string problem;
+    EXPECT_TRUE(QOR::readWholeFile(OrvalenTest::dataDir() + "/ui/fonts/DejaVuSans.ttf", bytes, problem)) << problem;
+    return bytes;
+}
+
+GlyphSheetSpec spec(float points, Ogre::Font::CodePointRangeList ranges)
+{
+    GlyphSheetSpec result;
+    result.points = points;
+    result.dotsPerInch = 72;
+    result.ranges = std::move(ranges);
+    return result;
+}
+
+} // namespace
+
+TEST(GlyphSheet, EveryGlyphWithAPictureHasACellInsideTheSheet)
+{
+    const GlyphSheet sheet = paintGlyphSheet(interfaceFontBytes(), "DejaVuSans.ttf", spec(24.0f, {{32, 126}, {160, 255}}));
+    EXPECT_EQ(sheet.pixels.size(), sheet.width * sheet.height * 2);
+    // The blanks 32 and 160 have no picture.
+    ASSERT_EQ(sheet.cells.size(), 95u + 96u - 2u);
+    Ogre::Font::CodePoint previous = 0;
+    for (const GlyphSheet::Cell& cell : sheet.cells)
+    {
+        EXPECT_GT(cell.codePoint, previous);
+        previous = cell.codePoint;
+        EXPECT_TRUE(cell.u0 >= 0.0f && cell.u0 < cell.u1 && cell.u1 <= 1.0f) << cell.codePoint;
+        EXPECT_TRUE(cell.v0 >= 0.0f && cell.v0 < cell.v1 && cell.v1 <= 1.0f) << cell.codePoint;
+    }
+    // Without code points the printable ASCII ones are painted.
+    EXPECT_EQ(paintGlyphSheet(interfaceFontBytes(), "DejaVuSans.ttf", spec(12.0f, {})).cells.size(), 94u);
+}
+
+TEST(GlyphSheet, BadFontsAndSizesAreRefusedNamingTheFile)
+{
+    const std::string font = interfaceFontBytes();
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        GlyphSheetSpec spec;
+        const char* message;
+    } cases[] = {
+        {"no font", "// not a font\n", spec(24.0f, {{32, 126}}), "Menu.ttf: not a font FreeType can read"},
+        {"empty", "", spec(24.0f, {{32, 126}}), "Menu.ttf: not a font FreeType can read"},
+        {"cut short", font.substr(0, 2000), spec(24.0f, {{32, 126}}), "Menu.ttf: not a font FreeType can read"},
+        {"too large", font, spec(900.0f, {{32, 126}}), "Menu.ttf: its glyphs would"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_NE(OrvalenTest::qorMessage([&] { paintGlyphSheet(c.bytes, "Menu.ttf", c.spec); }).find(c.message),
+                  std::string::npos);
+    }
+}

@@ -1,0 +1,206 @@
+#include "gui/GlyphSheet.h"
+#include "tests/support/OgreTestEnv.h"
+
+#include <gtest/gtest.h>
+#include <OgreImage.h>
+#include <OgreMaterial.h>
+#include <OgrePass.h>
+#include <OgreResourceGroupManager.h>
+#include <OgreTechnique.h>
+#include <OgreTextureManager.h>
+#include <OgreTextureUnitState.h>
+#include <Overlay/OgreFont.h>
+#include <Overlay/OgreFontManager.h>
+#include <Overlay/OgreOverlaySystem.h>
+
+#include <cstring>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using VelGui::GlyphSheetPainter;
+
+namespace
+{
+
+const char* const kGroup = "GlyphSheetTest";
+
+/// A TrueType font's definition as a font script gives it.
+struct FontCase
+{
+    const char* name;
+    float points;
+    unsigned dotsPerInch;
+    Ogre::Font::CodePointRangeList ranges;
+    bool antialiasColour;
+};
+
+class GlyphSheetWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        OrvalenTest::ogreWindow();
+        mOverlays.reset(new Ogre::OverlaySystem());
+        Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+        groups.createResourceGroup(kGroup);
+        groups.addResourceLocation(OrvalenTest::dataDir() + "/ui/fonts", "FileSystem", kGroup);
+    }
+
+    void TearDown() override
+    {
+        Ogre::ResourceGroupManager::getSingleton().destroyResourceGroup(kGroup);
+        mOverlays.reset();
+    }
+
+    static Ogre::FontPtr makeFont(const std::string& name, const FontCase& definition, const std::string& source)
+    {
+        Ogre::FontPtr font = Ogre::FontManager::getSingleton().create(name, kGroup);
+        font->setType(Ogre::FT_TRUETYPE);
+        font->setSource(source);
+        font->setTrueTypeSize(definition.points);
+        font->setTrueTypeResolution(definition.dotsPerInch);
+        for (const Ogre::Font::CodePointRange& range : definition.ranges)
+            font->addCodePointRange(range);
+        font->setAntialiasColour(definition.antialiasColour);
+        return font;
+    }
+
+    static Ogre::Image textureImage(const Ogre::FontPtr& font)
+    {
+        Ogre::Image image;
+        Ogre::TextureManager::getSingleton().getByName(font->getName() + "Texture", kGroup)->convertToImage(image);
+        return image;
+    }
+
+    static const Ogre::Font::GlyphInfo* glyphOf(const Ogre::FontPtr& font, Ogre::Font::CodePoint cp)
+    {
+        try
+        {
+            return &font->getGlyphInfo(cp);
+        }
+        catch (const Ogre::Exception&)
+        {
+            return nullptr;
+        }
+    }
+
+    std::unique_ptr<Ogre::OverlaySystem> mOverlays;
+};
+
+} // namespace
+
+/** A font painted ahead draws as the engine's own rendering of the font
+    file: the same texture to the byte and every glyph in the same cell, with
+    the same material. */
+TEST_F(GlyphSheetWindowTest, AFontPaintedAheadIsTheFontTheEngineRenders)
+{
+    const FontCase cases[] = {
+        {"Latin", 24.0f, 72, {{32, 126}, {160, 255}}, false},
+        {"Cyrillic", 24.0f, 72, {{32, 126}, {1024, 1119}}, false},
+        {"SmallShaded", 11.0f, 96, {{48, 57}, {65, 90}}, true},
+        {"Unranged", 16.0f, 72, {}, false},
+    };
+    for (const FontCase& definition : cases)
+    {
+        SCOPED_TRACE(definition.name);
+        Ogre::FontPtr engine = makeFont(std::string("Engine") + definition.name, definition, "DejaVuSans.ttf");
+        Ogre::FontPtr ahead = makeFont(std::string("Ahead") + definition.name, definition, "DejaVuSans.ttf");
+        GlyphSheetPainter::paintAhead(ahead);
+        ASSERT_TRUE(GlyphSheetPainter::adopt(*ahead));
+        EXPECT_EQ(ahead->getType(), Ogre::FT_IMAGE);
+        ahead->load();
+        engine->load();
+
+        const Ogre::Image painted = textureImage(ahead);
+        const Ogre::Image rendered = textureImage(engine);
+        ASSERT_EQ(painted.getFormat(), rendered.getFormat());
+        ASSERT_EQ(painted.getWidth(), rendered.getWidth());
+        ASSERT_EQ(painted.getHeight(), rendered.getHeight());
+        EXPECT_EQ(std::memcmp(painted.getData(), rendered.getData(), painted.getSize()), 0);
+
+        std::ostringstream differences;
+        Ogre::Font::CodePointRangeList ranges = definition.ranges;
+        if (ranges.empty())
+            ranges.push_back({32, 126});
+        int glyphs = 0;
+        for (const Ogre::Font::CodePointRange& range : ranges)
+            for (Ogre::Font::CodePoint cp = range.first; cp <= range.second; ++cp)
+            {
+                const Ogre::Font::GlyphInfo* ours = glyphOf(ahead, cp);
+                const Ogre::Font::GlyphInfo* theirs = glyphOf(engine, cp);
+                if (!ours || !theirs)
+                {
+                    if (ours || theirs)
+                        differences << " " << cp << (ours ? " only painted ahead" : " missing");
+                    continue;
+                }
+                ++glyphs;
+                if (ours->uvRect != theirs->uvRect || ours->aspectRatio != theirs->aspectRatio)
+                    differences << " " << cp << " cell";
+            }
+        EXPECT_GT(glyphs, 15);
+        EXPECT_EQ(differences.str(), "");
+
+        const Ogre::Pass* ours = ahead->getMaterial()->getTechnique(0)->getPass(0);
+        const Ogre::Pass* theirs = engine->getMaterial()->getTechnique(0)->getPass(0);
+        EXPECT_EQ(ours->getSourceBlendFactor(), theirs->getSourceBlendFactor());
+        EXPECT_EQ(ours->getDestBlendFactor(), theirs->getDestBlendFactor());
+        EXPECT_EQ(ours->getVertexColourTracking(), theirs->getVertexColourTracking());
+        ASSERT_EQ(ours->getNumTextureUnitStates(), 1u);
+        for (Ogre::FilterType filter : {Ogre::FT_MIN, Ogre::FT_MAG, Ogre::FT_MIP})
+            EXPECT_EQ(ours->getTextureUnitState(0)->getTextureFiltering(filter),
+                      theirs->getTextureUnitState(0)->getTextureFiltering(filter));
+
+        // Unloaded and loaded again, as a language change may do, the sheet comes back.
+        ahead->unload();
+        ahead->load();
+        const Ogre::Image reloaded = textureImage(ahead);
+        ASSERT_EQ(reloaded.getSize(), painted.getSize());
+        EXPECT_EQ(std::memcmp(reloaded.getData(), painted.getData(), painted.getSize()), 0);
+
+        Ogre::FontManager::getSingleton().remove(engine);
+        Ogre::FontManager::getSingleton().remove(ahead);
+    }
+}
+
+/** Only a TrueType font not loaded yet is painted ahead, and only once; a
+    painting that fails leaves the font to the engine, unchanged. */
+TEST_F(GlyphSheetWindowTest, FontsNotPaintedAheadAreTheEnginesToLoad)
+{
+    const FontCase definition = {"Plain", 12.0f, 72, {{65, 70}}, false};
+
+    Ogre::FontPtr unpainted = makeFont("Unpainted", definition, "DejaVuSans.ttf");
+    EXPECT_FALSE(GlyphSheetPainter::adopt(*unpainted));
+
+    Ogre::FontPtr loaded = makeFont("LoadedFirst", definition, "DejaVuSans.ttf");
+    loaded->load();
+    GlyphSheetPainter::paintAhead(loaded);
+    EXPECT_FALSE(GlyphSheetPainter::adopt(*loaded));
+    EXPECT_EQ(loaded->getType(), Ogre::FT_TRUETYPE);
+
+    // Not a font: the painting fails, and the engine is left to say why when it loads the font.
+    Ogre::FontPtr broken = makeFont("NotAFont", definition, "fonts.sizes");
+    GlyphSheetPainter::paintAhead(broken);
+    EXPECT_FALSE(GlyphSheetPainter::adopt(*broken));
+    EXPECT_EQ(broken->getType(), Ogre::FT_TRUETYPE);
+    EXPECT_EQ(broken->getSource(), "fonts.sizes");
+
+    // A file that isn't there is not painted at all.
+    Ogre::FontPtr missing = makeFont("Missing", definition, "NoSuchFont.ttf");
+    GlyphSheetPainter::paintAhead(missing);
+    EXPECT_FALSE(GlyphSheetPainter::adopt(*missing));
+
+    // Adopted once: a second adoption finds nothing painted.
+    Ogre::FontPtr twice = makeFont("Twice", definition, "DejaVuSans.ttf");
+    GlyphSheetPainter::paintAhead(twice);
+    GlyphSheetPainter::paintAhead(twice);
+    EXPECT_TRUE(GlyphSheetPainter::adopt(*twice));
+    EXPECT_FALSE(GlyphSheetPainter::adopt(*twice));
+    twice->load();
+    EXPECT_NE(twice->getGlyphInfo('A').uvRect.width(), 0.0f);
+
+    for (const char* name : {"Unpainted", "LoadedFirst", "NotAFont", "Missing", "Twice"})
+        Ogre::FontManager::getSingleton().remove(name, kGroup);
+}
