@@ -10,6 +10,7 @@
 #include <OgreCamera.h>
 #include <OgreException.h>
 #include <OgreHardwareBufferManager.h>
+#include <OgreGpuProgramManager.h>
 #include <OgreMaterialManager.h>
 #include <OgrePass.h>
 #include <OgreRenderQueue.h>
@@ -35,6 +36,9 @@ namespace
 /// Every layer's movable object gets a name of its own.
 unsigned int gLayerCounter = 0;
 const std::size_t kVertexSize = 24;
+/// The programs a picture draws with when the engine has them.
+const char* const kLayerVertexProgram = "Font/VP";
+const char* const kLayerFragmentProgram = "Layer/FP";
 
 std::vector<std::string> splitOnBlanks(const std::string& line)
 {
@@ -246,12 +250,34 @@ void RenderableLayer::createMaterial(const std::string& textureName)
     // Cloned layers use the same atlases: the layer's own name keeps the materials apart.
     const std::string name = textureName + "_material_" + mpOwner->Ogre::MovableObject::getName();
     mMaterial = Ogre::MaterialManager::getSingleton().create(name, Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME);
-    Ogre::Pass* pass = mMaterial->getTechnique(0)->getPass(0);
-    pass->setDepthCheckEnabled(false);
-    pass->setDepthWriteEnabled(false);
-    pass->setLightingEnabled(false);
-    pass->setSceneBlending(Ogre::SBT_TRANSPARENT_ALPHA);
-    pass->setVertexColourTracking(Ogre::TVC_DIFFUSE);
+    // With the interface's programs (read with the fonts' files) a picture
+    // draws as the text boxes do, with their vertex program and vertex
+    // layout: texts and pictures share one pipeline, which a software
+    // renderer builds once. The fixed-function technique after it draws the
+    // same where the programs are missing or unsupported.
+    Ogre::GpuProgramManager& programs = Ogre::GpuProgramManager::getSingleton();
+    const std::string& anyGroup = Ogre::ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME;
+    if (programs.getByName(kLayerVertexProgram, anyGroup) && programs.getByName(kLayerFragmentProgram, anyGroup))
+        mMaterial->createTechnique()->createPass();
+    for (unsigned short i = 0; i < mMaterial->getNumTechniques(); ++i)
+    {
+        Ogre::Pass* pass = mMaterial->getTechnique(i)->getPass(0);
+        pass->setDepthCheckEnabled(false);
+        pass->setDepthWriteEnabled(false);
+        pass->setLightingEnabled(false);
+        pass->setSceneBlending(Ogre::SBT_TRANSPARENT_ALPHA);
+        pass->setVertexColourTracking(Ogre::TVC_DIFFUSE);
+    }
+    if (mMaterial->getNumTechniques() > 1)
+    {
+        Ogre::Pass* pass = mMaterial->getTechnique(0)->getPass(0);
+        pass->setVertexProgram(kLayerVertexProgram);
+        // The script's default parameters put the transform in register 0
+        // too, but a pass given the program after the text boxes named its
+        // registers takes them at another place: it would draw nothing.
+        pass->getVertexProgramParameters()->setAutoConstant(0, Ogre::GpuProgramParameters::ACT_WORLDVIEWPROJ_MATRIX);
+        pass->setFragmentProgram(kLayerFragmentProgram);
+    }
     setTexture(textureName);
 }
 
@@ -260,14 +286,17 @@ void RenderableLayer::setTexture(const std::string& textureName)
     // Without a render system there are no textures to point at.
     if (!mMaterial || !Ogre::TextureManager::getSingletonPtr())
         return;
-    Ogre::Pass* pass = mMaterial->getTechnique(0)->getPass(0);
-    if (pass->getNumTextureUnitStates() > 0)
-        pass->removeTextureUnitState(0);
-    Ogre::TextureUnitState* unit = pass->createTextureUnitState();
-    unit->setTextureName(textureName, Ogre::TEX_TYPE_2D);
-    unit->setNumMipmaps(0);
-    unit->setTextureFiltering(Ogre::FO_LINEAR, Ogre::FO_LINEAR, Ogre::FO_LINEAR);
-    unit->setTextureAddressingMode(Ogre::TextureUnitState::TAM_CLAMP);
+    for (unsigned short i = 0; i < mMaterial->getNumTechniques(); ++i)
+    {
+        Ogre::Pass* pass = mMaterial->getTechnique(i)->getPass(0);
+        if (pass->getNumTextureUnitStates() > 0)
+            pass->removeTextureUnitState(0);
+        Ogre::TextureUnitState* unit = pass->createTextureUnitState();
+        unit->setTextureName(textureName, Ogre::TEX_TYPE_2D);
+        unit->setNumMipmaps(0);
+        unit->setTextureFiltering(Ogre::FO_LINEAR, Ogre::FO_LINEAR, Ogre::FO_LINEAR);
+        unit->setTextureAddressingMode(Ogre::TextureUnitState::TAM_CLAMP);
+    }
 }
 
 void RenderableLayer::addAtlasTexture(const std::string& textureName, const Ogre::FloatRect& rect)

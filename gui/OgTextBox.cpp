@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <sstream>
 
@@ -450,10 +451,12 @@ OgTextBox::OgTextBox(OgFontManager* fonts) : mpFonts(fonts)
     mRenderOp.useIndexes = false;
     mRenderOp.vertexData = OGRE_NEW Ogre::VertexData();
     mRenderOp.vertexData->vertexStart = 0;
+    // Laid out as the layers' pictures are, whose pipeline the glyphs share:
+    // the colours lie beside the corners, and are written with them.
     Ogre::VertexDeclaration* decl = mRenderOp.vertexData->vertexDeclaration;
     decl->addElement(0, 0, Ogre::VET_FLOAT3, Ogre::VES_POSITION);
-    decl->addElement(0, 12, Ogre::VET_FLOAT2, Ogre::VES_TEXTURE_COORDINATES, 0);
-    decl->addElement(1, 0, Ogre::VertexElement::getBestColourVertexElementType(), Ogre::VES_DIFFUSE);
+    decl->addElement(0, 12, Ogre::VertexElement::getBestColourVertexElementType(), Ogre::VES_DIFFUSE);
+    decl->addElement(0, 16, Ogre::VET_FLOAT2, Ogre::VES_TEXTURE_COORDINATES, 0);
     allocate(kInitialGlyphs);
 }
 
@@ -470,8 +473,6 @@ void OgTextBox::allocate(std::size_t glyphs)
     const std::size_t vertices = glyphs * kVerticesPerGlyph;
     Ogre::VertexBufferBinding* binding = mRenderOp.vertexData->vertexBufferBinding;
     binding->setBinding(0, buffers.createVertexBuffer(mRenderOp.vertexData->vertexDeclaration->getVertexSize(0),
-                                                      vertices, Ogre::HardwareBuffer::HBU_DYNAMIC_WRITE_ONLY));
-    binding->setBinding(1, buffers.createVertexBuffer(mRenderOp.vertexData->vertexDeclaration->getVertexSize(1),
                                                       vertices, Ogre::HardwareBuffer::HBU_DYNAMIC_WRITE_ONLY));
     mAllocated = glyphs;
     mColoursDirty = true;
@@ -613,7 +614,7 @@ void OgTextBox::submit(Ogre::RenderQueue* queue)
 
 void OgTextBox::updateGeometry(bool force)
 {
-    if (mGeometryDirty || force)
+    if (mGeometryDirty || mColoursDirty || force)
     {
         // Wrapping writes line breaks over blanks: it works on a copy, so the caption stays as typed.
         if (!mWrapped && mpFont)
@@ -625,10 +626,6 @@ void OgTextBox::updateGeometry(bool force)
         }
         layoutText();
         mGeometryDirty = false;
-    }
-    if (mColoursDirty)
-    {
-        updateColours();
         mColoursDirty = false;
     }
 }
@@ -679,6 +676,9 @@ void OgTextBox::layoutText()
         return p;
     };
 
+    const Ogre::VertexElementType colourType = Ogre::VertexElement::getBestColourVertexElementType();
+    const Ogre::uint32 top = Ogre::VertexElement::convertColourValue(mTopColour, colourType);
+    const Ogre::uint32 bottom = Ogre::VertexElement::convertColourValue(mBottomColour, colourType);
     std::size_t vertexCount = kVerticesPerGlyph * mShown.size();
     Ogre::HardwareVertexBufferSharedPtr buffer = mRenderOp.vertexData->vertexBufferBinding->getBuffer(0);
     float* out = static_cast<float*>(buffer->lock(Ogre::HardwareBuffer::HBL_DISCARD));
@@ -747,11 +747,13 @@ void OgTextBox::layoutText()
         const Ogre::Vector2* corners[6] = {&topLeft, &bottomLeft, &topRight, &topRight, &bottomLeft, &bottomRight};
         const float us[6] = {uv.left, uv.left, uv.right, uv.right, uv.left, uv.right};
         const float vs[6] = {uv.top, uv.bottom, uv.top, uv.top, uv.bottom, uv.bottom};
+        const Ogre::uint32 colours[6] = {top, bottom, top, top, bottom, bottom};
         for (int k = 0; k < 6; ++k)
         {
             *out++ = corners[k]->x;
             *out++ = corners[k]->y;
             *out++ = -1.0f;
+            std::memcpy(out++, &colours[k], sizeof(Ogre::uint32));
             *out++ = us[k];
             *out++ = vs[k];
         }
@@ -763,25 +765,6 @@ void OgTextBox::layoutText()
 
     if (mCaret)
         mShown.pop_back();
-}
-
-void OgTextBox::updateColours()
-{
-    const Ogre::VertexElementType type = Ogre::VertexElement::getBestColourVertexElementType();
-    const Ogre::uint32 top = Ogre::VertexElement::convertColourValue(mTopColour, type);
-    const Ogre::uint32 bottom = Ogre::VertexElement::convertColourValue(mBottomColour, type);
-    Ogre::HardwareVertexBufferSharedPtr buffer = mRenderOp.vertexData->vertexBufferBinding->getBuffer(1);
-    Ogre::uint32* out = static_cast<Ogre::uint32*>(buffer->lock(Ogre::HardwareBuffer::HBL_DISCARD));
-    for (std::size_t i = 0; i < mAllocated; ++i)
-    {
-        *out++ = top;
-        *out++ = bottom;
-        *out++ = top;
-        *out++ = top;
-        *out++ = bottom;
-        *out++ = bottom;
-    }
-    buffer->unlock();
 }
 
 void OgTextBox::getWorldTransforms(Ogre::Matrix4* xform) const { *xform = Ogre::Matrix4::IDENTITY; }

@@ -214,7 +214,6 @@ private:
     OgLayer* getOgLayer() const;
     void allocate(std::size_t glyphs);
     void layoutText();
-    void updateColours();
 
     OgFontManager* mpFonts;
     std::vector<unsigned int> mCaption;        ///< as set or typed; wrapping never touches it

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -273,6 +274,50 @@ TEST_F(GalleryWindow, ATextsShadowIsDrawnInItsColourBesideTheGlyphs)
     title->setShadow(Ogre::ColourValue::Blue);
     run(2);
     EXPECT_LE(redPixels(*window), withoutShadow) << "a new colour replaces the red";
+}
+
+/** A software renderer builds a pipeline for every vertex program and
+    vertex layout it meets: the pictures draw with the text boxes' program
+    and layout, and look as the fixed-function technique draws them. */
+TEST_F(GalleryWindow, PicturesDrawAsTextsDoAndLookAsWithoutTheirPrograms)
+{
+    TextElement* title = toTextElement(layer->getRoot()->findChild("title", true, false));
+    showElement(layer->getRoot()->findChild("window_main", false, false));
+    title->setText("Pictures and text");
+    run(30);
+    RenderableLayer* pictures = layer->getRenderableLayer(0);
+    OgTextBox* box = title->getTextBox();
+    const Ogre::Pass* picturePass = pictures->getMaterial()->getBestTechnique()->getPass(0);
+    const Ogre::Pass* textPass = box->getMaterial()->getBestTechnique()->getPass(0);
+    ASSERT_TRUE(picturePass->hasVertexProgram());
+    EXPECT_EQ(picturePass->getVertexProgramName(), textPass->getVertexProgramName());
+    Ogre::RenderOperation pictureOp;
+    Ogre::RenderOperation textOp;
+    pictures->getRenderOperation(pictureOp);
+    box->getRenderOperation(textOp);
+    const Ogre::VertexDeclaration::VertexElementList& pictureLayout =
+        pictureOp.vertexData->vertexDeclaration->getElements();
+    const Ogre::VertexDeclaration::VertexElementList& textLayout = textOp.vertexData->vertexDeclaration->getElements();
+    EXPECT_TRUE(pictureLayout == textLayout);
+
+    // A layer made once the texts' programs are loaded draws as well: the
+    // same window again, drawn over the first.
+    OgLayer* later = platform->loadLayer("ui/interface/gallery", "ui/interface/gallery", {"gallery.dds"});
+    showElement(later->getRoot()->findChild("window_main", false, false));
+    run(30);
+    const Ogre::Image programmed = OrvalenTest::renderWindowImage(*window);
+    for (OgLayer* each : {layer, later})
+    {
+        Ogre::Material& material = *each->getRenderableLayer(0)->getMaterial();
+        ASSERT_EQ(material.getNumTechniques(), 2u);
+        material.removeTechnique(0);
+        material.compile();
+        ASSERT_FALSE(material.getBestTechnique()->getPass(0)->hasVertexProgram());
+    }
+    const Ogre::Image fixedFunction = OrvalenTest::renderWindowImage(*window);
+    ASSERT_EQ(programmed.getSize(), fixedFunction.getSize());
+    EXPECT_EQ(std::memcmp(programmed.getData(), fixedFunction.getData(), programmed.getSize()), 0);
+    EXPECT_GT(drawnPixels(*window), 320 * 240 / 10);
 }
 
 TEST_F(GalleryWindow, AFontIsLoadedOnlyOnceATextAsksForIt)
