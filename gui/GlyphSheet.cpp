@@ -227,15 +227,21 @@ void GlyphSheetPainter::paintAhead(const Ogre::FontPtr& font)
 {
     if (!font || font->isLoaded() || font->getType() != Ogre::FT_TRUETYPE || paintings().count(font->getName()))
         return;
-    // The file is read here, as the resource groups are the main thread's;
-    // one that can't be read is left for the engine to report when it loads the font.
+    // The file is found and opened here, as the resource groups are the main
+    // thread's; one that can't be opened is left for the engine to report
+    // when it loads the font. A plain file is read on the painting thread,
+    // which alone uses it from then on; any other stream here.
+    Ogre::DataStreamPtr stream;
     std::string bytes;
     try
     {
-        Ogre::DataStreamPtr stream =
-            Ogre::ResourceGroupManager::getSingleton().openResource(font->getSource(), font->getGroup(), font.get());
-        bytes = stream->getAsString();
-        stream->close();
+        stream = Ogre::ResourceGroupManager::getSingleton().openResource(font->getSource(), font->getGroup(), font.get());
+        if (!std::dynamic_pointer_cast<Ogre::FileStreamDataStream>(stream))
+        {
+            bytes = stream->getAsString();
+            stream->close();
+            stream.reset();
+        }
     }
     catch (const Ogre::Exception&)
     {
@@ -249,8 +255,15 @@ void GlyphSheetPainter::paintAhead(const Ogre::FontPtr& font)
     spec.dotsPerInch = static_cast<unsigned>(static_cast<float>(font->getTrueTypeResolution()) * pixelRatio);
     spec.ranges = font->getCodePointRangeList();
     spec.antialiasColour = font->getAntialiasColour();
-    paintings()[font->getName()] =
-        std::async(std::launch::async, [bytes = std::move(bytes), file = font->getSource(), spec = std::move(spec)] {
+    paintings()[font->getName()] = std::async(
+        std::launch::async, [stream = std::move(stream), bytes = std::move(bytes), file = font->getSource(),
+                             spec = std::move(spec)]() mutable {
+            if (stream)
+            {
+                bytes = stream->getAsString();
+                stream->close();
+                stream.reset();
+            }
             return paintGlyphSheet(bytes, file, spec);
         });
 }
