@@ -36,8 +36,7 @@ namespace
 /// Every layer's movable object gets a name of its own.
 unsigned int gLayerCounter = 0;
 const std::size_t kVertexSize = 24;
-/// The programs a picture draws with when the engine has them.
-const char* const kLayerVertexProgram = "Font/VP";
+/// The fragment program a picture draws with when the engine has it (with the text boxes' vertex program).
 const char* const kLayerFragmentProgram = "Layer/FP";
 
 std::vector<std::string> splitOnBlanks(const std::string& line)
@@ -257,7 +256,7 @@ void RenderableLayer::createMaterial(const std::string& textureName)
     // same where the programs are missing or unsupported.
     Ogre::GpuProgramManager& programs = Ogre::GpuProgramManager::getSingleton();
     const std::string& anyGroup = Ogre::ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME;
-    if (programs.getByName(kLayerVertexProgram, anyGroup) && programs.getByName(kLayerFragmentProgram, anyGroup))
+    if (programs.getByName(kTextVertexProgram, anyGroup) && programs.getByName(kLayerFragmentProgram, anyGroup))
         mMaterial->createTechnique()->createPass();
     for (unsigned short i = 0; i < mMaterial->getNumTechniques(); ++i)
     {
@@ -271,7 +270,7 @@ void RenderableLayer::createMaterial(const std::string& textureName)
     if (mMaterial->getNumTechniques() > 1)
     {
         Ogre::Pass* pass = mMaterial->getTechnique(0)->getPass(0);
-        pass->setVertexProgram(kLayerVertexProgram);
+        pass->setVertexProgram(kTextVertexProgram);
         // The script's default parameters put the transform in register 0
         // too, but a pass given the program after the text boxes named its
         // registers takes them at another place: it would draw nothing.

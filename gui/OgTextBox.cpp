@@ -29,6 +29,8 @@
 namespace VelGui
 {
 
+const char* const kTextVertexProgram = "Font/VP";
+
 namespace
 {
 /// Longest line of the font size file.
@@ -50,7 +52,6 @@ bool endsWith(const std::string& text, const std::string& end)
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-const char* const kTextVertexProgram = "Font/VP";
 const char* const kTextFragmentProgram = "Font/FP";
 
 /// A constant of a text program at a place of its registers of four floats.

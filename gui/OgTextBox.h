@@ -24,6 +24,9 @@ namespace VelGui
 
 class OgLayer;
 
+/// The text boxes' vertex program, which the layers' pictures draw with too.
+extern const char* const kTextVertexProgram;
+
 /// The metrics a text box needs beyond the engine font, from "fonts.sizes".
 struct FontMetrics
 {
