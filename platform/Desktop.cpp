@@ -20,7 +20,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <iterator>
+#include <system_error>
 
 namespace Desktop
 {
@@ -69,17 +71,27 @@ bool createDirectoryPath(const std::string& path, mode_t parentMode)
 // ---------------------------------------------------------------------------
 // The X display
 
-/** The game's own connection to the display, opened on first use and kept
-    for the life of the process: cursor confinement lasts only as long as
-    the connection that made it. Null when there is no display. */
+/// Whether display() has opened (or failed to open) the connection.
+bool sDisplayTried = false;
+
+/// The connection openDisplayAhead is opening, taken by display().
+std::future<Display*>& displayAhead()
+{
+    static std::future<Display*> sAhead;
+    return sAhead;
+}
+
+/** The game's own connection to the display, opened on first use (or
+    ahead) and kept for the life of the process: cursor confinement lasts
+    only as long as the connection that made it. Null when there is no display. */
 Display* display()
 {
-    static bool sTried = false;
     static Display* sDisplay = nullptr;
-    if (!sTried)
+    if (!sDisplayTried)
     {
-        sTried = true;
-        sDisplay = XOpenDisplay(nullptr);
+        sDisplayTried = true;
+        std::future<Display*>& ahead = displayAhead();
+        sDisplay = ahead.valid() ? ahead.get() : XOpenDisplay(nullptr);
     }
     return sDisplay;
 }
@@ -439,6 +451,22 @@ void setWindowIcon(WindowHandle window, const std::string& imageFile)
     // Format 32 property data is handed to Xlib as an array of longs.
     XChangeProperty(dpy, window, iconAtom, XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
+}
+
+void openDisplayAhead()
+{
+    if (sDisplayTried || displayAhead().valid())
+        return;
+    // Opened on one thread and used on another: Xlib locks its connections.
+    XInitThreads();
+    try
+    {
+        displayAhead() = std::async(std::launch::async, [] { return XOpenDisplay(nullptr); });
+    }
+    catch (const std::system_error&)
+    {
+        // No thread to be had: the first use opens it.
+    }
 }
 
 void fillWindowBlack(WindowHandle window)

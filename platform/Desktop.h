@@ -61,6 +61,11 @@ void listSubdirectories(const std::string& folder, std::vector<std::string>& lis
     file; a file that can't be read is ignored. */
 void setWindowIcon(WindowHandle window, const std::string& imageFile);
 
+/** Starts opening the game's own connection to the display on a thread
+    of its own, for its first use (fillWindowBlack, the cursor, the icon)
+    not to wait for it. Does nothing once the connection is open or opening. */
+void openDisplayAhead();
+
 /** Paints the window black now and whenever the display uncovers it
     before the game draws it, instead of leaving what lay under it. */
 void fillWindowBlack(WindowHandle window);

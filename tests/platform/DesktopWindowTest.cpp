@@ -48,6 +48,36 @@ protected:
         return makeWindow(DefaultRootWindow(mpDisplay), x, y, width, height);
     }
 
+    /// Fills a window black over a white one: nothing of the white one shows through.
+    void expectFillHidesWhatLayUnder()
+    {
+        const int size = 64;
+        // A window without a background of its own shows what lay under it
+        // (here a white window) until it is drawn.
+        const Window under = XCreateSimpleWindow(mpDisplay, DefaultRootWindow(mpDisplay), 40, 40, size, size, 0,
+                                                 BlackPixel(mpDisplay, DefaultScreen(mpDisplay)),
+                                                 WhitePixel(mpDisplay, DefaultScreen(mpDisplay)));
+        mWindows.push_back(under);
+        XMapWindow(mpDisplay, under);
+        XSync(mpDisplay, False);
+        const Window window = makeTopWindow(40, 40, size, size);
+        const auto blackShare = [&] {
+            XImage* image = XGetImage(mpDisplay, window, 0, 0, size, size, AllPlanes, ZPixmap);
+            if (!image)
+                return -1.0;
+            int black = 0;
+            for (int y = 0; y < size; ++y)
+                for (int x = 0; x < size; ++x)
+                    black += (XGetPixel(image, x, y) & 0xffffff) == 0 ? 1 : 0;
+            XDestroyImage(image);
+            return static_cast<double>(black) / (size * size);
+        };
+        ASSERT_EQ(blackShare(), 0.0);
+
+        Desktop::fillWindowBlack(window);
+        EXPECT_EQ(blackShare(), 1.0);
+    }
+
     void warpTo(int x, int y) { OrvalenTest::warpPointer(mpDisplay, x, y); }
     std::pair<int, int> pointer() { return OrvalenTest::pointerPosition(mpDisplay); }
 
@@ -230,31 +260,22 @@ TEST_F(DesktopWindowTest, UnreadableIconLeavesTheWindowAlone)
 
 TEST_F(DesktopWindowTest, AWindowFilledBlackHidesWhatLayUnderIt)
 {
-    const int size = 64;
-    // A window without a background of its own shows what lay under it
-    // (here a white window) until it is drawn.
-    const Window under = XCreateSimpleWindow(mpDisplay, DefaultRootWindow(mpDisplay), 40, 40, size, size, 0,
-                                             BlackPixel(mpDisplay, DefaultScreen(mpDisplay)),
-                                             WhitePixel(mpDisplay, DefaultScreen(mpDisplay)));
-    mWindows.push_back(under);
-    XMapWindow(mpDisplay, under);
-    XSync(mpDisplay, False);
-    const Window window = makeTopWindow(40, 40, size, size);
-    const auto blackShare = [&] {
-        XImage* image = XGetImage(mpDisplay, window, 0, 0, size, size, AllPlanes, ZPixmap);
-        if (!image)
-            return -1.0;
-        int black = 0;
-        for (int y = 0; y < size; ++y)
-            for (int x = 0; x < size; ++x)
-                black += (XGetPixel(image, x, y) & 0xffffff) == 0 ? 1 : 0;
-        XDestroyImage(image);
-        return static_cast<double>(black) / (size * size);
-    };
-    ASSERT_EQ(blackShare(), 0.0);
+    expectFillHidesWhatLayUnder();
+}
 
-    Desktop::fillWindowBlack(window);
-    EXPECT_EQ(blackShare(), 1.0);
+/// A suite of its own: the game's connection is opened once for the process.
+class DesktopDisplayAheadWindowTest : public DesktopWindowTest
+{
+};
+
+TEST_F(DesktopDisplayAheadWindowTest, TheConnectionOpenedAheadIsTheOneUsed)
+{
+    // Opened while the window is made, as the game does; asking again changes nothing.
+    Desktop::openDisplayAhead();
+    Desktop::openDisplayAhead();
+    expectFillHidesWhatLayUnder();
+    Desktop::openDisplayAhead();
+    expectFillHidesWhatLayUnder();
 }
 
 TEST_F(DesktopWindowTest, StaleWindowIdsFailQuietly)
