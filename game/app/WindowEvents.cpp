@@ -49,12 +49,22 @@ void WindowEventPump::pump()
     ::Display* display = static_cast<::Display*>(mpXDisplay);
     if (!display || !mXWindow)
         return;
+    // The listener asks the display where the focus is: told once for a
+    // run of focus and showing events (a window coming up sends several),
+    // after the last of them, and before the window's end.
+    bool focusChanged = false;
+    const auto tellFocusChange = [&] {
+        if (focusChanged)
+            mListener.windowFocusChange(mpWindow);
+        focusChanged = false;
+    };
     XEvent event;
     while (XCheckWindowEvent(display, mXWindow, kWindowEventMask, &event))
     {
         switch (event.type)
         {
         case DestroyNotify:
+            tellFocusChange();
             if (!mpWindow->isClosed())
                 mListener.windowClosed(mpWindow);
             break;
@@ -63,16 +73,16 @@ void WindowEventPump::pump()
             break;
         case FocusIn:
         case FocusOut:
-            mListener.windowFocusChange(mpWindow);
+            focusChanged = true;
             break;
         case MapNotify:
             mpWindow->setActive(true);
-            mListener.windowFocusChange(mpWindow);
+            focusChanged = true;
             break;
         case UnmapNotify:
             mpWindow->setActive(false);
             mpWindow->setVisible(false);
-            mListener.windowFocusChange(mpWindow);
+            focusChanged = true;
             break;
         case VisibilityNotify:
         {
@@ -80,13 +90,14 @@ void WindowEventPump::pump()
             const bool seen = event.xvisibility.state != VisibilityFullyObscured;
             mpWindow->setActive(seen);
             mpWindow->setVisible(seen);
-            mListener.windowFocusChange(mpWindow);
+            focusChanged = true;
             break;
         }
         default:
             break;
         }
     }
+    tellFocusChange();
     while (XCheckTypedWindowEvent(display, mXWindow, ClientMessage, &event))
     {
         if (event.xclient.format == 32 && static_cast<unsigned long>(event.xclient.data.l[0]) == mDeleteWindowAtom)

@@ -23,7 +23,8 @@ public:
     virtual void windowClosing(Ogre::RenderWindow* window) = 0;
     /// Another program destroyed the window without asking.
     virtual void windowClosed(Ogre::RenderWindow* window) = 0;
-    /// The window gained or lost the keyboard focus, or was shown or hidden.
+    /** The window gained or lost the keyboard focus, or was shown or
+        hidden: once for the events of one pump, after the last of them. */
     virtual void windowFocusChange(Ogre::RenderWindow* window) = 0;
 };
 

@@ -263,4 +263,19 @@ TEST_F(WindowEvents, FocusAndShowingAreToldAndAHiddenWindowDrawsNothing)
     EXPECT_FALSE(mJournal.has("closed"));
 }
 
+TEST_F(WindowEvents, ARunOfFocusAndShowingEventsIsToldOnceAfterTheLast)
+{
+    // Hidden and shown again at once: the window comes back with several
+    // events, as a window coming up does, all there before the pump reads.
+    XUnmapWindow(sDisplay, sXWindow);
+    XMapWindow(sDisplay, sXWindow);
+    XSync(sDisplay, False);
+    std::this_thread::sleep_for(kQuietWait);
+    mpPump->pump();
+    EXPECT_EQ(std::count(mJournal.entries.begin(), mJournal.entries.end(), "focus"), 1);
+    // Told once the window knows where it stands after all of them.
+    EXPECT_TRUE(sWindow->isActive());
+    EXPECT_TRUE(sWindow->isVisible());
+}
+
 } // namespace
