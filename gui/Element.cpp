@@ -68,7 +68,7 @@ void Element::removeChild(Element* child)
 
 Element* Element::findChild(const std::string& name, bool recursive, bool prefix) const
 {
-    OgPane* pane = mpPane->findPane(name.c_str(), recursive, prefix);
+    OgPane* pane = mpPane->findPane(name, recursive, prefix);
     return pane ? pane->getElement() : nullptr;
 }
 

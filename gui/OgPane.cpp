@@ -86,10 +86,8 @@ bool OgPane::nameMatches(const std::string& paneName, const std::string& wanted,
     return true;
 }
 
-OgPane* OgPane::findPane(const char* name, bool recursive, bool prefix) const
+OgPane* OgPane::findPane(const std::string& wanted, bool recursive, bool prefix) const
 {
-    QOR_ASSERT(name);
-    const std::string wanted(name);
     // The exact name first: a prefix search is lower case and never meets a name with capitals.
     for (OgPane* child : mChildren)
         if (child->mName == wanted)
@@ -100,7 +98,7 @@ OgPane* OgPane::findPane(const char* name, bool recursive, bool prefix) const
                 return child;
     if (recursive)
         for (OgPane* child : mChildren)
-            if (OgPane* found = child->findPane(name, true, prefix))
+            if (OgPane* found = child->findPane(wanted, true, prefix))
                 return found;
     return nullptr;
 }

@@ -54,7 +54,7 @@ public:
         `prefix`, one whose name in lower case starts with the text as given;
         then, with `recursive`, every child's subtree in order. Null when
         nothing matches. */
-    OgPane* findPane(const char* name, bool recursive, bool prefix) const;
+    OgPane* findPane(const std::string& name, bool recursive, bool prefix) const;
     static bool nameMatches(const std::string& paneName, const std::string& wanted, bool prefix);
 
     Element* getElement() const { return mpElement; }
