@@ -385,14 +385,14 @@ void OgFontManager::loadFontData(const std::string& dataPath, bool tolerateMissi
     refreshFonts();
 }
 
-void OgFontManager::paintAhead(const std::string& dataPath, const Game::Language& language)
+void OgFontManager::paintAhead(const std::string& dataPath, const std::string& langCode)
 {
     std::string text;
     std::string problem;
     const std::string file = dataPath + "ui/fonts/fonts.sizes";
     if (!QOR::readWholeFile(file, text, problem))
         return;
-    const bool cyrillic = language.getActiveLanguageName() == kCyrillicLanguage;
+    const bool cyrillic = langCode == kCyrillicLanguage;
     std::vector<FontSizeEntry> entries;
     try
     {

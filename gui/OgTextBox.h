@@ -97,11 +97,11 @@ public:
     /// The fonts themselves are loaded when a text box first asks for them.
     void loadFontData(const std::string& dataPath, bool tolerateMissingFile);
     void onLanguageChanged(const std::string& langCode) override;
-    /** Starts painting the fonts of the font size file that the language's
-        texts draw with, each on a thread of its own (GlyphSheetPainter), to
-        be ready when a text box first asks for them. A missing or bad file
-        paints nothing: reading the fonts' data reports it. */
-    static void paintAhead(const std::string& dataPath, const Game::Language& language);
+    /** Starts painting the fonts of the font size file that the texts of
+        the language of the code draw with, each on a thread of its own
+        (GlyphSheetPainter), to be ready when a text box first asks for them.
+        A missing or bad file paints nothing: reading the fonts' data reports it. */
+    static void paintAhead(const std::string& dataPath, const std::string& langCode);
     void refreshFonts();
     FontData* getFontData(const std::string& name);
     /// The font's data, or null when the font size file has no entry for it.

@@ -348,6 +348,10 @@ void AppRoot::init(const std::string& cmdLine)
     std::future<void> textsAndDesign = std::async(std::launch::async, [this, layouts] {
         loadTextsAndDesign();
         readLayoutsAhead(layouts);
+        // The pages this thread freed stay with its own heap, unused by the
+        // main thread's: they go back to the system, or they would swell
+        // the memory the farm's first frame holds.
+        malloc_trim(0);
     });
     mpNetManager->init(mConfig);
 
@@ -355,6 +359,8 @@ void AppRoot::init(const std::string& cmdLine)
         textsAndDesign.get();
     else
     {
+        // The game's own connection to the display opens while the window comes up.
+        Desktop::openDisplayAhead();
         initOgre();
         setupScene();
         // The window shows black at once instead of what lay under it, while
@@ -376,14 +382,14 @@ void AppRoot::init(const std::string& cmdLine)
         if (interfaceFirst)
             lateFolders = {getDataPath(kModelFolder), getDataPath(kParticleFolder)};
         mpScriptErrors->readProgramsLater({getDataPath(kModelFolder)}, {getDataPath(kFontFolder)}, lateFolders);
+        // The fonts' own scripts are read first: the fonts of the language's
+        // texts are painted while the other scripts are read and the run
+        // builds its first scene. The language is the one set, as reading
+        // the texts refuses any other.
+        mpScriptErrors->initialiseResourceGroup(ResourceBuilder::kFontGroup);
+        VelGui::OgFontManager::paintAhead(mDataPath, mConfig.getLanguage());
         mpScriptErrors->initialiseAllResourceGroups();
         textsAndDesign.get();
-        // The fonts of the language's texts are painted while the run builds its first scene.
-        VelGui::OgFontManager::paintAhead(mDataPath, mLanguage);
-        // The pages the reading thread freed stay with its own heap, unused
-        // by the main thread's: they go back to the system, or they would
-        // swell the memory the farm's first frame holds.
-        malloc_trim(0);
         // The input devices come once the first frame is shown (openInputDevices):
         // nothing can be clicked before it.
         mInputDevicesPending = true;

@@ -13,12 +13,13 @@
 
 const char* const ResourceBuilder::kConfigFile = "Resources.cfg";
 const char* const ResourceBuilder::kDefaultSubfolderSection = "OneLevelDepth";
+const char* const ResourceBuilder::kFontGroup = "Fonts";
 
 namespace
 {
 const char* const kFolderType = "FileSystem";
 const char* const kSubfolderGroup = "General";
-const char* const kPlainSections[] = {"System", "General", "Fonts"};
+const char* const kPlainSections[] = {"System", "General", ResourceBuilder::kFontGroup};
 
 /// The archive type a location of the file is added as: the file's folders are the game's listed folders.
 std::string archiveType(const std::string& type)

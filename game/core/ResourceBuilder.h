@@ -18,6 +18,8 @@ public:
     static const char* const kConfigFile;
     /// The sub-folder section used when the run names none.
     static const char* const kDefaultSubfolderSection;
+    /// The section, and resource group, of the fonts.
+    static const char* const kFontGroup;
 
     /** Reads the file and adds its sections "System", "General", "Fonts"
         and then the sub-folder section: runSection, or "OneLevelDepth"

@@ -334,9 +334,19 @@ void ScriptErrorLog::resourceGroupScriptingEnded(const Ogre::String&)
 
 void ScriptErrorLog::initialiseAllResourceGroups()
 {
+    readScripts([] { Ogre::ResourceGroupManager::getSingleton().initialiseAllResourceGroups(); });
+}
+
+void ScriptErrorLog::initialiseResourceGroup(const std::string& group)
+{
+    readScripts([&group] { Ogre::ResourceGroupManager::getSingleton().initialiseResourceGroup(group); });
+}
+
+void ScriptErrorLog::readScripts(const std::function<void()>& read)
+{
     try
     {
-        Ogre::ResourceGroupManager::getSingleton().initialiseAllResourceGroups();
+        read();
     }
     catch (const Ogre::Exception& error)
     {

@@ -63,6 +63,8 @@ public:
         error of the engine while it reads a script becomes QOR::Exception
         naming the script; a script held back throws as throwIfRefused. */
     void initialiseAllResourceGroups();
+    /// Initialises one resource group, with the errors of initialiseAllResourceGroups.
+    void initialiseResourceGroup(const std::string& group);
     /** Reads one script as the resource groups read theirs, with the same
         errors as initialiseAllResourceGroups. */
     void parseScript(Ogre::DataStreamPtr& stream, const std::string& group);
@@ -104,6 +106,8 @@ public:
     int getErrorCount() const { return mErrorCount; }
 
 private:
+    /// Runs the engine's reading of scripts, with the errors of initialiseAllResourceGroups.
+    void readScripts(const std::function<void()>& read);
     int mErrorCount = 0; ///< errors told since construction
     std::string mRefusal; ///< what was wrong in the first script held back, or empty
     std::string mCurrentScript; ///< the script being read, or empty

@@ -1,4 +1,5 @@
 #include "gui/GlyphSheet.h"
+#include "gui/OgTextBox.h"
 #include "tests/support/OgreTestEnv.h"
 
 #include <gtest/gtest.h>
@@ -162,6 +163,30 @@ TEST_F(GlyphSheetWindowTest, AFontPaintedAheadIsTheFontTheEngineRenders)
 
         Ogre::FontManager::getSingleton().remove(engine);
         Ogre::FontManager::getSingleton().remove(ahead);
+    }
+}
+
+/// The fonts of the font size file painted ahead are those the language's texts draw with.
+TEST_F(GlyphSheetWindowTest, TheFontsOfTheLanguagesTextsArePaintedAhead)
+{
+    const FontCase definition = {"Plain", 12.0f, 72, {{65, 70}}, false};
+    const struct
+    {
+        const char* language;
+        bool latinPainted;
+        bool cyrillicPainted;
+    } cases[] = {{"EN-US", true, false}, {"RU-RU", false, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.language);
+        // The names the bundled font size file lists.
+        Ogre::FontPtr latin = makeFont("DejaVuSans", definition, "DejaVuSans.ttf");
+        Ogre::FontPtr cyrillic = makeFont("DejaVuSans_Cyrillic", definition, "DejaVuSans.ttf");
+        VelGui::OgFontManager::paintAhead(OrvalenTest::dataDir() + "/", c.language);
+        EXPECT_EQ(GlyphSheetPainter::adopt(*latin), c.latinPainted);
+        EXPECT_EQ(GlyphSheetPainter::adopt(*cyrillic), c.cyrillicPainted);
+        for (const char* name : {"DejaVuSans", "DejaVuSans_Cyrillic"})
+            Ogre::FontManager::getSingleton().remove(name, kGroup);
     }
 }
 

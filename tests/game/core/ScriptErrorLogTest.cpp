@@ -83,6 +83,24 @@ TEST(ScriptErrorLog, AnEngineErrorWhileReadingAScriptNamesTheScript)
     EXPECT_EQ(message.substr(0, start.size()), start) << message;
 }
 
+TEST(ScriptErrorLog, AGroupInitialisedAloneNamesTheScriptTheEngineFailedOn)
+{
+    OrvalenTest::headlessOgre();
+    const std::string folder = OrvalenTest::makeTempDir("scriptgroup");
+    // Two scripts of one material name: the engine throws for the second it reads.
+    for (const char* name : {"a.material", "b.material"})
+        std::ofstream(folder + "/" + name) << "material Test/GroupTwice\n{\n}\n";
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    groups.addResourceLocation(folder, "FileSystem", "ScriptGroup");
+    Game::ScriptErrorLog errors;
+    const std::string message = OrvalenTest::qorMessage([&] { errors.initialiseResourceGroup("ScriptGroup"); });
+    const std::string start = "An engine script can't be used: ";
+    EXPECT_EQ(message.substr(0, start.size()), start) << message;
+    EXPECT_TRUE(message.find("a.material: ") != std::string::npos || message.find("b.material: ") != std::string::npos)
+        << message;
+    groups.destroyResourceGroup("ScriptGroup");
+}
+
 TEST(ScriptErrorLog, HoldsBackAnOverlayWhoseZOrderTheEngineWouldEndTheProgramOn)
 {
     OrvalenTest::headlessOgre();
