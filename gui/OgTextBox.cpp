@@ -458,7 +458,7 @@ OgTextBox::OgTextBox(OgFontManager* fonts) : mpFonts(fonts)
     decl->addElement(0, 0, Ogre::VET_FLOAT3, Ogre::VES_POSITION);
     decl->addElement(0, 12, Ogre::VertexElement::getBestColourVertexElementType(), Ogre::VES_DIFFUSE);
     decl->addElement(0, 16, Ogre::VET_FLOAT2, Ogre::VES_TEXTURE_COORDINATES, 0);
-    allocate(kInitialGlyphs);
+    // The vertices are made with the first layout: a box never shown makes none.
 }
 
 OgTextBox::~OgTextBox()
@@ -468,8 +468,9 @@ OgTextBox::~OgTextBox()
 
 void OgTextBox::allocate(std::size_t glyphs)
 {
-    if (glyphs <= mAllocated)
+    if (mAllocated > 0 && glyphs <= mAllocated)
         return;
+    glyphs = std::max(glyphs, kInitialGlyphs);
     Ogre::HardwareBufferManager& buffers = Ogre::HardwareBufferManager::getSingleton();
     const std::size_t vertices = glyphs * kVerticesPerGlyph;
     Ogre::VertexBufferBinding* binding = mRenderOp.vertexData->vertexBufferBinding;

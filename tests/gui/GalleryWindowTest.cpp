@@ -276,6 +276,32 @@ TEST_F(GalleryWindow, ATextsShadowIsDrawnInItsColourBesideTheGlyphs)
     EXPECT_LE(redPixels(*window), withoutShadow) << "a new colour replaces the red";
 }
 
+/// A text box makes its vertices when it is first laid out: one never shown holds none.
+TEST_F(GalleryWindow, ATextBoxMakesItsVerticesWhenFirstLaidOut)
+{
+    TextElement* title = toTextElement(layer->getRoot()->findChild("title", true, false));
+    OgTextBox* box = title->getTextBox();
+    Ogre::RenderOperation op;
+    box->getRenderOperation(op);
+    EXPECT_FALSE(op.vertexData->vertexBufferBinding->isBufferBound(0));
+
+    // Shown empty, it draws nothing.
+    title->setText("");
+    showElement(layer->getRoot()->findChild("window_main", false, false));
+    run(2);
+    box->getRenderOperation(op);
+    ASSERT_TRUE(op.vertexData->vertexBufferBinding->isBufferBound(0));
+    EXPECT_EQ(op.vertexData->vertexCount, 0u);
+
+    // A longer text than the first vertices hold grows them.
+    const std::string text(100, 'x');
+    title->setText(text);
+    run(2);
+    box->getRenderOperation(op);
+    EXPECT_GT(op.vertexData->vertexCount, 0u);
+    EXPECT_GE(op.vertexData->vertexBufferBinding->getBuffer(0)->getNumVertices(), op.vertexData->vertexCount);
+}
+
 /** A software renderer builds a pipeline for every vertex program and
     vertex layout it meets: the pictures draw with the text boxes' program
     and layout, and look as the fixed-function technique draws them. */
