@@ -81,6 +81,22 @@ std::future<Display*>& displayAhead()
     return sAhead;
 }
 
+/// The cursor that stands for a hidden one, made once for the game's connection.
+Cursor sEmptyCursor = 0;
+
+/// Makes the empty cursor on the connection: a 1 x 1 cursor of no pixel.
+void makeEmptyCursor(Display* dpy)
+{
+    static const char kEmptyBits[1] = {0};
+    const Pixmap empty = XCreateBitmapFromData(dpy, DefaultRootWindow(dpy), kEmptyBits, 1, 1);
+    if (!empty)
+        return;
+    XColor black;
+    std::memset(&black, 0, sizeof(black));
+    sEmptyCursor = XCreatePixmapCursor(dpy, empty, empty, &black, &black, 0, 0);
+    XFreePixmap(dpy, empty);
+}
+
 /** The game's own connection to the display, opened on first use (or
     ahead) and kept for the life of the process: cursor confinement lasts
     only as long as the connection that made it. Null when there is no display. */
@@ -461,7 +477,13 @@ void openDisplayAhead()
     XInitThreads();
     try
     {
-        displayAhead() = std::async(std::launch::async, [] { return XOpenDisplay(nullptr); });
+        // The game hides the pointer first thing: its empty cursor is made here too.
+        displayAhead() = std::async(std::launch::async, [] {
+            Display* dpy = XOpenDisplay(nullptr);
+            if (dpy)
+                makeEmptyCursor(dpy);
+            return dpy;
+        });
     }
     catch (const std::system_error&)
     {
@@ -522,17 +544,10 @@ void showCursor(WindowHandle window, bool show)
         XUndefineCursor(dpy, window);
         return;
     }
-    // An empty 1 x 1 cursor stands for a hidden one.
-    static const char kEmptyBits[1] = {0};
-    const Pixmap empty = XCreateBitmapFromData(dpy, window, kEmptyBits, 1, 1);
-    if (!empty)
-        return;
-    XColor black;
-    std::memset(&black, 0, sizeof(black));
-    const Cursor cursor = XCreatePixmapCursor(dpy, empty, empty, &black, &black, 0, 0);
-    XDefineCursor(dpy, window, cursor);
-    XFreeCursor(dpy, cursor);
-    XFreePixmap(dpy, empty);
+    if (!sEmptyCursor)
+        makeEmptyCursor(dpy);
+    if (sEmptyCursor)
+        XDefineCursor(dpy, window, sEmptyCursor);
 }
 
 void clipCursorToWindow(WindowHandle window)
