@@ -6,7 +6,7 @@
 #include "game/core/ScenarioListener.h"
 #include "gui/Widget.h"
 
-#include <OgreVector2.h>
+#include <OgreVector.h>
 
 #include <functional>
 #include <memory>
