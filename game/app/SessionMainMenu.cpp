@@ -57,6 +57,9 @@ const int kHintPriority = 15;
 const int kDialogPriority = 17;
 const int kCursorPriority = 80;
 
+/// What the dialog says when play could not set up the scenario chosen.
+const char* const kStartFailedKey = "menu/startfailed";
+
 const float kSkipFadeSeconds = 0.5f;
 const float kEnterFadeSeconds = 0.5f;
 const float kExitFadeSeconds = 1.0f;
@@ -242,6 +245,7 @@ void SessionMainMenu::enter()
         result.primaryCompleted = params->mPrimaryCompleted;
         result.trophyCompleted = params->mTrophyCompleted;
     }
+    mTellStartFailure = params && params->mFailedToStart;
     mpActivity->refreshOnEnter(params ? &result : nullptr);
     QOR::logMessage(QOR::classChannel<SessionMainMenu>(), "Main menu complete. Entering loop...", QOR::LL_REPORT);
 }
@@ -324,6 +328,11 @@ void SessionMainMenu::update(float dt)
         mpBackground->playAnimation("a_clouds", true);
         if (VelGui::Widget* logo = mpGui->getWidgetManager().findWidget("logo"))
             logo->show(false);
+        if (mTellStartFailure)
+        {
+            mTellStartFailure = false;
+            openDialog(DM_OK, translate(mRoot.getLanguage(), kStartFailedKey), nullptr);
+        }
     }
     else if (mPending == 2)
     {

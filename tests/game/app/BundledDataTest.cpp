@@ -1667,13 +1667,17 @@ const TiXmlElement* nthChild(const TiXmlElement* element, int n)
 
 TEST_F(BundledData, EveryStoryScenarioNamesWhatItsFilesTheSceneTheDesignAndTheTextsHold)
 {
-    // The quick run plays the first; the others follow it in the first country.
-    for (const int id : {1, 2, 3})
+    // Every scenario the menu offers: the quick run plays the first.
+    std::vector<const Game::ScenarioInfo*> offered;
+    for (const std::unique_ptr<Game::ScenarioInfo>& scenario : sDesign->getScenarios())
+        if (scenario->available)
+            offered.push_back(scenario.get());
+    ASSERT_FALSE(offered.empty());
+    EXPECT_EQ(offered.front()->id, 1);
+    for (const Game::ScenarioInfo* info : offered)
     {
-        SCOPED_TRACE("scenario " + std::to_string(id));
+        SCOPED_TRACE(info->name);
         std::vector<std::string> missing;
-        const Game::ScenarioInfo* info = sDesign->getScenario(id);
-        ASSERT_NE(info, nullptr) << "no design record";
         const std::string file = "scenarios/" + info->name + ".xml";
         TiXmlDocument scenario(scriptsDir() + file);
         ASSERT_TRUE(scenario.LoadFile()) << file;

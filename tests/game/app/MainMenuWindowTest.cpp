@@ -544,6 +544,82 @@ TEST(MainMenu, AClickOnAButtonThatTheLastClickShowedUnderTheStillPointerPressesI
     EXPECT_TRUE(*played) << "the second click, without a move, did not start the farm";
 }
 
+TEST(MainMenu, AFarmThatCannotBeLoadedIsSaidInTheMenuWhichStaysUp)
+{
+    OrvalenTest::PlayDisplay display;
+    ASSERT_TRUE(display.ok());
+    MenuGame game("menustartfails");
+    game.folder().hideDataFile("scripts/game/scenarios/greenvale_1.xml");
+    auto stage = std::make_shared<int>(0);
+    auto said = std::make_shared<std::string>();
+    auto pagesAfterOk = std::make_shared<bool>(false);
+    ScriptedGameRun* run = new ScriptedGameRun([=](ScriptedGameRun& r) {
+        switch (*stage)
+        {
+        case 0:
+            if (r.menu())
+            {
+                r.key(OIS::KC_SPACE);
+                ++*stage;
+            }
+            break;
+        case 1:
+            if (r.shown("profiles") && r.click("profiles", "btn_conprof_1_3"))
+            {
+                for (const char letter : std::string("Lost"))
+                    r.key(OIS::KC_UNASSIGNED, static_cast<unsigned int>(letter));
+                ++*stage;
+            }
+            break;
+        case 2:
+            if (r.click("profiles", "btn_conprof_1_1"))
+                ++*stage;
+            break;
+        case 3:
+            if (r.click("menu", "btn_itmmain_2"))
+                ++*stage;
+            break;
+        case 4:
+            if (r.click("m_conland_1", "btn_conland_1"))
+                ++*stage;
+            break;
+        case 5:
+            if (r.click("m_confarm_1", "btn_confarm_1"))
+                ++*stage;
+            break;
+        case 6:
+            if (VelGui::Widget* dialog = r.shown("dialog"))
+            {
+                VelGui::Element* text = dialog->getRootElement()->findChild("dlg_simple_txt", true, false);
+                *said = text ? VelGui::toTextElement(text)->getText() : "(no text)";
+                if (r.click("dialog", "btnt_dlgok"))
+                    ++*stage;
+            }
+            else if (r.frames > 3000)
+                Game::AppRoot::single().quit();
+            break;
+        case 7:
+            if (!r.shown("dialog") && r.shown("menu"))
+            {
+                *pagesAfterOk = true;
+                r.key(OIS::KC_ESCAPE);
+                ++*stage;
+            }
+            break;
+        default:
+            break;
+        }
+    });
+    EXPECT_EQ(game.run(run), 0) << game.runLog();
+
+    EXPECT_EQ(*said, "This farm could not be loaded. Please choose another one.");
+    EXPECT_TRUE(*pagesAfterOk) << "the menu did not go on after the message";
+    const std::string log = game.runLog();
+    EXPECT_NE(log.find("Entered play state"), std::string::npos);
+    EXPECT_NE(log.find("Scenario 1 can't be set up: "), std::string::npos) << log;
+    EXPECT_NE(log.find("greenvale_1.xml"), std::string::npos);
+}
+
 TEST(MainMenu, TheGreetingsKeyLandsInTheProfileAndItsMessageShowsForFiveSeconds)
 {
     OrvalenTest::PlayDisplay display;
