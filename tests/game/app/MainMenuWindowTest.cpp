@@ -544,6 +544,81 @@ TEST(MainMenu, AClickOnAButtonThatTheLastClickShowedUnderTheStillPointerPressesI
     EXPECT_TRUE(*played) << "the second click, without a move, did not start the farm";
 }
 
+TEST(MainMenu, DeletingTheActiveProfileTurnsTheProfilesBackButtonIntoExit)
+{
+    OrvalenTest::PlayDisplay display;
+    ASSERT_TRUE(display.ok());
+    MenuGame game("menudelete");
+    auto stage = std::make_shared<int>(0);
+    auto before = std::make_shared<std::string>();
+    auto after = std::make_shared<std::string>();
+    const auto sideText = [](ScriptedGameRun& r) {
+        VelGui::Widget* side = r.shown("side_profiles");
+        VelGui::Element* text = side ? side->getRootElement()->findChild("btn_itmprof_1_t", true, false) : nullptr;
+        return text ? VelGui::toTextElement(text)->getText() : std::string("(not shown)");
+    };
+    ScriptedGameRun* run = new ScriptedGameRun([=](ScriptedGameRun& r) {
+        switch (*stage)
+        {
+        case 0:
+            if (r.menu())
+            {
+                r.key(OIS::KC_SPACE);
+                ++*stage;
+            }
+            break;
+        case 1:
+            if (r.shown("profiles") && r.click("profiles", "btn_conprof_1_3"))
+            {
+                for (const char letter : std::string("Gone"))
+                    r.key(OIS::KC_UNASSIGNED, static_cast<unsigned int>(letter));
+                ++*stage;
+            }
+            break;
+        case 2:
+            if (r.click("profiles", "btn_conprof_1_1"))
+                ++*stage;
+            break;
+        case 3:
+            if (r.shown("menu") && r.click("profile", "btn_profile_1"))
+                ++*stage;
+            break;
+        case 4:
+            if (r.shown("profiles") && r.shown("side_profiles"))
+            {
+                *before = sideText(r);
+                if (r.click("profiles", "btn_conprof_1_2"))
+                    ++*stage;
+            }
+            break;
+        case 5:
+            if (r.shown("dialog") && r.click("dialog", "btnt_dlgyes"))
+                ++*stage;
+            break;
+        case 6:
+            if (!r.shown("dialog") && r.menu()->getActivity()->getProfile() == nullptr)
+            {
+                *after = sideText(r);
+                if (r.click("side_profiles", "btn_itmprof_1"))
+                    ++*stage;
+            }
+            break;
+        default:
+            if (r.frames > 5000)
+                Game::AppRoot::single().quit();
+            break;
+        }
+    });
+    EXPECT_EQ(game.run(run), 0) << game.runLog();
+
+    EXPECT_EQ(*before, "Back");
+    EXPECT_EQ(*after, "Leave the game");
+    EXPECT_EQ(*stage, 7);
+    EXPECT_NE(game.runLog().find("Exitting from main menu"), std::string::npos) << "the exit button leaves the game";
+    EXPECT_EQ(OrvalenTest::databaseRows(game.folder().userFile("profiles.db"), "SELECT name FROM profiles"),
+              std::vector<std::string>());
+}
+
 TEST(MainMenu, AFarmThatCannotBeLoadedIsSaidInTheMenuWhichStaysUp)
 {
     OrvalenTest::PlayDisplay display;
