@@ -262,8 +262,19 @@ void SessionMainMenu::leave()
     destroyGui();
 }
 
+void SessionMainMenu::closeGreeting()
+{
+    VelGui::Widget* hint = mpGui ? mpGui->getWidgetManager().findWidget("hint") : nullptr;
+    if (hint && hint->isShown())
+        hint->close();
+    mHelloState = HS_CLOSED;
+}
+
 void SessionMainMenu::sendGreeting()
 {
+    // The message of the greeting before spoke to the profile chosen then: it goes now, whatever the new reply.
+    if (mHelloState == HS_SHOWN)
+        closeGreeting();
     const Profile* profile = mpProfiles->getActiveProfile();
     // A new request every time: a late reply to the one before is never taken for this one.
     mpHello = profile ? mpOnline->sendHelloRequest(*profile) : nullptr;
@@ -290,12 +301,7 @@ void SessionMainMenu::update(float dt)
     {
         mHintSeconds -= dt;
         if (mHintSeconds <= 0.0f)
-        {
-            VelGui::Widget* hint = mpGui->getWidgetManager().findWidget("hint");
-            if (hint && hint->isShown())
-                hint->close();
-            mHelloState = HS_CLOSED;
-        }
+            closeGreeting();
     }
 
     mpGui->update(dt);

@@ -118,7 +118,10 @@ private:
     void buildGui();
     void destroyGui();
     void skipIntro();
+    /// Sends the greeting for the active profile; the message of an earlier one still shown goes.
     void sendGreeting();
+    /// The greeting's message goes.
+    void closeGreeting();
     /// The cursor to the normalised position and the widgets told.
     void moveTo(const Ogre::Vector2& position);
     /// Tells the widgets where the cursor is.

@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <dlfcn.h>
 #include <filesystem>
@@ -720,6 +721,98 @@ TEST(MainMenu, TheGreetingsKeyLandsInTheProfileAndItsMessageShowsForFiveSeconds)
     EXPECT_EQ(OrvalenTest::databaseRows(game.folder().userFile("profiles.db"), "SELECT live_key FROM profiles"),
               std::vector<std::string>{"K-77"});
     EXPECT_EQ(game.runLog().find("K-77"), std::string::npos) << "the key is never logged";
+}
+
+TEST(MainMenu, AGreetingsMessageGoesWhenAnotherProfileIsChosenEvenIfItsGreetingFails)
+{
+    OrvalenTest::PlayDisplay display;
+    ASSERT_TRUE(display.ok());
+    // The first greeting is answered, every later one fails.
+    auto greetings = std::make_shared<std::atomic<int>>(0);
+    OrvalenTest::LoopbackHttpServer server([greetings](const OrvalenTest::HttpRequest& request) {
+        if (request.path == "/live/hello" && ++*greetings == 1)
+            return OrvalenTest::LoopbackHttpServer::reply(
+                "<hello live=\"true\" key=\"K-1\" msg=\"Welcome, Ann\"></hello>");
+        return OrvalenTest::LoopbackHttpServer::reply("", 500);
+    });
+    MenuGame game("menuregreet", "[dev]\nlive=true\nlive_url=" + server.url() + "\n");
+    auto stage = std::make_shared<int>(0);
+    auto shownAt = std::make_shared<Clock::time_point>();
+    auto secondChosenAt = std::make_shared<Clock::time_point>();
+    auto secondsBeforeSecondChoice = std::make_shared<double>(-1.0);
+    auto hintFramesAfterChoice = std::make_shared<int>(0);
+    ScriptedGameRun* run = new ScriptedGameRun([=](ScriptedGameRun& r) {
+        const auto makeProfile = [&](int slot, const std::string& name) {
+            const std::string prefix = "btn_conprof_" + std::to_string(slot);
+            if (!r.click("profiles", prefix + "_3"))
+                return false;
+            for (const char letter : name)
+                r.key(OIS::KC_UNASSIGNED, static_cast<unsigned int>(letter));
+            return true;
+        };
+        switch (*stage)
+        {
+        case 0:
+            if (r.menu())
+            {
+                r.key(OIS::KC_SPACE);
+                ++*stage;
+            }
+            break;
+        case 1:
+            if (r.shown("profiles") && makeProfile(1, "Ann"))
+                ++*stage;
+            break;
+        case 2:
+            if (r.click("profiles", "btn_conprof_1_1"))
+                ++*stage;
+            break;
+        case 3:
+            if (r.shown("hint"))
+            {
+                *shownAt = Clock::now();
+                ++*stage;
+            }
+            else if (r.frames > 3000)
+                Game::AppRoot::single().quit();
+            break;
+        case 4:
+            if (r.shown("menu") && r.click("profile", "btn_profile_1"))
+                ++*stage;
+            break;
+        case 5:
+            if (r.shown("profiles") && makeProfile(2, "Bob"))
+                ++*stage;
+            break;
+        case 6:
+            if (r.click("profiles", "btn_conprof_2_1"))
+            {
+                *secondChosenAt = Clock::now();
+                *secondsBeforeSecondChoice = std::chrono::duration<double>(*secondChosenAt - *shownAt).count();
+                ++*stage;
+            }
+            break;
+        case 7:
+            // Past the first message's five seconds, whatever the failed reply did.
+            if (r.shown("hint"))
+                ++*hintFramesAfterChoice;
+            if (Clock::now() - *secondChosenAt > std::chrono::seconds(7))
+            {
+                r.key(OIS::KC_ESCAPE);
+                ++*stage;
+            }
+            break;
+        default:
+            break;
+        }
+    });
+    EXPECT_EQ(game.run(run), 0) << game.runLog();
+
+    ASSERT_EQ(*stage, 8) << game.runLog();
+    ASSERT_GE(*secondsBeforeSecondChoice, 0.0);
+    ASSERT_LT(*secondsBeforeSecondChoice, 4.0) << "the second profile came too late to meet the first message";
+    EXPECT_EQ(*hintFramesAfterChoice, 0) << "the first profile's message stayed after the second was chosen";
+    EXPECT_GE(greetings->load(), 2);
 }
 
 /// Counts the closes and nexts the tutorial's widgets report in play.
