@@ -50,6 +50,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <map>
@@ -2100,6 +2101,33 @@ TEST_F(TileContentData, TheManagerPanelsFindEveryPictureTheyFormInTheMainAtlas)
         if (!atlas.count(picture))
             missing.push_back("picture " + picture + " in interface_main.txt");
     EXPECT_TRUE(missing.empty()) << describe(missing);
+}
+
+TEST_F(BundledData, EveryLanguageHasItsManualWithTheSectionsOfTheEnglishOne)
+{
+    // The main menu opens "docs/Manual_<language>.html" of the configured language.
+    const auto texts = languageKeys(scriptsDir() + "language.tmx");
+    const std::set<std::string> languages = texts.at("_language");
+    const auto sections = [](const std::string& path) {
+        std::ifstream in(path);
+        std::ostringstream read;
+        read << in.rdbuf();
+        const std::string page = read.str();
+        int count = 0;
+        for (std::size_t at = page.find("<h2>"); at != std::string::npos; at = page.find("<h2>", at + 1))
+            ++count;
+        return count;
+    };
+    const std::string docs = OrvalenTest::dataDir() + "/docs/Manual_";
+    const int english = sections(docs + "EN-UK.html");
+    EXPECT_GE(english, 8) << "the manual teaches the menu, the controls, orders, planning, animals, cooking, "
+                             "hiring, flowers, goals and the year's end";
+    for (const std::string& language : languages)
+    {
+        const std::string path = docs + language + ".html";
+        ASSERT_TRUE(std::filesystem::exists(path)) << path;
+        EXPECT_EQ(sections(path), english) << path;
+    }
 }
 
 TEST_F(BundledData, TheCatalogTheManagerWindowsAndTheHintMapHaveTheirTextsInEveryLanguage)
