@@ -57,6 +57,9 @@ const int kHintPriority = 15;
 const int kDialogPriority = 17;
 const int kCursorPriority = 80;
 
+/// What the dialog says when play could not set up the scenario chosen.
+const char* const kStartFailedKey = "menu/startfailed";
+
 const float kSkipFadeSeconds = 0.5f;
 const float kEnterFadeSeconds = 0.5f;
 const float kExitFadeSeconds = 1.0f;
@@ -242,6 +245,7 @@ void SessionMainMenu::enter()
         result.primaryCompleted = params->mPrimaryCompleted;
         result.trophyCompleted = params->mTrophyCompleted;
     }
+    mTellStartFailure = params && params->mFailedToStart;
     mpActivity->refreshOnEnter(params ? &result : nullptr);
     QOR::logMessage(QOR::classChannel<SessionMainMenu>(), "Main menu complete. Entering loop...", QOR::LL_REPORT);
 }
@@ -258,8 +262,19 @@ void SessionMainMenu::leave()
     destroyGui();
 }
 
+void SessionMainMenu::closeGreeting()
+{
+    VelGui::Widget* hint = mpGui ? mpGui->getWidgetManager().findWidget("hint") : nullptr;
+    if (hint && hint->isShown())
+        hint->close();
+    mHelloState = HS_CLOSED;
+}
+
 void SessionMainMenu::sendGreeting()
 {
+    // The message of the greeting before spoke to the profile chosen then: it goes now, whatever the new reply.
+    if (mHelloState == HS_SHOWN)
+        closeGreeting();
     const Profile* profile = mpProfiles->getActiveProfile();
     // A new request every time: a late reply to the one before is never taken for this one.
     mpHello = profile ? mpOnline->sendHelloRequest(*profile) : nullptr;
@@ -286,12 +301,7 @@ void SessionMainMenu::update(float dt)
     {
         mHintSeconds -= dt;
         if (mHintSeconds <= 0.0f)
-        {
-            VelGui::Widget* hint = mpGui->getWidgetManager().findWidget("hint");
-            if (hint && hint->isShown())
-                hint->close();
-            mHelloState = HS_CLOSED;
-        }
+            closeGreeting();
     }
 
     mpGui->update(dt);
@@ -324,6 +334,11 @@ void SessionMainMenu::update(float dt)
         mpBackground->playAnimation("a_clouds", true);
         if (VelGui::Widget* logo = mpGui->getWidgetManager().findWidget("logo"))
             logo->show(false);
+        if (mTellStartFailure)
+        {
+            mTellStartFailure = false;
+            openDialog(DM_OK, translate(mRoot.getLanguage(), kStartFailedKey), nullptr);
+        }
     }
     else if (mPending == 2)
     {

@@ -33,7 +33,8 @@ class ProfileManager;
     afterwards with their music, routes the input to the menu's widgets,
     greets the online service for the active profile and shows its reply,
     and hands over to "play" a moment after the loading animation, or ends
-    the program after the fade to black. Leave deletes the GUI and resets
+    the program after the fade to black. When play could not set up its
+    scenario, the menu says so in its dialog once its pages show. Leave deletes the GUI and resets
     the scene; the menu's view-model lives on with the state.
 
     States within an enter: the intro (a key or click skips it), the pages,
@@ -117,7 +118,10 @@ private:
     void buildGui();
     void destroyGui();
     void skipIntro();
+    /// Sends the greeting for the active profile; the message of an earlier one still shown goes.
     void sendGreeting();
+    /// The greeting's message goes.
+    void closeGreeting();
     /// The cursor to the normalised position and the widgets told.
     void moveTo(const Ogre::Vector2& position);
     /// Tells the widgets where the cursor is.
@@ -141,6 +145,7 @@ private:
     bool mExiting = false;      ///< the fade to black runs
     float mMediaSeconds = 0.0f; ///< left for the media notice
     float mStartDelay = 0.0f;   ///< left between the loading animation's end and play
+    bool mTellStartFailure = false; ///< play could not set up its scenario: said once the pages show
 };
 
 } // namespace Game

@@ -49,6 +49,7 @@ public:
     int mScenarioId = 0;           ///< the scenario just left
     bool mPrimaryCompleted = false; ///< its primary goal was reached
     bool mTrophyCompleted = false;  ///< its trophy goal was reached
+    bool mFailedToStart = false;    ///< the scenario could not be set up; the menu says so
 };
 
 /** The top of the game's state machine: the named session states of a run,
@@ -74,7 +75,9 @@ public:
         parameters (taken over). An unknown name throws QOR::Exception
         "Unknown session state: <name>" before anything is left (the
         parameters go with it). Changing to the current
-        state leaves it and enters it again. */
+        state leaves it and enters it again. A state may change to another
+        from its enter (play that cannot set up its farm goes back to the
+        menu); the change that entered it then ends there. */
     void changeState(const std::string& name, std::unique_ptr<SessionStateParams> params);
     /// Updates the current state, if any.
     void update(float dt);

@@ -104,7 +104,15 @@ void SessionPlayState::setUpFarm()
     ScenarioProgress& progress = requireRecentProgress(*mpProfile);
     const int scenarioId = progress.mScenarioId;
     mScenarioId = scenarioId;
-    mpServices->buildFarm(*mpProfile, scenarioId);
+    try
+    {
+        mpServices->buildFarm(*mpProfile, scenarioId);
+    }
+    catch (const QOR::Exception& e)
+    {
+        giveUpScenario(e);
+        return;
+    }
     if (progress.mHasSave)
     {
         try
@@ -132,6 +140,21 @@ void SessionPlayState::setUpFarm()
     mpServices->setIdleWorkDelay(idleWorkDelayFor(scenarioId));
     mAccumulator.clear();
     QOR::logMessage(QOR::classChannel<SessionPlayState>(), "Building complete. Entering loop...", QOR::LL_REPORT);
+}
+
+void SessionPlayState::giveUpScenario(const QOR::Exception& fault)
+{
+    QOR::logMessage(QOR::classChannel<SessionPlayState>(),
+                    "Scenario " + std::to_string(mScenarioId) + " can't be set up: " + fault.what(), QOR::LL_WARNING);
+    SessionManager* owner = getOwner();
+    if (!owner || !owner->hasState("menu"))
+        throw fault;
+    tearDown();
+    std::unique_ptr<SessionMainMenuParams> params(new SessionMainMenuParams);
+    params->mScenarioId = mScenarioId;
+    params->mFailedToStart = true;
+    // This state is left here: nothing of it may be touched after the change.
+    owner->changeState("menu", std::move(params));
 }
 
 void SessionPlayState::dropBrokenSave(ScenarioProgress& progress)

@@ -6,6 +6,11 @@
 #include <memory>
 #include <string>
 
+namespace QOR
+{
+class Exception;
+}
+
 namespace Game
 {
 class Profile;
@@ -83,7 +88,8 @@ public:
 
 /** "play": one scenario played on one farm for the active profile. Enter
     sets up the replay, then the farm (loading the scenario's save or
-    starting it fresh); every frame steps the farm at the fixed step (three
+    starting it fresh; a scenario that cannot be built goes back to the
+    menu, which says so, or ends the program without one); every frame steps the farm at the fixed step (three
     times as fast with fast-forward) and reads the interface's exit request:
     back to the menu (or the program's end without one), or a restart that
     tears the farm down and builds it again. Leave writes a replay being
@@ -137,6 +143,10 @@ private:
         that the set-up starts the farm afresh instead of reading it again. */
     void dropBrokenSave(ScenarioProgress& progress);
     void handleExitRequest(int request);
+    /** The farm of the scenario could not be built: everything made goes,
+        and the menu takes over saying so. Without a menu the fault is
+        thrown on, which ends the program. */
+    void giveUpScenario(const QOR::Exception& fault);
 
     std::unique_ptr<PlayServices> mpServices; ///< the farm, the interface and the engine
     Profile* mpProfile = nullptr;             ///< the active profile; not owned

@@ -368,10 +368,17 @@ void MainMenuActivity::deleteProfile(int slot)
     Profile* profile = mProfileSlots[slot - 1];
     if (!profile)
         return;
-    if (profile == mpProfile)
+    const bool wasActive = profile == mpProfile;
+    if (wasActive)
         mpProfile = nullptr;
     mProfiles.deleteProfile(profile);
+    // A delete leaves the manager without an active profile: the one the menu plays on stays active.
+    if (mpProfile)
+        mProfiles.setActiveProfile(mpProfile);
     rebuildProfileSlots();
+    // Without a profile the side bar no longer goes back to the menu: it leaves the game, and says so.
+    if (wasActive && mCurrentPage == "profiles")
+        mHost.showWidget("side_profiles");
 }
 
 bool MainMenuActivity::isProfileNameTooLong(const std::string& name)

@@ -189,7 +189,10 @@ public:
     const std::vector<Profile*>& getProfileSlots() const { return mProfileSlots; }
     /// Makes the slot's profile active, a new one named so for an empty slot; the badge and greeting follow.
     void chooseProfile(int slot, const std::string& newName);
-    /// Deletes the slot's profile; when it was the active one the menu has none.
+    /** Deletes the slot's profile. When it was the active one the menu has
+        none, and the profiles page's side bar, when it shows, is drawn
+        again (it then leaves the game); another profile's delete keeps the
+        active one active. */
     void deleteProfile(int slot);
     /// A name the profile edit must shorten: more than kMaxProfileNameChars characters (not bytes).
     static bool isProfileNameTooLong(const std::string& name);

@@ -161,16 +161,18 @@ INSERT INTO props (name, model, controller_class, has_active_entity, action_poin
 
 INSERT INTO countries (id) VALUES (1), (2), (3);
 
+-- Only the scenarios whose files come with the game are available: the
+-- menu starts an available one, and the others show as not available yet.
 INSERT INTO scenarios (id, id_country, sequence, id_rank, name, difficulty, available, picture) VALUES
     (1,  1, 1, 1,  'greenvale_1', 1, 1, 1),
     (2,  1, 2, 2,  'greenvale_2', 1, 1, 2),
     (3,  1, 3, 4,  'greenvale_3', 2, 1, 3),
-    (4,  1, 4, 6,  'greenvale_4', 2, 1, 4),
-    (5,  2, 1, 5,  'riverbend_1', 2, 1, 5),
-    (6,  2, 2, 7,  'riverbend_2', 3, 1, 6),
-    (7,  2, 3, 9,  'riverbend_3', 3, 1, 7),
-    (8,  3, 1, 10, 'highmoor_1',  3, 1, 8),
-    (9,  3, 2, 12, 'highmoor_2',  4, 1, 9),
+    (4,  1, 4, 6,  'greenvale_4', 2, 0, 4),
+    (5,  2, 1, 5,  'riverbend_1', 2, 0, 5),
+    (6,  2, 2, 7,  'riverbend_2', 3, 0, 6),
+    (7,  2, 3, 9,  'riverbend_3', 3, 0, 7),
+    (8,  3, 1, 10, 'highmoor_1',  3, 0, 8),
+    (9,  3, 2, 12, 'highmoor_2',  4, 0, 9),
     (10, 3, 3, 15, 'highmoor_3',  5, 0, 10);
 
 -- Each scenario lets the player buy the crops, coop flocks and corral

@@ -50,6 +50,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <map>
@@ -1667,13 +1668,17 @@ const TiXmlElement* nthChild(const TiXmlElement* element, int n)
 
 TEST_F(BundledData, EveryStoryScenarioNamesWhatItsFilesTheSceneTheDesignAndTheTextsHold)
 {
-    // The quick run plays the first; the others follow it in the first country.
-    for (const int id : {1, 2, 3})
+    // Every scenario the menu offers: the quick run plays the first.
+    std::vector<const Game::ScenarioInfo*> offered;
+    for (const std::unique_ptr<Game::ScenarioInfo>& scenario : sDesign->getScenarios())
+        if (scenario->available)
+            offered.push_back(scenario.get());
+    ASSERT_FALSE(offered.empty());
+    EXPECT_EQ(offered.front()->id, 1);
+    for (const Game::ScenarioInfo* info : offered)
     {
-        SCOPED_TRACE("scenario " + std::to_string(id));
+        SCOPED_TRACE(info->name);
         std::vector<std::string> missing;
-        const Game::ScenarioInfo* info = sDesign->getScenario(id);
-        ASSERT_NE(info, nullptr) << "no design record";
         const std::string file = "scenarios/" + info->name + ".xml";
         TiXmlDocument scenario(scriptsDir() + file);
         ASSERT_TRUE(scenario.LoadFile()) << file;
@@ -2096,6 +2101,33 @@ TEST_F(TileContentData, TheManagerPanelsFindEveryPictureTheyFormInTheMainAtlas)
         if (!atlas.count(picture))
             missing.push_back("picture " + picture + " in interface_main.txt");
     EXPECT_TRUE(missing.empty()) << describe(missing);
+}
+
+TEST_F(BundledData, EveryLanguageHasItsManualWithTheSectionsOfTheEnglishOne)
+{
+    // The main menu opens "docs/Manual_<language>.html" of the configured language.
+    const auto texts = languageKeys(scriptsDir() + "language.tmx");
+    const std::set<std::string> languages = texts.at("_language");
+    const auto sections = [](const std::string& path) {
+        std::ifstream in(path);
+        std::ostringstream read;
+        read << in.rdbuf();
+        const std::string page = read.str();
+        int count = 0;
+        for (std::size_t at = page.find("<h2>"); at != std::string::npos; at = page.find("<h2>", at + 1))
+            ++count;
+        return count;
+    };
+    const std::string docs = OrvalenTest::dataDir() + "/docs/Manual_";
+    const int english = sections(docs + "EN-UK.html");
+    EXPECT_GE(english, 8) << "the manual teaches the menu, the controls, orders, planning, animals, cooking, "
+                             "hiring, flowers, goals and the year's end";
+    for (const std::string& language : languages)
+    {
+        const std::string path = docs + language + ".html";
+        ASSERT_TRUE(std::filesystem::exists(path)) << path;
+        EXPECT_EQ(sections(path), english) << path;
+    }
 }
 
 TEST_F(BundledData, TheCatalogTheManagerWindowsAndTheHintMapHaveTheirTextsInEveryLanguage)

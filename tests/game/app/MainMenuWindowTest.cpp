@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <dlfcn.h>
 #include <filesystem>
@@ -544,6 +545,157 @@ TEST(MainMenu, AClickOnAButtonThatTheLastClickShowedUnderTheStillPointerPressesI
     EXPECT_TRUE(*played) << "the second click, without a move, did not start the farm";
 }
 
+TEST(MainMenu, DeletingTheActiveProfileTurnsTheProfilesBackButtonIntoExit)
+{
+    OrvalenTest::PlayDisplay display;
+    ASSERT_TRUE(display.ok());
+    MenuGame game("menudelete");
+    auto stage = std::make_shared<int>(0);
+    auto before = std::make_shared<std::string>();
+    auto after = std::make_shared<std::string>();
+    const auto sideText = [](ScriptedGameRun& r) {
+        VelGui::Widget* side = r.shown("side_profiles");
+        VelGui::Element* text = side ? side->getRootElement()->findChild("btn_itmprof_1_t", true, false) : nullptr;
+        return text ? VelGui::toTextElement(text)->getText() : std::string("(not shown)");
+    };
+    ScriptedGameRun* run = new ScriptedGameRun([=](ScriptedGameRun& r) {
+        switch (*stage)
+        {
+        case 0:
+            if (r.menu())
+            {
+                r.key(OIS::KC_SPACE);
+                ++*stage;
+            }
+            break;
+        case 1:
+            if (r.shown("profiles") && r.click("profiles", "btn_conprof_1_3"))
+            {
+                for (const char letter : std::string("Gone"))
+                    r.key(OIS::KC_UNASSIGNED, static_cast<unsigned int>(letter));
+                ++*stage;
+            }
+            break;
+        case 2:
+            if (r.click("profiles", "btn_conprof_1_1"))
+                ++*stage;
+            break;
+        case 3:
+            if (r.shown("menu") && r.click("profile", "btn_profile_1"))
+                ++*stage;
+            break;
+        case 4:
+            if (r.shown("profiles") && r.shown("side_profiles"))
+            {
+                *before = sideText(r);
+                if (r.click("profiles", "btn_conprof_1_2"))
+                    ++*stage;
+            }
+            break;
+        case 5:
+            if (r.shown("dialog") && r.click("dialog", "btnt_dlgyes"))
+                ++*stage;
+            break;
+        case 6:
+            if (!r.shown("dialog") && r.menu()->getActivity()->getProfile() == nullptr)
+            {
+                *after = sideText(r);
+                if (r.click("side_profiles", "btn_itmprof_1"))
+                    ++*stage;
+            }
+            break;
+        default:
+            if (r.frames > 5000)
+                Game::AppRoot::single().quit();
+            break;
+        }
+    });
+    EXPECT_EQ(game.run(run), 0) << game.runLog();
+
+    EXPECT_EQ(*before, "Back");
+    EXPECT_EQ(*after, "Leave the game");
+    EXPECT_EQ(*stage, 7);
+    EXPECT_NE(game.runLog().find("Exitting from main menu"), std::string::npos) << "the exit button leaves the game";
+    EXPECT_EQ(OrvalenTest::databaseRows(game.folder().userFile("profiles.db"), "SELECT name FROM profiles"),
+              std::vector<std::string>());
+}
+
+TEST(MainMenu, AFarmThatCannotBeLoadedIsSaidInTheMenuWhichStaysUp)
+{
+    OrvalenTest::PlayDisplay display;
+    ASSERT_TRUE(display.ok());
+    MenuGame game("menustartfails");
+    game.folder().hideDataFile("scripts/game/scenarios/greenvale_1.xml");
+    auto stage = std::make_shared<int>(0);
+    auto said = std::make_shared<std::string>();
+    auto pagesAfterOk = std::make_shared<bool>(false);
+    ScriptedGameRun* run = new ScriptedGameRun([=](ScriptedGameRun& r) {
+        switch (*stage)
+        {
+        case 0:
+            if (r.menu())
+            {
+                r.key(OIS::KC_SPACE);
+                ++*stage;
+            }
+            break;
+        case 1:
+            if (r.shown("profiles") && r.click("profiles", "btn_conprof_1_3"))
+            {
+                for (const char letter : std::string("Lost"))
+                    r.key(OIS::KC_UNASSIGNED, static_cast<unsigned int>(letter));
+                ++*stage;
+            }
+            break;
+        case 2:
+            if (r.click("profiles", "btn_conprof_1_1"))
+                ++*stage;
+            break;
+        case 3:
+            if (r.click("menu", "btn_itmmain_2"))
+                ++*stage;
+            break;
+        case 4:
+            if (r.click("m_conland_1", "btn_conland_1"))
+                ++*stage;
+            break;
+        case 5:
+            if (r.click("m_confarm_1", "btn_confarm_1"))
+                ++*stage;
+            break;
+        case 6:
+            if (VelGui::Widget* dialog = r.shown("dialog"))
+            {
+                VelGui::Element* text = dialog->getRootElement()->findChild("dlg_simple_txt", true, false);
+                *said = text ? VelGui::toTextElement(text)->getText() : "(no text)";
+                if (r.click("dialog", "btnt_dlgok"))
+                    ++*stage;
+            }
+            else if (r.frames > 3000)
+                Game::AppRoot::single().quit();
+            break;
+        case 7:
+            if (!r.shown("dialog") && r.shown("menu"))
+            {
+                *pagesAfterOk = true;
+                r.key(OIS::KC_ESCAPE);
+                ++*stage;
+            }
+            break;
+        default:
+            break;
+        }
+    });
+    EXPECT_EQ(game.run(run), 0) << game.runLog();
+
+    EXPECT_EQ(*said, "This farm could not be loaded. Please choose another one.");
+    EXPECT_TRUE(*pagesAfterOk) << "the menu did not go on after the message";
+    const std::string log = game.runLog();
+    EXPECT_NE(log.find("Entered play state"), std::string::npos);
+    EXPECT_NE(log.find("Scenario 1 can't be set up: "), std::string::npos) << log;
+    EXPECT_NE(log.find("greenvale_1.xml"), std::string::npos);
+}
+
 TEST(MainMenu, TheGreetingsKeyLandsInTheProfileAndItsMessageShowsForFiveSeconds)
 {
     OrvalenTest::PlayDisplay display;
@@ -569,6 +721,98 @@ TEST(MainMenu, TheGreetingsKeyLandsInTheProfileAndItsMessageShowsForFiveSeconds)
     EXPECT_EQ(OrvalenTest::databaseRows(game.folder().userFile("profiles.db"), "SELECT live_key FROM profiles"),
               std::vector<std::string>{"K-77"});
     EXPECT_EQ(game.runLog().find("K-77"), std::string::npos) << "the key is never logged";
+}
+
+TEST(MainMenu, AGreetingsMessageGoesWhenAnotherProfileIsChosenEvenIfItsGreetingFails)
+{
+    OrvalenTest::PlayDisplay display;
+    ASSERT_TRUE(display.ok());
+    // The first greeting is answered, every later one fails.
+    auto greetings = std::make_shared<std::atomic<int>>(0);
+    OrvalenTest::LoopbackHttpServer server([greetings](const OrvalenTest::HttpRequest& request) {
+        if (request.path == "/live/hello" && ++*greetings == 1)
+            return OrvalenTest::LoopbackHttpServer::reply(
+                "<hello live=\"true\" key=\"K-1\" msg=\"Welcome, Ann\"></hello>");
+        return OrvalenTest::LoopbackHttpServer::reply("", 500);
+    });
+    MenuGame game("menuregreet", "[dev]\nlive=true\nlive_url=" + server.url() + "\n");
+    auto stage = std::make_shared<int>(0);
+    auto shownAt = std::make_shared<Clock::time_point>();
+    auto secondChosenAt = std::make_shared<Clock::time_point>();
+    auto secondsBeforeSecondChoice = std::make_shared<double>(-1.0);
+    auto hintFramesAfterChoice = std::make_shared<int>(0);
+    ScriptedGameRun* run = new ScriptedGameRun([=](ScriptedGameRun& r) {
+        const auto makeProfile = [&](int slot, const std::string& name) {
+            const std::string prefix = "btn_conprof_" + std::to_string(slot);
+            if (!r.click("profiles", prefix + "_3"))
+                return false;
+            for (const char letter : name)
+                r.key(OIS::KC_UNASSIGNED, static_cast<unsigned int>(letter));
+            return true;
+        };
+        switch (*stage)
+        {
+        case 0:
+            if (r.menu())
+            {
+                r.key(OIS::KC_SPACE);
+                ++*stage;
+            }
+            break;
+        case 1:
+            if (r.shown("profiles") && makeProfile(1, "Ann"))
+                ++*stage;
+            break;
+        case 2:
+            if (r.click("profiles", "btn_conprof_1_1"))
+                ++*stage;
+            break;
+        case 3:
+            if (r.shown("hint"))
+            {
+                *shownAt = Clock::now();
+                ++*stage;
+            }
+            else if (r.frames > 3000)
+                Game::AppRoot::single().quit();
+            break;
+        case 4:
+            if (r.shown("menu") && r.click("profile", "btn_profile_1"))
+                ++*stage;
+            break;
+        case 5:
+            if (r.shown("profiles") && makeProfile(2, "Bob"))
+                ++*stage;
+            break;
+        case 6:
+            if (r.click("profiles", "btn_conprof_2_1"))
+            {
+                *secondChosenAt = Clock::now();
+                *secondsBeforeSecondChoice = std::chrono::duration<double>(*secondChosenAt - *shownAt).count();
+                ++*stage;
+            }
+            break;
+        case 7:
+            // Past the first message's five seconds, whatever the failed reply did.
+            if (r.shown("hint"))
+                ++*hintFramesAfterChoice;
+            if (Clock::now() - *secondChosenAt > std::chrono::seconds(7))
+            {
+                r.key(OIS::KC_ESCAPE);
+                ++*stage;
+            }
+            break;
+        default:
+            break;
+        }
+    });
+    EXPECT_EQ(game.run(run), 0) << game.runLog();
+
+    ASSERT_EQ(*stage, 8) << game.runLog();
+    ASSERT_GE(*secondsBeforeSecondChoice, 0.0);
+    ASSERT_LT(*secondsBeforeSecondChoice, 4.0) << "the second profile came too late to meet the first message";
+    EXPECT_EQ(*hintFramesAfterChoice, 0) << "the first profile's message stayed after the second was chosen";
+    EXPECT_GE(greetings->load(), 2);
 }
 
 /// Counts the closes and nexts the tutorial's widgets report in play.

@@ -145,6 +145,8 @@ public:
     void buildFarm(Game::Profile& profile, int scenarioId) override
     {
         mCalls.push_back("buildFarm " + profile.getName() + " " + std::to_string(scenarioId));
+        if (failBuild)
+            QOR_THROW("File not found: scripts/game/scenarios/riverbend_1.xml");
     }
     void loadFarm(int profileId, int scenarioId) override
     {
@@ -177,6 +179,7 @@ public:
             onTearDown();
     }
 
+    bool failBuild = false;
     bool failLoad = false;
     bool failFinish = false;
     bool fastForward = false;
@@ -292,6 +295,38 @@ TEST_F(PlayStateTest, ASaveThatDoesNotLoadNorDropStillGivesAFreshFarm)
     EXPECT_EQ(savedFarms(), std::vector<std::string>({"3|1"})) << "the broken save stays in the database";
     EXPECT_TRUE(logContains("[warning] class Game::SessionPlayState: The saved farm of scenario 3 can't be dropped "
                             "from " + mDbPath + ": progress is frozen"));
+}
+
+TEST_F(PlayStateTest, AScenarioThatCannotBeBuiltGoesBackToTheMenuWhichSaysSo)
+{
+    mpPlayer->setRecentScenarioId(5);
+    mpServices->failBuild = true;
+
+    // Without a menu (the quick run) the fault ends the program as it is.
+    EXPECT_THROW(enterPlay(), QOR::Exception);
+    mSession.leaveCurrentState();
+
+    // With one, whatever was made goes and the menu takes over, told why.
+    Calls menuCalls;
+    mSession.registerState(std::unique_ptr<Game::SessionState>(new LoggingState("menu", menuCalls)));
+    calls.clear();
+    enterPlay();
+    EXPECT_EQ(calls, Calls({"createInterface", "buildFarm Ann 5", "tearDown"}));
+    EXPECT_EQ(menuCalls, Calls({"enter menu active"}));
+    EXPECT_EQ(mSession.getCurrentState(), mSession.getState("menu"));
+    EXPECT_FALSE(mpPlay->isActive());
+    const auto* told = dynamic_cast<const Game::SessionMainMenuParams*>(mSession.getState("menu")->getParams());
+    ASSERT_NE(told, nullptr);
+    EXPECT_TRUE(told->mFailedToStart);
+    EXPECT_EQ(told->mScenarioId, 5);
+    EXPECT_FALSE(told->mPrimaryCompleted);
+    EXPECT_TRUE(logContains("[warning] class Game::SessionPlayState: Scenario 5 can't be set up: File not found: "
+                            "scripts/game/scenarios/riverbend_1.xml"));
+
+    // A menu left for good (the run's stop) tears nothing down twice.
+    calls.clear();
+    mSession.leaveCurrentState();
+    EXPECT_EQ(calls, Calls());
 }
 
 TEST_F(PlayStateTest, TheFirstScenarioLetsIdleWorkersWaitLonger)

@@ -7,6 +7,8 @@
 #include "game/content/FlowerBedManager.h"
 #include "game/content/Orchard.h"
 #include "game/core/ScenarioListener.h"
+#include "game/design/DesignRecords.h"
+#include "game/design/GameDesignData.h"
 #include "game/entity/CharacterTraits.h"
 #include "game/play/CustomScenarioParams.h"
 #include "game/play/Scenario.h"
@@ -205,6 +207,32 @@ TEST_F(BundledScenarios, EveryStoryScenarioBuildsStartsAndTearsDownClean)
         EXPECT_EQ(mpFarm->getScenario().getName(), story.scenario);
         EXPECT_EQ(mpFarm->getScenario().getInitialCharacters().size(), story.family);
         checkFarm(story.farm, story.areas);
+    }
+}
+
+TEST_F(BundledScenarios, EveryScenarioTheMenuOffersComesWithTheGameAndBuilds)
+{
+    // The menu lets the player start every scenario the design marks available.
+    std::vector<std::string> offered;
+    for (const std::unique_ptr<Game::ScenarioInfo>& info : mData.getScenarios())
+        if (info->available)
+            offered.push_back(info->name);
+    ASSERT_FALSE(offered.empty());
+    for (const std::string& name : offered)
+    {
+        SCOPED_TRACE(name);
+        freshScene(settings());
+        try
+        {
+            mpFarm = mpBuilder->build(name);
+        }
+        catch (const QOR::Exception& e)
+        {
+            ADD_FAILURE() << e.what();
+            continue;
+        }
+        EXPECT_EQ(mpFarm->getScenario().getName(), name);
+        mpFarm.reset();
     }
 }
 

@@ -436,11 +436,24 @@ TEST_F(MainMenuActivityFixture, ProfilesAreMadeChosenAndDeletedInTheirSlots)
     EXPECT_EQ(mpMenu->getProfileSlots()[0], mpMenu->getProfile());
     EXPECT_EQ(mpMenu->getProfileSlots()[1], nullptr);
 
-    // Deleting the active profile leaves the menu without one.
+    // Deleting another profile keeps the active one, in the menu and in the manager, which plays on it.
+    mpMenu->chooseProfile(2, "Bob");
+    mpMenu->chooseProfile(1, "");
+    mpMenu->showMenuPage("profiles");
+    mHost.calls.clear();
+    mpMenu->deleteProfile(2);
+    EXPECT_EQ(mpMenu->getProfile()->getName(), "Ann");
+    EXPECT_EQ(mpManager->getActiveProfile(), mpMenu->getProfile());
+    EXPECT_EQ(mpMenu->getProfileSlots()[1], nullptr);
+    EXPECT_EQ(mHost.calls, std::vector<std::string>()) << "the side bar still goes back to the menu";
+
+    // Deleting the active profile leaves the menu without one; the side bar is drawn again (to leave the game).
     mpMenu->deleteProfile(1);
     EXPECT_EQ(mpMenu->getProfile(), nullptr);
+    EXPECT_EQ(mpManager->getActiveProfile(), nullptr);
     EXPECT_EQ(mpMenu->getProfileSlots()[0], nullptr);
     EXPECT_TRUE(mpManager->getProfiles().empty());
+    EXPECT_EQ(mHost.calls, std::vector<std::string>{"show side_profiles"});
 }
 
 } // namespace
