@@ -42,13 +42,10 @@ int readInt(const TiXmlElement* element, const char* name, const std::string& fi
 
 CursorFileInfo parseCursorFile(const std::string& text, const std::string& file)
 {
-    if (const int line = XmlUtils::findTooDeepLine(text))
-        QOR_THROW("Bad cursor file " + file + ": elements nested too deep at line " + std::to_string(line));
     TiXmlDocument document;
-    document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
-    if (document.Error())
-        QOR_THROW("Bad cursor file " + file + ": " + document.ErrorDesc() + " at line " +
-                  std::to_string(document.ErrorRow()));
+    std::string problem;
+    if (!XmlUtils::parseText(document, text, problem, TIXML_ENCODING_UTF8))
+        QOR_THROW("Bad cursor file " + file + ": " + problem);
     CursorFileInfo info;
     info.file = file;
     for (const TiXmlElement* set = document.RootElement(); set; set = set->NextSiblingElement())

@@ -1,5 +1,6 @@
 #include "gui/GlyphSheet.h"
 
+#include "platform/CrashReporter.h"
 #include "qor/QorException.h"
 #include "qor/QorFile.h"
 #include "qor/QorLog.h"
@@ -35,6 +36,10 @@ namespace
 const long kCellGap = 1;
 /// The largest side a sheet may have: beyond it a texture is refused by most cards.
 const std::uint32_t kLargestSide = 8192;
+/// FreeType's resolution when none is given, and the points in an inch.
+const double kDefaultDotsPerInch = 72.0;
+/// Unicode's last code point: the engine walks a range up to its end, which a larger one never reaches.
+const std::uint64_t kLastCodePoint = 0x10FFFF;
 /// The code points a definition without any stands for.
 const Ogre::Font::CodePointRange kPrintableAscii(32, 126);
 
@@ -128,12 +133,38 @@ std::map<std::string, std::unique_ptr<SheetTextureLoader>>& sheetLoaders()
 
 } // namespace
 
+void checkCodePoints(const Ogre::Font::CodePointRangeList& ranges, const std::string& file)
+{
+    // Every glyph takes at least a pixel of the sheet, with its gaps.
+    const std::uint64_t largestCount = static_cast<std::uint64_t>(kLargestSide) * kLargestSide;
+    std::uint64_t count = 0;
+    for (const Ogre::Font::CodePointRange& range : ranges)
+    {
+        if (range.second > kLastCodePoint)
+            QOR_THROW(file + ": code point " + std::to_string(range.second) + " is past Unicode's last, " +
+                      std::to_string(kLastCodePoint));
+        if (range.second >= range.first)
+            count += static_cast<std::uint64_t>(range.second) - range.first + 1;
+        if (count > largestCount)
+            QOR_THROW(file + ": more code points than a sheet of " + std::to_string(kLargestSide) +
+                      " pixels a side holds");
+    }
+}
+
 GlyphSheet paintGlyphSheet(const std::string& fontBytes, const std::string& file, const GlyphSheetSpec& spec)
 {
-    Face face(fontBytes, file, spec);
     Ogre::Font::CodePointRangeList ranges = spec.ranges;
     if (ranges.empty())
         ranges.push_back(kPrintableAscii);
+    checkCodePoints(ranges, file);
+    // A glyph taller than a sheet never fits one; FreeType takes the size in
+    // 64ths of a point, and no resolution as 72 dots an inch.
+    const double dotsPerInch = spec.dotsPerInch > 0 ? spec.dotsPerInch : kDefaultDotsPerInch;
+    const double pixels = static_cast<double>(spec.points) * dotsPerInch / kDefaultDotsPerInch;
+    if (!(spec.points > 0.0f) || !(pixels <= kLargestSide))
+        QOR_THROW(file + ": can't be set to " + std::to_string(spec.points) + " points at " +
+                  std::to_string(spec.dotsPerInch) + " dots an inch");
+    Face face(fontBytes, file, spec);
 
     // Every cell is as high as the tallest glyph reaches below the highest
     // bearing and as wide as the widest advance; a code point without a
@@ -258,6 +289,7 @@ void GlyphSheetPainter::paintAhead(const Ogre::FontPtr& font)
     paintings()[font->getName()] = std::async(
         std::launch::async, [stream = std::move(stream), bytes = std::move(bytes), file = font->getSource(),
                              spec = std::move(spec)]() mutable {
+            const CrashReporter::ThreadSignalStack signalStack;
             if (stream)
             {
                 bytes = stream->getAsString();

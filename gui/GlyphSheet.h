@@ -41,10 +41,17 @@ struct GlyphSheetSpec
 };
 
 /** Paints the code points of the font file's bytes with FreeType. Throws
-    QOR::Exception naming the file when FreeType can't read it or set its
-    size, when a glyph comes out in other than grey levels, or when the sheet
-    would be larger than a texture may be. */
+    QOR::Exception naming the file when the code points are refused
+    (checkCodePoints), when the size is not a positive one that fits a sheet,
+    when FreeType can't read the file or set its size, when a glyph comes out
+    in other than grey levels, or when the sheet would be larger than a
+    texture may be. */
 GlyphSheet paintGlyphSheet(const std::string& fontBytes, const std::string& file, const GlyphSheetSpec& spec);
+
+/** Refuses with QOR::Exception naming the file, before any glyph is walked,
+    a font definition's code points that no sheet could hold (more than a
+    sheet has pixels) or that run past Unicode's last code point. */
+void checkCodePoints(const Ogre::Font::CodePointRangeList& ranges, const std::string& file);
 
 /** TrueType fonts painted on threads of their own ahead of their first use:
     the engine renders a TrueType font's every glyph on the thread that loads

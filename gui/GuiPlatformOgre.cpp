@@ -146,12 +146,10 @@ bool LayoutReader::boolean(const char* text, const std::string& what) const
 
 LayoutDesc LayoutReader::read(const std::string& text)
 {
-    if (const int line = XmlUtils::findTooDeepLine(text))
-        refuse("elements nested too deep at line " + std::to_string(line));
     TiXmlDocument document;
-    document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
-    if (document.Error())
-        refuse(std::string(document.ErrorDesc()) + " at line " + std::to_string(document.ErrorRow()));
+    std::string problem;
+    if (!XmlUtils::parseText(document, text, problem, TIXML_ENCODING_UTF8))
+        refuse(problem);
     const TiXmlElement* root = document.RootElement();
     if (!root)
         refuse("no document element");

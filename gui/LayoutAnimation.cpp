@@ -208,12 +208,10 @@ void RlanBuilder::buildFromText(const std::string& text, const std::string& file
     QOR_ASSERT(pLytAnim != 0);
     pLytAnim->setName(fileBaseName(file));
 
-    if (const int line = XmlUtils::findTooDeepLine(text))
-        refuse(file, "elements nested too deep at line " + std::to_string(line));
     TiXmlDocument document;
-    document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
-    if (document.Error())
-        refuse(file, std::string(document.ErrorDesc()) + " at line " + std::to_string(document.ErrorRow()));
+    std::string problem;
+    if (!XmlUtils::parseText(document, text, problem, TIXML_ENCODING_UTF8))
+        refuse(file, problem);
     const TiXmlElement* root = document.RootElement();
     if (!root)
         refuse(file, "no root element");

@@ -310,7 +310,13 @@ const Ogre::MaterialPtr& FontData::getMaterial()
     if (mMaterial)
         return mMaterial;
     if (!mpFont->isLoaded())
+    {
         GlyphSheetPainter::adopt(*mpFont);
+        // The engine walks a TrueType font's code points one by one as it loads it.
+        if (mpFont->getType() == Ogre::FT_TRUETYPE)
+            checkCodePoints(mpFont->getCodePointRangeList(),
+                            mpFont->getOrigin().empty() ? mpFont->getName() : mpFont->getOrigin());
+    }
     mpFont->load();
     Ogre::MaterialPtr material = mpFont->getMaterial();
     Ogre::Pass* pass = material->getTechnique(0)->getPass(0);

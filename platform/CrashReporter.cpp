@@ -294,4 +294,34 @@ bool isInstalled()
     return gInstalled;
 }
 
+ThreadSignalStack::ThreadSignalStack() : mpStack(new char[kAltStackBytes])
+{
+    stack_t stack;
+    std::memset(&stack, 0, sizeof(stack));
+    stack.ss_sp = mpStack.get();
+    stack.ss_size = kAltStackBytes;
+    if (sigaltstack(&stack, &mPrevious) != 0)
+        mpStack.reset();
+}
+
+ThreadSignalStack::~ThreadSignalStack()
+{
+    if (!mpStack)
+        return;
+    // A stack that was none before is switched off; either way this one is let go of.
+    if (mPrevious.ss_flags & SS_DISABLE)
+    {
+        stack_t off;
+        std::memset(&off, 0, sizeof(off));
+        off.ss_flags = SS_DISABLE;
+        sigaltstack(&off, nullptr);
+    }
+    else
+    {
+        stack_t previous = mPrevious;
+        previous.ss_flags = 0;
+        sigaltstack(&previous, nullptr);
+    }
+}
+
 } // namespace CrashReporter

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <csignal>
+#include <memory>
 #include <string>
 
 /** The crash reporter: catches the fatal signals (SIGSEGV, SIGBUS, SIGFPE,
@@ -31,5 +33,23 @@ bool isInstalled();
 
 /// Seconds the crashed thread waits for the callback before the process ends.
 const int kCallbackWaitSeconds = 120;
+
+/** An alternate signal stack of the calling thread for as long as the object
+    lives, so that the crash handler runs also on a thread whose own stack
+    has run out. install gives the main thread one; every other thread the
+    game starts makes one first thing in its entry, on its own stack, and it
+    must end on the thread that made it. */
+class ThreadSignalStack
+{
+public:
+    ThreadSignalStack();
+    ~ThreadSignalStack();
+    ThreadSignalStack(const ThreadSignalStack&) = delete;
+    ThreadSignalStack& operator=(const ThreadSignalStack&) = delete;
+
+private:
+    std::unique_ptr<char[]> mpStack; ///< null when the stack could not be set
+    stack_t mPrevious{};             ///< the thread's stack before, given back at the end
+};
 
 } // namespace CrashReporter

@@ -1,3 +1,4 @@
+#include "platform/CrashReporter.h"
 #include "platform/Desktop.h"
 
 #include "qor/QorLog.h"
@@ -479,6 +480,7 @@ void openDisplayAhead()
     {
         // The game hides the pointer first thing: its empty cursor is made here too.
         displayAhead() = std::async(std::launch::async, [] {
+            const CrashReporter::ThreadSignalStack signalStack;
             Display* dpy = XOpenDisplay(nullptr);
             if (dpy)
                 makeEmptyCursor(dpy);

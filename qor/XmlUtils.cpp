@@ -165,16 +165,26 @@ bool isAscii(char c)
     return static_cast<unsigned char>(c) < 0x80;
 }
 
-/// The parser takes '<' for an element only before a letter, '_' or any byte outside ASCII.
+/** The parser's own tests of a name's bytes, so that the guard reads a name
+    exactly as the parser does: every byte from 127 up counts as a letter. */
+struct ParserNames : public TiXmlBase
+{
+    static bool isLetter(char c) { return IsAlpha(static_cast<unsigned char>(c), TIXML_ENCODING_UNKNOWN) != 0; }
+    static bool isLetterOrDigit(char c)
+    {
+        return IsAlphaNum(static_cast<unsigned char>(c), TIXML_ENCODING_UNKNOWN) != 0;
+    }
+};
+
+/// The parser takes '<' for an element only before the first byte of a name: a letter or '_'.
 bool startsElementName(char c)
 {
-    return !isAscii(c) || c == '_' || std::isalpha(static_cast<unsigned char>(c));
+    return ParserNames::isLetter(c) || c == '_';
 }
 
 bool isNameCharacter(char c)
 {
-    return startsElementName(c) || std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '.' ||
-           c == ':';
+    return ParserNames::isLetterOrDigit(c) || c == '_' || c == '-' || c == '.' || c == ':';
 }
 
 /** Bytes the parser takes as one character when it meets `c` as a lead
@@ -264,10 +274,15 @@ bool skipDeclaration(const std::string& text, std::size_t& pos, int& line)
 
 } // namespace
 
-int findTooDeepLine(const std::string& text)
+TextHazard findHazard(const std::string& text)
 {
+    TextHazard hazard;
     if (const int line = findHiddenAsciiLine(text))
-        return line;
+    {
+        hazard.kind = TextHazard::TH_BROKEN_CHARACTER;
+        hazard.line = line;
+        return hazard;
+    }
     int depth = 0;
     int line = 1;
     std::size_t pos = 0;
@@ -289,7 +304,11 @@ int findTooDeepLine(const std::string& text)
         else if (startsAtIgnoringCase(text, pos, "<?xml"))
         {
             if (!skipDeclaration(text, pos, line))
-                return line;
+            {
+                hazard.kind = TextHazard::TH_DECLARATION_OUTSIDE_ASCII;
+                hazard.line = line;
+                return hazard;
+            }
         }
         else if (startsAt(text, pos, "</"))
         {
@@ -322,18 +341,44 @@ int findTooDeepLine(const std::string& text)
             }
             ++pos;
             if (previous != '/' && ++depth > kMaxElementDepth)
-                return line;
+            {
+                hazard.kind = TextHazard::TH_TOO_DEEP;
+                hazard.line = line;
+                return hazard;
+            }
         }
     }
-    return 0;
+    return hazard;
+}
+
+int findTooDeepLine(const std::string& text)
+{
+    return findHazard(text).line;
+}
+
+std::string describeHazard(const TextHazard& hazard)
+{
+    const std::string where = " at line " + std::to_string(hazard.line);
+    switch (hazard.kind)
+    {
+    case TextHazard::TH_TOO_DEEP:
+        return nestingProblem(hazard.line);
+    case TextHazard::TH_BROKEN_CHARACTER:
+        return "a broken UTF-8 sequence" + where;
+    case TextHazard::TH_DECLARATION_OUTSIDE_ASCII:
+        return "a declaration with bytes outside ASCII" + where;
+    case TextHazard::TH_NONE:
+        break;
+    }
+    return "";
 }
 
 bool checkDepth(const std::string& text, std::string& problem)
 {
-    const int line = findTooDeepLine(text);
-    if (line == 0)
+    const TextHazard hazard = findHazard(text);
+    if (hazard.kind == TextHazard::TH_NONE)
         return true;
-    problem = nestingProblem(line);
+    problem = describeHazard(hazard);
     return false;
 }
 
@@ -380,9 +425,12 @@ bool parseText(TiXmlDocument& document, const std::string& text, std::string& pr
 void parseDataText(TiXmlDocument& document, const std::string& text, const std::string& fileName,
                    const std::string& kind, bool emptyIsFine)
 {
-    if (const int line = findTooDeepLine(text))
+    const TextHazard hazard = findHazard(text);
+    if (hazard.kind == TextHazard::TH_TOO_DEEP)
         QOR_THROW("The " + kind + " file " + fileName + " nests elements deeper than " +
-                  std::to_string(kMaxElementDepth) + " at line " + std::to_string(line));
+                  std::to_string(kMaxElementDepth) + " at line " + std::to_string(hazard.line));
+    if (hazard.kind != TextHazard::TH_NONE)
+        QOR_THROW("The " + kind + " file " + fileName + " holds " + describeHazard(hazard));
     std::string problem;
     if (parseText(document, text, problem))
         return;

@@ -76,16 +76,39 @@ float getFloatAttribute(const TiXmlElement* pElement, const std::string& name);
 /// Deepest element nesting a data file may have; the parser recurses per level.
 const int kMaxElementDepth = 256;
 
-/** The element nesting of the text goes deeper than kMaxElementDepth: answers
-    the line where it does, else 0. Comments, CDATA sections, declarations,
-    instructions and quoted attribute values do not count, each skipped as
-    far as the parser skips it. Where the parser could skip more than this
-    count can tell, the line is answered too: a lead byte of UTF-8 followed
-    by ASCII within its length, a declaration with bytes outside ASCII. */
-int findTooDeepLine(const std::string& text);
+/// What the depth guard finds in a text the parser must not see, and the line where.
+struct TextHazard
+{
+    enum Kind
+    {
+        TH_NONE,                      ///< the parser may read the text
+        TH_TOO_DEEP,                  ///< elements nest deeper than kMaxElementDepth
+        TH_BROKEN_CHARACTER,          ///< a lead byte of UTF-8 followed by ASCII within its length
+        TH_DECLARATION_OUTSIDE_ASCII, ///< a declaration with a byte outside ASCII
+    };
+    Kind kind = TH_NONE;
+    int line = 0; ///< from 1; 0 with TH_NONE
+};
 
-/** False, with `problem` saying where ("elements nested deeper than ...
-    levels at line N"), when the text nests deeper than kMaxElementDepth. */
+/** The element nesting of the text is counted as the parser will nest it:
+    the first place where it goes deeper than kMaxElementDepth is a hazard.
+    Comments, CDATA sections, declarations, instructions and quoted attribute
+    values do not count, each skipped as far as the parser skips it, and a
+    '<' opens an element only before what the parser takes for the first
+    byte of a name. Where the parser could skip more than this count can
+    tell, the text is a hazard too: a broken UTF-8 sequence (the parser steps
+    over the bytes the lead byte promises), a declaration with bytes outside
+    ASCII. */
+TextHazard findHazard(const std::string& text);
+/// The line of findHazard's hazard, else 0.
+int findTooDeepLine(const std::string& text);
+/** "elements nested deeper than ... levels at line N", "a broken UTF-8
+    sequence at line N" or "a declaration with bytes outside ASCII at line N";
+    empty for no hazard. */
+std::string describeHazard(const TextHazard& hazard);
+
+/** False, with `problem` saying what and where (describeHazard), when the
+    text holds a hazard. */
 bool checkDepth(const std::string& text, std::string& problem);
 /// "elements nested deeper than ... levels at line N".
 std::string nestingProblem(int line);
@@ -110,7 +133,8 @@ bool parseText(TiXmlDocument& document, const std::string& text, std::string& pr
 
 /** Parses the text of a game data file as parseText does, refusing with
     QOR::Exception naming the file: nesting deeper than kMaxElementDepth
-    ("The <kind> file <name> nests elements deeper than ..."), and any parser
+    ("The <kind> file <name> nests elements deeper than ..."), another hazard
+    ("The <kind> file <name> holds a broken UTF-8 sequence at line N"), and any parser
     error ("There was an error with the XML file: <name>: ..." with its row
     and column), an empty document too unless `emptyIsFine`. */
 void parseDataText(TiXmlDocument& document, const std::string& text, const std::string& fileName,

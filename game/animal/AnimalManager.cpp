@@ -140,6 +140,7 @@ void AnimalManager::restoreAnimals(bool restoring)
         AnimalYard* pAnimalYard = mpAnimalYardManager->findYardByGuid(static_cast<uint32_t>(traits.home));
         if (!pAnimalYard)
             QOR_THROW("Animal yard not found!");
+        const int home = traits.home;
         const Ogre::Vector2 position = traits.position;
         const Ogre::Quaternion orientation = traits.orientation;
         // Out of the list before the factory takes it: a factory that throws
@@ -148,6 +149,14 @@ void AnimalManager::restoreAnimals(bool restoring)
         mLoadedTraits.erase(mLoadedTraits.begin());
         Animal* pAnimal = mpAnimalFactory->createAnimalWithTraits(record.release());
         QOR_ASSERT_MSG(pAnimal, "pAnimal");
+        // A yard keeps groups of its own kinds of animal only: another kind has no place in it.
+        if (!pAnimalYard->getGroupManager()->findGroup(pAnimal->getClassName()))
+        {
+            const std::string kind = pAnimal->getClassName();
+            destroyAnimal(pAnimal);
+            QOR_THROW("Bad saved farm: an animal of the kind " + kind + " lives in yard " +
+                      std::to_string(home) + ", which keeps no group of that kind");
+        }
         AnimalMoverInterface::placeAnimal(pAnimal, pAnimalYard->getHome(), mpFarm->getInterface(), position, false);
         pAnimal->getNode()->setOrientation(orientation);
     }

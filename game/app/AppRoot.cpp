@@ -18,6 +18,7 @@
 #include "game/present/ScreenFader.h"
 #include "gui/GuiPlatformOgre.h"
 #include "gui/OgTextBox.h"
+#include "platform/CrashReporter.h"
 #include "platform/Desktop.h"
 #include "platform/SharedLibrary.h"
 #include "qor/QorException.h"
@@ -346,6 +347,7 @@ void AppRoot::init(const std::string& cmdLine)
     const std::vector<std::string> layouts =
         mRunManager.getActiveRun() ? mRunManager.getActiveRun()->getLayoutsToReadAhead() : std::vector<std::string>();
     std::future<void> textsAndDesign = std::async(std::launch::async, [this, layouts] {
+        const CrashReporter::ThreadSignalStack signalStack;
         loadTextsAndDesign();
         readLayoutsAhead(layouts);
         // The pages this thread freed stay with its own heap, unused by the

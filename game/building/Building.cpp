@@ -641,6 +641,31 @@ void Building::createUpgradeModel()
         mpScaffold->addEntity(entity);
 }
 
+void Building::checkSavedLevel(int level) const
+{
+    if (level < 0 || level >= (int)mUpgrades.size())
+        QOR_THROW("Bad saved farm: house level " + std::to_string(level) + " where the farmhouse has " +
+                  std::to_string(mUpgrades.size()) + " levels");
+    const struct
+    {
+        int part;
+        const char* name;
+        std::string UpgradeRow::*state;
+    } parts[] = {{kHousePart, "house", &UpgradeRow::house}, {kKitchenPart, "kitchen", &UpgradeRow::kitchen}};
+    for (const auto& p : parts)
+    {
+        const BuildingPart* part = getPart(p.part);
+        if (!part->isUpgrading())
+            continue;
+        const std::string at = "Bad saved farm: the farmhouse's " + std::string(p.name) + " is upgrading at level " +
+                               std::to_string(level);
+        if (level + 1 >= (int)mUpgrades.size())
+            QOR_THROW(at + ", the last");
+        if (part->getLevelIndex(mUpgrades[level + 1].*p.state) != part->getLevelIndex(mUpgrades[level].*p.state) + 1)
+            QOR_THROW(at + ", where the next level does not build it");
+    }
+}
+
 void Building::setLevel(int level)
 {
     QOR_ASSERT(level >= 0 && level < (int)mUpgrades.size());

@@ -237,6 +237,11 @@ public:
     void upgrade(int level);
     /// Applies a level at once (after building or loading the farm).
     void setLevel(int level);
+    /** Before a loaded farm's level is applied: refuses with QOR::Exception
+        ("Bad saved farm: ...") a level the farmhouse has no row for, and a
+        part saved as upgrading that the next level does not move on by one
+        state (none follows, or it keeps the part as it is). */
+    void checkSavedLevel(int level) const;
     /// After loading: shows a running upgrade again.
     void resumeUpgrade();
     /// A saved upgrade workplace comes back: listener, scaffold and entry.

@@ -2,6 +2,7 @@
 
 #include "game/core/AppConfig.h"
 #include "game/core/CurlLibrary.h"
+#include "platform/CrashReporter.h"
 #include "qor/QorAssert.h"
 #include "qor/QorException.h"
 #include "qor/QorFile.h"
@@ -23,6 +24,9 @@ namespace
 const char* const kReplyChannel = "NetManager";
 const long kDefaultConnectMilliseconds = 10000;
 const long kDefaultTotalMilliseconds = 30000;
+/// The HTTP statuses of a success; redirections are followed to their end.
+const long kFirstSuccessStatus = 200;
+const long kLastSuccessStatus = 299;
 /// How long the destructor waits for a cancelled transfer to let go.
 const std::chrono::milliseconds kShutdownWait(2000);
 }
@@ -155,6 +159,7 @@ public:
 
     void operator()()
     {
+        const CrashReporter::ThreadSignalStack signalStack;
         ReplyBuffer buffer;
         const CurlLibrary& curl = mpConnection->mCurl;
         CURL* handle = mpConnection->mpHandle;
@@ -162,10 +167,19 @@ public:
         curl.easySetopt(handle, CURLOPT_XFERINFODATA, &mpConnection->mCancel);
         const CURLcode result = curl.easyPerform(handle);
         curl.easySetopt(handle, CURLOPT_WRITEDATA, nullptr);
+        long status = 0;
+        if (result == CURLE_OK && curl.easyGetinfo(handle, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK)
+            status = 0;
         if (mpRequest && !mpConnection->mCancel.load())
         {
             if (result != CURLE_OK)
                 mpRequest->deliverError();
+            else if (status < kFirstSuccessStatus || status > kLastSuccessStatus)
+            {
+                // A server in trouble may still answer in XML: only a success is read.
+                logReplyWarning("Server error (status " + std::to_string(status) + ") in the reply to " + mPath);
+                mpRequest->deliverError();
+            }
             else
                 NetManager::deliver(buffer.mData, mPath, *mpRequest);
         }

@@ -68,6 +68,7 @@ enum WorkType
     W_CARE_BABY = 26,
     W_REST = 27,
     W_EAT = 28,
+    W_LAST = W_EAT, ///< the highest work type: a new one moves it
 };
 
 enum ContentEffectType

@@ -313,7 +313,10 @@ void Farm::update(float dt)
 void Farm::initAfterLoad()
 {
     if (Building* house = getBuilding())
+    {
+        house->checkSavedLevel(mpScenarioState->getHouseLevel());
         house->setLevel(mpScenarioState->getHouseLevel());
+    }
     getWorkManager()->restoreWorkplaces();
     if (Building* house = getBuilding())
         house->resumeUpgrade();

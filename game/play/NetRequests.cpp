@@ -52,8 +52,9 @@ int requireWhole(const TiXmlElement& element, const char* name)
     if (!text)
         refuseReply(std::string("\"") + name + "\" missing in " + DesignXml::describeElement(element));
     double value = 0.0;
-    if (!DesignXml::parseNumber(*text, value) || value != static_cast<double>(static_cast<long long>(value)) ||
-        value < INT_MIN || value > INT_MAX)
+    // In range before it is cast: a cast of a number beyond the integer's range is undefined.
+    if (!DesignXml::parseNumber(*text, value) || !(value >= INT_MIN && value <= INT_MAX) ||
+        value != static_cast<double>(static_cast<int>(value)))
         refuseReply(std::string("\"") + name + "\" is not a whole number: \"" + QOR::clipText(*text) + "\" in " +
                     DesignXml::describeElement(element));
     return static_cast<int>(value);

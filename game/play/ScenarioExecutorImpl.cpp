@@ -32,6 +32,7 @@
 #include "game/work/Worker.h"
 #include "game/work/WorkerAssignment.h"
 #include "game/work/WorkerState.h"
+#include "platform/CrashReporter.h"
 #include "qor/QorAssert.h"
 #include "qor/QorLog.h"
 #include "qor/QorRandom.h"
@@ -263,6 +264,7 @@ void ScenarioExecutorImpl::startAutosave()
     try
     {
         mAutosave = std::thread([this, profile, &farm] {
+            const CrashReporter::ThreadSignalStack signalStack;
             // On one core the new thread may run before the main thread gets its core back:
             // it gives way first, so that frames go on while it saves.
             QOR::giveWayToOtherThreads();

@@ -1,6 +1,7 @@
 #include "game/present/SoundManager.h"
 
 #include "game/core/AppConfig.h"
+#include "platform/CrashReporter.h"
 #include "qor/QorLog.h"
 
 #include <algorithm>
@@ -200,7 +201,10 @@ void SoundManager::openDevice()
     if (!mOpenLater)
         return;
     mOpenLater = false;
-    mOpening = std::async(std::launch::async, [] { return SoundEngine::create(); });
+    mOpening = std::async(std::launch::async, [] {
+        const CrashReporter::ThreadSignalStack signalStack;
+        return SoundEngine::create();
+    });
 }
 
 void SoundManager::awaitDevice()

@@ -41,6 +41,12 @@ std::string workTypeText(int workType)
     return std::to_string(workType);
 }
 
+/// Whether the number is one of the work types.
+bool isWorkType(int workType)
+{
+    return workType >= W_NONE && workType <= W_LAST;
+}
+
 bool isEveryFinishHandled(const ActivityGroup& group)
 {
     const std::vector<Activity*>& activities = group.getActivities();
@@ -378,6 +384,9 @@ void Job::serialize(Archive& archive, unsigned int version)
     try
     {
         archive& make_nvp("workType", workType);
+        // Checked before it is cast: a number beyond the enumeration's values is undefined as one.
+        if (!isWorkType(workType))
+            QOR_THROW("Bad saved job of work type " + std::to_string(workType) + ": not a work type of the game");
         mWorkType = static_cast<WorkType>(workType);
         findAttributes();
         archive& make_nvp("progress", mProgress) & make_nvp("finished", mFinished) &

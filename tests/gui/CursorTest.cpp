@@ -67,6 +67,20 @@ TEST(CursorFile, ReadsTheGamesCursor)
             << state;
 }
 
+TEST(CursorFile, ATextEndingInsideACharacterIsNotReadPastItsEnd)
+{
+    std::ifstream in(OrvalenTest::dataDir() + "/ui/cursors/cursor_hand.xml");
+    std::stringstream good;
+    good << in.rdbuf();
+    // The text ends inside a three-byte character of a comment; the bytes
+    // after it in memory would close the comment before a good document, as
+    // the parser steps over a character by its lead byte alone.
+    std::string text = "<!--\xec" + std::string("\0\0-->", 5) + good.str();
+    text.resize(5);
+    EXPECT_EQ(OrvalenTest::qorMessage([&] { parseCursorFile(text, "c.xml"); }).rfind("Bad cursor file c.xml: ", 0),
+              0u);
+}
+
 TEST(CursorFile, RefusesBadFilesNamingThem)
 {
     const std::string set = "<c material=\"m\" sizeX=\"8\" sizeY=\"8\" fingertipX=\"0\" fingertipY=\"0\">";

@@ -65,6 +65,13 @@ TEST(GlyphSheet, BadFontsAndSizesAreRefusedNamingTheFile)
         {"empty", "", spec(24.0f, {{32, 126}}), "Menu.ttf: not a font FreeType can read"},
         {"cut short", font.substr(0, 2000), spec(24.0f, {{32, 126}}), "Menu.ttf: not a font FreeType can read"},
         {"too large", font, spec(900.0f, {{32, 126}}), "Menu.ttf: its glyphs would"},
+        // Refused before FreeType is asked, whatever the bytes.
+        {"no size", font, spec(0.0f, {{32, 126}}), "Menu.ttf: can't be set to 0.000000 points at 72 dots an inch"},
+        {"taller than any sheet", font, spec(1e30f, {{32, 126}}), "Menu.ttf: can't be set to "},
+        {"past Unicode", "", spec(12.0f, {{32, 4294967295u}}),
+         "Menu.ttf: code point 4294967295 is past Unicode's last, 1114111"},
+        {"more than a sheet holds", "", spec(12.0f, Ogre::Font::CodePointRangeList(70, Ogre::Font::CodePointRange(0, 1114111))),
+         "Menu.ttf: more code points than a sheet of 8192 pixels a side holds"},
     };
     for (const auto& c : cases)
     {

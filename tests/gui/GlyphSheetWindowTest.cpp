@@ -1,5 +1,6 @@
 #include "gui/GlyphSheet.h"
 #include "gui/OgTextBox.h"
+#include "tests/support/AssertCapture.h"
 #include "tests/support/OgreTestEnv.h"
 
 #include <gtest/gtest.h>
@@ -228,4 +229,31 @@ TEST_F(GlyphSheetWindowTest, FontsNotPaintedAheadAreTheEnginesToLoad)
 
     for (const char* name : {"Unpainted", "LoadedFirst", "NotAFont", "Missing", "Twice"})
         Ogre::FontManager::getSingleton().remove(name, kGroup);
+}
+
+/** A definition whose code points no sheet holds is refused by name before
+    any glyph is walked, painted ahead or by the engine, which would walk a
+    range up to 4294967295 for ever. */
+TEST_F(GlyphSheetWindowTest, CodePointsNoSheetHoldsAreRefusedNamingTheDefinition)
+{
+    const struct
+    {
+        Ogre::Font::CodePointRangeList ranges;
+        const char* message;
+    } cases[] = {
+        {{{32, 4294967295u}}, "menu.fontdef: code point 4294967295 is past Unicode's last, 1114111"},
+        {Ogre::Font::CodePointRangeList(70, Ogre::Font::CodePointRange(0, 1114111)),
+         "menu.fontdef: more code points than a sheet of 8192 pixels a side holds"},
+    };
+    for (const auto& c : cases)
+    {
+        const FontCase definition = {"Endless", 12.0f, 72, c.ranges, false};
+        Ogre::FontPtr font = makeFont("Endless", definition, "DejaVuSans.ttf");
+        font->_notifyOrigin("menu.fontdef");
+        GlyphSheetPainter::paintAhead(font);
+        VelGui::FontData data(font, VelGui::FontMetrics());
+        EXPECT_EQ(OrvalenTest::qorMessage([&] { data.getMaterial(); }), c.message);
+        EXPECT_FALSE(font->isLoaded());
+        Ogre::FontManager::getSingleton().remove("Endless", kGroup);
+    }
 }

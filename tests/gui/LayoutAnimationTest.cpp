@@ -99,6 +99,21 @@ TEST(LayoutAnimation, ReadsTypesPanesTargetsAndKeys)
     EXPECT_EQ(colour->getTargets().at("LT_r").keys[0].value, 9) << "a repeated target keeps the first";
 }
 
+TEST(LayoutAnimation, ATextEndingInsideACharacterIsNotReadPastItsEnd)
+{
+    // The text ends inside a three-byte character of a comment; the bytes
+    // after it in memory would close the comment before a good document, as
+    // the parser steps over a character by its lead byte alone.
+    std::string text = "<!--\xec" + std::string("\0\0-->", 5) +
+                       animationFile("<t name=\"PainSRT\"><p name=\"a\"><x name=\"ScaleX\"><k frame=\"0\" "
+                                     "value=\"1\"/></x></p></t>");
+    text.resize(5);
+    LayoutAnimation animation;
+    EXPECT_EQ(OrvalenTest::qorMessage([&] { RlanBuilder().buildFromText(text, "x.uia", &animation); })
+                  .rfind("Bad layout animation file x.uia: ", 0),
+              0u);
+}
+
 TEST(LayoutAnimation, RefusesBadFilesNamingThem)
 {
     const std::string pane = "<t name=\"PainSRT\"><p name=\"a\">";

@@ -68,6 +68,16 @@ TEST(LayoutFile, ElementAnimationEntries)
     }
 }
 
+TEST(LayoutFile, ATextEndingInsideACharacterIsNotReadPastItsEnd)
+{
+    // The text ends inside a three-byte character of a comment; the bytes
+    // after it in memory would close the comment before a good document, as
+    // the parser steps over a character by its lead byte alone.
+    std::string text = "<!--\xec" + std::string("\0\0-->", 5) + readData("ui/interface/gallery.ui");
+    text.resize(5);
+    EXPECT_EQ(OrvalenTest::qorMessage([&] { parseLayout(text, "l.ui"); }).rfind("Bad layout file l.ui: ", 0), 0u);
+}
+
 TEST(LayoutFile, BadLayoutsAreRefusedNamingFileAndPane)
 {
     const std::string good = pane("Null", "p", 10, 10);

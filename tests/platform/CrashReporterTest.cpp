@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <sys/syscall.h>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -50,6 +51,18 @@ __attribute__((no_sanitize_address, no_sanitize_undefined, noinline)) void write
     *pointer = 1;
 }
 
+volatile bool gDeeper = true;
+
+/// Recurses until the thread's stack runs out.
+__attribute__((noinline)) int recurseDeeper(int depth)
+{
+    volatile char frame[1024];
+    frame[0] = static_cast<char>(depth);
+    if (gDeeper)
+        return recurseDeeper(depth + 1) + frame[0];
+    return frame[0];
+}
+
 // Run only as the child of the tests below: installs the reporter and crashes.
 TEST(CrashReporterChild, CrashesAsTold)
 {
@@ -67,6 +80,15 @@ TEST(CrashReporterChild, CrashesAsTold)
         writeThrough(reinterpret_cast<volatile int*>(static_cast<std::uintptr_t>(std::atoi("16"))));
     else if (what == "abort")
         std::abort();
+    else if (what == "thread stack")
+    {
+        // A thread the game starts makes its signal stack first; it then runs out of its own.
+        std::thread([] {
+            const CrashReporter::ThreadSignalStack signalStack;
+            gCrashedThread = syscall(SYS_gettid);
+            recurseDeeper(0);
+        }).join();
+    }
     else
         std::raise(std::atoi(how));
     std::_Exit(0); // not reached when the crash is caught
@@ -85,6 +107,7 @@ TEST(CrashReporter, AFatalSignalLeavesADumpAndCallsBackOnTheHandlerThread)
         {"7", SIGBUS},
         {"4", SIGILL},
         {"8", SIGFPE},
+        {"thread stack", SIGSEGV},
     };
     for (const Case& c : cases)
     {
@@ -109,7 +132,7 @@ TEST(CrashReporter, AFatalSignalLeavesADumpAndCallsBackOnTheHandlerThread)
             << id;
         const std::string dump = readFile(dumps[0].string());
         EXPECT_EQ(dump.find("Orvalen crash dump\nsignal: " + std::to_string(c.signal) + "\n"), 0u) << dump;
-        if (c.signal == SIGSEGV)
+        if (std::string(c.how) == "segv")
         {
             EXPECT_NE(dump.find("address: 0x10\n"), std::string::npos) << dump;
         }

@@ -236,6 +236,10 @@ TEST(XmlUtils, NestingDeeperThanTheLimitIsFoundBeforeParsing)
         // Markup is skipped only as far as the parser skips it.
         {"instruction without its end", "<activities><?<a>" + nested(limit, "<a>"), 1},
         {"'<' before no name", "<r><1 \"" + nested(limit + 1, "<a>"), 1},
+        // The parser reads every byte from 127 up as a letter: 127 starts a name.
+        {"names starting with byte 127", "<r>" + nested(limit, "<\x7f>"), 1},
+        {"names starting with byte 128", "<r>" + nested(limit, "<\x80\x80>"), 1},
+        {"names starting with '_'", "<r>" + nested(limit, "<_>"), 1},
         {"declaration ends at its first '>'", "<?xml other='>" + nested(limit + 1, "<a>"), 1},
         {"declaration's version quoted to the end", "<?xml version='>" + nested(limit + 1, "<a>"), 0},
         {"declaration hides closing tags", nested(limit, "<a>") + "<?xml version='</a></a>'?><a>", 1},
@@ -246,6 +250,29 @@ TEST(XmlUtils, NestingDeeperThanTheLimitIsFoundBeforeParsing)
     };
     for (const Case& c : cases)
         EXPECT_EQ(XmlUtils::findTooDeepLine(c.text), c.line) << c.what;
+}
+
+TEST(XmlUtils, TheGuardSaysWhatItFound)
+{
+    std::string nested;
+    for (int i = 0; i <= XmlUtils::kMaxElementDepth; ++i)
+        nested += "<a>";
+    const struct
+    {
+        std::string text;
+        const char* problem; ///< empty: taken
+    } cases[] = {
+        {"<r><a/></r>", ""},
+        {"<r/>\n" + nested, "elements nested deeper than 256 levels at line 2"},
+        {"<r>\n\n\xE2\x82<a/></r>", "a broken UTF-8 sequence at line 3"},
+        {"<?xml \xEF\xBB\xBFversion='1.0'?><r/>", "a declaration with bytes outside ASCII at line 1"},
+    };
+    for (const auto& c : cases)
+    {
+        std::string problem;
+        EXPECT_EQ(XmlUtils::checkDepth(c.text, problem), *c.problem == '\0') << c.text;
+        EXPECT_EQ(problem, c.problem);
+    }
 }
 
 TEST(XmlUtils, LoadFileRefusesWhatTheParserMustNotSee)
@@ -311,6 +338,8 @@ TEST(XmlUtils, DataTextIsParsedOrRefusedNamingTheFile)
         {"empty where it is not", "", false, "There was an error with the XML file: beds.xml: "},
         {"broken", "<beds><bed></beds>", true, "There was an error with the XML file: beds.xml: "},
         {"too deep", nested, true, "The flower-bed file beds.xml nests elements deeper than 256 at line 1"},
+        {"a broken character", "<beds>\n\xF0<bed/></beds>", true,
+         "The flower-bed file beds.xml holds a broken UTF-8 sequence at line 2"},
         // The parser steps over a character by its lead byte: a text ending
         // inside one must not be read past its end.
         {"ends inside a character", "<beds a=\"\xF0", true, "There was an error with the XML file: beds.xml: "},

@@ -172,6 +172,8 @@ TEST_F(NetManagerFixture, EachReplyIsParsedWholeAndDeliveredOnce)
         {"a reply nested too deeply", {deepText}, true, nullptr,
          "XML error: elements nested deeper than 256 levels at line 1 (the reply to /live/score)"},
         {"a declaration only", {"<?xml version=\"1.0\"?>"}, true, nullptr, "XML error: "},
+        {"a broken character", {"<score>\n\xE2\x82</score>"}, true, nullptr,
+         "XML error: a broken UTF-8 sequence at line 2 (the reply to /live/score)"},
     };
     for (const Case& c : cases)
     {
@@ -199,6 +201,32 @@ TEST_F(NetManagerFixture, EachReplyIsParsedWholeAndDeliveredOnce)
         {
             EXPECT_TRUE(logHas("[warning] NetManager: " + std::string(c.logLine)));
         }
+        mpNet.reset();
+    }
+}
+
+TEST_F(NetManagerFixture, OnlyASuccessfulStatusIsReadWhateverTheBody)
+{
+    const struct
+    {
+        int status;
+        bool failed;
+    } cases[] = {{200, false}, {404, true}, {500, true}, {503, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.status);
+        LoopbackHttpServer server(
+            [&c](const HttpRequest&) { return LoopbackHttpServer::reply("<hello msg=\"Hi\"/>", c.status); });
+        Game::NetManager& net = startNet(server.url());
+        CountingRequest request;
+        net.send("/live/hello", {{"name", "Jo"}}, &request);
+        ASSERT_TRUE(waitUntil([&] { return request.isFinished(); }));
+        EXPECT_TRUE(waitUntil([&] { return !net.isBusy(); }));
+        EXPECT_EQ(request.isFailed(), c.failed);
+        EXPECT_EQ(request.mReplies, c.failed ? 0 : 1);
+        EXPECT_EQ(logHas("[warning] NetManager: Server error (status " + std::to_string(c.status) +
+                         ") in the reply to /live/hello"),
+                  c.failed);
         mpNet.reset();
     }
 }

@@ -9,6 +9,7 @@
 #include "game/animal/AnimalYard.h"
 #include "game/animal/AnimalYardManager.h"
 #include "game/building/Building.h"
+#include "game/content/AnimalHome.h"
 #include "game/content/Area.h"
 #include "game/content/Flower.h"
 #include "game/content/FlowerBed.h"
@@ -37,6 +38,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <sstream>
@@ -545,6 +547,63 @@ TEST_F(FarmSave, DamagedSavesAreRefusedWithAClearErrorAndTheScenarioStaysPlayabl
     Farm& again = freshFarm();
     again.load(good);
     EXPECT_EQ(again.getState()->getCash(), 4321);
+}
+
+TEST_F(FarmSave, ASaveTheFarmCannotTakeUpIsRefusedBeforeItIsApplied)
+{
+    // Each differs from a played farm's save by one number, which the farm
+    // would otherwise assert on while it takes the save up.
+    struct Case
+    {
+        const char* what;
+        std::function<void(Farm&)> damage;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        // Each level builds one part further: the other part's flag is wrong.
+        {"both parts of the farmhouse upgrading",
+         [](Farm& farm) {
+             for (int part : {0, 1})
+                 farm.getBuilding()->getPart(part)->setUpgrading(true);
+         },
+         ", where the next level does not build it"},
+        {"upgrading at the farmhouse's last level",
+         [](Farm& farm) {
+             farm.getState()->setHouseLevel(static_cast<int>(farm.getBuilding()->getUpgradeRows().size()) - 1);
+         },
+         ", the last"},
+        {"a cow living in a yard without cows",
+         [](Farm&) {
+             std::vector<Game::Animal*> animals;
+             Game::AnimalYard* other = nullptr;
+             for (const auto& yard : Game::AnimalYardManager::single().getYards())
+             {
+                 yard->collectAnimals(animals, true);
+                 if (yard->getHome() && !yard->getGroupManager()->findGroup("cow"))
+                     other = yard.get();
+             }
+             const auto cow = std::find_if(animals.begin(), animals.end(),
+                                           [](const Game::Animal* a) { return a->getClassName() == "cow"; });
+             ASSERT_NE(cow, animals.end());
+             ASSERT_NE(other, nullptr);
+             (*cow)->getTraits()->home = static_cast<int>(other->getHome()->getGuid());
+         },
+         ", which keeps no group of that kind"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Farm& played = playedFarm();
+        ASSERT_TRUE(played.getBuilding()->isUpgrading());
+        c.damage(played);
+        const std::string text = saveFarm(played);
+
+        Farm& farm = freshFarm();
+        std::istringstream in(text);
+        const std::string message = OrvalenTest::qorMessage([&] { farm.load(in); });
+        EXPECT_EQ(message.rfind("Bad saved farm: ", 0), 0u) << message;
+        EXPECT_NE(message.find(c.refusal), std::string::npos) << message;
+    }
 }
 
 } // namespace PlayTest

@@ -3,6 +3,7 @@
 #include "game/play/Profile.h"
 #include "game/play/ProfileManager.h"
 #include "qor/QorLog.h"
+#include "tests/support/AssertCapture.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/OgreTestEnv.h"
 
@@ -143,6 +144,11 @@ TEST_F(NetRequestsFixture, AReplyIsTakenWholeOrRefusedAsAFailure)
          "\"median\" is not a whole number"},
         {"<hello key=\"secret\"><s id=\"1\" median=\"99999999999\"/></hello>", true,
          "Failed to say hello to server!", "", {}, "\"median\" is not a whole number"},
+        // Beyond any integer: refused before it is ever cast to one.
+        {"<hello key=\"secret\"><s id=\"1e300\" median=\"3\"/></hello>", true, "Failed to say hello to server!", "",
+         {}, "\"id\" is not a whole number: \"1e300\""},
+        {"<hello key=\"secret\"><s id=\"1\" median=\"-1e300\"/></hello>", true, "Failed to say hello to server!", "",
+         {}, "\"median\" is not a whole number: \"-1e300\""},
         {"<hello key=\"secret\"><s median=\"3\"/></hello>", true, "Failed to say hello to server!", "", {},
          "\"id\" missing"},
         {"<hello key=\"" + longKey + "\"/>", true, "Failed to say hello to server!", "", {},

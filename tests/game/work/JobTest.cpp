@@ -411,6 +411,35 @@ TEST_F(JobTest, ASavedActivityOfAnUnknownTypeIsRefusedByName)
     claims.freeUnclaimed();
 }
 
+TEST_F(JobTest, ASavedNumberThatIsNoWorkTypeIsRefusedBeforeItIsTakenForOne)
+{
+    Job* j = job(Game::W_HARVEST_FISH, 1);
+    place->setJob(j);
+    std::stringstream text;
+    {
+        boost::archive::text_oarchive out(text);
+        const Job& saved = *j;
+        out << saved;
+    }
+    const std::string saved = text.str();
+    // The job's record: its object number, then the work type.
+    const std::string workType = "\n0 " + std::to_string(Game::W_HARVEST_FISH) + " ";
+    const std::size_t at = saved.find(workType);
+    ASSERT_NE(at, std::string::npos) << saved;
+    for (const long number : {-1L, static_cast<long>(Game::W_LAST) + 1, 1000000L})
+    {
+        SCOPED_TRACE(number);
+        std::string archive = saved;
+        archive.replace(at + workType.size() - 2, 1, std::to_string(number));
+        std::istringstream damaged(archive);
+        Game::CheckedTextIArchive in(damaged);
+        Job loaded;
+        Game::SavedClaims::of(in).claim(&loaded);
+        EXPECT_EQ(OrvalenTest::qorMessage([&] { in >> loaded; }),
+                  "Bad saved job of work type " + std::to_string(number) + ": not a work type of the game");
+    }
+}
+
 TEST(JobBadData, AWorkTypeWithoutJobAttributesIsRefusedByName)
 {
     GameEnums::init();
