@@ -70,6 +70,8 @@ int main(int argc, char** argv)
         return Game::kExitBadCommandLine;
     }
 
+    // A save past the file-size limit fails and is said, as on a full disk.
+    Desktop::failWritesPastFileSizeLimit();
     std::string userPath;
     switch (Desktop::findUserFolder(userPath))
     {
