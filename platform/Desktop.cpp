@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 
 #include <dirent.h>
+#include <signal.h>
 #include <dlfcn.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -669,6 +670,11 @@ void watchWindow(WindowHandle window)
 bool isWatchedWindowLost()
 {
     return sWatchedWindowLost;
+}
+
+void failWritesPastFileSizeLimit()
+{
+    signal(SIGXFSZ, SIG_IGN);
 }
 
 void showErrorMessage(const std::string& text)

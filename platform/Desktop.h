@@ -121,6 +121,12 @@ void watchWindow(WindowHandle window);
     (BadWindow or BadDrawable naming it): another client destroyed it. */
 bool isWatchedWindowLost();
 
+/** Lets a write past the process's file-size limit (ulimit -f) fail with
+    an error (EFBIG) the writer hears, as a full disk does, instead of the
+    system ending the process without a word. Once for the process, as it
+    starts. */
+void failWritesPastFileSizeLimit();
+
 /// Shows a warning with the title "Exception!" (on standard error).
 void showErrorMessage(const std::string& text);
 

@@ -3,6 +3,7 @@
 #include "game/app/AppRoot.h"
 #include "game/app/InterfaceBuilder.h"
 #include "game/building/PropControllers.h"
+#include "game/ui/FlowActivities.h"
 #include "game/ui/Interface.h"
 #include "game/core/ReplayManager.h"
 #include "game/design/DesignRecords.h"
@@ -18,6 +19,7 @@
 #include "game/play/ScenarioExecutorImpl.h"
 #include "game/play/ScenarioState.h"
 #include "game/play/ToolModeType.h"
+#include "game/play/UIActivityFactory.h"
 #include "game/present/EffectManager.h"
 #include "game/present/Occlusion.h"
 #include "game/terrain/Terrain.h"
@@ -184,6 +186,14 @@ void EnginePlayServices::startSession(ReplayManager::Listener& replayListener)
 void EnginePlayServices::setIdleWorkDelay(float seconds)
 {
     mpFarm->getState()->setIdleWorkDelay(seconds);
+}
+
+void EnginePlayServices::showMessage(const std::string& key, const std::map<std::string, std::string>& values)
+{
+    const std::string text = TextUtils::translateWithValues(key, values);
+    QOR::logMessage(QOR::classChannel<EnginePlayServices>(), "Told the player: " + text, QOR::LL_REPORT);
+    if (UIActivityFactory* windows = mpInterface ? mpInterface->getUIActivityFactory() : nullptr)
+        windows->openDialog(DialogActivity::DM_MESSAGE, text, nullptr);
 }
 
 bool EnginePlayServices::isFastForward() const

@@ -51,6 +51,7 @@ public:
     void startUpFarm() override;
     void startSession(ReplayManager::Listener& replayListener) override;
     void setIdleWorkDelay(float seconds) override;
+    void showMessage(const std::string& key, const std::map<std::string, std::string>& values) override;
     bool isFastForward() const override;
     void stepFarm() override;
     void updateFrame(float dt, float scaledDt) override;

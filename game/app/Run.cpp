@@ -23,13 +23,6 @@ const char* const kReplayFolder = "replays/";
 const char* const kContentDbFile = "scripts/game/content.db";
 const char* const kProfileSchemaFile = "scripts/game/profiles.sql";
 
-/// A name that stays inside the folder it is joined to.
-bool isPlainFileName(const std::string& name)
-{
-    return !name.empty() && name != "." && name != ".." &&
-           name.find_first_of("/\\") == std::string::npos;
-}
-
 /// A scenario the play state can build: a custom one, or one of the design database.
 bool isPlayableScenario(ProfileManager& profiles, int scenarioId)
 {
@@ -38,6 +31,12 @@ bool isPlayableScenario(ProfileManager& profiles, int scenarioId)
     return scenarioId > 0 && profiles.isDesignScenario(scenarioId);
 }
 
+}
+
+bool isPlainFileName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of("/\\") == std::string::npos;
 }
 
 void requirePlainFileName(const std::string& name, const char* what)

@@ -12,6 +12,9 @@ class PlaybackDatabase;
 class Profile;
 class SessionManager;
 
+/// A name that stays inside the folder it is joined to: not empty, no path separator, not "." or "..".
+bool isPlainFileName(const std::string& name);
+
 /** Refuses a name from the command line that would not stay inside the
     folder it is joined to (empty, a path separator, "." or ".."):
     QOR::Exception naming what it is. */

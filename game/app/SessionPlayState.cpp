@@ -7,6 +7,7 @@
 #include "qor/QorLog.h"
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -32,6 +33,8 @@ const char* const SessionPlayState::kName = "play";
 const float SessionPlayState::kFirstScenarioIdleWorkDelay = 60.0f;
 const float SessionPlayState::kIdleWorkDelay = 3.0f;
 const int SessionPlayState::kSaveWaitMilliseconds = 10;
+const char* const SessionPlayState::kDamagedSaveKeptKey = "dialog/damagedsave/kept";
+const char* const SessionPlayState::kDamagedSaveNotKeptKey = "dialog/damagedsave/notkept";
 
 SessionPlayState::SessionPlayState(std::unique_ptr<PlayServices> services)
     : SessionState(kName)
@@ -124,11 +127,17 @@ void SessionPlayState::setUpFarm()
             // The half-read farm is only fit to be deleted: the scenario starts afresh on a new one.
             QOR::logMessage(QOR::classChannel<SessionPlayState>(),
                             "The saved farm of scenario " + std::to_string(scenarioId) +
-                                " can't be loaded; it is dropped and the scenario starts afresh: " + e.what(),
+                                " can't be loaded; the scenario starts afresh: " + e.what(),
                             QOR::LL_WARNING);
-            dropBrokenSave(progress);
+            const std::string keptAs = keepBrokenSave(progress);
             tearDown();
             setUpFarm();
+            // The player hears why the farm is a fresh one, and where the old one went.
+            if (keptAs.empty())
+                mpServices->showMessage(kDamagedSaveNotKeptKey, {});
+            else
+                mpServices->showMessage(kDamagedSaveKeptKey,
+                                        {{"$FILE", std::filesystem::path(keptAs).filename().string()}});
             return;
         }
     }
@@ -155,6 +164,30 @@ void SessionPlayState::giveUpScenario(const QOR::Exception& fault)
     params->mFailedToStart = true;
     // This state is left here: nothing of it may be touched after the change.
     owner->changeState("menu", std::move(params));
+}
+
+std::string SessionPlayState::keepBrokenSave(ScenarioProgress& progress)
+{
+    std::string keptAs;
+    try
+    {
+        keptAs = mpProfile->keepRecentSave();
+    }
+    catch (const QOR::Exception& e)
+    {
+        // Not erased unless it is kept: a later year-end save replaces it.
+        QOR::logMessage(QOR::classChannel<SessionPlayState>(),
+                        "The saved farm of scenario " + std::to_string(progress.mScenarioId) +
+                            " stays in " + mpProfile->getOwner().getPath() + ": " + e.what(),
+                        QOR::LL_WARNING);
+        progress.mHasSave = false;
+        return std::string();
+    }
+    QOR::logMessage(QOR::classChannel<SessionPlayState>(),
+                    "The saved farm of scenario " + std::to_string(progress.mScenarioId) + " is kept in " + keptAs,
+                    QOR::LL_WARNING);
+    dropBrokenSave(progress);
+    return keptAs;
 }
 
 void SessionPlayState::dropBrokenSave(ScenarioProgress& progress)

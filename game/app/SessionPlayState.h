@@ -3,6 +3,7 @@
 #include "game/app/SessionManager.h"
 #include "game/core/ReplayManager.h"
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -66,6 +67,10 @@ public:
         started, the interface active; the builders go. */
     virtual void startSession(ReplayManager::Listener& replayListener) = 0;
     virtual void setIdleWorkDelay(float seconds) = 0;
+    /** A message with an OK button over the farm, once the session runs:
+        the text of the key in the player's language, its placeholders
+        ("$FILE") filled with the values. */
+    virtual void showMessage(const std::string& key, const std::map<std::string, std::string>& values) = 0;
 
     virtual bool isFastForward() const = 0;
     /// One fixed step of the farm.
@@ -107,6 +112,10 @@ public:
     static const float kIdleWorkDelay;          ///< seconds, every other scenario
     /// How often a leave looks whether the profile's save has ended, in milliseconds.
     static const int kSaveWaitMilliseconds;
+    /// The message of a saved farm that did not load and was kept in the file "$FILE".
+    static const char* const kDamagedSaveKeptKey;
+    /// The message of a saved farm that did not load and stays in the database.
+    static const char* const kDamagedSaveNotKeptKey;
 
     explicit SessionPlayState(std::unique_ptr<PlayServices> services);
     ~SessionPlayState() override;
@@ -138,9 +147,14 @@ public:
 private:
     /// Waits for the profile's save, then tears the farm down.
     void tearDown();
-    /** Drops the recent scenario's save that did not load. When the
-        database refuses, the record forgets it all the same (logged), so
-        that the set-up starts the farm afresh instead of reading it again. */
+    /** Keeps the recent scenario's save that did not load in a file beside
+        the database (Profile::keepRecentSave), then drops it from the
+        database. The kept file's path, or empty when it could not be
+        written: the database then keeps the save (logged). Either way the
+        record forgets it, so that the set-up starts the farm afresh
+        instead of reading it again. */
+    std::string keepBrokenSave(ScenarioProgress& progress);
+    /// Drops the recent scenario's save from the database; when the database refuses, logged.
     void dropBrokenSave(ScenarioProgress& progress);
     void handleExitRequest(int request);
     /** The farm of the scenario could not be built: everything made goes,

@@ -2,6 +2,7 @@
 // registers the runs, starts up and runs the main loop.
 
 #include "game/app/AppRoot.h"
+#include "game/app/CommandLine.h"
 #include "game/app/ErrorReport.h"
 #include "game/app/Run.h"
 #include "platform/CrashReporter.h"
@@ -12,6 +13,7 @@
 
 #include <OgreException.h>
 
+#include <iostream>
 #include <memory>
 #include <string>
 
@@ -54,6 +56,22 @@ void reportFailure(const std::string& text, bool alreadyLogged)
 
 int main(int argc, char** argv)
 {
+    // The usage and a line the game cannot follow end here, before any folder, window or report.
+    const std::string commandLine = commandLineText(argc, argv);
+    const Game::CommandLineCheck check = Game::checkCommandLine(Game::AppRoot::splitCommandLine(commandLine));
+    if (check.verdict == Game::CommandLineCheck::CL_HELP)
+    {
+        std::cout << Game::commandLineUsage();
+        return 0;
+    }
+    if (check.verdict == Game::CommandLineCheck::CL_BAD)
+    {
+        std::cerr << "orvalen: " << check.problem << "\n\n" << Game::commandLineUsage();
+        return Game::kExitBadCommandLine;
+    }
+
+    // A save past the file-size limit fails and is said, as on a full disk.
+    Desktop::failWritesPastFileSizeLimit();
     std::string userPath;
     switch (Desktop::findUserFolder(userPath))
     {
@@ -87,7 +105,7 @@ int main(int argc, char** argv)
         runs.addRun(new Game::QuickRun());
         runs.setDefaultRunName("game");
 
-        root->init(commandLineText(argc, argv));
+        root->init(commandLine);
         root->run();
     }
     catch (const Ogre::Exception& e)

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -83,6 +84,12 @@ struct ReplayFile
         archive& boost::serialization::make_nvp("ir", list);
     }
 };
+
+/// The first line of an error's text: a thrown error's own words, without where it was thrown.
+std::string firstLine(const std::string& text)
+{
+    return text.substr(0, text.find('\n'));
+}
 
 /// Why a record list can't be played, or null.
 const char* findUnplayableRecord(const ReplayManager::InputRecordList& records)
@@ -203,24 +210,25 @@ void ReplayManager::loadReplay(const std::string& name)
     const std::string error = "Error occurred while loading replay: " + path;
     int profileId = -1;
     InputRecordList records;
+    std::ifstream in(path.c_str());
+    if (!in)
+    {
+        std::error_code missing;
+        QOR_THROW(error + (std::filesystem::exists(path, missing) ? " (the file can't be read)" : " (there is no such file)"));
+    }
+    std::string start(std::char_traits<char>::length(kArchiveSignature), '\0');
+    if (!in.read(&start[0], static_cast<std::streamsize>(start.size())) || start != kArchiveSignature)
+        QOR_THROW(error + " (the file is not a replay)");
     try
     {
-        std::ifstream in(path.c_str());
-        std::string start(std::char_traits<char>::length(kArchiveSignature), '\0');
-        if (!in.read(&start[0], static_cast<std::streamsize>(start.size())) || start != kArchiveSignature)
-            QOR_THROW(error);
         in.seekg(0);
         CheckedTextIArchive archive(in);
         ReplayFile file = {profileId, records};
         archive >> boost::serialization::make_nvp("replay", file);
     }
-    catch (const QOR::Exception&)
+    catch (const std::exception& e)
     {
-        throw;
-    }
-    catch (const std::exception&)
-    {
-        QOR_THROW(error);
+        QOR_THROW(error + " (the replay is damaged: " + firstLine(e.what()) + ")");
     }
     if (const char* reason = findUnplayableRecord(records))
         QOR_THROW(error + " (" + reason + ")");

@@ -19,7 +19,11 @@
 #include <boost/serialization/version.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
@@ -28,6 +32,9 @@ namespace Game
 
 namespace
 {
+
+/// The ending of a damaged saved farm's file kept beside the database.
+const char* const kDamagedSaveExtension = ".sav";
 
 /// How every text archive starts; checked before the archive reader sees the text.
 const char* const kProfileArchiveSignature = "22 serialization::archive ";
@@ -288,6 +295,40 @@ void Profile::dropRecentSave()
     dropped.mHasSave = false;
     writeFinished(dropped);
     sp->mHasSave = false;
+}
+
+std::string Profile::keepRecentSave() const
+{
+    QOR_ASSERT(mRecentScenarioId != 0);
+    LoadFarmQuery query(mId, mRecentScenarioId);
+    mOwner.execute(query);
+    if (!query.mFound)
+        QOR_THROW(mOwner.getPath() + ": scenario " + std::to_string(mRecentScenarioId) + " of profile \"" + mName +
+                  "\" has no saved farm to keep");
+    // A name of letters, digits and dashes, whatever the profile's name holds.
+    std::string name;
+    for (char c : mName)
+        name += std::isalnum(static_cast<unsigned char>(c)) && static_cast<unsigned char>(c) < 0x80 ? c : '_';
+    const std::time_t now = static_cast<std::time_t>(mOwner.now());
+    std::tm local = {};
+    localtime_r(&now, &local);
+    char stamp[32] = {};
+    std::strftime(stamp, sizeof(stamp), "%Y%m%d-%H%M%S", &local);
+    const std::filesystem::path folder = std::filesystem::path(mOwner.getPath()).parent_path();
+    const std::string stem = "damaged-" + name + "-scenario" + std::to_string(mRecentScenarioId) + "-" + stamp;
+    std::filesystem::path file = folder / (stem + kDamagedSaveExtension);
+    std::error_code ignored;
+    for (int n = 2; std::filesystem::exists(file, ignored); ++n)
+        file = folder / (stem + "-" + std::to_string(n) + kDamagedSaveExtension);
+    std::ofstream out(file, std::ios::binary);
+    out << query.mFarmText;
+    out.close();
+    if (!out)
+    {
+        std::filesystem::remove(file, ignored);
+        QOR_THROW("Can't write the damaged saved farm to " + file.string());
+    }
+    return file.string();
 }
 
 bool Profile::saveFarm(const FarmWriter& writeFarm)

@@ -80,6 +80,13 @@ public:
     void startScenario(int scenarioId);
     /// Drops the saved farm of the recent scenario (a restart from the game).
     void dropRecentSave() override;
+    /** Copies the recent scenario's saved farm, as the database holds it,
+        into a file of its own beside the database, named after the profile,
+        the scenario and the time ("damaged-Ann-scenario3-20261217-090502.sav"),
+        so that a save that does not load is kept when the database lets go
+        of it. The file's path; QOR::Exception naming the file or the
+        database when there is no saved farm or the file can't be written. */
+    std::string keepRecentSave() const;
 
     /** The autosave thread's body: stores the farm's save as the recent
         scenario's saved farm and writes the profile row, in one

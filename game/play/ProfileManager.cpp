@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 
 namespace Game
@@ -195,8 +196,27 @@ void ProfileManager::writeActivatedRow()
     if (!mActivatedRowDue)
         return;
     mActivatedRowDue = false;
-    if (mpActiveProfile && mpDbProxy)
+    if (!mpActiveProfile || !mpDbProxy)
+        return;
+    try
+    {
         mpActiveProfile->writeProfileRow();
+    }
+    catch (const QOR::Exception& e)
+    {
+        QOR_THROW(describeWriteFailure(e.what()));
+    }
+}
+
+std::string ProfileManager::describeWriteFailure(const std::string& error) const
+{
+    const std::string said = error.substr(0, error.find('\n'));
+    std::error_code ignored;
+    std::filesystem::path folder = std::filesystem::absolute(mPath, ignored).parent_path();
+    return "The profiles can't be written to " + mPath + " (" + said +
+           "). Make sure that the file and its folder " + folder.string() +
+           " can be written by you, that the disk has room and that no other program holds the file, "
+           "or move the file away to start with new profiles.";
 }
 
 Profile* ProfileManager::createProfile(const std::string& name)

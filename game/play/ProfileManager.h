@@ -65,7 +65,8 @@ public:
     /// Makes the profile active and activates it (reads its progress, writes its row).
     void setActiveProfile(Profile* profile, RowWrite write = RW_NOW);
     /** Writes the active profile's row when its activation left it for
-        later; does nothing otherwise. Throws as the other writes do. */
+        later; does nothing otherwise. A write that fails throws
+        QOR::Exception with describeWriteFailure's text. */
     void writeActivatedRow();
     Profile* getActiveProfile() const { return mpActiveProfile; }
 
@@ -85,6 +86,9 @@ public:
 
     /// The path of the profile database, for messages.
     const std::string& getPath() const { return mPath; }
+    /** A failed write told to the player: the database's file, what the
+        database said (the error's first line) and what to do about it. */
+    std::string describeWriteFailure(const std::string& error) const;
 
     /// Seconds since 1970, as the rows keep the time of the last session.
     int now() const;

@@ -49,6 +49,14 @@ public:
     virtual void endSeasonFade() = 0;
     /// Feeds the family from what is left on the salvers.
     virtual void tallySalverFood() = 0;
+
+    // The year-end save, as the end-of-year window follows it
+    /// Whether this year's save has been started and has not ended yet.
+    virtual bool isYearEndSaveRunning() const = 0;
+    /// Whether this year's save ended without the farm written.
+    virtual bool hasYearEndSaveFailed() const = 0;
+    /// Starts this year's save again after it failed; nothing otherwise.
+    virtual void retryYearEndSave() = 0;
 };
 
 } // namespace Game

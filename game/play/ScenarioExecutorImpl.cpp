@@ -128,13 +128,14 @@ Ogre::Vector3 groundAxis(const Ogre::Vector3& axis)
     return flat;
 }
 
-/// The year-end save's body: nothing escapes the thread.
-void runAutosave(ProfileServices& profile, const Farm& farm)
+/// The year-end save's body: nothing escapes the thread. Whether the farm was written.
+bool runAutosave(ProfileServices& profile, const Farm& farm)
 {
     try
     {
-        if (!profile.saveFarm(farm))
-            QOR_LOG(kExecutorChannel, "The year-end save failed", QOR::LL_WARNING);
+        if (profile.saveFarm(farm))
+            return true;
+        QOR_LOG(kExecutorChannel, "The year-end save failed", QOR::LL_WARNING);
     }
     catch (const std::exception& e)
     {
@@ -144,6 +145,7 @@ void runAutosave(ProfileServices& profile, const Farm& farm)
     {
         QOR_LOG(kExecutorChannel, "The year-end save failed", QOR::LL_WARNING);
     }
+    return false;
 }
 } // namespace
 
@@ -248,6 +250,7 @@ void ScenarioExecutorImpl::waitForAutosave()
 void ScenarioExecutorImpl::startAutosave()
 {
     mAutosaveDone = true;
+    mAutosaveFailed = false;
     ProfileServices* profile = mState.getProfile();
     if (!profile)
         return;
@@ -268,7 +271,7 @@ void ScenarioExecutorImpl::startAutosave()
             // On one core the new thread may run before the main thread gets its core back:
             // it gives way first, so that frames go on while it saves.
             QOR::giveWayToOtherThreads();
-            runAutosave(*profile, farm);
+            mAutosaveFailed = !runAutosave(*profile, farm);
             mAutosaveDone = true;
         });
     }
@@ -276,9 +279,17 @@ void ScenarioExecutorImpl::startAutosave()
     {
         QOR_LOG(kExecutorChannel, std::string("No thread for the year-end save, saving now: ") + e.what(),
                 QOR::LL_WARNING);
-        runAutosave(*profile, farm);
+        mAutosaveFailed = !runAutosave(*profile, farm);
         mAutosaveDone = true;
     }
+}
+
+void ScenarioExecutorImpl::retryYearEndSave()
+{
+    if (!hasYearEndSaveFailed())
+        return;
+    QOR_LOG(kExecutorChannel, "The year-end save is tried again", QOR::LL_REPORT);
+    startAutosave();
 }
 
 void ScenarioExecutorImpl::continueAfterEndOfYear()

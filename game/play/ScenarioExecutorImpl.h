@@ -41,7 +41,10 @@ class Worker;
     end-of-year window opens, while the farm stands still; the thread gives
     way to the main thread's frames. The executor
     keeps the thread: waitForAutosave and the destructor join it, so the
-    farm and the profile must outlive the executor.
+    farm and the profile must outlive the executor. A save that fails (a
+    full disk, the database locked by another program) keeps the window's
+    year: the window says so and the player tries again
+    (retryYearEndSave) until one is written, or leaves without it.
 
     Windows, portraits, the manager tool and the HUD widgets are reached
     through the farm's interface and skipped where it has none; without a
@@ -111,6 +114,9 @@ public:
     void startSeasonFade() override;
     void endSeasonFade() override;
     void tallySalverFood() override;
+    bool isYearEndSaveRunning() const override { return !mAutosaveDone; }
+    bool hasYearEndSaveFailed() const override { return mAutosaveDone && mAutosaveFailed; }
+    void retryYearEndSave() override;
 
     // ScenarioListener
     void onSeasonStarted(const SeasonInfo& season) override;
@@ -168,6 +174,7 @@ private:
     bool mScorePosted = false;                          ///< the scenario's score went out
     std::thread mAutosave;                              ///< the year-end save, until joined
     std::atomic<bool> mAutosaveDone{true};              ///< set by the save's thread as it ends
+    std::atomic<bool> mAutosaveFailed{false};           ///< set by the save's thread before it ends
 };
 
 } // namespace Game

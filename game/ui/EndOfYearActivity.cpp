@@ -5,6 +5,7 @@
 #include "game/play/FiscalYear.h"
 #include "game/play/PlayInterface.h"
 #include "game/play/ProfileServices.h"
+#include "game/play/ScenarioExecutor.h"
 #include "game/play/ScenarioState.h"
 #include "game/ui/Interface.h"
 #include "qor/QorAssert.h"
@@ -205,8 +206,22 @@ bool EndOfYearActivity::getValuationBar(int yearsBack, float& height) const
 
 bool EndOfYearActivity::isSaving() const
 {
+    // The executor's save ends only once it knows how it went: the window never reads an outcome not yet known.
     const ProfileServices* profile = mpState->getProfile();
-    return profile != nullptr && profile->isSaving();
+    const ScenarioExecutor* executor = mpState->getExecutor();
+    return (profile != nullptr && profile->isSaving()) || (executor != nullptr && executor->isYearEndSaveRunning());
+}
+
+bool EndOfYearActivity::hasSaveFailed() const
+{
+    const ScenarioExecutor* executor = mpState->getExecutor();
+    return executor != nullptr && executor->hasYearEndSaveFailed();
+}
+
+void EndOfYearActivity::retrySave()
+{
+    if (ScenarioExecutor* executor = mpState->getExecutor())
+        executor->retryYearEndSave();
 }
 
 void EndOfYearActivity::requestExit()

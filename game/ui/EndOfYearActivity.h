@@ -66,8 +66,12 @@ public:
     /// The height (0..0.9) of the bar of the year so many back (0..8); false when the history is shorter.
     bool getValuationBar(int yearsBack, float& height) const;
 
-    /// The profile's autosave is still writing the farm.
+    /// The year-end save is still writing the farm (the profile's flag, or the executor's save not yet ended).
     bool isSaving() const;
+    /// The year-end save has ended without the farm written: the year is not saved.
+    bool hasSaveFailed() const;
+    /// Starts the year-end save again after it failed.
+    void retrySave();
     /// Back to the main menu.
     void requestExit();
     /// A blank mouse motion to the input service's mouse listeners, so that hover states are worked out anew.

@@ -97,6 +97,7 @@ void EndOfYearStatsWidget::onOpen()
     showButton(mpNextPage);
     mPage = 0;
     mSaving = true;
+    mSaveFailed = false;
     mSettled = false;
     mLinger = 0.0f;
     hideButton(mpContinue);
@@ -169,7 +170,7 @@ void EndOfYearStatsWidget::showPage(int page)
         mpCashChange->setVisible(false);
     }
     else if (mPage == 1)
-        mpExitText->setVisible(mSettled && !activity()->isScenarioCompleted());
+        mpExitText->setVisible(mSettled && (mSaveFailed || !activity()->isScenarioCompleted()));
     else
         for (int i = kGradesPerPage; i < 2 * kGradesPerPage; ++i)
             mGrades[i]->setVisible(false);
@@ -206,11 +207,40 @@ void EndOfYearStatsWidget::showButtonsThatLeadOn()
     if (!mSettled || mPage != 1)
         return;
     const bool over = activity()->isScenarioCompleted();
-    if (!over)
+    VelGui::Element* label = mpContinue->getRoot()->findChild("btnt_yearend_txt", true, false);
+    QOR_ASSERT(label);
+    if (mSaveFailed)
+    {
+        // The year stays until it is saved or left without it: continue tries the save again.
+        TextUtils::setTranslatedText(label, "win/yearend/retry");
+        TextUtils::setTranslatedText(mpExitText, "win/yearend/savefailed");
         showButton(mpExit);
-    mpExitText->setVisible(!over);
+        mpExitText->setVisible(true);
+    }
+    else
+    {
+        TextUtils::setTranslatedText(label, over ? "dialog/continue" : "win/yearend/nextxear");
+        TextUtils::setTranslatedText(mpExitText, "win/yearend/exittext");
+        if (!over)
+            showButton(mpExit);
+        mpExitText->setVisible(!over);
+    }
     activity()->refreshMouse();
     showButton(mpContinue);
+}
+
+void EndOfYearStatsWidget::retrySave()
+{
+    mSaveFailed = false;
+    mSaving = true;
+    mSettled = false;
+    mLinger = 0.0f;
+    hideButton(mpContinue);
+    hideButton(mpExit);
+    mpExitText->setVisible(false);
+    mpSaveIndicator->setVisible(true);
+    mpSaveIndicator->playAnimation("a_active", true);
+    activity()->retrySave();
 }
 
 void EndOfYearStatsWidget::toSecondPage()
@@ -218,10 +248,6 @@ void EndOfYearStatsWidget::toSecondPage()
     hideButton(mpNextPage);
     showPage(1);
     getRootElement()->playAnimation("a_switchpage2", false);
-    const bool over = activity()->isScenarioCompleted();
-    VelGui::Element* label = mpContinue->getRoot()->findChild("btnt_yearend_txt", true, false);
-    QOR_ASSERT(label);
-    TextUtils::setTranslatedText(label, over ? "dialog/continue" : "win/yearend/nextxear");
     showButtonsThatLeadOn();
 }
 
@@ -239,7 +265,9 @@ void EndOfYearStatsWidget::onControlClicked(VelGui::Control* control)
     switch (control->getTag())
     {
     case T_CONTINUE:
-        if (activity()->isScenarioCompleted())
+        if (mSaveFailed)
+            retrySave();
+        else if (activity()->isScenarioCompleted())
             toThirdPage();
         else
             close();
@@ -315,6 +343,7 @@ void EndOfYearStatsWidget::update(float dt)
     if (mSaving && !activity()->isSaving())
     {
         mSaving = false;
+        mSaveFailed = activity()->hasSaveFailed();
         mLinger = kLingerSeconds;
     }
     else if (!mSaving && !mSettled)

@@ -30,7 +30,10 @@ class EndOfYearActivity;
     pop up one after another, each with its sound, once the page is in.
     While the year-end save runs, its indicator turns; the buttons that
     lead on (continue, leave) appear once the save has ended and the
-    indicator has lingered, so that leaving never races the save.
+    indicator has lingered, so that leaving never races the save. A save
+    that failed keeps the year: the text over the buttons says so,
+    continue becomes "try again" (the save starts anew and the indicator
+    turns again) and leaving goes without the year.
 
     Made once by the interface builder and owned by the widget manager;
     updated through the gameplay hub while open. Escape does not close it.
@@ -69,6 +72,8 @@ public:
     bool isSavingShown() const { return mSaving; }
     /// The save has ended and its indicator has gone: the buttons that lead on are there.
     bool isSettled() const { return mSettled; }
+    /// The save ended without the year written: continue tries it again.
+    bool isSaveFailedShown() const { return mSaveFailed; }
 
     /** The text's colours for a value of that sign: reddish for a negative
         one, dark olive for any other. A null element fails an assertion. */
@@ -86,6 +91,8 @@ private:
     void toThirdPage();
     /// The continue and exit buttons as the page and the save allow.
     void showButtonsThatLeadOn();
+    /// Continue after a failed save: the save starts again and the window waits for it as before.
+    void retrySave();
     void showYearsLeft();
     void stepGrades();
     void unregister();
@@ -115,6 +122,7 @@ private:
     int mPage = 0;
     int mGradePhase = -1;        ///< -1 idle; 0..5 the grade step under way
     bool mSaving = false;        ///< the save was running when last looked at
+    bool mSaveFailed = false;    ///< the save ended without the year written
     float mLinger = 0.0f;        ///< seconds the indicator stays after the save
     bool mSettled = false;       ///< the save ended and the indicator lingered
     bool mOnHub = false;         ///< registered for per-frame updates

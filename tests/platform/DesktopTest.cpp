@@ -9,7 +9,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <thread>
 
 using OrvalenTest::EnvGuard;
@@ -204,6 +208,32 @@ TEST(DesktopMessages, ErrorMessageGoesToStandardError)
 TEST(DesktopMessages, ExitApplicationLogsAndEndsWithZero)
 {
     EXPECT_EXIT(Desktop::exitApplication(), ::testing::ExitedWithCode(0), "\\[report\\] Log: Exitting from app");
+}
+
+namespace
+{
+/** In a child: two blocks written to the file under a limit of one block;
+    exit code 0 when the first went in and the second was refused (EFBIG). */
+[[noreturn]] void writePastTheFileSizeLimit(const std::string& path)
+{
+    const std::size_t kBlock = 4096;
+    Desktop::failWritesPastFileSizeLimit();
+    rlimit limit;
+    limit.rlim_cur = kBlock;
+    limit.rlim_max = kBlock;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const std::string block(kBlock, 'x');
+    const bool first = write(file, block.data(), block.size()) == static_cast<ssize_t>(kBlock);
+    const bool refused = write(file, block.data(), block.size()) == -1 && errno == EFBIG;
+    _exit(first && refused ? 0 : 1);
+}
+} // namespace
+
+TEST(DesktopFiles, AWritePastTheFileSizeLimitFailsInsteadOfEndingTheProcess)
+{
+    const std::string path = OrvalenTest::makeTempDir("filesize") + "/big";
+    EXPECT_EXIT(writePastTheFileSizeLimit(path), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(DesktopWindow, WindowCallsWithoutAWindowDoNothing)

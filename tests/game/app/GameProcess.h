@@ -3,6 +3,7 @@
 // Runs the built game's executable in a private game folder, as a player
 // would start it, and keeps what it says.
 
+#include "tests/support/GlDriver.h"
 #include "tests/support/OgreTestEnv.h"
 
 #include <chrono>
@@ -37,22 +38,6 @@ inline std::string readFile(const std::string& path)
 inline bool contains(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;
-}
-
-/** The software GL driver the display's GL library loads on its own and
-    unloads with the last context, or empty where there is none. */
-inline std::string softwareGlDriver()
-{
-    void* gl = dlopen("libGL.so.1", RTLD_NOW | RTLD_NOLOAD);
-    if (!gl)
-        gl = dlopen("libGL.so.1", RTLD_NOW);
-    link_map* map = nullptr;
-    std::string driver;
-    if (gl && dlinfo(gl, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name)
-        driver = fs::path(map->l_name).parent_path().string() + "/dri/swrast_dri.so";
-    if (gl)
-        dlclose(gl);
-    return !driver.empty() && fs::exists(driver) ? driver : std::string();
 }
 
 /** A private game folder: links to the built data folder and executable,

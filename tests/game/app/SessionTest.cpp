@@ -11,7 +11,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
+#include <fstream>
 #include <future>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -157,6 +160,13 @@ public:
     void startUpFarm() override { mCalls.push_back("startUpFarm"); }
     void startSession(Game::ReplayManager::Listener&) override { mCalls.push_back("startSession"); }
     void setIdleWorkDelay(float seconds) override { idleWorkDelay = seconds; }
+    void showMessage(const std::string& key, const std::map<std::string, std::string>& values) override
+    {
+        std::string call = "showMessage " + key;
+        for (const auto& value : values)
+            call += " " + value.first + "=" + value.second;
+        mCalls.push_back(call);
+    }
     bool isFastForward() const override { return fastForward; }
     void stepFarm() override { ++steps; }
     void updateFrame(float dt, float scaledDt) override
@@ -264,37 +274,80 @@ TEST_F(PlayStateTest, ASavedFarmIsLoadedInsteadOfTheStartingContents)
     EXPECT_TRUE(mpPlayer->findProgress(3)->mHasSave);
 }
 
-TEST_F(PlayStateTest, ASaveThatDoesNotLoadIsDroppedAndTheFarmBuiltAfresh)
+TEST_F(PlayStateTest, ASaveThatDoesNotLoadIsKeptBesideTheDatabaseDroppedFromItAndThePlayerIsTold)
 {
     giveSave(3);
     mpServices->failLoad = true;
+    // 2026-12-17 09:05:02 in the machine's time.
+    std::tm local = {};
+    local.tm_year = 126;
+    local.tm_mon = 11;
+    local.tm_mday = 17;
+    local.tm_hour = 9;
+    local.tm_min = 5;
+    local.tm_sec = 2;
+    local.tm_isdst = -1;
+    const int now = static_cast<int>(std::mktime(&local));
+    mpPlayer->getOwner().setClock([now] { return now; });
+    // A damaged save of the same second is there already: the new one takes the next name.
+    const std::string taken = mDir + "/damaged-Ann-scenario3-20261217-090502.sav";
+    std::ofstream(taken.c_str()) << "an older one";
     enterPlay();
 
+    const std::string kept = "damaged-Ann-scenario3-20261217-090502-2.sav";
     const std::string load = "loadFarm " + std::to_string(mpPlayer->getId()) + " 3";
     EXPECT_EQ(calls, Calls({"createInterface", "buildFarm Ann 3", load, "tearDown", "createInterface",
-                            "buildFarm Ann 3", "startUpFarm", "startSession"}));
+                            "buildFarm Ann 3", "startUpFarm", "startSession",
+                            "showMessage dialog/damagedsave/kept $FILE=" + kept}));
+    EXPECT_EQ(OrvalenTest::readLines(mDir + "/" + kept), std::vector<std::string>({"22 serialization::archive"}));
+    EXPECT_EQ(OrvalenTest::readLines(taken), std::vector<std::string>({"an older one"}));
     EXPECT_FALSE(mpPlayer->findProgress(3)->mHasSave);
     EXPECT_EQ(savedFarms(), std::vector<std::string>({"3|0"}));
-    EXPECT_TRUE(logContains("[warning] class Game::SessionPlayState: The saved farm of scenario 3 can't be loaded; it "
-                            "is dropped and the scenario starts afresh: farm.sav: area 9 is not in the scenario"));
+    EXPECT_TRUE(logContains("[warning] class Game::SessionPlayState: The saved farm of scenario 3 can't be loaded; the "
+                            "scenario starts afresh: farm.sav: area 9 is not in the scenario"));
+    EXPECT_TRUE(logContains("[warning] class Game::SessionPlayState: The saved farm of scenario 3 is kept in " + mDir +
+                            "/" + kept));
 }
 
-TEST_F(PlayStateTest, ASaveThatDoesNotLoadNorDropStillGivesAFreshFarm)
+TEST_F(PlayStateTest, ASaveThatDoesNotLoadNorGoIntoAFileStaysInTheDatabaseAndStillGivesAFreshFarm)
 {
-    giveSave(3);
-    mpServices->failLoad = true;
-    // The database takes no change of a progress row any more.
-    ProfileTest::runSql(mDbPath, "CREATE TRIGGER frozen BEFORE UPDATE ON progress "
-                                 "BEGIN SELECT RAISE(ABORT, 'progress is frozen'); END;");
-    enterPlay();
+    const struct
+    {
+        const char* what;
+        const char* sql;     ///< what happens to the database first
+        const char* told;    ///< the start of the message's call
+        const char* saved;   ///< the progress row afterwards
+        const char* logged;
+    } cases[] = {
+        {"the database does not let the save go", "CREATE TRIGGER frozen BEFORE UPDATE ON progress "
+                                                  "BEGIN SELECT RAISE(ABORT, 'progress is frozen'); END;",
+         "showMessage dialog/damagedsave/kept $FILE=damaged-Ann-scenario3-", "3|1", "can't be dropped from "},
+        {"the save can't be read out", "UPDATE progress SET serialized = NULL", "showMessage dialog/damagedsave/notkept",
+         "3|0", "stays in "},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ProfileTest::runSql(mDbPath, "DROP TRIGGER IF EXISTS frozen");
+        giveSave(3);
+        mpServices->failLoad = true;
+        ProfileTest::runSql(mDbPath, c.sql);
+        calls.clear();
+        enterPlay();
 
-    const std::string load = "loadFarm " + std::to_string(mpPlayer->getId()) + " 3";
-    EXPECT_EQ(calls, Calls({"createInterface", "buildFarm Ann 3", load, "tearDown", "createInterface",
-                            "buildFarm Ann 3", "startUpFarm", "startSession"}));
-    EXPECT_FALSE(mpPlayer->findProgress(3)->mHasSave);
-    EXPECT_EQ(savedFarms(), std::vector<std::string>({"3|1"})) << "the broken save stays in the database";
-    EXPECT_TRUE(logContains("[warning] class Game::SessionPlayState: The saved farm of scenario 3 can't be dropped "
-                            "from " + mDbPath + ": progress is frozen"));
+        const std::string load = "loadFarm " + std::to_string(mpPlayer->getId()) + " 3";
+        const Calls setUp = {"createInterface", "buildFarm Ann 3", load, "tearDown", "createInterface",
+                             "buildFarm Ann 3", "startUpFarm", "startSession"};
+        ASSERT_EQ(calls.size(), setUp.size() + 1);
+        EXPECT_EQ(Calls(calls.begin(), calls.end() - 1), setUp);
+        EXPECT_EQ(calls.back().substr(0, std::string(c.told).size()), c.told);
+        EXPECT_FALSE(mpPlayer->findProgress(3)->mHasSave);
+        EXPECT_EQ(savedFarms(), std::vector<std::string>({c.saved}));
+        EXPECT_TRUE(logContains("[warning] class Game::SessionPlayState: The saved farm of scenario 3 " +
+                                std::string(c.logged) + mDbPath))
+            << c.logged;
+        mSession.leaveCurrentState();
+    }
 }
 
 TEST_F(PlayStateTest, AScenarioThatCannotBeBuiltGoesBackToTheMenuWhichSaysSo)

@@ -391,7 +391,7 @@ TEST_F(ReplayFixture, ReadsAnArchiveOfAnOlderLibraryVersion)
     EXPECT_EQ(records[3].dt, 0.03f);
 }
 
-TEST_F(ReplayFixture, AFileThatCannotBePlayedIsRefusedWithItsPath)
+TEST_F(ReplayFixture, AFileThatCannotBePlayedIsRefusedWithItsPathAndWhy)
 {
     FileReplay good;
     good.ir = std::vector<FileRecord>{frameTime(0.02f), keyRecord(1, 30), frameTime(0.03f)};
@@ -407,22 +407,29 @@ TEST_F(ReplayFixture, AFileThatCannotBePlayedIsRefusedWithItsPath)
         const char* what;
         std::string text; ///< file contents; no file when null
         bool write;
+        const char* reason; ///< the start of what the message says in brackets
     };
     const Case cases[] = {
-        {"a missing file", "", false},
-        {"an empty file", "", true},
-        {"a truncated archive", text.substr(0, text.size() / 2), true},
-        {"garbage", "this is not a replay at all\n", true},
-        {"a huge signature length", "99999999999999999 serialization::archive 19 0 0", true},
-        {"a huge record count", "22 serialization::archive 18 0 0 1 0 0 999999999999 0 0 0 0 0.02", true},
-        {"an unknown record type", withRecords({frameTime(0.02f), keyRecord(9, 1)}), true},
-        {"a key before the first frame time", withRecords({keyRecord(1, 30), frameTime(0.02f)}), true},
-        {"a key code out of range", withRecords({frameTime(0.02f), keyRecord(1, 4000)}), true},
-        {"a button out of range", withRecords({frameTime(0.02f), mouseRecord(4, 99, 1, 1)}), true},
-        {"a position outside the window", withRecords({frameTime(0.02f), mouseRecord(3, 0, 801, 20)}), true},
-        {"a negative position", withRecords({frameTime(0.02f), mouseRecord(3, 0, 10, -1)}), true},
-        {"a negative frame time", withRecords({frameTime(-1.0f)}), true},
-        {"a frame time too long", withRecords({frameTime(5.0f)}), true},
+        {"a missing file", "", false, "there is no such file"},
+        {"an empty file", "", true, "the file is not a replay"},
+        {"a truncated archive", text.substr(0, text.size() / 2), true, "the replay is damaged: "},
+        {"garbage", "this is not a replay at all\n", true, "the file is not a replay"},
+        {"a huge signature length", "99999999999999999 serialization::archive 19 0 0", true, "the file is not a replay"},
+        {"a huge record count", "22 serialization::archive 18 0 0 1 0 0 999999999999 0 0 0 0 0.02", true,
+         "the replay is damaged: "},
+        {"an unknown record type", withRecords({frameTime(0.02f), keyRecord(9, 1)}), true, "the replay is damaged: "},
+        {"a key before the first frame time", withRecords({keyRecord(1, 30), frameTime(0.02f)}), true,
+         "the first record is no frame time"},
+        {"a key code out of range", withRecords({frameTime(0.02f), keyRecord(1, 4000)}), true,
+         "a key code out of range"},
+        {"a button out of range", withRecords({frameTime(0.02f), mouseRecord(4, 99, 1, 1)}), true,
+         "a mouse button out of range"},
+        {"a position outside the window", withRecords({frameTime(0.02f), mouseRecord(3, 0, 801, 20)}), true,
+         "a mouse position outside its area"},
+        {"a negative position", withRecords({frameTime(0.02f), mouseRecord(3, 0, 10, -1)}), true,
+         "a mouse position outside its area"},
+        {"a negative frame time", withRecords({frameTime(-1.0f)}), true, "a frame time out of range"},
+        {"a frame time too long", withRecords({frameTime(5.0f)}), true, "a frame time out of range"},
     };
     mpReplay->setInputRecords({Record()});
     for (const Case& c : cases)
@@ -433,7 +440,9 @@ TEST_F(ReplayFixture, AFileThatCannotBePlayedIsRefusedWithItsPath)
         else
             std::filesystem::remove(mFolder + "bad");
         const std::string message = OrvalenTest::qorMessage([&] { mpReplay->loadReplay("bad"); });
-        EXPECT_EQ(message.substr(0, message.find(" (")), "Error occurred while loading replay: " + mFolder + "bad");
+        // Where the replay is and why it does not load.
+        const std::string said = "Error occurred while loading replay: " + mFolder + "bad (" + c.reason;
+        EXPECT_EQ(message.substr(0, said.size()), said) << message;
         EXPECT_FALSE(mpReplay->isLoaded());
         EXPECT_EQ(mpReplay->getInputRecords().size(), 1u);
     }

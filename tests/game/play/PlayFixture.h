@@ -128,6 +128,9 @@ public:
     void startSeasonFade() override { calls.push_back("startSeasonFade"); }
     void endSeasonFade() override { calls.push_back("endSeasonFade"); }
     void tallySalverFood() override { calls.push_back("tallySalverFood"); }
+    bool isYearEndSaveRunning() const override { return saveRunning; }
+    bool hasYearEndSaveFailed() const override { return saveFailed; }
+    void retryYearEndSave() override { calls.push_back("retryYearEndSave"); }
 
     int count(const std::string& call) const
     {
@@ -138,6 +141,8 @@ public:
     }
 
     std::vector<std::string> calls;
+    bool saveRunning = false; ///< what the year-end save is said to do
+    bool saveFailed = false;
 };
 
 class FakeProfile : public Game::ProfileServices

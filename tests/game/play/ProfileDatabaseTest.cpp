@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -212,6 +213,58 @@ TEST_F(ProfileDatabaseTest, AReadOnlyDatabaseLoadsAndRefusesEveryWrite)
     chmod(mDbPath.c_str(), 0644);
     EXPECT_EQ(fileBytes(mDbPath), before);
     EXPECT_TRUE(logContains("Farm save failed: attempt to write a readonly database"));
+}
+
+TEST_F(ProfileDatabaseTest, AnActivatedRowThatCannotBeWrittenNamesTheFileItsFolderAndWhatToDo)
+{
+    makeKeeper();
+    const std::string folder = std::filesystem::path(mDbPath).parent_path().string();
+    struct Case
+    {
+        const char* what;
+        std::string path;  ///< as the manager opens it
+        std::string said;  ///< the database's words
+    };
+    std::vector<Case> cases = {
+        {"a read-only opening", "file:" + mDbPath + "?mode=ro", "attempt to write a readonly database"},
+        {"a database another program holds", mDbPath, "database is locked"},
+    };
+    if (geteuid() != 0) // the superuser writes whatever the file's mode says
+        cases.push_back({"a read-only file", mDbPath, "attempt to write a readonly database"});
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const bool locked = c.said == "database is locked";
+        const bool readOnlyFile = c.what == std::string("a read-only file");
+        if (readOnlyFile)
+        {
+            ASSERT_EQ(chmod(mDbPath.c_str(), 0444), 0);
+        }
+        ProfileManager manager;
+        manager.connect(c.path, ProfileTest::contentDbPath(), ProfileTest::schemaPath());
+        // The start activates without waiting for the disk; the row is written after the first frame.
+        ASSERT_TRUE(manager.activateRecentProfile(ProfileManager::RW_LATER));
+        sqlite3* other = nullptr;
+        if (locked)
+        {
+            ASSERT_EQ(sqlite3_open(mDbPath.c_str(), &other), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        }
+        const std::string shownFolder =
+            c.path == mDbPath ? folder : std::filesystem::absolute(c.path).parent_path().string();
+        EXPECT_QOR_EXCEPTION(manager.writeActivatedRow(),
+                             "The profiles can't be written to " + c.path + " (" + c.said +
+                                 "). Make sure that the file and its folder " + shownFolder +
+                                 " can be written by you, that the disk has room and that no other program "
+                                 "holds the file, or move the file away to start with new profiles.");
+        if (other)
+        {
+            sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+            sqlite3_close(other);
+        }
+        if (readOnlyFile)
+            chmod(mDbPath.c_str(), 0644);
+    }
 }
 
 TEST_F(ProfileDatabaseTest, AnEmptyReadOnlyDatabaseIsAnErrorWhenItCannotBeBuilt)

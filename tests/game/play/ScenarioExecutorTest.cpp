@@ -694,6 +694,47 @@ TEST_F(ScenarioExecutor, AFailedSaveIsLoggedAndASwitchedOffSaveIsNotMadeWhileThe
     }
 }
 
+TEST_F(ScenarioExecutor, AFailedSaveUnderTheWindowKeepsTheYearUntilATryAgainWritesIt)
+{
+    HeldProfile failing;
+    failing.throws = true;
+    windows.opens = true;
+    attachInterfaceParts();
+    Game::Farm& farm = startFarm();
+    Game::ScenarioState& state = *farm.getState();
+    state.setProfile(&failing);
+    state.startSession();
+    ASSERT_TRUE(changeSeason(farm));
+    feedFamily(farm);
+    state.skipSeason();
+    ASSERT_EQ(mpExecutor->count("showEndOfYear"), 1);
+    mpExecutor->waitForAutosave();
+    EXPECT_FALSE(mpExecutor->isYearEndSaveRunning());
+    EXPECT_TRUE(mpExecutor->hasYearEndSaveFailed());
+    for (int i = 0; i < 10; ++i)
+        mpExecutor->update(kFadeFrameSeconds);
+    EXPECT_TRUE(state.isTimeFrozen()) << "the year waits for its save";
+    EXPECT_EQ(state.getSeason(), 1);
+
+    // The window's continue tries again; this time the disk has room.
+    failing.throws = false;
+    mpExecutor->retryYearEndSave();
+    EXPECT_TRUE(failing.isSaving()) << "the flag is up before the thread runs";
+    mpExecutor->waitForAutosave();
+    EXPECT_FALSE(mpExecutor->hasYearEndSaveFailed());
+    EXPECT_EQ(failing.saves.load(), 1);
+    mpExecutor->retryYearEndSave();
+    mpExecutor->waitForAutosave();
+    EXPECT_EQ(failing.saves.load(), 1) << "a written save is not made again";
+    EXPECT_NE(logText().find("The year-end save is tried again"), std::string::npos);
+
+    NamedWidget endOfYear("EoY");
+    mpExecutor->onWidgetClosed(&endOfYear);
+    ASSERT_TRUE(runUntilSeasonRuns(farm, 1, 200));
+    EXPECT_EQ(state.getSeason(), 0);
+    dropFarm();
+}
+
 TEST_F(ScenarioExecutor, DeletingTheExecutorWaitsForTheSaveInProgress)
 {
     HeldProfile held;

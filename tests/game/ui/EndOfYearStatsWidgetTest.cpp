@@ -240,6 +240,60 @@ TEST_F(EndOfYearStatsWidgetTest, ContinueAndLeavingWaitForTheSaveAndTheIndicator
     EXPECT_TRUE(mInterface.exitRequests.empty());
 }
 
+TEST_F(EndOfYearStatsWidgetTest, AFailedSaveKeepsTheYearUntilATryAgainWritesItOrThePlayerLeavesWithoutIt)
+{
+    Game::ScenarioState& state = stateAfterAYear(false);
+    const auto leadOn = [this] {
+        return std::vector<bool>{shown("btnt_yearend"), shown("btnt_yearexit"), shown("yearend_txt24")};
+    };
+    for (const bool leave : {false, true})
+    {
+        SCOPED_TRACE(leave ? "left without the year" : "saved at the second try");
+        mExecutor.calls.clear();
+        mInterface.exitRequests.clear();
+        // The save has not ended when the profile's flag clears: the executor still holds it.
+        mExecutor.saveRunning = true;
+        open(state);
+        click(EndOfYearStatsWidget::T_NEXT_PAGE);
+        frames(EndOfYearStatsWidget::kLingerSeconds + 0.5f);
+        EXPECT_EQ(leadOn(), (std::vector<bool>{false, false, false})) << "until the executor's save has ended";
+        mExecutor.saveRunning = false;
+        mExecutor.saveFailed = true;
+        frames(EndOfYearStatsWidget::kLingerSeconds + 0.1f);
+        EXPECT_TRUE(mpWidget->isSaveFailedShown());
+        EXPECT_EQ(leadOn(), (std::vector<bool>{true, true, true}));
+        EXPECT_EQ(text("btnt_yearend_txt"), TextUtils::translate("win/yearend/retry"));
+        EXPECT_EQ(text("yearend_txt24"), TextUtils::translate("win/yearend/savefailed"));
+        if (leave)
+        {
+            click(EndOfYearStatsWidget::T_EXIT);
+            EXPECT_EQ(mInterface.exitRequests, (std::vector<int>{Game::Interface::ER_MAIN_MENU}));
+            EXPECT_EQ(mExecutor.count("retryYearEndSave"), 0);
+            mpWidget->close();
+            continue;
+        }
+
+        // Continue tries again: the window waits for that save as for the first.
+        mExecutor.saveFailed = false;
+        mExecutor.saveRunning = true;
+        click(EndOfYearStatsWidget::T_CONTINUE);
+        EXPECT_EQ(mExecutor.count("retryYearEndSave"), 1);
+        EXPECT_TRUE(mpWidget->isShown()) << "the year stays";
+        EXPECT_TRUE(shown("yearend_au"));
+        frames(1.0f);
+        EXPECT_EQ(leadOn(), (std::vector<bool>{false, false, false})) << "while the save runs again";
+        mExecutor.saveRunning = false;
+        frames(EndOfYearStatsWidget::kLingerSeconds + 0.1f);
+        EXPECT_FALSE(mpWidget->isSaveFailedShown());
+        EXPECT_EQ(leadOn(), (std::vector<bool>{true, true, true}));
+        EXPECT_EQ(text("btnt_yearend_txt"), TextUtils::translate("win/yearend/nextxear"));
+        EXPECT_EQ(text("yearend_txt24"), TextUtils::translate("win/yearend/exittext"));
+        click(EndOfYearStatsWidget::T_CONTINUE);
+        EXPECT_FALSE(mpWidget->isShown());
+        EXPECT_TRUE(mInterface.exitRequests.empty());
+    }
+}
+
 TEST_F(EndOfYearStatsWidgetTest, OnceTheSaveHasEndedTheSecondPageLeadsOnAtOnce)
 {
     open(stateAfterAYear(false));
