@@ -68,7 +68,15 @@ void Input::initDevices(std::size_t windowHandle, int mouseStep)
 
     mpKeyboard = static_cast<OIS::Keyboard*>(mOISManager->createInputObject(OIS::OISKeyboard, true));
     mpKeyboard->setTextTranslation(OIS::Keyboard::Unicode);
+    // Opening the mouse, the input library moves the pointer into the window's
+    // top-left corner, where the strategy camera would scroll as if the player
+    // held it there: the pointer goes back where the player left it.
+    int pointerX = 0;
+    int pointerY = 0;
+    const bool pointerKnown = Desktop::getCursorPosInWindow(windowHandle, pointerX, pointerY);
     mpMouse = static_cast<OIS::Mouse*>(mOISManager->createInputObject(OIS::OISMouse, true));
+    if (pointerKnown)
+        Desktop::setCursorPosInClient(windowHandle, pointerX, pointerY);
     mpMouseState = &mpMouse->getMouseState();
     applyCallbacks();
 

@@ -332,6 +332,84 @@ void fillTerrain(const FarmLayout& farm, Ogre::Mesh& mesh)
     mesh._setBoundingSphereRadius(bounds.getHalfSize().length());
 }
 
+/** The ground round the farm, so that the picture never shows the void past
+    the terrain's edge: a ring of grass as wide as this, on the same hills
+    and slope, meeting the terrain's edge vertex for vertex. It is drawn
+    only: the farm's own ground stays the terrain's. */
+const int kSkirtCells = 32;
+
+void fillSkirt(const FarmLayout& farm, Ogre::Mesh& mesh)
+{
+    const int side = kCells + 2 * kSkirtCells + 1;
+    const float start = -kSkirtCells * kStep;
+    std::vector<float> data;
+    for (int j = 0; j < side; ++j)
+    {
+        for (int i = 0; i < side; ++i)
+        {
+            const float x = start + i * kStep, z = start + j * kStep;
+            const float y = groundHeight(farm, x, z);
+            Ogre::Vector3 normal(groundHeight(farm, x - 0.5f, z) - groundHeight(farm, x + 0.5f, z), 1.0f,
+                                 groundHeight(farm, x, z - 0.5f) - groundHeight(farm, x, z + 0.5f));
+            normal.normalise();
+            const float values[] = {x, y, z, normal.x, normal.y, normal.z, x / 4.0f, z / 4.0f,
+                                    x / (kCells * kStep), z / (kCells * kStep), 0.0f, 0.0f};
+            data.insert(data.end(), std::begin(values), std::end(values));
+        }
+    }
+    mesh.sharedVertexData = new Ogre::VertexData();
+    mesh.sharedVertexData->vertexCount = static_cast<size_t>(side) * static_cast<size_t>(side);
+    Ogre::VertexDeclaration* declaration = mesh.sharedVertexData->vertexDeclaration;
+    size_t offset = 0;
+    offset += declaration->addElement(0, offset, Ogre::VET_FLOAT3, Ogre::VES_POSITION).getSize();
+    offset += declaration->addElement(0, offset, Ogre::VET_FLOAT3, Ogre::VES_NORMAL).getSize();
+    for (unsigned short set = 0; set < 3; ++set)
+        offset += declaration->addElement(0, offset, Ogre::VET_FLOAT2, Ogre::VES_TEXTURE_COORDINATES, set).getSize();
+    Ogre::HardwareVertexBufferSharedPtr vertexBuffer = Ogre::HardwareBufferManager::getSingleton().createVertexBuffer(
+        offset, mesh.sharedVertexData->vertexCount, Ogre::HardwareBuffer::HBU_STATIC_WRITE_ONLY);
+    vertexBuffer->writeData(0, vertexBuffer->getSizeInBytes(), data.data(), true);
+    mesh.sharedVertexData->vertexBufferBinding->setBinding(0, vertexBuffer);
+
+    std::vector<Ogre::uint16> indices;
+    for (int j = 0; j + 1 < side; ++j)
+    {
+        for (int i = 0; i + 1 < side; ++i)
+        {
+            const bool underFarm = i >= kSkirtCells && i < kSkirtCells + kCells && j >= kSkirtCells &&
+                                   j < kSkirtCells + kCells;
+            if (underFarm)
+                continue;
+            const auto a = static_cast<Ogre::uint16>(j * side + i);
+            const auto b = static_cast<Ogre::uint16>(a + 1);
+            const auto c = static_cast<Ogre::uint16>(a + side);
+            const auto d = static_cast<Ogre::uint16>(c + 1);
+            indices.insert(indices.end(), {a, c, b, b, c, d});
+        }
+    }
+    const std::string material = materialName(farm, "terrain_grass");
+    Ogre::MaterialManager& materialManager = Ogre::MaterialManager::getSingleton();
+    if (!materialManager.resourceExists(material, Ogre::RGN_DEFAULT))
+        materialManager.create(material, Ogre::RGN_DEFAULT);
+    Ogre::SubMesh* subMesh = mesh.createSubMesh("skirt");
+    subMesh->useSharedVertices = true;
+    subMesh->setMaterialName(material);
+    subMesh->indexData->indexCount = indices.size();
+    subMesh->indexData->indexBuffer = Ogre::HardwareBufferManager::getSingleton().createIndexBuffer(
+        Ogre::HardwareIndexBuffer::IT_16BIT, indices.size(), Ogre::HardwareBuffer::HBU_STATIC_WRITE_ONLY);
+    subMesh->indexData->indexBuffer->writeData(0, subMesh->indexData->indexBuffer->getSizeInBytes(), indices.data(),
+                                               true);
+    float low = 1e9f, high = -1e9f;
+    for (size_t v = 0; v < data.size(); v += 12)
+    {
+        low = std::min(low, data[v + 1]);
+        high = std::max(high, data[v + 1]);
+    }
+    const float end = start + (side - 1) * kStep;
+    const Ogre::AxisAlignedBox bounds(start, low, start, end, high, end);
+    mesh._setBounds(bounds);
+    mesh._setBoundingSphereRadius(bounds.getHalfSize().length());
+}
+
 /// The height of the pond's water: over the highest ground under its plate.
 float pondSurface(const FarmLayout& farm)
 {
@@ -515,6 +593,11 @@ bool writeFarmTerrain(const FarmLayout& farm, const std::string& path)
     return writeCustomMesh([&farm](Ogre::Mesh& mesh) { fillTerrain(farm, mesh); }, path);
 }
 
+bool writeFarmSkirt(const FarmLayout& farm, const std::string& path)
+{
+    return writeCustomMesh([&farm](Ogre::Mesh& mesh) { fillSkirt(farm, mesh); }, path);
+}
+
 namespace
 {
 /** The places a scenario on the farm uses round the farmhouse yard: where
@@ -562,6 +645,7 @@ std::string farmScene(const FarmLayout& layout)
     scene.open(farm + "_terrain", Ogre::Vector3::ZERO);
     scene.entity(farm + "_terrain", farm + "_terrain.mesh");
     scene.close();
+    scene.leaf(farm + "_skirt", Ogre::Vector3::ZERO, farm + "_skirt.mesh");
     scene.leaf("farmhouse", ground(layout.house.x, layout.house.y));
     scene.leaf("entrancewest", ground(0.0f, layout.roadZ));
     scene.leaf("entranceeast", ground(kCells * kStep, layout.roadZ));
@@ -590,44 +674,42 @@ std::string farmScene(const FarmLayout& layout)
 
 namespace
 {
-/** How far the strategy camera's picture reaches from the ground point it
-    looks at, zoomed all the way out in a wide window: its least and
-    greatest x and z offsets. The camera stands 18 m over the ground,
-    pitched 45 degrees down and turned 30 degrees about the vertical, with
-    the engine's 45 degrees of vertical field in a 16:9 window. */
-void viewReach(Ogre::Vector2& least, Ogre::Vector2& most)
+/** How far past the farm's parts the strategy camera may look: the house's
+    size, and the height of the ground, over which a point shows farther
+    off than the ground point under the middle of the picture. */
+const float kCameraMargin = 8.0f;
+
+/// Grows the box to hold the point.
+void include(Ogre::Vector2& least, Ogre::Vector2& most, const Ogre::Vector2& point)
 {
-    const float height = 18.0f;
-    const Ogre::Quaternion turn = Ogre::Quaternion(Ogre::Degree(30.0f), Ogre::Vector3::UNIT_Y) *
-                                  Ogre::Quaternion(Ogre::Degree(-45.0f), Ogre::Vector3::UNIT_X);
-    const float up = std::tan(Ogre::Degree(22.5f).valueRadians());
-    const float across = up * 16.0f / 9.0f;
-    const auto ground = [&](float x, float y) {
-        const Ogre::Vector3 ray = turn * Ogre::Vector3(x, y, -1.0f);
-        return Ogre::Vector2(ray.x, ray.z) * (height / -ray.y);
-    };
-    const Ogre::Vector2 middle = ground(0.0f, 0.0f);
-    least = Ogre::Vector2(0.0f, 0.0f);
-    most = Ogre::Vector2(0.0f, 0.0f);
-    for (float x : {-across, across})
-        for (float y : {-up, up})
-        {
-            const Ogre::Vector2 corner = ground(x, y) - middle;
-            least.makeFloor(corner);
-            most.makeCeil(corner);
-        }
+    least.makeFloor(point);
+    most.makeCeil(point);
 }
 }
 
-std::string farmCameraLimits(const FarmLayout&)
+std::string farmCameraLimits(const FarmLayout& farm)
 {
-    // The camera looks only where its whole picture stays over the ground.
-    Ogre::Vector2 least;
-    Ogre::Vector2 most;
-    viewReach(least, most);
+    // The camera may look at every part of the farm the player looks
+    // after, so that each can be brought to the middle of the window, clear
+    // of the HUD's panels round its edges; the ground reaching beyond the
+    // farm fills the picture at its edges.
+    Ogre::Vector2 least = farm.house;
+    Ogre::Vector2 most = farm.house;
+    for (const Ogre::Vector2& place : {kLineup, kPlayground, kEatingPlace, kWell, kBabySpot})
+        include(least, most, farm.house + place);
+    for (const FieldSetPlan& set : farm.fieldSets)
+    {
+        include(least, most, Ogre::Vector2(set.x0, set.z0));
+        include(least, most, Ogre::Vector2(set.x1(), set.z1()));
+    }
+    include(least, most, Ogre::Vector2(farm.pondX0, farm.pondZ0));
+    include(least, most, Ogre::Vector2(farm.pondX1, farm.pondZ1));
+    for (const Ogre::Vector2& bush : farm.bushClusters)
+        include(least, most, bush);
+    include(least, most, farm.sign);
     const float size = kCells * kStep;
-    const Ogre::Vector2 low = -least;
-    const Ogre::Vector2 high = Ogre::Vector2(size, size) - most;
+    const Ogre::Vector2 low(std::max(0.0f, least.x - kCameraMargin), std::max(0.0f, least.y - kCameraMargin));
+    const Ogre::Vector2 high(std::min(size, most.x + kCameraMargin), std::min(size, most.y + kCameraMargin));
     std::ostringstream text;
     text << "<cameralimits>\n  <polygon>\n";
     for (const Ogre::Vector2& corner : {Ogre::Vector2(low.x, low.y), Ogre::Vector2(high.x, low.y),

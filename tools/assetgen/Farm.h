@@ -30,6 +30,9 @@ const std::vector<std::string>& farmScenarioScenes(const FarmLayout& farm);
 
 /// Writes the terrain mesh with its path values and the field sets' road sub-meshes.
 bool writeFarmTerrain(const FarmLayout& farm, const std::string& path);
+/** The ground round the terrain, on the same hills, drawn with its grass so
+    that the camera never looks past the farm into the void. */
+bool writeFarmSkirt(const FarmLayout& farm, const std::string& path);
 /// The farm scene: terrain, farmhouse, entrances, field sets with tiles, roads, cameras and looks.
 std::string farmScene(const FarmLayout& farm);
 /** The scene of the scenarios played on the farm: the farm scene with the

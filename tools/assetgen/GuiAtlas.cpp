@@ -2,6 +2,7 @@
 // game's main atlas and the frames of the hand cursor.
 
 #include "tools/assetgen/Assets.h"
+#include "tools/assetgen/Pictograms.h"
 
 #include <algorithm>
 #include <cmath>
@@ -258,16 +259,6 @@ Colour disc(double x, double y, const Colour& fill, const std::function<bool(dou
     return fill;
 }
 
-/// A colour of the name's own, so that every content's icon differs from the others.
-Colour nameColour(const std::string& name)
-{
-    unsigned hash = 2166136261u;
-    for (char c : name)
-        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-    return rgba(70 + static_cast<int>(hash % 170), 70 + static_cast<int>((hash / 170) % 170),
-                70 + static_cast<int>((hash / 28900) % 170));
-}
-
 /// A level of three: the share of the cell from the left that is lit.
 Colour levelBar(double x, double y, const Colour& lit, double filled)
 {
@@ -367,12 +358,10 @@ void addInfoWindowPictures(std::vector<MainPicture>& pictures)
         }
     for (const char* content : kRankedContents)
     {
-        const Colour colour = nameColour(content);
-        pictures.push_back({std::string("interface_icon_") + content, [colour](double x, double y) {
-                                return disc(x, y, colour, [](double u, double v) {
-                                    return (u - 0.42) * (u - 0.42) + (v - 0.4) * (v - 0.4) < 0.006;
-                                });
-                            }});
+        const PictogramPainter pictogram = itemPictogram(content);
+        if (!pictogram)
+            throw std::runtime_error(std::string("interface_main.dds: no pictogram of ") + content);
+        pictures.push_back({std::string("interface_icon_") + content, pictogram});
     }
 }
 
@@ -527,11 +516,14 @@ void addManagerPanelPictures(std::vector<MainPicture>& pictures)
     for (const auto& tab : tabs)
     {
         const Colour fill = tab.second;
-        pictures.push_back({std::string("interface_mainicon_") + tab.first, [fill](double x, double y) {
-                                return disc(x, y, fill, [](double u, double v) {
-                                    return std::fabs(u - 0.5) < 0.05 || std::fabs(v - 0.5) < 0.05;
-                                });
-                            }});
+        PictogramPainter paint = toolBarPictogram(tab.first);
+        if (!paint)
+            paint = [fill](double x, double y) {
+                return disc(x, y, fill, [](double u, double v) {
+                    return std::fabs(u - 0.5) < 0.05 || std::fabs(v - 0.5) < 0.05;
+                });
+            };
+        pictures.push_back({std::string("interface_mainicon_") + tab.first, paint});
     }
     // Spring's face is green, the other seasons' gold; the hand's upper half is drawn, so it turns about the centre.
     const std::pair<const char*, Colour> faces[] = {{"interface_time_bg1", rgba(230, 200, 110)},
@@ -687,15 +679,12 @@ std::vector<MainPicture> mainPictures()
     pictures.push_back({"interface_season_spring", seasonSpring});
     pictures.push_back({"interface_season_summer", seasonSummer});
     // The plan panel: a tab per content type, the lock over a type not yet open, the area arrow.
-    const std::pair<const char*, Colour> planTypes[] = {
-        {"corral", rgba(170, 120, 60)}, {"field", rgba(200, 170, 60)}, {"orchard", rgba(70, 140, 60)},
-        {"patch", rgba(120, 90, 50)},   {"coop", rgba(220, 200, 170)}, {"park", rgba(90, 170, 110)}};
-    for (const auto& type : planTypes)
+    for (const char* type : {"corral", "field", "orchard", "patch", "coop", "park"})
     {
-        const Colour fill = type.second;
-        pictures.push_back({std::string("interface_plan_") + type.first, [fill](double x, double y) {
-                                return framed(Cell{0, 0, 1, 1}, x, y, fill, rgba(50, 40, 20));
-                            }});
+        const PictogramPainter pictogram = planTypePictogram(type);
+        if (!pictogram)
+            throw std::runtime_error(std::string("interface_main.dds: no pictogram of the plan type ") + type);
+        pictures.push_back({std::string("interface_plan_") + type, pictogram});
     }
     pictures.push_back({"interface_plan_lock", [](double x, double y) {
                             return badge(x, y, rgba(90, 90, 100), [](double u, double v) {
@@ -706,21 +695,10 @@ std::vector<MainPicture> mainPictures()
                             return std::fabs(y - 0.5) < 0.45 * x ? rgba(240, 220, 150) : rgba(0, 0, 0, 0);
                         }});
     // The animal mover's panel: a cell picture per species the farms keep in corrals, its close and sell buttons.
-    const std::pair<const char*, Colour> moverSpecies[] = {
-        {"cow", rgba(150, 100, 60)}, {"sheep", rgba(235, 235, 225)}, {"horse", rgba(120, 70, 40)}};
+    const std::pair<const char*, const char*> moverSpecies[] = {
+        {"cow", "cow_brown"}, {"sheep", "sheep_white"}, {"horse", "horse_bay"}};
     for (const auto& species : moverSpecies)
-    {
-        const Colour fill = species.second;
-        pictures.push_back({std::string("interface_icon_animal_") + species.first + "1", [fill](double x, double y) {
-                                return disc(x, y, fill, [](double u, double v) {
-                                    const bool body = std::fabs(u - 0.5) < 0.2 && std::fabs(v - 0.52) < 0.09;
-                                    const bool head = (u - 0.73) * (u - 0.73) + (v - 0.42) * (v - 0.42) < 0.006;
-                                    const bool legs = v > 0.6 && v < 0.74 && (std::fabs(u - 0.36) < 0.03 ||
-                                                                              std::fabs(u - 0.64) < 0.03);
-                                    return body || head || legs;
-                                });
-                            }});
-    }
+        pictures.push_back({std::string("interface_icon_animal_") + species.first + "1", itemPictogram(species.second)});
     pictures.push_back({"interface_topicon_ico_close", [](double x, double y) {
                             return disc(x, y, rgba(190, 60, 50), [](double u, double v) {
                                 return std::fabs(std::fabs(u - 0.5) - std::fabs(v - 0.5)) < 0.06 &&
@@ -739,12 +717,7 @@ std::vector<MainPicture> mainPictures()
                             const bool inside = std::fabs(x - 0.5) < 0.34 && std::fabs(y - 0.5) < 0.4;
                             return inside && rim ? rgba(150, 120, 80, 200) : rgba(0, 0, 0, 0);
                         }});
-    pictures.push_back({"interface_mainicon_ico_hand", [](double x, double y) {
-                            const bool palm = std::fabs(x - 0.5) < 0.2 && y > 0.45 && y < 0.85;
-                            const bool fingers = y > 0.15 && y <= 0.45 && std::fmod(x - 0.3, 0.1) < 0.07 && x > 0.3 &&
-                                                 x < 0.7;
-                            return palm || fingers ? rgba(235, 200, 160) : rgba(0, 0, 0, 0);
-                        }});
+    pictures.push_back({"interface_mainicon_ico_hand", toolBarPictogram("hand")});
     addManagerPanelPictures(pictures);
     // The tutorial's bubble draws its next and close buttons on the main layer too.
     for (const bool close : {false, true})

@@ -123,7 +123,7 @@ orvalen_assets(FOLDER models/buildings FILES ${_files})
 # The farms that come with the game, each with the scenes of the scenarios
 # played on it (a story's and the sandbox's).
 orvalen_assets(FOLDER models/farms/meadow
-               FILES meadow_terrain.mesh meadow.scene greenvale_1.scene meadow_sandbox.scene meadow.cameralimits
+               FILES meadow_terrain.mesh meadow_skirt.mesh meadow.scene greenvale_1.scene meadow_sandbox.scene meadow.cameralimits
                      meadow.material meadow_roadmarker.mesh meadow_fencepost.mesh meadow_bush.mesh
                      misc_laborersign.mesh meadow_pond.mesh meadow_pond1.model)
 foreach(_farm_scenes hollow:greenvale_2 ridge:greenvale_3)
@@ -131,7 +131,7 @@ foreach(_farm_scenes hollow:greenvale_2 ridge:greenvale_3)
   list(GET _farm_scenes 0 _farm)
   list(GET _farm_scenes 1 _story)
   orvalen_assets(FOLDER models/farms/${_farm}
-                 FILES ${_farm}_terrain.mesh ${_farm}.scene ${_story}.scene ${_farm}_sandbox.scene
+                 FILES ${_farm}_terrain.mesh ${_farm}_skirt.mesh ${_farm}.scene ${_story}.scene ${_farm}_sandbox.scene
                        ${_farm}.cameralimits ${_farm}.material ${_farm}_roadmarker.mesh ${_farm}_fencepost.mesh
                        ${_farm}_bush.mesh ${_farm}_pond.mesh ${_farm}_pond1.model)
 endforeach()

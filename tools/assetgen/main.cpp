@@ -204,6 +204,9 @@ std::map<std::string, Writer> makeCatalogue()
         assets[name + "_terrain.mesh"] = [&farm](const std::string& path, const Inputs&) {
             return writeFarmTerrain(farm, path);
         };
+        assets[name + "_skirt.mesh"] = [&farm](const std::string& path, const Inputs&) {
+            return writeFarmSkirt(farm, path);
+        };
         assets[name + ".scene"] = text([&farm] { return farmScene(farm); });
         // The scenarios played on the farm, each with the places they use.
         for (const std::string& scene : farmScenarioScenes(farm))

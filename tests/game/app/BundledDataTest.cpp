@@ -48,6 +48,7 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
@@ -2224,4 +2225,188 @@ TEST_F(TileContentData, TheMoverPanelDrawsEveryCorralSpeciesAndTheMoverHasItsTex
         missing.push_back("cursor_hand.xml: the state \"picking\"");
     EXPECT_GT(animals, 0);
     EXPECT_TRUE(missing.empty()) << describe(missing);
+}
+
+namespace
+{
+
+/** The interface's main atlas as the game draws from it: the full-size
+    level of "interface_main.dds" (uncompressed, 32 bits a pixel, blue
+    first) and the cells its coordinate file gives the pictures. */
+class MainAtlasPixels
+{
+public:
+    MainAtlasPixels()
+    {
+        const std::string folder = OrvalenTest::dataDir() + "/ui/interface/";
+        std::ifstream texture(folder + "interface_main.dds", std::ios::binary);
+        std::vector<unsigned char> header(128);
+        texture.read(reinterpret_cast<char*>(header.data()), static_cast<std::streamsize>(header.size()));
+        if (!texture || std::string(header.begin(), header.begin() + 4) != "DDS ")
+            return;
+        mHeight = readLong(header, 12);
+        mWidth = readLong(header, 16);
+        mPixels.resize(static_cast<size_t>(mWidth) * mHeight * 4);
+        texture.read(reinterpret_cast<char*>(mPixels.data()), static_cast<std::streamsize>(mPixels.size()));
+        if (!texture)
+            mPixels.clear();
+        std::ifstream coords(folder + "interface_main.txt");
+        for (std::string line; std::getline(coords, line);)
+        {
+            std::istringstream words(line);
+            std::string name;
+            Cell cell;
+            if (words >> name >> cell.u >> cell.v >> cell.w >> cell.h)
+                mCells[name] = cell;
+        }
+    }
+
+    bool loaded() const { return !mPixels.empty() && !mCells.empty(); }
+    bool has(const std::string& name) const { return mCells.count(name) != 0; }
+
+    /// The picture's pixels, row by row, as red, green, blue and alpha.
+    std::vector<std::array<int, 4>> picture(const std::string& name, int& side) const
+    {
+        const Cell& cell = mCells.at(name);
+        const int x0 = static_cast<int>(std::lround(cell.u * mWidth));
+        const int y0 = static_cast<int>(std::lround(cell.v * mHeight));
+        side = static_cast<int>(std::lround(cell.w * mWidth));
+        std::vector<std::array<int, 4>> pixels;
+        for (int y = y0; y < y0 + side; ++y)
+            for (int x = x0; x < x0 + side; ++x)
+            {
+                const unsigned char* p = &mPixels[(static_cast<size_t>(y) * mWidth + x) * 4];
+                pixels.push_back({p[2], p[1], p[0], p[3]});
+            }
+        return pixels;
+    }
+
+private:
+    struct Cell
+    {
+        double u = 0, v = 0, w = 0, h = 0;
+    };
+    static int readLong(const std::vector<unsigned char>& bytes, size_t at)
+    {
+        return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24;
+    }
+
+    int mWidth = 0;
+    int mHeight = 0;
+    std::vector<unsigned char> mPixels;
+    std::map<std::string, Cell> mCells;
+};
+
+/** What is wrong with the picture as a pictogram, or empty: the stand-in
+    every icon used to be (a disc of one colour with a darker rim and a
+    mark) fills just the disc and holds two colours. */
+std::string pictogramFault(const std::vector<std::array<int, 4>>& pixels, int side)
+{
+    int outsideDisc = 0;
+    std::map<int, int> colours;
+    int opaque = 0;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+        {
+            const std::array<int, 4>& p = pixels[static_cast<size_t>(y) * side + x];
+            const double dx = (x + 0.5) / side - 0.5;
+            const double dy = (y + 0.5) / side - 0.5;
+            const bool inDisc = dx * dx + dy * dy <= 0.44 * 0.44;
+            if ((p[3] > 0) != inDisc)
+                ++outsideDisc;
+            if (p[3] == 0)
+                continue;
+            ++opaque;
+            ++colours[(p[0] / 32) << 6 | (p[1] / 32) << 3 | (p[2] / 32)];
+        }
+    if (outsideDisc < side * side / 20)
+        return "the shape of the stand-in disc";
+    int notable = 0;
+    for (const auto& colour : colours)
+        notable += colour.second * 50 >= opaque;
+    if (notable < 3)
+        return std::to_string(notable) + " colours";
+    return std::string();
+}
+
+/// The share of the two pictures' pixels that look plainly different.
+double differingShare(const std::vector<std::array<int, 4>>& a, const std::vector<std::array<int, 4>>& b)
+{
+    if (a.size() != b.size() || a.empty())
+        return 1.0;
+    int differing = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        int distance = std::abs(a[i][3] - b[i][3]);
+        if (a[i][3] > 0 && b[i][3] > 0)
+            distance += std::abs(a[i][0] - b[i][0]) + std::abs(a[i][1] - b[i][1]) + std::abs(a[i][2] - b[i][2]);
+        differing += distance > 96;
+    }
+    return static_cast<double>(differing) / a.size();
+}
+
+/// The picture a pane of the in-game interface's main layout shows.
+std::string layoutPicture(const TiXmlElement* parent, const std::string& pane)
+{
+    for (const TiXmlElement* child = parent->FirstChildElement(); child; child = child->NextSiblingElement())
+    {
+        if (child->ValueStr() == "pane" && child->Attribute("name") && pane == child->Attribute("name"))
+        {
+            const TiXmlElement* map = child->FirstChildElement("picture");
+            map = map ? map->FirstChildElement("material") : nullptr;
+            map = map ? map->FirstChildElement("texMap") : nullptr;
+            return map && map->Attribute("name") ? map->Attribute("name") : "";
+        }
+        const std::string found = layoutPicture(child, pane);
+        if (!found.empty())
+            return found;
+    }
+    return std::string();
+}
+
+} // namespace
+
+TEST_F(TileContentData, TheToolBarThePlanPanelAndTheCatalogShowPictogramsThatTellTheirThingsApart)
+{
+    const MainAtlasPixels atlas;
+    ASSERT_TRUE(atlas.loaded()) << "interface_main.dds and interface_main.txt";
+    TiXmlDocument layout(OrvalenTest::dataDir() + "/ui/interface/interface_main.ui");
+    ASSERT_TRUE(layout.LoadFile()) << layout.ErrorDesc();
+    // Each row: the pictures one panel shows side by side, which must not look alike.
+    std::map<std::string, std::vector<std::string>> panels;
+    for (const char* button : {"btn2_planmod", "btn2_flowmod", "btn2_animod", "btn2_catwind", "btn2_syswind"})
+        panels["the tool bar"].push_back(layoutPicture(layout.RootElement(), button));
+    for (const char* type : {"corral", "field", "orchard", "patch", "coop", "park"})
+        panels["the plan panel"].push_back(layoutPicture(layout.RootElement(), std::string("btn2_") + type));
+    for (const auto& entry : sDesign->getContentTypes())
+    {
+        const Game::ContentTypeInfo* item = entry.second.get();
+        if (item->home >= Game::TC_FIELD && item->home <= Game::TC_RECIPE && item->home != Game::TC_WILD)
+            panels["the catalog"].push_back(Game::TileContentCommon::getIconName(item));
+    }
+    EXPECT_GT(panels["the catalog"].size(), 40u);
+    std::vector<std::string> faults;
+    for (const auto& panel : panels)
+    {
+        std::vector<std::vector<std::array<int, 4>>> shown;
+        for (const std::string& name : panel.second)
+        {
+            if (!atlas.has(name))
+            {
+                faults.push_back(panel.first + ": no picture \"" + name + "\" in interface_main.txt");
+                shown.emplace_back();
+                continue;
+            }
+            int side = 0;
+            shown.push_back(atlas.picture(name, side));
+            const std::string fault = pictogramFault(shown.back(), side);
+            if (!fault.empty())
+                faults.push_back(panel.first + ": " + name + " has " + fault);
+        }
+        for (size_t i = 0; i < shown.size(); ++i)
+            for (size_t j = i + 1; j < shown.size(); ++j)
+                if (panel.second[i] != panel.second[j] && differingShare(shown[i], shown[j]) < 0.04)
+                    faults.push_back(panel.first + ": " + panel.second[i] + " looks like " + panel.second[j]);
+    }
+    EXPECT_TRUE(faults.empty()) << describe(faults);
 }

@@ -244,4 +244,21 @@ TEST_F(InputWindowTest, DevicesAreMadeOnce)
     EXPECT_ASSERTION(input.initDevices(id, 4), "mOISManager == NULL");
 }
 
+TEST(InputDevices, OpeningThemLeavesThePointerWhereThePlayerHadIt)
+{
+    const unsigned long id = windowId();
+    ASSERT_NE(id, 0u);
+    xdotool("windowraise " + std::to_string(id));
+    xdotool("mousemove --sync --window " + std::to_string(id) + " 200 150");
+    Input input;
+    input.initDevices(id, 2);
+    input.setWindowSize(320, 240);
+    captureFor(input, 100);
+    int x = 0;
+    int y = 0;
+    ASSERT_TRUE(Desktop::getCursorPosInWindow(id, x, y));
+    EXPECT_EQ(x, 200);
+    EXPECT_EQ(y, 150);
+}
+
 } // namespace

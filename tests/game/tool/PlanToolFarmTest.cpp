@@ -552,6 +552,44 @@ protected:
 
 } // namespace
 
+TEST_F(PlanToolCorral, TheArrowsStandAboveTheFenceLargeEnoughToSeeOverATile)
+{
+    Ogre::MeshPtr pole = Ogre::MeshManager::getSingleton().load("tilecontent_fence_pole.mesh", Ogre::RGN_AUTODETECT);
+    const float fenceHeight = pole->getBounds().getMaximum().y;
+    int shown = 0;
+    for (int side = 0; side < 4; ++side)
+        for (bool grow : {false, true})
+        {
+            Game::ResizeArrow* arrow = tool->getResizeArrows()->getArrow(side, grow);
+            if (!arrow->isActive())
+                continue;
+            ++shown;
+            const Ogre::AxisAlignedBox box = arrow->getEntity()->getWorldBoundingBox(true);
+            const Ogre::Vector3 at = box.getCenter();
+            const float ground = Game::Terrain::singlePtr()->getHeight(Ogre::Vector2(at.x, at.z));
+            EXPECT_GT(box.getMinimum().y, ground + fenceHeight) << "side " << side << " grow " << grow;
+            EXPECT_GE(std::max(box.getSize().x, box.getSize().z), 2.0f) << "side " << side << " grow " << grow;
+        }
+    EXPECT_GT(shown, 0);
+}
+
+TEST_F(PlanToolCorral, TheArrowsLookPlainlyRedInTheirGeneratedMaterial)
+{
+    // The fixture's stand-ins give every pass white light: the arrows' own script is read here.
+    ToolTest::parseMaterialScript("models/misc/misc_resizearrow.material",
+                                  {"misc_resizearrow", "misc_resizearrow_target"});
+    Game::ResizeArrowManager arrows;
+    const Ogre::Pass* look =
+        arrows.getArrow(0, true)->getEntity()->getSubEntity(0)->getMaterial()->getTechnique(0)->getPass(0);
+    for (const Ogre::ColourValue& colour : {look->getDiffuse(), look->getAmbient(), look->getSelfIllumination()})
+    {
+        EXPECT_GT(colour.r, 0.3f);
+        EXPECT_LE(colour.g, colour.r * 0.1f);
+        EXPECT_LE(colour.b, colour.r * 0.1f);
+    }
+    EXPECT_GE(look->getDiffuse().r, 0.9f);
+}
+
 TEST_F(PlanToolCorral, PullingAnArrowAddsARowAndChargesItsTilesAtTheCorralPrice)
 {
     const int side = freeSide();

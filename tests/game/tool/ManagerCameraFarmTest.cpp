@@ -1,0 +1,156 @@
+// The strategy camera over every bundled story farm, as the HUD covers the
+// window: where a season starts looking, and whether the farm's camera
+// limits let every part of the farm come out from under the panels.
+
+#include "game/building/Building.h"
+#include "game/core/Input.h"
+#include "game/play/Farm.h"
+#include "game/play/ScenarioState.h"
+#include "game/play/ToolModeType.h"
+#include "game/terrain/FieldSet.h"
+#include "game/terrain/Terrain.h"
+#include "game/tool/ManagerTool.h"
+#include "game/tool/ManagerViewMode.h"
+#include "game/tool/View.h"
+#include "game/ui/Interface.h"
+#include "tests/game/play/FarmFixture.h"
+#include "tests/game/tool/MarkMaterials.h"
+#include "tests/game/tool/ViewFixture.h"
+#include "tests/game/ui/HudLayout.h"
+
+#include <OgreCamera.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+/** The share of the window the HUD leaves clear (the layout's 1280 x 1024
+    units spread over the window): below the status panel, the jobs panel
+    and the clock, above the tool bar, inside the side panels. */
+const float kClearLeft = 0.1f;
+const float kClearRight = 0.9f;
+const float kClearTop = 0.2f;
+const float kClearBottom = 0.84f;
+/// The game's window by default: 1280 x 720.
+const float kWindowAspect = 16.0f / 9.0f;
+
+/** A story scenario's farm, built headless and started, with the in-game
+    interface over it and the manager tool active on a camera of the game
+    window's shape. */
+class ManagerCameraFarm : public PlayTest::FarmScene, public ::testing::WithParamInterface<const char*>
+{
+protected:
+    void SetUp() override
+    {
+        FarmScene::SetUp();
+        ToolTest::useMarkMaterials();
+        build(GetParam());
+        mpBuilder->startUp();
+        layer = UiTest::BundledLayer::mainInterface(mScene, &mLanguage);
+        camera = mScene->createCamera("StartCamera");
+        camera->setAspectRatio(kWindowAspect);
+        view = new Game::View(mScene);
+        view->setCamera(camera);
+        view->resetCamera();
+        gameUi.reset(new Game::Interface(layer->gui.get(), std::unique_ptr<Game::InterfaceView>(view), &input));
+        // The pointer rests in the middle of the window, away from the edges that scroll.
+        gameUi->setCursor(std::unique_ptr<VelGui::Cursor>(new ViewTest::CursorDouble));
+        gameUi->setFarm(mpFarm.get());
+        tool = new Game::ManagerTool(view, 100);
+        gameUi->registerTool(std::unique_ptr<Game::ToolMode>(tool));
+        gameUi->setToolMode(Game::TM_MANAGER, 1, nullptr, nullptr);
+        gameUi->setActive(true);
+        gameUi->update(0.02f);
+    }
+    void TearDown() override
+    {
+        gameUi.reset();
+        layer.reset();
+        if (camera)
+            mScene->destroyCamera(camera);
+        FarmScene::TearDown();
+    }
+
+    /// Where the world point shows in the window, (0, 0) its top left corner and (1, 1) its bottom right.
+    Ogre::Vector2 onScreen(const Ogre::Vector3& world) const
+    {
+        // The scene's nodes take their new places as a drawn frame has them do.
+        mScene->getRootSceneNode()->_update(true, false);
+        const Ogre::Vector3 projected = camera->getProjectionMatrix() * (camera->getViewMatrix() * world);
+        return Ogre::Vector2((projected.x + 1.0f) * 0.5f, (1.0f - projected.y) * 0.5f);
+    }
+    /// Empty when the point shows in the window's clear part, else where it shows.
+    std::string hiddenByHud(const Ogre::Vector3& world) const
+    {
+        const Ogre::Vector2 at = onScreen(world);
+        if (at.x >= kClearLeft && at.x <= kClearRight && at.y >= kClearTop && at.y <= kClearBottom)
+            return std::string();
+        std::ostringstream text;
+        text << "shows at (" << at.x << ", " << at.y << ")";
+        return text.str();
+    }
+    /// The ground point the strategy camera looks at to show the world point in the middle of the window.
+    Ogre::Vector2 groundTargetShowing(const Ogre::Vector3& world) const
+    {
+        const Ogre::Vector3 direction = view->getViewDirection();
+        const Ogre::Vector3 onPlane = world + direction * (world.y / -direction.y);
+        return Ogre::Vector2(onPlane.x, onPlane.z);
+    }
+
+    /// The parts of the farm the player looks after: the house, the family's line-up and every tile.
+    std::vector<std::pair<std::string, Ogre::Vector3>> farmParts() const
+    {
+        std::vector<std::pair<std::string, Ogre::Vector3>> parts;
+        const Game::Building* house = mpFarm->getBuilding();
+        parts.emplace_back("the farmhouse", house->getNode()->_getDerivedPosition());
+        parts.emplace_back("the line-up", house->getLineupNode()->_getDerivedPosition());
+        for (const Game::FieldSet* set : mpFarm->getTerrain()->getFieldSets())
+            for (const Game::Tile* tile : set->getTiles())
+                parts.emplace_back("a tile of field set " + std::to_string(set->getId()),
+                                   tile->getNode()->_getDerivedPosition());
+        return parts;
+    }
+
+    Game::Input input;
+    std::unique_ptr<UiTest::BundledLayer> layer;
+    Ogre::Camera* camera = nullptr;
+    Game::View* view = nullptr;
+    std::unique_ptr<Game::Interface> gameUi;
+    Game::ManagerTool* tool = nullptr;
+};
+
+TEST_P(ManagerCameraFarm, ASeasonStartsOnTheFarmhouseAndTheFamilyClearOfTheHud)
+{
+    const Ogre::Vector2 origin = mpFarm->getState()->getScenario().getFarmOrigin();
+    tool->getStrategyCamera()->moveTo(origin + Ogre::Vector2(40.0f, -30.0f), true);
+    tool->resetCamera();
+    gameUi->update(0.02f);
+    ViewTest::expectNear(tool->getStrategyCamera()->getGroundTarget(), origin, 1e-3f);
+    const Game::Building* house = mpFarm->getBuilding();
+    const Ogre::Vector3 door = house->getNode()->_getDerivedPosition();
+    EXPECT_EQ(hiddenByHud(door), "") << "the farmhouse";
+    EXPECT_EQ(hiddenByHud(door + Ogre::Vector3(0.0f, 6.0f, 0.0f)), "") << "the farmhouse's roof";
+    EXPECT_EQ(hiddenByHud(house->getLineupNode()->_getDerivedPosition()), "") << "the family's line-up";
+}
+
+TEST_P(ManagerCameraFarm, TheLimitsLetEveryPartOfTheFarmComeClearOfTheHud)
+{
+    Game::ManagerViewMode& strategy = *tool->getStrategyCamera();
+    for (const auto& part : farmParts())
+    {
+        strategy.moveTo(groundTargetShowing(part.second), true);
+        gameUi->update(0.02f);
+        EXPECT_EQ(hiddenByHud(part.second), "") << part.first;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(StoryFarms, ManagerCameraFarm, ::testing::Values("greenvale_1", "greenvale_2", "greenvale_3"));
+
+} // namespace
