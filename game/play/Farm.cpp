@@ -201,6 +201,8 @@ Farm::Farm(std::unique_ptr<Scenario> scenario, Ogre::SceneManager* sceneManager,
 
         mpScenarioState->addScenarioListener(mpTileContentManager.get());
         mpScenarioState->addScenarioListener(mpFlowerBedManager.get());
+        // Every flower or decoration planted or lifted sets the scenario's environment level anew.
+        mpFlowerBedManager->setEnvironmentReceiver(mpScenarioState.get());
         mpScenarioState->addScenarioListener(mpFishpondSeasons.get());
 
         mpEnvironment.reset(new Environment(mpEnvironmentDefinitions.get(), mpScenarioState.get(), mpTerrain.get()));
@@ -255,6 +257,9 @@ void Farm::destroyManagers()
         mpScenarioState->removeScenarioListener(mpFlowerBedManager.get());
         mpScenarioState->removeScenarioListener(mpFishpondSeasons.get());
     }
+    // The parks' beds go with the tile contents: what they lift then is no change of the scenario's.
+    if (mpFlowerBedManager)
+        mpFlowerBedManager->setEnvironmentReceiver(nullptr);
     mpTileContentManager.reset();
     // No coop can be made any more, and the homes are gone: their keeper, then their yards and animals follow.
     mpCoopKind.reset();
@@ -325,6 +330,8 @@ void Farm::initAfterLoad()
     // The areas set the look of their field sets first, which closes the roads until they are refreshed.
     mpAreaManager->initAreas();
     mpTerrain->refreshRoads();
+    // The level follows the restored beds, whatever the saved one said.
+    mpScenarioState->updateEnvironment(mpFlowerBedManager->getFlowerCount(), mpFlowerBedManager->getDecorationValue());
     mpScenarioState->initAfterLoad();
 }
 

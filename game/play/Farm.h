@@ -141,7 +141,8 @@ public:
     void update(float dt);
     /** After a saved farm was read: the house level, the workplaces, a
         running upgrade, the plans, the animals, the areas, the roads (after
-        the areas, whose look closes them), then the scenario state. */
+        the areas, whose look closes them), the environment level from the
+        flower beds, then the scenario state. */
     void initAfterLoad();
 
     /** Writes the saved farm: a text archive whose root "farm" holds the

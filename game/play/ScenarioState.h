@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/building/HouseScenario.h"
+#include "game/content/EnvironmentReceiver.h"
 #include "game/core/GameplayListener.h"
 #include "game/core/ScenarioListener.h"
 #include "game/core/WalkList.h"
@@ -54,7 +55,8 @@ struct ScenarioEvent;
 class ScenarioState : public GameplayListener,
                       public ScreenFaderListener,
                       public HouseScenario,
-                      public EnvironmentScenario
+                      public EnvironmentScenario,
+                      public EnvironmentReceiver
 {
 public:
     enum MaternityState
@@ -150,8 +152,9 @@ public:
     // Farm changes
     void setHouseLevel(int level) override;
     void setDayPhase(int phase) override;
-    /// The environment level of a flower count and a decoration value.
-    void updateEnvironment(int flowers, int decorations);
+    /** The environment level of a flower count and a decoration value,
+        given to every character; the farm's flower beds tell it. */
+    void updateEnvironment(int flowers, int decorations) override;
     void setFastForward(bool on);
     void setTimeFrozen(bool on);
     /// The answer to the baby question.

@@ -1,7 +1,9 @@
 #include "game/ui/JobLogActivity.h"
 
 #include "game/core/GameplayHub.h"
+#include "game/design/GameDesignData.h"
 #include "game/design/GameEnums.h"
+#include "game/design/RuleTables.h"
 #include "game/play/PlayInterface.h"
 #include "game/play/ToolModeType.h"
 #include "game/ui/ToolMode.h"
@@ -84,6 +86,20 @@ void JobLogActivity::onJobFinished(Job* /*job*/, int workType, const Ogre::Vecto
     const std::string text = TextUtils::translate("common/job/finish") + " " +
                              TextUtils::translate("job/" + GameEnums::workTypeName(workType));
     mpEvents->add(text, position, "interface_goalsalert");
+    notify();
+}
+
+void JobLogActivity::onJobPosted(int workType, const Ogre::Vector2& iconPosition)
+{
+    // Only the work the design marks for the log says it started; the rest would drown the panel.
+    GameDesignData* design = GameDesignData::singlePtr();
+    const JobAttributes* attributes =
+        design ? design->getRuleTables().findJobAttributes(static_cast<WorkType>(workType)) : nullptr;
+    if (!attributes || !attributes->logged)
+        return;
+    const std::string text = TextUtils::translate("common/job/start") + " " +
+                             TextUtils::translate("job/" + GameEnums::workTypeName(workType));
+    mpEvents->add(text, iconPosition, "interface_familyalert");
     notify();
 }
 

@@ -69,7 +69,7 @@ public:
 };
 } // namespace JobLogNamespace
 
-/** The jobs panel's view-model: the log of finished work that fades out,
+/** The jobs panel's view-model: the log of started and finished work that fades out,
     emptied when a season starts, each row a way to move the camera to
     where the work was done. Registers itself with the gameplay hub for the
     work events and the frame's ageing; whoever makes it registers it with
@@ -96,6 +96,8 @@ public:
 
     // GameplayListener
     void onJobFinished(Job* job, int workType, const Ogre::Vector2& position) override;
+    /// A job of a work type the design logs says it started, at its icon.
+    void onJobPosted(int workType, const Ogre::Vector2& iconPosition) override;
     // Animable
     void update(float dt) override;
     // ScenarioListener

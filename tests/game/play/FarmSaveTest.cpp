@@ -643,6 +643,80 @@ TEST_F(FarmSave, TheRoadsOfAnAreaClearedInPlayComeBackWalkableAndALockedAreasSta
     fuzz target reads them, into the farm they name, and save again as they
     were. With ORVALEN_WRITE_FARM_SEEDS set the test writes them anew into
     the corpus folder first. */
+/** Flowers on the farm's open beds: each planting tells the scenario, whose
+    environment level, and with it every character's morale, follows; a
+    loaded farm takes the level its beds make, also from a save whose level
+    lagged behind its flowers. */
+TEST_F(FarmSave, PlantedFlowersRaiseTheEnvironmentLevelAndTheFamilysMoraleAlsoAfterALoad)
+{
+    const auto startFarm = [this]() -> Farm& {
+        Farm& farm = mpFarm ? freshFarm() : build();
+        mpBuilder->startUp();
+        farm.getState()->introduceCharacters();
+        farm.getState()->startSession();
+        return farm;
+    };
+    const auto openBed = [](Farm& farm, std::size_t spots) -> Game::FlowerBed* {
+        for (Game::FlowerBed* bed : farm.getFlowerBedManager()->getAllBeds())
+            if (bed->isEnabled() && bed->getSpots().size() >= spots)
+                return bed;
+        return nullptr;
+    };
+    const auto plant = [](Game::FlowerBed& bed, int from, int to) {
+        for (int i = from; i < to; ++i)
+            ASSERT_NE(bed.plantFlower("rose_red", bed.getSpots()[static_cast<std::size_t>(i)]), nullptr) << i;
+    };
+    const auto expectLevel = [](const Farm& farm, int level, const std::vector<int>& moraleAtLevel0) {
+        const Game::ScenarioState& state = *farm.getState();
+        EXPECT_EQ(state.getEnvironmentLevel(), level);
+        ASSERT_EQ(state.getCharacters().size(), moraleAtLevel0.size());
+        std::size_t i = 0;
+        for (const auto& traits : state.getCharacters())
+        {
+            EXPECT_EQ(traits->getEnvironmentMorale(), level) << traits->getName();
+            EXPECT_EQ(traits->getMorale(), std::min(moraleAtLevel0[i++] + level, Game::CharacterTraits::kMaxMorale))
+                << traits->getName();
+        }
+    };
+
+    Farm& farm = startFarm();
+    Game::ScenarioState& state = *farm.getState();
+    const Game::EnvironmentEntry& first = state.getScenario().getEnvironmentEntry(1);
+    ASSERT_GT(first.level, 0);
+    ASSERT_GT(first.thresholdA, 1);
+    ASSERT_EQ(first.thresholdB, 0) << "flowers alone reach the first level";
+    std::vector<int> morale;
+    for (const auto& traits : state.getCharacters())
+        morale.push_back(traits->getMorale());
+    Game::FlowerBed* bed = openBed(farm, static_cast<std::size_t>(first.thresholdA));
+    ASSERT_NE(bed, nullptr) << "the open area has a flower bed with room for the first level's flowers";
+
+    plant(*bed, 0, first.thresholdA - 1);
+    expectLevel(farm, 0, morale);
+    plant(*bed, first.thresholdA - 1, first.thresholdA);
+    ASSERT_EQ(farm.getFlowerBedManager()->getFlowerCount(), first.thresholdA);
+    expectLevel(farm, first.level, morale);
+
+    const std::string text = saveFarm(farm);
+    Farm& loaded = freshFarm();
+    std::istringstream in(text);
+    loaded.load(in);
+    expectLevel(loaded, first.level, morale);
+
+    // A farm whose flowers came while nobody told the scenario saves the level 0 beside them.
+    Farm& lagging = startFarm();
+    lagging.getFlowerBedManager()->setEnvironmentReceiver(nullptr);
+    Game::FlowerBed* laggingBed = openBed(lagging, static_cast<std::size_t>(first.thresholdA));
+    ASSERT_NE(laggingBed, nullptr);
+    plant(*laggingBed, 0, first.thresholdA);
+    expectLevel(lagging, 0, morale);
+    const std::string lagged = saveFarm(lagging);
+    Farm& caughtUp = freshFarm();
+    std::istringstream laggedIn(lagged);
+    caughtUp.load(laggedIn);
+    expectLevel(caughtUp, first.level, morale);
+}
+
 TEST_F(FarmSave, TheStoredSavesOfEveryBundledScenarioLoad)
 {
     const std::string corpus = std::string(ORVALEN_SOURCE_DIR) + "/tests/fuzz/corpus/farm_save";

@@ -126,6 +126,37 @@ TEST_F(JobLogActivityTest, FinishedWorkIsLoggedAgedClearedBySeasonAndLeavesTheHu
     EXPECT_EQ(log.told.size(), told);
 }
 
+TEST_F(JobLogActivityTest, APostedJobSaysItStartedOnlyForTheWorkTypesTheDesignLogs)
+{
+    RowLog log;
+    Game::JobLogActivity activity(mInterface);
+    activity.addJobLogListener(&log);
+    struct Case
+    {
+        Game::WorkType workType;
+        bool logged;
+    };
+    // Harvesting bushes and building fields are logged; tending a corral, eating and resting are not.
+    for (const Case& c : {Case{Game::W_HARVEST_BUSH, true}, Case{Game::W_BUILD_FIELD, true},
+                          Case{Game::W_MAINTAIN_CORRAL, false}, Case{Game::W_EAT, false}, Case{Game::W_REST, false}})
+    {
+        const std::string name = GameEnums::workTypeName(c.workType);
+        ASSERT_EQ(mData.getRuleTables().findJobAttributes(c.workType)->logged, c.logged) << name;
+        const std::size_t told = log.told.size();
+        mHub.fireJobPosted(c.workType, Ogre::Vector2(7, 8));
+        if (!c.logged)
+        {
+            EXPECT_EQ(log.told.size(), told) << name;
+            continue;
+        }
+        ASSERT_EQ(log.told.size(), told + 1) << name;
+        EXPECT_EQ(log.told.back().front().text, "Started: " + TextUtils::translate("job/" + name));
+        EXPECT_EQ(log.told.back().front().icon, "interface_familyalert");
+        EXPECT_EQ(activity.getEventPosition(activity.getEventManager().getEvents().size() - 1), Ogre::Vector2(7, 8));
+    }
+    EXPECT_EQ(activity.getEventManager().getEvents().size(), 2u);
+}
+
 TEST_F(JobLogActivityTest, GoingToAnEventGlidesTheManagersCameraOrActivatesTheManagerTool)
 {
     PlaceInterface ui;
