@@ -141,6 +141,35 @@ function(orvalen_unity target)
   endif()
 endfunction()
 
+# A source compiled in a batch sees what the sources before it included, so
+# a header it forgot goes unnoticed until a build without batches. With
+# ORVALEN_SOURCES_ALONE every source of the libraries, the test programs and
+# the fuzz targets is also compiled alone, parsed and checked only
+# (-fsyntax-only, through tools/alone/syntax_only.sh), with the flags and
+# precompiled header of its target: the target orvalen_sources_alone, part
+# of the default build. Only a changed source, or one whose headers changed,
+# is checked again.
+option(ORVALEN_SOURCES_ALONE "Check that every source compiles alone, outside its batch" OFF)
+if(ORVALEN_SOURCES_ALONE)
+  add_custom_target(orvalen_sources_alone ALL)
+endif()
+
+# orvalen_sources_alone(TARGET PCH SOURCES...): with ORVALEN_SOURCES_ALONE, the
+# object library TARGET_alone checks each of the SOURCES alone with the
+# precompiled header of PCH; the caller gives it TARGET's libraries, flags and
+# definitions. Answers nothing otherwise.
+function(orvalen_sources_alone target pch)
+  if(NOT ORVALEN_SOURCES_ALONE)
+    return()
+  endif()
+  add_library(${target}_alone OBJECT EXCLUDE_FROM_ALL ${ARGN})
+  target_include_directories(${target}_alone PRIVATE ${CMAKE_SOURCE_DIR})
+  set_target_properties(${target}_alone PROPERTIES UNITY_BUILD OFF
+    CXX_COMPILER_LAUNCHER ${CMAKE_SOURCE_DIR}/tools/alone/syntax_only.sh)
+  orvalen_use_pch(${target}_alone ${pch})
+  add_dependencies(orvalen_sources_alone ${target}_alone)
+endfunction()
+
 # One precompiled header for every target: the heavy engine and standard
 # headers; the optimised twins have their own.
 add_library(orvalen_pch OBJECT ${CMAKE_SOURCE_DIR}/cmake/pch.cpp)
@@ -191,6 +220,11 @@ function(orvalen_library name dir)
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} ${ARG_LIBS})
   orvalen_use_pch(${name} orvalen_pch)
   orvalen_unity(${name})
+  orvalen_sources_alone(${name} orvalen_pch ${_sources})
+  if(TARGET ${name}_alone)
+    target_compile_options(${name}_alone PRIVATE ${ORVALEN_WARNINGS})
+    target_link_libraries(${name}_alone PRIVATE ${ARG_DEPENDS} ${ARG_LIBS})
+  endif()
   if(ORVALEN_OPTIMISED_TWIN)
     # Every library it depends on is the project's own, and has a twin
     # (perhaps declared further on).
