@@ -1794,7 +1794,11 @@ TEST(InfoWindowsPlay, AJobIconOpensItsWindowThatSendsAnIdleWorkerAndClosesWhenTh
                 return;
             }
             job = place->getJob();
-            camera.moveTo(place->getJobIconPosition(), true);
+            {
+                // Where the icon is drawn: the workplace's ground position of it is not always that place.
+                const Ogre::Vector3 icon = place->getJobIcon()->getRootNode()->_getDerivedPosition();
+                camera.moveTo(Ogre::Vector2(icon.x, icon.z), true);
+            }
             after(2, 1);
             break;
         case 1:
