@@ -5067,7 +5067,10 @@ TEST(FlowerToolPlay, AClickOnABedOpensTheToolThereSeedsBoughtInTheCatalogArePlan
         if (flowerTool(frame)->getCamera()->getProgress() < 1.0f || !isWindowSettled(ui(frame), "tool_flower_menu"))
             return false;
         seen.spots = static_cast<int>(bed->getSpots().size());
+        // The hand that clicked the bed stays where it was and may cover a spot: it is left out of the pictures.
+        ui(frame).getCursor()->setVisible(false);
         seen.spotsMarked = spotsMarkedOnScreen(frame.root, flowerTool(frame)->getHelpers(), *bed);
+        ui(frame).getCursor()->setVisible(true);
         return true;
     });
     steps.add("open the catalog", [&](PlayFrame& frame) {
