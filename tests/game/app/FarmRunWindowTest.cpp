@@ -1794,7 +1794,11 @@ TEST(InfoWindowsPlay, AJobIconOpensItsWindowThatSendsAnIdleWorkerAndClosesWhenTh
                 return;
             }
             job = place->getJob();
-            camera.moveTo(place->getJobIconPosition(), true);
+            {
+                // Where the icon is drawn: the workplace's ground position of it is not always that place.
+                const Ogre::Vector3 icon = place->getJobIcon()->getRootNode()->_getDerivedPosition();
+                camera.moveTo(Ogre::Vector2(icon.x, icon.z), true);
+            }
             after(2, 1);
             break;
         case 1:
@@ -5063,7 +5067,10 @@ TEST(FlowerToolPlay, AClickOnABedOpensTheToolThereSeedsBoughtInTheCatalogArePlan
         if (flowerTool(frame)->getCamera()->getProgress() < 1.0f || !isWindowSettled(ui(frame), "tool_flower_menu"))
             return false;
         seen.spots = static_cast<int>(bed->getSpots().size());
+        // The hand that clicked the bed stays where it was and may cover a spot: it is left out of the pictures.
+        ui(frame).getCursor()->setVisible(false);
         seen.spotsMarked = spotsMarkedOnScreen(frame.root, flowerTool(frame)->getHelpers(), *bed);
+        ui(frame).getCursor()->setVisible(true);
         return true;
     });
     steps.add("open the catalog", [&](PlayFrame& frame) {

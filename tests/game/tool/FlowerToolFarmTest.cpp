@@ -282,6 +282,48 @@ TEST_F(FlowerToolFarm, TheCameraLooksDownOnEachBedWithAllItsSpotsInView)
     }
 }
 
+TEST_F(FlowerToolFarm, EveryCornerOfTheViewOnEachBedShowsGroundNotTheVoidPastTheFarm)
+{
+    // What the farm draws as ground: its terrain and the grass round it.
+    Ogre::AxisAlignedBox ground = farm().getTerrain()->getTerrainEntity()->getWorldBoundingBox(true);
+    int skirts = 0;
+    for (const auto& entry : mScene->getMovableObjects("Entity"))
+    {
+        const Ogre::Entity* entity = static_cast<const Ogre::Entity*>(entry.second);
+        const std::string& mesh = entity->getMesh()->getName();
+        if (mesh.size() > 11 && mesh.compare(mesh.size() - 11, 11, "_skirt.mesh") == 0)
+        {
+            ground.merge(entity->getWorldBoundingBox(true));
+            ++skirts;
+        }
+    }
+    EXPECT_EQ(skirts, 1) << "the farm scene places the grass round the farm";
+    camera->setNearClipDistance(0.5f);
+    camera->setFarClipDistance(1000.0f);
+    for (FlowerBed* bed : firstBeds())
+    {
+        SCOPED_TRACE(bed->getId());
+        openAt(bed);
+        Game::NodeViewMode& mode = *tool->getCamera();
+        for (int frame = 0; frame < 4000 && mode.getProgress() < 1.0f; ++frame)
+            view->update(0.02f);
+        ASSERT_GE(mode.getProgress(), 1.0f);
+        camera->getParentSceneNode()->_update(true, true);
+        for (const Ogre::Vector2& corner :
+             {Ogre::Vector2(0, 0), Ogre::Vector2(1, 0), Ogre::Vector2(0, 1), Ogre::Vector2(1, 1)})
+        {
+            const Ogre::Ray ray = camera->getCameraToViewportRay(corner.x, corner.y);
+            const std::pair<bool, Ogre::Real> hit = ray.intersects(Ogre::Plane(Ogre::Vector3::UNIT_Y, bed->getBedHeight()));
+            ASSERT_TRUE(hit.first) << "the corner " << corner << " looks down on the ground";
+            const Ogre::Vector3 at = ray.getPoint(hit.second);
+            EXPECT_TRUE(at.x >= ground.getMinimum().x && at.x <= ground.getMaximum().x &&
+                        at.z >= ground.getMinimum().z && at.z <= ground.getMaximum().z)
+                << "the corner " << corner << " shows " << at << ", past the ground drawn";
+        }
+        input.keyPressed(OIS::KeyEvent(nullptr, OIS::KC_ESCAPE, 0));
+    }
+}
+
 TEST_F(FlowerToolFarm, EachSpotsMarkerLiesJustAboveTheGroundUnderTheSpotOnASlopeToo)
 {
     // A marker under the ground is hidden by it; one floating high looks detached from its spot.

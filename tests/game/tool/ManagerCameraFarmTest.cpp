@@ -31,13 +31,23 @@
 namespace
 {
 
-/** The share of the window the HUD leaves clear (the layout's 1280 x 1024
-    units spread over the window): below the status panel, the jobs panel
-    and the clock, above the tool bar, inside the side panels. */
-const float kClearLeft = 0.1f;
-const float kClearRight = 0.9f;
-const float kClearTop = 0.2f;
-const float kClearBottom = 0.84f;
+/// A panel of the HUD, as a share of the window from its top left corner.
+struct HudPanel
+{
+    const char* name;
+    float left, top, right, bottom;
+};
+
+/** The panels over the farm while the manager tool is active, where the
+    in-game layout (1280 x 1024 units over the whole window) puts them. */
+const HudPanel kHudPanels[] = {
+    {"the status panel", 0.0f, 0.0f, 0.27f, 0.12f},      {"the jobs panel", 0.25f, 0.0f, 0.75f, 0.08f},
+    {"the clock", 0.84f, 0.0f, 1.0f, 0.18f},             {"the kitchen indicator", 0.87f, 0.16f, 1.0f, 0.35f},
+    {"the selected worker", 0.0f, 0.74f, 0.26f, 0.88f}, {"the idle workers", 0.91f, 0.75f, 0.98f, 0.84f},
+    {"the tool bar", 0.22f, 0.86f, 0.78f, 1.0f},
+};
+/// How far inside the window's edges a part must show, where edge scrolling starts.
+const float kWindowMargin = 0.02f;
 /// The game's window by default: 1280 x 720.
 const float kWindowAspect = 16.0f / 9.0f;
 
@@ -86,15 +96,18 @@ protected:
         const Ogre::Vector3 projected = camera->getProjectionMatrix() * (camera->getViewMatrix() * world);
         return Ogre::Vector2((projected.x + 1.0f) * 0.5f, (1.0f - projected.y) * 0.5f);
     }
-    /// Empty when the point shows in the window's clear part, else where it shows.
+    /// Empty when the point shows in the window clear of the HUD, else where it shows and what covers it.
     std::string hiddenByHud(const Ogre::Vector3& world) const
     {
         const Ogre::Vector2 at = onScreen(world);
-        if (at.x >= kClearLeft && at.x <= kClearRight && at.y >= kClearTop && at.y <= kClearBottom)
-            return std::string();
         std::ostringstream text;
         text << "shows at (" << at.x << ", " << at.y << ")";
-        return text.str();
+        if (at.x < kWindowMargin || at.x > 1.0f - kWindowMargin || at.y < kWindowMargin || at.y > 1.0f - kWindowMargin)
+            return text.str() + " at the window's edge or past it";
+        for (const HudPanel& panel : kHudPanels)
+            if (at.x >= panel.left && at.x <= panel.right && at.y >= panel.top && at.y <= panel.bottom)
+                return text.str() + " under " + panel.name;
+        return std::string();
     }
     /// The ground point the strategy camera looks at to show the world point in the middle of the window.
     Ogre::Vector2 groundTargetShowing(const Ogre::Vector3& world) const
