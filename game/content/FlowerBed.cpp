@@ -144,13 +144,20 @@ void FlowerBedDecoration::releaseHighlight()
     FlowerLooks::releaseLookMaterial(mHighlightMaterial);
 }
 
+// --- FlowerBedBatch -----------------------------------------------------------
+
+FlowerBedBatch::FlowerBedBatch()
+    : flowers(new StaticGeometryBuilder), shadows(new StaticGeometryBuilder), blooms(new InstancedGeometryGroup)
+{
+    shadows->setRenderQueueGroup(FlowerBedFactory::kShadowGroup);
+}
+
+FlowerBedBatch::~FlowerBedBatch() = default;
+
 // --- FlowerBed ---------------------------------------------------------------
 
 FlowerBed::FlowerBed()
-    : mpFlowerGeometry(new StaticGeometryBuilder), mpShadowGeometry(new StaticGeometryBuilder),
-      mpBloomGeometry(new InstancedGeometryGroup)
 {
-    mpShadowGeometry->setRenderQueueGroup(FlowerBedFactory::kShadowGroup);
     if (FlowerBedFactory* factory = FlowerBedFactory::singlePtr())
     {
         mHelpers.push_back(factory->createEmptyBedMarker());
@@ -187,6 +194,22 @@ void FlowerBed::addSpot(const Ogre::Vector2& position, int column, int row)
     spot->column = column;
     spot->row = row;
     mSpots.push_back(spot);
+    // Floor division: the parts tile negative columns and rows as well.
+    const auto part = [](int index) { return index >= 0 ? index / kBatchSide : -((-index - 1) / kBatchSide) - 1; };
+    const int partColumn = part(column), partRow = part(row);
+    const auto same = [&](const std::unique_ptr<FlowerBedBatch>& batch) {
+        return batch->column == partColumn && batch->row == partRow;
+    };
+    auto it = std::find_if(mBatches.begin(), mBatches.end(), same);
+    if (it == mBatches.end())
+    {
+        mBatches.emplace_back(new FlowerBedBatch);
+        mBatches.back()->column = partColumn;
+        mBatches.back()->row = partRow;
+        it = mBatches.end() - 1;
+    }
+    (*it)->spots.push_back(spot);
+    spot->batch = static_cast<int>(it - mBatches.begin());
 }
 
 FlowerSpot* FlowerBed::findSpot(int column, int row) const
@@ -392,8 +415,7 @@ Flower* FlowerBed::plantFlower(const std::string& itemName, FlowerSpot* spot)
     flower->setPhase(0.0f);
     spot->flower = flower;
     spot->occupied = true;
-    if (mBatched)
-        batchModels();
+    rebatchPart(mBatches[spot->batch].get());
     if (mpManager)
         mpManager->onFlowerPlanted();
     return flower;
@@ -404,15 +426,13 @@ void FlowerBed::removeFlower(FlowerSpot* spot)
     QOR_ASSERT(spot);
     if (!spot->flower)
         return;
-    // A batched flower's models must leave the batches before they go.
-    const bool batched = mBatched;
-    if (batched)
-        releaseBatches();
+    // A batched flower's models must leave their batch before they go.
+    if (mBatched)
+        releaseBatch(*mBatches[spot->batch]);
     delete spot->flower;
     spot->flower = nullptr;
     spot->occupied = false;
-    if (batched)
-        batchModels();
+    rebatchPart(mBatches[spot->batch].get());
     if (mpManager)
         mpManager->onFlowerRemoved();
 }
@@ -432,8 +452,7 @@ FlowerBedDecoration* FlowerBed::placeDecoration(const std::string& itemName, con
     decoration->setPosition(groundPoint(averagePosition(spots)));
     decoration->setAngle(angle);
     mDecorations.push_back(decoration);
-    if (mBatched)
-        batchModels();
+    rebatchPart(findDecorationBatch(decoration));
     if (mpManager)
         mpManager->onDecorationAdded(decoration->getPrice());
     QOR::logMessage(QOR::classChannel<FlowerBed>(),
@@ -461,9 +480,9 @@ void FlowerBed::removeDecoration(FlowerBedDecoration* decoration, std::vector<Fl
         }
     }
     QOR_ASSERT(it != mDecorations.end());
-    const bool batched = mBatched;
-    if (batched)
-        releaseBatches();
+    FlowerBedBatch* part = findDecorationBatch(decoration);
+    if (mBatched && part)
+        releaseBatch(*part);
     mDecorations.erase(it);
     freedSpots.clear();
     for (FlowerSpot* spot : mSpots)
@@ -478,8 +497,7 @@ void FlowerBed::removeDecoration(FlowerBedDecoration* decoration, std::vector<Fl
                     QOR::LL_REPORT);
     const int price = decoration->getPrice();
     delete decoration;
-    if (batched)
-        batchModels();
+    rebatchPart(part);
     if (mpManager)
         mpManager->onDecorationRemoved(price);
 }
@@ -629,45 +647,81 @@ void FlowerBed::removeButterflies()
 
 void FlowerBed::releaseBatches()
 {
-    mpFlowerGeometry->restoreModels();
-    mpFlowerGeometry->clear();
-    mpShadowGeometry->restoreModels();
-    mpShadowGeometry->clear();
-    mpBloomGeometry->clear();
+    for (const std::unique_ptr<FlowerBedBatch>& batch : mBatches)
+        releaseBatch(*batch);
     mBatched = false;
+}
+
+void FlowerBed::releaseBatch(FlowerBedBatch& batch)
+{
+    batch.flowers->restoreModels();
+    batch.flowers->clear();
+    batch.shadows->restoreModels();
+    batch.shadows->clear();
+    batch.blooms->clear();
 }
 
 void FlowerBed::batchModels()
 {
     releaseBatches();
-    bool found = false;
-    for (FlowerSpot* spot : mSpots)
+    for (const std::unique_ptr<FlowerBedBatch>& batch : mBatches)
+        batchPart(*batch);
+    mHasFlowers = findsFlowers();
+    mBatched = true;
+}
+
+void FlowerBed::batchPart(FlowerBedBatch& batch)
+{
+    for (FlowerSpot* spot : batch.spots)
     {
         Flower* flower = spot->occupied ? spot->flower : nullptr;
         if (!flower || !flower->getModel())
             continue;
-        found = true;
-        mpFlowerGeometry->addModel(flower->getModel());
-        mpShadowGeometry->addModel(flower->getShadowModel());
-        mpBloomGeometry->addModel(flower->getBloomModel());
+        batch.flowers->addModel(flower->getModel());
+        batch.shadows->addModel(flower->getShadowModel());
+        batch.blooms->addModel(flower->getBloomModel());
     }
     for (FlowerBedDecoration* decoration : mDecorations)
     {
-        if (!decoration->getModel())
+        if (!decoration->getModel() || findDecorationBatch(decoration) != &batch)
             continue;
-        mpFlowerGeometry->addModel(decoration->getModel());
-        mpShadowGeometry->addModel(decoration->getShadowModel());
+        batch.flowers->addModel(decoration->getModel());
+        batch.shadows->addModel(decoration->getShadowModel());
     }
-    mHasFlowers = found;
-    mBatched = true;
     // The blooms hang below the flowers' nodes: they are batched before those leave the scene.
-    mpBloomGeometry->build();
-    mpBloomGeometry->detachModels();
-    const bool shadowsBuilt = mpShadowGeometry->build(true);
-    if (mpFlowerGeometry->build(true))
-        mpFlowerGeometry->detachModels();
+    batch.blooms->build();
+    batch.blooms->detachModels();
+    const bool shadowsBuilt = batch.shadows->build(true);
+    if (batch.flowers->build(true))
+        batch.flowers->detachModels();
     if (shadowsBuilt)
-        mpShadowGeometry->detachModels();
+        batch.shadows->detachModels();
+}
+
+void FlowerBed::rebatchPart(FlowerBedBatch* batch)
+{
+    if (!mBatched || !batch)
+        return;
+    releaseBatch(*batch);
+    batchPart(*batch);
+    mHasFlowers = findsFlowers();
+}
+
+FlowerBedBatch* FlowerBed::findDecorationBatch(const FlowerBedDecoration* decoration) const
+{
+    for (const FlowerSpot* spot : mSpots)
+    {
+        if (spot->decoration == decoration)
+            return mBatches[spot->batch].get();
+    }
+    return nullptr;
+}
+
+bool FlowerBed::findsFlowers() const
+{
+    return std::any_of(mSpots.begin(), mSpots.end(), [](const FlowerSpot* spot) {
+        return spot->occupied && spot->flower && spot->flower->getModel();
+    });
 }
 
 } // namespace Game

@@ -29,6 +29,7 @@ struct FlowerSpot
     bool occupied = false;
     int row = 0;
     int column = 0;
+    int batch = -1;                                ///< index of the bed's batch that draws it
 
     bool isOccupied() const { return occupied; }
 };
@@ -90,6 +91,24 @@ private:
     const ContentTypeInfo* mpContentTypeInfo = nullptr; ///< not owned
 };
 
+/** The batches of one part of a bed's grid: the flowers and decorations
+    standing on its spots, drawn together. A planting or a removal batches
+    its part again, not the whole bed. */
+struct FlowerBedBatch
+{
+    FlowerBedBatch();
+    ~FlowerBedBatch();
+    FlowerBedBatch(const FlowerBedBatch&) = delete;
+    FlowerBedBatch& operator=(const FlowerBedBatch&) = delete;
+
+    int column = 0;                                     ///< the part's first column, in parts
+    int row = 0;                                        ///< the part's first row, in parts
+    std::vector<FlowerSpot*> spots;                     ///< not owned, in the bed's order
+    std::unique_ptr<StaticGeometryBuilder> flowers;     ///< flowers and decorations
+    std::unique_ptr<StaticGeometryBuilder> shadows;     ///< their shadows
+    std::unique_ptr<InstancedGeometryGroup> blooms;     ///< the blooms, each at its own scale
+};
+
 /** What a saved farm keeps of one bed, read and checked before the bed
     takes it: its decorations and, in the bed's grid order, every spot with
     its flower and decoration. The objects belong to the whole record
@@ -117,6 +136,8 @@ class FlowerBed : public AnimalHome
 public:
     /// Butterflies a well-planted bed attracts.
     static constexpr int kButterflies = 10;
+    /// Columns and rows of spots one batch draws.
+    static constexpr int kBatchSide = 4;
 
     FlowerBed();
     ~FlowerBed() override;
@@ -234,9 +255,8 @@ public:
     float getRadiusSq() const { return mRadiusSq; }
     /// The models are drawn by the batches now.
     bool isBatched() const { return mBatched; }
-    StaticGeometryBuilder& getFlowerGeometry() const { return *mpFlowerGeometry; }
-    StaticGeometryBuilder& getShadowGeometry() const { return *mpShadowGeometry; }
-    InstancedGeometryGroup& getBloomGeometry() const { return *mpBloomGeometry; }
+    /// The parts of the grid, each batched on its own.
+    const std::vector<std::unique_ptr<FlowerBedBatch>>& getBatches() const { return mBatches; }
     /// The ground point on the terrain, or at the bed's height without a terrain.
     Ogre::Vector3 groundPoint(const Ogre::Vector2& point) const;
 
@@ -245,12 +265,20 @@ private:
     void releaseBatches();
     /// Fills the batches with every flower and decoration and draws them.
     void batchModels();
+    /// Puts the part's models back into the scene and empties its batches.
+    static void releaseBatch(FlowerBedBatch& batch);
+    /// Fills the part's batches with what stands on its spots and draws them.
+    void batchPart(FlowerBedBatch& batch);
+    /// Batches the part again while the bed is batched; nothing for null.
+    void rebatchPart(FlowerBedBatch* batch);
+    /// The part that draws the decoration: the one of its first spot.
+    FlowerBedBatch* findDecorationBatch(const FlowerBedDecoration* decoration) const;
+    /// Whether any spot holds a flower with its models.
+    bool findsFlowers() const;
 
     FlowerBedManager* mpManager = nullptr;              ///< set when the manager takes the bed
     std::vector<FlowerSpot*> mSpots;                    ///< owned, in creation order
-    std::unique_ptr<StaticGeometryBuilder> mpFlowerGeometry; ///< flowers and decorations
-    std::unique_ptr<StaticGeometryBuilder> mpShadowGeometry; ///< their shadows
-    std::unique_ptr<InstancedGeometryGroup> mpBloomGeometry; ///< the blooms, each at its own scale
+    std::vector<std::unique_ptr<FlowerBedBatch>> mBatches; ///< one per part of the grid that has spots
     std::vector<std::vector<Ogre::Vector2>> mPolygons;  ///< the outline(s)
     std::vector<Model*> mHelpers;                       ///< one empty-bed marker per polygon; owned
     Ogre::Vector2 mCentre = Ogre::Vector2::ZERO;        ///< the bed's centre

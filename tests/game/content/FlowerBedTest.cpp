@@ -191,9 +191,23 @@ protected:
         return spots;
     }
 
-    static bool batches(const Game::GeometryBuilder& builder, const Game::Model* model)
+    /// Every model the bed's batches draw (or their shadows'), part after part.
+    static std::vector<const Game::Model*> batchedModels(const FlowerBed& bed, bool shadows = false)
     {
-        return std::find(builder.getModels().begin(), builder.getModels().end(), model) != builder.getModels().end();
+        std::vector<const Game::Model*> models;
+        for (const auto& batch : bed.getBatches())
+        {
+            const Game::GeometryBuilder& builder = shadows ? *batch->shadows : *batch->flowers;
+            models.insert(models.end(), builder.getModels().begin(), builder.getModels().end());
+        }
+        return models;
+    }
+
+    /// The model is drawn by exactly one of the bed's batches.
+    static bool batches(const FlowerBed& bed, const Game::Model* model, bool shadows = false)
+    {
+        const std::vector<const Game::Model*> models = batchedModels(bed, shadows);
+        return std::count(models.begin(), models.end(), model) == 1;
     }
 
     static std::string materialOf(const Game::Model* model)
@@ -531,25 +545,90 @@ TEST_F(FlowerGarden, BatchingFollowsPlantingAndRemoval)
     Flower* second = bed.plantFlower("rose_white", bed.getSpots()[3]);
     for (const Flower* flower : {first, second})
     {
-        EXPECT_TRUE(batches(bed.getFlowerGeometry(), flower->getModel()));
-        EXPECT_TRUE(batches(bed.getShadowGeometry(), flower->getShadowModel()));
+        EXPECT_TRUE(batches(bed, flower->getModel()));
+        EXPECT_TRUE(batches(bed, flower->getShadowModel(), true));
         EXPECT_EQ(flower->getNode()->getParent(), nullptr) << "a batched flower leaves the scene";
     }
     EXPECT_TRUE(bed.hasFlowers());
     const std::vector<FlowerSpot*> benchSpots = {bed.getSpots()[10], bed.getSpots()[11]};
     FlowerBedDecoration* bench = bed.placeDecoration("garden_bench", benchSpots, 0.0f);
-    EXPECT_TRUE(batches(bed.getFlowerGeometry(), bench->getModel()));
-    EXPECT_TRUE(batches(bed.getShadowGeometry(), bench->getShadowModel()));
+    EXPECT_TRUE(batches(bed, bench->getModel()));
+    EXPECT_TRUE(batches(bed, bench->getShadowModel(), true));
 
     bed.removeFlower(bed.getSpots()[0]);
-    EXPECT_EQ(bed.getFlowerGeometry().getModels().size(), 2u) << "the removed flower left the batch";
-    EXPECT_TRUE(batches(bed.getFlowerGeometry(), second->getModel()));
+    EXPECT_EQ(batchedModels(bed).size(), 2u) << "the removed flower left the batch";
+    EXPECT_TRUE(batches(bed, second->getModel()));
     std::vector<FlowerSpot*> freed;
     bed.removeDecoration(bench, freed);
-    EXPECT_EQ(bed.getFlowerGeometry().getModels().size(), 1u);
+    EXPECT_EQ(batchedModels(bed).size(), 1u);
     bed.removeFlower(bed.getSpots()[3]);
-    EXPECT_TRUE(bed.getFlowerGeometry().getModels().empty());
+    EXPECT_TRUE(batchedModels(bed).empty());
     EXPECT_FALSE(bed.hasFlowers());
+}
+
+TEST_F(FlowerGarden, TheBatchesSplitTheGridIntoPartsAndDrawWhatStandsOnEachSpotOnce)
+{
+    FlowerBed& bed = fileBed(square(Ogre::Vector2(30, 80), 9));
+    bed.buildVisuals();
+    ASSERT_GT(bed.getBatches().size(), 1u) << "a bed of this size is drawn in parts";
+    std::size_t spots = 0;
+    for (const auto& batch : bed.getBatches())
+    {
+        spots += batch->spots.size();
+        int lowColumn = batch->spots.front()->column, highColumn = lowColumn;
+        int lowRow = batch->spots.front()->row, highRow = lowRow;
+        for (const FlowerSpot* spot : batch->spots)
+        {
+            ASSERT_EQ(bed.getBatches()[spot->batch].get(), batch.get());
+            lowColumn = std::min(lowColumn, spot->column);
+            highColumn = std::max(highColumn, spot->column);
+            lowRow = std::min(lowRow, spot->row);
+            highRow = std::max(highRow, spot->row);
+        }
+        EXPECT_LT(highColumn - lowColumn, FlowerBed::kBatchSide);
+        EXPECT_LT(highRow - lowRow, FlowerBed::kBatchSide);
+    }
+    EXPECT_EQ(spots, bed.getSpots().size()) << "every spot lies in one part";
+
+    // A decoration across the border of two parts is drawn once, by the part of its first spot.
+    FlowerSpot* left = nullptr;
+    for (FlowerSpot* spot : bed.getSpots())
+    {
+        FlowerSpot* right = bed.findSpot(spot->column + 1, spot->row);
+        if (right && right->batch != spot->batch)
+        {
+            left = spot;
+            break;
+        }
+    }
+    ASSERT_NE(left, nullptr);
+    FlowerSpot* right = bed.findSpot(left->column + 1, left->row);
+    FlowerBedDecoration* bench = bed.placeDecoration("garden_bench", {left, right}, 0.0f);
+    EXPECT_TRUE(batches(bed, bench->getModel()));
+    EXPECT_TRUE(batches(bed, bench->getShadowModel(), true));
+    // Flowers on both sides of the border, each drawn by its own part.
+    FlowerSpot* below = bed.findSpot(left->column, left->row + 1);
+    FlowerSpot* belowRight = bed.findSpot(right->column, right->row + 1);
+    ASSERT_TRUE(below && belowRight);
+    Flower* one = bed.plantFlower("rose_red", below);
+    Flower* other = bed.plantFlower("rose_white", belowRight);
+    for (const Flower* flower : {one, other})
+    {
+        EXPECT_TRUE(batches(bed, flower->getModel()));
+        EXPECT_EQ(flower->getNode()->getParent(), nullptr) << "a batched flower leaves the scene";
+    }
+    const auto& ownPart = bed.getBatches()[below->batch]->flowers->getModels();
+    EXPECT_NE(std::find(ownPart.begin(), ownPart.end(), one->getModel()), ownPart.end());
+    EXPECT_EQ(batchedModels(bed).size(), 3u);
+
+    std::vector<FlowerSpot*> freed;
+    bed.removeDecoration(bench, freed);
+    EXPECT_EQ(freed.size(), 2u);
+    EXPECT_EQ(batchedModels(bed).size(), 2u) << "the decoration left its part";
+    bed.removeFlower(below);
+    EXPECT_EQ(batchedModels(bed).size(), 1u);
+    EXPECT_TRUE(batches(bed, other->getModel()));
+    EXPECT_TRUE(bed.hasFlowers());
 }
 
 TEST_F(FlowerGarden, TheFlowerToolShowsFullBloomAndGivesThePhasesBack)
@@ -565,7 +644,7 @@ TEST_F(FlowerGarden, TheFlowerToolShowsFullBloomAndGivesThePhasesBack)
 
     bed.clearGeometry();
     EXPECT_FALSE(bed.isBatched());
-    EXPECT_TRUE(bed.getFlowerGeometry().getModels().empty());
+    EXPECT_TRUE(batchedModels(bed).empty());
     EXPECT_NE(flower->getNode()->getParent(), nullptr) << "shown on its own while the tool works";
     EXPECT_FLOAT_EQ(flower->getPhase(), 1.0f);
     flower->setHighlighted(true);
@@ -1055,7 +1134,7 @@ TEST_F(SavedGarden, LoadingPutsEveryBedsFlowersAndDecorationsBackIntoThatBed)
             {
                 ASSERT_NE(spot->flower->getModel(), nullptr);
                 EXPECT_EQ(spot->flower->getContentInfo(), design.getContentType(spot->flower->getContentName()));
-                EXPECT_TRUE(batches(bed->getFlowerGeometry(), spot->flower->getModel()));
+                EXPECT_TRUE(batches(*bed, spot->flower->getModel()));
             }
         }
         for (const FlowerBedDecoration* decoration : bed->getDecorations())
