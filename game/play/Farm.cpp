@@ -155,6 +155,8 @@ Farm::Farm(std::unique_ptr<Scenario> scenario, Ogre::SceneManager* sceneManager,
         // The kitchen hears the scenario state and the interface set above.
         setWorkManager(new WorkManager(new Kitchen(this), mpRouteManager.get(), ui, ui ? ui->getTalkBubbles() : nullptr));
         getWorkManager()->setCharacterManager(mpCharacterManager.get());
+        // The pointer finds the plans' and the prop places' workplaces through the farm.
+        getWorkManager()->setWorkplaceSites(this);
         // A worker who leaves for good (a dismissed labourer) takes his person out of the scenario's people.
         ScenarioState* people = mpScenarioState.get();
         getWorkManager()->setTraitsDropper([people](CharacterTraits* traits) { people->removeCharacter(traits); });
@@ -235,9 +237,12 @@ void Farm::destroyManagers()
     if (mpScenarioState)
         mpScenarioState->setEnvironment(nullptr);
     mpEnvironment.reset();
-    // The children look no more before what they look at goes.
+    // The children look no more before what they look at goes, nor does the pointer.
     if (getWorkManager())
+    {
         getWorkManager()->setChildSurroundings(nullptr);
+        getWorkManager()->setWorkplaceSites(nullptr);
+    }
     mpPlaygroundSights.reset();
 
     // The guests' figures belong to the character manager, which outlives them.
@@ -616,6 +621,18 @@ AreaWorkplaceSite* Farm::getBushesOfArea(int areaId)
 void Farm::unlockFlowerBeds(int areaId)
 {
     mpFlowerBedManager->enableFieldSet(areaId);
+}
+
+Workplace* Farm::pickPlanWorkplace(const Ogre::Ray& ray) const
+{
+    const TileContentPlan* plan = mpTileContentManager ? mpTileContentManager->pickPlan(ray) : nullptr;
+    return plan ? plan->getWorkplace() : nullptr;
+}
+
+Workplace* Farm::pickPropSiteWorkplace(const Ogre::Ray& ray) const
+{
+    const PropPlaceSite* site = getPropManager() ? getPropManager()->pickPropSite(ray) : nullptr;
+    return site ? site->getWorkplace() : nullptr;
 }
 
 } // namespace Game

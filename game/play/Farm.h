@@ -4,6 +4,7 @@
 #include "game/content/AreaServices.h"
 #include "game/content/ContentScenario.h"
 #include "game/play/FarmFacts.h"
+#include "game/work/WorkplaceSites.h"
 
 #include <OgrePrerequisites.h>
 
@@ -111,6 +112,7 @@ class Farm : public FarmServices,
              public ContentScenario,
              public AreaScenario,
              public AreaSites,
+             public WorkplaceSites,
              private FarmPasses
 {
 public:
@@ -217,6 +219,10 @@ public:
     AreaWorkplaceSite* getFishpondOfArea(int areaId) override;
     AreaWorkplaceSite* getBushesOfArea(int areaId) override;
     void unlockFlowerBeds(int areaId) override;
+
+    // WorkplaceSites
+    Workplace* pickPlanWorkplace(const Ogre::Ray& ray) const override;
+    Workplace* pickPropSiteWorkplace(const Ogre::Ray& ray) const override;
 
 private:
     friend class boost::serialization::access;

@@ -399,15 +399,18 @@ TileContentPlan* ManagerTool::pickPlan(ActiveEntity* hovered) const
 
 Workplace* ManagerTool::pickWorkplace(ActiveEntity* entity, TileContentPlan* plan) const
 {
+    // The plan under the pointer, or the home of the animal hovered.
     if (plan && plan->getWorkplace())
         return plan->getWorkplace();
-    // The house stands for its upgrade's workplace while the upgrade waits for builders.
-    if (entity && entity->getBindingId() == AB_BUILDING)
-    {
-        const Farm* farm = getInterface()->getFarm();
-        Workplace* upgrade = farm && farm->getBuilding() ? farm->getBuilding()->getWorkplace() : nullptr;
-        return upgrade && upgrade->getJob() ? upgrade : nullptr;
-    }
+    // Else what the work manager finds: the workplace the hovered entity
+    // stands for (the kitchen's for the house and the kitchen, the bushes',
+    // the fishpond's, the building site's) or a prop place's.
+    Interface* ui = getInterface();
+    const Farm* farm = ui->getFarm();
+    WorkManager* works = farm ? farm->getWorkManager() : nullptr;
+    if (Workplace* picked = works ? works->pickWorkplace(ui->getMouseRay(), entity) : nullptr)
+        return picked;
+    // A job icon stands for its workplace too.
     if (entity && entity->getBindingId() == AB_JOB_ICON)
         if (JobIcon* icon = dynamic_cast<JobIcon*>(entity))
             return icon->getWorkplace();

@@ -246,7 +246,9 @@ private:
         coop, the plan of its home (the ground seen behind it may lie outside
         the fence). */
     TileContentPlan* pickPlan(ActiveEntity* hovered) const;
-    /// The workplace under the cursor: the plan's, or the job icon's.
+    /** The workplace under the cursor: the plan's, else what the work
+        manager picks (the hovered entity's or a prop place's), else a
+        hovered job icon's. */
     Workplace* pickWorkplace(ActiveEntity* entity, TileContentPlan* plan) const;
     /// The hint of a workplace newly hovered: the order's for a selected worker, else what the plan is.
     void hintWorkplace(Workplace* workplace, TileContentPlan* plan);

@@ -53,6 +53,12 @@ namespace Game
 
 namespace
 {
+/// The plan panel's reasons for refusing a plan, as language keys.
+const char* const kRefusedTaken = "plan/refused/taken";
+const char* const kRefusedShape = "plan/refused/shape/";
+const char* const kRefusedCutOff = "plan/cutoff";
+const char* const kRefusedCash = "plan/refused/cash";
+
 bool containsTile(const std::vector<Tile*>& tiles, const Tile* tile)
 {
     return std::find(tiles.begin(), tiles.end(), tile) != tiles.end();
@@ -300,6 +306,7 @@ void PlanTool::onDeactivate()
     mPreviousCandidate.clear();
     mResizeRow.clear();
     mShuttingOff = false;
+    mRefusal.clear();
     mpClickedEntity = nullptr;
     mState = ST_IDLE;
     if (VelGui::Widget* panel = ui->findWidget(kPanel))
@@ -583,10 +590,28 @@ void PlanTool::refuseUnacceptablePlan()
 {
     const bool acceptable = mNewPlan.isAcceptable();
     mShuttingOff = acceptable && cutsOff(newPlanChanges(mNewPlan));
+    mRefusal = acceptable && !mShuttingOff ? std::string() : findRefusal(mNewPlan);
     if (acceptable && !mShuttingOff)
         return;
     mNewPlan.setValid(false);
     mNewPlan.setIconMode(1);
+}
+
+std::string PlanTool::findRefusal(const PlanTileSet& plan) const
+{
+    if (plan.getTiles().empty() || plan.getType() == TC_CLEAR)
+        return std::string();
+    if (!TileContentPlan::areTilesFree(plan.getTiles()))
+        return kRefusedTaken;
+    if (!TileContentPlan::isPerTileType(plan.getType()) &&
+        !TileContentPlan::isValidShape(plan.getTiles(), plan.getType()))
+        return kRefusedShape + GameEnums::tileContentTypeName(plan.getType());
+    if (cutsOff(newPlanChanges(plan)))
+        return kRefusedCutOff;
+    const ScenarioState* state = scenarioState();
+    if (!isAffordable(plan.getPrice(), state ? state->getCash() : 0))
+        return kRefusedCash;
+    return std::string();
 }
 
 void PlanTool::finishPlan()
@@ -596,7 +621,10 @@ void PlanTool::finishPlan()
         const int price = mNewPlan.getPrice();
         ScenarioState* state = scenarioState();
         const bool affordable = isAffordable(price, state ? state->getCash() : 0);
-        if (mNewPlan.isAcceptable() && affordable && !cutsOff(newPlanChanges(mNewPlan)))
+        const bool put = mNewPlan.isAcceptable() && affordable && !cutsOff(newPlanChanges(mNewPlan));
+        // The reason stays for the panel once the plan is dropped: a quick click shows nothing else.
+        mRefusal = put ? std::string() : findRefusal(mNewPlan);
+        if (put)
             putPlan();
         else
         {

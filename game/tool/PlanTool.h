@@ -164,10 +164,20 @@ public:
     /// What a corral resize of a row of tiles costs: + for growing, - (a refund) for shrinking.
     static int resizeCharge(int rowTiles, bool grow);
 
+    /** Why the plan being drawn cannot be put: the language key the plan
+        panel shows, or "" while nothing stands in its way. The reasons are
+        tested in this order: a tile taken, a shape the type does not take
+        ("plan/refused/shape/" + the type's name), a content shut off from
+        the house, the cash. */
+    std::string findRefusal(const PlanTileSet& plan) const;
+
     // Queries
     int getState() const { return mState; }
     /// The plan being drawn, or the corral's row being resized, would shut a content off from the house.
     bool isShuttingOff() const { return mShuttingOff; }
+    /** Why the plan being drawn, or the last one dropped on release, is
+        refused: a language key, "" for none. */
+    const std::string& getRefusal() const { return mRefusal; }
     const PlanTileSet& getNewPlan() const { return mNewPlan; }
     const PlanTileSet& getCandidate() const { return mCandidate; }
     Area* getCurrentArea() const { return mpCurrentArea; }
@@ -240,6 +250,7 @@ private:
     bool mResizeShrink = false;
     std::vector<Tile*> mResizeRow;                  ///< tiles being added or removed
     bool mShuttingOff = false;                      ///< the drawn plan or the resize would shut a content off
+    std::string mRefusal;                           ///< why the drawn or last dropped plan is refused; "" none
     TileContentPlan* mpResizePlan = nullptr;        ///< the corral being resized
     Tile* mpHoveredTile = nullptr;
     std::unique_ptr<NodeViewMode> mpNodeCamera;     ///< made by init

@@ -237,12 +237,12 @@ void PlanToolWidget::onQualityShown(bool locked, bool expandable)
     }
 }
 
-void PlanToolWidget::showShutOffHint(bool show)
+void PlanToolWidget::showRefusal(const std::string& key)
 {
     VelGui::Element* hint = element("pm_hint_txt");
-    if (show)
+    if (!key.empty())
     {
-        VelGui::setElementText(hint, TextUtils::translate("plan/cutoff"));
+        VelGui::setElementText(hint, TextUtils::translate(key));
         VelGui::showElementAgain(hint);
     }
     else if (hint->isVisible() && !VelGui::isElementAnimationPlaying(hint, "a_hide"))
@@ -255,31 +255,34 @@ void PlanToolWidget::onPlanChanged(PlanTileSet* plan)
         showBalance(std::to_string(plan->getPrice()));
     else
         VelGui::hideElement(element("pm_balance"));
-    showShutOffHint(tool()->isShuttingOff());
+    // Emptied after a release, the plan leaves the hint to what the release said.
+    if (plan->getSize() > 0)
+        showRefusal(tool()->getRefusal());
 }
 
 void PlanToolWidget::onPlanPut(PlanTileSet*)
 {
     VelGui::hideElement(element("pm_balance"));
-    showShutOffHint(false);
+    showRefusal(std::string());
 }
 
 void PlanToolWidget::onPlanCancelled()
 {
     VelGui::hideElement(element("pm_balance"));
-    showShutOffHint(false);
+    // A plan dropped on release: the hint says why until the next plan is drawn.
+    showRefusal(tool()->getRefusal());
 }
 
 void PlanToolWidget::onResizeStarted(int tiles)
 {
     showBalance(resizeBalanceText(tiles * PlanTileSet::getTilePrice(TC_CORRAL)));
-    showShutOffHint(tool()->isShuttingOff());
+    showRefusal(tool()->isShuttingOff() ? "plan/cutoff" : "");
 }
 
 void PlanToolWidget::onResized(int)
 {
     VelGui::hideElement(element("pm_balance"));
-    showShutOffHint(false);
+    showRefusal(std::string());
 }
 
 void PlanToolWidget::onCameraTravelStarted()

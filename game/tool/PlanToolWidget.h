@@ -71,7 +71,8 @@ private:
     void showLocks();
     void showBalance(const std::string& text);
     /// Shows the hint that the plan or the row would shut a content off from the house, or hides it.
-    void showShutOffHint(bool show);
+    /// The hint says why a plan is refused: the language key, or "" to hide it.
+    void showRefusal(const std::string& key);
     void typeClicked(VelGui::Control* control, int type);
 
     bool mLocked = true;     ///< the last area's land is locked

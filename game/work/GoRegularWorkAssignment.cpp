@@ -123,6 +123,9 @@ void GoRegularWorkAssignment::doStart(WorkerAssignment* previous)
 
 void GoRegularWorkAssignment::failRoute(const WorkerTask::Journey& journey)
 {
+    // Sent there and no way leads in: he says so rather than stand about without a word.
+    if (Worker* worker = getWorker())
+        worker->say(kNoRouteSaying, true);
     fail("Warning: can't find route (GoRegularWorkAssignment)");
     QOR::logMessage("", "getStartRoutePos: " + Ogre::StringConverter::toString(journey.mFrom), QOR::LL_WARNING);
     QOR::logMessage("", "getFinishRoutePos: " + Ogre::StringConverter::toString(journey.mTo), QOR::LL_WARNING);

@@ -4,6 +4,7 @@
 #include "game/core/SavedCollection.h"
 
 #include "game/design/GameEnums.h"
+#include "game/entity/ActiveEntity.h"
 #include "game/entity/Character.h"
 #include "game/entity/CharacterManager.h"
 #include "game/entity/CharacterTraits.h"
@@ -18,6 +19,7 @@
 #include "game/work/Worker.h"
 #include "game/work/WorkerState.h"
 #include "game/work/Workplace.h"
+#include "game/work/WorkplaceSites.h"
 #include "platform/ModelFile.h"
 #include "qor/QorAssert.h"
 
@@ -221,6 +223,18 @@ Workplace* WorkManager::findWorkplaceNear(const Ogre::Vector2& position, float d
             return workplace;
     }
     return nullptr;
+}
+
+Workplace* WorkManager::pickWorkplace(const Ogre::Ray& ray, ActiveEntity* hovered) const
+{
+    if (Workplace* planned = mpSites ? mpSites->pickPlanWorkplace(ray) : nullptr)
+        return planned;
+    // What an entity stands for is only taken when it is one of ours: the owner is an untyped pointer.
+    if (const void* owner = hovered ? hovered->getOwner() : nullptr)
+        for (Workplace* workplace : mWorkplaces)
+            if (workplace == owner)
+                return workplace;
+    return mpSites ? mpSites->pickPropSiteWorkplace(ray) : nullptr;
 }
 
 void WorkManager::setJobIconsVisible(bool shown)

@@ -13,6 +13,7 @@
 
 namespace Ogre
 {
+class Ray;
 class SceneNode;
 }
 
@@ -23,6 +24,7 @@ class ModelFile;
 
 namespace Game
 {
+class ActiveEntity;
 class Character;
 class CharacterManager;
 class CharacterTraits;
@@ -33,6 +35,7 @@ class RouteManager;
 class TalkBubbles;
 class Worker;
 class WorkManagerListener;
+class WorkplaceSites;
 class Workplace;
 namespace WorkerTask
 {
@@ -74,6 +77,15 @@ public:
     void restoreWorkplaces();
     /// The first workplace in creation order within the distance whose job has the work type.
     Workplace* findWorkplaceNear(const Ogre::Vector2& position, float distance, int workType) const;
+    /** The workplace the player points at: that of the plan the ray hits,
+        else the one the hovered entity stands for (its owner, when that is
+        one of these workplaces: the kitchen, the house, bushes, a
+        fishpond, a building site), else that of the prop place whose prop
+        the ray hits; null for none. Without sites only the hovered entity
+        counts. */
+    Workplace* pickWorkplace(const Ogre::Ray& ray, ActiveEntity* hovered) const;
+    /// What the ray finds above the work library: the farm's plans and prop places (not owned; may be null).
+    void setWorkplaceSites(const WorkplaceSites* sites) { mpSites = sites; }
     void setJobIconsVisible(bool shown);
     bool areJobIconsShown() const { return mJobIconsShown; }
 
@@ -168,6 +180,7 @@ private:
     float mEatingInterval = 60.0f;
     std::function<void(CharacterTraits*)> mTraitsDropper;
     CharacterManager* mpCharacters = nullptr;          ///< not owned; may be null
+    const WorkplaceSites* mpSites = nullptr;            ///< not owned; may be null
     const Ogre::SceneNode* mpPlayground = nullptr;      ///< not owned; may be null
     const WorkerTask::ChildSurroundings* mpChildSurroundings = nullptr; ///< not owned; may be null
     std::unique_ptr<SceneFiles::ModelFile> mpJobIconModel; ///< read on the first job icon

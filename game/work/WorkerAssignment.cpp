@@ -409,6 +409,7 @@ void GoCookingAssignment::doStart(WorkerAssignment* previous)
     mpCurrentTask = std::make_shared<WorkerTask::GoToTask>(this, worker, journey);
     if (mpCurrentTask->getState() != WorkerTask::ACTIVE)
     {
+        worker->say(kNoRouteSaying, true);
         fail("Warning: can't find route (GoCookingAssignment)");
         logJourney(journey);
         abort(false);
@@ -446,6 +447,7 @@ void GoCookingAssignment::onStateDone(WorkerState* state)
     }
     if (walkFailed(*mpCurrentTask))
     {
+        getWorker()->say(kNoRouteSaying, true);
         fail("Warning: can't find route (GoCookingAssignment)");
         logJourney(static_cast<WorkerTask::GoToTask&>(*mpCurrentTask).getJourney());
         abort(false);

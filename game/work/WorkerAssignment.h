@@ -20,6 +20,9 @@ class HouseDoors;
 class Worker;
 class Workplace;
 
+/// What a worker says (a "talk/" key) when no route takes him where he was sent.
+const char* const kNoRouteSaying = "noroute";
+
 /// Assignment kinds.
 enum AssignmentKind
 {

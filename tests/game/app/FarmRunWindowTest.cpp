@@ -1106,8 +1106,8 @@ struct AnimalPlay
     bool dustAtWalkEnd = false;  ///< "game_nop" where the ground order's walk ends
     bool walking = false;
     bool houseLit = false;       ///< the house and the kitchen, hovered with a worker selected
-    bool houseNoWork = false;    ///< the hovered house gave no workplace while it had no upgrade to build
-    bool houseUpgradeWork = false; ///< and its upgrade's workplace once the upgrade waited for builders
+    bool houseNoWork = false;    ///< the hovered house stood for the kitchen's workplace
+    bool houseUpgradeWork = false; ///< and still did once an upgrade waited for builders (its site stands for that)
     bool houseDarkAfter = true;  ///< and once the pointer left them
 };
 
@@ -1344,7 +1344,7 @@ TEST(ManagerToolPlay, AClickSelectsAnAnimalAndSendsTheSelectedWorkerToTendIt)
             seen.houseLit = tool->getSelectedWorker() == adult && tool->isHouseHighlighted() &&
                             farm->getBuilding()->isHighlighted() && farm->getKitchen() &&
                             farm->getKitchen()->isHighlighted();
-            seen.houseNoWork = tool->getHoveredWorkplace() == nullptr;
+            seen.houseNoWork = tool->getHoveredWorkplace() == farm->getKitchen()->getWorkplace();
             if (!farm->getBuilding()->isMaxLevel())
                 farm->getBuilding()->upgrade(farm->getBuilding()->getLevel() + 1);
             after(1, 17);
@@ -1352,7 +1352,7 @@ TEST(ManagerToolPlay, AClickSelectsAnAnimalAndSendsTheSelectedWorkerToTendIt)
         case 17:
             seen.houseUpgradeWork = ui.getHoveredEntity() == farm->getBuilding() &&
                                     farm->getBuilding()->getWorkplace() &&
-                                    tool->getHoveredWorkplace() == farm->getBuilding()->getWorkplace();
+                                    tool->getHoveredWorkplace() == farm->getKitchen()->getWorkplace();
             tool->deselectWorker();
             after(1, 15);
             break;
@@ -1389,8 +1389,8 @@ TEST(ManagerToolPlay, AClickSelectsAnAnimalAndSendsTheSelectedWorkerToTendIt)
     EXPECT_TRUE(seen.walking);
     EXPECT_TRUE(seen.dustAtWalkEnd) << "the dust rises where the walk ends";
     EXPECT_TRUE(seen.houseLit) << "the house and its kitchen light up for the selected worker";
-    EXPECT_TRUE(seen.houseNoWork) << "a house with nothing to build is no workplace";
-    EXPECT_TRUE(seen.houseUpgradeWork) << "a house whose upgrade waits for builders stands for its workplace";
+    EXPECT_TRUE(seen.houseNoWork) << "the house stands for its kitchen";
+    EXPECT_TRUE(seen.houseUpgradeWork) << "and so it does while an upgrade waits for builders";
     EXPECT_TRUE(seen.houseDarkAfter) << "the kitchen goes dark with the selection";
 }
 

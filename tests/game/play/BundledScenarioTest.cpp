@@ -15,6 +15,12 @@
 #include "game/play/FarmTutorial.h"
 #include "game/terrain/FieldSet.h"
 #include "game/terrain/NavGraph.h"
+#include "game/terrain/Route.h"
+#include "game/terrain/Terrain.h"
+#include "game/content/TileContentManager.h"
+#include "game/content/TileContentPlan.h"
+#include "game/design/GameEnums.h"
+#include "game/work/Workplace.h"
 #include "qor/QorException.h"
 #include "qor/QorLog.h"
 #include "tests/game/play/FarmFixture.h"
@@ -159,6 +165,26 @@ protected:
 
         mpBuilder->startUp();
         EXPECT_EQ(farm.getBuilding()->getLevel(), farm.getState()->getHouseLevel());
+        // Every content the story starts with can be worked: from the line-up by the house, where the
+        // family sets off, a route reaches an entrance of its workplace over the roads as play opens them.
+        farm.getTerrain()->refreshRoads();
+        const Ogre::Vector3 lineup = farm.getBuilding()->getLineupNode()->_getDerivedPosition();
+        for (Game::TileContentPlan* plan : farm.getTileContentManager()->getPlans())
+        {
+            const Game::Workplace* workplace = plan->getWorkplace();
+            if (!workplace || plan->getType() == Game::TC_WILD)
+                continue;
+            bool reachable = false;
+            for (const Game::Entry* entry : workplace->getEntries())
+            {
+                std::unique_ptr<Game::Route> route(
+                    farm.getRouteManager()->findRoute(Ogre::Vector2(lineup.x, lineup.z), entry->getPosition(), false));
+                reachable = reachable || route != nullptr;
+            }
+            const Ogre::Vector3 at = plan->getContentPosition();
+            EXPECT_TRUE(reachable) << "no way to the " << GameEnums::tileContentTypeName(plan->getType())
+                                   << " at " << at.x << " " << at.z;
+        }
         EXPECT_FALSE(farm.getState()->getCharacters().empty());
         farm.getState()->introduceCharacters();
         for (int i = 0; i < 25; ++i)

@@ -315,11 +315,11 @@ protected:
             return choice;
         };
         Game::TileContentPlan* corral = contents
-                                            .createPlans({ground.getTile(1, 0, 1), ground.getTile(1, 1, 1)},
+                                            .createPlans({ground.getTile(1, 0, 1), ground.getTile(1, 0, 2)},
                                                          Game::TC_CORRAL, properties("cow_brown"), true)
                                             .front();
         Game::TileContentPlan* coop =
-            contents.createPlans({ground.getTile(1, 2, 0)}, Game::TC_COOP, properties("hen_white"), true).front();
+            contents.createPlans({ground.getTile(1, 2, 2)}, Game::TC_COOP, properties("hen_white"), true).front();
         std::string park;
         for (const auto& entry : mData.getParkTemplates())
         {

@@ -225,8 +225,8 @@ TEST_F(FarmBuild, StartingUpPlacesTheContentsOfTheOpenAreaAndWildLandOnTheOther)
     };
     const std::vector<Placed> expected = {
         {Game::TC_FIELD, 1, {{0, 0}, {1, 0}}, "wheat"},
-        {Game::TC_PATCH, 1, {{0, 2}}, "carrot"},
-        {Game::TC_ORCHARD, 1, {{2, 2}}, "apple_red"},
+        {Game::TC_PATCH, 1, {{2, 0}}, "carrot"},
+        {Game::TC_ORCHARD, 1, {{1, 1}}, "apple_red"},
         {Game::TC_WILD, 2, {{0, 0}}, nullptr},
         {Game::TC_WILD, 2, {{1, 0}}, nullptr},
         {Game::TC_WILD, 2, {{0, 1}}, nullptr},
@@ -581,7 +581,7 @@ TEST_F(BrokenFarm, BrokenStartingContentsAreRefusedBeforeAnythingIsPlaced)
         {"tile_of_one_digit", edited(mScenario, field, "tiles=\"0;10\""), mFarmScript, "Failed to parse: 0;10"},
         {"tile_not_a_number", edited(mScenario, field, "tiles=\"0x;10\""), mFarmScript, "Failed to parse: 0x;10"},
         {"no_tiles", edited(mScenario, field, "tiles=\";\""), mFarmScript, "Failed to parse: ;"},
-        {"tile_outside", edited(mScenario, "tiles=\"22\"", "tiles=\"33\""), mFarmScript,
+        {"tile_outside", edited(mScenario, "tiles=\"11\"", "tiles=\"33\""), mFarmScript,
          "Tile for built content not found! coords: 33"},
         {"unknown_crop", edited(mScenario, ">wheat<", ">moonbeans<"), mFarmScript, "Can't find content: moonbeans"},
         {"wild_outside", mScenario, edited(mFarmScript, "<tile x=\"1\" y=\"1\"", "<tile x=\"4\" y=\"1\""),
@@ -695,7 +695,7 @@ std::string withStock(const std::string& scenario, const std::string& corral, co
 {
     const std::string orchard = "<value key=\"stage\">2</value></content>";
     return edited(scenario, orchard,
-                  orchard + "\n<content tiles=\"11;21\" type=\"TC_CORRAL\">" + corral + "</content>" +
+                  orchard + "\n<content tiles=\"01;02\" type=\"TC_CORRAL\">" + corral + "</content>" +
                       "\n<content tiles=\"12\" type=\"TC_COOP\">" + coop + "</content>");
 }
 

@@ -298,6 +298,61 @@ TEST_F(PlanToolFarm, DraggingOverTwoFreeTilesAndReleasingPaysAndPutsAFieldWithIt
     EXPECT_TRUE(tool->getNewPlan().getTiles().empty());
 }
 
+TEST_F(PlanToolFarm, ARefusedFieldIsDroppedUnchargedAndThePanelSaysWhyAfterTheRelease)
+{
+    struct Case
+    {
+        const char* name;
+        int tiles;        ///< free tiles in a row the drag goes over
+        int cash;         ///< the farm's cash while drawing
+        const char* said; ///< what the panel says once the plan is dropped
+    };
+    // A drag over three tiles makes no field; one over two that the farm cannot pay is dropped too.
+    const Case cases[] = {
+        {"three tiles", 3, 10000, "A field takes two free tiles side by side."},
+        {"no cash", 2, 10, "The farm cannot pay for this plan."},
+    };
+    VelGui::Element* hint = layer->element("pm_hint_txt");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::vector<Tile*> tiles = freeRun(c.tiles);
+        ASSERT_EQ(static_cast<int>(tiles.size()), c.tiles);
+        tool->setPlanType(Game::TC_FIELD);
+        state().setCash(c.cash);
+        const size_t plans = planCount();
+        recorder.events.clear();
+
+        aimAt(tiles[0], tiles[1]);
+        button(true);
+        for (Tile* tile : tiles)
+            aimAt(tile);
+        EXPECT_EQ(tool->getNewPlan().getTiles(), tiles);
+        button(false);
+        layer->frames(20, 0.05f);
+
+        EXPECT_TRUE(recorder.heard("cancelled"));
+        EXPECT_EQ(planCount(), plans);
+        EXPECT_EQ(state().getCash(), c.cash);
+        for (Tile* tile : tiles)
+            EXPECT_EQ(tile->getPlan(), nullptr);
+        EXPECT_TRUE(hint->isVisible()) << "the panel tells why";
+        EXPECT_EQ(VelGui::toTextElement(hint)->getText(), c.said);
+    }
+
+    // The next plan put takes the reason away.
+    state().setCash(10000);
+    const std::vector<Tile*> two = freeRun(2);
+    ASSERT_EQ(two.size(), 2u);
+    aimAt(two[0], two[1]);
+    button(true);
+    aimAt(two[1]);
+    button(false);
+    layer->frames(20, 0.05f);
+    EXPECT_NE(two[0]->getPlan(), nullptr);
+    EXPECT_FALSE(hint->isVisible());
+}
+
 TEST_F(PlanToolFarm, ACorralDrawnAsAnLBecomesItsRectangle)
 {
     const std::vector<Tile*> block = freeRun(4); // (0, 0) (1, 0) (0, 1) (1, 1)
@@ -473,7 +528,8 @@ TEST_F(PlanToolFarm, ACorralThatWouldShutAPatchOffFromTheHouseShowsInvalidAndIsD
     EXPECT_EQ(VelGui::toTextElement(hint)->getText(), "This would leave a content without a way from the house.");
     button(false);
     layer->frames(20, 0.05f);
-    EXPECT_FALSE(hint->isVisible());
+    EXPECT_TRUE(hint->isVisible()) << "dropped, the plan leaves its reason in the panel";
+    EXPECT_EQ(VelGui::toTextElement(hint)->getText(), "This would leave a content without a way from the house.");
     EXPECT_EQ(state().getCash(), cash);
     EXPECT_EQ(planCount(), plans);
     EXPECT_EQ(left->getPlan(), nullptr);

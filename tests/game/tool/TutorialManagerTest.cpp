@@ -4,6 +4,7 @@
 // joins on a farm and leaves again.
 
 #include "game/core/GameplayHub.h"
+#include "game/core/Language.h"
 #include "game/design/GameEnums.h"
 #include "game/play/Scenario.h"
 #include "game/play/ScenarioState.h"
@@ -309,6 +310,34 @@ TEST_F(TutorialManagerTest, ARefusedLessonsFileAddsNoLessonAndTheBundledOneHasTh
     EXPECT_FALSE(first.getTutorialLessons().empty());
     for (const std::string& name : first.getTutorialLessons())
         EXPECT_NE(tutorial.findLesson(name), nullptr) << name;
+}
+
+TEST_F(TutorialManagerTest, TheLessonThatAsksToSendAWorkerToAFieldSaysWhatAClickOnAFieldDoes)
+{
+    // With a worker selected, a click on a field with work waiting sends him there, which ends the
+    // task; one on a field that has no crop (no job, its question mark up) opens the catalog on it.
+    // The task's words say both, in every bundled language.
+    ScenarioState& state = makeState();
+    TutorialManager tutorial(state);
+    tutorial.loadLessons(OrvalenTest::dataDir() + "/scripts/game/tutorial.xml");
+    const Game::TutorialLesson* workers = tutorial.findLesson("workers");
+    ASSERT_NE(workers, nullptr);
+    ASSERT_FALSE(workers->getTasks().empty());
+    const Game::TutorialTask& send = *workers->getTasks().front();
+    EXPECT_EQ(send.getTrigger(), GameEnums::parseTutorialTrigger("TT_FIELD_WORKER_ASSIGNED"));
+    Game::Language language;
+    language.load(OrvalenTest::dataDir() + "/scripts/game/language.tmx", "");
+    const struct
+    {
+        const char* code;
+        const char* catalog;
+    } words[] = {{"EN-UK", "catalog"}, {"DE", "Katalog"}};
+    for (const auto& word : words)
+    {
+        SCOPED_TRACE(word.code);
+        const std::string text = language.getTranslation(word.code, "tutorial/text/" + send.getText());
+        EXPECT_NE(text.find(word.catalog), std::string::npos) << text;
+    }
 }
 
 /// The bundled farm under the real interface with its plan and manager tools, as play sets it up.

@@ -623,6 +623,26 @@ TEST_F(RegularWork, WorkThatCannotStartFailsAndTheWorkerGoesOn)
     }
 }
 
+TEST_F(RegularWork, AWorkerNoRouteTakesInSaysSoAndGoesOn)
+{
+    // The workplace's one entry leads only onto a road that the neighbours' plans have shut off.
+    Game::NavNode* entryNode = entry->getNavNode();
+    entryNode->unlinkAll();
+    island.reset(new Game::NavNode(kEntryAt + Vector2(0.0f, 1.0f), Game::NNK_ROAD));
+    island->addLink(entryNode);
+    entryNode->addLink(island.get());
+    postJob(Game::W_WEED_PATCH, "patch_weed", {kSpotA});
+    Worker* worker = makeWorker(labourer(), kWorkerStart);
+    bubbles.said.clear();
+    auto* work = new GoRegularWorkAssignment(place);
+    worker->pushAssignment(work);
+    farmFrame();
+    EXPECT_NE(worker->getCurrentAssignment(), work);
+    EXPECT_TRUE(place->getWorkers().empty());
+    EXPECT_EQ(bubbles.said, std::vector<std::string>{std::string(Game::kNoRouteSaying) + "!"});
+    removeWorker(worker);
+}
+
 TEST_F(RegularWork, AWorkplaceTheManagerDroppedIsNotJoined)
 {
     postJob(Game::W_WEED_PATCH, "patch_weed", {kSpotA});

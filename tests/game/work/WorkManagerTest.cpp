@@ -1,4 +1,5 @@
 #include "game/core/CheckedTextIArchive.h"
+#include "game/entity/ActiveEntity.h"
 #include "game/design/GameEnums.h"
 #include "game/entity/Character.h"
 #include "game/entity/CharacterManager.h"
@@ -11,6 +12,7 @@
 #include "game/work/WorkerAssignment.h"
 #include "game/work/WorkerState.h"
 #include "game/work/Workplace.h"
+#include "game/work/WorkplaceSites.h"
 #include "qor/QorException.h"
 #include "tests/game/entity/CharacterFixture.h"
 #include "tests/game/work/JobFixture.h"
@@ -258,6 +260,69 @@ TEST_F(WorkManagerTest, FindsTheFirstWorkplaceInCreationOrderNotTheNearest)
     EXPECT_EQ(manager->findWorkplaceNear(Vector2(40, 0), 15.0f, Game::W_EAT), nullptr);
     for (const auto& taker : takers)
         full->removeWorker(taker.get());
+}
+
+/// A pickable thing that stands for what it is given (a workplace, something else, or nothing).
+class StandingFor : public Game::ActiveEntity
+{
+public:
+    explicit StandingFor(void* owner) : mOwner(owner) {}
+    bool intersects(const Ogre::Ray&) override { return true; }
+    bool isHighlightable() override { return false; }
+    bool isPickable() override { return true; }
+    int getBindingId() override { return Game::AB_KITCHEN; }
+    void* getOwner() override { return mOwner; }
+    bool highlightsSharedMaterials() override { return false; }
+
+private:
+    void* mOwner;
+};
+
+/// The plan and the prop place the ray finds, as the farm would answer.
+struct PointedSites : public Game::WorkplaceSites
+{
+    Workplace* pickPlanWorkplace(const Ogre::Ray&) const override { return plan; }
+    Workplace* pickPropSiteWorkplace(const Ogre::Ray&) const override { return prop; }
+    Workplace* plan = nullptr;
+    Workplace* prop = nullptr;
+};
+
+TEST_F(WorkManagerTest, PicksThePlanThenWhatTheHoveredEntityStandsForThenAPropPlace)
+{
+    Workplace* field = place(Workplace::WT_TILE_CONTENT, 0, 0, Game::W_PLOUGH_FIELD);
+    Workplace* kitchen = place(Workplace::WT_KITCHEN, 5, 0, Game::W_NONE);
+    Workplace* well = place(Workplace::WT_PROP, 9, 0, Game::W_NONE);
+    int notAWorkplace = 0;
+    StandingFor house(kitchen);
+    StandingFor stranger(&notAWorkplace);
+    StandingFor plain(nullptr);
+    struct Case
+    {
+        const char* name;
+        Workplace* plan;
+        Workplace* prop;
+        Game::ActiveEntity* hovered;
+        Workplace* expected;
+    };
+    const Case cases[] = {
+        {"the plan first", field, well, &house, field},
+        {"the kitchen the house stands for, though it has no job", nullptr, well, &house, kitchen},
+        {"an owner that is none of the workplaces", nullptr, well, &stranger, well},
+        {"an entity standing for nothing", nullptr, well, &plain, well},
+        {"nothing hovered", nullptr, nullptr, nullptr, nullptr},
+    };
+    const Ogre::Ray ray(Vector3(0, 10, 0), Vector3::NEGATIVE_UNIT_Y);
+    EXPECT_EQ(manager->pickWorkplace(ray, &house), kitchen) << "without sites the hovered entity still counts";
+    PointedSites sites;
+    manager->setWorkplaceSites(&sites);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        sites.plan = c.plan;
+        sites.prop = c.prop;
+        EXPECT_EQ(manager->pickWorkplace(ray, c.hovered), c.expected);
+    }
+    manager->setWorkplaceSites(nullptr);
 }
 
 TEST_F(WorkManagerTest, KeepsOnlyTileContentAndBuildingWorkplacesForSaving)
