@@ -157,6 +157,8 @@ Farm::Farm(std::unique_ptr<Scenario> scenario, Ogre::SceneManager* sceneManager,
         getWorkManager()->setCharacterManager(mpCharacterManager.get());
         // The pointer finds the plans' and the prop places' workplaces through the farm.
         getWorkManager()->setWorkplaceSites(this);
+        // Idle workers take up work by themselves after the scenario's delay, on the land the farm has opened.
+        getWorkManager()->setIdleWorkRules(this);
         // A worker who leaves for good (a dismissed labourer) takes his person out of the scenario's people.
         ScenarioState* people = mpScenarioState.get();
         getWorkManager()->setTraitsDropper([people](CharacterTraits* traits) { people->removeCharacter(traits); });
@@ -229,6 +231,9 @@ void Farm::setTutorial(std::unique_ptr<FarmTutorial> tutorial)
 
 void Farm::destroyManagers()
 {
+    // No worker looks for work while the farm he would ask goes.
+    if (getWorkManager())
+        getWorkManager()->setIdleWorkRules(nullptr);
     // The interface outlives the farm: it lets go of it first.
     if (mpGameInterface)
         mpGameInterface->setFarm(nullptr);
@@ -391,6 +396,49 @@ void Farm::updateWorkers(float dt)
 void Farm::updateSky(float dt)
 {
     mpEnvironment->update(dt);
+}
+
+// IdleWorkRules
+
+float Farm::getIdleWorkDelay() const
+{
+    return mpScenarioState->getIdleWorkDelay();
+}
+
+bool Farm::isClockRunning() const
+{
+    return !mpScenarioState->isTimeFrozen() && !mpScenarioState->isClockStopped();
+}
+
+bool Farm::isOnOpenLand(const Workplace& workplace) const
+{
+    // A tile content lies in the area of its tiles' field set; the bushes and ponds belong to their area.
+    int fieldSet = 0;
+    bool onTiles = false;
+    if (workplace.getType() == Workplace::WT_TILE_CONTENT)
+    {
+        for (const TileContentPlan* plan : mpTileContentManager->getPlans())
+        {
+            if (plan->getWorkplace() != &workplace || plan->getTiles().empty())
+                continue;
+            fieldSet = plan->getTiles().front()->getFieldSetId();
+            onTiles = true;
+            break;
+        }
+    }
+    for (const std::unique_ptr<Area>& area : mpAreaManager->getAreas())
+    {
+        if (area->isUnlocked())
+            continue;
+        const int id = area->getId();
+        if (onTiles && id == fieldSet)
+            return false;
+        const Bushes* bushes = mpBushesManager->findBushes(id);
+        const Fishpond* pond = mpFishpondManager->findFishpond(id);
+        if ((bushes && bushes->getWorkplace() == &workplace) || (pond && pond->getWorkplace() == &workplace))
+            return false;
+    }
+    return true;
 }
 
 // FarmFacts

@@ -5,6 +5,7 @@
 #include "game/content/ContentScenario.h"
 #include "game/play/FarmFacts.h"
 #include "game/work/WorkplaceSites.h"
+#include "game/work/IdleWorkRules.h"
 
 #include <OgrePrerequisites.h>
 
@@ -113,7 +114,8 @@ class Farm : public FarmServices,
              public AreaScenario,
              public AreaSites,
              public WorkplaceSites,
-             private FarmPasses
+             private FarmPasses,
+             private IdleWorkRules
 {
 public:
     /// Seconds of one fixed step.
@@ -245,6 +247,11 @@ private:
     void updateCharacters(float dt) override;
     void updateWorkers(float dt) override;
     void updateSky(float dt) override;
+
+    // IdleWorkRules
+    float getIdleWorkDelay() const override;
+    bool isClockRunning() const override;
+    bool isOnOpenLand(const Workplace& workplace) const override;
 
     Ogre::SceneManager* mpSceneManager;                        ///< where the farm's entities live; not owned
     PlayInterface* mpGameInterface = nullptr;                      ///< not owned; null until attached

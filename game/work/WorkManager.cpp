@@ -10,8 +10,10 @@
 #include "game/entity/CharacterTraits.h"
 #include "game/present/Occlusion.h"
 #include "game/present/PresentationHost.h"
+#include "game/terrain/Route.h"
 #include "game/work/Activity.h"
 #include "game/work/GoRegularWorkAssignment.h"
+#include "game/work/IdleWorkRules.h"
 #include "game/work/Job.h"
 #include "game/work/JobIcon.h"
 #include "game/work/PickableRegistry.h"
@@ -460,6 +462,67 @@ bool WorkManager::canWorkerDoJob(Worker* worker, Job* job, std::string& reason) 
     if (!fresh)
         reason = "exhausted";
     return fresh;
+}
+
+WorkerAssignment* WorkManager::createIdleWork(Worker* worker)
+{
+    QOR_ASSERT(worker != NULL);
+    CharacterTraits* traits = worker->getTraits();
+    if (!mpIdleWorkRules || !mpRoutes || !traits || traits->isChild() || !mpIdleWorkRules->isClockRunning())
+        return nullptr;
+    struct Candidate
+    {
+        int rank;              ///< see rankOf
+        float squaredDistance; ///< to its nearest available entry
+        Workplace* workplace;
+    };
+    // A worker who has not eaten sees to his meal first: where it is served, else where it is cooked.
+    // Then the work nobody has taken up yet, so that the hands spread over what the farm asks for.
+    const auto rankOf = [](bool hungry, const Workplace& workplace) {
+        const int workType = workplace.getJob()->getWorkType();
+        if (hungry && workType == W_EAT)
+            return 0;
+        if (hungry && workType == W_COOK)
+            return 1;
+        return workplace.getWorkers().empty() ? 2 : 3;
+    };
+    const Ogre::Vector2 from = worker->getPosition2D();
+    const bool hungry = !traits->wasFedThisSeason();
+    std::vector<Candidate> candidates;
+    for (Workplace* workplace : mWorkplaces)
+    {
+        Job* job = workplace->getJob();
+        // An animal's own care has no assignment of its own: the player sends a worker to the animal.
+        if (!job || workplace->isFull() || workplace->getType() == Workplace::WT_ANIMAL_WORK)
+            continue;
+        const Entry* entry = workplace->getNearestAvailableEntry(from);
+        std::string reason;
+        if (!entry || !canWorkerDoJob(worker, job, reason) || !mpIdleWorkRules->isOnOpenLand(*workplace))
+            continue;
+        candidates.push_back(Candidate{rankOf(hungry, *workplace), entry->getPosition().squaredDistance(from), workplace});
+    }
+    // Equally near ones in creation order, so that a replay takes the same.
+    std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+        if (a.rank != b.rank)
+            return a.rank < b.rank;
+        return a.squaredDistance < b.squaredDistance;
+    });
+    for (const Candidate& candidate : candidates)
+    {
+        bool reached = false;
+        for (const Entry* entry : candidate.workplace->getAvailableEntriesByDistance(from))
+        {
+            const std::unique_ptr<Route> route(mpRoutes->findRoute(from, entry->getPosition(), false));
+            reached = route && !route->getPoints().empty();
+            if (reached)
+                break;
+        }
+        if (!reached)
+            continue;
+        if (WorkerAssignment* assignment = candidate.workplace->createWorkerAssignment())
+            return assignment;
+    }
+    return nullptr;
 }
 
 // ---------------------------------------------------------------------------

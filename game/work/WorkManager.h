@@ -28,6 +28,7 @@ class ActiveEntity;
 class Character;
 class CharacterManager;
 class CharacterTraits;
+class IdleWorkRules;
 class Job;
 class JobIcon;
 class PickableRegistry;
@@ -36,6 +37,7 @@ class TalkBubbles;
 class Worker;
 class WorkManagerListener;
 class WorkplaceSites;
+class WorkerAssignment;
 class Workplace;
 namespace WorkerTask
 {
@@ -109,6 +111,22 @@ public:
     bool hasWorkingWorker() const;
     /// Whether the worker may take the job; the reason key to say when not.
     bool canWorkerDoJob(Worker* worker, Job* job, std::string& reason) const;
+    /** The work a grown worker who has idled long enough takes up by
+        himself (owned by the caller), or null. Of the workplaces with a
+        job that is not full, on open land, whose job he may take
+        (canWorkerDoJob) and that have an available entry, he takes the
+        first by rank, then the nearest (by the straight way to its nearest
+        available entry), whose entry a route from where he stands reaches
+        and whose owner gives an assignment. The ranks: a worker who has
+        not eaten sees to his meal first, an eating place before the
+        kitchen's cooking; then a workplace nobody works at yet, then one
+        where others work already. The animals' care is left to the
+        player. Nothing without the farm's rules or while its time stands. */
+    WorkerAssignment* createIdleWork(Worker* worker);
+    /** What the idle workers ask of the farm (not owned; must outlive the
+        workers' idling); without it no worker takes up work by himself. */
+    void setIdleWorkRules(const IdleWorkRules* rules) { mpIdleWorkRules = rules; }
+    const IdleWorkRules* getIdleWorkRules() const { return mpIdleWorkRules; }
 
     // The day
     void resetDay();
@@ -181,6 +199,7 @@ private:
     std::function<void(CharacterTraits*)> mTraitsDropper;
     CharacterManager* mpCharacters = nullptr;          ///< not owned; may be null
     const WorkplaceSites* mpSites = nullptr;            ///< not owned; may be null
+    const IdleWorkRules* mpIdleWorkRules = nullptr;    ///< not owned; may be null
     const Ogre::SceneNode* mpPlayground = nullptr;      ///< not owned; may be null
     const WorkerTask::ChildSurroundings* mpChildSurroundings = nullptr; ///< not owned; may be null
     std::unique_ptr<SceneFiles::ModelFile> mpJobIconModel; ///< read on the first job icon

@@ -5,6 +5,7 @@
 #include "game/terrain/NavGraph.h"
 #include "game/terrain/Route.h"
 #include "game/work/HouseDoors.h"
+#include "game/work/IdleWorkRules.h"
 #include "game/work/WorkManager.h"
 #include "game/work/Worker.h"
 #include "game/work/Workplace.h"
@@ -247,18 +248,46 @@ void IdleAssignment::doWork(float dt)
         mMoodCountdown = 20.0f + 15.0f * QOR::rand01();
     }
     WorkManager* manager = worker->getManager();
-    if (!manager || !worker->getTraits() || worker->getTraits()->wasFedThisSeason())
+    if (!manager || !worker->getTraits())
+        return;
+    lookForFood(*manager, dt);
+    if (!isFinished())
+        lookForWork(*manager, dt);
+}
+
+void IdleAssignment::lookForFood(WorkManager& manager, float dt)
+{
+    Worker* worker = getWorker();
+    if (worker->getTraits()->wasFedThisSeason())
         return;
     mEatingTimer += dt;
     if (mEatingTimer <= mEatingInterval)
         return;
     mEatingTimer = 0.0f;
-    Workplace* place = manager->findWorkplaceNear(worker->getPosition2D(), kEatingSearchDistance, W_EAT);
+    Workplace* place = manager.findWorkplaceNear(worker->getPosition2D(), kEatingSearchDistance, W_EAT);
     if (!place)
         return;
     if (WorkerAssignment* eating = place->createWorkerAssignment())
     {
         worker->pushAssignment(eating);
+        finish();
+    }
+}
+
+void IdleAssignment::lookForWork(WorkManager& manager, float dt)
+{
+    const IdleWorkRules* rules = manager.getIdleWorkRules();
+    Worker* worker = getWorker();
+    if (!rules || !rules->isClockRunning() || worker->getTraits()->isChild())
+        return;
+    mIdleTime += dt;
+    if (mIdleTime < rules->getIdleWorkDelay())
+        return;
+    // One look per delay: a worker who finds nothing idles the whole delay again.
+    mIdleTime = 0.0f;
+    if (WorkerAssignment* work = manager.createIdleWork(worker))
+    {
+        worker->pushAssignment(work);
         finish();
     }
 }

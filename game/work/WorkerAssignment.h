@@ -18,6 +18,7 @@ class Dummy;
 class Entry;
 class HouseDoors;
 class Worker;
+class WorkManager;
 class Workplace;
 
 /// What a worker says (a "talk/" key) when no route takes him where he was sent.
@@ -169,7 +170,11 @@ private:
     Ogre::Vector2 mTarget;
 };
 
-/// Idles where the worker stands; goes to eat when the worker has not eaten.
+/** Idles where the worker stands. A worker who has not eaten goes to an
+    eating place near him once the eating interval has passed; a grown
+    worker who has idled for the farm's idle-work delay (counted while the
+    farm's time runs) looks once for work he may take up by himself (see
+    WorkManager::createIdleWork) and, finding none, idles the delay again. */
 class IdleAssignment : public WorkerAssignment
 {
 public:
@@ -185,10 +190,16 @@ protected:
     void onAborted(bool silent) override;
 
 private:
+    /// Sends the worker to eat when the interval has passed and an eating place is near.
+    void lookForFood(WorkManager& manager, float dt);
+    /// Sends the worker to work he takes up by himself once he has idled the farm's delay.
+    void lookForWork(WorkManager& manager, float dt);
+
     std::shared_ptr<WorkerTask::IdleTask> mpIdleTask;
     float mMoodCountdown = 0.0f;
     float mEatingTimer = 0.0f;
     float mEatingInterval = 0.0f;
+    float mIdleTime = 0.0f; ///< seconds idled while the farm's time ran, since the start or the last look
 };
 
 /// Cares for the baby on a stool until replaced.
