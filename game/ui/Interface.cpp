@@ -166,6 +166,12 @@ void Interface::releaseFarmActivities()
         }
         mpWindows->releaseFarmActivities();
     }
+    // Every other window still open owns a view-model made on the farm (the cooking window's, the
+    // year's, a dialog's ...): it closes, and its view-model goes, while the farm is still there.
+    const std::vector<VelGui::Widget*> widgets = mpGui->getWidgetManager().getWidgets();
+    for (VelGui::Widget* widget : widgets)
+        if (widget->isShown() && widget->getActivity())
+            widget->close();
     resetHover();
 }
 
