@@ -106,6 +106,10 @@ public:
     void startSeasonFade() override {}
     void endSeasonFade() override { mState.onFadeOutFinished(); }
     void tallySalverFood() override {}
+    // The benchmarks' farms are never saved at a year's end.
+    bool isYearEndSaveRunning() const override { return false; }
+    bool hasYearEndSaveFailed() const override { return false; }
+    void retryYearEndSave() override {}
 
     void onSeasonStarted(const Game::SeasonInfo&) override
     {

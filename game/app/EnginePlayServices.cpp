@@ -240,6 +240,9 @@ void EnginePlayServices::tearDown()
     if (EffectManager* effects = EffectManager::singlePtr())
         effects->destroyAllEffects();
     mRoot.getSoundManager().setListenerView(nullptr);
+    // The executor joins its year-end save before the farm it reads goes, and
+    // hears no more of the windows that close below.
+    mpExecutor.reset();
     if (mpInterface)
     {
         mpInterface->releaseFarmActivities();
@@ -250,8 +253,6 @@ void EnginePlayServices::tearDown()
     }
     mpFarmBuilder.reset();
     mpInterfaceBuilder.reset();
-    // The executor joins its year-end save before the farm it reads goes.
-    mpExecutor.reset();
     mpFarm.reset();
     mpInterface.reset();
     mpView = nullptr;

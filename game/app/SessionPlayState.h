@@ -84,10 +84,10 @@ public:
     /// Ends the program after this pass of the main loop.
     virtual void exitApplication() = 0;
 
-    /** Effects, the sound listener, the interface's farm activities, then
-        the executor (which ends its save thread), the farm, the interface
-        and the GUI platform; a fresh scene; the gameplay hub cleared. What
-        was never made is skipped. */
+    /** Effects, the sound listener, the executor (which ends its save
+        thread), the interface's farm activities (every window closes), the
+        farm, the interface and the GUI platform; a fresh scene; the
+        gameplay hub cleared. What was never made is skipped. */
     virtual void tearDown() = 0;
 };
 

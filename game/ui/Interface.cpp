@@ -166,6 +166,20 @@ void Interface::releaseFarmActivities()
         }
         mpWindows->releaseFarmActivities();
     }
+    // Every other window still open owns a view-model made on the farm (the cooking window's, the
+    // year's, a dialog's ...): it closes, and its view-model goes, while the farm is still there. The
+    // modal ones close from the top down, as they were opened over one another.
+    VelGui::WidgetManager& widgets = mpGui->getWidgetManager();
+    while (VelGui::Widget* top = widgets.getExclusiveTop())
+    {
+        if (!top->getActivity())
+            break;
+        top->close();
+    }
+    const std::vector<VelGui::Widget*> all = widgets.getWidgets();
+    for (VelGui::Widget* widget : all)
+        if (widget->isShown() && !widget->isModal() && widget->getActivity())
+            widget->close();
     resetHover();
 }
 

@@ -124,7 +124,9 @@ public:
         already filed under that type is deleted (deactivated first when it
         is the active one). */
     void registerTool(std::unique_ptr<ToolMode> tool);
-    /// Lets go of what the interface's windows keep of the farm; the play state calls it when it leaves.
+    /** Lets go of what the interface's windows keep of the farm: every
+        window still open closes, and the view-models it owns go with it.
+        The play state calls it when it leaves, and the farm when it goes. */
     void releaseFarmActivities();
 
     // Activation

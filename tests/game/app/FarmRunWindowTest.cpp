@@ -4154,6 +4154,37 @@ TEST(CookingPlay, TheKitchenOpensTheWindowWhereTwoPortionsAreBoughtAndAStopAsked
     EXPECT_EQ(seen, expected);
 }
 
+TEST(CookingPlay, TheGameClosedWhileTheCookingWindowIsOpenEndsCleanly)
+{
+    OrvalenTest::PlayDisplay display;
+    ASSERT_TRUE(display.ok());
+    InProcessGame game("cookingclose");
+    bool asked = false;
+    bool closed = false;
+    const int result = game.run("quick profiles.db", [&](PlayFrame& frame) {
+        if (closed || (!asked && !playing(frame)))
+            return;
+        Game::Interface& ui = *frame.services()->getInterface();
+        if (!asked)
+        {
+            frame.state()->setDayPhase(2);
+            ui.getUIActivityFactory()->openCooking();
+            asked = true;
+            return;
+        }
+        if (!ui.isWindowVisible("cooking"))
+        {
+            frame.root.quit();
+            return;
+        }
+        // The window's view-model reads the farm until it goes: the farm must outlast it.
+        display.close(static_cast<Window>(frame.root.getWindowHandle()));
+        closed = true;
+    });
+    EXPECT_TRUE(closed) << "the cooking window never opened\n" << game.runLog();
+    EXPECT_EQ(result, 0);
+}
+
 /// What the prop play below saw at each step.
 struct PropPlay
 {
