@@ -681,7 +681,7 @@ TEST_F(FarmSave, PlantedFlowersRaiseTheEnvironmentLevelAndTheFamilysMoraleAlsoAf
 
     Farm& farm = startFarm();
     Game::ScenarioState& state = *farm.getState();
-    const Game::EnvironmentEntry& first = state.getScenario().getEnvironmentEntry(1);
+    const Game::EnvironmentEntry first = state.getScenario().getEnvironmentEntry(1); // outlives the farm
     ASSERT_GT(first.level, 0);
     ASSERT_GT(first.thresholdA, 1);
     ASSERT_EQ(first.thresholdB, 0) << "flowers alone reach the first level";
