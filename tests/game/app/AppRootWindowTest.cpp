@@ -276,7 +276,8 @@ TEST(GameStart, OpensItsWindowAndEndsWhenClosedOrRefused)
         }
     }
 
-    // Starts refused once the window exists end on their own.
+    // Starts refused once the window exists end on their own (a command line the game
+    // cannot follow ends it before: GameCommandLine).
     struct Refusal
     {
         const char* what;
@@ -285,10 +286,6 @@ TEST(GameStart, OpensItsWindowAndEndsWhenClosedOrRefused)
         const char* message;    ///< told on standard error and in Run.log
     };
     const Refusal refusals[] = {
-        {"database outside the user folder", {"quick", "../../bin/linux/x.db"}, nullptr,
-         "Quick run: the profile database name must be a plain file name"},
-        {"fourth token not record", {"quick", "farm.db", "spring", "play"}, nullptr,
-         "Assertion Failed: AppRoot::single().getCmdLineArg(3) == \"record\""},
         {"no user interface file", {}, "scripts/ui/ui.xml", "Failed to load user interface!\n../../scripts/ui/ui.xml: "},
     };
     for (const Refusal& c : refusals)
@@ -396,7 +393,6 @@ TEST(GameStart, BadStartUpEndsWithExitCodeOneAndSaysWhy)
         {"unknown build setting", {}, nullptr, "build.colour=red\n", nullptr, {}, "build.cfg: ", true},
         {"no language file", {}, nullptr, nullptr, "scripts/game/language.tmx", {},
          "Failed to load: ../../scripts/game/language.tmx", true},
-        {"unknown run", {"nosuchrun"}, nullptr, nullptr, nullptr, {}, "Message: \"Run name not found\"", true},
         {"no engine plug-in list", {}, nullptr, nullptr, "bin/linux/OgrePlugins.cfg", {},
          "Unknown render system!\nRender systems loaded from OgrePlugins.cfg: none", true},
     };
@@ -519,13 +515,13 @@ TEST(GameStart, WithoutALocalUserFolderUsesThePerUserDataFolder)
 {
     GameFolder folder("xdg", false);
     const std::string userDir = folder.root() + "/xdg/Orvalen/";
-    GameProcess game(folder, {"nosuchrun"});
+    // Without a display the start ends once the folders and the logs are there.
+    GameProcess game(folder, {}, {"DISPLAY="});
     EXPECT_EQ(game.waitForExit(kStartSeconds), 1);
 
     EXPECT_FALSE(fs::exists(folder.userDir()));
     const std::string log = readFile(userDir + "Run.log");
     EXPECT_TRUE(contains(log, "] [system] Log: User path: " + userDir + "\n")) << log << game.err();
-    EXPECT_TRUE(fs::exists(userDir + "Ogre.log"));
 }
 
 TEST(GameStart, AnErrorThatEndsTheGameIsReportedWithTheLogs)
@@ -543,8 +539,6 @@ TEST(GameStart, AnErrorThatEndsTheGameIsReportedWithTheLogs)
     const Case cases[] = {
         {"an uncaught error", {}, "[ogre]\nscreen_width=wide\n", "../../user/appconfig.cfg: ",
          "The game had to stop. A report with its logs has been sent to the developers"},
-        {"a failed assertion", {"nosuchrun"}, nullptr, "Message: \"Run name not found\"",
-         "useful data has been sent to developers"},
     };
     for (const Case& c : cases)
     {
@@ -802,7 +796,7 @@ TEST(GameStart, ASavedFarmThatDoesNotLoadIsDroppedAndTheScenarioStartsAfresh)
     EXPECT_EQ(game.waitForExit(kEndSeconds), 0) << failureText(game, runLog);
     const std::string log = readFile(runLog);
     EXPECT_TRUE(contains(log, "[warning] class Game::SessionPlayState: The saved farm of scenario 1 can't be "
-                              "loaded; it is dropped and the scenario starts afresh: "))
+                              "loaded; the scenario starts afresh: "))
         << log;
     EXPECT_EQ(ProfileTest::queryRows(db, "SELECT id_scenario, serialized IS NULL FROM progress WHERE id_profile=1"),
               std::vector<std::string>({"1|1"}));
