@@ -108,7 +108,9 @@ void Interface::setTutorialWidgetsManager(std::unique_ptr<TutorialWidgetsManager
 
 void Interface::setUIActivityFactory(std::unique_ptr<UIActivityFactory> factory)
 {
-    releaseFarmActivities();
+    // The factory changes under a farm that stays: only the factory's own windows let go.
+    releaseFactoryActivities();
+    resetHover();
     mpWindows = nullptr;
     mpFactory = std::move(factory);
 }
@@ -147,6 +149,26 @@ void Interface::registerTool(std::unique_ptr<ToolMode> tool)
 
 void Interface::releaseFarmActivities()
 {
+    releaseFactoryActivities();
+    // Every other window still open owns a view-model made on the farm (the cooking window's, the
+    // year's, a dialog's ...): it closes, and its view-model goes, while the farm is still there. The
+    // modal ones close from the top down, as they were opened over one another.
+    VelGui::WidgetManager& widgets = mpGui->getWidgetManager();
+    while (VelGui::Widget* top = widgets.getExclusiveTop())
+    {
+        if (!top->getActivity())
+            break;
+        top->close();
+    }
+    const std::vector<VelGui::Widget*> all = widgets.getWidgets();
+    for (VelGui::Widget* widget : all)
+        if (widget->isShown() && !widget->isModal() && widget->getActivity())
+            widget->close();
+    resetHover();
+}
+
+void Interface::releaseFactoryActivities()
+{
     // The windows over the farm's workers, animals, jobs and scenario close before the farm goes.
     closeInfoWindows();
     closeWindow("environment");
@@ -166,21 +188,6 @@ void Interface::releaseFarmActivities()
         }
         mpWindows->releaseFarmActivities();
     }
-    // Every other window still open owns a view-model made on the farm (the cooking window's, the
-    // year's, a dialog's ...): it closes, and its view-model goes, while the farm is still there. The
-    // modal ones close from the top down, as they were opened over one another.
-    VelGui::WidgetManager& widgets = mpGui->getWidgetManager();
-    while (VelGui::Widget* top = widgets.getExclusiveTop())
-    {
-        if (!top->getActivity())
-            break;
-        top->close();
-    }
-    const std::vector<VelGui::Widget*> all = widgets.getWidgets();
-    for (VelGui::Widget* widget : all)
-        if (widget->isShown() && !widget->isModal() && widget->getActivity())
-            widget->close();
-    resetHover();
 }
 
 void Interface::listen(bool on)

@@ -240,6 +240,8 @@ public:
     bool touchCancelled(const OIS::MultiTouchEvent& arg) override;
 
 private:
+    /// The windows over the farm's people and scenario close, and the factory's view-models go.
+    void releaseFactoryActivities();
     /// The mouse-moved steps every mouse and touch motion shares.
     void onMouseMoved(const OIS::MouseState& state);
     /// A button went down at the cursor.

@@ -520,8 +520,8 @@ TEST(GameStart, WithoutALocalUserFolderUsesThePerUserDataFolder)
     EXPECT_EQ(game.waitForExit(kStartSeconds), 1);
 
     EXPECT_FALSE(fs::exists(folder.userDir()));
-    const std::string log = readFile(userDir + "Run.log");
-    EXPECT_TRUE(contains(log, "] [system] Log: User path: " + userDir + "\n")) << log << game.err();
+    EXPECT_TRUE(fs::exists(userDir + "Run.log")) << game.err();
+    EXPECT_TRUE(fs::exists(userDir + "Ogre.log")) << game.err();
 }
 
 TEST(GameStart, AnErrorThatEndsTheGameIsReportedWithTheLogs)

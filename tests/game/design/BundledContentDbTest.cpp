@@ -248,12 +248,12 @@ TEST_F(BundledContentDb, RanksCountriesScenariosAndFigures)
     for (const GameDesignData::ContentTypeMap::value_type& entry : mData.getContentTypes())
         EXPECT_LE(entry.second->rank, rules.getMaxRank()) << entry.first;
 
-    // The main menu shows three countries, each with scenarios to play.
+    // The main menu shows three countries; only the first has farms that come with the game.
     ASSERT_EQ(mData.getCountries().size(), 3u);
     for (const std::unique_ptr<CountryInfo>& country : mData.getCountries())
     {
         EXPECT_GE(country->scenarios.size(), 2u) << country->id;
-        EXPECT_TRUE(country->hasAvailableScenario()) << country->id;
+        EXPECT_EQ(country->hasAvailableScenario(), country == mData.getCountries().front()) << country->id;
     }
     std::set<std::string> names;
     for (const std::unique_ptr<ScenarioInfo>& scenario : mData.getScenarios())

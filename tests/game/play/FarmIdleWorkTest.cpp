@@ -259,7 +259,7 @@ TEST_F(FarmLeftAlone, IdleWorkersTakeUpTheFarmsWorkBuildWhatIsPlannedHarvestAndE
         EXPECT_FALSE(worker.second.empty()) << worker.first;
     // The crops were tended, harvested and sold.
     EXPECT_GE(work.jobsDone[Game::W_HARVEST_FIELD] + work.jobsDone[Game::W_HARVEST_PATCH] +
-                  work.jobsDone[Game::W_HARVEST_ORCHARD],
+                  work.jobsDone[Game::W_HARVEST_ORCHARD] + work.jobsDone[Game::W_HARVEST_BUSH],
               1)
         << "a crop was harvested";
     EXPECT_GT(year.grains + year.vegetables + year.fruits, 0);
