@@ -764,9 +764,12 @@ TEST(GameStart, TheMenuWritesThePlayersRowRemovesKilledPlaybacksCopiesAndSetsThe
 
     const Window window = display.waitForGameWindow(game, runLog);
     ASSERT_NE(window, 0u) << failureText(game, runLog);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // a few passes of the loop
     // The icon waits for the first frame too: two sizes of it, each its width, height and pixels.
-    EXPECT_EQ(display.iconValues(window), 2u + 48u * 48u + 2u + 16u * 16u);
+    // The first frame comes when the machine lets it: the icon is awaited, not timed.
+    const unsigned long kIconValues = 2u + 48u * 48u + 2u + 16u * 16u;
+    for (int pass = 0; pass < 200 && display.iconValues(window) != kIconValues; ++pass)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(display.iconValues(window), kIconValues);
     display.close(window);
     EXPECT_EQ(game.waitForExit(kEndSeconds), 0) << failureText(game, runLog);
     // Both wait for the menu's first frame, and neither is forgotten.
