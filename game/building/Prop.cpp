@@ -111,7 +111,12 @@ void PropActiveEntity::createPickBox(float halfSize)
 bool PropActiveEntity::intersects(const Ogre::Ray& ray)
 {
     if (mpPickBox)
+    {
+        // The box goes where the prop stands now: a food stack is made at the
+        // origin and only then put on the kitchen table, and moves with it.
+        mpPickBox->setCentre(mpProp->getNode()->_getDerivedPosition());
         return OBB::intersectsRay(ray.getOrigin(), ray.getDirection().normalisedCopy(), *mpPickBox);
+    }
     return rayHitsNodeTree(mpProp->getNode(), ray);
 }
 

@@ -13,6 +13,7 @@
 #include "game/building/Kitchen.h"
 #include "game/building/Prop.h"
 #include "game/building/PropManager.h"
+#include "game/building/PropMeal.h"
 #include "game/core/GameplayHub.h"
 #include "game/core/Input.h"
 #include "game/entity/Character.h"
@@ -23,6 +24,7 @@
 #include "game/play/ToolModeType.h"
 #include "game/tool/ManagerTool.h"
 #include "game/tool/ManagerViewMode.h"
+#include "game/tool/PropTool.h"
 #include "game/ui/Interface.h"
 #include "game/work/Job.h"
 #include "game/work/WorkManager.h"
@@ -359,13 +361,18 @@ struct MealPlay
     bool cooked = false;              ///< the kitchen finished the meal
     int kitchenState = -1;            ///< the kitchen's, when the meal was looked for
     size_t stacks = 0;                ///< the food stacks then
+    bool stackHovered = false;        ///< the pointer found the plates on the kitchen table
+    bool plateInHand = false;         ///< a click there gave the player a plate
+    bool served = false;              ///< the plate stands on the eating place
+    int portionsServed = -1;          ///< on the plate when it was put on the eating place
+    int portionsLeft = -1;            ///< on it when last looked at
 };
 
-TEST(FirstScenarioPlay, AMealOrderedAndAWorkerSentToTheKitchenWithTheMouseIsCooked)
+TEST(FirstScenarioPlay, AMealOrderedAndAWorkerSentToTheKitchenWithTheMouseIsCookedServedAndEatenFrom)
 {
     OrvalenTest::PlayDisplay display;
     ASSERT_TRUE(display.ok());
-    const int kFrames = 4000;
+    const int kFrames = 8000;
     FixedFrameGame game("firstmeal", kFrames);
     MealPlay seen;
     PlayerSteps steps;
@@ -452,6 +459,45 @@ TEST(FirstScenarioPlay, AMealOrderedAndAWorkerSentToTheKitchenWithTheMouseIsCook
         seen.cooked = seen.cooked || kitchen->getState() == Game::Kitchen::KS_FINISHED || seen.stacks > 0;
         return seen.cooked;
     });
+    steps.add("take a plate off the stack", 400, [&](PlayFrame& frame) {
+        std::list<Game::Prop*> stacks;
+        frame.farm()->getPropManager()->findPropsOfType("food_stack", stacks);
+        if (stacks.empty() || !playing(frame))
+            return false;
+        const Ogre::Vector3 at = stacks.front()->getNode()->_getDerivedPosition();
+        if (!probe.aim(frame, Ogre::AxisAlignedBox(at - Ogre::Vector3(0.3f, 0.0f, 0.3f), at + Ogre::Vector3(0.3f)),
+                       stacks.front()->getActiveEntity()))
+            return false;
+        seen.stackHovered = true;
+        Pointer{frame.root}.click();
+        auto* props = dynamic_cast<Game::PropTool*>(frame.ui()->getToolMode(frame.ui()->getActiveToolType()));
+        std::string held;
+        seen.plateInHand = props && props->getGrabbedPropName(held) && held == "salver";
+        probe.reset();
+        return seen.plateInHand;
+    });
+    steps.add("put it on the eating place", 400, [&](PlayFrame& frame) {
+        Game::PropPlace* place = frame.farm()->getPropManager()->findPropPlace(Game::PPT_EATING);
+        if (!place)
+            return false;
+        const Ogre::Vector3 at = place->getNode()->_getDerivedPosition();
+        if (!probe.aim(frame, Ogre::AxisAlignedBox(at - Ogre::Vector3(0.3f, 0.0f, 0.3f), at + Ogre::Vector3(0.3f)),
+                       place))
+            return false;
+        Pointer{frame.root}.click();
+        seen.served = place->getPlacedProp() != nullptr;
+        return seen.served;
+    });
+    steps.add("the family eats from it", 3000, [&](PlayFrame& frame) {
+        Game::PropPlace* place = frame.farm()->getPropManager()->findPropPlace(Game::PPT_EATING);
+        Game::Prop* plate = place ? place->getPlacedProp() : nullptr;
+        auto* salver = plate ? dynamic_cast<Game::PropSalver*>(plate->getController()) : nullptr;
+        if (salver && seen.portionsServed < 0)
+            seen.portionsServed = salver->getPortions();
+        // Eaten up, the plate goes; else a portion less will do.
+        seen.portionsLeft = salver ? salver->getPortions() : 0;
+        return seen.portionsLeft < seen.portionsServed;
+    });
     const int result = game.run([&](PlayFrame& frame) { steps.run(frame); });
 
     EXPECT_EQ(result, 0);
@@ -463,6 +509,11 @@ TEST(FirstScenarioPlay, AMealOrderedAndAWorkerSentToTheKitchenWithTheMouseIsCook
     EXPECT_TRUE(seen.kitchenHovered) << "with the worker selected, the kitchen is the order's target";
     EXPECT_EQ(seen.assignmentKind, Game::AK_COOKING) << "the click sends him to cook";
     EXPECT_TRUE(seen.cooked);
+    EXPECT_TRUE(seen.stackHovered) << "the plates on the kitchen table are found by the pointer";
+    EXPECT_TRUE(seen.plateInHand);
+    EXPECT_TRUE(seen.served);
+    EXPECT_GT(seen.portionsServed, 0);
+    EXPECT_LT(seen.portionsLeft, seen.portionsServed) << "somebody eats from the plate";
     EXPECT_EQ(game.runLog().find("can't find route"), std::string::npos) << game.runLog();
 }
 

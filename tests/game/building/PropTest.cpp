@@ -187,6 +187,11 @@ TEST_F(PropTest, PickingUsesTheNodesBoxesUntilAPickBoxIsMade)
     EXPECT_EQ(picked->getPickBox()->getHalfSizes(), Vector3(2.0f)) << "made once only";
     EXPECT_TRUE(picked->intersects(beside));
     EXPECT_FALSE(picked->intersects(Ogre::Ray(Vector3(23, 10, 20), Vector3::NEGATIVE_UNIT_Y)));
+
+    // Moved after its box was made (as the kitchen puts a new food stack on its table), the box goes along.
+    prop->getNode()->setPosition(Vector3(40, 0, 20));
+    EXPECT_TRUE(picked->intersects(Ogre::Ray(Vector3(40, 10, 20), Vector3::NEGATIVE_UNIT_Y)));
+    EXPECT_FALSE(picked->intersects(down)) << "nothing stays where the prop stood";
 }
 
 TEST_F(PropTest, ThePickableEntityAnswersForTheProp)
