@@ -119,7 +119,8 @@ void addMealPropAssets(std::map<std::string, Writer>& assets)
         return writeSkeleton(cradleBabySkeleton(), path);
     };
     assets["misc_cradle.model"] = text(cradleModel);
-    assets["misc_mealprops.material"] = text([] { return materialScript(mealPropMaterials()); });
+    // Drawn by the figures' programs: the food stack and the cradle light up under the pointer.
+    assets["misc_mealprops.material"] = text([] { return materialScript(mealPropMaterials(), figurePrograms()); });
 }
 
 /** Every asset by its file name. A new asset is one line here (or a row in

@@ -515,6 +515,7 @@ TEST(FirstScenarioPlay, AMealOrderedAndAWorkerSentToTheKitchenWithTheMouseIsCook
     EXPECT_GT(seen.portionsServed, 0);
     EXPECT_LT(seen.portionsLeft, seen.portionsServed) << "somebody eats from the plate";
     EXPECT_EQ(game.runLog().find("can't find route"), std::string::npos) << game.runLog();
+    EXPECT_EQ(game.runLog().find("without programable pass"), std::string::npos) << "the plates light up when hovered";
 }
 
 } // namespace FirstScenarioPlay
