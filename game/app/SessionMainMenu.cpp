@@ -281,6 +281,11 @@ void SessionMainMenu::sendGreeting()
     mHelloState = HS_SENT;
 }
 
+bool SessionMainMenu::isGreetingDue(int helloState, bool introRunning, const HelloRequest* hello)
+{
+    return helloState == HS_SENT && !introRunning && hello && hello->isFinished() && !hello->isFailed();
+}
+
 void SessionMainMenu::update(float dt)
 {
     if (!mpGui)
@@ -288,7 +293,7 @@ void SessionMainMenu::update(float dt)
     if (!mpCursor->isVisible() && mpMenu->isVisible())
         mpMenu->getPane()->invalidate();
 
-    if (mHelloState == HS_SENT && !mIntroRunning && mpHello && mpHello->isFinished() && !mpHello->isFailed())
+    if (isGreetingDue(mHelloState, mIntroRunning, mpHello.get()))
     {
         if (mpActivity->showGreeting(*mpHello))
         {

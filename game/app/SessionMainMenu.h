@@ -67,6 +67,11 @@ public:
         HS_CLOSED = 3,
     };
 
+    /** The greeting's reply is shown now: it was sent and not shown yet, the
+        intro has ended (the reply waits for it) and the request answered
+        without failing. */
+    static bool isGreetingDue(int helloState, bool introRunning, const HelloRequest* hello);
+
     explicit SessionMainMenu(AppRoot& root);
     ~SessionMainMenu() override;
 

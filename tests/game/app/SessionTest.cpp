@@ -1,6 +1,8 @@
 #include "game/app/SessionManager.h"
+#include "game/app/SessionMainMenu.h"
 #include "game/app/Run.h"
 #include "game/app/SessionPlayState.h"
+#include "game/play/NetRequests.h"
 #include "game/play/Profile.h"
 #include "game/play/ProfileManager.h"
 #include "qor/QorException.h"
@@ -8,6 +10,7 @@
 #include "tests/support/AssertCapture.h"
 
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
 #include <atomic>
 #include <chrono>
@@ -96,6 +99,40 @@ TEST(SessionManager, AnUnknownStateThrowsBeforeTheCurrentOneIsLeft)
     EXPECT_EQ(deleted, 0);
     EXPECT_EQ(calls, Calls({"enter play active"}));
     EXPECT_ASSERTION(session.registerState(nullptr), "state");
+}
+
+TEST(SessionMainMenu, TheGreetingWaitsForTheIntroAndAnAnswerThatDidNotFail)
+{
+    using Game::SessionMainMenu;
+    TiXmlDocument reply;
+    reply.Parse("<hello live=\"true\" key=\"K-1\" msg=\"Welcome\"><s id=\"1\" median=\"10\"/></hello>");
+    Game::HelloRequest answered(1);
+    answered.deliverReply(reply);
+    ASSERT_TRUE(answered.isFinished());
+    ASSERT_FALSE(answered.isFailed());
+    Game::HelloRequest failed(1);
+    failed.deliverError();
+    Game::HelloRequest waiting(1);
+    struct Case
+    {
+        const char* what;
+        int state;
+        bool introRunning;
+        const Game::HelloRequest* hello;
+        bool due;
+    };
+    const Case cases[] = {
+        {"answered after the intro", SessionMainMenu::HS_SENT, false, &answered, true},
+        {"answered during the intro", SessionMainMenu::HS_SENT, true, &answered, false},
+        {"failed", SessionMainMenu::HS_SENT, false, &failed, false},
+        {"no answer yet", SessionMainMenu::HS_SENT, false, &waiting, false},
+        {"no request", SessionMainMenu::HS_SENT, false, nullptr, false},
+        {"not sent", SessionMainMenu::HS_NOT_SENT, false, &answered, false},
+        {"shown already", SessionMainMenu::HS_SHOWN, false, &answered, false},
+        {"closed already", SessionMainMenu::HS_CLOSED, false, &answered, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SessionMainMenu::isGreetingDue(c.state, c.introRunning, c.hello), c.due) << c.what;
 }
 
 TEST(StepAccumulator, RunsWholeFixedStepsAndCarriesTheRestOver)

@@ -23,6 +23,7 @@
 #include "gui/GuiPlatformOgre.h"
 #include "gui/TextUtils.h"
 #include "tests/game/animal/CorralFarm.h"
+#include "tests/game/play/ExecutorFixture.h"
 #include "tests/game/tool/ViewFixture.h"
 #include "tests/game/ui/HudLayout.h"
 
@@ -286,6 +287,55 @@ TEST_F(AnimalMoverOnAFarm, ADropNeedsAFreePointOfTheYardAndLeavingTheToolSendsTh
     EXPECT_LT(herd[1]->getPosition().distance(leftFrom), 0.01f);
     EXPECT_EQ(home.getAnimalCount(), 2);
     EXPECT_EQ(target.getAnimalCount(), 2);
+}
+
+/// The manager's place in the tool switch: the mover goes back to it.
+class WaitingManager : public Game::ToolMode
+{
+public:
+    int getType() const override { return Game::TM_MANAGER; }
+};
+
+TEST_F(AnimalMoverOnAFarm, EscapeLeavesWithEmptyHandsButWithAnimalsInHandOpensTheMenu)
+{
+    ui->registerTool(std::unique_ptr<Game::ToolMode>(new WaitingManager));
+    auto* windows = new PlayTest::RecordingWindows;
+    ui->setUIActivityFactory(std::unique_ptr<Game::UIActivityFactory>(windows));
+    Corral& home = corral({"cow_brown"});
+    Animal* cow = herdOf(home).front();
+    struct Case
+    {
+        const char* what;
+        bool holding;
+        int toolAfter;
+        std::vector<std::string> windowsOpened;
+    };
+    const Case cases[] = {
+        {"a cow in hand", true, Game::TM_ANIMAL_MOVER, {"ingameMenu"}},
+        {"empty hands", false, Game::TM_MANAGER, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ui->setToolMode(Game::TM_ANIMAL_MOVER, 0, nullptr, nullptr);
+        if (c.holding)
+        {
+            ASSERT_TRUE(mover->tryPick(cow));
+        }
+        windows->calls.clear();
+        EXPECT_EQ(mover->onKeyPressed(OIS::KC_ESCAPE), !c.holding) << "the key used";
+        EXPECT_EQ(ui->getActiveToolType(), c.toolAfter);
+        // The same key through the interface: unused by the tool, it opens the in-game menu.
+        if (ui->getActiveToolType() == Game::TM_ANIMAL_MOVER)
+        {
+            ui->keyPressed(OIS::KeyEvent(nullptr, OIS::KC_ESCAPE, 0));
+            EXPECT_EQ(ui->getActiveToolType(), Game::TM_ANIMAL_MOVER);
+            EXPECT_EQ(mover->getHeldAnimals(), std::vector<Animal*>{cow}) << "the cow stays in hand";
+        }
+        EXPECT_EQ(windows->calls, c.windowsOpened);
+        ui->setToolMode(Game::TM_NULL, 0, nullptr, nullptr);
+        EXPECT_TRUE(standsIn(cow, home));
+    }
 }
 
 TEST_F(AnimalMoverOnAFarm, ThePanelDrawsTheAnimalsInHandAsItOpensAndMovesThemUpAsEachIsPutDown)

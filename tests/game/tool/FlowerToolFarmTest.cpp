@@ -435,6 +435,54 @@ TEST_F(FlowerToolFarm, ARightClickTurnsTheCarriedDecorationAndLiftingOneTakesIts
     EXPECT_TRUE(bed->getDecorations().empty());
 }
 
+TEST_F(FlowerToolFarm, EachRightClickTurnsAnotherEighthAndALiftedDecorationKeepsTheTurnItLayAt)
+{
+    const std::pair<FlowerBed*, Ogre::Vector2> free = findFootprint(4);
+    ASSERT_TRUE(free.first);
+    FlowerBed* bed = free.first;
+    openAt(bed);
+    std::vector<FlowerSpot*> spots;
+    bed->getFootprintSpots(free.second, spots, 2, 2);
+    ASSERT_EQ(spots.size(), 4u);
+    const float eighth = Ogre::Degree(45.0f).valueRadians();
+
+    // Taken from the pack at no turn, each click turns the birdbath in hand one eighth further.
+    take(birdbath, 1);
+    for (int clicks = 1; clicks <= 3; ++clicks)
+    {
+        tool->onMousePressed(OIS::MB_Right);
+        EXPECT_FLOAT_EQ(tool->getCarriedItem().mAngle, clicks * eighth) << clicks << " clicks";
+        ASSERT_NE(tool->getCarriedItem().mpDecoration, nullptr);
+        EXPECT_FLOAT_EQ(tool->getCarriedItem().mpDecoration->getAngle(), clicks * eighth) << clicks << " clicks";
+    }
+    tool->getServices()->dropPickedItem(tool);
+
+    // Lifted from the bed, whatever the hand was turned to before, it is carried at the turn it lay at.
+    const struct
+    {
+        float lyingAt;
+        int turnsBefore;
+    } lifts[] = {{2.0f * eighth, 0}, {3.0f * eighth, 1}, {0.0f, 3}};
+    for (const auto& lift : lifts)
+    {
+        SCOPED_TRACE("lying at " + std::to_string(lift.lyingAt));
+        bed->placeDecoration("birdbath", spots, lift.lyingAt);
+        for (int i = 0; i < lift.turnsBefore; ++i)
+            tool->onMousePressed(OIS::MB_Right);
+        tool->handleLeftClick(spots[0]->position);
+        ASSERT_TRUE(hand().isPickedItem());
+        EXPECT_FLOAT_EQ(tool->getCarriedItem().mAngle, lift.lyingAt);
+        ASSERT_NE(tool->getCarriedItem().mpDecoration, nullptr);
+        EXPECT_FLOAT_EQ(tool->getCarriedItem().mpDecoration->getAngle(), lift.lyingAt);
+        // Put down again where it lay, it lies as it did.
+        tool->handleLeftClick(free.second);
+        ASSERT_EQ(bed->getDecorations().size(), 1u);
+        EXPECT_FLOAT_EQ(bed->getDecorations().front()->getAngle(), lift.lyingAt);
+        std::vector<FlowerSpot*> freed;
+        bed->removeDecoration(bed->getDecorations().front(), freed);
+    }
+}
+
 TEST_F(FlowerToolFarm, TheArrowsStepFromBedToBedAndAParksBedsMarkersTurnWithThePark)
 {
     FlowerBed* park = addBed(7, 2.0f, 2.0f, true);

@@ -17,6 +17,7 @@
 #include "game/tool/View.h"
 #include "game/ui/Interface.h"
 #include "gui/Element.h"
+#include "gui/Hint.h"
 #include "gui/OgLayer.h"
 #include "gui/RlytBuilder.h"
 #include "gui/TextUtils.h"
@@ -262,6 +263,71 @@ TEST_F(PropToolTest, InHandThePropHangsUnderTheCursorTimeStandsAndOnlyFreePlaces
 
     for (OIS::KeyCode code : {OIS::KC_F12, OIS::KC_TAB, OIS::KC_T})
         EXPECT_FALSE(tool->onKeyPressed(code)) << code;
+}
+
+/// The text hints' bubble, standing as its layout is: hints are asked for only where it exists.
+class TextBubble : public VelGui::HintBubble
+{
+public:
+    std::string getName() const override { return "hint_text"; }
+    void onCreate() override {}
+};
+
+TEST_F(PropToolTest, AFreePlaceUnderThePointerAsksForPutItHereButNotWhileTheCameraIsDragged)
+{
+    using namespace GuiTest;
+    VelGui::OgLayer* layer = static_cast<VelGui::OgLayer*>(gui->newLayer());
+    layer->setAtlases({kAtlas});
+    VelGui::RlytBuilder builder(gui.get(), nullptr);
+    builder.setLayer(layer);
+    builder.build(VelGui::parseLayout(layout(pane("Picture", "con_hint", 200, 100, 0, 0,
+                                                  picture("bubble") + userData(anim("a_show", "0 10 1") +
+                                                                               anim("a_hide", "10 20 1"))),
+                                             node("con_hint")),
+                                      "hint.ui"),
+                  "hint.ui");
+    TextBubble* bubble = new TextBubble;
+    bubble->setRootElement(layer->getRoot()->findChild("con_hint", true, false));
+    gui->getHintManager().addBubble(bubble);
+    takeBench();
+    ASSERT_EQ(ui->getActiveToolType(), TM_PROP);
+    const VelGui::HintManager& hints = gui->getHintManager();
+    const auto hinted = [&] { return hints.getPendingProvider() == &tool->getPlaceHint(); };
+
+    // The pointer brought over the free place asks for the hint, in the bubble's delay.
+    aimAt(freePlace);
+    ASSERT_EQ(ui->getHoveredEntity(), freePlace);
+    EXPECT_TRUE(hinted());
+    EXPECT_EQ(hints.getRequestedType(), VelGui::GUI_HINT_ENTITY);
+    EXPECT_EQ(tool->getPlaceHint().getText(), "Put it here");
+
+    // What the interface tells the tool as the hover changes, with the camera dragged or not.
+    struct Case
+    {
+        const char* what;
+        bool dragging;
+        bool entering; ///< else leaving
+        bool hintedAfter;
+    };
+    const Case cases[] = {
+        {"left while dragging: the hint stays", true, false, true},
+        {"left", false, false, false},
+        {"entered while dragging: no hint", true, true, false},
+        {"entered", false, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (c.dragging)
+            button(OIS::MB_Right, true);
+        if (c.entering)
+            tool->onEntityEnter(freePlace);
+        else
+            tool->onEntityLeave(freePlace);
+        EXPECT_EQ(hinted(), c.hintedAfter);
+        if (c.dragging)
+            button(OIS::MB_Right, false);
+    }
 }
 
 TEST_F(PropToolTest, AClickPutsThePropOnTheFreePlaceUnderTheCursorOrReturnsItAndEscapeReturnsIt)

@@ -294,6 +294,72 @@ TEST_F(TutorialManagerTest, TheGamesEventsStartTheLessonsOfTheirTriggers)
     EXPECT_EQ(running(), "");
 }
 
+TEST_F(TutorialManagerTest, ASeasonsStartFiresItsTriggersInTheirOrder)
+{
+    struct Start
+    {
+        const char* what;
+        int season;
+        int weather;
+        int seasonsPassed;
+        std::vector<const char*> triggers; ///< what the start fires, in order
+    };
+    // A baby born and debts in both.
+    const Start starts[] = {
+        {"the first spring", 0, 0, 0, {"TT_SEASON_STARTED", "TT_SPRING_STARTED", "TT_SCENARIO_STARTED", "TT_BABY_BORN",
+                                       "TT_SEASON_STARTED_IN_DEBT"}},
+        {"a rainy summer", 1, W_RAINY, 2,
+         {"TT_SEASON_STARTED", "TT_SUMMER_STARTED", "TT_WEATHER_RAINY", "TT_SEASON_2_PASSED", "TT_BABY_BORN",
+          "TT_SEASON_STARTED_IN_DEBT"}},
+    };
+    for (const Start& start : starts)
+        for (std::size_t i = 0; i + 1 < start.triggers.size(); ++i)
+        {
+            const std::string earlier = start.triggers[i];
+            const std::string later = start.triggers[i + 1];
+            SCOPED_TRACE(std::string(start.what) + ": " + earlier + " before " + later);
+            // By name the later trigger's lesson would go first: only the order of the triggers puts it second.
+            TutorialManager& tutorial =
+                load(lessonXml("a_later", later, "normal", {"goals|TT_TIMEOUTED|false"}) +
+                         lessonXml("b_earlier", earlier, "normal", {"goals|TT_TIMEOUTED|false"}),
+                     {"a_later", "b_earlier"});
+            mpState->setSeasonsPassed(start.seasonsPassed);
+            mpState->setMaternityState(2);
+            mpState->setCash(-1);
+            SeasonInfo season;
+            season.season = start.season;
+            season.weather = start.weather;
+            tutorial.onSeasonStarted(season);
+            EXPECT_EQ(running(), "b_earlier");
+        }
+}
+
+TEST_F(TutorialManagerTest, DebtStartsItsLessonsOnlyBelowZeroCash)
+{
+    const struct
+    {
+        const char* trigger;
+        int cash;
+        bool started;
+    } cases[] = {
+        {"TT_IN_DEBT", -1, true},
+        {"TT_IN_DEBT", 0, false},
+        {"TT_SEASON_STARTED_IN_DEBT", -1, true},
+        {"TT_SEASON_STARTED_IN_DEBT", 0, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.trigger) + " at " + std::to_string(c.cash));
+        TutorialManager& tutorial = load(lessonXml("debt", c.trigger, "normal", {"goals|TT_TIMEOUTED|false"}), {"debt"});
+        mpState->setCash(c.cash);
+        if (std::string(c.trigger) == "TT_IN_DEBT")
+            tutorial.onCashChanged(c.cash);
+        else
+            tutorial.onSeasonStarted(SeasonInfo());
+        EXPECT_EQ(running(), c.started ? "debt" : "");
+    }
+}
+
 TEST_F(TutorialManagerTest, ARefusedLessonsFileAddsNoLessonAndTheBundledOneHasTheFirstScenariosLessons)
 {
     ScenarioState& state = makeState();

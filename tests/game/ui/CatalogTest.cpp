@@ -5,7 +5,12 @@
 #include "game/content/TileContentCommon.h"
 #include "game/design/DesignRecords.h"
 #include "game/design/GameDesignData.h"
+#include "game/play/FiscalYear.h"
 #include "game/play/Scenario.h"
+#include "game/play/ScenarioGoal.h"
+#include "game/work/Job.h"
+#include "game/work/WorkManager.h"
+#include "game/work/Workplace.h"
 #include "game/ui/CatalogActivity.h"
 #include "game/ui/DestructionRecord.h"
 #include "game/ui/TileContentInfoActivity.h"
@@ -48,6 +53,8 @@ std::vector<std::string> namesOf(const std::vector<const ContentTypeInfo*>& item
 
 class Catalog : public UiTest::CatalogFarm
 {
+protected:
+    std::vector<std::unique_ptr<Game::ScenarioGoalDefinition>> mGoalDefinitions; ///< of goals a test adds
 };
 
 } // namespace
@@ -539,6 +546,100 @@ TEST_F(Catalog, ClearingWaitsWhileAHerdIsTendedAndOnlyTheCatalogsTargetCanBeClea
     OrvalenTest::installAssertionCapture();
     EXPECT_ASSERTION(packs.getTileContentActivity().hasContent(), "pTileContent");
     EXPECT_ASSERTION(TileContentInfoActivity(&farm(), nullptr), "pContent");
+}
+
+TEST_F(Catalog, ClearingWaitsOnlyWhileAWorkerIsAtTheBuildJob)
+{
+    state().introduceCharacters();
+    ASSERT_FALSE(farm().getWorkManager()->getWorkers().empty());
+    Game::Worker* builder = farm().getWorkManager()->getWorkers().front();
+    Game::TileContent& planned = plan(Game::TC_FIELD, "", false);
+    Game::Workplace* site = planned.getPlan()->getWorkplace();
+    ASSERT_NE(site, nullptr);
+    ASSERT_NE(site->getJob(), nullptr) << "a plan waits for its builders";
+    ASSERT_EQ(site->getJob()->getWorkType(), Game::W_BUILD_FIELD);
+    Game::TileContent& sown = plan(Game::TC_FIELD, "wheat", true);
+    Game::Workplace* field = sown.getPlan()->getWorkplace();
+    ASSERT_NE(field, nullptr);
+    if (!field->getJob())
+        field->setJob(new Game::Job(Game::W_SOW_FIELD));
+
+    struct Case
+    {
+        const char* what;
+        Game::TileContent* content;
+        Game::Workplace* place;
+        bool workerThere;
+        bool clearable;
+    };
+    const Case cases[] = {
+        {"built by nobody yet", &planned, site, false, true},
+        {"a builder at it", &planned, site, true, false},
+        {"a worker at the field's other work", &sown, field, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (c.workerThere)
+            c.place->addWorker(builder);
+        TileContentInfoActivity window(&farm(), c.content);
+        EXPECT_EQ(window.canClear(), c.clearable);
+        c.place->removeWorker(builder);
+    }
+}
+
+TEST_F(Catalog, AClearedContentsRefundsAreBookedAsTheirOwnCommoditiesInTheYearsInventory)
+{
+    Game::TileContent& coop = plan(Game::TC_COOP, "hen_white", true);
+    Game::TileContent& field = plan(Game::TC_FIELD, "wheat", true);
+    const Game::GameDesignData& design = Game::GameDesignData::single();
+    const int coopPlan = design.getContentType("TC_COOP")->price / 2;
+    const int flock = item("hen_white")->price / 2;
+    const int fieldPlan = design.getContentType("TC_FIELD")->price;
+    // A goal per commodity counts the incomes booked as it.
+    const auto goal = [this](const std::string& commodity, int id) {
+        std::unique_ptr<Game::ScenarioGoalDefinition> definition(new Game::ScenarioGoalDefinition);
+        definition->id = id;
+        definition->kind = Game::G_REGULAR;
+        definition->name = "commodity";
+        definition->parameter = commodity;
+        definition->target = 100;
+        Game::ScenarioGoal* made = state().getGoalManager().addGoal(definition.get());
+        mGoalDefinitions.push_back(std::move(definition));
+        return made;
+    };
+    Game::ScenarioGoal* planIncomes = goal("C_VOID", 90);
+    Game::ScenarioGoal* homeIncomes = goal("C_LIVESTOCK", 91);
+
+    struct Case
+    {
+        const char* what;
+        Game::TileContent* content;
+        int refund;
+        int planIncomes; ///< incomes booked as the plan's commodity so far
+        int homeIncomes;
+    };
+    const Case cases[] = {
+        // Nothing comes back for the field's home: no income of that commodity.
+        {"the field", &field, fieldPlan, 1, 0},
+        {"the coop with its flock", &coop, coopPlan + flock, 2, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const Game::FiscalYearStats before = state().getThisYear();
+        TileContentInfoActivity window(&farm(), c.content);
+        window.destroy(&farm());
+        const Game::FiscalYearStats& after = state().getThisYear();
+        EXPECT_EQ(after.inventory, before.inventory + c.refund);
+        EXPECT_EQ(after.incomes, before.incomes + c.refund);
+        EXPECT_EQ(after.grains, before.grains);
+        EXPECT_EQ(after.vegetables, before.vegetables);
+        EXPECT_EQ(after.fruits, before.fruits);
+        EXPECT_EQ(after.animals, before.animals);
+        EXPECT_EQ(planIncomes->getProgress(), c.planIncomes);
+        EXPECT_EQ(homeIncomes->getProgress(), c.homeIncomes);
+    }
 }
 
 TEST_F(Catalog, TheTileContentWindowDescribesTheContentAndHowItsCropComesOn)

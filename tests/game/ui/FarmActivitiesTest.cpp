@@ -1,14 +1,18 @@
+#include "game/content/FlowerBedManager.h"
 #include "game/design/RuleTables.h"
+#include "game/play/Farm.h"
 #include "game/play/DialogListener.h"
 #include "game/play/ScenarioState.h"
 #include "game/ui/FarmCommonActivity.h"
 #include "game/ui/FlowActivities.h"
 #include "gui/TextUtils.h"
+#include "tests/game/play/FarmFixture.h"
 #include "tests/game/play/PlayFixture.h"
 #include "tests/support/AssertCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 using namespace Game;
@@ -165,5 +169,89 @@ TEST_F(FarmTextsTest, ACompletedScenarioFinishesWithoutItsSaveOrPlaysOnWithIt)
         EXPECT_TRUE(mInterface.exitRequests.empty()) << "play goes on";
         EXPECT_FALSE(state.isScenarioOver()) << "later year ends save again";
         EXPECT_EQ(state.getOutcome(), ScenarioState::SO_COMPLETED);
+    }
+}
+
+namespace
+{
+
+/// The HUD's view-model over the first story's farm, built headless.
+class FarmCommonOnAFarm : public PlayTest::FarmScene
+{
+protected:
+    void SetUp() override
+    {
+        FarmScene::SetUp();
+        build();
+        mpBuilder->startUp();
+        common.reset(new FarmCommonActivity(mpFarm.get()));
+    }
+    void TearDown() override
+    {
+        common.reset();
+        FarmScene::TearDown();
+    }
+
+    std::unique_ptr<FarmCommonActivity> common;
+};
+
+} // namespace
+
+TEST_F(FarmCommonOnAFarm, TheHungerWarningComesWithTheSecondHungrySeason)
+{
+    ScenarioState& state = *mpFarm->getState();
+    state.introduceCharacters();
+    ASSERT_FALSE(state.getCharacters().empty());
+    CharacterTraits& hungriest = *state.getCharacters().front();
+    const struct
+    {
+        int hungrySeasons;
+        bool critical;
+    } cases[] = {{0, false}, {1, false}, {2, true}, {3, true}};
+    for (const auto& c : cases)
+    {
+        for (const auto& traits : state.getCharacters())
+            traits->setFed(true);
+        // A season fed, then as many without a meal.
+        for (int season = 0; season <= c.hungrySeasons; ++season)
+            hungriest.growOlder();
+        ASSERT_EQ(hungriest.getHungrySeasons(), c.hungrySeasons);
+        state.startNewSeason();
+        EXPECT_EQ(common->isHungerCritical(), c.critical) << c.hungrySeasons << " hungry seasons";
+    }
+}
+
+TEST_F(FarmCommonOnAFarm, TheEnvironmentTextsReadTheLevelAndWhatTheBedsHold)
+{
+    // The scenario's rows: level 1 at 10 flowers, 2 at 25 and 100 of decorations, 3 at 50 and 300.
+    struct Case
+    {
+        int levelFlowers; ///< the counts the scenario's level was reached with
+        int levelDecorations;
+        int level;
+        int bedFlowers; ///< what the beds hold now
+        int bedDecorations;
+        const char* status;
+        const char* moreFlowers;
+        const char* moreDecorations;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 4, 7, "Next bonus: +1 morale", "Plant 6 more flowers", ""},
+        {10, 0, 1, 4, 40, "Next bonus: +2 morale", "Plant 21 more flowers", "Add decorations worth 60 more"},
+        // Grouped by three, a whole group of digits begins with a blank.
+        {25, 100, 2, 60, 1, "Next bonus: +3 morale", "", "Add decorations worth  299 more"},
+        {50, 300, 3, 0, 0, "The farm is as pleasant as it gets.", "", ""},
+    };
+    ScenarioState& state = *mpFarm->getState();
+    for (const Case& c : cases)
+    {
+        state.updateEnvironment(c.levelFlowers, c.levelDecorations);
+        ASSERT_EQ(common->getEnvironmentLevel(), c.level);
+        mpFarm->getFlowerBedManager()->restoreCounters(c.bedFlowers, c.bedDecorations);
+        SCOPED_TRACE("level " + std::to_string(c.level));
+        EXPECT_EQ(common->isEnvironmentMaxed(), c.level == 3);
+        EXPECT_EQ(common->getEnvironmentStatusText(), c.status);
+        EXPECT_EQ(common->getMoreFlowersText(), c.moreFlowers);
+        EXPECT_EQ(common->getMoreDecorationsText(), c.moreDecorations);
     }
 }

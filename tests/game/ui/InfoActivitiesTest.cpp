@@ -275,6 +275,50 @@ TEST_F(InfoActivities, OnlyAnIdleWorkerWithinTheSquaredDistanceOf300FromTheIconI
     EXPECT_EQ(tool.ordered, (std::vector<Game::Worker*>{first, second}));
 }
 
+TEST_F(InfoActivities, AMealPassesOverAWorkerFedThisSeasonWhereOtherWorkDoesNot)
+{
+    const std::vector<Game::Worker*> grown = grownWorkers();
+    ASSERT_FALSE(grown.empty());
+    Game::Workplace* place = workplaceWithJob();
+    ASSERT_NE(place, nullptr);
+    Game::Worker* eater = grown[0];
+    for (std::size_t i = 1; i < grown.size(); ++i)
+        busy(*grown[i]);
+    idleAt(*eater, place->getJobIconPosition(), 10.0f);
+    // A meal at the same place: the window reads its work type and workplace.
+    Game::Job meal(Game::W_EAT);
+    meal.setWorkplace(place);
+
+    struct Case
+    {
+        const char* what;
+        Game::Job* job;
+        bool fed;
+        bool nearby;
+    };
+    const Case cases[] = {
+        {"a meal, fed already", &meal, true, false},
+        {"a meal, not fed yet", &meal, false, true},
+        {"other work, fed already", place->getJob(), true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Game::CharacterTraits& traits = *eater->getTraits();
+        traits.setFed(true);
+        // A season's end takes the meal's mark away.
+        if (!c.fed)
+            traits.growOlder();
+        ASSERT_EQ(traits.wasFedThisSeason(), c.fed);
+        tool.ordered.clear();
+        Game::JobInfoActivity info(farm, &tool, c.job);
+        EXPECT_EQ(info.hasIdleWorkerNearby(), c.nearby);
+        // Sending asks no meal question: the order itself refuses who may not go.
+        info.assignIdleWorkerNearby();
+        EXPECT_EQ(tool.ordered, std::vector<Game::Worker*>{eater});
+    }
+}
+
 TEST_F(InfoActivities, TheJobWindowTextsFollowTheJobsWorkTypeRow)
 {
     Game::Workplace* place = workplaceWithJob();

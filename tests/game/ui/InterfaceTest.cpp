@@ -608,6 +608,67 @@ TEST_F(InterfaceTest, ButtonsReachTheToolOutsideModalWindowsAndATouchReleaseIsAL
     EXPECT_TRUE(log.empty());
 }
 
+TEST_F(InterfaceTest, AClickOverAShownElementReachesNeitherTheToolNorTheWorld)
+{
+    RecordingTool* tool = addTool(TM_MANAGER);
+    ui->setToolMode(TM_MANAGER, 0, nullptr, nullptr);
+    ui->setActive(true);
+    PickTarget house(AB_BUILDING);
+    tool->names = {{&house, "house"}};
+    ui->addPickable(&house, Interface::kOtherPickLayer);
+    UiTest::TestWindow* panel = addWindow("panel", false);
+    struct Case
+    {
+        const char* name;
+        bool shown;
+        float x; ///< the pointer across the window, as a fraction
+        bool overGui;
+    };
+    // The panel (200 x 100) stands in the middle of the screen, beside its centre.
+    const Case cases[] = {
+        {"over the shown panel", true, 0.52f, true},
+        {"beside the shown panel", true, 0.95f, false},
+        {"where the panel would be, closed", false, 0.52f, false},
+    };
+    for (const Case& c : cases)
+    {
+        if (c.shown)
+            panel->open(&activity, false);
+        // Drawn once, the panel knows where it stands on the screen.
+        static_cast<VelGui::OgLayer*>(panel->getRootElement()->getLayer())->fillQueue(nullptr);
+        OIS::MouseState state;
+        state.width = 800;
+        state.height = 600;
+        state.X.abs = static_cast<int>(c.x * 800.0f);
+        state.Y.abs = 300;
+        input.mouseMoved(OIS::MouseEvent(nullptr, state));
+        ui->update(0.04f);
+        log.clear();
+        input.mousePressed(OIS::MouseEvent(nullptr, state), OIS::MB_Left);
+        input.mouseReleased(OIS::MouseEvent(nullptr, state), OIS::MB_Left);
+        input.mousePressed(OIS::MouseEvent(nullptr, state), OIS::MB_Right);
+        input.mouseReleased(OIS::MouseEvent(nullptr, state), OIS::MB_Right);
+        EXPECT_EQ(ui->isMouseOverGui(), c.overGui) << c.name;
+        const std::vector<std::string> expected =
+            c.overGui ? std::vector<std::string>{"TM_MANAGER release 0", "TM_MANAGER release 1"}
+                      : std::vector<std::string>{"TM_MANAGER press 0", "TM_MANAGER release 0", "TM_MANAGER press 1",
+                                                 "TM_MANAGER release 1"};
+        EXPECT_EQ(log, expected) << c.name;
+        EXPECT_EQ(ui->getHoveredEntity(), c.overGui ? nullptr : &house) << c.name << ": the world under the pointer";
+        if (panel->isShown())
+            panel->close();
+        // The panel plays its way out before it is gone from the screen.
+        for (int frame = 0; frame < 100 && panel->getRootElement()->isVisible(); ++frame)
+            ui->update(0.04f);
+        ASSERT_FALSE(panel->getRootElement()->isVisible()) << c.name;
+        // Off the panel again, the hover starts afresh.
+        state.X.abs = 760;
+        input.mouseMoved(OIS::MouseEvent(nullptr, state));
+        house.setHighlighted(false, true);
+        ui->clearHoveredEntity();
+    }
+}
+
 } // namespace
 
 namespace

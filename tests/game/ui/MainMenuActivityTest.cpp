@@ -9,13 +9,18 @@
 #include "game/play/ProfileManager.h"
 #include "game/ui/MainMenuActivity.h"
 #include "game/ui/MainMenuHost.h"
+#include "game/ui/MenuPageWidgets.h"
+#include "gui/Element.h"
 #include "qor/QorException.h"
 #include "tests/game/play/ProfileFixture.h"
+#include "tests/game/ui/HudLayout.h"
+#include "tests/support/OgreTestEnv.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -454,6 +459,71 @@ TEST_F(MainMenuActivityFixture, ProfilesAreMadeChosenAndDeletedInTheirSlots)
     EXPECT_EQ(mpMenu->getProfileSlots()[0], nullptr);
     EXPECT_TRUE(mpManager->getProfiles().empty());
     EXPECT_EQ(mHost.calls, std::vector<std::string>{"show side_profiles"});
+}
+
+
+/** The menu over the game's own texts with its profiles side bar on the
+    menu's layout, headless. */
+class ProfilesSideBar : public MainMenuActivityFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainMenuActivityFixture::SetUp();
+        mTexts.load(OrvalenTest::dataDir() + "/scripts/game/language.tmx", "");
+        mTexts.setLanguage("EN-UK");
+        mpMenu.reset(new Game::MainMenuActivity(mHost, *mpManager, mDesign, mConfig, mTexts, mDir + "/"));
+        OrvalenTest::headlessOgre();
+        mLayer.reset(new UiTest::BundledLayer(OrvalenTest::createTestScene(), &mTexts, "ui/interface/interface_menu",
+                                              {"interface_menu.dds"}));
+        mSide = mLayer->bind(new Game::MenuProfilesSideWidget, "m_itmprof");
+    }
+    void TearDown() override
+    {
+        mLayer.reset();
+        OrvalenTest::clearScenes();
+        MainMenuActivityFixture::TearDown();
+    }
+
+    std::string label() const
+    {
+        return VelGui::toTextElement(mLayer->element("btn_itmprof_1_t"))->getText();
+    }
+
+    Game::Language mTexts;
+    std::unique_ptr<UiTest::BundledLayer> mLayer;
+    Game::MenuProfilesSideWidget* mSide = nullptr; ///< owned by the layer's widget manager
+};
+
+TEST_F(ProfilesSideBar, AfterTheActiveProfileIsDeletedTheSideBarLeavesTheGame)
+{
+    struct Case
+    {
+        const char* what;
+        bool deleteFirst;
+        const char* label;
+        const char* click; ///< what the click asks of the menu last
+    };
+    const Case cases[] = {
+        {"a profile chosen", false, "Back", "show menu"},
+        {"the chosen profile deleted", true, "Leave the game", "exit"},
+    };
+    mpMenu->rebuildProfileSlots();
+    mpMenu->chooseProfile(1, "Ann");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (c.deleteFirst)
+            mpMenu->deleteProfile(1);
+        mSide->open(mpMenu.get(), false);
+        EXPECT_EQ(label(), c.label);
+        mHost.calls.clear();
+        mSide->onControlClicked(mSide->findControl(0));
+        ASSERT_FALSE(mHost.calls.empty());
+        EXPECT_EQ(mHost.calls.back(), c.click);
+        mSide->close();
+        mLayer->frames(30, 0.05f);
+    }
 }
 
 } // namespace

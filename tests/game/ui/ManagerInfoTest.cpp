@@ -116,6 +116,42 @@ TEST_F(ManagerInfo, BelowTheTopLevelTheHouseOffersTheNextLevelForItsPrice)
     EXPECT_ASSERTION(home.upgrade(), "isUpgradeAvailable()");
 }
 
+TEST_F(ManagerInfo, AJobAtTheHousesSiteHoldsTheUpgradeBackWhateverThePartsSay)
+{
+    Game::Building& house = *farm().getBuilding();
+    HomeActivity home(&farm());
+    ASSERT_TRUE(home.isUpgradeAvailable());
+    home.upgrade();
+    Game::Workplace* site = house.getWorkplace();
+    ASSERT_NE(site, nullptr);
+    ASSERT_NE(site->getJob(), nullptr);
+
+    struct Case
+    {
+        const char* what;
+        bool partsUpgrading; ///< the house and the kitchen say they are being built
+        bool siteJob;
+        bool available;
+    };
+    const Case cases[] = {
+        {"the builders at work", true, true, false},
+        // Between the order and the parts taking it up, a second order would pay twice.
+        {"a job waiting at the site", false, true, false},
+        {"parts building without a job", true, false, false},
+        {"nothing under way", false, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        for (int part : {0, 1})
+            house.getPart(part)->setUpgrading(c.partsUpgrading);
+        if (!c.siteJob && site->getJob())
+            site->removeJob();
+        ASSERT_EQ(site->getJob() != nullptr, c.siteJob);
+        EXPECT_EQ(home.isUpgradeAvailable(), c.available);
+    }
+}
+
 TEST_F(ManagerInfo, TheUpgradeItselfLeavesTheCashToTheWindowThatOffersIt)
 {
     // The window is modal and time stands still while it is open: it checks the cash, the upgrade does not.

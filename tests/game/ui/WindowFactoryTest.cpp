@@ -1,5 +1,8 @@
 #include "game/building/GuestManager.h"
 #include "game/building/Kitchen.h"
+#include "game/content/TileContent.h"
+#include "game/content/TileContentManager.h"
+#include "game/content/TileContentPlan.h"
 #include "game/play/Farm.h"
 #include "game/play/Scenario.h"
 #include "game/play/ScenarioState.h"
@@ -14,6 +17,7 @@
 #include "game/ui/JobInfoActivity.h"
 #include "game/ui/JobLogActivity.h"
 #include "game/ui/SelectionTool.h"
+#include "game/ui/TileContentInfoActivity.h"
 #include "game/ui/ToolMode.h"
 #include "game/ui/UIActivityFactoryImpl.h"
 #include "game/work/Job.h"
@@ -206,6 +210,37 @@ TEST_F(WindowFactoryTest, TheJobWindowTogglesForItsJobReopensForAnotherAndSpares
     windows.openJobInfo(&tool, &harvest);
     EXPECT_FALSE(jobInfo->isShown()) << "the same job again closes it";
     EXPECT_ASSERTION(windows.openJobInfo(&tool, nullptr), "pJob");
+}
+
+TEST_F(WindowFactoryTest, TheTileContentWindowTogglesForItsContentAndReopensForAnother)
+{
+    UIActivityFactoryImpl& windows = farmWindows();
+    UiTest::TestWindow* tileWindow = addWindow("tile_content");
+    UiTest::TestWindow* rank = addWindow("rank");
+    // A new farm's wild land gives the contents to click.
+    mpBuilder->startUp();
+    const TileContentManager::PlanList& plans = mpFarm->getTileContentManager()->getPlans();
+    ASSERT_GE(plans.size(), 2u);
+    TileContent* first = plans.front()->getContent();
+    TileContent* second = plans.back()->getContent();
+    rank->open(windows.getFarmCommonActivity(), false);
+    const auto shownContent = [&] {
+        return tileWindow->isShown() ? tileWindow->getActivitySecure<TileContentInfoActivity>()->getTarget() : nullptr;
+    };
+
+    // Each click in turn, and what the window shows after it.
+    const struct
+    {
+        TileContent* clicked;
+        TileContent* shown;
+    } clicks[] = {{first, first}, {first, nullptr}, {first, first}, {second, second}, {second, nullptr}};
+    for (const auto& click : clicks)
+    {
+        windows.toggleTileContentInfo(click.clicked);
+        EXPECT_EQ(shownContent(), click.shown) << "after " << (&click - clicks + 1) << " clicks";
+    }
+    EXPECT_EQ(tileWindow->log, (std::vector<std::string>{"open", "close", "open", "close", "open", "close"}));
+    EXPECT_FALSE(rank->isShown()) << "one of the info windows at a time";
 }
 
 TEST_F(WindowFactoryTest, TheCharacterWindowTogglesOverTheSelectedWorkerAndNeverOpensOnNobody)
