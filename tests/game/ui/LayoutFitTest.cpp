@@ -272,7 +272,7 @@ const char* const kLayouts[] = {"interface_main", "interface_windows", "interfac
 const std::map<std::string, float> kFrameRims = {
     {"interface_window_panel", 0.04f}, {"interface_infowindow_panel", 0.06f}, {"interface_catalog_panel", 0.06f},
     {"menu_dialog", 0.06f},           {"menu_bubble", 0.06f},           {"menu_panel", 0.06f},
-    {"menu_bar", 0.06f},              {"menu_field", 0.06f}};
+    {"menu_bar", 0.06f},              {"menu_field", 0.06f},            {"interface_bubble_hint", 0.05f}};
 
 /// A text element the game fills itself, and the texts it may show there: language keys and
 /// numbers as wide as the game writes them (a leading "#" marks a text shown as it stands).
@@ -318,6 +318,10 @@ const FilledText kFilledTexts[] = {
     // A profile's name takes up to 15 characters; the caret follows it while it is typed.
     {"interface_menu", "m_conprof_1_txt2", {"#WWWWWWWWWWWWWWW"}},
     {"interface_menu", "m_conprof_1_ed_t", {"#WWWWWWWWWWWWWWW_"}},
+    {"interface_main", "con_jobhint_txt", {"hint/cmd/*"}},
+    {"interface_main", "con_tchint_txt",
+     {"#plan/TC_FIELD \\n plan/TC_CORRAL", "#plan/TC_ORCHARD \\n hint/product", "#plan/TC_PATCH \\n plan/TC_PARK"}},
+    {"interface_main", "con_tcinfo_botp3", {"#100%"}},
     {"interface_main", "pm_price_txt",
      {"plan/TC_CORRAL", "plan/TC_FIELD", "plan/TC_ORCHARD", "plan/TC_PATCH", "plan/TC_COOP", "plan/TC_PARK"}},
     {"interface_main", "pm_price_val", {"#8888"}},
@@ -396,8 +400,14 @@ protected:
         std::string out;
         while (words >> word)
         {
+            if (word == "\\n")
+            {
+                out += "\n";
+                continue;
+            }
             const bool key = word.find('/') != std::string::npos;
-            out += (out.empty() ? "" : " ") + (key ? sLanguage->getTranslation(GetParam(), word) : word);
+            const bool lineStart = out.empty() || out.back() == '\n';
+            out += (lineStart ? "" : " ") + (key ? sLanguage->getTranslation(GetParam(), word) : word);
         }
         return filled(out);
     }
@@ -411,6 +421,25 @@ protected:
             text.replace(at, end - at, "88");
         }
         return text;
+    }
+
+    /// The key, or every key of the language file that starts as it does before its "*".
+    static std::vector<std::string> expanded(const std::string& text)
+    {
+        if (text.empty() || text.back() != '*')
+            return {text};
+        std::string file;
+        std::string problem;
+        EXPECT_TRUE(QOR::readWholeFile(OrvalenTest::dataDir() + "/scripts/game/language.tmx", file, problem)) << problem;
+        const std::string mark = "tuid=\"" + text.substr(0, text.size() - 1);
+        std::vector<std::string> keys;
+        for (std::size_t at = file.find(mark); at != std::string::npos; at = file.find(mark, at + 1))
+        {
+            const std::size_t start = at + 6;
+            keys.push_back(file.substr(start, file.find('"', start) - start));
+        }
+        EXPECT_FALSE(keys.empty()) << text;
+        return keys;
     }
 
     /// Every text each element of the layout may show, drawn where its box puts it.
@@ -432,7 +461,8 @@ protected:
             if (it == layout.panes.end())
                 continue;
             for (const std::string& text : filled.texts)
-                texts.push_back({&it->second, drawnText(it->second, shown(text), *sFont)});
+                for (const std::string& key : expanded(text))
+                    texts.push_back({&it->second, drawnText(it->second, shown(key), *sFont)});
         }
         return texts;
     }
