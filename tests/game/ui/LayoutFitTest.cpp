@@ -142,11 +142,21 @@ struct PlacedPane
 
     bool isControl() const
     {
-        // Buttons light up under the pointer; fields are typed into.
+        // Buttons light up under the pointer or are named so, fields are typed into; what lies on a
+        // button (its picture, its label, its lock) belongs to it.
+        for (const std::string& ancestor : ancestors)
+            if (ancestor.compare(0, 3, "btn") == 0)
+                return false;
         for (const VelGui::ElementAnimation& animation : desc->animations)
             if (animation.name == "a_mouseover")
                 return true;
-        return desc->name.size() > 5 && desc->name.compare(desc->name.size() - 5, 5, "_ed_i") == 0;
+        const std::string& name = desc->name;
+        const auto endsWith = [&name](const std::string& end) {
+            return name.size() > end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0;
+        };
+        if (endsWith("_ed_i"))
+            return true;
+        return desc->kind == "Picture" && name.compare(0, 3, "btn") == 0 && name.find('_', 5) == std::string::npos;
     }
     bool hangsFrom(const std::string& name) const
     {
