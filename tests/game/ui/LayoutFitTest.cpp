@@ -280,7 +280,7 @@ const char* const kLayouts[] = {"interface_main", "interface_windows", "interfac
 
 /// How much of a frame picture's width and height its rim takes on each side; texts keep inside it.
 const std::map<std::string, float> kFrameRims = {
-    {"interface_window_panel", 0.04f}, {"interface_infowindow_panel", 0.06f}, {"interface_catalog_panel", 0.06f},
+    {"interface_window_panel", 0.05f}, {"interface_infowindow_panel", 0.06f}, {"interface_catalog_panel", 0.06f},
     {"menu_dialog", 0.06f},           {"menu_bubble", 0.06f},           {"menu_panel", 0.06f},
     {"menu_bar", 0.06f},              {"menu_field", 0.06f},            {"interface_bubble_hint", 0.05f}};
 
