@@ -146,8 +146,10 @@ def build():
                    "menu/main/options", "menu/main/exit", "menu/main/sandbox"]
     window("menu", "m_itmmain", "menu_bar", -470, -40, 300, 640)
     for i, key in enumerate(main_labels):
-        button("m_itmmain", "btn_itmmain_%d" % (i + 1), 0, 250 - i * 82, 260, 64, key=key)
-    text("btn_itmmain_1", "m_itmmain_1_txt2", 0, -22, 240, 20, size=14, colour=(255, 255, 200))
+        button("m_itmmain", "btn_itmmain_%d" % (i + 1), 0, 250 - i * 82, 260, 64, key=key, label=i > 0)
+    # Continue names the scenario under way on a smaller second line.
+    text("btn_itmmain_1", "btn_itmmain_1_t", 0, 10, 250, 30, key=main_labels[0], colour=(255, 255, 240))
+    text("btn_itmmain_1", "m_itmmain_1_txt2", 0, -16, 240, 20, size=14, colour=(255, 255, 200), scale=0.7)
 
     def side(name, buttons):
         window("menu", name, "menu_bar", -470, -40, 300, 640)
