@@ -184,6 +184,7 @@ public:
     void setVerticalAlignment(int code) { mVAlign = code; mGeometryDirty = true; }
     void setCharSpace(int pixels) { mCharSpace = pixels; mGeometryDirty = true; mWrapped = false; }
     void setLineSpace(int pixels) { mLineSpace = pixels; mGeometryDirty = true; }
+    int getLineSpace() const { return mLineSpace; }
     void setWrap(bool wrap) { mWordWrap = wrap; mGeometryDirty = true; }
     int getLineBreaks() const { return mLineBreaks; }
     const FontMetrics& getMetrics() const { return mMetrics; }

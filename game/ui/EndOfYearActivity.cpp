@@ -204,6 +204,19 @@ bool EndOfYearActivity::getValuationBar(int yearsBack, float& height) const
     return valuationBarHeight(mpState->getFarmValues(), yearsBack, height);
 }
 
+bool EndOfYearActivity::getValuationFigure(int yearsBack, int& year, int& value) const
+{
+    QOR_ASSERT(((yearsBack) >= (0)) && ((yearsBack) <= (8)));
+    const std::list<int>& values = mpState->getFarmValues();
+    const int index = static_cast<int>(values.size()) - yearsBack - 1;
+    if (index < 0)
+        return false;
+    // The window opens once the year is closed: both its seasons have passed.
+    year = mpState->getSeasonsPassed() / 2 - yearsBack;
+    value = *std::next(values.begin(), index);
+    return true;
+}
+
 bool EndOfYearActivity::isSaving() const
 {
     // The executor's save ends only once it knows how it went: the window never reads an outcome not yet known.

@@ -65,6 +65,9 @@ public:
     int getValuationChange() const;
     /// The height (0..0.9) of the bar of the year so many back (0..8); false when the history is shorter.
     bool getValuationBar(int yearsBack, float& height) const;
+    /** The scenario's year (counted from 1) and the farm's value of the bar so many years back (0..8);
+        false when the history is shorter. */
+    bool getValuationFigure(int yearsBack, int& year, int& value) const;
 
     /// The year-end save is still writing the farm (the profile's flag, or the executor's save not yet ended).
     bool isSaving() const;

@@ -77,7 +77,12 @@ void EndOfYearStatsWidget::onCreate()
     for (int i = 1; i <= 3; ++i)
         mPages.push_back(VelGui::requireElement(root, "yearend_page" + std::to_string(i), true));
     for (int k = 1; k <= kGraphYears; ++k)
+    {
         mBars.push_back(VelGui::requireElement(root, "yearend_gr_bar" + std::to_string(k), true));
+        mBarYears.push_back(text("yearend_gr_year" + std::to_string(k)));
+        mBarValues.push_back(text("yearend_gr_val" + std::to_string(k)));
+        mBarValuePlaces.push_back(mBarValues.back()->getPosition());
+    }
     mpExitText = root->findInLayer("yearend_txt24");
     QOR_ASSERT(mpExitText);
     mpLastCash = text("yearend_txt17");
@@ -150,6 +155,15 @@ void EndOfYearStatsWidget::onOpen()
         float height = 0.0f;
         const bool known = year->getValuationBar(kGraphYears - k, height);
         mBars[k - 1]->setScale(Ogre::Vector2(1.0f, known ? height : 0.0f));
+        int number = 0;
+        int value = 0;
+        const bool figure = year->getValuationFigure(kGraphYears - k, number, value);
+        mBarYears[k - 1]->setText(
+            figure ? TextUtils::translateWithValues("win/yearend/graphyear", {{"$YEAR", std::to_string(number)}}) : "");
+        mBarValues[k - 1]->setText(figure ? std::to_string(value) : "");
+        // The value stands on the bar's top, however high the bar grew.
+        const float barHeight = mBars[k - 1]->getSize().y * (known ? height : 0.0f);
+        mBarValues[k - 1]->setPosition(mBarValuePlaces[k - 1] + Ogre::Vector2(0.0f, barHeight));
     }
 
     mpLastCash->setText(year->getCashText());

@@ -3,6 +3,8 @@
 #include "game/core/Animable.h"
 #include "gui/Widget.h"
 
+#include <OgreVector.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -114,6 +116,9 @@ private:
     VelGui::Element* mpSaveIndicator = nullptr;       ///< "yearend_au"
     std::vector<VelGui::Element*> mPages;             ///< the three pages
     std::vector<VelGui::Element*> mBars;              ///< the graph's bars, oldest first
+    std::vector<VelGui::TextElement*> mBarYears;      ///< the year under each bar
+    std::vector<VelGui::TextElement*> mBarValues;     ///< the farm's value over each bar, lifted to its top
+    std::vector<Ogre::Vector2> mBarValuePlaces;       ///< where each value stands over a flat bar
     VelGui::Element* mpExitText = nullptr;            ///< "yearend_txt24", shown with the exit button
     VelGui::TextElement* mpLastCash = nullptr;        ///< "yearend_txt17"
     VelGui::TextElement* mpLastResult = nullptr;      ///< "yearend_txt18"

@@ -5,7 +5,11 @@
 #include "game/ui/JobHint.h"
 #include "game/ui/HintProviders.h"
 #include "gui/Element.h"
+#include "gui/OgPane.h"
+#include "gui/OgTextBox.h"
 #include "qor/QorAssert.h"
+
+#include <algorithm>
 
 namespace Game
 {
@@ -39,6 +43,15 @@ const FitnessColumn kFitnessColumns[] = {
 };
 const int kFitnessRows = 5;
 const int kFitnessIcons = 3;
+
+/// The room a bubble keeps under the lowest thing it shows, in layout units.
+const float kBubbleBottomMargin = 12.0f;
+
+/// How far under its parent's top the element's lowest edge lies (the parent hangs from its top).
+float depthOf(const VelGui::Element* element)
+{
+    return -element->getPosition().y + element->getSize().y * element->getPane()->getScale().y * 0.5f;
+}
 }
 
 // ---------------------------------------------------------------- GameHintBubble
@@ -67,17 +80,38 @@ VelGui::Element* GameHintBubble::inLayer(const std::string& name) const
     return element;
 }
 
+void GameHintBubble::fitHeightTo(const std::vector<VelGui::Element*>& shown)
+{
+    QOR_ASSERT(mpRootElement != NULL);
+    float lowest = 0.0f;
+    for (const VelGui::Element* element : shown)
+        lowest = std::max(lowest, depthOf(element));
+    mpRootElement->setSize(Ogre::Vector2(mLayoutSize.x, std::min(mLayoutSize.y, lowest + kBubbleBottomMargin)));
+}
+
 // ---------------------------------------------------------------- TextHintBubble
 
 void TextHintBubble::onCreate()
 {
     mpText = VelGui::toTextElement(child("con_action_txt"));
     mpText->invalidate();
+    mTextPlace = mpText->getPosition();
+    mTextSize = mpText->getSize();
 }
 
 void TextHintBubble::fill()
 {
     mpText->setText(getHint<TextHint>().getText());
+    // A long hint wraps: the text and the bubble grow downwards by the lines it takes beyond the first.
+    const VelGui::OgTextBox* box = mpText->getTextBox();
+    std::vector<unsigned int> lines = box->getCodePoints();
+    const float scale = mpText->getPane()->getScale().x;
+    const int breaks = VelGui::wrapText(lines, box->glyphMetrics(), scale, mTextSize.x * scale);
+    const float grown = static_cast<float>(breaks) *
+                        static_cast<float>(box->getMetrics().lineHeight + box->getLineSpace());
+    mpText->setSize(Ogre::Vector2(mTextSize.x, mTextSize.y + grown));
+    mpText->setPosition(Ogre::Vector2(mTextPlace.x, mTextPlace.y - grown * 0.5f));
+    mpRootElement->setSize(Ogre::Vector2(mLayoutSize.x, mLayoutSize.y + grown * mpText->getPane()->getScale().y));
 }
 
 // ---------------------------------------------------------------- EffectsHintBubble
@@ -199,6 +233,21 @@ void TileContentFamilyBubble::showProgress(bool shown, int percent)
     mpPercent->setText(std::to_string(percent) + "%");
 }
 
+void TileContentFamilyBubble::fitToShown()
+{
+    std::vector<VelGui::Element*> shown = {mpText};
+    for (const IconRow& row : mRows)
+        for (VelGui::PictureElement* icon : row)
+            if (icon->isVisible())
+                shown.push_back(icon);
+    if (mpBarFrame->isVisible())
+    {
+        shown.push_back(mpBarFrame);
+        shown.push_back(mpPercent);
+    }
+    fitHeightTo(shown);
+}
+
 // ---------------------------------------------------------------- the family's three
 
 void TileContentHintBubble::refresh()
@@ -215,6 +264,7 @@ void TileContentHintBubble::refresh()
     }
     const bool progress = hint.hasProgress();
     showProgress(progress, progress ? hint.takeProgressPercent() : 0);
+    fitToShown();
 }
 
 void AnimalHintBubble::refresh()
@@ -228,6 +278,7 @@ void AnimalHintBubble::refresh()
     setIconRowVisible(&mRows[ROW_CENTRE], true);
     setIconRowVisible(&mRows[ROW_BOTTOM], false);
     showProgress(false, 0);
+    fitToShown();
 }
 
 void WorkerHintBubble::refresh()
@@ -242,6 +293,7 @@ void WorkerHintBubble::refresh()
     setIconRowVisible(&mRows[ROW_CENTRE], false);
     setIconRowVisible(&mRows[ROW_BOTTOM], true);
     showProgress(false, 0);
+    fitToShown();
 }
 
 } // namespace Game

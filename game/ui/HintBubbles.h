@@ -2,6 +2,8 @@
 
 #include "gui/Hint.h"
 
+#include <OgreVector.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -37,6 +39,9 @@ protected:
     VelGui::Element* child(const std::string& name) const;
     /// The element of that name anywhere in the root's layer; a missing one fails an assertion naming it.
     VelGui::Element* inLayer(const std::string& name) const;
+    /** Makes the bubble, which hangs from its top, end just under the lowest of the elements shown,
+        never taller than its layout: it holds what it shows without empty room. */
+    void fitHeightTo(const std::vector<VelGui::Element*>& shown);
 };
 
 /// A plain text ("hint_text"): the hint map's texts and the tools' own.
@@ -49,6 +54,8 @@ public:
 
 private:
     VelGui::TextElement* mpText = nullptr;
+    Ogre::Vector2 mTextPlace = Ogre::Vector2::ZERO; ///< the text's place in the layout, for one line
+    Ogre::Vector2 mTextSize = Ogre::Vector2::ZERO;  ///< and its size
 };
 
 /** A worker's morale effects ("hint_effects"): up to four labels with their
@@ -118,6 +125,8 @@ protected:
     virtual bool hidesIconsOnBind() const { return true; }
     /// The progress group shown at p percent (the bar full from 100 on), or hidden.
     void showProgress(bool shown, int percent);
+    /// The bubble's height fitted to the text, the icons and the bar it shows.
+    void fitToShown();
 
     VelGui::TextElement* mpText = nullptr;
     IconRow mRows[3];

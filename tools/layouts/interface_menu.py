@@ -36,7 +36,7 @@ def add(parent, name, xml):
     tree.setdefault(parent, []).append(name)
 
 
-def frame_xml(kind, name, x, y, w, h, extra_attrs="", comment="", anims=None, body=""):
+def frame_xml(kind, name, x, y, w, h, extra_attrs="", comment="", anims=None, body="", scale=1):
     user = ""
     entries = []
     if kind == "Picture":
@@ -48,8 +48,9 @@ def frame_xml(kind, name, x, y, w, h, extra_attrs="", comment="", anims=None, bo
             '<entry key="%s">%s</entry>' % (k, v) for k, v in entries) + "</userData>"
     comment_xml = "<comment>%s</comment>" % escape(comment) if comment else "<comment/>"
     return ('<pane kind="%s" name="%s"%s>%s<anchor horizontal="Center" vertical="Center"/>'
-            '<translate x="%g" y="%g" z="0"/><rotate x="0" y="0" z="0"/><scale x="1" y="1"/>'
-            '<size x="%g" y="%g"/>%s%s</pane>') % (kind, name, extra_attrs, comment_xml, x, y, w, h, body, user)
+            '<translate x="%g" y="%g" z="0"/><rotate x="0" y="0" z="0"/><scale x="%g" y="%g"/>'
+            '<size x="%g" y="%g"/>%s%s</pane>') % (kind, name, extra_attrs, comment_xml, x, y, scale, scale, w, h, body,
+                                                  user)
 
 
 def null(parent, name, x, y, w, h, anims=None, hidden=False):
@@ -62,15 +63,27 @@ def picture(parent, name, texture, x, y, w, h, anims=None, hidden=False, alpha=N
     add(parent, name, frame_xml("Picture", name, x, y, w, h, attrs, anims=anims, body=body))
 
 
-def text(parent, name, x, y, w, h, key="", value="", size=22, align="Center", colour=(60, 40, 20), hidden=False):
+def text(parent, name, x, y, w, h, key="", value="", size=22, align="Center", colour=(60, 40, 20), hidden=False,
+         scale=1):
+    """A text box that takes w x h of its parent; with a scale below 1 its glyphs draw smaller, the box
+    growing by as much so that it keeps that room."""
     body = ('<textBox font="%s" charSpace="0" lineSpace="2"><fontSize x="%d" y="%d"/>%s'
             '<topColour r="%d" g="%d" b="%d" a="255"/><bottomColour r="%d" g="%d" b="%d" a="255"/>'
             '<alignment horizontal="%s" vertical="Center"/></textBox>') % (
         FONT, size, size, "<text>%s</text>" % escape(value) if value else "<text/>",
         colour[0], colour[1], colour[2], colour[0] * 3 // 4, colour[1] * 3 // 4, colour[2] * 3 // 4, align)
-    add(parent, name, frame_xml("TextBox", name, x, y, w, h, ' visible="false"' if hidden else "", comment=key,
-                                body=body))
+    add(parent, name, frame_xml("TextBox", name, x, y, w / scale, h / scale, ' visible="false"' if hidden else "",
+                                comment=key, body=body, scale=scale))
 
+
+# A page's panel is 820 x 700; its rim takes 6 % of each side. The title sits inside the rim's top, the
+# items under it, the paging buttons inside its bottom.
+PAGE_TITLE_Y = 280
+ITEM_W = 700
+ITEM_H = 165
+ITEM_STEP = 172
+ITEM_TOP_Y = 170
+PAGER_Y = -282
 
 WINDOW_ANIMS = [("a_show", "0 5 1"), ("a_hide", "5 10 1")]
 BUTTON_ANIMS = [("a_idle", "20 30 1"), ("a_mouseover", "30 33 1"), ("a_hover", "33 36 1"),
@@ -133,8 +146,10 @@ def build():
                    "menu/main/options", "menu/main/exit", "menu/main/sandbox"]
     window("menu", "m_itmmain", "menu_bar", -470, -40, 300, 640)
     for i, key in enumerate(main_labels):
-        button("m_itmmain", "btn_itmmain_%d" % (i + 1), 0, 250 - i * 82, 260, 64, key=key)
-    text("btn_itmmain_1", "m_itmmain_1_txt2", 0, -22, 240, 20, size=14, colour=(255, 255, 200))
+        button("m_itmmain", "btn_itmmain_%d" % (i + 1), 0, 250 - i * 82, 260, 64, key=key, label=i > 0)
+    # Continue names the scenario under way on a smaller second line.
+    text("btn_itmmain_1", "btn_itmmain_1_t", 0, 10, 250, 30, key=main_labels[0], colour=(255, 255, 240))
+    text("btn_itmmain_1", "m_itmmain_1_txt2", 0, -16, 240, 20, size=14, colour=(255, 255, 200), scale=0.7)
 
     def side(name, buttons):
         window("menu", name, "menu_bar", -470, -40, 300, 640)
@@ -151,76 +166,78 @@ def build():
 
     # Countries: three items and the paging buttons.
     window("menu", "m_conland", "menu_panel", 160, -40, 820, 700)
-    text("m_conland", "m_conland_title", 0, 320, 700, 40, key="menu/countries/title", size=30)
+    text("m_conland", "m_conland_title", 0, PAGE_TITLE_Y, 700, 40, key="menu/countries/title", size=30)
     for n in range(1, 4):
         root = "m_conland_%d" % n
-        y = 190 - (n - 1) * 200
-        item("m_conland", root, 0, y, 780, 180)
-        picture(root, root + "_img1", "menu_bar", 0, 0, 780, 180, alpha=204)
-        text(root, root + "_txt1", -120, 55, 480, 40, size=28, align="Left")
-        text(root, root + "_txt2", -120, 5, 480, 50, size=16, align="Left")
-        text(root, root + "_txt3", 250, 55, 200, 30, key="menu/countries/farms", size=16)
-        text(root, root + "_txt5", 220, 20, 60, 30, size=22)
-        text(root, root + "_txt4", 280, 20, 60, 30, key="menu/countries/unlocked", size=16)
-        text(root, root + "_txt6", 330, 20, 60, 30, size=22)
-        picture(root, root + "_img2", "menu_lock", -330, 40, 60, 60, hidden=True)
-        picture(root, root + "_img3", "menu_lock", -330, -30, 40, 40, hidden=True)
-        button(root, "btn_conland_%d" % n, 250, -50, 220, 56, key="menu/countries/choose")
-        picture(root, "bdis_conland_%d_1" % n, "menu_dim", 250, -50, 220, 56, hidden=True)
-        text(root, "bdis_conland_%d_2" % n, 250, -50, 220, 56, size=16, hidden=True)
-        text(root, root + "_txt7", 0, -70, 300, 24, size=14, hidden=True)
-    button("m_conland", "btn_conland_p", -300, -320, 120, 44, value="<", texture="menu_button_small")
-    button("m_conland", "btn_conland_n", 300, -320, 120, 44, value=">", texture="menu_button_small")
+        y = ITEM_TOP_Y - (n - 1) * ITEM_STEP
+        item("m_conland", root, 0, y, ITEM_W, ITEM_H)
+        picture(root, root + "_img1", "menu_bar", 0, 0, ITEM_W, ITEM_H, alpha=204)
+        # The padlocks keep the left, the texts start right of them.
+        text(root, root + "_txt1", -60, 45, 340, 36, size=28, align="Left")
+        text(root, root + "_txt2", -60, -5, 340, 50, size=16, align="Left", scale=0.75)
+        text(root, root + "_txt3", 235, 45, 130, 30, key="menu/countries/farms", size=16, scale=0.75)
+        text(root, root + "_txt5", 180, 12, 50, 30, size=22)
+        text(root, root + "_txt4", 235, 12, 60, 30, key="menu/countries/unlocked", size=16, scale=0.75)
+        text(root, root + "_txt6", 290, 12, 50, 30, size=22)
+        picture(root, root + "_img2", "menu_lock", -270, 30, 60, 60, hidden=True)
+        picture(root, root + "_img3", "menu_lock", -270, -35, 40, 40, hidden=True)
+        button(root, "btn_conland_%d" % n, 210, -42, 180, 50, key="menu/countries/choose")
+        picture(root, "bdis_conland_%d_1" % n, "menu_dim", 210, -42, 180, 50, hidden=True)
+        text(root, "bdis_conland_%d_2" % n, 210, -42, 170, 44, size=16, hidden=True, scale=0.75)
+        text(root, root + "_txt7", -60, -55, 340, 24, size=14, hidden=True, scale=0.75)
+    button("m_conland", "btn_conland_p", -280, PAGER_Y, 120, 44, value="<", texture="menu_button_small")
+    button("m_conland", "btn_conland_n", 280, PAGER_Y, 120, 44, value=">", texture="menu_button_small")
 
     # Scenarios: three items and the paging buttons.
     window("menu", "m_confarm", "menu_panel", 160, -40, 820, 700)
-    text("m_confarm", "m_confarm_title", 0, 320, 700, 40, key="menu/scenarios/title", size=30)
+    text("m_confarm", "m_confarm_title", 0, PAGE_TITLE_Y, 700, 40, key="menu/scenarios/title", size=30)
     for n in range(1, 4):
         root = "m_confarm_%d" % n
-        y = 190 - (n - 1) * 200
-        item("m_confarm", root, 0, y, 780, 180)
-        picture(root, root + "_bg", "menu_bar", 0, 0, 780, 180, alpha=204)
-        picture(root, root + "_img2", "interface_menu_farm_01", -300, 0, 160, 160)
-        picture(root, root + "_img4", "menu_dim", -300, 0, 160, 160, hidden=True)
-        picture(root, root + "_img3", "menu_lock", -300, 0, 60, 60, hidden=True)
-        text(root, root + "_txt1", 20, 65, 440, 36, size=26, align="Left")
-        text(root, root + "_txt2", 20, 15, 440, 50, size=15, align="Left")
-        text(root, root + "_txt5", 20, -35, 300, 28, size=16, align="Left")
-        text(root, root + "_txt9", 220, 65, 120, 26, key="menu/scenarios/best", size=14)
-        text(root, root + "_txt6", 220, 40, 120, 26, size=18)
-        text(root, root + "_txt7", 320, 65, 120, 26, key="menu/scenarios/median", size=14)
-        text(root, root + "_txt8", 320, 40, 120, 26, size=18)
-        picture(root, root + "_co", "menu_check", 220, -10, 44, 44, anims=[("a_completed", "550 575 1")])
-        picture(root + "_co", root + "_coc", "menu_check_done", 0, 0, 44, 44, hidden=True)
-        picture(root, root + "_tr", "menu_trophy", 300, -10, 44, 44,
+        y = ITEM_TOP_Y - (n - 1) * ITEM_STEP
+        item("m_confarm", root, 0, y, ITEM_W, ITEM_H)
+        picture(root, root + "_bg", "menu_bar", 0, 0, ITEM_W, ITEM_H, alpha=204)
+        picture(root, root + "_img2", "interface_menu_farm_01", -240, 0, 130, 130)
+        picture(root, root + "_img4", "menu_dim", -240, 0, 130, 130, hidden=True)
+        picture(root, root + "_img3", "menu_lock", -240, 0, 60, 60, hidden=True)
+        # The story takes up to four lines between the name and the difficulty.
+        text(root, root + "_txt1", -15, 50, 270, 32, size=26, align="Left", scale=0.9)
+        text(root, root + "_txt2", -15, -4, 270, 72, size=15, align="Left", scale=0.6)
+        text(root, root + "_txt5", -15, -55, 270, 24, size=16, align="Left", scale=0.75)
+        text(root, root + "_txt9", 190, 52, 90, 22, key="menu/scenarios/best", size=14, scale=0.7)
+        text(root, root + "_txt6", 190, 30, 90, 22, size=18, scale=0.8)
+        text(root, root + "_txt7", 290, 52, 90, 22, key="menu/scenarios/median", size=14, scale=0.7)
+        text(root, root + "_txt8", 290, 30, 90, 22, size=18, scale=0.8)
+        picture(root, root + "_co", "menu_check", 170, -5, 36, 36, anims=[("a_completed", "550 575 1")])
+        picture(root + "_co", root + "_coc", "menu_check_done", 0, 0, 36, 36, hidden=True)
+        picture(root, root + "_tr", "menu_trophy", 310, -5, 36, 36,
                 anims=[("a_glare", "520 545 1"), ("a_completed", "550 575 1")])
-        picture(root + "_tr", root + "_trc", "menu_trophy_won", 0, 0, 44, 44, hidden=True)
+        picture(root + "_tr", root + "_trc", "menu_trophy_won", 0, 0, 36, 36, hidden=True)
         scale_keys[root + "_co"] = [(550, 1.0), (562, 1.5), (575, 1.0)]
         scale_keys[root + "_tr"] = [(550, 1.0), (562, 1.5), (575, 1.0)]
         rotate_keys[root + "_tr"] = [(520, 0.0), (532, 10.0), (545, 0.0)]
-        button(root, "btn_confarm_%d" % n, 250, -60, 220, 50, key="menu/scenarios/start")
-        picture(root, "bdis_confarm_%d_1" % n, "menu_dim", 250, -60, 220, 50, hidden=True)
-        text(root, "bdis_confarm_%d_2" % n, 250, -60, 220, 50, size=15, hidden=True)
-    button("m_confarm", "btn_confarm_p", -300, -320, 120, 44, value="<", texture="menu_button_small")
-    button("m_confarm", "btn_confarm_n", 300, -320, 120, 44, value=">", texture="menu_button_small")
+        button(root, "btn_confarm_%d" % n, 240, -45, 160, 44, key="menu/scenarios/start")
+        picture(root, "bdis_confarm_%d_1" % n, "menu_dim", 240, -45, 160, 44, hidden=True)
+        text(root, "bdis_confarm_%d_2" % n, 240, -45, 150, 40, size=15, hidden=True, scale=0.7)
+    button("m_confarm", "btn_confarm_p", -280, PAGER_Y, 120, 44, value="<", texture="menu_button_small")
+    button("m_confarm", "btn_confarm_n", 280, PAGER_Y, 120, 44, value=">", texture="menu_button_small")
 
     # Options: seven rows of a value between two buttons.
     window("menu", "m_conopti", "menu_panel", 160, -40, 820, 700)
-    text("m_conopti", "m_conopti_title", 0, 320, 700, 40, key="menu/options/title", size=30)
+    text("m_conopti", "m_conopti_title", 0, PAGE_TITLE_Y, 700, 40, key="menu/options/title", size=30)
     option_rows = [(1, "menu/options/resolution"), (2, "menu/options/fullscreen"), (3, "menu/options/volume"),
                    (4, "menu/options/language"), (5, "menu/options/antialiasing"), (6, "menu/options/scrolling"),
                    (7, "menu/options/tutorial")]
     for i, (n, key) in enumerate(option_rows):
-        y = 230 - i * 80
-        text("m_conopti", "m_conopti_%d_txt" % n, -200, y, 340, 40, key=key, size=22, align="Left")
-        text("m_conopti", "m_conopti_%d_val" % n, 200, y, 200, 40, size=22)
+        y = 220 - i * 76
+        text("m_conopti", "m_conopti_%d_txt" % n, -195, y, 310, 40, key=key, size=22, align="Left")
+        text("m_conopti", "m_conopti_%d_val" % n, 190, y, 200, 40, size=22)
         up, down = ("m_conopti_7u", "m_conopti_7d") if n == 7 else ("btn_conopti_%du" % n, "btn_conopti_%dd" % n)
-        button("m_conopti", down, 60, y, 44, 44, value="<", texture="menu_button_small")
-        button("m_conopti", up, 340, y, 44, 44, value=">", texture="menu_button_small")
+        button("m_conopti", down, 50, y, 44, 44, value="<", texture="menu_button_small")
+        button("m_conopti", up, 330, y, 44, 44, value=">", texture="menu_button_small")
 
     # Credits, with the publisher's logo.
     window("menu", "m_concred", "menu_panel", 160, -40, 820, 700)
-    text("m_concred", "m_concred_title", 0, 320, 700, 40, key="menu/credits/title", size=30)
+    text("m_concred", "m_concred_title", 0, PAGE_TITLE_Y, 700, 40, key="menu/credits/title", size=30)
     text("m_concred", "m_concred_txt1", 0, 100, 740, 300, key="menu/credits/text", size=20)
     picture("m_concred", "m_concred_vw", "menu_pub_vw", 0, -200, 240, 120, hidden=True)
     picture("m_concred", "m_concred_pel", "menu_pub_pel", 0, -200, 240, 120, hidden=True)
@@ -228,28 +245,29 @@ def build():
 
     # Profiles: five slots.
     window("menu", "m_conprof", "menu_panel", 160, -40, 820, 700)
-    text("m_conprof", "m_conprof_title", 0, 320, 700, 40, key="menu/profiles/title", size=30)
+    text("m_conprof", "m_conprof_title", 0, PAGE_TITLE_Y, 700, 40, key="menu/profiles/title", size=30)
     for n in range(1, 6):
         root = "m_conprof_%d" % n
-        y = 230 - (n - 1) * 120
-        null("m_conprof", root, 0, y, 780, 110)
-        picture(root, root + "_bg", "menu_bar", 0, 0, 780, 110, alpha=204)
-        text(root, root + "_txt1", -300, 0, 80, 40, value=str(n), size=30)
+        y = 205 - (n - 1) * 114
+        null("m_conprof", root, 0, y, ITEM_W, 106)
+        picture(root, root + "_bg", "menu_bar", 0, 0, ITEM_W, 106, alpha=204)
+        text(root, root + "_txt1", -290, 0, 60, 40, value=str(n), size=30)
         text(root, root + "_txt2", -60, 18, 360, 36, size=26, align="Left")
         text(root, root + "_txt3", -60, -22, 360, 28, size=16, align="Left")
-        picture(root, root + "_img1", "menu_badge", -300, 0, 70, 70)
-        text(root, root + "_txt4", -300, 0, 80, 40, value=str(n), size=30)
+        picture(root, root + "_img1", "menu_badge", -290, 0, 70, 70)
+        text(root, root + "_txt4", -290, 0, 60, 40, value=str(n), size=30)
         text(root, root + "_txt5", -60, 0, 360, 36, key="menu/profiles/empty", size=20, align="Left")
-        null(root, root + "_edit", -40, 0, 400, 50)
-        picture(root + "_edit", root + "_ed_i", "menu_field", 0, 0, 400, 50)
-        text(root + "_edit", root + "_ed_t", 0, 0, 380, 40, size=24, align="Left")
-        button(root, "btn_conprof_%d_1" % n, 220, 25, 150, 44, key="menu/profiles/select", size=18)
-        button(root, "btn_conprof_%d_2" % n, 220, -25, 150, 44, key="menu/profiles/remove", size=18)
-        button(root, "btn_conprof_%d_3" % n, 260, 0, 200, 50, key="menu/profiles/new", size=18)
+        # The name field leaves room for the buttons that choose and remove.
+        null(root, root + "_edit", -50, 0, 360, 50)
+        picture(root + "_edit", root + "_ed_i", "menu_field", 0, 0, 360, 50)
+        text(root + "_edit", root + "_ed_t", 0, 0, 330, 40, size=24, align="Left")
+        button(root, "btn_conprof_%d_1" % n, 230, 24, 150, 44, key="menu/profiles/select", size=18)
+        button(root, "btn_conprof_%d_2" % n, 230, -24, 150, 44, key="menu/profiles/remove", size=18)
+        button(root, "btn_conprof_%d_3" % n, 240, 0, 200, 50, key="menu/profiles/new", size=18)
 
     # The sandbox: scene and house pictures with their locks, and five value rows.
     window("menu", "m_consand", "menu_panel", 160, -40, 820, 700)
-    text("m_consand", "m_consand_title", 0, 320, 700, 40, key="menu/sandbox/title", size=30)
+    text("m_consand", "m_consand_title", 0, PAGE_TITLE_Y, 700, 40, key="menu/sandbox/title", size=30)
     for n, (key, picture_name) in enumerate([("menu/sandbox/scene", "interface_menu_scene_1"),
                                              ("menu/sandbox/house", "interface_menu_building_1")], start=1):
         x = -200 if n == 1 else 200
@@ -257,16 +275,16 @@ def build():
         picture("m_consand", "m_consand_%d_val" % n, picture_name, x, 130, 200, 200)
         picture("m_consand", "m_consand_%d_lck" % n, "menu_lock", x, 130, 80, 80, hidden=True)
         text("m_consand", "m_consand_%d_txt2" % n, x, 10, 300, 30, size=16, hidden=True)
-        button("m_consand", "btn_consand_%dd" % n, x - 140, 130, 44, 44, value="<", texture="menu_button_small")
-        button("m_consand", "btn_consand_%du" % n, x + 140, 130, 44, 44, value=">", texture="menu_button_small")
+        button("m_consand", "btn_consand_%dd" % n, x - 130, 130, 44, 44, value="<", texture="menu_button_small")
+        button("m_consand", "btn_consand_%du" % n, x + 130, 130, 44, 44, value=">", texture="menu_button_small")
     rows = [(5, "menu/sandbox/cash"), (6, "menu/sandbox/time"), (7, "menu/sandbox/family"),
             (8, "menu/sandbox/labour"), (9, "menu/sandbox/difficulty")]
     for i, (n, key) in enumerate(rows):
-        y = -50 - i * 60
-        text("m_consand", "m_consand_%d_txt" % n, -200, y, 340, 36, key=key, size=20, align="Left")
-        text("m_consand", "m_consand_%d_val" % n, 200, y, 200, 36, size=20)
-        button("m_consand", "btn_consand_%dd" % n, 60, y, 40, 40, value="<", texture="menu_button_small")
-        button("m_consand", "btn_consand_%du" % n, 340, y, 40, 40, value=">", texture="menu_button_small")
+        y = -40 - i * 56
+        text("m_consand", "m_consand_%d_txt" % n, -195, y, 310, 36, key=key, size=20, align="Left")
+        text("m_consand", "m_consand_%d_val" % n, 190, y, 200, 36, size=20)
+        button("m_consand", "btn_consand_%dd" % n, 50, y, 40, 40, value="<", texture="menu_button_small")
+        button("m_consand", "btn_consand_%du" % n, 330, y, 40, 40, value=">", texture="menu_button_small")
 
     # The hint bubble and the dialog, each on a layer of its own.
     window("RootPane", "m_hint", "menu_bubble", 160, 420, 600, 140)

@@ -171,7 +171,16 @@ TEST_F(EndOfYearStatsWidgetTest, TheYearsFiguresGoToTheirRowsInTheColoursOfTheir
         SCOPED_TRACE(k);
         const float height = k == EndOfYearStatsWidget::kGraphYears ? 0.9f : 0.0f;
         EXPECT_FLOAT_EQ(mpLayer->element("yearend_gr_bar" + std::to_string(k))->getPane()->getScale().y, height);
+        // Each bar carries its year under it and the farm's value on its top; a year not played yet has none.
+        const std::string year = k == EndOfYearStatsWidget::kGraphYears ? "Year 1" : "";
+        const std::string value = k == EndOfYearStatsWidget::kGraphYears ? "800" : "";
+        EXPECT_EQ(text("yearend_gr_year" + std::to_string(k)), year);
+        EXPECT_EQ(text("yearend_gr_val" + std::to_string(k)), value);
     }
+    const VelGui::Element* bar = mpLayer->element("yearend_gr_bar9");
+    const VelGui::Element* figure = mpLayer->element("yearend_gr_val9");
+    EXPECT_FLOAT_EQ(figure->getPosition().y - bar->getPosition().y, 14.0f + 0.9f * bar->getSize().y)
+        << "the value stands on the bar's top";
     EXPECT_TRUE(shown("yearend_yearsleft"));
     EXPECT_EQ(text("yearend_txt22"), "2");
 }

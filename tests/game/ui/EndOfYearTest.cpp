@@ -231,6 +231,13 @@ TEST_F(EndOfYearActivityTest, TheFarmValueGradesAndLeaving)
     EXPECT_TRUE(activity.getValuationBar(0, height));
     EXPECT_FLOAT_EQ(height, 0.9f);
     EXPECT_FALSE(activity.getValuationBar(1, height));
+    // The bar's year and figure: the first year, at the value it closed with.
+    int number = 0;
+    int value = 0;
+    EXPECT_TRUE(activity.getValuationFigure(0, number, value));
+    EXPECT_EQ(number, 1);
+    EXPECT_EQ(value, 1200);
+    EXPECT_FALSE(activity.getValuationFigure(1, number, value));
     EXPECT_TRUE(activity.isScenarioCompleted());
 
     EXPECT_EQ(activity.getGrowthGrade(), 3);

@@ -18,9 +18,11 @@
 #include "gui/OgPane.h"
 #include "gui/TextUtils.h"
 #include "tests/game/ui/CatalogFarm.h"
+#include "tests/game/ui/HudLayout.h"
 #include "tests/game/entity/EntityFixture.h"
 #include "tests/gui/GuiFixture.h"
 #include "tests/support/AssertCapture.h"
+#include "tests/support/OgreTestEnv.h"
 
 #include <OgreResourceGroupManager.h>
 #include <gtest/gtest.h>
@@ -566,3 +568,49 @@ TEST_F(HoveredContentHint, TheBubbleShowsTheQualityInHalfStepsAndTheProgressOnly
 }
 
 } // namespace
+
+/// On the interface's own layout, the family's bubble ends under what it shows: an animal's
+/// name and grade take less room than a worker's two rows, and neither leaves the layout's empty room.
+TEST(GameHintBubbleHeights, TheBubbleEndsUnderTheLowestThingItShows)
+{
+    OrvalenTest::headlessOgre();
+    Ogre::SceneManager* scene = OrvalenTest::createTestScene();
+    {
+        Language language;
+        language.load(OrvalenTest::dataDir() + "/scripts/game/language.tmx", "");
+        language.setLanguage("EN-UK");
+        std::unique_ptr<UiTest::BundledLayer> layer = UiTest::BundledLayer::mainInterface(scene, &language);
+        VelGui::Element* root = layer->element("con_tchint");
+        const float layoutHeight = root->getSize().y;
+        const auto depth = [&layer](const char* name) {
+            const VelGui::Element* e = layer->element(name);
+            return -e->getPosition().y + e->getSize().y * 0.5f;
+        };
+
+        AnimalHintBubble* animalBubble = new AnimalHintBubble();
+        animalBubble->setRootElement(root);
+        layer->gui->getHintManager().addBubble(animalBubble);
+        AnimalTraits cow("cow_brown");
+        cow.level = 2;
+        AnimalInfoHint animal;
+        animal.setText("Brown cow");
+        animal.setAnimalTraits(&cow);
+        animalBubble->show(&animal);
+        EXPECT_FLOAT_EQ(root->getSize().y, depth("con_tchint_cen1") + 12.0f);
+        EXPECT_LT(root->getSize().y, layoutHeight);
+        animalBubble->hide();
+        EXPECT_FLOAT_EQ(root->getSize().y, layoutHeight) << "hidden, the bubble takes its layout's size again";
+
+        WorkerHintBubble* workerBubble = new WorkerHintBubble();
+        workerBubble->setRootElement(root);
+        layer->gui->getHintManager().addBubble(workerBubble);
+        CharacterTraits traits;
+        WorkerHint worker;
+        worker.setTraits(&traits);
+        workerBubble->show(&worker);
+        EXPECT_FLOAT_EQ(root->getSize().y, depth("con_tchint_bot1") + 12.0f);
+        EXPECT_LE(root->getSize().y, layoutHeight);
+        workerBubble->hide();
+    }
+    OrvalenTest::clearScenes();
+}

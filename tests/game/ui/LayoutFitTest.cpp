@@ -1,0 +1,624 @@
+// Every bundled layout's texts held to their boxes and every window's texts
+// to its frame, measured with the interface font's own glyphs as the text
+// boxes lay them out, in every bundled language: the next text added cannot
+// overflow unseen.
+
+#include "game/core/Language.h"
+#include "gui/GlyphSheet.h"
+#include "gui/OgTextBox.h"
+#include "gui/RlytBuilder.h"
+#include "qor/QorFile.h"
+#include "tests/support/OgreTestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+/// How far a glyph cell may stand over its box's top or bottom edge: the
+/// cells hold the font's whole ascent and descent, so a text in a box a
+/// little lower than the glyph height still draws inside it.
+const float kCellSlack = 4.0f;
+
+/// A rectangle in layer units, y upwards.
+struct Rect
+{
+    float left = 0.0f;
+    float right = 0.0f;
+    float bottom = 0.0f;
+    float top = 0.0f;
+
+    bool contains(const Rect& other, float slackX, float slackY) const
+    {
+        return other.left >= left - slackX && other.right <= right + slackX && other.bottom >= bottom - slackY &&
+               other.top <= top + slackY;
+    }
+    bool overlaps(const Rect& other) const
+    {
+        return left < other.right && other.left < right && bottom < other.top && other.bottom < top;
+    }
+    std::string str() const
+    {
+        std::ostringstream out;
+        out << "[" << left << ".." << right << " x " << bottom << ".." << top << "]";
+        return out.str();
+    }
+};
+
+/// The interface font as the text boxes measure it: the glyphs' aspects from
+/// the sheet painted as the engine paints the font, the rest from "fonts.sizes".
+class InterfaceFont
+{
+public:
+    InterfaceFont()
+    {
+        const std::string fonts = OrvalenTest::dataDir() + "/ui/fonts/";
+        std::string text;
+        std::string problem;
+        EXPECT_TRUE(QOR::readWholeFile(fonts + "fonts.sizes", text, problem)) << problem;
+        for (const VelGui::FontSizeEntry& entry : VelGui::parseFontSizes(text, "fonts.sizes"))
+            if (entry.name == "DejaVuSans")
+                mSizes = entry.metrics;
+        EXPECT_GT(mSizes.glyphHeight, 0) << "fonts.sizes has no DejaVuSans";
+
+        std::string bytes;
+        EXPECT_TRUE(QOR::readWholeFile(fonts + "DejaVuSans.ttf", bytes, problem)) << problem;
+        VelGui::GlyphSheetSpec spec = definition(fonts + "dejavu.fontdef");
+        const VelGui::GlyphSheet sheet = VelGui::paintGlyphSheet(bytes, "DejaVuSans.ttf", spec);
+        // As the engine keeps a picture font's glyphs: the cell's width over its height on the sheet.
+        const float sheetAspect = static_cast<float>(sheet.width) / static_cast<float>(sheet.height);
+        for (const VelGui::GlyphSheet::Cell& cell : sheet.cells)
+            mAspects[cell.codePoint] = sheetAspect * (cell.u1 - cell.u0) / (cell.v1 - cell.v0);
+    }
+
+    VelGui::GlyphMetrics metrics(int charSpace) const
+    {
+        VelGui::GlyphMetrics metrics;
+        metrics.glyphHeight = static_cast<float>(mSizes.glyphHeight);
+        metrics.spaceWidth = static_cast<float>(mSizes.spaceWidth);
+        metrics.charSpace = static_cast<float>(charSpace);
+        const std::map<unsigned int, float>* aspects = &mAspects;
+        // The engine answers 1 for a code point the font has no glyph for.
+        metrics.aspect = [aspects](unsigned int code) {
+            const auto it = aspects->find(code);
+            return it == aspects->end() ? 1.0f : it->second;
+        };
+        return metrics;
+    }
+    const VelGui::FontMetrics& sizes() const { return mSizes; }
+    bool hasGlyph(unsigned int code) const { return code == ' ' || mAspects.count(code) != 0; }
+
+private:
+    /// The font definition's size, resolution and code points of "DejaVuSans".
+    static VelGui::GlyphSheetSpec definition(const std::string& path)
+    {
+        std::string text;
+        std::string problem;
+        EXPECT_TRUE(QOR::readWholeFile(path, text, problem)) << problem;
+        VelGui::GlyphSheetSpec spec;
+        std::istringstream in(text.substr(text.find("font DejaVuSans\n")));
+        std::string word;
+        while (in >> word && word != "}")
+            if (word == "size")
+                in >> spec.points;
+            else if (word == "resolution")
+                in >> spec.dotsPerInch;
+            else if (word == "code_points")
+            {
+                std::string range;
+                while (in.peek() != '\n' && in >> range)
+                {
+                    const std::size_t dash = range.find('-');
+                    spec.ranges.push_back({static_cast<Ogre::Font::CodePoint>(std::stoul(range.substr(0, dash))),
+                                           static_cast<Ogre::Font::CodePoint>(std::stoul(range.substr(dash + 1)))});
+                }
+            }
+        EXPECT_GT(spec.points, 0.0f);
+        return spec;
+    }
+
+    VelGui::FontMetrics mSizes;
+    std::map<unsigned int, float> mAspects;
+};
+
+/// A pane placed in the layer: its box and its world scale.
+struct PlacedPane
+{
+    const VelGui::PaneDesc* desc = nullptr;
+    Rect box;
+    Ogre::Vector2 scale = Ogre::Vector2::UNIT_SCALE;
+    std::string window; ///< the topmost picture it hangs from (the window's frame), or empty
+    std::string control; ///< the nearest picture it hangs from (the button or plate it labels), or empty
+    std::vector<std::string> ancestors; ///< from the layer's root down, without the pane itself
+    int order = 0; ///< its place in the layer's drawing order: later ones draw over earlier ones
+
+    bool isControl() const
+    {
+        // Buttons light up under the pointer or are named so, fields are typed into; what lies on a
+        // button (its picture, its label, its lock) belongs to it.
+        for (const std::string& ancestor : ancestors)
+            if (ancestor.compare(0, 3, "btn") == 0)
+                return false;
+        for (const VelGui::ElementAnimation& animation : desc->animations)
+            if (animation.name == "a_mouseover")
+                return true;
+        const std::string& name = desc->name;
+        const auto endsWith = [&name](const std::string& end) {
+            return name.size() > end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0;
+        };
+        if (endsWith("_ed_i"))
+            return true;
+        return desc->kind == "Picture" && name.compare(0, 3, "btn") == 0 && name.find('_', 5) == std::string::npos;
+    }
+    bool hangsFrom(const std::string& name) const
+    {
+        return std::find(ancestors.begin(), ancestors.end(), name) != ancestors.end();
+    }
+};
+
+/// Every pane of the layout placed as the layer places it: a child's position
+/// from its parent's, scaled by the parent's scale; the anchor names the box's edge that lies there.
+std::map<std::string, PlacedPane> placePanes(const VelGui::LayoutDesc& layout)
+{
+    std::map<std::string, const VelGui::PaneDesc*> byName;
+    for (const VelGui::PaneDesc& pane : layout.panes)
+        byName[pane.name] = &pane;
+    std::map<std::string, PlacedPane> placed;
+    struct Walker
+    {
+        std::map<std::string, const VelGui::PaneDesc*>& byName;
+        std::map<std::string, PlacedPane>& placed;
+        void walk(const VelGui::TreeDesc& node, const Ogre::Vector2& position, const Ogre::Vector2& scale,
+                  const std::string& window, const std::string& control, std::vector<std::string>& ancestors)
+        {
+            for (const VelGui::TreeDesc& child : node.children)
+            {
+                const auto it = byName.find(child.name);
+                if (it == byName.end() || placed.count(child.name))
+                    continue;
+                const VelGui::PaneDesc& pane = *it->second;
+                PlacedPane out;
+                out.desc = &pane;
+                out.scale = scale * pane.scale;
+                const Ogre::Vector2 at = position + scale * pane.position;
+                const Ogre::Vector2 size = pane.size * out.scale;
+                const float ax = pane.anchorH == "Left" ? -1.0f : pane.anchorH == "Right" ? 1.0f : 0.0f;
+                const float ay = pane.anchorV == "Top" ? 1.0f : pane.anchorV == "Bottom" ? -1.0f : 0.0f;
+                const Ogre::Vector2 centre = at - Ogre::Vector2(ax, ay) * size * 0.5f;
+                out.box = {centre.x - size.x / 2, centre.x + size.x / 2, centre.y - size.y / 2, centre.y + size.y / 2};
+                out.window = window;
+                out.control = control;
+                out.ancestors = ancestors;
+                out.order = static_cast<int>(placed.size());
+                placed[pane.name] = out;
+                const bool picture = pane.kind == "Picture";
+                ancestors.push_back(pane.name);
+                walk(child, at, out.scale, window.empty() && picture ? pane.name : window, picture ? pane.name : control,
+                     ancestors);
+                ancestors.pop_back();
+            }
+        }
+    } walker{byName, placed};
+    std::vector<std::string> ancestors;
+    walker.walk(layout.tree, Ogre::Vector2::ZERO, Ogre::Vector2::UNIT_SCALE, "", "", ancestors);
+    return placed;
+}
+
+/// Where a text box draws the text: its glyph cells' extent, wrapped and aligned as the box lays it out.
+Rect drawnText(const PlacedPane& pane, const std::string& text, const InterfaceFont& font)
+{
+    const VelGui::TextBoxDesc& box = pane.desc->textBox;
+    const VelGui::GlyphMetrics metrics = font.metrics(box.charSpace);
+    std::vector<unsigned int> codes;
+    EXPECT_TRUE(VelGui::decodeUtf8(text, codes)) << pane.desc->name;
+    const float sx = pane.scale.x;
+    const float sy = pane.scale.y;
+    const float width = pane.box.right - pane.box.left;
+    const float height = pane.box.top - pane.box.bottom;
+    const int breaks = VelGui::wrapText(codes, metrics, sx, width);
+
+    float widest = 0.0f;
+    float leftmost = width;
+    for (std::size_t start = 0; start <= codes.size();)
+    {
+        const float line = VelGui::measureLine(codes, start, metrics, sx);
+        float x = 0.0f;
+        if (box.horizontal == "Right")
+            x = width - line;
+        else if (box.horizontal == "Center")
+            x = (width - line) * 0.5f;
+        leftmost = std::min(leftmost, x);
+        widest = std::max(widest, x + line);
+        std::size_t end = start;
+        while (end < codes.size() && !VelGui::isLineBreak(codes[end]))
+            ++end;
+        start = end + 1;
+    }
+    const VelGui::FontMetrics& sizes = font.sizes();
+    const float glyph = static_cast<float>(sizes.glyphHeight) * sy;
+    const float lineStep = static_cast<float>(sizes.lineHeight + box.lineSpace) * sy;
+    const float lineHeight = static_cast<float>(sizes.lineHeight) * sy;
+    float firstCentre = 0.0f; // from the box's middle
+    if (box.vertical == "Bottom")
+        firstCentre = -height / 2 + lineHeight * static_cast<float>(breaks) + lineHeight * 0.5f;
+    else if (box.vertical == "Center")
+        firstCentre = lineHeight * static_cast<float>(breaks) * 0.5f;
+    else
+        firstCentre = height / 2 - static_cast<float>(sizes.glyphHeight - sizes.topGap) * 0.5f * sy;
+    firstCentre -= static_cast<float>(sizes.centreOffset) * 0.5f * sy;
+    const float lastCentre = firstCentre - lineStep * static_cast<float>(breaks);
+    const float middle = (pane.box.top + pane.box.bottom) / 2;
+    return {pane.box.left + leftmost, pane.box.left + widest, middle + lastCentre - glyph / 2,
+            middle + firstCentre + glyph / 2};
+}
+
+struct LayoutFile
+{
+    std::string path;
+    VelGui::LayoutDesc desc;
+    std::map<std::string, PlacedPane> panes;
+};
+
+LayoutFile readLayout(const std::string& name)
+{
+    LayoutFile file;
+    file.path = OrvalenTest::dataDir() + "/ui/interface/" + name + ".ui";
+    file.desc = VelGui::readLayoutFile(file.path);
+    file.panes = placePanes(file.desc);
+    return file;
+}
+
+const char* const kLayouts[] = {"interface_main", "interface_windows", "interface_menu"};
+
+/// How much of a frame picture's width and height its rim takes on each side; texts keep inside it.
+const std::map<std::string, float> kFrameRims = {
+    {"interface_window_panel", 0.05f}, {"interface_infowindow_panel", 0.06f}, {"interface_catalog_panel", 0.06f},
+    {"menu_dialog", 0.06f},           {"menu_bubble", 0.06f},           {"menu_panel", 0.06f},
+    {"menu_bar", 0.06f},              {"menu_field", 0.06f},            {"interface_bubble_hint", 0.05f}};
+
+/// A text element the game fills itself, and the texts it may show there: language keys and
+/// numbers as wide as the game writes them (a leading "#" marks a text shown as it stands).
+struct FilledText
+{
+    const char* layout;
+    const char* element;
+    std::vector<std::string> texts;
+};
+
+const FilledText kFilledTexts[] = {
+    {"interface_windows", "cooking_txt1",
+     {"win/cooking/progress/idle", "win/cooking/progress/preparing", "win/cooking/progress/cooking"}},
+    {"interface_windows", "cooking_txt2", {"win/cooking/nocooks"}},
+    {"interface_windows", "cooking_txt3", {"#-1 888 888"}},
+    {"interface_windows", "cooking_val3", {"#-88 888"}},
+    {"interface_windows", "yearend_r1_val1", {"#-888888"}},
+    {"interface_windows", "yearend_r1_val2", {"#-888888"}},
+    {"interface_windows", "yearend_r1_val3", {"#>1000%", "#-100%"}},
+    {"interface_windows", "yearend_c1_val1", {"#888888"}},
+    {"interface_windows", "yearend_t1_val1", {"#-888888"}},
+    {"interface_windows", "yearend_t1_val2", {"#-888888"}},
+    {"interface_windows", "yearend_t5_val2", {"#-888888"}},
+    {"interface_windows", "yearend_txt17", {"#-888888"}},
+    {"interface_windows", "yearend_gr_year1", {"#win/yearend/graphyear"}},
+    {"interface_windows", "yearend_gr_val1", {"#8888888"}},
+    {"interface_windows", "yearend_gr_year9", {"#win/yearend/graphyear"}},
+    {"interface_windows", "yearend_gr_val9", {"#8888888"}},
+    {"interface_menu", "m_itmmain_1_txt2",
+     {"scenario/1", "scenario/2", "scenario/3", "scenario/4", "scenario/5", "scenario/6", "scenario/7", "scenario/8",
+      "scenario/9", "scenario/10", "scenario/custom"}},
+    {"interface_menu", "m_conland_1_txt1", {"country/1", "country/2", "country/3"}},
+    {"interface_menu", "m_conland_1_txt2", {"country/1/info", "country/2/info", "country/3/info"}},
+    {"interface_menu", "m_conland_1_txt5", {"#88"}},
+    {"interface_menu", "m_conland_1_txt6", {"#88"}},
+    {"interface_menu", "m_confarm_1_txt1",
+     {"scenario/1", "scenario/2", "scenario/3", "scenario/4", "scenario/5", "scenario/6", "scenario/7", "scenario/8",
+      "scenario/9", "scenario/10", "scenario/custom"}},
+    {"interface_menu", "m_confarm_1_txt2",
+     {"scenario/1/story", "scenario/2/story", "scenario/3/story", "scenario/4/story", "scenario/5/story",
+      "scenario/6/story", "scenario/7/story", "scenario/8/story", "scenario/9/story", "scenario/10/story"}},
+    {"interface_menu", "m_confarm_1_txt5",
+     {"menu/difficulty/1", "menu/difficulty/2", "menu/difficulty/3", "menu/difficulty/4", "menu/difficulty/5"}},
+    {"interface_menu", "m_confarm_1_txt6", {"#888 888"}},
+    {"interface_menu", "m_confarm_1_txt8", {"#888 888"}},
+    // A profile's name takes up to 15 characters; the caret follows it while it is typed.
+    {"interface_menu", "m_conprof_1_txt2", {"#WWWWWWWWWWWWWWW"}},
+    {"interface_menu", "m_conprof_1_ed_t", {"#WWWWWWWWWWWWWWW_"}},
+    {"interface_main", "con_jobhint_txt", {"hint/cmd/*"}},
+    {"interface_main", "con_tchint_txt",
+     {"#plan/TC_FIELD \\n plan/TC_CORRAL", "#plan/TC_ORCHARD \\n hint/product", "#plan/TC_PATCH \\n plan/TC_PARK"}},
+    {"interface_main", "con_tcinfo_botp3", {"#100%"}},
+    {"interface_main", "pm_price_txt",
+     {"plan/TC_CORRAL", "plan/TC_FIELD", "plan/TC_ORCHARD", "plan/TC_PATCH", "plan/TC_COOP", "plan/TC_PARK"}},
+    {"interface_main", "pm_price_val", {"#8888"}},
+    {"interface_main", "ind_work_val_00", {"#common/job/finish job/W_BUILD_CORRAL", "#common/job/start job/W_BUILD_COOP"}},
+};
+
+/// Elements of a window that are never shown together: its pages, the states of one place.
+const std::vector<std::vector<std::string>> kAlternatives = [] {
+    std::vector<std::vector<std::string>> groups = {
+        {"yearend_page1", "yearend_page2", "yearend_page3"},
+        {"btnt_yearend", "btnt_yearnxt", "btnt_scenend"},
+        // The question's two answers or the message's one.
+        {"btnt_dlgok", "btnt_dlgyes"},
+        {"btnt_dlgok", "btnt_dlgno"},
+        // The chosen recipe or the meal under way.
+        {"cooking_txt6", "cooking_txt13"},
+        {"cooking_txt7", "cooking_txt15"},
+        // A crop's crops or a food's effect.
+        {"catalog_txt11", "catalog_eff"},
+        // A content's quality or, before it is chosen, its soil.
+        {"con_tcinfo_q1", "con_tcinfo_q2"},
+    };
+    for (int place = 1; place <= 4; ++place)
+    {
+        const std::string cook = "cook_pers" + std::to_string(place) + "_cap";
+        groups.push_back({cook + "1", cook + "2", cook + "3"});
+    }
+    for (int slot = 1; slot <= 5; ++slot)
+    {
+        // A free slot offers a new player; a taken one, choosing and removing, or the name being typed.
+        const std::string root = "m_conprof_" + std::to_string(slot);
+        const std::string button = "btn_conprof_" + std::to_string(slot);
+        groups.push_back({button + "_3", button + "_1"});
+        groups.push_back({button + "_3", button + "_2"});
+        groups.push_back({root + "_txt5", root + "_edit"});
+        groups.push_back({root + "_txt2", root + "_edit"});
+        groups.push_back({root + "_txt3", root + "_edit"});
+    }
+    return groups;
+}();
+
+/// Pictures meant to lie over what they cover: dimmers of a disabled button, selection marks.
+const std::set<std::string> kCovers = [] {
+    std::set<std::string> covers;
+    for (int item = 1; item <= 3; ++item)
+        for (const char* page : {"conland", "confarm"})
+            covers.insert("bdis_" + std::string(page) + "_" + std::to_string(item) + "_1");
+    return covers;
+}();
+
+class LayoutFit : public ::testing::TestWithParam<std::string>
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        sFont = new InterfaceFont();
+        sLanguage = new Game::Language();
+        sLanguage->load(OrvalenTest::dataDir() + "/scripts/game/language.tmx", "");
+    }
+    static void TearDownTestSuite()
+    {
+        delete sFont;
+        delete sLanguage;
+        sFont = nullptr;
+        sLanguage = nullptr;
+    }
+
+    /// A text as the element shows it: a key translated, or words after "#" each translated when they
+    /// are keys; a placeholder filled with a number of two digits.
+    static std::string shown(const std::string& text)
+    {
+        if (text.empty() || text[0] != '#')
+            return filled(sLanguage->getTranslation(GetParam(), text));
+        std::istringstream words(text.substr(1));
+        std::string word;
+        std::string out;
+        while (words >> word)
+        {
+            if (word == "\\n")
+            {
+                out += "\n";
+                continue;
+            }
+            const bool key = word.find('/') != std::string::npos;
+            const bool lineStart = out.empty() || out.back() == '\n';
+            out += (lineStart ? "" : " ") + (key ? sLanguage->getTranslation(GetParam(), word) : word);
+        }
+        return filled(out);
+    }
+    static std::string filled(std::string text)
+    {
+        for (std::size_t at = text.find('$'); at != std::string::npos; at = text.find('$', at))
+        {
+            std::size_t end = at + 1;
+            while (end < text.size() && std::isupper(static_cast<unsigned char>(text[end])))
+                ++end;
+            text.replace(at, end - at, "88");
+        }
+        return text;
+    }
+
+    /// The key, or every key of the language file that starts as it does before its "*".
+    static std::vector<std::string> expanded(const std::string& text)
+    {
+        if (text.empty() || text.back() != '*')
+            return {text};
+        std::string file;
+        std::string problem;
+        EXPECT_TRUE(QOR::readWholeFile(OrvalenTest::dataDir() + "/scripts/game/language.tmx", file, problem)) << problem;
+        const std::string mark = "tuid=\"" + text.substr(0, text.size() - 1);
+        std::vector<std::string> keys;
+        for (std::size_t at = file.find(mark); at != std::string::npos; at = file.find(mark, at + 1))
+        {
+            const std::size_t start = at + 6;
+            keys.push_back(file.substr(start, file.find('"', start) - start));
+        }
+        EXPECT_FALSE(keys.empty()) << text;
+        return keys;
+    }
+
+    /// Every text each element of the layout may show, drawn where its box puts it.
+    static std::vector<std::pair<const PlacedPane*, Rect>> drawnTexts(const LayoutFile& layout, const char* name)
+    {
+        std::vector<std::pair<const PlacedPane*, Rect>> texts;
+        for (const auto& entry : layout.panes)
+        {
+            const PlacedPane& pane = entry.second;
+            if (pane.desc->kind == "TextBox" && !pane.desc->comment.empty())
+                texts.push_back({&pane, drawnText(pane, shown(pane.desc->comment), *sFont)});
+        }
+        for (const FilledText& filled : kFilledTexts)
+        {
+            if (std::string(filled.layout) != name)
+                continue;
+            const auto it = layout.panes.find(filled.element);
+            EXPECT_NE(it, layout.panes.end()) << name << " has no \"" << filled.element << "\"";
+            if (it == layout.panes.end())
+                continue;
+            for (const std::string& text : filled.texts)
+                for (const std::string& key : expanded(text))
+                    texts.push_back({&it->second, drawnText(it->second, shown(key), *sFont)});
+        }
+        return texts;
+    }
+
+    /// The part of the pane's picture inside its rim.
+    static Rect inner(const PlacedPane& frame)
+    {
+        const auto rim = kFrameRims.find(frame.desc->texture);
+        const float share = rim == kFrameRims.end() ? 0.0f : rim->second;
+        const float x = (frame.box.right - frame.box.left) * share;
+        const float y = (frame.box.top - frame.box.bottom) * share;
+        return {frame.box.left + x, frame.box.right - x, frame.box.bottom + y, frame.box.top - y};
+    }
+
+    /// Whether the two panes hang from different elements that are never shown together.
+    static bool alternatives(const PlacedPane& a, const PlacedPane& b)
+    {
+        std::vector<std::string> pathA = a.ancestors;
+        pathA.push_back(a.desc->name);
+        std::vector<std::string> pathB = b.ancestors;
+        pathB.push_back(b.desc->name);
+        for (const std::vector<std::string>& group : kAlternatives)
+            for (const std::string& x : group)
+                for (const std::string& y : group)
+                    if (x != y && std::find(pathA.begin(), pathA.end(), x) != pathA.end() &&
+                        std::find(pathB.begin(), pathB.end(), y) != pathB.end())
+                        return true;
+        return false;
+    }
+
+    static InterfaceFont* sFont;
+    static Game::Language* sLanguage;
+};
+
+InterfaceFont* LayoutFit::sFont = nullptr;
+Game::Language* LayoutFit::sLanguage = nullptr;
+
+TEST_P(LayoutFit, EveryTextFitsItsBoxItsControlAndItsWindow)
+{
+    for (const char* name : kLayouts)
+    {
+        const LayoutFile layout = readLayout(name);
+        for (const auto& text : drawnTexts(layout, name))
+        {
+            const PlacedPane& pane = *text.first;
+            const Rect& drawn = text.second;
+            const std::string what = std::string(name) + ": \"" + pane.desc->name + "\" draws at " + drawn.str();
+            EXPECT_TRUE(pane.box.contains(drawn, 0.5f, kCellSlack)) << what << " out of its box " << pane.box.str();
+            if (!pane.control.empty() && pane.control != pane.window)
+            {
+                const PlacedPane& control = layout.panes.at(pane.control);
+                EXPECT_TRUE(inner(control).contains(drawn, 0.5f, kCellSlack))
+                    << what << " out of \"" << pane.control << "\" " << inner(control).str();
+            }
+            if (!pane.window.empty())
+            {
+                const PlacedPane& window = layout.panes.at(pane.window);
+                EXPECT_TRUE(inner(window).contains(drawn, 0.5f, kCellSlack))
+                    << what << " over the frame of \"" << pane.window << "\" " << inner(window).str();
+            }
+        }
+    }
+}
+
+TEST_P(LayoutFit, TextsOfAWindowDoNotOverlap)
+{
+    for (const char* name : kLayouts)
+    {
+        const LayoutFile layout = readLayout(name);
+        std::vector<std::pair<const PlacedPane*, Rect>> texts = drawnTexts(layout, name);
+        for (auto& text : texts)
+        {
+            text.second.top -= kCellSlack;
+            text.second.bottom += kCellSlack;
+        }
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            for (std::size_t j = i + 1; j < texts.size(); ++j)
+            {
+                const PlacedPane& a = *texts[i].first;
+                const PlacedPane& b = *texts[j].first;
+                if (&a == &b || a.window.empty() || a.window != b.window || alternatives(a, b))
+                    continue;
+                EXPECT_FALSE(texts[i].second.overlaps(texts[j].second))
+                    << name << ": \"" << a.desc->name << "\" " << texts[i].second.str() << " and \"" << b.desc->name
+                    << "\" " << texts[j].second.str() << " overlap in \"" << a.window << "\"";
+            }
+    }
+}
+
+TEST_P(LayoutFit, NoPictureDrawsOverAText)
+{
+    for (const char* name : kLayouts)
+    {
+        const LayoutFile layout = readLayout(name);
+        for (const auto& text : drawnTexts(layout, name))
+        {
+            const PlacedPane& pane = *text.first;
+            Rect drawn = text.second;
+            drawn.top -= kCellSlack;
+            drawn.bottom += kCellSlack;
+            for (const auto& entry : layout.panes)
+            {
+                const PlacedPane& picture = entry.second;
+                if (picture.desc->kind != "Picture" || picture.order < pane.order || picture.window != pane.window ||
+                    pane.hangsFrom(picture.desc->name) || alternatives(pane, picture) || kCovers.count(picture.desc->name))
+                    continue;
+                EXPECT_FALSE(picture.box.overlaps(drawn))
+                    << name << ": \"" << picture.desc->name << "\" " << picture.box.str() << " draws over \""
+                    << pane.desc->name << "\" " << drawn.str();
+            }
+        }
+    }
+}
+
+TEST_P(LayoutFit, ControlsStayInsideTheirWindowApart)
+{
+    for (const char* name : kLayouts)
+    {
+        const LayoutFile layout = readLayout(name);
+        std::vector<const PlacedPane*> controls;
+        for (const auto& entry : layout.panes)
+            if (entry.second.isControl() && !entry.second.window.empty())
+                controls.push_back(&entry.second);
+        for (std::size_t i = 0; i < controls.size(); ++i)
+        {
+            const PlacedPane& a = *controls[i];
+            const Rect frame = inner(layout.panes.at(a.window));
+            // A close button sits on the frame's corner.
+            const bool closes = a.desc->name.find("cls") != std::string::npos || a.desc->name.find("close") != std::string::npos;
+            EXPECT_TRUE(closes || frame.contains(a.box, 0.5f, 0.5f))
+                << name << ": \"" << a.desc->name << "\" " << a.box.str() << " out of \"" << a.window << "\" " << frame.str();
+            for (std::size_t j = i + 1; j < controls.size(); ++j)
+            {
+                const PlacedPane& b = *controls[j];
+                if (a.window != b.window || alternatives(a, b))
+                    continue;
+                EXPECT_FALSE(a.box.overlaps(b.box)) << name << ": \"" << a.desc->name << "\" " << a.box.str() << " and \""
+                                                   << b.desc->name << "\" " << b.box.str() << " overlap";
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BundledLanguages, LayoutFit, ::testing::Values("EN-UK", "DE"));
+
+} // namespace
