@@ -23,6 +23,9 @@
 //    thread, which a software renderer makes large), "hardware" (the share
 //    of bodies the engine skins in the vertex program) and "head_materials"
 //    (the distinct materials the heads are drawn with).
+// Every side must pose the same figures: each drawn frame counts the bodies
+// whose bones the engine posed anew, and a run where that is not every
+// figure in every frame (none, for argument 3) is refused.
 // The window needs a display (Xvfb works); without one the engine is
 // headless and only the update is measured.
 
@@ -202,6 +205,37 @@ private:
     int mFrame = 0;
 };
 
+/** Counts the figures whose bodies the last frame posed: those whose bone
+    matrices differ from the frame before (a walking or idling figure moves
+    some bone every frame). */
+class PoseWatch
+{
+public:
+    explicit PoseWatch(const std::vector<Game::Character*>& figures) : mFigures(figures), mLast(figures.size())
+    {
+        countPosed();
+    }
+
+    int countPosed()
+    {
+        int posed = 0;
+        for (std::size_t i = 0; i < mFigures.size(); ++i)
+        {
+            const Ogre::Entity* body = mFigures[i]->getBodyEntity();
+            const Ogre::Affine3* matrices = body->_getBoneMatrices();
+            const std::vector<Ogre::Affine3> now(matrices, matrices + (matrices ? body->_getNumBoneMatrices() : 0));
+            if (now != mLast[i])
+                ++posed;
+            mLast[i] = now;
+        }
+        return posed;
+    }
+
+private:
+    const std::vector<Game::Character*>& mFigures;
+    std::vector<std::vector<Ogre::Affine3>> mLast; ///< per figure, its body's bone matrices after the last frame
+};
+
 /// Adds up the seconds of the visible-object search, where the bodies are posed and skinned.
 class SearchTimer : public Ogre::SceneManager::Listener
 {
@@ -271,6 +305,10 @@ void BM_DrawCharacters(benchmark::State& state)
     double update = 0.0;
     double frame = 0.0;
     const bool frozen = state.range(0) == 3;
+    const int expectedPosed = frozen ? 0 : kCharacters;
+    PoseWatch poses(crowd.figures());
+    int wrongFrames = 0;
+    int lastPosed = expectedPosed;
     for (auto _ : state)
     {
         const double start = OrvalenBench::threadSeconds();
@@ -279,6 +317,14 @@ void BM_DrawCharacters(benchmark::State& state)
         update += OrvalenBench::threadSeconds() - start;
         root.renderOneFrame();
         frame += OrvalenBench::threadSeconds() - start;
+        state.PauseTiming();
+        const int posed = poses.countPosed();
+        if (posed != expectedPosed)
+        {
+            ++wrongFrames;
+            lastPosed = posed;
+        }
+        state.ResumeTiming();
     }
     scene->removeListener(&search);
     window->removeAllViewports();
@@ -290,6 +336,10 @@ void BM_DrawCharacters(benchmark::State& state)
     state.counters["frame_cpu_ms"] = perFrame(frame);
     state.counters["hardware"] = crowd.hardwareShare();
     state.counters["head_materials"] = static_cast<double>(crowd.headMaterialCount());
+    if (wrongFrames > 0)
+        state.SkipWithError((std::to_string(wrongFrames) + " frames posed other than " +
+                             std::to_string(expectedPosed) + " figures (one posed " + std::to_string(lastPosed) + ")")
+                                .c_str());
 }
 BENCHMARK(BM_DrawCharacters)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 

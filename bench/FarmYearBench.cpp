@@ -43,6 +43,7 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -57,6 +58,10 @@ const int kSendEverySteps = 25;
 /// The least work a full farm's year must see: jobs finished, and the share of the grown-ups' time at work.
 const int kLeastJobsFinished = 20;
 const double kLeastWorkingShare = 0.2;
+/// The least share of the time the full farm's 60 workers spend at the work itself.
+const double kLeastAtWorkShare = 0.5;
+/// The most warnings a year may log: more means the farm or its player does something the game refuses.
+const int kMostWarnings = 300;
 
 /// What one side of the benchmark did.
 struct YearRun
@@ -70,8 +75,10 @@ struct YearRun
     OrvalenBench::FullFarmCounts farm; ///< workers, animals and planned tiles
     int jobsSent = 0;
     int jobsFinished = 0;
-    double workingShare = 0.0; ///< of the grown-up workers' time
+    double workingShare = 0.0; ///< of the grown-up workers' time, walking to the work and waiting at it included
+    double atWorkShare = 0.0;  ///< of the grown-up workers' time, at the work itself
     int routeFailures = 0;     ///< walks that found no route
+    int warnings = 0;          ///< warnings the year logged
     int unreachable = 0;       ///< workplaces with work nobody could reach
     bool graded = false;
     bool failed = false;
@@ -122,7 +129,9 @@ YearRun runYear(Ogre::SceneManager* scene, const Game::Language& language, const
         run.failed = executor.failed;
         run.jobsFinished = tally.jobsFinished;
         run.workingShare = tally.workingShare();
+        run.atWorkShare = tally.atWorkShare();
         run.routeFailures = tally.countRouteFailures();
+        run.warnings = tally.countWarnings();
         run.unreachable = reach.countUnreachable();
         run.graded = state.getFarmValues().size() == 1 && state.getThisYear().growthGrade >= 0 &&
                      state.getThisYear().harvestGrade >= 0 && state.getThisYear().happinessGrade >= 0;
@@ -172,11 +181,24 @@ void BM_FarmYear(benchmark::State& state)
     state.counters["jobs_sent"] = full.jobsSent;
     state.counters["jobs_finished"] = full.jobsFinished;
     state.counters["working_share"] = full.workingShare;
+    state.counters["at_work_share"] = full.atWorkShare;
     state.counters["unreachable_workplaces"] = full.unreachable;
+    state.counters["warnings"] = full.warnings;
+    state.counters["reference_warnings"] = reference.warnings;
     state.counters["reference_jobs_finished"] = reference.jobsFinished;
     state.counters["reference_working_share"] = reference.workingShare;
     state.counters["reference_workers"] = reference.farm.workers;
     state.counters["reference_jobs_sent"] = reference.jobsSent;
+    // The figures are printed whatever comes of the checks, so that a refused run shows why.
+    std::printf("%d workers, %d animals: %.0fx by processor time (reference %.0fx), %.0fx by the clock (reference "
+                "%.0fx); %d jobs finished (reference %d); %.2f of the time with work, %.2f at it (reference %.2f, "
+                "%.2f); %d warnings (reference %d); peak %.0f MB\n",
+                full.farm.workers, full.farm.animals, full.simulated / full.cpuSeconds,
+                reference.simulated / reference.cpuSeconds, full.simulated / full.seconds,
+                reference.simulated / reference.seconds, full.jobsFinished, reference.jobsFinished, full.workingShare,
+                full.atWorkShare, reference.workingShare, reference.atWorkShare, full.warnings, reference.warnings,
+                peakMegabytes());
+    std::fflush(stdout);
     for (const YearRun* run : {&reference, &full})
     {
         if (run->failed || run->seasonsEnded != 2 || run->yearsClosed != 1 || !run->graded)
@@ -199,10 +221,23 @@ void BM_FarmYear(benchmark::State& state)
                                      std::to_string(run->routeFailures) + " times";
             state.SkipWithError(lost.c_str());
         }
+    for (const YearRun* run : {&reference, &full})
+        if (run->warnings > kMostWarnings)
+        {
+            const std::string warned = std::string(run == &full ? "the full farm's" : "the reference's") +
+                                       " year logged " + std::to_string(run->warnings) + " warnings";
+            state.SkipWithError(warned.c_str());
+        }
     if (full.jobsFinished < kLeastJobsFinished || full.workingShare < kLeastWorkingShare)
     {
         const std::string idle = "the full farm's workers did too little: " + std::to_string(full.jobsFinished) +
                                  " jobs finished, " + std::to_string(full.workingShare) + " of their time at work";
+        state.SkipWithError(idle.c_str());
+    }
+    if (workers == OrvalenBench::kFullFarmWorkers && full.atWorkShare < kLeastAtWorkShare)
+    {
+        const std::string idle = "the full farm's " + std::to_string(workers) + " workers spent " +
+                                 std::to_string(full.atWorkShare) + " of their time at the work itself";
         state.SkipWithError(idle.c_str());
     }
     if (!full.farm.isFull())

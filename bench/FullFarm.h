@@ -36,6 +36,7 @@
 #include "game/terrain/Terrain.h"
 #include "game/work/WorkManager.h"
 #include "game/work/Worker.h"
+#include "game/work/WorkerState.h"
 #include "game/work/Workplace.h"
 #include "qor/QorLog.h"
 
@@ -344,7 +345,7 @@ public:
 
     void onJobFinished(Game::Job*, int, const Ogre::Vector2&) override { ++jobsFinished; }
 
-    /// Once a step: who of the grown-up workers is at work.
+    /// Once a step: who of the grown-up workers has work, and who is at it.
     void sample(const Game::WorkManager& work)
     {
         for (const Game::Worker* worker : work.getWorkers())
@@ -353,29 +354,56 @@ public:
                 continue;
             ++mWorkerSteps;
             mWorkingSteps += worker->isWorking(false) ? 1 : 0;
+            mAtWorkSteps += isAtWork(*worker) ? 1 : 0;
         }
     }
-    /// The share of the grown-ups' time spent at work, 0 to 1.
-    double workingShare() const { return mWorkerSteps ? static_cast<double>(mWorkingSteps) / mWorkerSteps : 0.0; }
+    /// The share of the grown-ups' time spent with work (walking to it and waiting at it too), 0 to 1.
+    double workingShare() const { return share(mWorkingSteps); }
+    /// The share of the grown-ups' time spent at the work itself, neither walking nor waiting, 0 to 1.
+    double atWorkShare() const { return share(mAtWorkSteps); }
 
     /// Closes the log and counts the walks in it that found no route.
-    int countRouteFailures()
-    {
-        mpLog.reset();
-        std::ifstream log(mLogPath);
-        int failures = 0;
-        for (std::string line; std::getline(log, line);)
-            failures += line.find("can't find route") != std::string::npos ? 1 : 0;
-        return failures;
-    }
+    int countRouteFailures() { return countLines("can't find route"); }
+    /// Closes the log and counts the warnings in it.
+    int countWarnings() { return countLines("[warning]"); }
 
     int jobsFinished = 0;
 
 private:
+    /// Whether the worker works with his hands now: at an activity or an animal, not walking, waiting or idling.
+    static bool isAtWork(const Game::Worker& worker)
+    {
+        if (!worker.isWorking(true))
+            return false;
+        switch (worker.getStateKind())
+        {
+        case Game::WS_ACTIVITY:
+        case Game::WS_IN_TRANSITION:
+        case Game::WS_OUT_TRANSITION:
+        case Game::WS_SIMPLE_ANIM:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    double share(long long steps) const { return mWorkerSteps ? static_cast<double>(steps) / mWorkerSteps : 0.0; }
+
+    int countLines(const char* text)
+    {
+        mpLog.reset();
+        std::ifstream log(mLogPath);
+        int count = 0;
+        for (std::string line; std::getline(log, line);)
+            count += line.find(text) != std::string::npos ? 1 : 0;
+        return count;
+    }
+
     std::string mLogPath;
     std::unique_ptr<QOR::Log> mpLog;
     long long mWorkerSteps = 0;
     long long mWorkingSteps = 0;
+    long long mAtWorkSteps = 0;
 };
 
 /// Sends every free worker to a workplace whose job has room and that he can reach, as the player does.
@@ -389,9 +417,11 @@ inline int sendFreeWorkers(Game::WorkManager& work, ReachableWorkplaces& reach)
             continue;
         for (Game::Workplace* place : work.getWorkplaces())
         {
+            // An animal's own care has no assignment of its own: the game
+            // refuses it (with a warning), as it sends nobody there itself.
             const int type = place->getType();
-            if (type == Game::Workplace::WT_KITCHEN || type == Game::Workplace::WT_PROP || !place->getJob() ||
-                place->isFull())
+            if (type == Game::Workplace::WT_KITCHEN || type == Game::Workplace::WT_PROP ||
+                type == Game::Workplace::WT_ANIMAL_WORK || !place->getJob() || place->isFull())
                 continue;
             std::string reason;
             if (!work.canWorkerDoJob(worker, place->getJob(), reason) || !reach.canReach(place))

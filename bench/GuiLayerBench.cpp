@@ -8,8 +8,9 @@
 // each frame (a batch, as ours); EngineOverlays gives each picture an
 // overlay panel of its own (2,000 renderables). Both draw the text with the
 // engine's overlay text areas, one renderable each, as our text boxes are.
-// The time per frame is the figure; the CPU column is the process's CPU
-// time, the software renderer's threads included.
+// Every side's frame must draw the same triangles (2 a picture, 2 a glyph),
+// or its run is refused. The time per frame is the figure; the CPU column
+// is the process's CPU time, the software renderer's threads included.
 //
 // TextLayout: the 50 text boxes wrap and lay out a new caption each pass,
 // without drawing.
@@ -77,13 +78,21 @@ Ogre::RenderWindow* engine(Ogre::OverlaySystem*& overlays)
 
 float wave(int i, int frame) { return 40.0f * std::sin(0.05f * static_cast<float>(frame + i)); }
 
-/** What the last frame drew, so that the sides show they did the same
-    work: triangles (2 a picture, 2 a glyph) and draw batches. */
+/// What every side's frame must draw: 2 triangles a picture and 2 a glyph.
+const std::size_t kFrameTriangles = 2 * (static_cast<std::size_t>(kPanes) + kTextBoxes * kGlyphsPerBox);
+
+/** What the last frame drew: triangles and draw batches. A side whose frame
+    drew other than every picture and every glyph did other work than the
+    rest, and its run is refused. */
 void reportFrame(benchmark::State& state, const Ogre::RenderWindow* window)
 {
     const Ogre::RenderTarget::FrameStats& stats = window->getStatistics();
     state.counters["triangles"] = static_cast<double>(stats.triangleCount);
     state.counters["batches"] = static_cast<double>(stats.batchCount);
+    if (stats.triangleCount != kFrameTriangles)
+        state.SkipWithError(("the frame drew " + std::to_string(stats.triangleCount) + " triangles, not the " +
+                             std::to_string(kFrameTriangles) + " of every picture and glyph")
+                                .c_str());
 }
 
 /// The material the engine's references draw the pictures with: the gallery atlas, blended, unlit.

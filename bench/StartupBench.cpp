@@ -16,12 +16,16 @@
 //    first frame (its loading animation included);
 //  - the time of one idle main-loop pass on that farm with the frame limit
 //    off, and the loop's own bookkeeping without the engine.
-// Each figure is the median of several starts, the game's and the bare
-// program's taking turns, each a fresh process. Every start is held to
-// having shown its scene: once its figures are taken, each program reads
-// its frame back, and a frame that is not the farm filling the window in
-// many colours (the mesh standing on black, for the bare program) fails
-// the run, so that neither side is timed for less than its work. All starts share one working
+// Each figure is the median of several starts (15 unless told otherwise),
+// the game's and the bare program's taking turns, each a fresh process.
+// Every start is held to having shown its scene in the frame it is timed
+// at: once its figures are taken, each program reads that frame back, and
+// one that does not show the menu's panels and texts on the black the sky
+// fades in from (the mesh standing on black, for the bare program) fails
+// the run, so that neither side is timed for less than its work; so does
+// a farm's first frame that does not fill the window in many colours. To
+// hold the start to one core, run the benchmark under taskset: the
+// programs it starts inherit it. All starts share one working
 // folder and user folder of their own: an unmeasured start of each program
 // first fills the system's file cache and makes the player's profile and the
 // terrain cache, so the game's starts are those of a returning player. Run it
@@ -56,7 +60,7 @@ namespace
 
 namespace fs = std::filesystem;
 
-const int kDefaultStarts = 9;
+const int kDefaultStarts = 15;
 /** The goals of the game's first frame that shows its scene (the menu's,
     since the game starts into it) against the bare program's: wall time
     and peak memory. */
@@ -159,6 +163,10 @@ struct SceneLook
 };
 
 const SceneLook kFarmLook{0.95, 1.0, 16, "the farm"};
+/** The menu's first frame: the sky still black, under the logos, the
+    version and the media notice with its text, drawn in their colours and
+    the grey edges of the letters. */
+const SceneLook kMenuLook{0.01, 0.5, 12, "the menu's panels and texts"};
 const SceneLook kMeshLook{0.02, 0.5, 2, "the mesh"};
 
 /// The figures of every start of one program, relative to its launch.
@@ -166,13 +174,16 @@ struct Starts
 {
     const char* name;
     const char* program;
-    SceneLook look; ///< what the scene's frame must show
+    SceneLook look;            ///< what the scene's frame, the timed one, must show
+    const SceneLook* farmLook; ///< what the farm's first frame must show; null where there is no farm
     std::vector<double> beforeMain;
     FrameSeries windowMade;
     FrameSeries sceneFrame; ///< time and peak memory as taken from outside
     std::vector<double> idlePass;
-    std::vector<double> drawnShare; ///< of the scene's frame (the game's: the farm's first)
+    std::vector<double> drawnShare; ///< of the scene's frame
     std::vector<double> colours;    ///< of the scene's frame
+    std::vector<double> farmDrawnShare;
+    std::vector<double> farmColours;
     std::vector<double> clickToFarm;
 };
 
@@ -218,12 +229,21 @@ bool startOnce(Starts& starts, const std::string& binDir, const std::string& res
     }
     if (!starts.look.isShownBy(figures.scenePicture))
     {
-        std::printf("%s: its frame shows %.1f %% of the window drawn in %d colours, not %s\n", starts.name,
+        std::printf("%s: its timed frame shows %.1f %% of the window drawn in %d colours, not %s\n", starts.name,
                     figures.scenePicture.drawnShare * 100.0, figures.scenePicture.colours, starts.look.scene);
+        return false;
+    }
+    if (starts.farmLook && !starts.farmLook->isShownBy(figures.farmPicture))
+    {
+        std::printf("%s: the farm's first frame shows %.1f %% of the window drawn in %d colours, not %s\n",
+                    starts.name, figures.farmPicture.drawnShare * 100.0, figures.farmPicture.colours,
+                    starts.farmLook->scene);
         return false;
     }
     starts.drawnShare.push_back(figures.scenePicture.drawnShare);
     starts.colours.push_back(figures.scenePicture.colours);
+    starts.farmDrawnShare.push_back(figures.farmPicture.drawnShare);
+    starts.farmColours.push_back(figures.farmPicture.colours);
     starts.beforeMain.push_back(figures.mainEntered - launched);
     starts.windowMade.add(figures.windowMade, launched);
     figures.sceneFrame.time = shown;
@@ -252,8 +272,8 @@ void measureStarts()
     const std::string folder = makeGameFolder();
     const std::string binDir = folder + "/gamedata/bin/linux";
     const std::string resultFile = folder + "/result.txt";
-    Starts game{"the game's start", ORVALEN_START_GAME, kFarmLook, {}, {}, {}, {}, {}, {}, {}};
-    Starts bare{"the bare engine program", ORVALEN_START_BARE, kMeshLook, {}, {}, {}, {}, {}, {}, {}};
+    Starts game{"the game's start", ORVALEN_START_GAME, kMenuLook, &kFarmLook, {}, {}, {}, {}, {}, {}, {}, {}, {}};
+    Starts bare{"the bare engine program", ORVALEN_START_BARE, kMeshLook, nullptr, {}, {}, {}, {}, {}, {}, {}, {}, {}};
     // One unmeasured start of each fills the system's file cache.
     const char* shots = std::getenv("ORVALEN_START_SHOTS");
     const std::string shotFolder = shots ? std::string(shots) + "/" : std::string();
@@ -280,10 +300,10 @@ void measureStarts()
     printRow("Processor time until the menu's first frame", "ms", 1e3, menu.processorTime, mesh.processorTime);
     printRow("Shared objects loaded at the menu's first frame", "  ", 1.0, menu.sharedObjects, mesh.sharedObjects);
     printRow("  of which before main", "ms", 1e3, game.beforeMain, bare.beforeMain);
-    std::printf("What the frames showed (read back, every start checked): the farm's %.1f %% of the window drawn "
-                "in %.0f colours, the mesh's %.1f %% in %.0f\n",
+    std::printf("What the timed frames showed (read back, every start checked): the menu's %.1f %% of the window "
+                "drawn in %.0f colours, the mesh's %.1f %% in %.0f; the farm's first frame %.1f %% in %.0f\n",
                 median(game.drawnShare) * 100.0, median(game.colours), median(bare.drawnShare) * 100.0,
-                median(bare.colours));
+                median(bare.colours), median(game.farmDrawnShare) * 100.0, median(game.farmColours));
     std::printf("The window made, before anything is read: game %.1f ms, bare %.1f ms after the process start\n",
                 median(game.windowMade.time) * 1e3, median(bare.windowMade.time) * 1e3);
     std::printf("A scenario's click in the menu to the farm's first frame (the loading animation included): "

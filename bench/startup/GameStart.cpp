@@ -4,10 +4,10 @@
 // when the window and its drawing context are made, before anything is read,
 // and at the end of the main loop's first frame, the first that shows the
 // main menu; there the program stops for the benchmark
-// when it is asked to. Then the intro is skipped and the first scenario
-// started as its click in the menu would (for the profile "Bench", made by
-// the first start), the time to the end of the farm's first frame taken and
-// that frame read back. After that the frame limit goes off for a stretch
+// when it is asked to, and that frame is read back afterwards. Then the
+// intro is skipped and the first scenario started as its click in the menu
+// would (for the profile "Bench", made by the first start), the time to the
+// end of the farm's first frame taken and that frame read back. After that the frame limit goes off for a stretch
 // of idle passes on the farm, and the run ends. Started in the game's
 // executable folder; argument: the result file.
 
@@ -58,13 +58,14 @@ public:
             mFigures.sceneFrame.take();
             mLoopFrameDrawing = false;
             StartProbe::stopForBenchmark();
+            // The menu's first frame is read back once its figures are taken.
+            mFigures.scenePicture.take(*Game::AppRoot::single().getRenderWindow());
         }
         if (mFarmFrameDrawing)
         {
             mFigures.clickToFarm = StartProbe::now() - mClicked;
             mFarmFrameDrawing = false;
-            // The farm's first frame is read back once its time is taken.
-            mFigures.scenePicture.take(*Game::AppRoot::single().getRenderWindow());
+            mFigures.farmPicture.take(*Game::AppRoot::single().getRenderWindow());
         }
         return true;
     }

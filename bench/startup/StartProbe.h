@@ -155,6 +155,8 @@ struct Figures
     FrameFigures sceneFrame;
     double idlePass = 0.0;
     FramePicture scenePicture;
+    /// What the farm's first frame showed, for the game; nothing for the bare program.
+    FramePicture farmPicture;
     /// Seconds from a scenario's click in the menu to the end of the farm's first frame; 0 where there is none.
     double clickToFarm = 0.0;
 
@@ -163,7 +165,7 @@ struct Figures
         std::ofstream out(file.c_str());
         out.precision(17);
         out << mainEntered << ' ' << windowMade << ' ' << sceneFrame << ' ' << idlePass << ' ' << clickToFarm << ' '
-            << scenePicture << '\n';
+            << scenePicture << ' ' << farmPicture << '\n';
         return static_cast<bool>(out);
     }
 
@@ -171,7 +173,7 @@ struct Figures
     {
         std::ifstream in(file.c_str());
         return static_cast<bool>(in >> mainEntered >> windowMade >> sceneFrame >> idlePass >> clickToFarm >>
-                                 scenePicture);
+                                 scenePicture >> farmPicture);
     }
 };
 

@@ -11,8 +11,7 @@
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 
-#include <algorithm>
-#include <functional>
+#include <utility>
 
 namespace Game
 {
@@ -47,15 +46,36 @@ void AffectorManager::update(float dt)
     }
 }
 
+namespace
+{
+/** How far from the centre of the yard's box a worker keeps a repulsor, and
+    that centre; a range below 0 for a box without bounds. */
+std::pair<float, Ogre::Vector2> repulsorRange(const Boundary& boundary)
+{
+    const Ogre::AxisAlignedBox& box = boundary.getBox();
+    if (!box.isFinite())
+        return {-1.0f, Ogre::Vector2::ZERO};
+    const Ogre::Vector3 centre = box.getCenter();
+    return {box.getSize().length() + AffectorManager::kRepulsorRangeMargin, Ogre::Vector2(centre.x, centre.z)};
+}
+}
+
 void AffectorManager::updateWorkerRepulsors()
 {
     QOR_ASSERT(mpBoundary);
     QOR_ASSERT(mpWorkManager);
+    // Only the workers in range matter: a repulsor whose worker is not among
+    // them goes, whether he walked away or left the farm, so the far ones
+    // are not asked what they do.
+    const std::pair<float, Ogre::Vector2> range = repulsorRange(*mpBoundary);
     mSightings.clear();
     for (const Worker* worker : mpWorkManager->getWorkers())
     {
+        const Ogre::Vector2 position = worker->getPosition2D();
+        if (position.distance(range.second) > range.first)
+            continue;
         const int state = worker->getStateKind();
-        mSightings.push_back({worker, worker->getPosition2D(), state == WS_WALK_NAV || state == WS_WALK_CP});
+        mSightings.push_back({worker, position, state == WS_WALK_NAV || state == WS_WALK_CP});
     }
     updateRepulsors(mSightings);
 }
@@ -63,52 +83,41 @@ void AffectorManager::updateWorkerRepulsors()
 void AffectorManager::updateRepulsors(const std::vector<WorkerSighting>& workers)
 {
     QOR_ASSERT(mpBoundary);
-    const Ogre::AxisAlignedBox& box = mpBoundary->getBox();
-    if (!box.isFinite())
+    const std::pair<float, Ogre::Vector2> range = repulsorRange(*mpBoundary);
+    if (range.first < 0.0f)
         return;
-    const float range = box.getSize().length() + kRepulsorRangeMargin;
-    const Ogre::Vector3 centre3 = box.getCenter();
-    const Ogre::Vector2 centre(centre3.x, centre3.z);
-
-    mSighted.clear();
+    ++mPass;
     for (const WorkerSighting& sighting : workers)
     {
-        mSighted.push_back(sighting.worker);
-        const float distance = sighting.position.distance(centre);
+        if (sighting.position.distance(range.second) > range.first)
+            continue;
         auto it = mWorkerRepulsors.find(sighting.worker);
         if (it != mWorkerRepulsors.end())
         {
-            if (distance > range)
-            {
-                it->second->setLifetime(0.0f);
-                mWorkerRepulsors.erase(it);
-                continue;
-            }
-            it->second->setPosition(sighting.position);
-            it->second->setRadius(sighting.walking ? kWalkingRepulsorRadius : kStandingRepulsorRadius);
+            it->second.repulsor->setPosition(sighting.position);
+            it->second.repulsor->setRadius(sighting.walking ? kWalkingRepulsorRadius : kStandingRepulsorRadius);
+            it->second.pass = mPass;
         }
-        else if (distance <= range)
+        else
         {
             Affector* repulsor = new Affector();
             repulsor->setPosition(sighting.position);
             repulsor->setRadius(kWalkingRepulsorRadius);
             repulsor->setKind(Affector::AK_REPULSOR);
             addAffector(repulsor);
-            mWorkerRepulsors[sighting.worker] = repulsor;
+            mWorkerRepulsors.emplace(sighting.worker, FollowedWorker{repulsor, mPass});
         }
     }
 
-    // A worker who left the farm takes his repulsor with him; without this it
-    // would stand where he was last seen for ever.
-    const std::less<const Worker*> order;
-    std::sort(mSighted.begin(), mSighted.end(), order);
+    // A worker out of range, or who left the farm, takes his repulsor with
+    // him; without this it would stand where he was last seen for ever.
     for (auto it = mWorkerRepulsors.begin(); it != mWorkerRepulsors.end();)
     {
-        if (std::binary_search(mSighted.begin(), mSighted.end(), it->first, order))
+        if (it->second.pass == mPass)
             ++it;
         else
         {
-            it->second->setLifetime(0.0f);
+            it->second.repulsor->setLifetime(0.0f);
             it = mWorkerRepulsors.erase(it);
         }
     }
@@ -117,7 +126,7 @@ void AffectorManager::updateRepulsors(const std::vector<WorkerSighting>& workers
 Affector* AffectorManager::findWorkerRepulsor(const Worker* worker) const
 {
     auto it = mWorkerRepulsors.find(worker);
-    return it == mWorkerRepulsors.end() ? nullptr : it->second;
+    return it == mWorkerRepulsors.end() ? nullptr : it->second.repulsor;
 }
 
 } // namespace Game

@@ -60,13 +60,20 @@ public:
     Affector* findWorkerRepulsor(const Worker* worker) const;
 
 private:
-    std::vector<std::unique_ptr<Affector>> mAffectors;  ///< owned, in the order added
-    const Boundary* mpBoundary;                          ///< the yard's fence; not owned
-    std::map<const Worker*, Affector*> mWorkerRepulsors; ///< each near worker's repulsor (one of mAffectors)
-    const WorkManager* mpWorkManager;                    ///< whose workers are followed; not owned
-    // Kept from frame to frame so that following the workers allocates nothing once they are all seen.
-    std::vector<WorkerSighting> mSightings; ///< the work manager's workers this frame
-    std::vector<const Worker*> mSighted;    ///< the workers of the last pass, sorted
+    /// A near worker's repulsor and the pass that last saw him in range.
+    struct FollowedWorker
+    {
+        Affector* repulsor; ///< one of mAffectors
+        unsigned pass;
+    };
+
+    std::vector<std::unique_ptr<Affector>> mAffectors;         ///< owned, in the order added
+    const Boundary* mpBoundary;                                 ///< the yard's fence; not owned
+    std::map<const Worker*, FollowedWorker> mWorkerRepulsors; ///< each near worker's repulsor
+    const WorkManager* mpWorkManager;                           ///< whose workers are followed; not owned
+    unsigned mPass = 0;                                         ///< the passes of updateRepulsors so far
+    /// The workers in range this frame, kept from frame to frame so that following them allocates nothing.
+    std::vector<WorkerSighting> mSightings;
 };
 
 } // namespace Game

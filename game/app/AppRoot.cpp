@@ -177,9 +177,11 @@ public:
     {
         mRoot.mGameplayHub.firePostFrame(dt);
         // The scripts left for later are read once the first frame is shown
-        // and its listeners have heard of it.
+        // and its listeners have heard of it, one a frame, so that the
+        // menu's next frames come as soon as they would without them (a
+        // model's file opened meanwhile reads the rest at once).
         if (mRoot.mpScriptErrors)
-            mRoot.mpScriptErrors->parseLateScripts();
+            mRoot.mpScriptErrors->parseNextLateScript();
     }
 
 private:

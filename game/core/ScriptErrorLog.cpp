@@ -501,6 +501,14 @@ void ScriptErrorLog::parseLateScripts()
     parseLateScriptsWhere([](const LateScript&) { return true; });
 }
 
+void ScriptErrorLog::parseNextLateScript()
+{
+    if (mLateScripts.empty())
+        return;
+    const LateScript* first = &mLateScripts.front();
+    parseLateScriptsWhere([first](const LateScript& script) { return &script == first; });
+}
+
 void ScriptErrorLog::parseLateScriptsWhere(const std::function<bool(const LateScript&)>& picked)
 {
     if (mLateScripts.empty() || mReadingLate)

@@ -85,6 +85,11 @@ public:
         have read them, with the errors of initialiseAllResourceGroups;
         once: afterwards, and when none was left, it does nothing. */
     void parseLateScripts();
+    /** Reads the first of the scripts left for later, as parseLateScripts
+        would, and leaves the others waiting: called once a frame, the
+        scripts are read over as many frames, and no frame waits for them
+        all. Nothing when none is left. */
+    void parseNextLateScript();
     /// Whether scripts are still left for later.
     bool hasLateScripts() const { return !mLateScripts.empty(); }
     /** What to do once the last of the scripts left for later is read

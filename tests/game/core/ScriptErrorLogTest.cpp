@@ -402,3 +402,63 @@ TEST(ScriptErrorLog, EveryScriptOfALateFolderWaitsAndWhatWaitsForThemFollowsTheL
         std::filesystem::remove_all(root);
     }
 }
+
+TEST(ScriptErrorLog, LateScriptsAreReadOneAtATimeInTheirOrderUnlessAFileOfTheirsIsOpened)
+{
+    OrvalenTest::headlessOgre();
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
+    struct Case
+    {
+        const char* what;
+        bool openFileAfterFirst; ///< a model's file is opened once the first script is read
+    };
+    const Case cases[] = {{"one a frame", false}, {"a model opened meanwhile", true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string root = OrvalenTest::makeTempDir("latebyone");
+        for (const char* folder : {"/models", "/particles"})
+            std::filesystem::create_directories(root + folder);
+        std::ofstream(root + "/models/field.material") << "material Test/OneField\n{\n}\n";
+        std::ofstream(root + "/models/field.mesh") << "not read";
+        std::ofstream(root + "/particles/smoke.material") << "material Test/OneSmoke\n{\n}\n";
+        std::ofstream(root + "/particles/steam.material") << "material Test/OneSteam\n{\n}\n";
+        const std::string group = "LateByOneTest";
+        groups.createResourceGroup(group);
+        for (const char* folder : {"/models", "/particles"})
+            groups.addResourceLocation(root + folder, "FileSystem", group);
+        {
+            Game::ScriptErrorLog errors;
+            errors.readProgramsLater({root + "/models"}, {}, {root + "/models", root + "/particles"});
+            groups.initialiseResourceGroup(group);
+            int done = 0;
+            errors.whenLateScriptsRead([&] { ++done; });
+            const auto read = [&] {
+                std::string names;
+                for (const char* name : {"Test/OneField", "Test/OneSmoke", "Test/OneSteam"})
+                    names += materials.getByName(name, group) ? "1" : "0";
+                return names;
+            };
+            EXPECT_EQ(read(), "000");
+            errors.parseNextLateScript();
+            EXPECT_EQ(read(), "100");
+            EXPECT_EQ(done, 0);
+            if (c.openFileAfterFirst)
+                groups.openResource("field.mesh", group);
+            else
+            {
+                errors.parseNextLateScript();
+                EXPECT_EQ(done, 0);
+                errors.parseNextLateScript();
+            }
+            EXPECT_EQ(read(), "111");
+            EXPECT_EQ(done, 1);
+            EXPECT_FALSE(errors.hasLateScripts());
+            errors.parseNextLateScript();
+            EXPECT_EQ(done, 1);
+        }
+        groups.destroyResourceGroup(group);
+        std::filesystem::remove_all(root);
+    }
+}
