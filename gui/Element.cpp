@@ -255,6 +255,8 @@ void TextElement::appendChar(unsigned int code)
     mpPane->invalidate();
 }
 
+bool TextElement::canDraw(unsigned int code) const { return getTextBox()->canDraw(code); }
+
 bool TextElement::removeLastChar()
 {
     const bool removed = getTextBox()->removeLastChar();

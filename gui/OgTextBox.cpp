@@ -505,6 +505,17 @@ void OgTextBox::appendChar(unsigned int code)
     mWrapped = false;
 }
 
+bool OgTextBox::canDraw(unsigned int code) const
+{
+    if (!mpFont)
+        return true;
+    // The font's own ranges: a character outside them draws as a blank.
+    for (const Ogre::Font::CodePointRange& range : mpFont->getCodePointRangeList())
+        if (code >= range.first && code <= range.second)
+            return true;
+    return false;
+}
+
 bool OgTextBox::removeLastChar()
 {
     if (mCaption.empty())

@@ -169,6 +169,8 @@ public:
     /// The caption as drawn: wrapped at the last layout (blanks turned into line breaks).
     const std::vector<unsigned int>& getShownCodePoints() const { return mShown; }
     void appendChar(unsigned int code);
+    /// Whether the font has a glyph for the character; a box without a font refuses nothing.
+    bool canDraw(unsigned int code) const;
     bool removeLastChar();
     void setCaretVisible(bool visible);
     bool isCaretVisible() const { return mCaret; }

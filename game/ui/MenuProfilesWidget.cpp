@@ -121,4 +121,15 @@ void MenuProfilesWidget::onTextChanged(VelGui::Edit* edit)
     setButtonShown(slot.select, !empty);
 }
 
+void MenuProfilesWidget::onTextConfirmed(VelGui::Edit* edit)
+{
+    // Enter does what the select button beside the typed name does, and only when that button shows.
+    const int number = edit->getTag();
+    if (number < 1 || number > MainMenuActivity::kProfileSlots)
+        return;
+    Slot& slot = mSlots[static_cast<size_t>(number - 1)];
+    if (edit->isEnabled() && slot.select->isEnabled() && !edit->getText().empty())
+        onControlClicked(slot.select);
+}
+
 } // namespace Game
