@@ -57,7 +57,8 @@ void MenuProfilesWidget::drawSlot(int number)
     setButtonShown(slot.remove, used);
     if (used)
     {
-        setText(p + "_txt2", profile->getName());
+        // The name comes from the profiles' database: any length, cut at the box's edge.
+        textElement(p + "_txt2")->setOutsideText(profile->getName());
         setText(p + "_txt3", TextUtils::translateWithValues(
                                  "menu/profiles/rank", {{"$RANK", TextUtils::getRankName(profile->getRank())},
                                                         {"$NUM", std::to_string(profile->getRank())}}));
