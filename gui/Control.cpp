@@ -130,11 +130,19 @@ bool Edit::hitTest(float x, float y)
 
 void Edit::onKeyPressed(const KeyEvent& event)
 {
+    if (event.key == kEnter || event.key == kNumpadEnter)
+    {
+        if (mpListener)
+            mpListener->onTextConfirmed(this);
+        return;
+    }
     if (event.key == kBackspace)
         backspace();
     else if (isPrintable(event.text))
     {
         QOR_ASSERT(mpText);
+        if (!mpText->canDraw(event.text))
+            return;
         mpText->appendChar(event.text);
     }
     else

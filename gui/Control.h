@@ -54,23 +54,26 @@ protected:
 
 class Edit;
 
-/// Hears the text of an edit field change.
+/// Hears the text of an edit field change, and Enter pressed in it.
 class EditListener
 {
 public:
     virtual void onTextChanged(Edit* edit) = 0;
+    virtual void onTextConfirmed(Edit*) {}
 
 protected:
     ~EditListener() = default;
 };
 
-/** The one-line text field: printable characters of any script and Backspace;
-    a blinking caret while focused (on the gameplay hub's per-frame list
-    only while focused). */
+/** The one-line text field: printable characters its font can draw and Backspace;
+    Enter (either key) confirms the text to the listener; a blinking caret
+    while focused (on the gameplay hub's per-frame list only while focused). */
 class Edit : public Control, public Game::Animable
 {
 public:
     static constexpr int kBackspace = 14;
+    static constexpr int kEnter = 28;
+    static constexpr int kNumpadEnter = 156;
     static constexpr float kCaretOnSeconds = 0.7f;
     static constexpr float kCaretOffSeconds = 0.4f;
 

@@ -245,7 +245,12 @@ void TextElement::setText(const char* text)
     mpPane->invalidate();
 }
 
-void TextElement::setOutsideText(const std::string& text) { setText(cleanOutsideText(text)); }
+void TextElement::setOutsideText(const std::string& text)
+{
+    // Text from outside may hold a word of any length: it is cut at the box's edge rather than run across the screen.
+    getTextBox()->setCutLongWords(true);
+    setText(cleanOutsideText(text));
+}
 
 std::string TextElement::getText() const { return getTextBox()->getCaption(); }
 
@@ -254,6 +259,8 @@ void TextElement::appendChar(unsigned int code)
     getTextBox()->appendChar(code);
     mpPane->invalidate();
 }
+
+bool TextElement::canDraw(unsigned int code) const { return getTextBox()->canDraw(code); }
 
 bool TextElement::removeLastChar()
 {

@@ -165,6 +165,7 @@ public:
     void setOutsideText(const std::string& text);
     std::string getText() const;
     void appendChar(unsigned int code);
+    bool canDraw(unsigned int code) const;
     bool removeLastChar();
     void setCaretVisible(bool visible);
     bool isCaretVisible() const;

@@ -104,12 +104,14 @@ void nameTextProgramConstants()
 
 bool isLineBreak(unsigned int code) { return code == 10 || code == 13 || code == 133; }
 
-int wrapText(std::vector<unsigned int>& text, const GlyphMetrics& metrics, float scaleX, float width)
+int wrapText(std::vector<unsigned int>& text, const GlyphMetrics& metrics, float scaleX, float width,
+             bool cutLongWords)
 {
     int breaks = 0;
     float w = 0.0f;
     std::size_t lastBlank = 0;
     bool haveBlank = false;
+    std::size_t lineStart = 0;
     for (std::size_t i = 0; i < text.size(); ++i)
     {
         const unsigned int code = text[i];
@@ -117,6 +119,7 @@ int wrapText(std::vector<unsigned int>& text, const GlyphMetrics& metrics, float
         {
             w = 0.0f;
             haveBlank = false;
+            lineStart = i + 1;
             ++breaks;
             continue;
         }
@@ -125,14 +128,27 @@ int wrapText(std::vector<unsigned int>& text, const GlyphMetrics& metrics, float
             lastBlank = i;
             haveBlank = true;
         }
-        w += metrics.advance(code) * scaleX;
+        const float advance = metrics.advance(code) * scaleX;
+        w += advance;
         if (w >= width && haveBlank)
         {
             text[lastBlank] = 13;
             i = lastBlank;
+            lineStart = i + 1;
             w = 0.0f;
             haveBlank = false;
             ++breaks;
+        }
+        else if (cutLongWords && w > width && !haveBlank && i > lineStart)
+        {
+            // No blank to break at: the word alone is wider than the box. Its rest up to the next blank or
+            // line break goes, and the line goes on from there.
+            std::size_t end = i;
+            while (end < text.size() && text[end] != ' ' && !isLineBreak(text[end]))
+                ++end;
+            text.erase(text.begin() + static_cast<std::ptrdiff_t>(i), text.begin() + static_cast<std::ptrdiff_t>(end));
+            w -= advance;
+            --i;
         }
     }
     return breaks;
@@ -505,6 +521,17 @@ void OgTextBox::appendChar(unsigned int code)
     mWrapped = false;
 }
 
+bool OgTextBox::canDraw(unsigned int code) const
+{
+    if (!mpFont)
+        return true;
+    // The font's own ranges: a character outside them draws as a blank.
+    for (const Ogre::Font::CodePointRange& range : mpFont->getCodePointRangeList())
+        if (code >= range.first && code <= range.second)
+            return true;
+    return false;
+}
+
 bool OgTextBox::removeLastChar()
 {
     if (mCaption.empty())
@@ -628,7 +655,7 @@ void OgTextBox::updateGeometry(bool force)
         if (!mWrapped && mpFont)
         {
             mShown = mCaption;
-            mLineBreaks = mWordWrap ? wrapText(mShown, glyphMetrics(), mWorldScale.x, mWorldSize.x)
+            mLineBreaks = mWordWrap ? wrapText(mShown, glyphMetrics(), mWorldScale.x, mWorldSize.x, mCutLongWords)
                                     : static_cast<int>(std::count_if(mShown.begin(), mShown.end(), isLineBreak));
             mWrapped = true;
         }

@@ -136,8 +136,12 @@ bool isLineBreak(unsigned int code);
 
 /** Wraps the text in place for a box of the given width: a blank after
     which the line reached the width becomes a line break (13). A word
-    longer than the box is not broken. Answers the number of line breaks. */
-int wrapText(std::vector<unsigned int>& text, const GlyphMetrics& metrics, float scaleX, float width);
+    wider than the whole box runs on, unless cutLongWords is set: then it
+    is cut at the box's edge (the rest of it is dropped, never its first
+    letter), so that text from outside cannot run across the screen.
+    Answers the number of line breaks. */
+int wrapText(std::vector<unsigned int>& text, const GlyphMetrics& metrics, float scaleX, float width,
+             bool cutLongWords = false);
 
 /// The width of the line that starts at `start`, up to the next line break.
 float measureLine(const std::vector<unsigned int>& text, std::size_t start, const GlyphMetrics& metrics, float scaleX);
@@ -169,6 +173,8 @@ public:
     /// The caption as drawn: wrapped at the last layout (blanks turned into line breaks).
     const std::vector<unsigned int>& getShownCodePoints() const { return mShown; }
     void appendChar(unsigned int code);
+    /// Whether the font has a glyph for the character; a box without a font refuses nothing.
+    bool canDraw(unsigned int code) const;
     bool removeLastChar();
     void setCaretVisible(bool visible);
     bool isCaretVisible() const { return mCaret; }
@@ -186,6 +192,8 @@ public:
     void setLineSpace(int pixels) { mLineSpace = pixels; mGeometryDirty = true; }
     int getLineSpace() const { return mLineSpace; }
     void setWrap(bool wrap) { mWordWrap = wrap; mGeometryDirty = true; }
+    /// A word wider than the box is cut at its edge (text from outside: names, messages).
+    void setCutLongWords(bool cut) { mCutLongWords = cut; mGeometryDirty = true; mWrapped = false; }
     int getLineBreaks() const { return mLineBreaks; }
     const FontMetrics& getMetrics() const { return mMetrics; }
     Ogre::Font* getFont() const { return mpFont; }
@@ -223,6 +231,7 @@ private:
     std::vector<unsigned int> mCaption;        ///< as set or typed; wrapping never touches it
     std::vector<unsigned int> mShown;          ///< the caption as laid out, wrapped when wrapping is on
     bool mWordWrap = true;
+    bool mCutLongWords = false;                ///< words wider than the box are cut at its edge
     bool mWrapped = false;                     ///< mShown follows the caption
     Ogre::MaterialPtr mpMaterial;
     Ogre::RenderOperation mRenderOp;

@@ -3,6 +3,8 @@
 #include "game/present/PresentationHost.h"
 #include "game/present/SoundManager.h"
 #include "gui/Control.h"
+#include "gui/Element.h"
+#include "gui/Hint.h"
 #include "qor/QorAssert.h"
 #include "qor/QorLog.h"
 
@@ -102,6 +104,16 @@ void Widget::resetControls()
     }
 }
 
+void Widget::leaveHoveredControl()
+{
+    if (!mpHovered)
+        return;
+    Control* left = mpHovered;
+    mpHovered = nullptr;
+    left->setHovered(false);
+    onControlLeave(left);
+}
+
 void Widget::show(bool modal)
 {
     QOR_ASSERT(mpRootElement != NULL);
@@ -132,6 +144,7 @@ void Widget::hide(bool notify)
     QOR_ASSERT(mpRootElement != NULL);
     QOR_ASSERT(mpOwner != NULL);
     mpRootElement->playAnimation("a_hide", false);
+    leaveHoveredControl();
     mShown = false;
     mMouseInside = false;
     for (Control* control : mControls)
@@ -326,6 +339,13 @@ void WidgetManager::removeEventListener(WidgetEventListener* listener)
 void WidgetManager::pushExclusive(Widget* w)
 {
     QOR_ASSERT(w != NULL);
+    // From now on only the modal window hears the mouse: what the others had under it is left, and no hint
+    // of the windows or the world below stays over the modal one.
+    for (Widget* other : mWidgets)
+        if (other != w)
+            other->leaveHoveredControl();
+    if (mpPlatform)
+        mpPlatform->getHintManager().hideBubble();
     if (mExclusiveStack.empty())
     {
         const std::vector<WidgetEventListener*> listeners = mEventListeners;

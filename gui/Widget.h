@@ -99,6 +99,8 @@ public:
     Control* getHoveredControl() const { return mpHovered; }
     void setFocusedControl(Control* control);
     void resetControls();
+    /// The control under the mouse leaves it (and its hint goes): the widget hides, or a modal window takes the mouse.
+    void leaveHoveredControl();
 
     /// A modal show puts the widget on the modal stack once; it stays modal until its hide.
     void show(bool modal);

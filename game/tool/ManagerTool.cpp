@@ -533,6 +533,13 @@ void ManagerTool::onMousePressed(int button)
         {
             JobIcon* icon = dynamic_cast<JobIcon*>(entity);
             Workplace* workplace = icon ? icon->getWorkplace() : nullptr;
+            // A corral animal's icon floats before it, toward the camera: where the animal shows behind the
+            // icon, the click is meant for the animal.
+            if (Animal* animal = animalBehindIcon(workplace, ui->getMouseRay()))
+            {
+                selectAnimal(animal);
+                return;
+            }
             if (workplace && workplace->getJob() && ui->getWindows())
                 ui->getWindows()->openJobInfo(this, workplace->getJob());
             return;
@@ -594,6 +601,16 @@ void ManagerTool::onMousePressed(int button)
     }
     orderSelectedWorker(entity);
     deselectWorker();
+}
+
+Animal* ManagerTool::animalBehindIcon(Workplace* workplace, const Ogre::Ray& ray) const
+{
+    const AnimalWork* work = workplace ? dynamic_cast<AnimalWork*>(workplace->getListener()) : nullptr;
+    Animal* animal = work ? work->getAnimal() : nullptr;
+    ActiveEntity* entity = animal ? animal->getActiveEntity() : nullptr;
+    if (!entity || !entity->isPickable() || !entity->intersects(ray))
+        return nullptr;
+    return animal;
 }
 
 bool ManagerTool::openCatalogOnPlan(ActiveEntity* hovered)

@@ -16,6 +16,7 @@
 
 namespace Ogre
 {
+class Ray;
 class SceneNode;
 }
 
@@ -210,6 +211,9 @@ public:
     void deselectAnimal();
     Animal* getSelectedAnimal() const override { return mpSelectedAnimal; }
     Workplace* getHoveredWorkplace() const { return mpHoveredWorkplace; }
+    /** The corral animal whose job icon belongs to the workplace, when the
+        ray meets the animal too (a click there selects the animal); else null. */
+    Animal* animalBehindIcon(Workplace* workplace, const Ogre::Ray& ray) const;
     ManagerViewMode* getStrategyCamera() const { return mpStrategyCamera.get(); }
     bool isSuspended() const { return mSuspended; }
     const JobHint& getJobHint() const { return mJobHint; }

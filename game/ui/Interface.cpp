@@ -51,6 +51,10 @@ const char* const kInfoWindows[] = {"character_info", "animal_info", "tool_manag
     selection. */
 const char* const kExclusiveInfoWindows[] = {"rank", "tool_manager_goals", "tool_manager_finance", "job_info",
                                              "tile_content"};
+/// The windows that Escape closes before it opens the in-game menu: the info windows and the environment's.
+const char* const kEscapableInfoWindows[] = {"rank",         "tool_manager_goals", "tool_manager_finance",
+                                             "job_info",     "tile_content",       "character_info",
+                                             "animal_info",  "environment"};
 
 bool isShownElement(const VelGui::Element* element)
 {
@@ -558,6 +562,21 @@ void Interface::closeInfoWindows()
         closeWindow(name);
 }
 
+bool Interface::closeEscapableWindows()
+{
+    bool closed = false;
+    for (const char* name : kEscapableInfoWindows)
+    {
+        VelGui::Widget* widget = findWidget(name);
+        if (widget && widget->isShown())
+        {
+            widget->close();
+            closed = true;
+        }
+    }
+    return closed;
+}
+
 void Interface::closeOtherInfoWindows(const std::string& keep)
 {
     for (const char* name : kExclusiveInfoWindows)
@@ -624,10 +643,14 @@ bool Interface::keyPressed(const OIS::KeyEvent& arg)
     }
     else if (mpActiveTool && !mpActiveTool->onKeyPressed(key))
     {
-        if (mpFactory)
-            mpFactory->openIngameMenu();
-        else
-            logMissingWindow("ingame_menu");
+        // One Escape does one thing: an open info window goes first, the in-game menu only over a bare farm.
+        if (!closeEscapableWindows())
+        {
+            if (mpFactory)
+                mpFactory->openIngameMenu();
+            else
+                logMissingWindow("ingame_menu");
+        }
     }
     ScenarioState* state = getScenarioState();
     if (key == kKeyFastForward && state)

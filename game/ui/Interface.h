@@ -213,6 +213,8 @@ public:
         the one of the name; the worker's and the animal's windows and the
         worker panel stay. */
     void closeOtherInfoWindows(const std::string& keep);
+    /// Closes the shown info windows that Escape closes (not the worker panel); false when none was shown.
+    bool closeEscapableWindows();
     void clearHoveredEntity() override { mpHovered = nullptr; }
     void forgetWorker(Worker* worker) override;
     void requestExit(int request) override { mExitRequest = request; }

@@ -111,7 +111,7 @@ void MenuProfileWidget::onCreate()
 void MenuProfileWidget::onOpen()
 {
     const Profile* profile = menu().getProfile();
-    setText("m_profile_txt1", profile ? profile->getName() : std::string());
+    textElement("m_profile_txt1")->setOutsideText(profile ? profile->getName() : std::string());
     setText("m_profile_txt2", profile ? rankText(*profile) : std::string());
     setVisible("m_profile_img1", false);
 }

@@ -57,7 +57,8 @@ void MenuProfilesWidget::drawSlot(int number)
     setButtonShown(slot.remove, used);
     if (used)
     {
-        setText(p + "_txt2", profile->getName());
+        // The name comes from the profiles' database: any length, cut at the box's edge.
+        textElement(p + "_txt2")->setOutsideText(profile->getName());
         setText(p + "_txt3", TextUtils::translateWithValues(
                                  "menu/profiles/rank", {{"$RANK", TextUtils::getRankName(profile->getRank())},
                                                         {"$NUM", std::to_string(profile->getRank())}}));
@@ -119,6 +120,17 @@ void MenuProfilesWidget::onTextChanged(VelGui::Edit* edit)
     const bool empty = edit->getText().empty();
     setButtonShown(slot.create, empty);
     setButtonShown(slot.select, !empty);
+}
+
+void MenuProfilesWidget::onTextConfirmed(VelGui::Edit* edit)
+{
+    // Enter does what the select button beside the typed name does, and only when that button shows.
+    const int number = edit->getTag();
+    if (number < 1 || number > MainMenuActivity::kProfileSlots)
+        return;
+    Slot& slot = mSlots[static_cast<size_t>(number - 1)];
+    if (edit->isEnabled() && slot.select->isEnabled() && !edit->getText().empty())
+        onControlClicked(slot.select);
 }
 
 } // namespace Game

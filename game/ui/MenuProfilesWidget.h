@@ -12,7 +12,8 @@ class Button;
 
 /** "profiles": five profile slots. A used slot shows its profile's name
     and rank with select and delete; an empty one offers a new profile,
-    whose name is typed into the slot's edit (at most 15 characters). The
+    whose name is typed into the slot's edit (at most 15 characters) and
+    taken by its select button or by Enter. The
     badge "profile" is hidden while the page is open. */
 class MenuProfilesWidget : public MenuWidget, public DialogListener, public VelGui::EditListener
 {
@@ -24,6 +25,7 @@ public:
     void onControlClicked(VelGui::Control* control) override;
     void onDialogResult(int result) override;
     void onTextChanged(VelGui::Edit* edit) override;
+    void onTextConfirmed(VelGui::Edit* edit) override;
 
 private:
     /// The controls of one slot.

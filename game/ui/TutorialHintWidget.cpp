@@ -70,6 +70,7 @@ void TutorialHintWidget::onShown()
 {
     mCollapsed = false;
     mShownByHover = false;
+    mUnderModal = false;
     mpButton->setVisible(true);
     mpButton->setEnabled(true);
 }
@@ -106,6 +107,31 @@ void TutorialHintWidget::collapse()
     for (VelGui::WidgetListener* listener : listeners)
         listener->onWidgetHidden(this);
     onHidden();
+}
+
+void TutorialHintWidget::collapseUnderModal()
+{
+    if (mCollapsed)
+        return;
+    getRootElement()->playAnimation(kHideBubble, false);
+    mCollapsed = true;
+    mShownByHover = false;
+    mUnderModal = true;
+    mpButton->setEnabled(false);
+    mpButton->setVisible(false);
+}
+
+void TutorialHintWidget::openAfterModal()
+{
+    if (!mUnderModal)
+        return;
+    if (!mShownByHover)
+        getRootElement()->playAnimation(kShowBubble, false);
+    mCollapsed = false;
+    mShownByHover = false;
+    mUnderModal = false;
+    mpButton->setVisible(true);
+    mpButton->setEnabled(true);
 }
 
 void TutorialHintWidget::update(float dt)

@@ -20,7 +20,8 @@ class Button;
     mouse stays. A timed bubble hides by itself when its time runs out.
 
     States: hidden; shown (bubble open); shown and collapsed (with or
-    without the hover's look). Bound by the interface builder to "tut_lt"
+    without the hover's look), closed for the tutorial or waiting under a
+    modal window to open again. Bound by the interface builder to "tut_lt"
     (the left side) or "tut_rt"; owned by the widget manager. Main thread
     only. */
 class TutorialHintWidget : public VelGui::Widget
@@ -47,11 +48,17 @@ public:
     /** Shrinks the open bubble and tells the listeners it was hidden; the
         widget stays shown. Nothing when collapsed already. */
     void collapse();
+    /** Shrinks the bubble of a task shown under a modal window, without a
+        word to the listeners: the task is not read yet. */
+    void collapseUnderModal();
+    /// Opens again a bubble shrunk under a modal window, now that the last one went.
+    void openAfterModal();
     /// Keeps the moving bubble drawn and counts the timer down.
     void update(float dt);
 
     bool isCollapsed() const { return mCollapsed; }
     bool isShownByHover() const { return mShownByHover; }
+    bool isUnderModal() const { return mUnderModal; }
     Button* getButton() const { return mpButton; }
     VelGui::Element* getBubble() const { return mpBubble; }
     VelGui::TextElement* getCaption() const { return mpCaption; }
@@ -65,6 +72,7 @@ private:
     VelGui::TextElement* mpText = nullptr;    ///< "tut_<s>t_txt2", not owned
     bool mCollapsed = false;
     bool mShownByHover = false;               ///< collapsed, with the bubble brought back by the mouse
+    bool mUnderModal = false;                 ///< collapsed unread under a modal window, opens when it goes
     float mTimer = 0.0f;                      ///< seconds left; 0 when untimed
 };
 

@@ -46,6 +46,10 @@ void TutorialWidgetsManager::showTask(const std::string& captionKey, const std::
     mpTutorialWidgetLeft->setTimer(timed ? kTimedTextSeconds : 0.0f);
     mpTutorialWidgetLeft->setNextLook(next);
     mpTutorialWidgetLeft->show(false);
+    // A task that comes while a modal window is up (the next task after an acknowledgement, say) waits small
+    // beside it: open, it would cover the window.
+    if (mpWidgets && mpWidgets->hasExclusive())
+        mpTutorialWidgetLeft->collapseUnderModal();
 }
 
 void TutorialWidgetsManager::showOk()
@@ -109,6 +113,12 @@ void TutorialWidgetsManager::onModalBegin()
 {
     if (mpTutorialWidgetLeft->isShown())
         mpTutorialWidgetLeft->collapse();
+}
+
+void TutorialWidgetsManager::onModalEnd()
+{
+    if (mpTutorialWidgetLeft->isShown())
+        mpTutorialWidgetLeft->openAfterModal();
 }
 
 } // namespace Game

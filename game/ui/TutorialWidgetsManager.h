@@ -25,7 +25,8 @@ protected:
     the text bubble, shows the acknowledgement when a task is done, and
     tells its listeners (the farm's tutorial) when the text was closed,
     collapsed or timed out, and when the acknowledgement has run out. A
-    modal window collapses the open bubble.
+    modal window collapses the open bubble; a task that comes while one is
+    up shows collapsed and opens when the last modal window goes.
 
     Made by the interface builder over the two widgets, which the widget
     manager owns; owned by the interface, which forwards it the frames and,
@@ -63,6 +64,7 @@ public:
 
     void onWidgetHidden(VelGui::Widget* widget) override;
     void onModalBegin() override;
+    void onModalEnd() override;
 
     TutorialHintWidget* getTextWidget() const { return mpTutorialWidgetLeft; }
     TutorialOkWidget* getOkWidget() const { return mpTutorialOkWidgetLeft; }

@@ -1,8 +1,12 @@
 #include "gui/LayoutAnimation.h"
 #include "gui/OgPane.h"
+#include "qor/QorFile.h"
 #include "tests/support/AssertCapture.h"
+#include "tests/support/OgreTestEnv.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 using namespace VelGui;
 
@@ -180,4 +184,29 @@ TEST(LayoutAnimation, PanesTakeTheirCurvesAtAFrame)
     root.setAnimationFrame(5);
     EXPECT_NEAR(child.getAlpha(), 127.0f / 255.0f, 1e-6f);
     root.removeChild(&child);
+}
+
+TEST(LayoutAnimation, EveryBundledTimelineIsReadWhole)
+{
+    // A type block is read only when its first child is a pane: a comment put first once left every scale
+    // of the game's main layout (the windows' growing in, the tutorial bubble's collapse) unread.
+    for (const char* name : {"gallery", "interface_main", "interface_menu", "interface_windows"})
+    {
+        const std::string file = OrvalenTest::dataDir() + "/ui/interface/" + name + ".uia";
+        std::string text;
+        std::string problem;
+        ASSERT_TRUE(QOR::readWholeFile(file, text, problem)) << problem;
+        LayoutAnimation animation;
+        RlanBuilder().build(file, &animation);
+        for (const char* type : {LayoutAnimation::kSrtType, LayoutAnimation::kColourType})
+        {
+            const std::size_t begin = text.find(std::string("<animType name=\"") + type + "\"");
+            ASSERT_NE(begin, std::string::npos) << name << " " << type;
+            const std::size_t end = text.find("</animType>", begin);
+            std::size_t panes = 0;
+            for (std::size_t at = text.find("<pane ", begin); at < end; at = text.find("<pane ", at + 1))
+                ++panes;
+            EXPECT_EQ(animation.findType(type)->getContents().size(), panes) << name << " " << type;
+        }
+    }
 }

@@ -60,6 +60,36 @@ TEST(TextLayout, WrappingBreaksAtTheLastBlankThatFits)
     }
 }
 
+TEST(TextLayout, TextFromOutsideHasItsLongWordsCutAtTheBoxsEdge)
+{
+    // A word wider than the box (a greeting of thousands of letters, a name put into the database) is cut at the
+    // box's edge instead of running across the screen; the words after it go on wrapping.
+    const struct
+    {
+        const char* what;
+        const char* text;
+        float width;
+        const char* wrapped;
+        int breaks;
+    } cases[] = {
+        {"a long word is cut at the edge", "abcdefgh", 30, "abc", 0},
+        {"a long word between words", "ab cdefghij kl", 30, "ab\rcde\rkl", 2},
+        {"a long word after a break", "ab\ncdefgh", 30, "ab\ncde", 1},
+        {"a word as wide as the box stays whole", "abc", 30, "abc", 0},
+        {"a box narrower than a letter keeps each word's first", "ab cd", 5, "a\rc", 1},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<unsigned int> text = codes(c.text);
+        EXPECT_EQ(wrapText(text, metrics(), 1, c.width, true), c.breaks) << c.what;
+        EXPECT_EQ(encodeUtf8(text), c.wrapped) << c.what;
+    }
+    // A name of a million letters is laid out in one pass.
+    std::vector<unsigned int> name(1000000, 'x');
+    EXPECT_EQ(wrapText(name, metrics(), 1, 150, true), 0);
+    EXPECT_EQ(name.size(), 15u);
+}
+
 TEST(TextLayout, MeasuringMatchesTheAdvanceOfEveryGlyph)
 {
     struct Case

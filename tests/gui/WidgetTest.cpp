@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 using namespace VelGui;
 using namespace GuiTest;
@@ -269,7 +271,9 @@ namespace
 struct EditFixture : WidgetTest, EditListener
 {
     void onTextChanged(Edit*) override { ++changes; }
+    void onTextConfirmed(Edit* edit) override { confirmed.push_back(edit->getText()); }
     int changes = 0;
+    std::vector<std::string> confirmed;
 };
 }
 
@@ -288,7 +292,7 @@ TEST_F(EditFixture, EditTakesPrintableCharactersOfAnyScriptAndBackspace)
         const char* after;
         int changes;
     } cases[] = {
-        {30, 'a', "a", 1}, {31, 'Z', "aZ", 2}, {15, 9, "aZ", 2}, {28, 13, "aZ", 2}, {0, 127, "aZ", 2},
+        {30, 'a', "a", 1}, {31, 'Z', "aZ", 2}, {15, 9, "aZ", 2}, {0, 13, "aZ", 2}, {0, 127, "aZ", 2},
         {0, 0x85, "aZ", 2}, {0, 0xD800, "aZ", 2}, {0, 0x110000, "aZ", 2},
         // A player's name is not only ASCII.
         {0, 0xE9, "aZ\xc3\xa9", 3}, {0, 0x416, "aZ\xc3\xa9\xd0\x96", 4},
@@ -303,6 +307,27 @@ TEST_F(EditFixture, EditTakesPrintableCharactersOfAnyScriptAndBackspace)
         EXPECT_EQ(edit->getText(), c.after) << c.key;
         EXPECT_EQ(changes, c.changes) << c.key;
     }
+    EXPECT_TRUE(confirmed.empty());
+}
+
+TEST_F(EditFixture, EnterOfEitherKeyConfirmsTheTextAsItStands)
+{
+    Game::GameplayHub hub;
+    Edit* edit = new Edit();
+    left->addControl(edit);
+    edit->setTextElement(left->getRootElement()->findChild("left_value", true, false));
+    edit->setListener(this);
+    const std::pair<int, unsigned int> keys[] = {{30, 'a'}, {28, 13}, {48, 'b'}, {156, 13}};
+    for (const auto& key : keys)
+    {
+        KeyEvent event;
+        event.key = key.first;
+        event.text = key.second;
+        edit->onKeyPressed(event);
+    }
+    EXPECT_EQ(edit->getText(), "ab");
+    EXPECT_EQ(changes, 2) << "Enter is no change of the text";
+    EXPECT_EQ(confirmed, (std::vector<std::string>{"a", "ab"}));
 }
 
 TEST_F(EditFixture, CaretBlinksWhileFocusedAndTheHubForgetsADeletedEdit)
@@ -440,5 +465,62 @@ TEST_F(WidgetTest, WindowAndBubbleRootsWithoutShowAndHideAreRefused)
         PlainBubble bubble;
         EXPECT_EQ(OrvalenTest::qorMessage([&] { bubble.setRootElement(root); }), c.second);
         EXPECT_FALSE(root->getAnimListener()) << "nothing was bound";
+    }
+}
+
+namespace
+{
+struct WorldThing : HintProvider
+{
+    std::string getBubbleName() const override { return "hint_text"; }
+};
+}
+
+TEST_F(WidgetTest, NoHintStaysOnceItsWindowHidesOrAModalWindowComesOverIt)
+{
+    OgLayer* bubbles = build(layout(pane("Null", "hint_text", 200, 60, 0, 0,
+                                         userData(anim("a_show", "0 5 1") + anim("a_hide", "5 10 1"))),
+                                    node("hint_text")),
+                             "bubbles.ui");
+    HintManager& hints = mPlatform->getHintManager();
+    hints.setHintMaps(parseHintMap("left_btn_a hint/close", "map.txt"));
+    PlainBubble* bubble = new PlainBubble();
+    bubble->setRootElement(bubbles->getRoot()->findChild("hint_text", false, false));
+    hints.addBubble(bubble);
+    WorldThing thing;
+    const struct
+    {
+        const char* what;
+        bool entity; ///< the hint is a world thing's, else the left window's button's
+        std::function<void()> then;
+    } cases[] = {
+        {"the button's window closes", false, [&] { left->hide(true); }},
+        {"a modal window opens over the button's", false, [&] { right->show(true); }},
+        {"a modal window opens over the world", true, [&] { right->show(true); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        left->show(false);
+        settle();
+        manager().onMouseMoved(sx(-250), sy(0));
+        ASSERT_TRUE(left->a->isHovered());
+        if (c.entity)
+        {
+            hints.cancelHint(GUI_HINT_CONTROL);
+            hints.requestBubble(&thing, GUI_HINT_ENTITY);
+        }
+        hints.update(1.1f);
+        ASSERT_EQ(hints.getActiveBubble(), bubble);
+        c.then();
+        EXPECT_FALSE(hints.getActiveBubble());
+        EXPECT_FALSE(hints.getPendingProvider());
+        EXPECT_FALSE(left->a->isHovered()) << "the button no longer has the mouse";
+        hints.update(1.1f);
+        EXPECT_FALSE(hints.getActiveBubble()) << "nothing comes back";
+        if (right->isShown())
+            right->hide(false);
+        if (left->isShown())
+            left->hide(false);
     }
 }

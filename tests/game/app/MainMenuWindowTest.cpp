@@ -45,9 +45,11 @@ namespace
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-/// Sixteen Cyrillic letters: thirty-two bytes of UTF-8.
-const unsigned int kNameLetter = 0x416;
+/// Sixteen umlauts: thirty-two bytes of UTF-8, which the menu's font draws.
+const unsigned int kNameLetter = 0xFC;
 const int kTypedLetters = 16;
+/// A Cyrillic letter: the font of the English menu has no glyph for it.
+const unsigned int kUndrawnLetter = 0x416;
 
 /** The game run with a script: each frame, before the session's, the
     script may press keys and click buttons of the menu through the input
@@ -275,14 +277,17 @@ std::function<void(ScriptedGameRun&)> journey(Journey& seen, bool waitForGreetin
         case 2:
             if (run.click("profiles", "btn_conprof_1_3"))
             {
+                run.key(OIS::KC_UNASSIGNED, kUndrawnLetter);
                 for (int i = 0; i < kTypedLetters; ++i)
                     run.key(OIS::KC_UNASSIGNED, kNameLetter);
                 next();
             }
             break;
         case 3:
-            if (run.click("profiles", "btn_conprof_1_1"))
+            // Enter takes the typed name as the select button would.
+            if (run.shown("profiles"))
             {
+                run.key(OIS::KC_RETURN, 13);
                 const Game::Profile* profile = menu->getActivity()->getProfile();
                 seen.chosenName = profile ? profile->getName() : "";
                 *stamp = Clock::now();
@@ -444,10 +449,10 @@ TEST(MainMenu, AFreshPlayerMakesAProfileStartsTheFirstFarmComesBackAndLeaves)
     EXPECT_TRUE(seen.optionsAccepted);
     EXPECT_TRUE(seen.sandboxOpened);
     EXPECT_TRUE(seen.creditsOpened);
-    // Sixteen letters typed, fifteen kept, counted as letters and not as bytes.
+    // A letter the font cannot draw refused, sixteen typed, fifteen kept, counted as letters and not as bytes.
     std::string fifteen;
     for (int i = 0; i < 15; ++i)
-        fifteen += "\xd0\x96";
+        fifteen += "\xc3\xbc";
     EXPECT_EQ(seen.chosenName, fifteen);
     EXPECT_GE(seen.secondsFromLoadingToPlay, 0.2);
     EXPECT_LT(seen.secondsFromLoadingToPlay, 2.0);

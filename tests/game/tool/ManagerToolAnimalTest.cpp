@@ -177,3 +177,17 @@ TEST_F(ManagerToolAnimalOrders, TheAnimalPanelSellsNeitherAnAnimalAtWorkNorOneHe
 }
 
 } // namespace
+
+TEST_F(ManagerToolAnimalOrders, AClickOnACowsIconWhereTheCowShowsBehindItIsForTheCow)
+{
+    // The icon floats before the cow toward the camera, so the two meet under the pointer.
+    Game::Workplace* place = cow->getAnimalWork()->getWorkplace();
+    const Ogre::Vector3 at = cow->getActiveEntity() ? cow->getWorldPosition() : Ogre::Vector3::ZERO;
+    ASSERT_TRUE(cow->getActiveEntity());
+    const Ogre::Ray down(at + Ogre::Vector3(0.0f, 20.0f, 0.0f), Ogre::Vector3::NEGATIVE_UNIT_Y);
+    const Ogre::Ray beside(at + Ogre::Vector3(30.0f, 20.0f, 30.0f), Ogre::Vector3::NEGATIVE_UNIT_Y);
+    EXPECT_EQ(tool->animalBehindIcon(place, down), cow);
+    EXPECT_EQ(tool->animalBehindIcon(place, beside), nullptr) << "beside the cow the icon is the icon's";
+    EXPECT_EQ(tool->animalBehindIcon(corralPlace(), down), nullptr) << "the corral's own work is no animal's";
+    EXPECT_EQ(tool->animalBehindIcon(nullptr, down), nullptr);
+}

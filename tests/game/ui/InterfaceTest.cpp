@@ -207,9 +207,9 @@ protected:
     PlainActivity activity;
 };
 
-TEST_F(InterfaceTest, EscapeClosesTheModalWindowOrGoesToTheToolThenToTheMenu)
+TEST_F(InterfaceTest, EscapeClosesTheModalWindowOrGoesToTheToolThenToAnInfoWindowThenToTheMenu)
 {
-    enum Modal { NO_MODAL, CLOSABLE, NOT_CLOSABLE };
+    enum Modal { NO_MODAL, CLOSABLE, NOT_CLOSABLE, INFO_WINDOW };
     struct Case
     {
         const char* name;
@@ -226,6 +226,9 @@ TEST_F(InterfaceTest, EscapeClosesTheModalWindowOrGoesToTheToolThenToTheMenu)
         {"no modal, the tool uses Escape", NO_MODAL, true, true, false, true, 0},
         {"no modal, the tool refuses Escape", NO_MODAL, true, false, false, true, 1},
         {"no modal, no tool", NO_MODAL, false, false, false, false, 0},
+        // The job window open: one Escape closes it and does not open the menu as well.
+        {"an info window, the tool refuses Escape", INFO_WINDOW, true, false, true, true, 0},
+        {"an info window, the tool uses Escape", INFO_WINDOW, true, true, false, true, 0},
     };
     for (const Case& c : cases)
     {
@@ -238,9 +241,10 @@ TEST_F(InterfaceTest, EscapeClosesTheModalWindowOrGoesToTheToolThenToTheMenu)
         tool->usesEscape = c.toolUsesEscape;
         if (c.tool)
             ui->setToolMode(TM_MANAGER, 0, nullptr, nullptr);
-        UiTest::TestWindow* window = addWindow("dialog", c.modal == CLOSABLE);
+        UiTest::TestWindow* window =
+            addWindow(c.modal == INFO_WINDOW ? "job_info" : "dialog", c.modal == CLOSABLE || c.modal == INFO_WINDOW);
         if (c.modal != NO_MODAL)
-            window->open(&activity, true);
+            window->open(&activity, c.modal != INFO_WINDOW);
         if (c.tool)
             ui->setActive(true);
         log.clear();

@@ -51,6 +51,8 @@ protected:
         mLanguage.setLanguage("EN-UK");
         TextUtils::setLanguage(&mLanguage);
         mLayer = UiTest::BundledLayer::mainInterface(mScene, &mLanguage);
+        // The bubble's grow and shrink are the layout's key frames, as in the game.
+        mLayer->gui->loadLayerAnimation(mLayer->layer, "ui/interface/interface_main");
         mText = mLayer->bind(new TutorialHintWidget(1), "tut_lt");
         mOk = mLayer->bind(new TutorialOkWidget(1), "tut_ln");
         mWidgets.reset(new TutorialWidgetsManager(mText, mOk, &mLayer->gui->getWidgetManager()));
@@ -75,13 +77,15 @@ protected:
         // The world transforms the mouse is held against, as a frame's drawing leaves them.
         mLayer->layer->fillQueue(nullptr);
     }
+    /// The bubble's scale as its animation left it.
+    float bubbleScale() const { return mLayer->element("tut_lt")->getPane()->getScale().x; }
     std::string picture(const std::string& name) const
     {
         return VelGui::toPictureElement(mLayer->element(name))->getPicture();
     }
-    /// The screen point of the bubble's centre.
-    static float bubbleX() { return (640.0f - 420.0f) / 1280.0f; }
-    static float bubbleY() { return (512.0f - 40.0f) / 1024.0f; }
+    /// A screen point on the bubble both open and collapsed: the collapsed plate's centre by its bottom left corner.
+    static float bubbleX() { return (640.0f + 30.0f) / 1280.0f; }
+    static float bubbleY() { return (512.0f + 343.0f) / 1024.0f; }
 
     Language mLanguage;
     std::unique_ptr<UiTest::BundledLayer> mLayer;
@@ -165,6 +169,7 @@ TEST_F(TutorialWidgetsTest, TheButtonOrAModalWindowCollapsesTheBubbleAndReportsT
         EXPECT_FALSE(mText->getButton()->isEnabled());
         play(1.0f);
         EXPECT_TRUE(mText->getRootElement()->isVisible());
+        EXPECT_FLOAT_EQ(bubbleScale(), 0.3f) << "collapsed, the bubble is a small plate";
 
         // Collapsed, neither the button nor another modal window reports again.
         mText->onControlClicked(mText->getButton());
@@ -180,6 +185,38 @@ TEST_F(TutorialWidgetsTest, TheButtonOrAModalWindowCollapsesTheBubbleAndReportsT
     dialog->show(true);
     dialog->hide(false);
     EXPECT_EQ(mHeard.closed, 0);
+}
+
+TEST_F(TutorialWidgetsTest, ATaskThatComesUnderAModalWindowWaitsSmallAndOpensWhenTheWindowGoes)
+{
+    UiTest::TestWindow* dialog = UiTest::addTestWindow(*mLayer->gui, "dialog", true);
+    UiTest::TestWindow* question = UiTest::addTestWindow(*mLayer->gui, "question", true);
+    dialog->show(true);
+    mWidgets->showTask("welcome", "welcome", false, true);
+    EXPECT_TRUE(mText->isShown());
+    EXPECT_TRUE(mText->isCollapsed());
+    EXPECT_FALSE(mText->getButton()->getRoot()->isVisible());
+    play(1.0f);
+    EXPECT_FLOAT_EQ(bubbleScale(), 0.3f);
+    // A second modal window over the first, and its going, change nothing.
+    question->show(true);
+    question->hide(false);
+    EXPECT_TRUE(mText->isCollapsed());
+    EXPECT_EQ(mHeard.closed, 0) << "the task was not read: it is not closed";
+
+    dialog->hide(false);
+    EXPECT_FALSE(mText->isCollapsed());
+    EXPECT_TRUE(mText->getButton()->getRoot()->isVisible());
+    EXPECT_TRUE(mText->getButton()->isEnabled());
+    play(1.0f);
+    EXPECT_FLOAT_EQ(bubbleScale(), 1.0f);
+    EXPECT_EQ(mHeard.closed, 0);
+    // Open again, the next modal window collapses it as any open bubble, and that closes it.
+    dialog->show(true);
+    EXPECT_TRUE(mText->isCollapsed());
+    EXPECT_EQ(mHeard.closed, 1);
+    dialog->hide(false);
+    EXPECT_TRUE(mText->isCollapsed()) << "a read task stays small";
 }
 
 TEST_F(TutorialWidgetsTest, TheMouseOverTheCollapsedBubbleBringsItBackWhileItStays)
