@@ -13,9 +13,9 @@
 #include "tests/game/tool/ViewFixture.h"
 #include "tests/game/ui/TestWindows.h"
 #include "tests/gui/GuiFixture.h"
+#include "tests/support/OgreTestEnv.h"
 
 #include <OgreCamera.h>
-#include <OgreResourceGroupManager.h>
 #include <OgreSceneManager.h>
 
 #include <memory>
@@ -32,10 +32,7 @@ protected:
         PlayFixture::SetUp();
         OrvalenTest::headlessOgre();
         useMarkMaterials(); // the manager tool's marks
-        // Once a suite before gave the process a texture manager, the windows' atlas is looked for.
-        Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
-        if (!groups.resourceExistsInAnyGroup(GuiTest::kAtlas))
-            groups.addResourceLocation(OrvalenTest::dataDir() + "/ui/interface", "FileSystem", Ogre::RGN_DEFAULT);
+        OrvalenTest::findInterfaceAtlases();
         scene = OrvalenTest::createTestScene();
         camera = scene->createCamera("Camera");
         gui.reset(new VelGui::GuiPlatformOgre(OrvalenTest::dataDir() + "/", nullptr, scene));
