@@ -62,9 +62,10 @@ public:
     void update(float dt) override
     {
         ++frames;
-        seconds += dt;
         mScript(*this);
         GameRun::update(dt);
+        seconds += dt;
+        lastFrameSeconds = dt;
     }
 
     Game::SessionState* current() const
@@ -181,10 +182,11 @@ public:
     }
 
     long frames = 0;
-    /** The game's time: the frames' times summed, as the menu and play count
-        their delays, so that a loaded machine makes the frames longer but
-        never these seconds. */
+    /** The game's time: the times of the frames the session has run so far,
+        summed as the menu and play count their delays, so that a loaded
+        machine makes the frames longer but never these seconds. */
     double seconds = 0.0;
+    double lastFrameSeconds = 0.0; ///< of the last frame the session ran
 
 private:
     std::function<void(ScriptedGameRun&)> mScript;
@@ -396,8 +398,9 @@ std::function<void(ScriptedGameRun&)> journey(Journey& seen, bool waitForGreetin
                                      element->getCurrentAnimation()->name == "a_loading";
                 if (loading)
                     *loadingSeen = true;
+                // The animation ended during the last frame: the menu counts its delay from then.
                 else if (*loadingSeen && seen.loadingEnded < 0.0)
-                    seen.loadingEnded = run.seconds;
+                    seen.loadingEnded = run.seconds - run.lastFrameSeconds;
             }
             else if (run.play())
             {
