@@ -14,6 +14,7 @@
 #include "tests/game/ui/TestWindows.h"
 #include "tests/gui/GuiFixture.h"
 #include "tests/support/OgreTestEnv.h"
+#include "tests/support/PlayerInput.h"
 
 #include <OgreCamera.h>
 #include <OgreSceneManager.h>
@@ -63,21 +64,10 @@ protected:
         return UiTest::addTestWindow(*gui, name, closable);
     }
 
-    void key(OIS::KeyCode code, bool down)
-    {
-        if (down)
-            input.keyPressed(OIS::KeyEvent(nullptr, code, 0));
-        else
-            input.keyReleased(OIS::KeyEvent(nullptr, code, 0));
-    }
-    void button(OIS::MouseButtonID id, bool down)
-    {
-        OIS::MouseState state;
-        if (down)
-            input.mousePressed(OIS::MouseEvent(nullptr, state), id);
-        else
-            input.mouseReleased(OIS::MouseEvent(nullptr, state), id);
-    }
+    /// The player's hands on the fixture's input service, as the played tests have them.
+    OrvalenTest::PlayerInput player() { return OrvalenTest::PlayerInput(input); }
+    void key(OIS::KeyCode code, bool down) { player().key(code, down); }
+    void button(OIS::MouseButtonID id, bool down) { player().button(id, down); }
 
     Ogre::SceneManager* scene = nullptr;
     Ogre::Camera* camera = nullptr;
