@@ -92,6 +92,14 @@ void releaseSystemGroup()
         groups.destroyResourceGroup("System");
 }
 
+void findInterfaceAtlases()
+{
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    const std::string folder = dataDir() + "/ui/interface";
+    if (!groups.resourceLocationExists(folder, Ogre::RGN_DEFAULT))
+        groups.addResourceLocation(folder, "FileSystem", Ogre::RGN_DEFAULT);
+}
+
 Ogre::SceneManager* createTestScene()
 {
     return Ogre::Root::getSingleton().createSceneManager();

@@ -39,6 +39,14 @@ void loadBundledParticles();
 void useSystemGroup();
 void releaseSystemGroup();
 
+/** The build's interface folder ("ui/interface", which holds the game's
+    atlases and the tests' gallery atlas) among the default group's
+    locations. A layer looks for its atlases once the process has a texture
+    manager, which any suite that ran before may have made: a fixture whose
+    layers name atlases calls this, whatever ran before it. Later calls do
+    nothing. */
+void findInterfaceAtlases();
+
 /// A scene manager for a test; destroyed with clearScenes().
 Ogre::SceneManager* createTestScene();
 void clearScenes();

@@ -1,8 +1,9 @@
 // The first story scenario played with the mouse through the input service,
-// as a new player plays it: the game's quick run in this process on a
-// display, its frames of a fixed time given by a replay, the pointer aimed
-// at what the camera shows and the buttons pressed and let go: a meal
-// ordered at the kitchen and a worker sent there to cook it.
+// as a new player plays it (PlayedGame.h): the game's quick run in this
+// process on a display, its frames of a fixed time given by a replay, the
+// pointer aimed at what the camera shows and the buttons pressed and let go:
+// a meal ordered at the kitchen, a worker sent there to cook it, and its
+// plate carried from the kitchen table to the eating place.
 
 #include "game/app/AppRoot.h"
 #include "game/app/EnginePlayServices.h"
@@ -39,6 +40,7 @@
 #include "gui/Widget.h"
 #include "tests/game/app/GameProcess.h"
 #include "tests/game/app/PlayRunTools.h"
+#include "tests/game/app/PlayedGame.h"
 
 #include <Ogre.h>
 #include <gtest/gtest.h>
@@ -59,257 +61,7 @@
 namespace FirstScenarioPlay
 {
 
-namespace fs = std::filesystem;
-
-/// Seconds of one frame: the farm's fixed step.
-const float kFrameSeconds = 0.04f;
-/// Frames between two steps of the player: the windows' animations come in within half a second.
-const long kPauseFrames = 15;
-
-/// What a frame shows of the run.
-struct PlayFrame
-{
-    Game::AppRoot& root;
-    Game::QuickRun& run;
-    long index = 0; ///< frames since the loop began, from 1
-
-    Game::EnginePlayServices* services() const
-    {
-        Game::SessionManager* session = run.getSessionManager();
-        auto* play = session ? dynamic_cast<Game::SessionPlayState*>(session->getCurrentState()) : nullptr;
-        return play ? dynamic_cast<Game::EnginePlayServices*>(&play->getServices()) : nullptr;
-    }
-    Game::Interface* ui() const
-    {
-        Game::EnginePlayServices* engine = services();
-        return engine ? engine->getInterface() : nullptr;
-    }
-    Game::Farm* farm() const
-    {
-        Game::EnginePlayServices* engine = services();
-        return engine ? engine->getFarm() : nullptr;
-    }
-    Game::ManagerTool* managerTool() const
-    {
-        Game::Interface* in = ui();
-        return in && in->getActiveToolType() == Game::TM_MANAGER
-                   ? static_cast<Game::ManagerTool*>(in->getToolMode(Game::TM_MANAGER))
-                   : nullptr;
-    }
-};
-
-/// Hears the frames of the run and hands them to the test's watcher.
-class FrameWatch : public Game::PostFrameListener
-{
-public:
-    FrameWatch(Game::AppRoot& root, Game::QuickRun& run, std::function<void(PlayFrame&)> watcher)
-        : mFrame{root, run, 0}, mWatcher(std::move(watcher))
-    {
-    }
-    void onPostFrame(float) override
-    {
-        ++mFrame.index;
-        mWatcher(mFrame);
-    }
-
-private:
-    PlayFrame mFrame;
-    std::function<void(PlayFrame&)> mWatcher;
-};
-
-/** A private game folder the quick run plays in, in this process, on
-    frames of a fixed time: a replay of that many frames and no input. */
-class FixedFrameGame
-{
-public:
-    FixedFrameGame(const std::string& tag, int frames) : mFolder(tag), mTemporary(mFolder.root() + "/tmp")
-    {
-        // The GL library and its driver stay loaded after the engine goes.
-        dlopen("libGL.so.1", RTLD_NOW | RTLD_NODELETE);
-        setenv("ALSOFT_DRIVERS", "null", 1);
-        const std::string driver = OrvalenTest::softwareGlDriver();
-        if (!driver.empty())
-            dlopen(driver.c_str(), RTLD_NOW | RTLD_NODELETE);
-        mFolder.writeUserFile("appconfig.cfg", "[ogre]\nfullscreen=false\nvsync=false\nscreen_width=800\n"
-                                               "screen_height=600\n[user]\nfps_limit=1000\ntutorial=false\n");
-        fs::create_directory(mFolder.userFile("replays"));
-        fs::create_directory(mTemporary);
-        OrvalenTest::ReplayWriter replay;
-        for (int i = 0; i < frames; ++i)
-            replay.frame(kFrameSeconds);
-        mFolder.writeUserFile("replays/fixed", replay.text(1));
-    }
-
-    std::string runLog() const { return OrvalenTest::readFile(mFolder.userFile("Run.log")); }
-
-    /// Plays the replay; the watcher sees every frame. The main loop's result.
-    int run(const std::function<void(PlayFrame&)>& watcher)
-    {
-        const fs::path working = fs::current_path();
-        const char* temporary = std::getenv("TMPDIR");
-        const std::string savedTemporary = temporary ? temporary : "";
-        fs::current_path(mFolder.binDir());
-        setenv("TMPDIR", mTemporary.c_str(), 1);
-        int result = -1;
-        {
-            Game::AppRoot root(mFolder.userDir() + "/", "../../");
-            Game::QuickRun* quick = new Game::QuickRun(); // the run manager owns it
-            root.getRunManager().addRun(quick);
-            root.init("quick profiles.db fixed");
-            FrameWatch watch(root, *quick, watcher);
-            root.getGameplayHub().addPostFrameListener(&watch);
-            result = root.run();
-            root.getGameplayHub().removePostFrameListener(&watch);
-        }
-        fs::current_path(working);
-        if (temporary)
-            setenv("TMPDIR", savedTemporary.c_str(), 1);
-        else
-            unsetenv("TMPDIR");
-        return result;
-    }
-
-private:
-    OrvalenTest::GameFolder mFolder;
-    std::string mTemporary;
-};
-
-/// The pointer as the input service reports it, put on a point of the world or of the GUI.
-struct Pointer
-{
-    Game::AppRoot& root;
-
-    int width() const { return static_cast<int>(root.getViewport()->getActualWidth()); }
-    int height() const { return static_cast<int>(root.getViewport()->getActualHeight()); }
-    void moveToPixel(const Ogre::Vector2& at) const
-    {
-        OIS::MouseState mouse;
-        mouse.width = width();
-        mouse.height = height();
-        mouse.X.abs = static_cast<int>(std::lround(at.x));
-        mouse.Y.abs = static_cast<int>(std::lround(at.y));
-        root.getInput().mouseMoved(OIS::MouseEvent(nullptr, mouse));
-    }
-    void moveTo(const Ogre::Vector3& world) const
-    {
-        const Ogre::Camera* camera = root.getViewport()->getCamera();
-        const Ogre::Vector3 clip = camera->getProjectionMatrix() * (camera->getViewMatrix() * world);
-        moveToPixel(Ogre::Vector2((clip.x + 1.0f) * 0.5f * static_cast<float>(width() - 1),
-                                  (1.0f - clip.y) * 0.5f * static_cast<float>(height() - 1)));
-    }
-    /// The middle of the GUI element as its layer places it now.
-    void moveTo(const VelGui::Element& element) const
-    {
-        const Ogre::Vector2& size = element.getLayer()->getSize();
-        const Ogre::Vector2& at = element.getPane()->getWorldPosition();
-        moveToPixel(Ogre::Vector2((at.x / size.x + 0.5f) * static_cast<float>(width() - 1),
-                                  (0.5f - at.y / size.y) * static_cast<float>(height() - 1)));
-    }
-    void key(OIS::KeyCode code) const
-    {
-        root.getInput().keyPressed(OIS::KeyEvent(nullptr, code, 0));
-        root.getInput().keyReleased(OIS::KeyEvent(nullptr, code, 0));
-    }
-    void click() const
-    {
-        const OIS::MouseState mouse;
-        root.getInput().mousePressed(OIS::MouseEvent(nullptr, mouse), OIS::MB_Left);
-        root.getInput().mouseReleased(OIS::MouseEvent(nullptr, mouse), OIS::MB_Left);
-    }
-};
-
-/// The GUI element of the name in any layer of the interface, or null.
-VelGui::Element* findGuiElement(Game::Interface& ui, const std::string& name)
-{
-    for (VelGui::Layer* layer : ui.getWidgetManager()->getPlatform()->getLayers())
-        if (VelGui::Element* element = layer->getRoot() ? layer->getRoot()->findChild(name, true, false) : nullptr)
-            return element;
-    return nullptr;
-}
-
-std::string guiText(Game::Interface& ui, const std::string& name)
-{
-    auto* text = dynamic_cast<VelGui::TextElement*>(findGuiElement(ui, name));
-    return text ? text->getText() : "(none)";
-}
-
-/// The GUI element clicked; false when there is none.
-bool clickGui(PlayFrame& frame, const std::string& name)
-{
-    const VelGui::Element* element = findGuiElement(*frame.ui(), name);
-    if (!element || !element->getLayer())
-        return false;
-    Pointer pointer{frame.root};
-    pointer.moveTo(*element);
-    pointer.click();
-    return true;
-}
-
-/** The player's steps, one after another: each runs once the one before
-    is kPauseFrames behind and its own condition holds; a step that does
-    not come within its frames ends the run. */
-class PlayerSteps
-{
-public:
-    using Step = std::function<bool(PlayFrame&)>; ///< true when done
-
-    void add(const std::string& name, long mostFrames, Step step)
-    {
-        mSteps.push_back({name, mostFrames, std::move(step)});
-    }
-    void run(PlayFrame& frame)
-    {
-        if (mNext >= mSteps.size() || frame.index < mDue)
-            return;
-        StepEntry& step = mSteps[mNext];
-        if (mStarted == 0)
-            mStarted = frame.index;
-        if (step.step(frame))
-        {
-            ++mNext;
-            mStarted = 0;
-            mDue = frame.index + kPauseFrames;
-            if (mNext == mSteps.size())
-                frame.root.quit();
-        }
-        else if (frame.index - mStarted > step.mostFrames)
-        {
-            mGaveUp = true;
-            frame.root.quit();
-        }
-    }
-    std::string reached() const
-    {
-        return mNext >= mSteps.size() ? "all" : (mGaveUp ? "gave up at " : "ended before ") + mSteps[mNext].name;
-    }
-    bool allDone() const { return mNext >= mSteps.size(); }
-
-private:
-    struct StepEntry
-    {
-        std::string name;
-        long mostFrames;
-        Step step;
-    };
-    std::vector<StepEntry> mSteps;
-    size_t mNext = 0;
-    long mDue = 0;     ///< the frame the next step may run in
-    long mStarted = 0; ///< the frame the current step was first tried in
-    bool mGaveUp = false; ///< a step did not come within its frames
-};
-
-Ogre::Vector3 chestOf(const Game::Worker& worker)
-{
-    return worker.getCharacter()->getSceneNode()->_getDerivedPosition() + Ogre::Vector3(0.0f, 0.9f, 0.0f);
-}
-
-/// Play under way: the manager tool, no window up, the season's banner gone.
-bool playing(PlayFrame& frame)
-{
-    Game::Interface* ui = frame.ui();
-    return frame.farm() && frame.managerTool() && ui && !ui->isModalWindowOpen() &&
-           !ui->isWindowVisible("newseason") && !ui->isMouseOverGui();
-}
+using namespace OrvalenTest;
 
 /** Aims at points over the box, one after another, until the entity is
     hovered: a house's parts stand in each other's way. */
@@ -325,7 +77,7 @@ public:
         const Ogre::Vector3 share((0.5f + static_cast<float>(cell % side)) / side,
                                   (0.5f + static_cast<float>(cell / side % side)) / side,
                                   (0.5f + static_cast<float>(cell / (side * side))) / side);
-        Pointer{frame.root}.moveTo(box.getMinimum() + share * box.getSize());
+        Pointer{frame.root}.aim(box.getMinimum() + share * box.getSize());
         return false;
     }
     void reset() { mNext = 0; }
@@ -372,10 +124,9 @@ TEST(FirstScenarioPlay, AMealOrderedAndAWorkerSentToTheKitchenWithTheMouseIsCook
 {
     OrvalenTest::PlayDisplay display;
     ASSERT_TRUE(display.ok());
-    const int kFrames = 8000;
-    FixedFrameGame game("firstmeal", kFrames);
+    PlayedGame game("firstmeal");
     MealPlay seen;
-    PlayerSteps steps;
+    PlaySteps steps{kStepFrames};
     BoxProbe probe;
     Game::Kitchen* kitchen = nullptr;
     int cashBefore = 0;
@@ -426,7 +177,7 @@ TEST(FirstScenarioPlay, AMealOrderedAndAWorkerSentToTheKitchenWithTheMouseIsCook
         if (frame.ui()->getHoveredEntity() != seen.cook)
         {
             lookAt(frame, seen.cook->getCharacter()->getSceneNode()->_getDerivedPosition());
-            Pointer{frame.root}.moveTo(chestOf(*seen.cook));
+            Pointer{frame.root}.aim(chestOf(*seen.cook));
             return false;
         }
         Pointer{frame.root}.click();
@@ -498,7 +249,11 @@ TEST(FirstScenarioPlay, AMealOrderedAndAWorkerSentToTheKitchenWithTheMouseIsCook
         seen.portionsLeft = salver ? salver->getPortions() : 0;
         return seen.portionsLeft < seen.portionsServed;
     });
-    const int result = game.run([&](PlayFrame& frame) { steps.run(frame); });
+    steps.add("leave", [](PlayFrame& frame) {
+        frame.root.quit();
+        return true;
+    });
+    const int result = game.run([&](PlayFrame& frame) { steps.play(frame); });
 
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(steps.allDone()) << steps.reached() << "; kitchen state " << seen.kitchenState << ", food stacks "

@@ -43,7 +43,6 @@ namespace
 {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 /// Sixteen umlauts: thirty-two bytes of UTF-8, which the menu's font draws.
 const unsigned int kNameLetter = 0xFC;
@@ -67,6 +66,8 @@ public:
         ++frames;
         mScript(*this);
         GameRun::update(dt);
+        seconds += dt;
+        lastFrameSeconds = dt;
     }
 
     Game::SessionState* current() const
@@ -89,6 +90,12 @@ public:
         Game::Input& input = Game::AppRoot::single().getInput();
         input.keyPressed(OIS::KeyEvent(nullptr, code, text));
         input.keyReleased(OIS::KeyEvent(nullptr, code, text));
+    }
+    /// The letters typed one after another.
+    void type(const std::u32string& letters) const
+    {
+        for (const char32_t letter : letters)
+            key(OIS::KC_UNASSIGNED, static_cast<unsigned int>(letter));
     }
 
     /** Moves the mouse onto the button of that element in the shown
@@ -177,10 +184,55 @@ public:
     }
 
     long frames = 0;
+    /** The game's time: the times of the frames the session has run so far,
+        summed as the menu and play count their delays, so that a loaded
+        machine makes the frames longer but never these seconds. */
+    double seconds = 0.0;
+    double lastFrameSeconds = 0.0; ///< of the last frame the session ran
 
 private:
     std::function<void(ScriptedGameRun&)> mScript;
 };
+
+/// The stage a menu script reaches once its opening (openWithProfile) is done.
+const int kOpened = 3;
+
+/** The opening of every journey through the menu, a stage at a time from 0:
+    the intro skipped, a profile of the name made in the first slot, then
+    chosen by the select button, or by Enter as the select button would.
+    True once stage has reached kOpened. */
+bool openWithProfile(ScriptedGameRun& r, int& stage, const std::u32string& name, bool chooseByEnter = false)
+{
+    switch (stage)
+    {
+    case 0:
+        if (r.menu())
+        {
+            r.key(OIS::KC_SPACE);
+            ++stage;
+        }
+        break;
+    case 1:
+        if (r.shown("profiles") && r.click("profiles", "btn_conprof_1_3"))
+        {
+            r.type(name);
+            ++stage;
+        }
+        break;
+    case 2:
+        if (chooseByEnter && r.shown("profiles"))
+        {
+            r.key(OIS::KC_RETURN, 13);
+            ++stage;
+        }
+        else if (!chooseByEnter && r.click("profiles", "btn_conprof_1_1"))
+            ++stage;
+        break;
+    default:
+        break;
+    }
+    return stage >= kOpened;
+}
 
 /** A fresh game folder for a windowed run in this process, with the GL
     library kept loaded past the engine (what it keeps is not ours). */
@@ -228,7 +280,7 @@ struct Journey
     bool introAtStart = false;
     bool profilesAfterSkip = false;
     std::string chosenName;
-    Clock::time_point loadingEnded;
+    double loadingEnded = -1.0; ///< the game's seconds when the loading animation ended
     double secondsFromLoadingToPlay = -1.0;
     bool played = false;
     bool backInMenu = false;
@@ -251,49 +303,33 @@ struct Journey
 std::function<void(ScriptedGameRun&)> journey(Journey& seen, bool waitForGreeting)
 {
     auto stage = std::make_shared<int>(0);
-    auto stamp = std::make_shared<Clock::time_point>();
+    auto stamp = std::make_shared<double>(0.0); ///< the game's seconds at the profile's choice or the hint
     auto loadingSeen = std::make_shared<bool>(false);
     return [&seen, waitForGreeting, stage, stamp, loadingSeen](ScriptedGameRun& run) {
         Game::SessionMainMenu* menu = run.menu();
         const auto next = [&] { ++*stage; };
         if (run.shown("hint"))
             seen.hintEverShown = true;
+        if (*stage == 0 && menu)
+            seen.introAtStart = menu->isIntroRunning();
+        if (*stage == 1 && run.shown("profiles"))
+            seen.profilesAfterSkip = true;
         switch (*stage)
         {
         case 0:
-            if (!menu)
-                return;
-            seen.introAtStart = menu->isIntroRunning();
-            run.key(OIS::KC_SPACE);
+        case 1:
+        case 2:
+            // A letter the font cannot draw first, then the name chosen by Enter.
+            openWithProfile(run, *stage, std::u32string(1, kUndrawnLetter) + std::u32string(kTypedLetters, kNameLetter), true);
+            break;
+        case kOpened:
+        {
+            const Game::Profile* profile = menu->getActivity()->getProfile();
+            seen.chosenName = profile ? profile->getName() : "";
+            *stamp = run.seconds;
             next();
             break;
-        case 1:
-            if (run.shown("profiles"))
-            {
-                seen.profilesAfterSkip = true;
-                next();
-            }
-            break;
-        case 2:
-            if (run.click("profiles", "btn_conprof_1_3"))
-            {
-                run.key(OIS::KC_UNASSIGNED, kUndrawnLetter);
-                for (int i = 0; i < kTypedLetters; ++i)
-                    run.key(OIS::KC_UNASSIGNED, kNameLetter);
-                next();
-            }
-            break;
-        case 3:
-            // Enter takes the typed name as the select button would.
-            if (run.shown("profiles"))
-            {
-                run.key(OIS::KC_RETURN, 13);
-                const Game::Profile* profile = menu->getActivity()->getProfile();
-                seen.chosenName = profile ? profile->getName() : "";
-                *stamp = Clock::now();
-                next();
-            }
-            break;
+        }
         case 4:
             if (!waitForGreeting)
                 next();
@@ -301,14 +337,14 @@ std::function<void(ScriptedGameRun&)> journey(Journey& seen, bool waitForGreetin
             {
                 seen.hintShown = true;
                 seen.hintText = menu->getActivity()->getHintText();
-                *stamp = Clock::now();
+                *stamp = run.seconds;
             }
             else if (seen.hintShown && !run.shown("hint"))
             {
-                seen.hintSeconds = std::chrono::duration<double>(Clock::now() - *stamp).count();
+                seen.hintSeconds = run.seconds - *stamp;
                 next();
             }
-            else if (Clock::now() - *stamp > std::chrono::seconds(30))
+            else if (run.seconds - *stamp > 30.0)
                 next();
             break;
         case 5:
@@ -371,14 +407,14 @@ std::function<void(ScriptedGameRun&)> journey(Journey& seen, bool waitForGreetin
                                      element->getCurrentAnimation()->name == "a_loading";
                 if (loading)
                     *loadingSeen = true;
-                else if (*loadingSeen && seen.loadingEnded == Clock::time_point())
-                    seen.loadingEnded = Clock::now();
+                // The animation ended during the last frame: the menu counts its delay from then.
+                else if (*loadingSeen && seen.loadingEnded < 0.0)
+                    seen.loadingEnded = run.seconds - run.lastFrameSeconds;
             }
             else if (run.play())
             {
-                if (seen.loadingEnded != Clock::time_point())
-                    seen.secondsFromLoadingToPlay =
-                        std::chrono::duration<double>(Clock::now() - seen.loadingEnded).count();
+                if (seen.loadingEnded >= 0.0)
+                    seen.secondsFromLoadingToPlay = run.seconds - seen.loadingEnded;
                 next();
             }
             break;
@@ -486,23 +522,9 @@ TEST(MainMenu, AClickOnAButtonThatTheLastClickShowedUnderTheStillPointerPressesI
         switch (*stage)
         {
         case 0:
-            if (r.menu())
-            {
-                r.key(OIS::KC_SPACE);
-                ++*stage;
-            }
-            break;
         case 1:
-            if (r.shown("profiles") && r.click("profiles", "btn_conprof_1_3"))
-            {
-                for (const char letter : std::string("Still"))
-                    r.key(OIS::KC_UNASSIGNED, static_cast<unsigned int>(letter));
-                ++*stage;
-            }
-            break;
         case 2:
-            if (r.click("profiles", "btn_conprof_1_1"))
-                ++*stage;
+            openWithProfile(r, *stage, U"Still");
             break;
         case 3:
             if (r.click("menu", "btn_itmmain_2"))
@@ -567,23 +589,9 @@ TEST(MainMenu, DeletingTheActiveProfileTurnsTheProfilesBackButtonIntoExit)
         switch (*stage)
         {
         case 0:
-            if (r.menu())
-            {
-                r.key(OIS::KC_SPACE);
-                ++*stage;
-            }
-            break;
         case 1:
-            if (r.shown("profiles") && r.click("profiles", "btn_conprof_1_3"))
-            {
-                for (const char letter : std::string("Gone"))
-                    r.key(OIS::KC_UNASSIGNED, static_cast<unsigned int>(letter));
-                ++*stage;
-            }
-            break;
         case 2:
-            if (r.click("profiles", "btn_conprof_1_1"))
-                ++*stage;
+            openWithProfile(r, *stage, U"Gone");
             break;
         case 3:
             if (r.shown("menu") && r.click("profile", "btn_profile_1"))
@@ -638,23 +646,9 @@ TEST(MainMenu, AFarmThatCannotBeLoadedIsSaidInTheMenuWhichStaysUp)
         switch (*stage)
         {
         case 0:
-            if (r.menu())
-            {
-                r.key(OIS::KC_SPACE);
-                ++*stage;
-            }
-            break;
         case 1:
-            if (r.shown("profiles") && r.click("profiles", "btn_conprof_1_3"))
-            {
-                for (const char letter : std::string("Lost"))
-                    r.key(OIS::KC_UNASSIGNED, static_cast<unsigned int>(letter));
-                ++*stage;
-            }
-            break;
         case 2:
-            if (r.click("profiles", "btn_conprof_1_1"))
-                ++*stage;
+            openWithProfile(r, *stage, U"Lost");
             break;
         case 3:
             if (r.click("menu", "btn_itmmain_2"))
@@ -742,40 +736,22 @@ TEST(MainMenu, AGreetingsMessageGoesWhenAnotherProfileIsChosenEvenIfItsGreetingF
     });
     MenuGame game("menuregreet", "[dev]\nlive=true\nlive_url=" + server.url() + "\n");
     auto stage = std::make_shared<int>(0);
-    auto shownAt = std::make_shared<Clock::time_point>();
-    auto secondChosenAt = std::make_shared<Clock::time_point>();
+    auto shownAt = std::make_shared<double>(0.0);        ///< the game's seconds
+    auto secondChosenAt = std::make_shared<double>(0.0); ///< the game's seconds
     auto secondsBeforeSecondChoice = std::make_shared<double>(-1.0);
     auto hintFramesAfterChoice = std::make_shared<int>(0);
     ScriptedGameRun* run = new ScriptedGameRun([=](ScriptedGameRun& r) {
-        const auto makeProfile = [&](int slot, const std::string& name) {
-            const std::string prefix = "btn_conprof_" + std::to_string(slot);
-            if (!r.click("profiles", prefix + "_3"))
-                return false;
-            for (const char letter : name)
-                r.key(OIS::KC_UNASSIGNED, static_cast<unsigned int>(letter));
-            return true;
-        };
         switch (*stage)
         {
         case 0:
-            if (r.menu())
-            {
-                r.key(OIS::KC_SPACE);
-                ++*stage;
-            }
-            break;
         case 1:
-            if (r.shown("profiles") && makeProfile(1, "Ann"))
-                ++*stage;
-            break;
         case 2:
-            if (r.click("profiles", "btn_conprof_1_1"))
-                ++*stage;
+            openWithProfile(r, *stage, U"Ann");
             break;
         case 3:
             if (r.shown("hint"))
             {
-                *shownAt = Clock::now();
+                *shownAt = r.seconds;
                 ++*stage;
             }
             else if (r.frames > 3000)
@@ -786,14 +762,17 @@ TEST(MainMenu, AGreetingsMessageGoesWhenAnotherProfileIsChosenEvenIfItsGreetingF
                 ++*stage;
             break;
         case 5:
-            if (r.shown("profiles") && makeProfile(2, "Bob"))
+            if (r.shown("profiles") && r.click("profiles", "btn_conprof_2_3"))
+            {
+                r.type(U"Bob");
                 ++*stage;
+            }
             break;
         case 6:
             if (r.click("profiles", "btn_conprof_2_1"))
             {
-                *secondChosenAt = Clock::now();
-                *secondsBeforeSecondChoice = std::chrono::duration<double>(*secondChosenAt - *shownAt).count();
+                *secondChosenAt = r.seconds;
+                *secondsBeforeSecondChoice = *secondChosenAt - *shownAt;
                 ++*stage;
             }
             break;
@@ -801,7 +780,7 @@ TEST(MainMenu, AGreetingsMessageGoesWhenAnotherProfileIsChosenEvenIfItsGreetingF
             // Past the first message's five seconds, whatever the failed reply did.
             if (r.shown("hint"))
                 ++*hintFramesAfterChoice;
-            if (Clock::now() - *secondChosenAt > std::chrono::seconds(7))
+            if (r.seconds - *secondChosenAt > 7.0)
             {
                 r.key(OIS::KC_ESCAPE);
                 ++*stage;
@@ -873,23 +852,11 @@ std::function<void(ScriptedGameRun&)> tutorialJourney(TutorialJourney& seen, Tut
         switch (*stage)
         {
         case 0:
-            if (run.menu())
-            {
-                run.key(OIS::KC_SPACE);
-                next();
-            }
-            break;
         case 1:
-            if (run.shown("profiles") && run.click("profiles", "btn_conprof_1_3"))
-            {
-                for (const char letter : std::string("Tutor"))
-                    run.key(OIS::KC_UNASSIGNED, static_cast<unsigned int>(letter));
-                next();
-            }
-            break;
         case 2:
-            if (run.click("profiles", "btn_conprof_1_1"))
-                next();
+            openWithProfile(run, *stage, U"Tutor");
+            if (*stage == kOpened)
+                *since = run.frames;
             break;
         case 3:
             if (run.click("menu", "btn_itmmain_2"))

@@ -2,7 +2,7 @@
 // builds the first scenario's farm and draws it, and ends cleanly when its
 // window is closed.
 // (The pictures of the house and of the people walking are taken in this
-// process, where the camera can be pointed at them: FarmRunWindowTest.)
+// process, where the camera can be pointed at them: PlayedYearWindowTest.)
 
 #include "tests/game/app/GameProcess.h"
 #include "tests/game/app/PlayRunTools.h"

@@ -24,9 +24,11 @@
 #include <Overlay/OgreOverlaySystem.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace PlayTest
@@ -341,6 +343,29 @@ protected:
         farm.update(dt);
         mpExecutor->update(dt);
         sounds.update(dt);
+    }
+
+    /** Frames of that many steps' time while the season change runs (its
+        fades, and at the year end the save on its own thread), until the
+        season after the ended one runs; false when it does not within the
+        frames. The frames go on while the save runs, however long the
+        machine takes to write it: the farm sees the same frames either way. */
+    bool finishSeasonChange(Game::Farm& farm, int endedSeason, int stepsPerFrame)
+    {
+        const int kMostFrames = 500;
+        Game::ScenarioState& state = *farm.getState();
+        const float dt = static_cast<float>(stepsPerFrame) * Game::Farm::kStepSeconds;
+        for (int frame = 0; frame < kMostFrames || mpExecutor->isAutosaveRunning(); ++frame)
+        {
+            if (state.getSeason() != endedSeason && !state.isTimeFrozen())
+                return true;
+            farm.update(dt);
+            mpExecutor->update(dt);
+            sounds.update(dt);
+            if (mpExecutor->isAutosaveRunning())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return state.getSeason() != endedSeason && !state.isTimeFrozen();
     }
 
     /// How often the sound was asked for in that way ("loop ", "music " or "play " and its name).

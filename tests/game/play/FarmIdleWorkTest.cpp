@@ -33,11 +33,9 @@
 #include "qor/QorRandom.h"
 #include "tests/game/play/ExecutorFixture.h"
 
-#include <chrono>
 #include <map>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace PlayTest
@@ -200,22 +198,6 @@ protected:
         return ended();
     }
 
-    /// Frames while the season change runs, until the next season runs; false when it does not.
-    bool finishSeasonChange(Game::Farm& farm, int endedSeason)
-    {
-        Game::ScenarioState& state = *farm.getState();
-        const float dt = kLeftAloneStepsPerFrame * Game::Farm::kStepSeconds;
-        for (int frame = 0; frame < 500; ++frame)
-        {
-            if (state.getSeason() != endedSeason && !state.isTimeFrozen())
-                return true;
-            farm.update(dt);
-            mpExecutor->update(dt);
-            sounds.update(dt);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
-    }
 
     LeftAloneWorkLog work;
     const Game::FoodTypeInfo* food = nullptr;
@@ -246,7 +228,7 @@ TEST_F(FarmLeftAlone, IdleWorkersTakeUpTheFarmsWorkBuildWhatIsPlannedHarvestAndE
     ASSERT_FALSE(patch->getContent()->isOperational());
 
     ASSERT_TRUE(playSeason(farm)) << "spring ends";
-    ASSERT_TRUE(finishSeasonChange(farm, 0)) << "summer starts";
+    ASSERT_TRUE(finishSeasonChange(farm, 0, kLeftAloneStepsPerFrame)) << "summer starts";
     ASSERT_TRUE(playSeason(farm)) << "summer ends";
     EXPECT_EQ(mpExecutor->count("showEndOfYear"), 1);
     EXPECT_FALSE(state.isScenarioOver()) << "outcome " << state.getOutcome();
@@ -288,7 +270,7 @@ TEST_F(FarmLeftAlone, IdleWorkersTakeUpTheFarmsWorkBuildWhatIsPlannedHarvestAndE
         EXPECT_EQ(worker.second.count(Game::Workplace::WT_ANIMAL_WORK), 0u) << worker.first;
 
     // The plan, begun when the family had nothing nearer to do, stands built in the next spring.
-    ASSERT_TRUE(finishSeasonChange(farm, 1)) << "the next spring starts";
+    ASSERT_TRUE(finishSeasonChange(farm, 1, kLeftAloneStepsPerFrame)) << "the next spring starts";
     ASSERT_TRUE(playSeason(farm)) << "the next spring ends";
     EXPECT_TRUE(patch->getContent()->isOperational()) << "the planned patch was built";
     EXPECT_EQ(work.jobsDone[Game::W_BUILD_PATCH], 1);

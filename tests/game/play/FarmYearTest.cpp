@@ -46,14 +46,12 @@
 #include "tests/game/play/ExecutorFixture.h"
 
 #include <algorithm>
-#include <chrono>
 #include <list>
 #include <map>
 #include <memory>
 #include <numeric>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace PlayTest
@@ -367,24 +365,6 @@ protected:
         return ended();
     }
 
-    /** Frames while the season change runs (its fades, and at the year end
-        the save), until the season after the ended one runs; false when it
-        does not within the limit. */
-    bool finishSeasonChange(Game::Farm& farm, int endedSeason)
-    {
-        Game::ScenarioState& state = *farm.getState();
-        const float dt = kStepsPerFrame * Game::Farm::kStepSeconds;
-        for (int frame = 0; frame < 500; ++frame)
-        {
-            if (state.getSeason() != endedSeason && !state.isTimeFrozen())
-                return true;
-            farm.update(dt);
-            mpExecutor->update(dt);
-            sounds.update(dt);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
-    }
 
     BedCount beds;
     MealLog meals;
@@ -405,7 +385,7 @@ TEST_F(FarmYear, OneScenarioRunsAWholeYearWithMealsSleepFadesTheYearEndAndAGoalP
 
     // Spring, then the night and the fade into summer.
     ASSERT_TRUE(playSeason(farm)) << "spring ends";
-    ASSERT_TRUE(finishSeasonChange(farm, 0)) << "the fade's end starts summer";
+    ASSERT_TRUE(finishSeasonChange(farm, 0, kStepsPerFrame)) << "the fade's end starts summer";
     EXPECT_EQ(state.getSeason(), 1) << "the fade's end started summer";
     EXPECT_FALSE(state.isTimeFrozen()) << "summer runs after the fade";
     EXPECT_GE(state.getSeasonWeather(), Game::W_SUNNY);
@@ -419,7 +399,7 @@ TEST_F(FarmYear, OneScenarioRunsAWholeYearWithMealsSleepFadesTheYearEndAndAGoalP
     const Game::FiscalYearStats closed = state.getThisYear();
 
     // No window holds the year: once the farm is saved the fade runs into the next spring.
-    ASSERT_TRUE(finishSeasonChange(farm, 1));
+    ASSERT_TRUE(finishSeasonChange(farm, 1, kStepsPerFrame));
     EXPECT_EQ(profile.saves.load(), 1) << "the year-end save";
     EXPECT_FALSE(mpExecutor->isAutosaveRunning());
     EXPECT_EQ(state.getSeason(), 0);

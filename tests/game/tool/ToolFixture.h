@@ -13,9 +13,10 @@
 #include "tests/game/tool/ViewFixture.h"
 #include "tests/game/ui/TestWindows.h"
 #include "tests/gui/GuiFixture.h"
+#include "tests/support/OgreTestEnv.h"
+#include "tests/support/PlayerInput.h"
 
 #include <OgreCamera.h>
-#include <OgreResourceGroupManager.h>
 #include <OgreSceneManager.h>
 
 #include <memory>
@@ -32,10 +33,7 @@ protected:
         PlayFixture::SetUp();
         OrvalenTest::headlessOgre();
         useMarkMaterials(); // the manager tool's marks
-        // Once a suite before gave the process a texture manager, the windows' atlas is looked for.
-        Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
-        if (!groups.resourceExistsInAnyGroup(GuiTest::kAtlas))
-            groups.addResourceLocation(OrvalenTest::dataDir() + "/ui/interface", "FileSystem", Ogre::RGN_DEFAULT);
+        OrvalenTest::findInterfaceAtlases();
         scene = OrvalenTest::createTestScene();
         camera = scene->createCamera("Camera");
         gui.reset(new VelGui::GuiPlatformOgre(OrvalenTest::dataDir() + "/", nullptr, scene));
@@ -66,21 +64,10 @@ protected:
         return UiTest::addTestWindow(*gui, name, closable);
     }
 
-    void key(OIS::KeyCode code, bool down)
-    {
-        if (down)
-            input.keyPressed(OIS::KeyEvent(nullptr, code, 0));
-        else
-            input.keyReleased(OIS::KeyEvent(nullptr, code, 0));
-    }
-    void button(OIS::MouseButtonID id, bool down)
-    {
-        OIS::MouseState state;
-        if (down)
-            input.mousePressed(OIS::MouseEvent(nullptr, state), id);
-        else
-            input.mouseReleased(OIS::MouseEvent(nullptr, state), id);
-    }
+    /// The player's hands on the fixture's input service, as the played tests have them.
+    OrvalenTest::PlayerInput player() { return OrvalenTest::PlayerInput(input); }
+    void key(OIS::KeyCode code, bool down) { player().key(code, down); }
+    void button(OIS::MouseButtonID id, bool down) { player().button(id, down); }
 
     Ogre::SceneManager* scene = nullptr;
     Ogre::Camera* camera = nullptr;

@@ -10,9 +10,9 @@
 #include "tests/game/present/PresentTestHost.h"
 #include "tests/gui/GuiFixture.h"
 #include "tests/support/AssertCapture.h"
+#include "tests/support/OgreTestEnv.h"
 
 #include <OgreCamera.h>
-#include <OgreResourceGroupManager.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -60,10 +60,7 @@ protected:
     {
         using namespace GuiTest;
         GuiFixture::SetUp();
-        // Once a suite before gave the process a texture manager, the main atlas is looked for.
-        Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
-        if (!groups.resourceExistsInAnyGroup("interface_main.dds"))
-            groups.addResourceLocation(OrvalenTest::dataDir() + "/ui/interface", "FileSystem", Ogre::RGN_DEFAULT);
+        OrvalenTest::findInterfaceAtlases();
         if (!GameplayHub::singlePtr())
             mHub.reset(new GameplayHub());
         mHost.reset(new OrvalenTest::PresentTestHost(mScene));

@@ -58,6 +58,7 @@ protected:
     {
         PlayFixture::SetUp();
         OrvalenTest::headlessOgre();
+        OrvalenTest::findInterfaceAtlases();
         scene = OrvalenTest::createTestScene();
         gui.reset(new VelGui::GuiPlatformOgre(OrvalenTest::dataDir() + "/", nullptr, scene));
         gui->setSceneNode(scene->getRootSceneNode()->createChildSceneNode());

@@ -24,7 +24,6 @@
 #include "tests/support/AssertCapture.h"
 #include "tests/support/OgreTestEnv.h"
 
-#include <OgreResourceGroupManager.h>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -221,10 +220,7 @@ protected:
     void SetUp() override
     {
         GuiFixture::SetUp();
-        // Once a suite before gave the process a texture manager, the main atlas is looked for.
-        Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
-        if (!groups.resourceExistsInAnyGroup("interface_main.dds"))
-            groups.addResourceLocation(OrvalenTest::dataDir() + "/ui/interface", "FileSystem", Ogre::RGN_DEFAULT);
+        OrvalenTest::findInterfaceAtlases();
         mLanguage.load(OrvalenTest::dataDir() + "/scripts/game/language.tmx", "");
         mLanguage.setLanguage("EN-UK");
         TextUtils::setLanguage(&mLanguage);
@@ -427,10 +423,7 @@ protected:
     void SetUp() override
     {
         CatalogFarm::SetUp();
-        // The farm's engine set-up may not look in the interface's folder for the main atlas.
-        Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
-        if (!groups.resourceExistsInAnyGroup("interface_main.dds"))
-            groups.addResourceLocation(OrvalenTest::dataDir() + "/ui/interface", "FileSystem", Ogre::RGN_DEFAULT);
+        OrvalenTest::findInterfaceAtlases();
         mGui.reset(new VelGui::GuiPlatformOgre(OrvalenTest::dataDir() + "/", nullptr, mScene));
         mGui->setSceneNode(mScene->getRootSceneNode()->createChildSceneNode("HintGui"));
     }

@@ -39,6 +39,7 @@ public: // the cases' set-ups play on the fixture
     void SetUp() override
     {
         OrvalenTest::headlessOgre();
+        OrvalenTest::findInterfaceAtlases();
         scene = OrvalenTest::createTestScene();
         camera = scene->createCamera("Camera");
         scene->getRootSceneNode()->createChildSceneNode(Ogre::Vector3(0, 0, 50))->attachObject(camera);

@@ -19,10 +19,10 @@
 #include "tests/game/ui/TestWindows.h"
 #include "tests/gui/GuiFixture.h"
 #include "tests/support/AssertCapture.h"
+#include "tests/support/OgreTestEnv.h"
 
 #include <gtest/gtest.h>
 #include <OgreCamera.h>
-#include <OgreResourceGroupManager.h>
 #include <OgreSceneManager.h>
 
 #include <memory>
@@ -152,10 +152,7 @@ protected:
     {
         PlayFixture::SetUp();
         OrvalenTest::headlessOgre();
-        // Once a suite before gave the process a texture manager, the windows' atlas is looked for.
-        Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
-        if (!groups.resourceExistsInAnyGroup(GuiTest::kAtlas))
-            groups.addResourceLocation(OrvalenTest::dataDir() + "/ui/interface", "FileSystem", Ogre::RGN_DEFAULT);
+        OrvalenTest::findInterfaceAtlases();
         scene = OrvalenTest::createTestScene();
         camera = scene->createCamera("Camera");
         camera->setAspectRatio(1.0f);

@@ -14,10 +14,10 @@
 #include "tests/game/present/PresentTestHost.h"
 #include "tests/gui/GuiFixture.h"
 #include "tests/support/AssertCapture.h"
+#include "tests/support/OgreTestEnv.h"
 
 #include <OgreCamera.h>
 #include <OgreSceneNode.h>
-#include <OgreResourceGroupManager.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -68,10 +68,7 @@ protected:
     void SetUp() override
     {
         GuiFixture::SetUp();
-        // Once a suite before gave the process a texture manager, the main atlas is looked for.
-        Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
-        if (!groups.resourceExistsInAnyGroup("interface_main.dds"))
-            groups.addResourceLocation(OrvalenTest::dataDir() + "/ui/interface", "FileSystem", Ogre::RGN_DEFAULT);
+        OrvalenTest::findInterfaceAtlases();
         if (!GameplayHub::singlePtr())
             mHub.reset(new GameplayHub());
         mHost.reset(new OrvalenTest::PresentTestHost(mScene));

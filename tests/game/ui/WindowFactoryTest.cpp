@@ -27,11 +27,11 @@
 #include "tests/game/play/FarmFixture.h"
 #include "tests/game/ui/TestWindows.h"
 #include "tests/support/AssertCapture.h"
+#include "tests/support/OgreTestEnv.h"
 
 #include <gtest/gtest.h>
 
 #include <OgreCamera.h>
-#include <OgreResourceGroupManager.h>
 #include <OgreSceneManager.h>
 
 #include <memory>
@@ -56,10 +56,7 @@ protected:
     void SetUp() override
     {
         FarmScene::SetUp();
-        // The test windows draw with the gallery's atlas.
-        Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
-        if (!groups.resourceExistsInAnyGroup(GuiTest::kAtlas))
-            groups.addResourceLocation(kGuiFolder, "FileSystem", Ogre::RGN_DEFAULT);
+        OrvalenTest::findInterfaceAtlases();
         camera = mScene->createCamera("WindowFactoryCamera");
         gui.reset(new VelGui::GuiPlatformOgre(OrvalenTest::dataDir() + "/", nullptr, mScene));
         gui->setSceneNode(mScene->getRootSceneNode()->createChildSceneNode());
@@ -86,7 +83,6 @@ protected:
 
     UiTest::TestWindow* addWindow(const std::string& name) { return UiTest::addTestWindow(*gui, name, true); }
 
-    const std::string kGuiFolder = OrvalenTest::dataDir() + "/ui/interface";
     Ogre::Camera* camera = nullptr;
     std::unique_ptr<VelGui::GuiPlatformOgre> gui;
     std::unique_ptr<Interface> face;

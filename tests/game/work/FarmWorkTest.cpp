@@ -55,10 +55,7 @@ protected:
     void SetUp() override
     {
         WorkerScene::SetUp();
-        mData.loadActivities(OrvalenTest::dataDir() + "/scripts/game/activities.xml");
-        WorkTest::useNullTextures();
-        WorkTest::IconScene::readIconMaterials();
-        loadBundledFarm();
+        loadBundledFarmForWork();
         mpWorkManager->setCharacterManager(mpManager.get());
     }
     void TearDown() override

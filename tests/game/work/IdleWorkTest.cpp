@@ -69,10 +69,7 @@ protected:
     void SetUp() override
     {
         WorkerScene::SetUp();
-        WorkTest::useNullTextures();
-        WorkTest::IconScene::readIconMaterials();
-        mData.loadActivities(OrvalenTest::dataDir() + "/scripts/game/activities.xml");
-        loadBundledFarm();
+        loadBundledFarmForWork();
         mpWorkManager->setIdleWorkRules(&rules);
     }
     void TearDown() override

@@ -49,6 +49,20 @@ protected:
         }
         return j;
     }
+
+    /// A fishing job of one activity at the test's workplace, in the text a save writes of it.
+    std::string savedFishingJob()
+    {
+        Job* j = job(Game::W_HARVEST_FISH, 1);
+        place->setJob(j);
+        std::stringstream text;
+        {
+            boost::archive::text_oarchive out(text);
+            const Job& saved = *j;
+            out << saved;
+        }
+        return text.str();
+    }
 };
 
 } // namespace
@@ -389,15 +403,7 @@ TEST_F(JobTest, ASavedJobNamingAnotherJobsActivityIsRefusedAndEachActivityIsFree
 
 TEST_F(JobTest, ASavedActivityOfAnUnknownTypeIsRefusedByName)
 {
-    Job* j = job(Game::W_HARVEST_FISH, 1);
-    place->setJob(j);
-    std::stringstream text;
-    {
-        boost::archive::text_oarchive out(text);
-        const Job& saved = *j;
-        out << saved;
-    }
-    std::string archive = text.str();
+    std::string archive = savedFishingJob();
     const std::size_t at = archive.find("field_plough");
     ASSERT_NE(at, std::string::npos);
     archive.replace(at, 12, "field_ploxxx");
@@ -413,15 +419,7 @@ TEST_F(JobTest, ASavedActivityOfAnUnknownTypeIsRefusedByName)
 
 TEST_F(JobTest, ASavedNumberThatIsNoWorkTypeIsRefusedBeforeItIsTakenForOne)
 {
-    Job* j = job(Game::W_HARVEST_FISH, 1);
-    place->setJob(j);
-    std::stringstream text;
-    {
-        boost::archive::text_oarchive out(text);
-        const Job& saved = *j;
-        out << saved;
-    }
-    const std::string saved = text.str();
+    const std::string saved = savedFishingJob();
     // The job's record: its object number, then the work type.
     const std::string workType = "\n0 " + std::to_string(Game::W_HARVEST_FISH) + " ";
     const std::size_t at = saved.find(workType);

@@ -53,10 +53,7 @@ protected:
     void SetUp() override
     {
         WorkerScene::SetUp();
-        WorkTest::useNullTextures();
-        WorkTest::IconScene::readIconMaterials();
-        mData.loadActivities(OrvalenTest::dataDir() + "/scripts/game/activities.xml");
-        loadBundledFarm();
+        loadBundledFarmForWork();
         makePlace();
     }
     /// The workplace near the entry, with its one entry joined to the farm's paths.

@@ -161,6 +161,16 @@ protected:
         mpRoutes->setNavGraph(&mpTerrain->getNavGraph());
     }
 
+    /** The bundled farm (loadBundledFarm) ready for the game's work: its
+        activities read, and the job icons' materials with empty textures. */
+    void loadBundledFarmForWork()
+    {
+        useNullTextures();
+        IconScene::readIconMaterials();
+        mData.loadActivities(OrvalenTest::dataDir() + "/scripts/game/activities.xml");
+        loadBundledFarm();
+    }
+
     /** The generated farmhouse's materials, made by name (the headless
         engine reads no material scripts), each pass named "main". */
     static void createFarmhouseMaterials()

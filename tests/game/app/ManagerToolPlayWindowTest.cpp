@@ -1,0 +1,942 @@
+// The manager tool played with the mouse and the keys through the input
+// service, in this process on a display and on frames of a fixed time: the
+// pointer aimed at what the camera shows, workers and animals selected and
+// sent, the camera dragged, and what the farm tells the player over the
+// world (hints, talk bubbles).
+
+#include "game/animal/Animal.h"
+#include "game/animal/AnimalActiveEntity.h"
+#include "game/animal/AnimalFactory.h"
+#include "game/animal/AnimalManager.h"
+#include "game/animal/AnimalTraits.h"
+#include "game/animal/AnimalWork.h"
+#include "game/animal/AnimalYard.h"
+#include "game/animal/AnimalYardManager.h"
+#include "game/animal/Boundary.h"
+#include "game/animal/Corral.h"
+#include "game/animal/Ghosts.h"
+#include "game/animal/GoAnimalWorkAssignment.h"
+#include "game/app/AppRoot.h"
+#include "game/app/EnginePlayServices.h"
+#include "game/app/InterfaceBuilder.h"
+#include "game/app/Run.h"
+#include "game/app/SessionManager.h"
+#include "game/app/SessionPlayState.h"
+#include "game/building/Building.h"
+#include "game/building/GuestManager.h"
+#include "game/building/Kitchen.h"
+#include "game/building/Prop.h"
+#include "game/building/PropControllers.h"
+#include "game/building/PropCradle.h"
+#include "game/building/PropManager.h"
+#include "game/content/Area.h"
+#include "game/content/Flower.h"
+#include "game/content/FlowerBed.h"
+#include "game/content/FlowerBedManager.h"
+#include "game/content/TileContentManager.h"
+#include "game/content/TileContentPlan.h"
+#include "game/content/TileContentProperties.h"
+#include "game/core/GameplayHub.h"
+#include "game/core/Input.h"
+#include "game/core/ReplayManager.h"
+#include "game/design/DesignRecords.h"
+#include "game/design/GameDesignData.h"
+#include "game/design/GameEnums.h"
+#include "game/entity/Character.h"
+#include "game/entity/CharacterTraits.h"
+#include "game/entity/PortraitManager.h"
+#include "game/play/DialogListener.h"
+#include "game/play/Farm.h"
+#include "game/play/Profile.h"
+#include "game/play/ProfileManager.h"
+#include "game/play/Scenario.h"
+#include "game/play/ScenarioExecutorImpl.h"
+#include "game/play/ScenarioGoal.h"
+#include "game/play/ScenarioState.h"
+#include "game/play/ToolModeType.h"
+#include "game/play/UIActivityFactory.h"
+#include "game/present/EffectManager.h"
+#include "game/present/Model.h"
+#include "game/present/PresentationHost.h"
+#include "game/present/ScreenFader.h"
+#include "game/present/SoundManager.h"
+#include "game/terrain/FieldSet.h"
+#include "game/terrain/NavGraph.h"
+#include "game/terrain/Terrain.h"
+#include "game/terrain/TilePlanIcon.h"
+#include "game/tool/AnimalMoverTool.h"
+#include "game/tool/FlowerTool.h"
+#include "game/tool/ManagerTool.h"
+#include "game/tool/ManagerToolUtility.h"
+#include "game/tool/ManagerViewMode.h"
+#include "game/tool/MoverToolWidget.h"
+#include "game/tool/NodeViewMode.h"
+#include "game/tool/PlanTool.h"
+#include "game/tool/PropTool.h"
+#include "game/tool/View.h"
+#include "game/ui/CatalogActivity.h"
+#include "game/ui/CatalogWidget.h"
+#include "game/ui/CookingActivity.h"
+#include "game/ui/EndOfYearStatsWidget.h"
+#include "game/ui/FarmCommonActivity.h"
+#include "game/ui/FinanceActivity.h"
+#include "game/ui/GoalsActivity.h"
+#include "game/ui/HintProviders.h"
+#include "game/ui/HireWidget.h"
+#include "game/ui/HomeActivity.h"
+#include "game/ui/Interface.h"
+#include "game/ui/JobInfoActivity.h"
+#include "game/ui/JobInfoWidget.h"
+#include "game/ui/JobLogActivity.h"
+#include "game/ui/TalkBubblePool.h"
+#include "game/ui/UIActivityFactoryImpl.h"
+#include "game/ui/WorldGuiRegistry.h"
+#include "game/work/Job.h"
+#include "game/work/JobIcon.h"
+#include "game/work/WorkManager.h"
+#include "game/work/Worker.h"
+#include "game/work/WorkerAssignment.h"
+#include "game/work/Workplace.h"
+#include "gui/Control.h"
+#include "gui/Cursor.h"
+#include "gui/Element.h"
+#include "gui/GuiPlatformOgre.h"
+#include "gui/Hint.h"
+#include "gui/OgLayer.h"
+#include "gui/OgPane.h"
+#include "gui/TextUtils.h"
+#include "gui/Widget.h"
+#include "platform/Desktop.h"
+#include "qor/QorException.h"
+#include "tests/game/app/GameProcess.h"
+#include "tests/game/app/PlayRunTools.h"
+#include "tests/game/app/PlayedFarm.h"
+#include "tests/game/app/PlayedGame.h"
+
+#include <Ogre.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <filesystem>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+// A named namespace: the folder's window tests are built as one batch.
+namespace ManagerToolPlayTests
+{
+
+namespace fs = std::filesystem;
+using namespace OrvalenTest;
+
+/// A planned content whose workplace has a job the worker may take, or null.
+Game::TileContentPlan* fieldWithJob(Game::Farm& farm, Game::Worker* worker)
+{
+    for (Game::TileContentPlan* plan : farm.getTileContentManager()->getPlans())
+    {
+        Game::Workplace* workplace = plan->getWorkplace();
+        std::string reason;
+        if (workplace && workplace->getJob() && workplace != worker->getCurrentWorkplace() &&
+            farm.getWorkManager()->canWorkerDoJob(worker, workplace->getJob(), reason))
+            return plan;
+    }
+    return nullptr;
+}
+
+TEST(ManagerToolPlay, TheMouseSelectsAWorkerAndSendsHimToWorkAndTabWalksTheWorkers)
+{
+    OrvalenTest::PlayDisplay display;
+    ASSERT_TRUE(display.ok());
+    PlayedGame game("managertool");
+    Ogre::Vector2 startTarget(-1.0f, -1.0f);
+    Ogre::Vector2 expectedStart;
+    Game::Worker* adult = nullptr;
+    Game::Worker* child = nullptr;
+    Game::Worker* selected = nullptr;
+    Game::Worker* tabbed = nullptr;
+    Game::Worker* childSelected = nullptr;
+    Game::TileContentPlan* field = nullptr;
+    const Game::Workplace* fieldWorkplace = nullptr; ///< compared only: gone with the farm
+    const Game::Workplace* sentTo = nullptr;
+    bool hovered = false;
+    bool fieldHovered = false;
+    bool selectedJobAtIcon = false;
+    std::string jobHint;
+    std::string expectedJobHint;
+    bool ringShown = false;
+    bool destinationShown = false;
+    double destinationSeconds = -1.0; ///< how long the destination mark stood
+    long ordered = 0; ///< the frame the order was given in
+    long afterOrder = 0; ///< the frame the order's mark was done with
+    bool late = false;
+    bool lateHovered = false;
+    Game::Worker* lateSelected = nullptr;
+    int lateAims = 0;
+    const int kLateAims = 30;
+    long lateClicked = 0; ///< the frame of the late click, or of giving up
+    long stage = 0;
+    const int result = game.run([&](PlayFrame& frame) {
+        Game::Farm* farm = frame.farm();
+        Game::ManagerTool* tool = frame.managerTool();
+        if (!farm || !tool)
+            return;
+        Pointer pointer{frame.root};
+        Game::ManagerViewMode& camera = *tool->getStrategyCamera();
+        Game::Interface& ui = *frame.services()->getInterface();
+        if (stage == 0)
+        {
+            keepStatusPanelAway(ui);
+            // The first frame looks from the scenario's start view, as near as the camera's limits let it.
+            startTarget = camera.getGroundTarget();
+            const Ogre::Vector2 origin = farm->getScenario().getFarmOrigin();
+            Ogre::Vector2 low(1e9f, 1e9f);
+            Ogre::Vector2 high(-1e9f, -1e9f);
+            for (const Ogre::Vector2& corner : farm->getTerrain()->getBoundaryPolygon())
+            {
+                low.makeFloor(corner);
+                high.makeCeil(corner);
+            }
+            expectedStart = Ogre::Vector2(std::min(std::max(origin.x, low.x), high.x),
+                                          std::min(std::max(origin.y, low.y), high.y));
+            camera.setScrollingEnabled(false);
+            for (Game::Worker* worker : farm->getWorkManager()->getWorkers())
+            {
+                if (worker->getTraits()->isChild())
+                    child = child ? child : worker;
+                else
+                    adult = adult ? adult : worker;
+            }
+            if (!adult)
+            {
+                frame.root.quit();
+                return;
+            }
+            camera.moveTo(adult->getPosition2D(), true);
+            stage = frame.index;
+        }
+        else if (frame.index == stage + 2)
+            pointer.aim(chestOf(*adult));
+        else if (frame.index == stage + 3)
+        {
+            hovered = ui.getHoveredEntity() == adult;
+            pointer.click();
+            selected = tool->getSelectedWorker();
+            ringShown = tool->getSelectionRing().isShown() && tool->getSecondMark().isShown();
+            field = fieldWithJob(*farm, adult);
+            fieldWorkplace = field ? field->getWorkplace() : nullptr;
+            if (field)
+                camera.moveTo(Ogre::Vector2(field->getContentPosition().x, field->getContentPosition().z), true);
+        }
+        else if (frame.index == stage + 5 && field)
+            pointer.aim(field->getContentPosition());
+        else if (frame.index == stage + 6 && field)
+        {
+            fieldHovered = tool->getHoveredWorkplace() == fieldWorkplace;
+            // The "selectedjob" node stands at the job icon of the field hovered.
+            const Game::JobIcon* icon = fieldWorkplace->getJobIcon();
+            selectedJobAtIcon = icon && tool->isSelectedJobShown() &&
+                                tool->getSelectedJobNode()->getPosition().distance(icon->getPosition()) < 0.01f;
+            // The order's hint over the field: what the worker would do there.
+            jobHint = tool->getJobHint().getText();
+            expectedJobHint = TextUtils::translateWithValues(
+                "hint/cmd/" + GameEnums::workTypeName(fieldWorkplace->getJob()->getWorkType()), {});
+            pointer.click();
+            destinationShown = tool->getDestinationMark().isShown();
+            ordered = frame.index;
+            // The order waits in his queue until the farm's next step.
+            for (const auto& queued : adult->getQueuedAssignments())
+                if (queued->getWorkplace() == fieldWorkplace)
+                    sentTo = fieldWorkplace;
+        }
+        else if (frame.index > stage + 6 && afterOrder == 0)
+        {
+            // The destination mark goes by itself after its time.
+            if (destinationShown && !tool->getDestinationMark().isShown())
+                destinationSeconds = static_cast<double>(frame.index - ordered) * kFrameSeconds;
+            if (!destinationShown || destinationSeconds >= 0.0 || frame.index > stage + 100000)
+                afterOrder = frame.index;
+        }
+        else if (afterOrder != 0 && frame.index == afterOrder + 1)
+        {
+            pointer.key(OIS::KC_TAB);
+            tabbed = tool->getSelectedWorker();
+            tool->deselectWorker();
+            if (child)
+                camera.moveTo(child->getPosition2D(), true);
+        }
+        else if (afterOrder != 0 && frame.index == afterOrder + 3 && child)
+            pointer.aim(chestOf(*child));
+        else if (afterOrder != 0 && frame.index == afterOrder + 4 && child)
+        {
+            pointer.click();
+            childSelected = tool->getSelectedWorker();
+        }
+        else if (afterOrder != 0 && frame.index == afterOrder + 5)
+        {
+            // Late in the day: the clock run on past the evening.
+            Game::ScenarioState& clock = *farm->getState();
+            for (int i = 0; i < 100000 && !clock.isLateInDay(); ++i)
+                clock.tick();
+            late = clock.isLateInDay();
+            tool->deselectWorker();
+            camera.moveTo(adult->getPosition2D(), true);
+        }
+        else if (afterOrder != 0 && frame.index >= afterOrder + 7 && lateClicked == 0)
+        {
+            // He walks to his order: on a slow frame he may have left the
+            // pointer behind, which is aimed at him again until it finds him.
+            if (lateAims > 0 && ui.getHoveredEntity() == adult)
+            {
+                lateHovered = true;
+                pointer.click();
+                lateSelected = tool->getSelectedWorker();
+                lateClicked = frame.index;
+            }
+            else if (++lateAims > kLateAims)
+                lateClicked = frame.index;
+            else
+                pointer.aim(chestOf(*adult));
+        }
+        else if (lateClicked != 0 && frame.index > lateClicked)
+            frame.root.quit();
+    });
+    EXPECT_EQ(result, 0);
+    ASSERT_NE(adult, nullptr) << game.runLog();
+    EXPECT_LT(startTarget.distance(expectedStart), 0.01f) << startTarget << " " << expectedStart;
+    EXPECT_TRUE(hovered);
+    EXPECT_EQ(selected, adult);
+    EXPECT_TRUE(fieldWorkplace) << "a planned content with a job for the worker";
+    EXPECT_TRUE(ringShown) << "the marks stand under the selected worker";
+    EXPECT_TRUE(fieldHovered);
+    EXPECT_TRUE(selectedJobAtIcon);
+    EXPECT_FALSE(expectedJobHint.empty());
+    EXPECT_EQ(jobHint, expectedJobHint);
+    EXPECT_EQ(sentTo, fieldWorkplace);
+    EXPECT_TRUE(destinationShown) << "a mark where the order sends him";
+    // Its time runs on the frames' steps, the order's frame counted whole.
+    EXPECT_NEAR(destinationSeconds, 1.5, kFrameSeconds) << "it stands 1.5 s, to a frame";
+    EXPECT_NE(tabbed, nullptr);
+    EXPECT_NE(tabbed, adult) << "Tab walks on from the selected worker";
+    if (child)
+    {
+        EXPECT_EQ(childSelected, nullptr) << "a child is not selected";
+    }
+    EXPECT_TRUE(late);
+    EXPECT_TRUE(lateHovered);
+    EXPECT_EQ(lateSelected, nullptr) << "nobody is selected late in the day";
+}
+
+/// The transcript of the animal play below: what the tool showed and did at each click.
+struct AnimalPlay
+{
+    bool animalHovered = false;
+    bool groundBehindOutside = false; ///< the ground the pointer meets behind the animal is not the corral's
+    Game::Animal* selectedAnimal = nullptr;
+    bool ringUnderAnimal = false;
+    bool ghostsExpected = false;
+    int ghosts = -1;            ///< beside the corral while it was hovered; -1 none listed
+    int expectedGhosts = 0;
+    Game::Worker* selectedWorker = nullptr;
+    Game::Animal* animalAfterWorker = nullptr; ///< a worker's click drops the animal
+    std::string jobHint;
+    std::string expectedJobHint;
+    bool sentToAnimal = false;  ///< the worker's queue holds the care of that animal
+    bool destinationShown = false;
+    Game::Worker* selectedAfterOrder = nullptr;
+    bool groundClicked = false;
+    bool dustAtWalkEnd = false;  ///< "game_nop" where the ground order's walk ends
+    bool walking = false;
+    bool houseLit = false;       ///< the house and the kitchen, hovered with a worker selected
+    bool houseNoWork = false;    ///< the hovered house stood for the kitchen's workplace
+    bool houseUpgradeWork = false; ///< and still did once an upgrade waited for builders (its site stands for that)
+    bool houseDarkAfter = true;  ///< and once the pointer left them
+};
+
+TEST(ManagerToolPlay, AClickSelectsAnAnimalAndSendsTheSelectedWorkerToTendIt)
+{
+    OrvalenTest::PlayDisplay display;
+    ASSERT_TRUE(display.ok());
+    PlayedGame game("manageranimals");
+    AnimalPlay seen;
+    Game::Worker* adult = nullptr;
+    Game::Animal* cow = nullptr;
+    Game::Corral* corral = nullptr;
+    std::vector<Ogre::Vector3> groundSpots; ///< road nodes near the worker, tried in turn
+    Stages stages;
+    const int kTries = 30;
+    const int result = game.run([&](PlayFrame& frame) {
+        Game::Farm* farm = frame.farm();
+        Game::ManagerTool* tool = frame.managerTool();
+        if (!farm || !tool || !stages.due(frame.index))
+            return;
+        Pointer pointer{frame.root};
+        Game::ManagerViewMode& camera = *tool->getStrategyCamera();
+        Game::Interface& ui = *frame.services()->getInterface();
+        const StageFrame turn{frame, stages};
+        switch (stages.stage())
+        {
+        case 0:
+        {
+            camera.setScrollingEnabled(false);
+            keepStatusPanelAway(ui);
+            for (Game::Worker* worker : farm->getWorkManager()->getWorkers())
+                if (!adult && !worker->getTraits()->isChild())
+                    adult = worker;
+            corral = standingCorral(*farm);
+            if (!adult || !corral)
+            {
+                frame.root.quit();
+                return;
+            }
+            cow = Game::AnimalFactory::single().createAnimalOfSpecies(&ui, corral->getPlan(), "cow_brown");
+            if (!cow || !cow->getAnimalWork())
+            {
+                frame.root.quit();
+                return;
+            }
+            // It stands still to be clicked, and wants milking.
+            cow->lockMovement();
+            cow->getAnimalWork()->ensureJob();
+            {
+                /* At the fence on the far side as the camera looks: the ground
+                   seen behind her lies outside the corral, yet she stands for it. */
+                const Ogre::Vector3 look = ui.getMouseRay().getDirection();
+                const Ogre::Vector2 away = Ogre::Vector2(look.x, look.z).normalisedCopy();
+                const Ogre::Vector3 middle = Game::TileContentPlan::getTilesCenter(corral->getPlan()->getTiles());
+                const Game::Boundary& fence = *cow->getYard()->getBoundary();
+                Ogre::Vector2 at(middle.x, middle.z);
+                for (float step = 0.05f;; step += 0.05f)
+                {
+                    const Ogre::Vector2 further = Ogre::Vector2(middle.x, middle.z) + away * step;
+                    if (!Game::isInsideBoundary(fence, further, cow->getRadius()))
+                        break;
+                    at = further;
+                }
+                cow->set3DPosition(Ogre::Vector3(at.x, cow->getWorldPosition().y, at.y));
+                cow->placeDummy();
+            }
+            seen.ghostsExpected = farm->getState()->getScenario().isContentTypePermitted(Game::TC_CORRAL);
+            seen.expectedGhosts =
+                std::max(0, Game::GetMaxAnimals("cow", static_cast<int>(corral->getPlan()->getTiles().size())) - 1);
+            camera.moveTo(cow->getPosition(), true);
+            turn.after(2, 1);
+            break;
+        }
+        case 1:
+            pointer.aim(middleOf(*cow));
+            turn.after(1, 2);
+            break;
+        case 2:
+            if (ui.getHoveredEntity() != cow->getActiveEntity())
+            {
+                turn.retry(middleOf(*cow), kTries);
+                break;
+            }
+            seen.animalHovered = true;
+            seen.groundBehindOutside =
+                farm->getTileContentManager()->pickPlan(ui.getMouseRay()) != corral->getPlan();
+            if (const auto* ghosts = Game::GhostManager::single().findGhosts(corral->getPlan()))
+                seen.ghosts = static_cast<int>(ghosts->size());
+            pointer.click();
+            seen.selectedAnimal = tool->getSelectedAnimal();
+            seen.ringUnderAnimal = tool->getSelectionRing().isShown();
+            camera.moveTo(adult->getPosition2D(), true);
+            turn.after(2, 3);
+            break;
+        case 3:
+            pointer.aim(chestOf(*adult));
+            turn.after(1, 4);
+            break;
+        case 4:
+            if (ui.getHoveredEntity() != adult)
+            {
+                turn.retry(chestOf(*adult), kTries);
+                break;
+            }
+            pointer.click();
+            seen.selectedWorker = tool->getSelectedWorker();
+            seen.animalAfterWorker = tool->getSelectedAnimal();
+            camera.moveTo(cow->getPosition(), true);
+            turn.after(2, 5);
+            break;
+        case 5:
+            pointer.aim(middleOf(*cow));
+            turn.after(1, 6);
+            break;
+        case 6:
+        {
+            if (ui.getHoveredEntity() != cow->getActiveEntity())
+            {
+                turn.retry(middleOf(*cow), kTries);
+                break;
+            }
+            seen.jobHint = tool->getJobHint().getText();
+            seen.expectedJobHint = TextUtils::translateWithValues(
+                "hint/cmd/" + GameEnums::workTypeName(cow->getAnimalWork()->getJob()->getWorkType()), {});
+            pointer.click();
+            seen.destinationShown = tool->getDestinationMark().isShown();
+            seen.selectedAfterOrder = tool->getSelectedWorker();
+            for (const auto& queued : adult->getQueuedAssignments())
+                if (auto* care = dynamic_cast<Game::GoAnimalWorkAssignment*>(queued.get()))
+                    seen.sentToAnimal = seen.sentToAnimal || care->getAnimal() == cow;
+            // Then a walk on the ground: the road nodes a few steps from him.
+            const Ogre::Vector2 from = adult->getPosition2D();
+            for (const Game::NavNode* node : farm->getTerrain()->getNavGraph().getNodes())
+            {
+                const float distance = node->getPosition().distance(from);
+                if (distance > 3.0f && distance < 12.0f)
+                    groundSpots.push_back(Ogre::Vector3(node->getPosition().x,
+                                                        farm->getTerrain()->getHeight(node->getPosition()),
+                                                        node->getPosition().y));
+            }
+            camera.moveTo(from, true);
+            turn.after(2, 7);
+            break;
+        }
+        case 7:
+            pointer.aim(chestOf(*adult));
+            turn.after(1, 8);
+            break;
+        case 8:
+            if (ui.getHoveredEntity() != adult)
+            {
+                turn.retry(chestOf(*adult), kTries);
+                break;
+            }
+            pointer.click();
+            if (groundSpots.empty())
+            {
+                frame.root.quit();
+                break;
+            }
+            pointer.aim(groundSpots.back());
+            turn.after(1, 9);
+            break;
+        case 9:
+        {
+            // Over bare ground: no entity, no workplace; else the next spot.
+            if (ui.getHoveredEntity() || tool->getHoveredWorkplace())
+            {
+                groundSpots.pop_back();
+                if (groundSpots.empty() || !stages.tryAgain(kTries))
+                    frame.root.quit();
+                else
+                    pointer.aim(groundSpots.back());
+                break;
+            }
+            pointer.click();
+            seen.groundClicked = true;
+            for (const auto& queued : adult->getQueuedAssignments())
+                seen.walking = seen.walking || dynamic_cast<const Game::GoIdleAssignment*>(queued.get()) != nullptr;
+            // The walk ends at the graph's node nearest the ground under the cursor.
+            const Ogre::Vector3 ground = farm->getTerrain()->rayToTerrain(ui.getMouseRay());
+            const Game::NavNode* end =
+                farm->getTerrain()->getNavGraph().findNearestNode(Ogre::Vector2(ground.x, ground.z), true);
+            const Game::Effect* dust = Game::EffectManager::single().findEffect("game_nop", adult);
+            seen.dustAtWalkEnd = end && dust && dust->getNode() &&
+                                 dust->getNode()->getPosition().distance(Ogre::Vector3(
+                                     end->getPosition().x, farm->getTerrain()->getHeight(end->getPosition()) + 0.1f,
+                                     end->getPosition().y)) < 0.01f;
+            turn.after(1, 10);
+            break;
+        }
+        case 10:
+            camera.moveTo(adult->getPosition2D(), true);
+            turn.after(2, 11);
+            break;
+        case 11:
+            pointer.aim(chestOf(*adult));
+            turn.after(1, 12);
+            break;
+        case 12:
+            if (ui.getHoveredEntity() != adult)
+            {
+                turn.retry(chestOf(*adult), kTries);
+                break;
+            }
+            pointer.click();
+            camera.moveTo(Ogre::Vector2(farm->getBuilding()->getPosition().x, farm->getBuilding()->getPosition().z),
+                          true);
+            turn.after(2, 13);
+            break;
+        case 13:
+            pointer.aim(farm->getBuilding()->getPosition() + Ogre::Vector3(0.0f, 2.0f, 0.0f));
+            turn.after(1, 14);
+            break;
+        case 14:
+            if (ui.getHoveredEntity() != farm->getBuilding())
+            {
+                turn.retry(farm->getBuilding()->getPosition() + Ogre::Vector3(0.0f, 2.0f + 0.1f * stages.tries(), 0.0f), kTries);
+                break;
+            }
+            // Hovered the frame before: the tool lit both in that frame's update.
+            seen.houseLit = tool->getSelectedWorker() == adult && tool->isHouseHighlighted() &&
+                            farm->getBuilding()->isHighlighted() && farm->getKitchen() &&
+                            farm->getKitchen()->isHighlighted();
+            seen.houseNoWork = tool->getHoveredWorkplace() == farm->getKitchen()->getWorkplace();
+            if (!farm->getBuilding()->isMaxLevel())
+                farm->getBuilding()->upgrade(farm->getBuilding()->getLevel() + 1);
+            turn.after(1, 17);
+            break;
+        case 17:
+            seen.houseUpgradeWork = ui.getHoveredEntity() == farm->getBuilding() &&
+                                    farm->getBuilding()->getWorkplace() &&
+                                    tool->getHoveredWorkplace() == farm->getKitchen()->getWorkplace();
+            tool->deselectWorker();
+            turn.after(1, 15);
+            break;
+        case 15:
+            seen.houseDarkAfter = !tool->isHouseHighlighted() && farm->getKitchen() &&
+                                  !farm->getKitchen()->isHighlighted();
+            turn.after(1, 16);
+            break;
+        default:
+            frame.root.quit();
+            break;
+        }
+    });
+    EXPECT_EQ(result, 0);
+    ASSERT_NE(adult, nullptr) << game.runLog();
+    ASSERT_NE(corral, nullptr) << "a corral on free tiles";
+    ASSERT_NE(cow, nullptr);
+    EXPECT_TRUE(seen.animalHovered);
+    EXPECT_TRUE(seen.groundBehindOutside) << "the cow stands at the far fence";
+    EXPECT_EQ(seen.selectedAnimal, cow) << "a click selects the animal";
+    EXPECT_TRUE(seen.ringUnderAnimal);
+    if (seen.ghostsExpected)
+    {
+        EXPECT_EQ(seen.ghosts, seen.expectedGhosts) << "ghosts for the corral's free places";
+    }
+    EXPECT_EQ(seen.selectedWorker, adult);
+    EXPECT_EQ(seen.animalAfterWorker, nullptr) << "a worker's click drops the animal";
+    EXPECT_FALSE(seen.expectedJobHint.empty());
+    EXPECT_EQ(seen.jobHint, seen.expectedJobHint) << "the animal's job hinted for the worker";
+    EXPECT_TRUE(seen.sentToAnimal) << "sent to tend the animal";
+    EXPECT_TRUE(seen.destinationShown);
+    EXPECT_EQ(seen.selectedAfterOrder, nullptr) << "an order drops the selection";
+    EXPECT_TRUE(seen.groundClicked) << "a spot of bare ground near the worker";
+    EXPECT_TRUE(seen.walking);
+    EXPECT_TRUE(seen.dustAtWalkEnd) << "the dust rises where the walk ends";
+    EXPECT_TRUE(seen.houseLit) << "the house and its kitchen light up for the selected worker";
+    EXPECT_TRUE(seen.houseNoWork) << "the house stands for its kitchen";
+    EXPECT_TRUE(seen.houseUpgradeWork) << "and so it does while an upgrade waits for builders";
+    EXPECT_TRUE(seen.houseDarkAfter) << "the kitchen goes dark with the selection";
+}
+
+
+TEST(ManagerToolPlay, ARightButtonDragHoldsTheSystemPointerWhereTheCursorStands)
+{
+    OrvalenTest::PlayDisplay display;
+    ASSERT_TRUE(display.ok());
+    PlayedGame game("managerdrag");
+    bool dragging = false;
+    Ogre::Vector2 cursorBefore(-1.0f, -1.0f);
+    Ogre::Vector2 cursorAfter(-2.0f, -2.0f);
+    std::pair<int, int> held(-1, -1);
+    std::pair<int, int> expected(0, 0);
+    Ogre::Vector2 targetBefore;
+    Ogre::Vector2 targetAfter;
+    long stage = 0;
+    const int result = game.run("quick profiles.db", [&](PlayFrame& frame) {
+        Game::ManagerTool* tool = frame.managerTool();
+        if (!frame.farm() || !tool)
+            return;
+        Pointer pointer{frame.root};
+        Game::Interface& ui = *frame.services()->getInterface();
+        Game::Input& input = frame.root.getInput();
+        const Desktop::WindowHandle window = frame.root.getWindowHandle();
+        if (stage == 0)
+        {
+            tool->getStrategyCamera()->setScrollingEnabled(false);
+            input.mouseMoved(OIS::MouseEvent(nullptr, pointer.state(Ogre::Vector2(400.0f, 300.0f))));
+            input.mousePressed(OIS::MouseEvent(nullptr, pointer.state(Ogre::Vector2(400.0f, 300.0f))), OIS::MB_Right);
+            dragging = tool->getStrategyCamera()->isDragPanning();
+            cursorBefore = ui.getCursor()->getPosition();
+            targetBefore = tool->getStrategyCamera()->getMoveTarget();
+            // The player drags: the system pointer goes on, 60 pixels to the right.
+            Desktop::setCursorPosInClient(window, 460, 300);
+            OIS::MouseState moved = pointer.state(Ogre::Vector2(460.0f, 300.0f));
+            moved.X.rel = 60;
+            input.mouseMoved(OIS::MouseEvent(nullptr, moved));
+            cursorAfter = ui.getCursor()->getPosition();
+            targetAfter = tool->getStrategyCamera()->getMoveTarget();
+            Desktop::getCursorPosInWindow(window, held.first, held.second);
+            expected = std::make_pair(static_cast<int>(std::lround((pointer.width() - 1) * cursorBefore.x)),
+                                      static_cast<int>(std::lround((pointer.height() - 1) * cursorBefore.y)));
+            input.mouseReleased(OIS::MouseEvent(nullptr, moved), OIS::MB_Right);
+            stage = 1;
+        }
+        else
+            frame.root.quit();
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(dragging);
+    EXPECT_EQ(cursorAfter, cursorBefore) << "the game's cursor stands while the camera is dragged";
+    EXPECT_NE(targetAfter, targetBefore) << "the drag moved the camera";
+    EXPECT_EQ(held, expected) << "the system pointer is held at the game's cursor";
+}
+
+// ---------------------------------------------------------------- what the farm tells the player
+
+/// The transcript of the bubbles' play below.
+struct BubblePlay
+{
+    bool fieldHovered = false;
+    int hintFrames = -1;            ///< frames from the hover to the "hint_tc" bubble
+    std::string hintText;           ///< shown in "con_tchint_txt"
+    std::string expectedHintText;
+    bool qualityShown = false;
+    bool qualityExpected = false;
+    bool progressShown = false;
+    bool progressExpected = false;
+    long rebuildsWhileStill = -1;   ///< the hint layer's rebuilds over frames without a change
+    Game::Worker* selected = nullptr;
+    bool talking = false;           ///< a bubble over the refused worker
+    std::string said;
+    bool bubbleUnderPointer = false; ///< nothing of the GUI covers the bubble clicked
+    bool hidingNextFrame = false;   ///< clicked, it hides on the next frame
+    int entriesOfTheDismissed = -1; ///< registry entries on the dismissed speaker's node
+    int bubblesInUseAfterDismissal = -1;
+};
+
+/// The pool's bubble anchored on the node, or null.
+Game::TalkBubbleWidget* bubbleOver(Game::Interface& ui, const Ogre::SceneNode* node)
+{
+    for (Game::TalkBubbleWidget* bubble : ui.getTalkBubblePool().getBubbles())
+        if (bubble->isInUse() && bubble->getEntry() && bubble->getEntry()->node == node)
+            return bubble;
+    return nullptr;
+}
+
+TEST(BubblesPlay, AHoveredFieldsHintARefusedOrderSaidInABubbleClickedAwayAndADismissedSpeaker)
+{
+    OrvalenTest::PlayDisplay display;
+    ASSERT_TRUE(display.ok());
+    PlayedGame game("bubbles");
+    BubblePlay seen;
+    Game::Worker* adult = nullptr;
+    Game::TileContentPlan* field = nullptr;
+    Game::Job* job = nullptr;
+    long hoveredAt = 0;
+    long stillFrom = 0;
+    unsigned long rebuildsBefore = 0;
+    int showWaits = 0; ///< frames waited for the hint bubble's show animation
+    Game::TalkBubbleWidget* talk = nullptr;
+    const Ogre::SceneNode* dismissedNode = nullptr;
+    Stages stages;
+    const int result = game.run([&](PlayFrame& frame) {
+        Game::Farm* farm = frame.farm();
+        Game::ManagerTool* tool = frame.managerTool();
+        if (!farm || !tool || !stages.due(frame.index))
+            return;
+        Pointer pointer{frame.root};
+        Game::ManagerViewMode& camera = *tool->getStrategyCamera();
+        Game::Interface& ui = *frame.services()->getInterface();
+        VelGui::HintManager& hints = frame.services()->getGuiPlatform()->getHintManager();
+        const StageFrame turn{frame, stages};
+        switch (stages.stage())
+        {
+        case 0:
+            camera.setScrollingEnabled(false);
+            keepStatusPanelAway(ui);
+            for (Game::Worker* worker : farm->getWorkManager()->getWorkers())
+                if (!adult && !worker->getTraits()->isChild())
+                    adult = worker;
+            field = adult ? fieldWithJob(*farm, adult) : nullptr;
+            if (!field)
+            {
+                frame.root.quit();
+                return;
+            }
+            job = field->getWorkplace()->getJob();
+            camera.moveTo(Ogre::Vector2(field->getContentPosition().x, field->getContentPosition().z), true);
+            turn.after(2, 1);
+            break;
+        case 1:
+            pointer.aim(field->getContentPosition());
+            hoveredAt = frame.index;
+            turn.after(1, 2);
+            break;
+        case 2:
+        {
+            seen.fieldHovered = seen.fieldHovered || tool->getHoveredWorkplace() == field->getWorkplace();
+            VelGui::HintBubble* bubble = hints.getActiveBubble();
+            if (!bubble || bubble->getName() != "hint_tc")
+            {
+                turn.giveUp(60);
+                break;
+            }
+            seen.hintFrames = static_cast<int>(frame.index - hoveredAt);
+            const Game::TileContentHint& hint = tool->getTileContentHint();
+            VelGui::Element* root = bubble->getRootElement();
+            seen.hintText = VelGui::toTextElement(root->findInLayer("con_tchint_txt"))->getText();
+            seen.expectedHintText = hint.getText();
+            seen.qualityExpected = hint.hasFitness();
+            seen.qualityShown = root->findInLayer("con_tchint_top1")->isVisible();
+            seen.progressExpected = hint.hasProgress();
+            seen.progressShown = root->findInLayer("con_tcinfo_botp1")->isVisible();
+            turn.after(1, 3);
+            break;
+        }
+        case 3:
+            if (!hints.getActiveBubble())
+            {
+                turn.giveUp(60);
+                break;
+            }
+            // Its show animation plays out first: on fast frames it outlasts the frames waited.
+            if (VelGui::isElementAnimationPlaying(hints.getActiveBubble()->getRootElement(), "a_show"))
+            {
+                if (++showWaits > 600)
+                    turn.giveUp(60);
+                break;
+            }
+            rebuildsBefore = static_cast<VelGui::OgLayer*>(hints.getActiveBubble()->getRootElement()->getLayer())
+                                 ->getRebuildCount();
+            stillFrom = frame.index;
+            // The farm stands still meanwhile: a worker at the field, or its crop
+            // growing over slow frames, would change what the hint says.
+            farm->getState()->setTimeFrozen(true);
+            turn.after(15, 4);
+            break;
+        case 4:
+            farm->getState()->setTimeFrozen(false);
+            if (hints.getActiveBubble())
+                seen.rebuildsWhileStill =
+                    static_cast<long>(static_cast<VelGui::OgLayer*>(hints.getActiveBubble()->getRootElement()->getLayer())
+                                          ->getRebuildCount() -
+                                      rebuildsBefore);
+            (void)stillFrom;
+            camera.moveTo(adult->getPosition2D(), true);
+            turn.after(2, 5);
+            break;
+        case 5:
+            pointer.aim(chestOf(*adult));
+            turn.after(1, 6);
+            break;
+        case 6:
+            if (ui.getHoveredEntity() != adult)
+            {
+                turn.giveUp(60);
+                pointer.aim(chestOf(*adult));
+                break;
+            }
+            pointer.click();
+            seen.selected = tool->getSelectedWorker();
+            camera.moveTo(Ogre::Vector2(field->getContentPosition().x, field->getContentPosition().z), true);
+            turn.after(2, 7);
+            break;
+        case 7:
+            pointer.aim(field->getContentPosition());
+            turn.after(1, 8);
+            break;
+        case 8:
+            if (tool->getHoveredWorkplace() != field->getWorkplace())
+            {
+                turn.giveUp(60);
+                pointer.aim(field->getContentPosition());
+                break;
+            }
+            // The farm cannot pay for the job: the order is refused, and he says so.
+            job->setNoCash(true);
+            pointer.click();
+            job->setNoCash(false);
+            talk = bubbleOver(ui, adult->getCharacter()->getSceneNode());
+            seen.talking = talk != nullptr;
+            if (talk)
+                seen.said = talk->getTextElement()->getText();
+            camera.moveTo(adult->getPosition2D(), true);
+            turn.after(3, talk ? 9 : 99);
+            break;
+        case 9:
+        {
+            // A click on the bubble, where the interface placed it over him.
+            VelGui::Element* picture = talk->getRootElement()->findChild(talk->getRootElement()->getName() + "_img",
+                                                                           false, false);
+            pointer.aim(*picture);
+            seen.bubbleUnderPointer = ui.getHoveredElement() == picture;
+            pointer.click();
+            turn.after(1, 10);
+            break;
+        }
+        case 10:
+            seen.hidingNextFrame = VelGui::isElementAnimationPlaying(talk->getRootElement(), "a_hide") ||
+                                   !talk->isInUse();
+            // That the bubble is free once its hide has played is the pool's own test: here
+            // he may speak again at once, and take it back.
+            turn.after(40, 11);
+            break;
+        case 11:
+        {
+            // Another worker talks, and is taken off the farm while his bubble shows.
+            Game::Worker* other = nullptr;
+            for (Game::Worker* worker : farm->getWorkManager()->getWorkers())
+                if (worker != adult && worker->getCharacter())
+                    other = worker;
+            if (!other)
+            {
+                turn.after(1, 99);
+                break;
+            }
+            other->say("exhausted", true);
+            dismissedNode = other->getCharacter()->getSceneNode();
+            if (!bubbleOver(ui, dismissedNode))
+            {
+                turn.after(1, 99);
+                break;
+            }
+            ui.forgetWorker(other);
+            farm->getWorkManager()->removeWorker(other, true);
+            seen.entriesOfTheDismissed = 0;
+            for (const auto& entry : ui.getWorldGuiRegistry().getEntries())
+                seen.entriesOfTheDismissed += entry->node == dismissedNode ? 1 : 0;
+            seen.bubblesInUseAfterDismissal = 0;
+            // His bubble went with him; the adult's, should he speak again, stays.
+            for (Game::TalkBubbleWidget* bubble : ui.getTalkBubblePool().getBubbles())
+                seen.bubblesInUseAfterDismissal +=
+                    bubble->isInUse() && !(bubble->getEntry() &&
+                                           bubble->getEntry()->node == adult->getCharacter()->getSceneNode())
+                        ? 1
+                        : 0;
+            // A few frames project the registry with the node gone.
+            turn.after(5, 99);
+            break;
+        }
+        default:
+            frame.root.quit();
+        }
+    });
+    EXPECT_EQ(result, 0);
+    ASSERT_NE(field, nullptr) << game.runLog();
+    EXPECT_TRUE(seen.fieldHovered);
+    EXPECT_GE(seen.hintFrames, 1) << "after the hint delay";
+    EXPECT_FALSE(seen.expectedHintText.empty());
+    EXPECT_EQ(seen.hintText, seen.expectedHintText);
+    EXPECT_TRUE(seen.qualityExpected) << "the field's soil has a quality";
+    EXPECT_EQ(seen.qualityShown, seen.qualityExpected) << "the soil quality's half steps where it has them";
+    EXPECT_EQ(seen.progressShown, seen.progressExpected) << "the crop's progress where it grows";
+    EXPECT_EQ(seen.rebuildsWhileStill, 0) << "nothing changed: the hint layer is not built anew";
+    EXPECT_EQ(seen.selected, adult);
+    EXPECT_TRUE(seen.talking) << "the refused order is said over the worker";
+    EXPECT_EQ(seen.said, "We can't pay for that.");
+    EXPECT_TRUE(seen.bubbleUnderPointer) << "the pointer is on the bubble, not on another window";
+    EXPECT_TRUE(seen.hidingNextFrame) << "clicked away, it hides on the next frame";
+    EXPECT_EQ(seen.entriesOfTheDismissed, 0) << "no entry keeps the dismissed speaker's node";
+    EXPECT_EQ(seen.bubblesInUseAfterDismissal, 0);
+}
+
+} // namespace ManagerToolPlayTests
