@@ -320,7 +320,8 @@ std::function<void(ScriptedGameRun&)> journey(Journey& seen, bool waitForGreetin
         case 1:
         case 2:
             // A letter the font cannot draw first, then the name chosen by Enter.
-            openWithProfile(run, *stage, std::u32string(1, kUndrawnLetter) + std::u32string(kTypedLetters, kNameLetter), true);
+            openWithProfile(run, *stage,
+                            std::u32string(1, kUndrawnLetter) + std::u32string(kTypedLetters, kNameLetter), true);
             break;
         case kOpened:
         {
