@@ -170,6 +170,41 @@ function(orvalen_sources_alone target pch)
   add_dependencies(orvalen_sources_alone ${target}_alone)
 endfunction()
 
+# A header must compile on its own: a source that includes it first, or
+# alone, then builds whatever batch it lands in. With ORVALEN_HEADERS_ALONE
+# every header of the libraries is compiled alone, in a source of one line
+# that includes it, with the flags, definitions and precompiled header of its
+# library: the target orvalen_headers_alone, part of the default build. Such a
+# source makes no code, so each costs about what parsing its includes beyond
+# the precompiled header does; a header is compiled again only when it or what
+# it includes changes, and ccache keeps the answers across build folders.
+option(ORVALEN_HEADERS_ALONE "Check that every header of the libraries compiles on its own" OFF)
+if(ORVALEN_HEADERS_ALONE)
+  add_custom_target(orvalen_headers_alone ALL)
+endif()
+
+# orvalen_headers_alone(TARGET PCH HEADERS...): with ORVALEN_HEADERS_ALONE, the
+# object library TARGET_headers compiles each of the HEADERS alone with the
+# precompiled header of PCH; the caller gives it TARGET's libraries, flags and
+# definitions. Answers nothing otherwise.
+function(orvalen_headers_alone target pch)
+  if(NOT ORVALEN_HEADERS_ALONE)
+    return()
+  endif()
+  set(_sources "")
+  foreach(_header ${ARGN})
+    file(RELATIVE_PATH _rel ${CMAKE_SOURCE_DIR} ${_header})
+    string(REGEX REPLACE "\\.h$" ".cpp" _source ${CMAKE_BINARY_DIR}/headers_alone/${_rel})
+    file(CONFIGURE OUTPUT ${_source} CONTENT "#include \"${_rel}\"\n")
+    list(APPEND _sources ${_source})
+  endforeach()
+  add_library(${target}_headers OBJECT EXCLUDE_FROM_ALL ${_sources})
+  target_include_directories(${target}_headers PRIVATE ${CMAKE_SOURCE_DIR})
+  set_target_properties(${target}_headers PROPERTIES UNITY_BUILD OFF)
+  orvalen_use_pch(${target}_headers ${pch})
+  add_dependencies(orvalen_headers_alone ${target}_headers)
+endfunction()
+
 # One precompiled header for every target: the heavy engine and standard
 # headers; the optimised twins have their own.
 add_library(orvalen_pch OBJECT ${CMAKE_SOURCE_DIR}/cmake/pch.cpp)
@@ -224,6 +259,11 @@ function(orvalen_library name dir)
   if(TARGET ${name}_alone)
     target_compile_options(${name}_alone PRIVATE ${ORVALEN_WARNINGS})
     target_link_libraries(${name}_alone PRIVATE ${ARG_DEPENDS} ${ARG_LIBS})
+  endif()
+  orvalen_headers_alone(${name} orvalen_pch ${_headers})
+  if(TARGET ${name}_headers)
+    target_compile_options(${name}_headers PRIVATE ${ORVALEN_WARNINGS})
+    target_link_libraries(${name}_headers PRIVATE ${ARG_DEPENDS} ${ARG_LIBS})
   endif()
   if(ORVALEN_OPTIMISED_TWIN)
     # Every library it depends on is the project's own, and has a twin

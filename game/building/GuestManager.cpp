@@ -56,6 +56,11 @@ Guest::~Guest()
     clearEntities();
 }
 
+std::unique_ptr<CharacterTraits> Guest::takeTraits()
+{
+    return std::move(mpTraits);
+}
+
 bool Guest::intersects(const Ogre::Ray& ray)
 {
     return mpCharacter && mpCharacter->intersects(ray);

@@ -77,7 +77,7 @@ public:
     /// Queues one idle ("idle1" or "idle2") at a speed of 0.8 to 1.2.
     void queueIdle();
     /// The traits go to the worker that the hire makes; the guest keeps a view of none.
-    std::unique_ptr<CharacterTraits> takeTraits() { return std::move(mpTraits); }
+    std::unique_ptr<CharacterTraits> takeTraits();
     /// Lets go of the figure (the worker takes it) and of its highlight.
     void releaseCharacter();
 

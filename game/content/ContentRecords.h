@@ -95,15 +95,21 @@ public:
     SavedTilthBlock blocks[kBlocks];
 };
 
+/// Whose flag a block record holds: a crop block's or a sown block's.
+enum SavedBlockKind
+{
+    SBK_CROP = 0,
+    SBK_SOWN = 1,
+};
+
 /// A crop block's or a sown block's flag; two types, as the archive tells them apart.
-struct SavedCropBlock
+template <int Kind>
+struct SavedBlockFlag
 {
     bool enabled = false;
 };
-struct SavedSownBlock
-{
-    bool enabled = false;
-};
+using SavedCropBlock = SavedBlockFlag<SBK_CROP>;
+using SavedSownBlock = SavedBlockFlag<SBK_SOWN>;
 
 struct SavedCropRow
 {
@@ -130,17 +136,22 @@ struct SavedOverGrowing
     float overgrowth = 0.0f;
 };
 
-/// The blossoms' growth; the fruit's is the same record under another type.
-struct SavedBlossomPhase
+/// Whose growth a phase record holds: the blossoms' or the fruit's.
+enum SavedGrowthKind
+{
+    SGK_BLOSSOMS = 0,
+    SGK_FRUIT = 1,
+};
+
+/// The blossoms' or the fruit's growth; two types, as the archive tells them apart.
+template <int Kind>
+struct SavedGrowthPhase
 {
     unsigned grown = 0;
     float growth = 0.0f;
 };
-struct SavedFruitPhase
-{
-    unsigned grown = 0;
-    float growth = 0.0f;
-};
+using SavedBlossomPhase = SavedGrowthPhase<SGK_BLOSSOMS>;
+using SavedFruitPhase = SavedGrowthPhase<SGK_FRUIT>;
 
 class SavedDropArea : public SavedRecord
 {

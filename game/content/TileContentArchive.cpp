@@ -202,17 +202,10 @@ void serialize(Archive& archive, SavedTilthRow& row, unsigned int version)
         archive& make_nvp("block", block);
 }
 
-template <class Archive>
-void serialize(Archive& archive, SavedCropBlock& block, unsigned int version)
+template <class Archive, int Kind>
+void serialize(Archive& archive, SavedBlockFlag<Kind>& block, unsigned int version)
 {
-    refuseNewer(version, 0, "crop block");
-    archive& make_nvp("enabled", block.enabled);
-}
-
-template <class Archive>
-void serialize(Archive& archive, SavedSownBlock& block, unsigned int version)
-{
-    refuseNewer(version, 0, "sown block");
+    refuseNewer(version, 0, Kind == SBK_CROP ? "crop block" : "sown block");
     archive& make_nvp("enabled", block.enabled);
 }
 
@@ -242,18 +235,13 @@ void serialize(Archive& archive, SavedOverGrowing& overGrowing, unsigned int ver
     archive& make_nvp("overgrowth", overGrowing.overgrowth);
 }
 
-template <class Archive>
-void serialize(Archive& archive, SavedBlossomPhase& phase, unsigned int version)
+template <class Archive, int Kind>
+void serialize(Archive& archive, SavedGrowthPhase<Kind>& phase, unsigned int version)
 {
-    refuseNewer(version, 0, "blossom phase");
-    archive& make_nvp("grownBlossoms", phase.grown) & make_nvp("blossomGrowth", phase.growth);
-}
-
-template <class Archive>
-void serialize(Archive& archive, SavedFruitPhase& phase, unsigned int version)
-{
-    refuseNewer(version, 0, "fruit phase");
-    archive& make_nvp("grownFruits", phase.grown) & make_nvp("fruitGrowth", phase.growth);
+    const bool blossoms = Kind == SGK_BLOSSOMS;
+    refuseNewer(version, 0, blossoms ? "blossom phase" : "fruit phase");
+    archive& make_nvp(blossoms ? "grownBlossoms" : "grownFruits", phase.grown) &
+        make_nvp(blossoms ? "blossomGrowth" : "fruitGrowth", phase.growth);
 }
 
 template <class Archive>

@@ -129,19 +129,51 @@ float DbQuery::columnFloat(sqlite3_stmt* stmt, int column, double min, double ma
     return static_cast<float>(value);
 }
 
-DesignDataQuery::DesignDataQuery(GameDesignData& data, const std::string& sql)
+DesignDataQuery::DesignDataQuery(GameDesignData& data, const std::string& sql, RowReader reader)
     : DbQuery(sql)
     , mData(data)
+    , mReader(reader)
 {
 }
 
-ContentsQuery::ContentsQuery(GameDesignData& data)
-    : DesignDataQuery(data, "SELECT name, id_home, id_product, price, revenue, id_rank, catalog_picture, "
-                            "catalog_category, catalog_ribbons FROM contents")
+std::vector<std::unique_ptr<DbQuery>> DesignDataQuery::makeAll(GameDesignData& data)
 {
+    std::vector<std::unique_ptr<DbQuery>> queries;
+    const auto add = [&](const std::string& sql, RowReader reader) {
+        queries.emplace_back(new DesignDataQuery(data, sql, reader));
+    };
+    add("SELECT name, id_home, id_product, price, revenue, id_rank, catalog_picture, "
+        "catalog_category, catalog_ribbons FROM contents",
+        &DesignDataQuery::readContent);
+    add("SELECT id, id_contents, is_male, animal_name FROM animals", &DesignDataQuery::readAnimal);
+    add("SELECT name, variations, is_big, has_leaves FROM contents, vegetables "
+        "WHERE id_contents = contents.id",
+        &DesignDataQuery::readVegetable);
+    add("SELECT name, mesh, material, side, is_flower, grow_time FROM contents, "
+        "flowerbed_props WHERE id_contents = contents.id",
+        &DesignDataQuery::readFlowerbedProp);
+    add("SELECT name, bonus_price, discount_price, fitness_weight, weather_weight, "
+        "work_weight FROM contents, yields WHERE id_content = contents.id",
+        &DesignDataQuery::readYield);
+    queries.emplace_back(new FoodsQuery(data));
+    add("SELECT name, model, controller_class, has_active_entity, action_points FROM props",
+        &DesignDataQuery::readProp);
+    add("SELECT points FROM ranks ORDER BY id ASC", &DesignDataQuery::readRank);
+    add("SELECT id FROM countries", &DesignDataQuery::readCountry);
+    add("SELECT id, id_country, sequence, id_rank, name, difficulty, available, picture "
+        "FROM scenarios",
+        &DesignDataQuery::readScenario);
+    add("SELECT name, is_male FROM character_bodies", &DesignDataQuery::readBody);
+    add("SELECT name, is_male FROM character_heads", &DesignDataQuery::readHead);
+    return queries;
 }
 
-void ContentsQuery::onRow(sqlite3_stmt* stmt)
+void DesignDataQuery::onRow(sqlite3_stmt* stmt)
+{
+    (this->*mReader)(stmt);
+}
+
+void DesignDataQuery::readContent(sqlite3_stmt* stmt)
 {
     std::unique_ptr<ContentTypeInfo> content(new ContentTypeInfo);
     content->name = columnText(stmt, 0);
@@ -156,12 +188,7 @@ void ContentsQuery::onRow(sqlite3_stmt* stmt)
     mData.storeContentType(std::move(content));
 }
 
-AnimalsQuery::AnimalsQuery(GameDesignData& data)
-    : DesignDataQuery(data, "SELECT id, id_contents, is_male, animal_name FROM animals")
-{
-}
-
-void AnimalsQuery::onRow(sqlite3_stmt* stmt)
+void DesignDataQuery::readAnimal(sqlite3_stmt* stmt)
 {
     std::unique_ptr<AnimalInfo> animal(new AnimalInfo);
     animal->contentId = columnInt(stmt, 1, -kMaxDesignInt, kMaxDesignInt);
@@ -171,13 +198,7 @@ void AnimalsQuery::onRow(sqlite3_stmt* stmt)
     mData.storeAnimalInfo(std::move(animal));
 }
 
-VegetablesQuery::VegetablesQuery(GameDesignData& data)
-    : DesignDataQuery(data, "SELECT name, variations, is_big, has_leaves FROM contents, vegetables "
-                            "WHERE id_contents = contents.id")
-{
-}
-
-void VegetablesQuery::onRow(sqlite3_stmt* stmt)
+void DesignDataQuery::readVegetable(sqlite3_stmt* stmt)
 {
     ContentTypeInfo& content = mData.editContentType(columnText(stmt, 0));
     std::unique_ptr<VegetableTypeInfo> vegetable(new VegetableTypeInfo);
@@ -187,13 +208,7 @@ void VegetablesQuery::onRow(sqlite3_stmt* stmt)
     content.specificInfo = std::move(vegetable);
 }
 
-FlowerbedPropsQuery::FlowerbedPropsQuery(GameDesignData& data)
-    : DesignDataQuery(data, "SELECT name, mesh, material, side, is_flower, grow_time FROM contents, "
-                            "flowerbed_props WHERE id_contents = contents.id")
-{
-}
-
-void FlowerbedPropsQuery::onRow(sqlite3_stmt* stmt)
+void DesignDataQuery::readFlowerbedProp(sqlite3_stmt* stmt)
 {
     ContentTypeInfo& content = mData.editContentType(columnText(stmt, 0));
     std::unique_ptr<FlowerbedPropTypeInfo> prop(new FlowerbedPropTypeInfo);
@@ -205,13 +220,7 @@ void FlowerbedPropsQuery::onRow(sqlite3_stmt* stmt)
     content.specificInfo = std::move(prop);
 }
 
-YieldQuery::YieldQuery(GameDesignData& data)
-    : DesignDataQuery(data, "SELECT name, bonus_price, discount_price, fitness_weight, weather_weight, "
-                            "work_weight FROM contents, yields WHERE id_content = contents.id")
-{
-}
-
-void YieldQuery::onRow(sqlite3_stmt* stmt)
+void DesignDataQuery::readYield(sqlite3_stmt* stmt)
 {
     ContentTypeInfo& content = mData.editContentType(columnText(stmt, 0));
     std::unique_ptr<YieldInfo> yield(new YieldInfo);
@@ -223,20 +232,7 @@ void YieldQuery::onRow(sqlite3_stmt* stmt)
     content.yieldInfo = std::move(yield);
 }
 
-FoodsQuery::FoodsQuery(GameDesignData& data)
-    : DesignDataQuery(data, "SELECT name, portion_costs, preparation_time, cooking_time, popularity, "
-                            "id_food_effect, id_trait_modifier, effect_param, id_rank, catalog_picture "
-                            "FROM foods")
-{
-}
-
-void FoodsQuery::checkColumns(sqlite3_stmt* stmt)
-{
-    QOR_ASSERT(sqlite3_column_count(stmt) == 10);
-    QOR_ASSERT(strcmp(sqlite3_column_name(stmt, 8), "id_rank") == 0);
-}
-
-void FoodsQuery::onRow(sqlite3_stmt* stmt)
+void DesignDataQuery::readFood(sqlite3_stmt* stmt)
 {
     std::unique_ptr<FoodTypeInfo> food(new FoodTypeInfo);
     food->name = columnText(stmt, 0);
@@ -252,12 +248,7 @@ void FoodsQuery::onRow(sqlite3_stmt* stmt)
     mData.storeFoodType(std::move(food));
 }
 
-PropsQuery::PropsQuery(GameDesignData& data)
-    : DesignDataQuery(data, "SELECT name, model, controller_class, has_active_entity, action_points FROM props")
-{
-}
-
-void PropsQuery::onRow(sqlite3_stmt* stmt)
+void DesignDataQuery::readProp(sqlite3_stmt* stmt)
 {
     std::unique_ptr<PropTypeInfo> prop(new PropTypeInfo);
     prop->name = columnText(stmt, 0);
@@ -268,35 +259,19 @@ void PropsQuery::onRow(sqlite3_stmt* stmt)
     mData.storePropType(std::move(prop));
 }
 
-RanksQuery::RanksQuery(GameDesignData& data)
-    : DesignDataQuery(data, "SELECT points FROM ranks ORDER BY id ASC")
-{
-}
-
-void RanksQuery::onRow(sqlite3_stmt* stmt)
+void DesignDataQuery::readRank(sqlite3_stmt* stmt)
 {
     mData.getRuleTables().addRankPoints(columnInt(stmt, 0, 0, kMaxDesignInt));
 }
 
-CountriesQuery::CountriesQuery(GameDesignData& data)
-    : DesignDataQuery(data, "SELECT id FROM countries")
-{
-}
-
-void CountriesQuery::onRow(sqlite3_stmt* stmt)
+void DesignDataQuery::readCountry(sqlite3_stmt* stmt)
 {
     std::unique_ptr<CountryInfo> country(new CountryInfo);
     country->id = columnInt(stmt, 0, -kMaxDesignInt, kMaxDesignInt);
     mData.addCountry(std::move(country));
 }
 
-ScenariosQuery::ScenariosQuery(GameDesignData& data)
-    : DesignDataQuery(data, "SELECT id, id_country, sequence, id_rank, name, difficulty, available, picture "
-                            "FROM scenarios")
-{
-}
-
-void ScenariosQuery::onRow(sqlite3_stmt* stmt)
+void DesignDataQuery::readScenario(sqlite3_stmt* stmt)
 {
     std::unique_ptr<ScenarioInfo> scenario(new ScenarioInfo);
     scenario->id = columnInt(stmt, 0, -kMaxDesignInt, kMaxDesignInt);
@@ -310,22 +285,39 @@ void ScenariosQuery::onRow(sqlite3_stmt* stmt)
     mData.addScenario(std::move(scenario));
 }
 
-BodyPartsQuery::BodyPartsQuery(GameDesignData& data, bool heads)
-    : DesignDataQuery(data, heads ? "SELECT name, is_male FROM character_heads"
-                                  : "SELECT name, is_male FROM character_bodies")
-    , mHeads(heads)
+void DesignDataQuery::readBody(sqlite3_stmt* stmt)
 {
+    readBodyPart(stmt, false);
 }
 
-void BodyPartsQuery::onRow(sqlite3_stmt* stmt)
+void DesignDataQuery::readHead(sqlite3_stmt* stmt)
+{
+    readBodyPart(stmt, true);
+}
+
+void DesignDataQuery::readBodyPart(sqlite3_stmt* stmt, bool head)
 {
     std::unique_ptr<BodyPartInfo> part(new BodyPartInfo);
     part->name = columnText(stmt, 0);
     part->isMale = columnBool(stmt, 1);
-    if (mHeads)
+    if (head)
         mData.addHead(std::move(part));
     else
         mData.addBody(std::move(part));
+}
+
+FoodsQuery::FoodsQuery(GameDesignData& data)
+    : DesignDataQuery(data,
+                      "SELECT name, portion_costs, preparation_time, cooking_time, popularity, "
+                      "id_food_effect, id_trait_modifier, effect_param, id_rank, catalog_picture FROM foods",
+                      &FoodsQuery::readFood)
+{
+}
+
+void FoodsQuery::checkColumns(sqlite3_stmt* stmt)
+{
+    QOR_ASSERT(sqlite3_column_count(stmt) == 10);
+    QOR_ASSERT(strcmp(sqlite3_column_name(stmt, 8), "id_rank") == 0);
 }
 
 ContentDbLoader::ContentDbLoader(GameDesignData& data)
@@ -341,20 +333,8 @@ ContentDbLoader::~ContentDbLoader()
 void ContentDbLoader::load(const std::string& path)
 {
     open(path);
-    // Vegetables, flower-bed items and yields attach to the contents read first.
-    runQuery(std::unique_ptr<DbQuery>(new ContentsQuery(mData)));
-    runQuery(std::unique_ptr<DbQuery>(new AnimalsQuery(mData)));
-    runQuery(std::unique_ptr<DbQuery>(new VegetablesQuery(mData)));
-    runQuery(std::unique_ptr<DbQuery>(new FlowerbedPropsQuery(mData)));
-    runQuery(std::unique_ptr<DbQuery>(new YieldQuery(mData)));
-    runQuery(std::unique_ptr<DbQuery>(new FoodsQuery(mData)));
-    runQuery(std::unique_ptr<DbQuery>(new PropsQuery(mData)));
-    runQuery(std::unique_ptr<DbQuery>(new RanksQuery(mData)));
-    runQuery(std::unique_ptr<DbQuery>(new CountriesQuery(mData)));
-    runQuery(std::unique_ptr<DbQuery>(new ScenariosQuery(mData)));
-    runQuery(std::unique_ptr<DbQuery>(new BodyPartsQuery(mData, false)));
-    runQuery(std::unique_ptr<DbQuery>(new BodyPartsQuery(mData, true)));
-
+    for (std::unique_ptr<DbQuery>& query : DesignDataQuery::makeAll(mData))
+        runQuery(std::move(query));
     close();
 }
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -48,53 +49,53 @@ private:
     int mRowNumber = 0;  ///< the row being converted, for messages
 };
 
-/// A query whose rows go into the design data.
+/** A query whose rows go into the design data: one table of the design
+    database, each row converted by the table's reader. */
 class DesignDataQuery : public DbQuery
 {
+public:
+    /// Converts the current row into the design data.
+    using RowReader = void (DesignDataQuery::*)(sqlite3_stmt* stmt);
+
+    /** Every query of the design data, in the order they run: vegetables,
+        flower-bed items and yields attach to the contents read first. */
+    static std::vector<std::unique_ptr<DbQuery>> makeAll(GameDesignData& data);
+
+    void onRow(sqlite3_stmt* stmt) override;
+
 protected:
-    DesignDataQuery(GameDesignData& data, const std::string& sql);
+    DesignDataQuery(GameDesignData& data, const std::string& sql, RowReader reader);
+
+    /// Contents, stored by name (a later row of the same name wins).
+    void readContent(sqlite3_stmt* stmt);
+    /// Animal sexes, stored by animal name.
+    void readAnimal(sqlite3_stmt* stmt);
+    /// Vegetable data, attached to contents that must already exist.
+    void readVegetable(sqlite3_stmt* stmt);
+    /// Flower-bed data, attached to contents that must already exist.
+    void readFlowerbedProp(sqlite3_stmt* stmt);
+    /// Yield parameters, attached to contents that must already exist.
+    void readYield(sqlite3_stmt* stmt);
+    /// Foods, stored by name.
+    void readFood(sqlite3_stmt* stmt);
+    /// Props, stored by name, with their action points.
+    void readProp(sqlite3_stmt* stmt);
+    /// The points of each rank, in rank order, into the rule tables.
+    void readRank(sqlite3_stmt* stmt);
+    /// Countries, in database order.
+    void readCountry(sqlite3_stmt* stmt);
+    /// Scenarios, in database order.
+    void readScenario(sqlite3_stmt* stmt);
+    /// Bodies, resp. heads, of grown-up characters, in database order.
+    void readBody(sqlite3_stmt* stmt);
+    void readHead(sqlite3_stmt* stmt);
 
     GameDesignData& mData; ///< receives the records
-};
 
-/// Contents, stored by name (a later row of the same name wins).
-class ContentsQuery : public DesignDataQuery
-{
-public:
-    explicit ContentsQuery(GameDesignData& data);
-    void onRow(sqlite3_stmt* stmt) override;
-};
+private:
+    void readBodyPart(sqlite3_stmt* stmt, bool head);
 
-/// Animal sexes, stored by animal name.
-class AnimalsQuery : public DesignDataQuery
-{
-public:
-    explicit AnimalsQuery(GameDesignData& data);
-    void onRow(sqlite3_stmt* stmt) override;
-};
-
-/// Vegetable data, attached to contents that must already exist.
-class VegetablesQuery : public DesignDataQuery
-{
-public:
-    explicit VegetablesQuery(GameDesignData& data);
-    void onRow(sqlite3_stmt* stmt) override;
-};
-
-/// Flower-bed data, attached to contents that must already exist.
-class FlowerbedPropsQuery : public DesignDataQuery
-{
-public:
-    explicit FlowerbedPropsQuery(GameDesignData& data);
-    void onRow(sqlite3_stmt* stmt) override;
-};
-
-/// Yield parameters, attached to contents that must already exist.
-class YieldQuery : public DesignDataQuery
-{
-public:
-    explicit YieldQuery(GameDesignData& data);
-    void onRow(sqlite3_stmt* stmt) override;
+    RowReader mReader; ///< the table's
 };
 
 /// Foods, stored by name; checks the shape of its result first.
@@ -103,50 +104,6 @@ class FoodsQuery : public DesignDataQuery
 public:
     explicit FoodsQuery(GameDesignData& data);
     void checkColumns(sqlite3_stmt* stmt) override;
-    void onRow(sqlite3_stmt* stmt) override;
-};
-
-/// Props, stored by name, with their action points.
-class PropsQuery : public DesignDataQuery
-{
-public:
-    explicit PropsQuery(GameDesignData& data);
-    void onRow(sqlite3_stmt* stmt) override;
-};
-
-/// The points of each rank, in rank order, into the rule tables.
-class RanksQuery : public DesignDataQuery
-{
-public:
-    explicit RanksQuery(GameDesignData& data);
-    void onRow(sqlite3_stmt* stmt) override;
-};
-
-/// Countries, in database order.
-class CountriesQuery : public DesignDataQuery
-{
-public:
-    explicit CountriesQuery(GameDesignData& data);
-    void onRow(sqlite3_stmt* stmt) override;
-};
-
-/// Scenarios, in database order.
-class ScenariosQuery : public DesignDataQuery
-{
-public:
-    explicit ScenariosQuery(GameDesignData& data);
-    void onRow(sqlite3_stmt* stmt) override;
-};
-
-/// Bodies or heads of grown-up characters, in database order.
-class BodyPartsQuery : public DesignDataQuery
-{
-public:
-    BodyPartsQuery(GameDesignData& data, bool heads);
-    void onRow(sqlite3_stmt* stmt) override;
-
-private:
-    bool mHeads; ///< fills the heads list instead of the bodies list
 };
 
 /** Reads the design database into the design data at start-up: opens the

@@ -147,7 +147,7 @@ void Interface::registerTool(std::unique_ptr<ToolMode> tool)
         mPickMask = 0;
     }
     ToolMode* registered = (mToolModes[type] = std::move(tool)).get();
-    registered->setInterface(this);
+    registered->setInterface(this, this);
     registered->init();
 }
 

@@ -2,6 +2,8 @@
 
 #include "game/core/ListenerManager.h"
 #include "game/play/PlayInterface.h"
+#include "game/ui/ToolHost.h"
+#include "game/ui/WindowHost.h"
 
 #include <ois/OISKeyboard.h>
 #include <ois/OISMouse.h>
@@ -63,6 +65,8 @@ protected:
     Windows the interface looks up by name that do not exist (yet) are
     skipped with a debug line. Main thread only. */
 class Interface : public PlayInterface,
+                  public ToolHost,
+                  public WindowHost,
                   public OIS::KeyListener,
                   public OIS::MouseListener,
                   public ListenerManager<InterfaceListener>,
@@ -103,7 +107,7 @@ public:
     /// Takes the tutorial's widgets (owned), which then get the frames and, under a modal window, the mouse.
     void setTutorialWidgetsManager(std::unique_ptr<TutorialWidgetsManager> widgets);
     /// The input service listened to, or null where there is none.
-    Input* getInput() const { return mpInput; }
+    Input* getInput() const override { return mpInput; }
     /** Takes another factory to open the game's windows in place of the one
         made for the farm (whose view-models are released). */
     void setUIActivityFactory(std::unique_ptr<UIActivityFactory> factory);
@@ -140,7 +144,7 @@ public:
     /// The widget of the name; an unknown name throws QOR::Exception "Unknown widget: " and the name.
     VelGui::Widget* getWidget(const std::string& name) const;
     /// The widget of the name, or null with a debug line when there is none yet.
-    VelGui::Widget* findWidget(const std::string& name) const;
+    VelGui::Widget* findWidget(const std::string& name) const override;
     /// The element of the name anywhere on the first GUI layer, or null.
     VelGui::Element* findGuiElement(const std::string& name) const;
     /// True while a modal widget is up, or while the mouse is over a visible GUI element.
@@ -152,7 +156,7 @@ public:
     ToolMode* getToolMode(int type) const;
     /// Whether a tool of the type is registered.
     bool hasToolMode(int type) const;
-    ToolMode* getActiveTool() const { return mpActiveTool; }
+    ToolMode* getActiveTool() const override { return mpActiveTool; }
     void setPickMask(int mask) { mPickMask = mask; }
     int getPickMask() const { return mPickMask; }
 
@@ -212,9 +216,10 @@ public:
     /** Closes the open rank, goals, finance, job and tile-content windows but
         the one of the name; the worker's and the animal's windows and the
         worker panel stay. */
-    void closeOtherInfoWindows(const std::string& keep);
+    void closeOtherInfoWindows(const std::string& keep) override;
     /// Closes the shown info windows that Escape closes (not the worker panel); false when none was shown.
     bool closeEscapableWindows();
+    PlayInterface& getPlayInterface() override { return *this; }
     void clearHoveredEntity() override { mpHovered = nullptr; }
     void forgetWorker(Worker* worker) override;
     void requestExit(int request) override { mExitRequest = request; }

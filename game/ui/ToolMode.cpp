@@ -1,7 +1,6 @@
 #include "game/ui/ToolMode.h"
 
 #include "game/play/ToolModeType.h"
-#include "game/ui/Interface.h"
 #include "qor/QorAssert.h"
 
 namespace Game
@@ -39,13 +38,13 @@ void ToolMode::deactivate(std::unique_ptr<DeactivateToolParam> param)
 
 bool ToolMode::isActive() const
 {
-    return mpInterface && mpInterface->getActiveTool() == this;
+    return mpHost && mpHost->getActiveTool() == this;
 }
 
 void ToolMode::switchToManagerTool()
 {
     QOR_ASSERT(mpInterface);
-    mpInterface->setToolMode(TM_MANAGER, 0, nullptr, nullptr);
+    mpHost->setToolMode(TM_MANAGER, 0, nullptr, nullptr);
 }
 
 } // namespace Game

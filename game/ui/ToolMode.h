@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/ui/ToolHost.h"
 #include "gui/Widget.h"
 
 #include <OgreVector.h>
@@ -108,7 +109,12 @@ public:
     /// Asks the interface for the manager tool (not forced, no parameters).
     void switchToManagerTool();
 
-    void setInterface(Interface* ui) { mpInterface = ui; }
+    /// The interface that keeps the tool, and the same as the tool switch it asks.
+    void setInterface(Interface* ui, ToolHost* host)
+    {
+        mpInterface = ui;
+        mpHost = host;
+    }
     Interface* getInterface() const { return mpInterface; }
 
 protected:
@@ -121,6 +127,7 @@ protected:
 
 private:
     Interface* mpInterface = nullptr;                 ///< the owner; null until registered
+    ToolHost* mpHost = nullptr;                       ///< the owner as the tool switch; null until registered
     ActivateToolParam* mpActivateParam = nullptr;     ///< during onActivate only
     DeactivateToolParam* mpDeactivateParam = nullptr; ///< during onDeactivate only
 };

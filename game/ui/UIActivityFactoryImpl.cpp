@@ -15,11 +15,11 @@
 #include "game/ui/TileContentInfoActivity.h"
 #include "game/ui/FlowActivities.h"
 #include "game/ui/HireActivity.h"
-#include "game/ui/Interface.h"
 #include "game/ui/JobInfoActivity.h"
 #include "game/ui/JobLogActivity.h"
 #include "game/ui/NewSeasonWidget.h"
 #include "game/ui/SelectionTool.h"
+#include "game/ui/WindowHost.h"
 #include "gui/TextUtils.h"
 #include "gui/Widget.h"
 #include "qor/QorAssert.h"
@@ -37,11 +37,11 @@ const int kPhaseBeforeMeal = 1;
 const int kMessageDialog = 0;
 }
 
-UIActivityFactoryImpl::UIActivityFactoryImpl(Farm& farm, Interface& ui)
+UIActivityFactoryImpl::UIActivityFactoryImpl(Farm& farm, WindowHost& ui)
     : mFarm(farm)
     , mUi(ui)
     , mpFarmCommon(new FarmCommonActivity(&farm))
-    , mpJobLog(new JobLogActivity(ui, kJobLogRows))
+    , mpJobLog(new JobLogActivity(ui.getPlayInterface(), kJobLogRows))
 {
     getState().addScenarioListener(mpJobLog.get());
 }
@@ -122,7 +122,8 @@ void UIActivityFactoryImpl::showNewSeason(bool spring)
 
 void UIActivityFactoryImpl::openIngameMenu()
 {
-    openWindow("ingame_menu", std::unique_ptr<VelGui::UIActivity>(new IngameMenuActivity(mUi)), true);
+    openWindow("ingame_menu", std::unique_ptr<VelGui::UIActivity>(new IngameMenuActivity(mUi.getPlayInterface())),
+               true);
 }
 
 void UIActivityFactoryImpl::openDialog(int mode, const std::string& text, DialogListener* listener)

@@ -15,12 +15,12 @@ namespace Game
 {
 class Farm;
 class FarmCommonActivity;
-class Interface;
 class Job;
 class JobLogActivity;
 class ScenarioState;
 class SelectionTool;
 class TileContent;
+class WindowHost;
 
 /** The one place that opens the game's windows: each operation makes the
     view-model its window shows and opens the window by name through the
@@ -37,7 +37,7 @@ public:
     static const int kJobLogRows = 4;
 
     /// Over the farm whose windows the interface (owns us) shows; registers the job log for the season starts.
-    UIActivityFactoryImpl(Farm& farm, Interface& ui);
+    UIActivityFactoryImpl(Farm& farm, WindowHost& ui);
     ~UIActivityFactoryImpl() override;
     UIActivityFactoryImpl(const UIActivityFactoryImpl&) = delete;
     UIActivityFactoryImpl& operator=(const UIActivityFactoryImpl&) = delete;
@@ -103,14 +103,14 @@ protected:
     /// The window of the name, or null with a debug line when it is not made yet.
     VelGui::Widget* findWindow(const std::string& name) const;
     Farm& getFarm() const { return mFarm; }
-    Interface& getInterface() const { return mUi; }
+    WindowHost& getHost() const { return mUi; }
     ScenarioState& getState() const;
     /// Closes the other info windows; then closes the window of the name when it is up, else opens it on the activity.
     void toggleInfoWindow(const std::string& name, std::unique_ptr<VelGui::UIActivity> activity);
 
 private:
     Farm& mFarm;                                      ///< not owned
-    Interface& mUi;                                   ///< owns us
+    WindowHost& mUi;                                  ///< the interface: owns us
     std::unique_ptr<FarmCommonActivity> mpFarmCommon; ///< the HUD's; null once released
     std::unique_ptr<JobLogActivity> mpJobLog;         ///< the jobs panel's; null once released
 };

@@ -101,6 +101,16 @@ bool writeBytes(const std::vector<uint8_t>& bytes, const std::string& path)
 }
 } // namespace
 
+Colour rgba(int r, int g, int b, int a)
+{
+    Colour c;
+    c.r = static_cast<uint8_t>(r);
+    c.g = static_cast<uint8_t>(g);
+    c.b = static_cast<uint8_t>(b);
+    c.a = static_cast<uint8_t>(a);
+    return c;
+}
+
 Canvas::Canvas(int width, int height, const Colour& background)
     : mWidth(width), mHeight(height), mPixels(static_cast<size_t>(width) * static_cast<size_t>(height), background)
 {

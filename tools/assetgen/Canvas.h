@@ -17,6 +17,9 @@ struct Colour
     uint8_t a = 255;
 };
 
+/// The colour of the components, each from 0 to 255.
+Colour rgba(int r, int g, int b, int a = 255);
+
 /// A point on a canvas in relative coordinates: (0, 0) top-left, (1, 1) bottom-right.
 typedef std::function<bool(double u, double v)> Shape;
 

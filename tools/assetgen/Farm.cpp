@@ -246,25 +246,30 @@ std::string materialName(const FarmLayout& farm, const std::string& part)
     return farm.name + "_" + part;
 }
 
-void fillTerrain(const FarmLayout& farm, Ogre::Mesh& mesh)
+/// Floats per vertex of the ground: position, normal and three pairs of texture coordinates.
+const size_t kGroundVertexFloats = 12;
+
+/** The ground's vertex at (x, z) on the farm's hills: its normal from the
+    slope there, the grass texture's coordinates, the farm's relative place
+    and the path value (the shader's path blend). */
+void addGroundVertex(const FarmLayout& farm, float x, float z, float path, std::vector<float>& data)
 {
-    std::vector<float> data;
-    for (int j = 0; j < kVertices; ++j)
-    {
-        for (int i = 0; i < kVertices; ++i)
-        {
-            const float x = i * kStep, z = j * kStep;
-            const float y = groundHeight(farm, x, z);
-            Ogre::Vector3 normal(groundHeight(farm, x - 0.5f, z) - groundHeight(farm, x + 0.5f, z), 1.0f,
-                                 groundHeight(farm, x, z - 0.5f) - groundHeight(farm, x, z + 0.5f));
-            normal.normalise();
-            const float values[] = {x, y, z, normal.x, normal.y, normal.z, x / 4.0f, z / 4.0f,
-                                    x / (kCells * kStep), z / (kCells * kStep), pathValue(farm, x, z), 0.0f};
-            data.insert(data.end(), std::begin(values), std::end(values));
-        }
-    }
+    const float y = groundHeight(farm, x, z);
+    Ogre::Vector3 normal(groundHeight(farm, x - 0.5f, z) - groundHeight(farm, x + 0.5f, z), 1.0f,
+                         groundHeight(farm, x, z - 0.5f) - groundHeight(farm, x, z + 0.5f));
+    normal.normalise();
+    const float values[] = {x, y, z, normal.x, normal.y, normal.z, x / 4.0f, z / 4.0f,
+                            x / (kCells * kStep), z / (kCells * kStep), path, 0.0f};
+    data.insert(data.end(), std::begin(values), std::end(values));
+}
+
+/** The mesh's shared vertices from the ground vertices, and its bounds: the
+    square from (from, from) to (to, to) between their lowest and highest
+    point. */
+void setGroundVertices(Ogre::Mesh& mesh, const std::vector<float>& data, float from, float to)
+{
     mesh.sharedVertexData = new Ogre::VertexData();
-    mesh.sharedVertexData->vertexCount = kVertices * kVertices;
+    mesh.sharedVertexData->vertexCount = data.size() / kGroundVertexFloats;
     Ogre::VertexDeclaration* declaration = mesh.sharedVertexData->vertexDeclaration;
     size_t offset = 0;
     offset += declaration->addElement(0, offset, Ogre::VET_FLOAT3, Ogre::VES_POSITION).getSize();
@@ -275,6 +280,47 @@ void fillTerrain(const FarmLayout& farm, Ogre::Mesh& mesh)
         offset, mesh.sharedVertexData->vertexCount, Ogre::HardwareBuffer::HBU_STATIC_WRITE_ONLY);
     vertexBuffer->writeData(0, vertexBuffer->getSizeInBytes(), data.data(), true);
     mesh.sharedVertexData->vertexBufferBinding->setBinding(0, vertexBuffer);
+
+    float low = 1e9f, high = -1e9f;
+    for (size_t v = 0; v < data.size(); v += kGroundVertexFloats)
+    {
+        low = std::min(low, data[v + 1]);
+        high = std::max(high, data[v + 1]);
+    }
+    const Ogre::AxisAlignedBox bounds(from, low, from, to, high, to);
+    mesh._setBounds(bounds);
+    mesh._setBoundingSphereRadius(bounds.getHalfSize().length());
+}
+
+/// A part of the ground over the shared vertices: the triangles of the indices in the material (made when missing).
+void addGroundPart(Ogre::Mesh& mesh, const std::string& name, const std::string& material,
+                   const std::vector<Ogre::uint16>& indices)
+{
+    Ogre::MaterialManager& materialManager = Ogre::MaterialManager::getSingleton();
+    if (!materialManager.resourceExists(material, Ogre::RGN_DEFAULT))
+        materialManager.create(material, Ogre::RGN_DEFAULT);
+    Ogre::SubMesh* subMesh = mesh.createSubMesh(name);
+    subMesh->useSharedVertices = true;
+    subMesh->setMaterialName(material);
+    subMesh->indexData->indexCount = indices.size();
+    subMesh->indexData->indexBuffer = Ogre::HardwareBufferManager::getSingleton().createIndexBuffer(
+        Ogre::HardwareIndexBuffer::IT_16BIT, indices.size(), Ogre::HardwareBuffer::HBU_STATIC_WRITE_ONLY);
+    subMesh->indexData->indexBuffer->writeData(0, subMesh->indexData->indexBuffer->getSizeInBytes(), indices.data(),
+                                               true);
+}
+
+void fillTerrain(const FarmLayout& farm, Ogre::Mesh& mesh)
+{
+    std::vector<float> data;
+    for (int j = 0; j < kVertices; ++j)
+    {
+        for (int i = 0; i < kVertices; ++i)
+        {
+            const float x = i * kStep, z = j * kStep;
+            addGroundVertex(farm, x, z, pathValue(farm, x, z), data);
+        }
+    }
+    setGroundVertices(mesh, data, 0.0f, kCells * kStep);
 
     // Triangles sorted into sub-meshes: grass, paths, and the ground of each field set.
     std::vector<std::string> names = {"terrain", "paths"};
@@ -307,29 +353,8 @@ void fillTerrain(const FarmLayout& farm, Ogre::Mesh& mesh)
             sort(b, c, d);
         }
     }
-    Ogre::MaterialManager& materialManager = Ogre::MaterialManager::getSingleton();
     for (size_t part = 0; part < names.size(); ++part)
-    {
-        Ogre::SubMesh* subMesh = mesh.createSubMesh(names[part]);
-        subMesh->useSharedVertices = true;
-        if (!materialManager.resourceExists(materials[part], Ogre::RGN_DEFAULT))
-            materialManager.create(materials[part], Ogre::RGN_DEFAULT);
-        subMesh->setMaterialName(materials[part]);
-        subMesh->indexData->indexCount = indices[part].size();
-        subMesh->indexData->indexBuffer = Ogre::HardwareBufferManager::getSingleton().createIndexBuffer(
-            Ogre::HardwareIndexBuffer::IT_16BIT, indices[part].size(), Ogre::HardwareBuffer::HBU_STATIC_WRITE_ONLY);
-        subMesh->indexData->indexBuffer->writeData(0, subMesh->indexData->indexBuffer->getSizeInBytes(),
-                                                   indices[part].data(), true);
-    }
-    float low = 1e9f, high = -1e9f;
-    for (size_t v = 0; v < data.size(); v += 12)
-    {
-        low = std::min(low, data[v + 1]);
-        high = std::max(high, data[v + 1]);
-    }
-    const Ogre::AxisAlignedBox bounds(0.0f, low, 0.0f, kCells * kStep, high, kCells * kStep);
-    mesh._setBounds(bounds);
-    mesh._setBoundingSphereRadius(bounds.getHalfSize().length());
+        addGroundPart(mesh, names[part], materials[part], indices[part]);
 }
 
 /** The ground round the farm, so that the picture never shows the void past
@@ -347,28 +372,11 @@ void fillSkirt(const FarmLayout& farm, Ogre::Mesh& mesh)
     {
         for (int i = 0; i < side; ++i)
         {
-            const float x = start + i * kStep, z = start + j * kStep;
-            const float y = groundHeight(farm, x, z);
-            Ogre::Vector3 normal(groundHeight(farm, x - 0.5f, z) - groundHeight(farm, x + 0.5f, z), 1.0f,
-                                 groundHeight(farm, x, z - 0.5f) - groundHeight(farm, x, z + 0.5f));
-            normal.normalise();
-            const float values[] = {x, y, z, normal.x, normal.y, normal.z, x / 4.0f, z / 4.0f,
-                                    x / (kCells * kStep), z / (kCells * kStep), 0.0f, 0.0f};
-            data.insert(data.end(), std::begin(values), std::end(values));
+            addGroundVertex(farm, start + i * kStep, start + j * kStep, 0.0f, data);
         }
     }
-    mesh.sharedVertexData = new Ogre::VertexData();
-    mesh.sharedVertexData->vertexCount = static_cast<size_t>(side) * static_cast<size_t>(side);
-    Ogre::VertexDeclaration* declaration = mesh.sharedVertexData->vertexDeclaration;
-    size_t offset = 0;
-    offset += declaration->addElement(0, offset, Ogre::VET_FLOAT3, Ogre::VES_POSITION).getSize();
-    offset += declaration->addElement(0, offset, Ogre::VET_FLOAT3, Ogre::VES_NORMAL).getSize();
-    for (unsigned short set = 0; set < 3; ++set)
-        offset += declaration->addElement(0, offset, Ogre::VET_FLOAT2, Ogre::VES_TEXTURE_COORDINATES, set).getSize();
-    Ogre::HardwareVertexBufferSharedPtr vertexBuffer = Ogre::HardwareBufferManager::getSingleton().createVertexBuffer(
-        offset, mesh.sharedVertexData->vertexCount, Ogre::HardwareBuffer::HBU_STATIC_WRITE_ONLY);
-    vertexBuffer->writeData(0, vertexBuffer->getSizeInBytes(), data.data(), true);
-    mesh.sharedVertexData->vertexBufferBinding->setBinding(0, vertexBuffer);
+    const float end = start + (side - 1) * kStep;
+    setGroundVertices(mesh, data, start, end);
 
     std::vector<Ogre::uint16> indices;
     for (int j = 0; j + 1 < side; ++j)
@@ -386,28 +394,7 @@ void fillSkirt(const FarmLayout& farm, Ogre::Mesh& mesh)
             indices.insert(indices.end(), {a, c, b, b, c, d});
         }
     }
-    const std::string material = materialName(farm, "terrain_grass");
-    Ogre::MaterialManager& materialManager = Ogre::MaterialManager::getSingleton();
-    if (!materialManager.resourceExists(material, Ogre::RGN_DEFAULT))
-        materialManager.create(material, Ogre::RGN_DEFAULT);
-    Ogre::SubMesh* subMesh = mesh.createSubMesh("skirt");
-    subMesh->useSharedVertices = true;
-    subMesh->setMaterialName(material);
-    subMesh->indexData->indexCount = indices.size();
-    subMesh->indexData->indexBuffer = Ogre::HardwareBufferManager::getSingleton().createIndexBuffer(
-        Ogre::HardwareIndexBuffer::IT_16BIT, indices.size(), Ogre::HardwareBuffer::HBU_STATIC_WRITE_ONLY);
-    subMesh->indexData->indexBuffer->writeData(0, subMesh->indexData->indexBuffer->getSizeInBytes(), indices.data(),
-                                               true);
-    float low = 1e9f, high = -1e9f;
-    for (size_t v = 0; v < data.size(); v += 12)
-    {
-        low = std::min(low, data[v + 1]);
-        high = std::max(high, data[v + 1]);
-    }
-    const float end = start + (side - 1) * kStep;
-    const Ogre::AxisAlignedBox bounds(start, low, start, end, high, end);
-    mesh._setBounds(bounds);
-    mesh._setBoundingSphereRadius(bounds.getHalfSize().length());
+    addGroundPart(mesh, "skirt", materialName(farm, "terrain_grass"), indices);
 }
 
 /// The height of the pond's water: over the highest ground under its plate.

@@ -25,16 +25,6 @@ struct Cell
     bool contains(double x, double y) const { return x >= u && x < u + w && y >= v && y < v + h; }
 };
 
-Colour rgba(int r, int g, int b, int a = 255)
-{
-    Colour c;
-    c.r = static_cast<uint8_t>(r);
-    c.g = static_cast<uint8_t>(g);
-    c.b = static_cast<uint8_t>(b);
-    c.a = static_cast<uint8_t>(a);
-    return c;
-}
-
 /// A framed cell: a border of `edge` colour around a fill that darkens downwards.
 Colour framed(const Cell& cell, double x, double y, const Colour& fill, const Colour& edge)
 {
