@@ -40,7 +40,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace AnimalBench
 {
 
 const int kBenchYards = 20;
@@ -212,6 +212,6 @@ void stepFarmAnimalsForADay(benchmark::State& state)
     Ogre::Root::getSingleton().destroySceneManager(scene);
 }
 
-} // namespace
-
 BENCHMARK(stepFarmAnimalsForADay)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+
+} // namespace AnimalBench

@@ -24,7 +24,7 @@
 #include <memory>
 #include <vector>
 
-namespace
+namespace AnimalSteeringBench
 {
 
 const int kYards = 20;
@@ -173,6 +173,6 @@ void stepAnimalsForADay(benchmark::State& state)
     Ogre::Root::getSingleton().destroySceneManager(scene);
 }
 
-} // namespace
-
 BENCHMARK(stepAnimalsForADay)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+
+} // namespace AnimalSteeringBench

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace BatchingBench
 {
 
 const int kModels = 2000;
@@ -121,4 +121,4 @@ BENCHMARK_CAPTURE(BM_FrameOf2000Models, unbatched, B_NONE)->Unit(benchmark::kMil
 BENCHMARK_CAPTURE(BM_FrameOf2000Models, static_geometry, B_STATIC)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FrameOf2000Models, instanced, B_INSTANCED)->Unit(benchmark::kMillisecond);
 
-} // namespace
+} // namespace BatchingBench

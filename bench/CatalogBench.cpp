@@ -38,7 +38,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace CatalogBench
 {
 
 /// Openings timed, going round the targets.
@@ -162,6 +162,6 @@ void BM_CatalogOpening(benchmark::State& state)
         state.SkipWithError("the openings listed nothing");
 }
 
-} // namespace
-
 BENCHMARK(BM_CatalogOpening)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+} // namespace CatalogBench

@@ -54,7 +54,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace CatalogWindowBench
 {
 
 const float kFrameSeconds = 1.0f / 30.0f;
@@ -198,6 +198,6 @@ void BM_CatalogWindowOpening(benchmark::State& state)
         state.SkipWithError("the openings listed nothing");
 }
 
-} // namespace
-
 BENCHMARK(BM_CatalogWindowOpening)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+} // namespace CatalogWindowBench

@@ -46,7 +46,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace CharacterBench
 {
 
 const int kCharacters = 300;
@@ -343,4 +343,4 @@ void BM_DrawCharacters(benchmark::State& state)
 }
 BENCHMARK(BM_DrawCharacters)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
-} // namespace
+} // namespace CharacterBench

@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace
+namespace DesignLoadBench
 {
 
 void loadBundledDesign(benchmark::State& state)
@@ -23,6 +23,6 @@ void loadBundledDesign(benchmark::State& state)
     }
 }
 
-} // namespace
-
 BENCHMARK(loadBundledDesign)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+} // namespace DesignLoadBench

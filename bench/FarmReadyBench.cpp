@@ -42,7 +42,7 @@
 #include <utility>
 #include <vector>
 
-namespace
+namespace FarmReadyBench
 {
 
 /// The story scenario on the largest bundled farm.
@@ -265,7 +265,7 @@ void BM_FarmReady(benchmark::State& state)
     state.counters["farm_scene_nodes"] = static_cast<double>(nodes);
 }
 
-} // namespace
-
 BENCHMARK(BM_SceneReader)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FarmReady)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace FarmReadyBench

@@ -70,7 +70,7 @@
 #include <thread>
 #include <vector>
 
-namespace
+namespace FarmSaveBench
 {
 
 /// Saves and plain writes measured.
@@ -443,6 +443,6 @@ void BM_FarmSaveLoad(benchmark::State& state)
         state.SkipWithError(run.faults.front().c_str());
 }
 
-} // namespace
-
 BENCHMARK(BM_FarmSaveLoad)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace FarmSaveBench

@@ -54,7 +54,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace FarmSeasonBench
 {
 
 const float kStepSeconds = 0.04f;
@@ -456,6 +456,6 @@ void BM_FieldYear(benchmark::State& state)
     Ogre::Root::getSingleton().destroySceneManager(scene);
 }
 
-} // namespace
-
 BENCHMARK(BM_FieldYear)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+} // namespace FarmSeasonBench

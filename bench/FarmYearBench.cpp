@@ -50,7 +50,7 @@
 #include <memory>
 #include <string>
 
-namespace
+namespace FarmYearBench
 {
 
 /// Free workers are sent to the posted work this often, in steps.
@@ -247,8 +247,6 @@ void BM_FarmYear(benchmark::State& state)
     }
 }
 
-} // namespace
-
 BENCHMARK(BM_FarmYear)
     ->ArgNames({"workers", "animals"})
     ->Args({OrvalenBench::kFullFarmWorkers, OrvalenBench::kFullFarmAnimals})
@@ -258,3 +256,5 @@ BENCHMARK(BM_FarmYear)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
+
+} // namespace FarmYearBench

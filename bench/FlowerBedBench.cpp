@@ -27,7 +27,7 @@
 #include <tuple>
 #include <vector>
 
-namespace
+namespace FlowerBedBench
 {
 
 /// Spots of the bed used: a rectangle of about 5 by 10 metres at half a metre has them.
@@ -180,4 +180,4 @@ void BM_PlantOneFlowerOnTheDissolvedBed(benchmark::State& state)
 }
 BENCHMARK(BM_PlantOneFlowerOnTheDissolvedBed)->Unit(benchmark::kMillisecond);
 
-} // namespace
+} // namespace FlowerBedBench

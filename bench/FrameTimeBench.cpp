@@ -52,7 +52,7 @@
 #include <sstream>
 #include <string>
 
-namespace
+namespace FrameTimeBench
 {
 
 /// Game time of one frame: 30 frames a second.
@@ -226,6 +226,6 @@ void BM_FrameTime(benchmark::State& state)
         state.SkipWithError("the farm has no worker");
 }
 
-} // namespace
-
 BENCHMARK(BM_FrameTime)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace FrameTimeBench

@@ -41,7 +41,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace GuiLayerBench
 {
 
 const int kPanes = 2000;
@@ -446,10 +446,10 @@ void AnimationCurves(benchmark::State& state)
         benchmark::Counter(5.0 * kPanes * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-} // namespace
-
 BENCHMARK(GuiLayer)->Unit(benchmark::kMillisecond)->MinTime(2.0)->MeasureProcessCPUTime();
 BENCHMARK(EngineBatched)->Unit(benchmark::kMillisecond)->MinTime(2.0)->MeasureProcessCPUTime();
 BENCHMARK(EngineOverlays)->Unit(benchmark::kMillisecond)->MinTime(2.0)->MeasureProcessCPUTime();
 BENCHMARK(TextLayout)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(AnimationCurves)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
+} // namespace GuiLayerBench

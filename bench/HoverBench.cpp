@@ -44,7 +44,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace HoverBench
 {
 
 /// The query flag the workers' figures carry for the engine's query.
@@ -226,6 +226,6 @@ void BM_Hover(benchmark::State& state)
     }
 }
 
-} // namespace
-
 BENCHMARK(BM_Hover)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+} // namespace HoverBench

@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-namespace
+namespace ModelBench
 {
 
 const int kModels = 1000;
@@ -107,4 +107,4 @@ void BM_AdvanceWorkerBlendersOneSecond(benchmark::State& state)
 }
 BENCHMARK(BM_AdvanceWorkerBlendersOneSecond)->Unit(benchmark::kMillisecond);
 
-} // namespace
+} // namespace ModelBench

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace OcclusionBench
 {
 
 const int kFigures = 300;
@@ -115,4 +115,4 @@ void BM_OcclusionTest(benchmark::State& state)
 }
 BENCHMARK(BM_OcclusionTest)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+} // namespace OcclusionBench

@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace OrchardBench
 {
 
 const int kOrchardTrees = 64;
@@ -142,4 +142,4 @@ void BM_FrameOfAnOrchardInFruit(benchmark::State& state, bool batched)
 BENCHMARK_CAPTURE(BM_FrameOfAnOrchardInFruit, fruit_apart, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FrameOfAnOrchardInFruit, fruit_batched, true)->Unit(benchmark::kMillisecond);
 
-} // namespace
+} // namespace OrchardBench

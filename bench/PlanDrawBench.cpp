@@ -33,7 +33,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace PlanDrawBench
 {
 
 const int kSide = 12;
@@ -149,6 +149,6 @@ void BM_PlanDrawMove(benchmark::State& state)
         state.SkipWithError("the drag did not take the whole square");
 }
 
-} // namespace
-
 BENCHMARK(BM_PlanDrawMove)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+} // namespace PlanDrawBench

@@ -42,7 +42,7 @@
 #include <sstream>
 #include <string>
 
-namespace
+namespace PortraitBench
 {
 
 const float kFrameSeconds = 1.0f / 30.0f;
@@ -165,6 +165,6 @@ void BM_Portraits(benchmark::State& state)
         state.SkipWithError("fewer timed frames than asked");
 }
 
-} // namespace
-
 BENCHMARK(BM_Portraits)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace PortraitBench

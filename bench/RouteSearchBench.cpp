@@ -26,7 +26,7 @@
 #include <utility>
 #include <vector>
 
-namespace
+namespace RouteSearchBench
 {
 
 const int kPairs = 64;
@@ -258,11 +258,11 @@ void heightQuery(benchmark::State& state)
     }
 }
 
-} // namespace
-
 // Sides of the grids: 2,500, 22,500 and 99,856 nodes.
 BENCHMARK(routeSearchOurs)->Arg(50)->Arg(150)->Arg(316)->Unit(benchmark::kMillisecond);
 BENCHMARK(routeSearchBoost)->Arg(50)->Arg(150)->Arg(316)->Unit(benchmark::kMillisecond);
 BENCHMARK(routeFinderOurs)->Arg(50)->Arg(150)->Arg(316)->Unit(benchmark::kMillisecond);
 BENCHMARK(cornerRemovalOnALongRoute)->Unit(benchmark::kMillisecond);
 BENCHMARK(heightQuery)->Unit(benchmark::kNanosecond);
+
+} // namespace RouteSearchBench

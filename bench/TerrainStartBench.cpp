@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace TerrainStartBench
 {
 
 const int kVertices = 200; ///< per side: 199 x 199 cells, 79,202 faces
@@ -141,7 +141,7 @@ void terrainStartFromTheCache(benchmark::State& state)
         benchmark::DoNotOptimize(f.start(true).get());
 }
 
-} // namespace
-
 BENCHMARK(terrainStartBuildingFromTheMesh)->Unit(benchmark::kMillisecond);
 BENCHMARK(terrainStartFromTheCache)->Unit(benchmark::kMillisecond);
+
+} // namespace TerrainStartBench

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace TraitsAgingBench
 {
 
 const int kPeople = 1000;
@@ -46,6 +46,6 @@ void ageThousandPeople(benchmark::State& state)
     }
 }
 
-} // namespace
-
 BENCHMARK(ageThousandPeople)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+} // namespace TraitsAgingBench

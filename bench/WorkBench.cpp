@@ -45,7 +45,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace WorkBench
 {
 
 const int kWorkplaces = 20;
@@ -250,6 +250,6 @@ void BM_WorkDay(benchmark::State& state)
     Ogre::Root::getSingleton().destroySceneManager(scene);
 }
 
-} // namespace
-
 BENCHMARK(BM_WorkDay)->Arg(3)->Arg(30)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+} // namespace WorkBench
