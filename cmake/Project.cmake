@@ -143,12 +143,15 @@ endfunction()
 
 # A source compiled in a batch sees what the sources before it included, so
 # a header it forgot goes unnoticed until a build without batches. With
-# ORVALEN_SOURCES_ALONE every source of the libraries, the test programs and
-# the fuzz targets is also compiled alone, parsed and checked only
-# (-fsyntax-only, through tools/alone/syntax_only.sh), with the flags and
-# precompiled header of its target: the target orvalen_sources_alone, part
+# ORVALEN_SOURCES_ALONE every source of the libraries, the test programs, the
+# fuzz targets and the benchmarks is also compiled alone, parsed and checked
+# only (-fsyntax-only, through tools/alone/syntax_only.sh and then ccache, so
+# that another build folder with the same source and flags takes the answer
+# from the cache), with the flags and precompiled header of its target, one
+# step per source and nothing linked: the target orvalen_sources_alone, part
 # of the default build. Only a changed source, or one whose headers changed,
-# is checked again.
+# is checked again. A source that misses an include fails there, naming the
+# source.
 option(ORVALEN_SOURCES_ALONE "Check that every source compiles alone, outside its batch" OFF)
 if(ORVALEN_SOURCES_ALONE)
   add_custom_target(orvalen_sources_alone ALL)
@@ -165,7 +168,7 @@ function(orvalen_sources_alone target pch)
   add_library(${target}_alone OBJECT EXCLUDE_FROM_ALL ${ARGN})
   target_include_directories(${target}_alone PRIVATE ${CMAKE_SOURCE_DIR})
   set_target_properties(${target}_alone PROPERTIES UNITY_BUILD OFF
-    CXX_COMPILER_LAUNCHER ${CMAKE_SOURCE_DIR}/tools/alone/syntax_only.sh)
+    CXX_COMPILER_LAUNCHER "${CMAKE_SOURCE_DIR}/tools/alone/syntax_only.sh;${CMAKE_CXX_COMPILER_LAUNCHER}")
   orvalen_use_pch(${target}_alone ${pch})
   add_dependencies(orvalen_sources_alone ${target}_alone)
 endfunction()

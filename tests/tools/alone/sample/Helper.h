@@ -1,0 +1,6 @@
+#pragma once
+
+inline int sampleHelper()
+{
+    return 1;
+}

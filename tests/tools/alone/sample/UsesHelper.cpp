@@ -1,0 +1,6 @@
+#include "Helper.h"
+
+int usesHelper()
+{
+    return sampleHelper();
+}
