@@ -763,15 +763,10 @@ TEST(MoverPlay, TwoCowsLiftedOneDroppedIntoACorralWithRoomWalksThereAndTheLastDr
                 turn.quit();
                 return;
             }
-            for (Game::Animal*& cow : cows)
+            if (!standingAnimals(turn.ui, *from->getPlan(), "cow_brown", cows))
             {
-                cow = Game::AnimalFactory::single().createAnimalOfSpecies(&turn.ui, from->getPlan(), "cow_brown");
-                if (!cow)
-                {
-                    turn.quit();
-                    return;
-                }
-                cow->lockMovement();
+                turn.quit();
+                return;
             }
             turn.after(1, 1);
             break;
@@ -1030,15 +1025,10 @@ TEST(MoverPlay, TheClosedPanelSellsTheHeldCowsForTheirPriceAfterYesAndNoKeepsThe
                 turn.quit();
                 return;
             }
-            for (Game::Animal*& cow : cows)
+            if (!standingAnimals(turn.ui, *corral->getPlan(), "cow_brown", cows))
             {
-                cow = Game::AnimalFactory::single().createAnimalOfSpecies(&turn.ui, corral->getPlan(), "cow_brown");
-                if (!cow)
-                {
-                    turn.quit();
-                    return;
-                }
-                cow->lockMovement();
+                turn.quit();
+                return;
             }
             turn.after(1, 1);
             break;
