@@ -812,17 +812,14 @@ TEST(FlowWindowsPlay, AClickedLabourerIsHiredForHisWageWhichTheFarmMustHave)
     std::string wageText; ///< the texts as the game words them
     std::string money;
     std::string meals;
+    const auto guestsChest = [&] {
+        return guest->getCharacter()->getSceneNode()->_getDerivedPosition() + Ogre::Vector3(0.0f, 0.9f, 0.0f);
+    };
     const auto pointAtGuest = [&](PlayFrame& frame) {
-        Pointer{frame.root}.aim(guest->getCharacter()->getSceneNode()->_getDerivedPosition() +
-                                   Ogre::Vector3(0.0f, 0.9f, 0.0f));
+        Pointer{frame.root}.aim(guestsChest());
         return true;
     };
-    const auto clickGuest = [&](PlayFrame& frame) {
-        if (frame.services()->getInterface()->getHoveredEntity() != guest)
-            return pointAtGuest(frame) && false;
-        Pointer{frame.root}.click();
-        return true;
-    };
+    const auto clickGuest = [&](PlayFrame& frame) { return clickEntity(frame, guest, guestsChest()); };
     const auto window = [&](PlayFrame& frame) {
         Game::Interface& ui = *frame.services()->getInterface();
         return std::string(ui.isWindowVisible("hire") ? "up" : "closed") + ", hire " +
@@ -900,8 +897,9 @@ TEST(FlowWindowsPlay, TheEmptyCradleAsksForABabyAndYesPutsOneOnItsWay)
         auto* empty = dynamic_cast<Game::PropCradleEmpty*>(cradle->getController());
         return empty ? empty->getText() : std::string("(no empty cradle)");
     };
+    const auto overTheCradle = [&] { return cradle->getNode()->_getDerivedPosition() + Ogre::Vector3(0.0f, 0.2f, 0.0f); };
     const auto point = [&](PlayFrame& frame) {
-        Pointer{frame.root}.aim(cradle->getNode()->_getDerivedPosition() + Ogre::Vector3(0.0f, 0.2f, 0.0f));
+        Pointer{frame.root}.aim(overTheCradle());
         return true;
     };
     steps.add("find the cradle", [&](PlayFrame& frame) {
@@ -924,12 +922,8 @@ TEST(FlowWindowsPlay, TheEmptyCradleAsksForABabyAndYesPutsOneOnItsWay)
         return true;
     });
     steps.add("point", point);
-    steps.add("click", [&](PlayFrame& frame) {
-        if (frame.services()->getInterface()->getHoveredEntity() != cradle->getActiveEntity())
-            return point(frame) && false;
-        Pointer{frame.root}.click();
-        return true;
-    });
+    steps.add("click",
+              [&](PlayFrame& frame) { return clickEntity(frame, cradle->getActiveEntity(), overTheCradle()); });
     steps.add("yes", [&](PlayFrame& frame) {
         Game::Interface& ui = *frame.services()->getInterface();
         seen.push_back(std::string(ui.isWindowVisible("dialog") ? "asked: " : "not asked: ") +

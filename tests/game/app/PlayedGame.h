@@ -403,6 +403,20 @@ inline bool playing(PlayFrame& frame)
            !ui->isWindowVisible("newseason") && !ui->isMouseOverGui();
 }
 
+/** A step of the player's: the pointer on the point until the game has the
+    entity under it, then a click. True once clicked. */
+inline bool clickEntity(PlayFrame& frame, const Game::ActiveEntity* entity, const Ogre::Vector3& at)
+{
+    const Pointer pointer(frame.root);
+    if (frame.ui()->getHoveredEntity() != entity)
+    {
+        pointer.aim(at);
+        return false;
+    }
+    pointer.click();
+    return true;
+}
+
 /// Where a click on the worker finds him.
 inline Ogre::Vector3 chestOf(const Game::Worker& worker)
 {

@@ -479,11 +479,8 @@ TEST(PropToolPlay, TheWellsBucketGoesToAParkOrBackAndTheSeasonsStartReturnsTheOn
         Game::Prop* bucket = wellOf(frame)->getStackedBucket();
         if (!bucket)
             return false;
-        Pointer{frame.root}.aim(bucket->getNode()->_getDerivedPosition() + Ogre::Vector3(0.0f, 0.2f, 0.0f));
-        if (interfaceOf(frame).getHoveredEntity() != well->getActiveEntity())
-            return false;
-        Pointer{frame.root}.click();
-        return true;
+        return clickEntity(frame, well->getActiveEntity(),
+                           bucket->getNode()->_getDerivedPosition() + Ogre::Vector3(0.0f, 0.2f, 0.0f));
     };
     const auto toWell = [&](PlayFrame& frame) {
         Game::ManagerTool* manager = frame.managerTool();
@@ -758,12 +755,7 @@ TEST(MoverPlay, TwoCowsLiftedOneDroppedIntoACorralWithRoomWalksThereAndTheLastDr
             keepStatusPanelAway(turn.ui);
             from = standingCorral(*turn.farm);
             into = standingCorral(*turn.farm);
-            if (!from || !into)
-            {
-                turn.quit();
-                return;
-            }
-            if (!standingAnimals(turn.ui, *from->getPlan(), "cow_brown", cows))
+            if (!from || !into || !standingAnimals(turn.ui, *from->getPlan(), "cow_brown", cows))
             {
                 turn.quit();
                 return;
@@ -1020,12 +1012,7 @@ TEST(MoverPlay, TheClosedPanelSellsTheHeldCowsForTheirPriceAfterYesAndNoKeepsThe
         case 0:
             keepStatusPanelAway(turn.ui);
             corral = standingCorral(*turn.farm);
-            if (!corral || !panel)
-            {
-                turn.quit();
-                return;
-            }
-            if (!standingAnimals(turn.ui, *corral->getPlan(), "cow_brown", cows))
+            if (!corral || !panel || !standingAnimals(turn.ui, *corral->getPlan(), "cow_brown", cows))
             {
                 turn.quit();
                 return;
