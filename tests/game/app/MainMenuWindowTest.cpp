@@ -234,6 +234,41 @@ bool openWithProfile(ScriptedGameRun& r, int& stage, const std::u32string& name,
     return stage >= kOpened;
 }
 
+/** The run of a menu script: the opening (openWithProfile) with a profile
+    of the name, then the script's own stages from kOpened on. */
+ScriptedGameRun* openedRun(const std::shared_ptr<int>& stage, const std::u32string& name,
+                           const std::function<void(ScriptedGameRun&)>& then)
+{
+    return new ScriptedGameRun([stage, name, then](ScriptedGameRun& r) {
+        if (*stage < kOpened)
+            openWithProfile(r, *stage, name);
+        else
+            then(r);
+    });
+}
+
+/// A button of the menu a script clicks: the widget's name and the button's element.
+struct MenuClick
+{
+    const char* widget;
+    const char* element;
+};
+
+/// From the main menu to the first farm: "Play", the first region's "Choose", its first farm's "Start".
+const std::vector<MenuClick> kToTheFirstFarm = {
+    {"menu", "btn_itmmain_2"}, {"m_conland_1", "btn_conland_1"}, {"m_confarm_1", "btn_confarm_1"}};
+
+/** Clicks the buttons in turn, each once it shows, a stage each: the stage
+    `first` clicks the first of them. True once the last one is clicked. */
+bool clickInTurn(ScriptedGameRun& r, int& stage, int first, const std::vector<MenuClick>& clicks)
+{
+    const int at = stage - first;
+    if (at >= 0 && at < static_cast<int>(clicks.size()) &&
+        r.click(clicks[static_cast<std::size_t>(at)].widget, clicks[static_cast<std::size_t>(at)].element))
+        ++stage;
+    return stage - first >= static_cast<int>(clicks.size());
+}
+
 /** A fresh game folder for a windowed run in this process, with the GL
     library kept loaded past the engine (what it keeps is not ours). */
 class MenuGame
@@ -388,16 +423,9 @@ std::function<void(ScriptedGameRun&)> journey(Journey& seen, bool waitForGreetin
             }
             break;
         case 12:
-            if (run.click("menu", "btn_itmmain_2"))
-                next();
-            break;
         case 13:
-            if (run.click("m_conland_1", "btn_conland_1"))
-                next();
-            break;
         case 14:
-            if (run.click("m_confarm_1", "btn_confarm_1"))
-                next();
+            clickInTurn(run, *stage, 12, kToTheFirstFarm);
             break;
         case 15:
             if (menu)
@@ -440,12 +468,9 @@ std::function<void(ScriptedGameRun&)> journey(Journey& seen, bool waitForGreetin
             }
             break;
         case 18:
-            if (run.click("m_conland_1", "btn_conland_1"))
-                next();
-            break;
         case 19:
-            if (run.click("m_confarm_1", "btn_confarm_1"))
-                next();
+            // The menu's "Play" was the stage before.
+            clickInTurn(run, *stage, 17, kToTheFirstFarm);
             break;
         case 20:
             if (run.shown("dialog") && run.click("dialog", "btnt_dlgno"))
@@ -518,15 +543,10 @@ TEST(MainMenu, AClickOnAButtonThatTheLastClickShowedUnderTheStillPointerPressesI
     auto startUnderPoint = std::make_shared<bool>(false);
     auto played = std::make_shared<bool>(false);
     auto shownFrames = std::make_shared<int>(0);
-    ScriptedGameRun* run = new ScriptedGameRun([=](ScriptedGameRun& r) {
+    ScriptedGameRun* run = openedRun(stage, U"Still", [=](ScriptedGameRun& r) {
         Game::Input& input = Game::AppRoot::single().getInput();
         switch (*stage)
         {
-        case 0:
-        case 1:
-        case 2:
-            openWithProfile(r, *stage, U"Still");
-            break;
         case 3:
             if (r.click("menu", "btn_itmmain_2"))
                 ++*stage;
@@ -586,14 +606,9 @@ TEST(MainMenu, DeletingTheActiveProfileTurnsTheProfilesBackButtonIntoExit)
         VelGui::Element* text = side ? side->getRootElement()->findChild("btn_itmprof_1_t", true, false) : nullptr;
         return text ? VelGui::toTextElement(text)->getText() : std::string("(not shown)");
     };
-    ScriptedGameRun* run = new ScriptedGameRun([=](ScriptedGameRun& r) {
+    ScriptedGameRun* run = openedRun(stage, U"Gone", [=](ScriptedGameRun& r) {
         switch (*stage)
         {
-        case 0:
-        case 1:
-        case 2:
-            openWithProfile(r, *stage, U"Gone");
-            break;
         case 3:
             if (r.shown("menu") && r.click("profile", "btn_profile_1"))
                 ++*stage;
@@ -643,25 +658,13 @@ TEST(MainMenu, AFarmThatCannotBeLoadedIsSaidInTheMenuWhichStaysUp)
     auto stage = std::make_shared<int>(0);
     auto said = std::make_shared<std::string>();
     auto pagesAfterOk = std::make_shared<bool>(false);
-    ScriptedGameRun* run = new ScriptedGameRun([=](ScriptedGameRun& r) {
+    ScriptedGameRun* run = openedRun(stage, U"Lost", [=](ScriptedGameRun& r) {
         switch (*stage)
         {
-        case 0:
-        case 1:
-        case 2:
-            openWithProfile(r, *stage, U"Lost");
-            break;
         case 3:
-            if (r.click("menu", "btn_itmmain_2"))
-                ++*stage;
-            break;
         case 4:
-            if (r.click("m_conland_1", "btn_conland_1"))
-                ++*stage;
-            break;
         case 5:
-            if (r.click("m_confarm_1", "btn_confarm_1"))
-                ++*stage;
+            clickInTurn(r, *stage, kOpened, kToTheFirstFarm);
             break;
         case 6:
             if (VelGui::Widget* dialog = r.shown("dialog"))
@@ -741,14 +744,9 @@ TEST(MainMenu, AGreetingsMessageGoesWhenAnotherProfileIsChosenEvenIfItsGreetingF
     auto secondChosenAt = std::make_shared<double>(0.0); ///< the game's seconds
     auto secondsBeforeSecondChoice = std::make_shared<double>(-1.0);
     auto hintFramesAfterChoice = std::make_shared<int>(0);
-    ScriptedGameRun* run = new ScriptedGameRun([=](ScriptedGameRun& r) {
+    ScriptedGameRun* run = openedRun(stage, U"Ann", [=](ScriptedGameRun& r) {
         switch (*stage)
         {
-        case 0:
-        case 1:
-        case 2:
-            openWithProfile(r, *stage, U"Ann");
-            break;
         case 3:
             if (r.shown("hint"))
             {

@@ -378,34 +378,26 @@ TEST(ManagerToolPlay, AClickSelectsAnAnimalAndSendsTheSelectedWorkerToTendIt)
     std::vector<Ogre::Vector3> groundSpots; ///< road nodes near the worker, tried in turn
     Stages stages;
     const int kTries = 30;
-    const int result = game.run([&](PlayFrame& frame) {
-        Game::Farm* farm = frame.farm();
-        Game::ManagerTool* tool = frame.managerTool();
-        if (!farm || !tool || !stages.due(frame.index))
-            return;
-        Pointer pointer{frame.root};
-        Game::ManagerViewMode& camera = *tool->getStrategyCamera();
-        Game::Interface& ui = *frame.services()->getInterface();
-        const StageFrame turn{frame, stages};
-        switch (stages.stage())
+    const int result = playStages(game, stages, [&](FarmStage& turn) {
+        switch (turn.stage())
         {
         case 0:
         {
-            camera.setScrollingEnabled(false);
-            keepStatusPanelAway(ui);
-            for (Game::Worker* worker : farm->getWorkManager()->getWorkers())
+            turn.camera.setScrollingEnabled(false);
+            keepStatusPanelAway(turn.ui);
+            for (Game::Worker* worker : turn.farm->getWorkManager()->getWorkers())
                 if (!adult && !worker->getTraits()->isChild())
                     adult = worker;
-            corral = standingCorral(*farm);
+            corral = standingCorral(*turn.farm);
             if (!adult || !corral)
             {
-                frame.root.quit();
+                turn.quit();
                 return;
             }
-            cow = Game::AnimalFactory::single().createAnimalOfSpecies(&ui, corral->getPlan(), "cow_brown");
+            cow = Game::AnimalFactory::single().createAnimalOfSpecies(&turn.ui, corral->getPlan(), "cow_brown");
             if (!cow || !cow->getAnimalWork())
             {
-                frame.root.quit();
+                turn.quit();
                 return;
             }
             // It stands still to be clicked, and wants milking.
@@ -414,7 +406,7 @@ TEST(ManagerToolPlay, AClickSelectsAnAnimalAndSendsTheSelectedWorkerToTendIt)
             {
                 /* At the fence on the far side as the camera looks: the ground
                    seen behind her lies outside the corral, yet she stands for it. */
-                const Ogre::Vector3 look = ui.getMouseRay().getDirection();
+                const Ogre::Vector3 look = turn.ui.getMouseRay().getDirection();
                 const Ogre::Vector2 away = Ogre::Vector2(look.x, look.z).normalisedCopy();
                 const Ogre::Vector3 middle = Game::TileContentPlan::getTilesCenter(corral->getPlan()->getTiles());
                 const Game::Boundary& fence = *cow->getYard()->getBoundary();
@@ -429,183 +421,155 @@ TEST(ManagerToolPlay, AClickSelectsAnAnimalAndSendsTheSelectedWorkerToTendIt)
                 cow->set3DPosition(Ogre::Vector3(at.x, cow->getWorldPosition().y, at.y));
                 cow->placeDummy();
             }
-            seen.ghostsExpected = farm->getState()->getScenario().isContentTypePermitted(Game::TC_CORRAL);
+            seen.ghostsExpected = turn.farm->getState()->getScenario().isContentTypePermitted(Game::TC_CORRAL);
             seen.expectedGhosts =
                 std::max(0, Game::GetMaxAnimals("cow", static_cast<int>(corral->getPlan()->getTiles().size())) - 1);
-            camera.moveTo(cow->getPosition(), true);
+            turn.camera.moveTo(cow->getPosition(), true);
             turn.after(2, 1);
             break;
         }
         case 1:
-            pointer.aim(middleOf(*cow));
-            turn.after(1, 2);
+            turn.aim(middleOf(*cow), 2);
             break;
         case 2:
-            if (ui.getHoveredEntity() != cow->getActiveEntity())
-            {
-                turn.retry(middleOf(*cow), kTries);
+            if (!turn.hovers(cow->getActiveEntity(), middleOf(*cow), kTries))
                 break;
-            }
             seen.animalHovered = true;
             seen.groundBehindOutside =
-                farm->getTileContentManager()->pickPlan(ui.getMouseRay()) != corral->getPlan();
+                turn.farm->getTileContentManager()->pickPlan(turn.ui.getMouseRay()) != corral->getPlan();
             if (const auto* ghosts = Game::GhostManager::single().findGhosts(corral->getPlan()))
                 seen.ghosts = static_cast<int>(ghosts->size());
-            pointer.click();
-            seen.selectedAnimal = tool->getSelectedAnimal();
-            seen.ringUnderAnimal = tool->getSelectionRing().isShown();
-            camera.moveTo(adult->getPosition2D(), true);
+            turn.pointer.click();
+            seen.selectedAnimal = turn.tool->getSelectedAnimal();
+            seen.ringUnderAnimal = turn.tool->getSelectionRing().isShown();
+            turn.camera.moveTo(adult->getPosition2D(), true);
             turn.after(2, 3);
             break;
         case 3:
-            pointer.aim(chestOf(*adult));
-            turn.after(1, 4);
+            turn.aim(chestOf(*adult), 4);
             break;
         case 4:
-            if (ui.getHoveredEntity() != adult)
-            {
-                turn.retry(chestOf(*adult), kTries);
+            if (!turn.clickOn(adult, chestOf(*adult), kTries))
                 break;
-            }
-            pointer.click();
-            seen.selectedWorker = tool->getSelectedWorker();
-            seen.animalAfterWorker = tool->getSelectedAnimal();
-            camera.moveTo(cow->getPosition(), true);
+            seen.selectedWorker = turn.tool->getSelectedWorker();
+            seen.animalAfterWorker = turn.tool->getSelectedAnimal();
+            turn.camera.moveTo(cow->getPosition(), true);
             turn.after(2, 5);
             break;
         case 5:
-            pointer.aim(middleOf(*cow));
-            turn.after(1, 6);
+            turn.aim(middleOf(*cow), 6);
             break;
         case 6:
         {
-            if (ui.getHoveredEntity() != cow->getActiveEntity())
-            {
-                turn.retry(middleOf(*cow), kTries);
+            if (!turn.hovers(cow->getActiveEntity(), middleOf(*cow), kTries))
                 break;
-            }
-            seen.jobHint = tool->getJobHint().getText();
+            seen.jobHint = turn.tool->getJobHint().getText();
             seen.expectedJobHint = TextUtils::translateWithValues(
                 "hint/cmd/" + GameEnums::workTypeName(cow->getAnimalWork()->getJob()->getWorkType()), {});
-            pointer.click();
-            seen.destinationShown = tool->getDestinationMark().isShown();
-            seen.selectedAfterOrder = tool->getSelectedWorker();
+            turn.pointer.click();
+            seen.destinationShown = turn.tool->getDestinationMark().isShown();
+            seen.selectedAfterOrder = turn.tool->getSelectedWorker();
             for (const auto& queued : adult->getQueuedAssignments())
                 if (auto* care = dynamic_cast<Game::GoAnimalWorkAssignment*>(queued.get()))
                     seen.sentToAnimal = seen.sentToAnimal || care->getAnimal() == cow;
             // Then a walk on the ground: the road nodes a few steps from him.
             const Ogre::Vector2 from = adult->getPosition2D();
-            for (const Game::NavNode* node : farm->getTerrain()->getNavGraph().getNodes())
+            for (const Game::NavNode* node : turn.farm->getTerrain()->getNavGraph().getNodes())
             {
                 const float distance = node->getPosition().distance(from);
                 if (distance > 3.0f && distance < 12.0f)
                     groundSpots.push_back(Ogre::Vector3(node->getPosition().x,
-                                                        farm->getTerrain()->getHeight(node->getPosition()),
+                                                        turn.farm->getTerrain()->getHeight(node->getPosition()),
                                                         node->getPosition().y));
             }
-            camera.moveTo(from, true);
+            turn.camera.moveTo(from, true);
             turn.after(2, 7);
             break;
         }
         case 7:
-            pointer.aim(chestOf(*adult));
-            turn.after(1, 8);
+            turn.aim(chestOf(*adult), 8);
             break;
         case 8:
-            if (ui.getHoveredEntity() != adult)
-            {
-                turn.retry(chestOf(*adult), kTries);
+            if (!turn.clickOn(adult, chestOf(*adult), kTries))
                 break;
-            }
-            pointer.click();
             if (groundSpots.empty())
             {
-                frame.root.quit();
+                turn.quit();
                 break;
             }
-            pointer.aim(groundSpots.back());
-            turn.after(1, 9);
+            turn.aim(groundSpots.back(), 9);
             break;
         case 9:
         {
             // Over bare ground: no entity, no workplace; else the next spot.
-            if (ui.getHoveredEntity() || tool->getHoveredWorkplace())
+            if (turn.ui.getHoveredEntity() || turn.tool->getHoveredWorkplace())
             {
                 groundSpots.pop_back();
                 if (groundSpots.empty() || !stages.tryAgain(kTries))
-                    frame.root.quit();
+                    turn.quit();
                 else
-                    pointer.aim(groundSpots.back());
+                    turn.pointer.aim(groundSpots.back());
                 break;
             }
-            pointer.click();
+            turn.pointer.click();
             seen.groundClicked = true;
             for (const auto& queued : adult->getQueuedAssignments())
                 seen.walking = seen.walking || dynamic_cast<const Game::GoIdleAssignment*>(queued.get()) != nullptr;
             // The walk ends at the graph's node nearest the ground under the cursor.
-            const Ogre::Vector3 ground = farm->getTerrain()->rayToTerrain(ui.getMouseRay());
+            const Ogre::Vector3 ground = turn.farm->getTerrain()->rayToTerrain(turn.ui.getMouseRay());
             const Game::NavNode* end =
-                farm->getTerrain()->getNavGraph().findNearestNode(Ogre::Vector2(ground.x, ground.z), true);
+                turn.farm->getTerrain()->getNavGraph().findNearestNode(Ogre::Vector2(ground.x, ground.z), true);
             const Game::Effect* dust = Game::EffectManager::single().findEffect("game_nop", adult);
             seen.dustAtWalkEnd = end && dust && dust->getNode() &&
                                  dust->getNode()->getPosition().distance(Ogre::Vector3(
-                                     end->getPosition().x, farm->getTerrain()->getHeight(end->getPosition()) + 0.1f,
+                                     end->getPosition().x, turn.farm->getTerrain()->getHeight(end->getPosition()) + 0.1f,
                                      end->getPosition().y)) < 0.01f;
             turn.after(1, 10);
             break;
         }
         case 10:
-            camera.moveTo(adult->getPosition2D(), true);
+            turn.camera.moveTo(adult->getPosition2D(), true);
             turn.after(2, 11);
             break;
         case 11:
-            pointer.aim(chestOf(*adult));
-            turn.after(1, 12);
+            turn.aim(chestOf(*adult), 12);
             break;
         case 12:
-            if (ui.getHoveredEntity() != adult)
-            {
-                turn.retry(chestOf(*adult), kTries);
+            if (!turn.clickOn(adult, chestOf(*adult), kTries))
                 break;
-            }
-            pointer.click();
-            camera.moveTo(Ogre::Vector2(farm->getBuilding()->getPosition().x, farm->getBuilding()->getPosition().z),
+            turn.camera.moveTo(Ogre::Vector2(turn.farm->getBuilding()->getPosition().x, turn.farm->getBuilding()->getPosition().z),
                           true);
             turn.after(2, 13);
             break;
         case 13:
-            pointer.aim(farm->getBuilding()->getPosition() + Ogre::Vector3(0.0f, 2.0f, 0.0f));
-            turn.after(1, 14);
+            turn.aim(turn.farm->getBuilding()->getPosition() + Ogre::Vector3(0.0f, 2.0f, 0.0f), 14);
             break;
         case 14:
-            if (ui.getHoveredEntity() != farm->getBuilding())
-            {
-                turn.retry(farm->getBuilding()->getPosition() + Ogre::Vector3(0.0f, 2.0f + 0.1f * stages.tries(), 0.0f), kTries);
+            if (!turn.hovers(turn.farm->getBuilding(), turn.farm->getBuilding()->getPosition() + Ogre::Vector3(0.0f, 2.0f + 0.1f * turn.tries(), 0.0f), kTries))
                 break;
-            }
             // Hovered the frame before: the tool lit both in that frame's update.
-            seen.houseLit = tool->getSelectedWorker() == adult && tool->isHouseHighlighted() &&
-                            farm->getBuilding()->isHighlighted() && farm->getKitchen() &&
-                            farm->getKitchen()->isHighlighted();
-            seen.houseNoWork = tool->getHoveredWorkplace() == farm->getKitchen()->getWorkplace();
-            if (!farm->getBuilding()->isMaxLevel())
-                farm->getBuilding()->upgrade(farm->getBuilding()->getLevel() + 1);
+            seen.houseLit = turn.tool->getSelectedWorker() == adult && turn.tool->isHouseHighlighted() &&
+                            turn.farm->getBuilding()->isHighlighted() && turn.farm->getKitchen() &&
+                            turn.farm->getKitchen()->isHighlighted();
+            seen.houseNoWork = turn.tool->getHoveredWorkplace() == turn.farm->getKitchen()->getWorkplace();
+            if (!turn.farm->getBuilding()->isMaxLevel())
+                turn.farm->getBuilding()->upgrade(turn.farm->getBuilding()->getLevel() + 1);
             turn.after(1, 17);
             break;
         case 17:
-            seen.houseUpgradeWork = ui.getHoveredEntity() == farm->getBuilding() &&
-                                    farm->getBuilding()->getWorkplace() &&
-                                    tool->getHoveredWorkplace() == farm->getKitchen()->getWorkplace();
-            tool->deselectWorker();
+            seen.houseUpgradeWork = turn.ui.getHoveredEntity() == turn.farm->getBuilding() &&
+                                    turn.farm->getBuilding()->getWorkplace() &&
+                                    turn.tool->getHoveredWorkplace() == turn.farm->getKitchen()->getWorkplace();
+            turn.tool->deselectWorker();
             turn.after(1, 15);
             break;
         case 15:
-            seen.houseDarkAfter = !tool->isHouseHighlighted() && farm->getKitchen() &&
-                                  !farm->getKitchen()->isHighlighted();
+            seen.houseDarkAfter = !turn.tool->isHouseHighlighted() && turn.farm->getKitchen() &&
+                                  !turn.farm->getKitchen()->isHighlighted();
             turn.after(1, 16);
             break;
         default:
-            frame.root.quit();
+            turn.quit();
             break;
         }
     });
@@ -738,50 +702,42 @@ TEST(BubblesPlay, AHoveredFieldsHintARefusedOrderSaidInABubbleClickedAwayAndADis
     Game::TalkBubbleWidget* talk = nullptr;
     const Ogre::SceneNode* dismissedNode = nullptr;
     Stages stages;
-    const int result = game.run([&](PlayFrame& frame) {
-        Game::Farm* farm = frame.farm();
-        Game::ManagerTool* tool = frame.managerTool();
-        if (!farm || !tool || !stages.due(frame.index))
-            return;
-        Pointer pointer{frame.root};
-        Game::ManagerViewMode& camera = *tool->getStrategyCamera();
-        Game::Interface& ui = *frame.services()->getInterface();
-        VelGui::HintManager& hints = frame.services()->getGuiPlatform()->getHintManager();
-        const StageFrame turn{frame, stages};
-        switch (stages.stage())
+    const int result = playStages(game, stages, [&](FarmStage& turn) {
+        VelGui::HintManager& hints = turn.frame.services()->getGuiPlatform()->getHintManager();
+        switch (turn.stage())
         {
         case 0:
-            camera.setScrollingEnabled(false);
-            keepStatusPanelAway(ui);
-            for (Game::Worker* worker : farm->getWorkManager()->getWorkers())
+            turn.camera.setScrollingEnabled(false);
+            keepStatusPanelAway(turn.ui);
+            for (Game::Worker* worker : turn.farm->getWorkManager()->getWorkers())
                 if (!adult && !worker->getTraits()->isChild())
                     adult = worker;
-            field = adult ? fieldWithJob(*farm, adult) : nullptr;
+            field = adult ? fieldWithJob(*turn.farm, adult) : nullptr;
             if (!field)
             {
-                frame.root.quit();
+                turn.quit();
                 return;
             }
             job = field->getWorkplace()->getJob();
-            camera.moveTo(Ogre::Vector2(field->getContentPosition().x, field->getContentPosition().z), true);
+            turn.camera.moveTo(Ogre::Vector2(field->getContentPosition().x, field->getContentPosition().z), true);
             turn.after(2, 1);
             break;
         case 1:
-            pointer.aim(field->getContentPosition());
-            hoveredAt = frame.index;
+            turn.pointer.aim(field->getContentPosition());
+            hoveredAt = turn.frame.index;
             turn.after(1, 2);
             break;
         case 2:
         {
-            seen.fieldHovered = seen.fieldHovered || tool->getHoveredWorkplace() == field->getWorkplace();
+            seen.fieldHovered = seen.fieldHovered || turn.tool->getHoveredWorkplace() == field->getWorkplace();
             VelGui::HintBubble* bubble = hints.getActiveBubble();
             if (!bubble || bubble->getName() != "hint_tc")
             {
                 turn.giveUp(60);
                 break;
             }
-            seen.hintFrames = static_cast<int>(frame.index - hoveredAt);
-            const Game::TileContentHint& hint = tool->getTileContentHint();
+            seen.hintFrames = static_cast<int>(turn.frame.index - hoveredAt);
+            const Game::TileContentHint& hint = turn.tool->getTileContentHint();
             VelGui::Element* root = bubble->getRootElement();
             seen.hintText = VelGui::toTextElement(root->findInLayer("con_tchint_txt"))->getText();
             seen.expectedHintText = hint.getText();
@@ -807,59 +763,57 @@ TEST(BubblesPlay, AHoveredFieldsHintARefusedOrderSaidInABubbleClickedAwayAndADis
             }
             rebuildsBefore = static_cast<VelGui::OgLayer*>(hints.getActiveBubble()->getRootElement()->getLayer())
                                  ->getRebuildCount();
-            stillFrom = frame.index;
+            stillFrom = turn.frame.index;
             // The farm stands still meanwhile: a worker at the field, or its crop
             // growing over slow frames, would change what the hint says.
-            farm->getState()->setTimeFrozen(true);
+            turn.farm->getState()->setTimeFrozen(true);
             turn.after(15, 4);
             break;
         case 4:
-            farm->getState()->setTimeFrozen(false);
+            turn.farm->getState()->setTimeFrozen(false);
             if (hints.getActiveBubble())
                 seen.rebuildsWhileStill =
                     static_cast<long>(static_cast<VelGui::OgLayer*>(hints.getActiveBubble()->getRootElement()->getLayer())
                                           ->getRebuildCount() -
                                       rebuildsBefore);
             (void)stillFrom;
-            camera.moveTo(adult->getPosition2D(), true);
+            turn.camera.moveTo(adult->getPosition2D(), true);
             turn.after(2, 5);
             break;
         case 5:
-            pointer.aim(chestOf(*adult));
-            turn.after(1, 6);
+            turn.aim(chestOf(*adult), 6);
             break;
         case 6:
-            if (ui.getHoveredEntity() != adult)
+            if (turn.ui.getHoveredEntity() != adult)
             {
                 turn.giveUp(60);
-                pointer.aim(chestOf(*adult));
+                turn.pointer.aim(chestOf(*adult));
                 break;
             }
-            pointer.click();
-            seen.selected = tool->getSelectedWorker();
-            camera.moveTo(Ogre::Vector2(field->getContentPosition().x, field->getContentPosition().z), true);
+            turn.pointer.click();
+            seen.selected = turn.tool->getSelectedWorker();
+            turn.camera.moveTo(Ogre::Vector2(field->getContentPosition().x, field->getContentPosition().z), true);
             turn.after(2, 7);
             break;
         case 7:
-            pointer.aim(field->getContentPosition());
-            turn.after(1, 8);
+            turn.aim(field->getContentPosition(), 8);
             break;
         case 8:
-            if (tool->getHoveredWorkplace() != field->getWorkplace())
+            if (turn.tool->getHoveredWorkplace() != field->getWorkplace())
             {
                 turn.giveUp(60);
-                pointer.aim(field->getContentPosition());
+                turn.pointer.aim(field->getContentPosition());
                 break;
             }
             // The farm cannot pay for the job: the order is refused, and he says so.
             job->setNoCash(true);
-            pointer.click();
+            turn.pointer.click();
             job->setNoCash(false);
-            talk = bubbleOver(ui, adult->getCharacter()->getSceneNode());
+            talk = bubbleOver(turn.ui, adult->getCharacter()->getSceneNode());
             seen.talking = talk != nullptr;
             if (talk)
                 seen.said = talk->getTextElement()->getText();
-            camera.moveTo(adult->getPosition2D(), true);
+            turn.camera.moveTo(adult->getPosition2D(), true);
             turn.after(3, talk ? 9 : 99);
             break;
         case 9:
@@ -867,9 +821,9 @@ TEST(BubblesPlay, AHoveredFieldsHintARefusedOrderSaidInABubbleClickedAwayAndADis
             // A click on the bubble, where the interface placed it over him.
             VelGui::Element* picture = talk->getRootElement()->findChild(talk->getRootElement()->getName() + "_img",
                                                                            false, false);
-            pointer.aim(*picture);
-            seen.bubbleUnderPointer = ui.getHoveredElement() == picture;
-            pointer.click();
+            turn.pointer.aim(*picture);
+            seen.bubbleUnderPointer = turn.ui.getHoveredElement() == picture;
+            turn.pointer.click();
             turn.after(1, 10);
             break;
         }
@@ -884,7 +838,7 @@ TEST(BubblesPlay, AHoveredFieldsHintARefusedOrderSaidInABubbleClickedAwayAndADis
         {
             // Another worker talks, and is taken off the farm while his bubble shows.
             Game::Worker* other = nullptr;
-            for (Game::Worker* worker : farm->getWorkManager()->getWorkers())
+            for (Game::Worker* worker : turn.farm->getWorkManager()->getWorkers())
                 if (worker != adult && worker->getCharacter())
                     other = worker;
             if (!other)
@@ -894,19 +848,19 @@ TEST(BubblesPlay, AHoveredFieldsHintARefusedOrderSaidInABubbleClickedAwayAndADis
             }
             other->say("exhausted", true);
             dismissedNode = other->getCharacter()->getSceneNode();
-            if (!bubbleOver(ui, dismissedNode))
+            if (!bubbleOver(turn.ui, dismissedNode))
             {
                 turn.after(1, 99);
                 break;
             }
-            ui.forgetWorker(other);
-            farm->getWorkManager()->removeWorker(other, true);
+            turn.ui.forgetWorker(other);
+            turn.farm->getWorkManager()->removeWorker(other, true);
             seen.entriesOfTheDismissed = 0;
-            for (const auto& entry : ui.getWorldGuiRegistry().getEntries())
+            for (const auto& entry : turn.ui.getWorldGuiRegistry().getEntries())
                 seen.entriesOfTheDismissed += entry->node == dismissedNode ? 1 : 0;
             seen.bubblesInUseAfterDismissal = 0;
             // His bubble went with him; the adult's, should he speak again, stays.
-            for (Game::TalkBubbleWidget* bubble : ui.getTalkBubblePool().getBubbles())
+            for (Game::TalkBubbleWidget* bubble : turn.ui.getTalkBubblePool().getBubbles())
                 seen.bubblesInUseAfterDismissal +=
                     bubble->isInUse() && !(bubble->getEntry() &&
                                            bubble->getEntry()->node == adult->getCharacter()->getSceneNode())
@@ -917,7 +871,7 @@ TEST(BubblesPlay, AHoveredFieldsHintARefusedOrderSaidInABubbleClickedAwayAndADis
             break;
         }
         default:
-            frame.root.quit();
+            turn.quit();
         }
     });
     EXPECT_EQ(result, 0);

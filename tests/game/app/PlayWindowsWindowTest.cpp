@@ -145,22 +145,6 @@ using namespace OrvalenTest;
 
 // ---------------------------------------------------------------- The info windows, by input
 
-/// Puts the pointer over the window's element of the name; false when it cannot be reached.
-bool pointAtInfoElement(const Pointer& pointer, Game::Interface& ui, const std::string& window,
-                        const std::string& name)
-{
-    const VelGui::Element* root = ui.getWidget(window)->getRootElement();
-    const VelGui::Element* element = root->findChild(name, true, false);
-    return element && pointer.aimWhereClickable(*element);
-}
-
-/// Whether the window is up and done growing in: its buttons stand where they will be clicked.
-bool infoWindowSettled(Game::Interface& ui, const std::string& window)
-{
-    const VelGui::Widget* widget = ui.getWidget(window);
-    return widget->isShown() && !VelGui::isElementAnimationPlaying(widget->getRootElement(), "a_show");
-}
-
 std::string infoText(Game::Interface& ui, const std::string& window, const std::string& name)
 {
     const VelGui::Element* element = ui.getWidget(window)->getRootElement()->findChild(name, true, false);
@@ -207,29 +191,21 @@ TEST(InfoWindowsPlay, TheSelectedWorkerClickedAgainOpensHisWindowWhoseButtonsWal
     bool closedWhenForgotten = false;
     bool panelClosedWhenForgotten = false;
     Stages stages;
-    const int result = game.run([&](PlayFrame& frame) {
-        Game::Farm* farm = frame.farm();
-        Game::ManagerTool* tool = frame.managerTool();
-        if (!farm || !tool || !stages.due(frame.index))
-            return;
-        Pointer pointer{frame.root};
-        Game::ManagerViewMode& camera = *tool->getStrategyCamera();
-        Game::Interface& ui = *frame.services()->getInterface();
-        Game::WorkManager& work = *farm->getWorkManager();
-        const StageFrame turn{frame, stages};
+    const int result = playStages(game, stages, [&](FarmStage& turn) {
+        Game::WorkManager& work = *turn.farm->getWorkManager();
         // He stands still to be clicked: idle where he is.
         if (adult)
             idleWorkerAt(*adult, adult->getPosition2D());
-        switch (stages.stage())
+        switch (turn.stage())
         {
         case 0:
-            camera.setScrollingEnabled(false);
+            turn.camera.setScrollingEnabled(false);
             for (Game::Worker* worker : work.getWorkers())
                 if (!adult && !worker->getTraits()->isChild())
                     adult = worker;
             if (!adult || work.getWorkers().size() < 2)
             {
-                frame.root.quit();
+                turn.quit();
                 return;
             }
             next = work.getNextWorker(adult);
@@ -237,71 +213,54 @@ TEST(InfoWindowsPlay, TheSelectedWorkerClickedAgainOpensHisWindowWhoseButtonsWal
             adult->getTraits()->clearModifiers();
             adult->getTraits()->addModifier(new Game::TraitModifier(Game::CA_DEXTERITY, 2, "meal"));
             adult->getTraits()->updateAttributes();
-            camera.moveTo(adult->getPosition2D(), true);
+            turn.camera.moveTo(adult->getPosition2D(), true);
             turn.after(2, 1);
             break;
         case 1:
-            turn.retry(chestOf(*adult));
-            turn.after(1, 2);
+            turn.aim(chestOf(*adult), 2);
             break;
         case 2:
-            if (ui.getHoveredEntity() != adult)
-            {
-                turn.retry(chestOf(*adult));
+            if (!turn.clickOn(adult, chestOf(*adult)))
                 break;
-            }
-            pointer.click();
-            openAfterFirstClick = ui.isWindowVisible("character_info");
+            openAfterFirstClick = turn.ui.isWindowVisible("character_info");
             turn.after(1, 3);
             break;
         case 3:
-            turn.retry(chestOf(*adult));
-            turn.after(1, 4);
+            turn.aim(chestOf(*adult), 4);
             break;
         case 4:
-            if (ui.getHoveredEntity() != adult)
-            {
-                turn.retry(chestOf(*adult));
+            if (!turn.clickOn(adult, chestOf(*adult)))
                 break;
-            }
-            pointer.click();
-            openAfterSecondClick = ui.isWindowVisible("character_info");
+            openAfterSecondClick = turn.ui.isWindowVisible("character_info");
             turn.after(1, 5);
             break;
         case 5:
             // The buttons are aimed at once the window stands at its full size.
-            if (!infoWindowSettled(ui, "character_info"))
-            {
-                turn.giveUp(200);
+            if (!turn.settled("character_info", 200))
                 break;
-            }
-            strengthBonus = infoText(ui, "character_info", "charinfo_a1bon");
-            strengthAlpha = infoAlpha(ui, "character_info", "charinfo_a1bon");
-            dexterityBonus = infoText(ui, "character_info", "charinfo_a2bon");
-            dexterityAlpha = infoAlpha(ui, "character_info", "charinfo_a2bon");
+            strengthBonus = infoText(turn.ui, "character_info", "charinfo_a1bon");
+            strengthAlpha = infoAlpha(turn.ui, "character_info", "charinfo_a1bon");
+            dexterityBonus = infoText(turn.ui, "character_info", "charinfo_a2bon");
+            dexterityAlpha = infoAlpha(turn.ui, "character_info", "charinfo_a2bon");
             expectedAge = TextUtils::translate("character/age") + ": " +
                           TextUtils::translate("age/" + GameEnums::ageTypeName(adult->getTraits()->getAgeGroup()));
-            if (!pointAtInfoElement(pointer, ui, "character_info", "btnt_charnxt"))
-                frame.root.quit();
-            turn.after(1, 6);
+            turn.aimAt("character_info", "btnt_charnxt", 6);
             break;
         case 6:
-            pointer.click();
-            afterNext = tool->getSelectedWorker();
+            turn.pointer.click();
+            afterNext = turn.tool->getSelectedWorker();
             turn.after(1, 7);
             break;
         case 7:
-            ageAfterNext = infoText(ui, "character_info", "con_charnfo_txt1");
+            ageAfterNext = infoText(turn.ui, "character_info", "con_charnfo_txt1");
             expectedAgeAfterNext =
                 TextUtils::translate("character/age") + ": " +
                 TextUtils::translate("age/" + GameEnums::ageTypeName(afterNext->getTraits()->getAgeGroup()));
-            if (!pointAtInfoElement(pointer, ui, "character_info", "btnt_charprv"))
-                frame.root.quit();
-            turn.after(1, 8);
+            turn.aimAt("character_info", "btnt_charprv", 8);
             break;
         case 8:
-            pointer.click();
-            afterPrevious = tool->getSelectedWorker();
+            turn.pointer.click();
+            afterPrevious = turn.tool->getSelectedWorker();
             turn.after(1, 9);
             break;
         case 9:
@@ -313,49 +272,40 @@ TEST(InfoWindowsPlay, TheSelectedWorkerClickedAgainOpensHisWindowWhoseButtonsWal
                     place = candidate;
             if (!place)
             {
-                frame.root.quit();
+                turn.quit();
                 return;
             }
-            ui.getWindows()->openJobInfo(tool, place->getJob());
-            const bool jobOpen = ui.isWindowVisible("job_info");
-            ui.closeOtherInfoWindows("rank");
-            jobClosedByOthers = jobOpen && !ui.isWindowVisible("job_info");
-            characterSpared = ui.isWindowVisible("character_info");
+            turn.ui.getWindows()->openJobInfo(turn.tool, place->getJob());
+            const bool jobOpen = turn.ui.isWindowVisible("job_info");
+            turn.ui.closeOtherInfoWindows("rank");
+            jobClosedByOthers = jobOpen && !turn.ui.isWindowVisible("job_info");
+            characterSpared = turn.ui.isWindowVisible("character_info");
             turn.after(1, 10);
             break;
         }
         case 10:
-            turn.retry(chestOf(*adult));
-            turn.after(1, 11);
+            turn.aim(chestOf(*adult), 11);
             break;
         case 11:
-            if (ui.getHoveredEntity() != adult)
-            {
-                turn.retry(chestOf(*adult));
+            if (!turn.clickOn(adult, chestOf(*adult)))
                 break;
-            }
-            pointer.click();
-            closedByThirdClick = !ui.isWindowVisible("character_info");
+            closedByThirdClick = !turn.ui.isWindowVisible("character_info");
             turn.after(1, 12);
             break;
         case 12:
-            if (ui.getHoveredEntity() != adult)
-            {
-                turn.retry(chestOf(*adult));
+            if (!turn.clickOn(adult, chestOf(*adult)))
                 break;
-            }
-            pointer.click();
             // He leaves the farm while his window is up: it closes rather than show nobody.
-            reopened = ui.isWindowVisible("character_info");
-            ui.forgetWorker(adult);
+            reopened = turn.ui.isWindowVisible("character_info");
+            turn.ui.forgetWorker(adult);
             turn.after(2, 13);
             break;
         case 13:
-            closedWhenForgotten = !ui.isWindowVisible("character_info");
-            panelClosedWhenForgotten = !ui.findWidget("tool_manager_worker")->isShown();
-            frame.root.quit();
+            closedWhenForgotten = !turn.ui.isWindowVisible("character_info");
+            panelClosedWhenForgotten = !turn.ui.findWidget("tool_manager_worker")->isShown();
+            turn.quit();
             break;
-        default: frame.root.quit();
+        default: turn.quit();
         }
     });
     EXPECT_EQ(result, 0);
@@ -398,16 +348,8 @@ TEST(InfoWindowsPlay, AJobIconOpensItsWindowThatSendsAnIdleWorkerAndClosesWhenTh
     bool rankClosed = false;
     bool criticalShownRight = false;
     Stages stages;
-    const int result = game.run([&](PlayFrame& frame) {
-        Game::Farm* farm = frame.farm();
-        Game::ManagerTool* tool = frame.managerTool();
-        if (!farm || !tool || !stages.due(frame.index))
-            return;
-        Pointer pointer{frame.root};
-        Game::ManagerViewMode& camera = *tool->getStrategyCamera();
-        Game::Interface& ui = *frame.services()->getInterface();
-        Game::WorkManager& work = *farm->getWorkManager();
-        const StageFrame turn{frame, stages};
+    const int result = playStages(game, stages, [&](FarmStage& turn) {
+        Game::WorkManager& work = *turn.farm->getWorkManager();
         // Until it is sent, one grown worker idles a few steps from the icon; nobody else idles.
         if (idle && !sent)
         {
@@ -417,11 +359,11 @@ TEST(InfoWindowsPlay, AJobIconOpensItsWindowThatSendsAnIdleWorkerAndClosesWhenTh
                     worker->cancelAssignment(true);
             idleWorkerAt(*idle, place->getJobIconPosition() + Ogre::Vector2(4.0f, 3.0f));
         }
-        switch (stages.stage())
+        switch (turn.stage())
         {
         case 0:
-            camera.setScrollingEnabled(false);
-            tool->deselectWorker();
+            turn.camera.setScrollingEnabled(false);
+            turn.tool->deselectWorker();
             for (Game::Workplace* candidate : work.getWorkplaces())
                 if (!place && candidate->getJob() && candidate->getJobIcon() && !candidate->isFull() &&
                     candidate->getJob()->getWorkType() != Game::W_MAINTAIN_CORRAL &&
@@ -432,34 +374,29 @@ TEST(InfoWindowsPlay, AJobIconOpensItsWindowThatSendsAnIdleWorkerAndClosesWhenTh
                     idle = worker;
             if (!place || !idle)
             {
-                frame.root.quit();
+                turn.quit();
                 return;
             }
             job = place->getJob();
             {
                 // Where the icon is drawn: the workplace's ground position of it is not always that place.
                 const Ogre::Vector3 icon = place->getJobIcon()->getRootNode()->_getDerivedPosition();
-                camera.moveTo(Ogre::Vector2(icon.x, icon.z), true);
+                turn.camera.moveTo(Ogre::Vector2(icon.x, icon.z), true);
             }
             turn.after(2, 1);
             break;
         case 1:
             // The icon, pointed at until the interface has it under the cursor.
-            if (ui.getHoveredEntity() != place->getJobIcon())
-            {
-                turn.giveUp(200);
-                pointer.aim(place->getJobIcon()->getRootNode()->_getWorldAABB().getCenter());
+            if (!turn.clickOn(place->getJobIcon(), place->getJobIcon()->getRootNode()->_getWorldAABB().getCenter(), 200))
                 break;
-            }
-            pointer.click();
-            opened = ui.isWindowVisible("job_info");
-            showsTheJob = opened && ui.getWidget("job_info")->getActivitySecure<Game::JobInfoActivity>()->getJob() == job;
+            opened = turn.ui.isWindowVisible("job_info");
+            showsTheJob = opened && turn.ui.getWidget("job_info")->getActivitySecure<Game::JobInfoActivity>()->getJob() == job;
             turn.after(1, 2);
             break;
         case 2:
         {
             // The send button asks once a second whether a worker may be sent.
-            const auto* window = dynamic_cast<Game::JobInfoWidget*>(ui.getWidget("job_info"));
+            const auto* window = dynamic_cast<Game::JobInfoWidget*>(turn.ui.getWidget("job_info"));
             if (!window || !window->getSendButton()->isEnabled())
             {
                 turn.giveUp(200);
@@ -468,19 +405,17 @@ TEST(InfoWindowsPlay, AJobIconOpensItsWindowThatSendsAnIdleWorkerAndClosesWhenTh
             sendEnabled = true;
             {
                 // The critical work's picture and bar show only for a job whose work type has a content effect.
-                const VelGui::Element* root = ui.getWidget("job_info")->getRootElement();
+                const VelGui::Element* root = turn.ui.getWidget("job_info")->getRootElement();
                 const bool critical =
-                    ui.getWidget("job_info")->getActivitySecure<Game::JobInfoActivity>()->hasCriticalEffect();
+                    turn.ui.getWidget("job_info")->getActivitySecure<Game::JobInfoActivity>()->hasCriticalEffect();
                 criticalShownRight = root->findChild("con_jobinfo_img2", true, false)->isVisible() == critical &&
                                      root->findChild("con_jobinfo_pro2", true, false)->isVisible() == critical;
             }
-            if (!pointAtInfoElement(pointer, ui, "job_info", "btn_jobgoto"))
-                frame.root.quit();
-            turn.after(1, 3);
+            turn.aimAt("job_info", "btn_jobgoto", 3);
             break;
         }
         case 3:
-            pointer.click();
+            turn.pointer.click();
             for (const auto& queued : idle->getQueuedAssignments())
                 if (queued->getWorkplace() == place)
                     sent = true;
@@ -488,10 +423,10 @@ TEST(InfoWindowsPlay, AJobIconOpensItsWindowThatSendsAnIdleWorkerAndClosesWhenTh
             break;
         case 4:
             // The job ends as its last activity's end ends it: the window closes within the job's walk.
-            openBeforeTheEnd = ui.isWindowVisible("job_info");
+            openBeforeTheEnd = turn.ui.isWindowVisible("job_info");
             if (place->getJob() == job)
                 job->finish();
-            closedByTheEnd = !ui.isWindowVisible("job_info");
+            closedByTheEnd = !turn.ui.isWindowVisible("job_info");
             turn.after(3, 5);
             break;
         case 5:
@@ -504,45 +439,38 @@ TEST(InfoWindowsPlay, AJobIconOpensItsWindowThatSendsAnIdleWorkerAndClosesWhenTh
                     other = candidate;
             if (!other)
             {
-                frame.root.quit();
+                turn.quit();
                 return;
             }
-            ui.getWindows()->openJobInfo(tool, other->getJob());
-            removedOpen = ui.isWindowVisible("job_info");
+            turn.ui.getWindows()->openJobInfo(turn.tool, other->getJob());
+            removedOpen = turn.ui.isWindowVisible("job_info");
             other->removeJob();
-            closedByTheRemoval = !ui.isWindowVisible("job_info");
+            closedByTheRemoval = !turn.ui.isWindowVisible("job_info");
             // The frames after it run over a window that let go of the job.
             turn.after(3, 6);
             break;
         }
         case 6:
             // The status panel's rank button opens the rank window; its own close button closes it.
-            if (!pointAtInfoElement(pointer, ui, "status", "btn_indrank"))
-                frame.root.quit();
-            turn.after(1, 7);
+            turn.aimAt("status", "btn_indrank", 7);
             break;
         case 7:
-            pointer.click();
-            rankOpened = ui.isWindowVisible("rank");
+            turn.pointer.click();
+            rankOpened = turn.ui.isWindowVisible("rank");
             turn.after(1, 8);
             break;
         case 8:
             // Its close button is aimed at once the window stands at its full size.
-            if (!infoWindowSettled(ui, "rank"))
-            {
-                turn.giveUp(200);
+            if (!turn.settled("rank", 200))
                 break;
-            }
-            if (!pointAtInfoElement(pointer, ui, "rank", "btn_rankcls"))
-                frame.root.quit();
-            turn.after(1, 9);
+            turn.aimAt("rank", "btn_rankcls", 9);
             break;
         case 9:
-            pointer.click();
-            rankClosed = !ui.isWindowVisible("rank");
+            turn.pointer.click();
+            rankClosed = !turn.ui.isWindowVisible("rank");
             turn.after(1, 10);
             break;
-        default: frame.root.quit();
+        default: turn.quit();
         }
     });
     EXPECT_EQ(result, 0);
@@ -575,98 +503,79 @@ TEST(InfoWindowsPlay, TheSelectedAnimalClickedAgainOpensItsWindowWhoseNextButton
     bool spared = false;
     bool closedWhenDropped = false;
     Stages stages;
-    const int result = game.run([&](PlayFrame& frame) {
-        Game::Farm* farm = frame.farm();
-        Game::ManagerTool* tool = frame.managerTool();
-        if (!farm || !tool || !stages.due(frame.index))
-            return;
-        Pointer pointer{frame.root};
-        Game::ManagerViewMode& camera = *tool->getStrategyCamera();
-        Game::Interface& ui = *frame.services()->getInterface();
-        const StageFrame turn{frame, stages};
-        switch (stages.stage())
+    const int result = playStages(game, stages, [&](FarmStage& turn) {
+        switch (turn.stage())
         {
         case 0:
         {
-            camera.setScrollingEnabled(false);
-            tool->deselectWorker();
-            Game::Corral* corral = standingCorral(*farm);
+            turn.camera.setScrollingEnabled(false);
+            turn.tool->deselectWorker();
+            Game::Corral* corral = standingCorral(*turn.farm);
             if (!corral)
             {
-                frame.root.quit();
+                turn.quit();
                 return;
             }
             // Three, so that the next one and the one before differ.
             for (int i = 0; i < 3; ++i)
-                if (Game::Animal* cow = Game::AnimalFactory::single().createAnimalOfSpecies(&ui, corral->getPlan(), "cow_brown"))
+                if (Game::Animal* cow = Game::AnimalFactory::single().createAnimalOfSpecies(&turn.ui, corral->getPlan(), "cow_brown"))
                 {
                     cow->lockMovement();
                     cows.push_back(cow);
                 }
             if (cows.size() != 3)
             {
-                frame.root.quit();
+                turn.quit();
                 return;
             }
-            Game::AnimalManager& animals = *farm->getAnimalManager();
+            Game::AnimalManager& animals = *turn.farm->getAnimalManager();
             expectedNext = animals.getNextAnimalTraits(cows[0])->owner;
             expectedPrevious = animals.getPreviousAnimalTraits(cows[0])->owner;
-            camera.moveTo(cows[0]->getPosition(), true);
+            turn.camera.moveTo(cows[0]->getPosition(), true);
             turn.after(2, 1);
             break;
         }
         case 1:
         case 2:
-            if (ui.getHoveredEntity() != cows[0]->getActiveEntity())
-            {
-                turn.retry(middleOf(*cows[0]));
+            if (!turn.clickOn(cows[0]->getActiveEntity(), middleOf(*cows[0])))
                 break;
-            }
-            pointer.click();
-            if (stages.stage() == 2)
-                openAfterSecondClick = ui.isWindowVisible("animal_info");
-            turn.after(1, stages.stage() + 1);
+            if (turn.stage() == 2)
+                openAfterSecondClick = turn.ui.isWindowVisible("animal_info");
+            turn.after(1, turn.stage() + 1);
             break;
         case 3:
-            if (!infoWindowSettled(ui, "animal_info"))
-            {
-                turn.giveUp(200);
+            if (!turn.settled("animal_info", 200))
                 break;
-            }
-            name = infoText(ui, "animal_info", "con_aniinfo_txt1");
+            name = infoText(turn.ui, "animal_info", "con_aniinfo_txt1");
             expectedName = TextUtils::translate("content/cow_brown");
-            if (!pointAtInfoElement(pointer, ui, "animal_info", "btn_animnxt"))
-                frame.root.quit();
-            turn.after(1, 4);
+            turn.aimAt("animal_info", "btn_animnxt", 4);
             break;
         case 4:
-            pointer.click();
-            afterNext = tool->getSelectedAnimal();
+            turn.pointer.click();
+            afterNext = turn.tool->getSelectedAnimal();
             turn.after(1, 5);
             break;
         case 5:
-            if (!pointAtInfoElement(pointer, ui, "animal_info", "btn_animprv"))
-                frame.root.quit();
-            turn.after(1, 6);
+            turn.aimAt("animal_info", "btn_animprv", 6);
             break;
         case 6:
-            pointer.click();
-            afterPrevious = tool->getSelectedAnimal();
+            turn.pointer.click();
+            afterPrevious = turn.tool->getSelectedAnimal();
             // Another info window opening leaves the animal's window alone.
-            ui.closeOtherInfoWindows("job_info");
-            spared = ui.isWindowVisible("animal_info");
+            turn.ui.closeOtherInfoWindows("job_info");
+            spared = turn.ui.isWindowVisible("animal_info");
             turn.after(1, 7);
             break;
         case 7:
             // The selection dropped (the animal sold or gone) while its window is up: it closes.
-            tool->deselectAnimal();
+            turn.tool->deselectAnimal();
             turn.after(2, 8);
             break;
         case 8:
-            closedWhenDropped = !ui.isWindowVisible("animal_info");
-            frame.root.quit();
+            closedWhenDropped = !turn.ui.isWindowVisible("animal_info");
+            turn.quit();
             break;
-        default: frame.root.quit();
+        default: turn.quit();
         }
     });
     EXPECT_EQ(result, 0);
@@ -903,17 +812,14 @@ TEST(FlowWindowsPlay, AClickedLabourerIsHiredForHisWageWhichTheFarmMustHave)
     std::string wageText; ///< the texts as the game words them
     std::string money;
     std::string meals;
+    const auto guestsChest = [&] {
+        return guest->getCharacter()->getSceneNode()->_getDerivedPosition() + Ogre::Vector3(0.0f, 0.9f, 0.0f);
+    };
     const auto pointAtGuest = [&](PlayFrame& frame) {
-        Pointer{frame.root}.aim(guest->getCharacter()->getSceneNode()->_getDerivedPosition() +
-                                   Ogre::Vector3(0.0f, 0.9f, 0.0f));
+        Pointer{frame.root}.aim(guestsChest());
         return true;
     };
-    const auto clickGuest = [&](PlayFrame& frame) {
-        if (frame.services()->getInterface()->getHoveredEntity() != guest)
-            return pointAtGuest(frame) && false;
-        Pointer{frame.root}.click();
-        return true;
-    };
+    const auto clickGuest = [&](PlayFrame& frame) { return clickEntity(frame, guest, guestsChest()); };
     const auto window = [&](PlayFrame& frame) {
         Game::Interface& ui = *frame.services()->getInterface();
         return std::string(ui.isWindowVisible("hire") ? "up" : "closed") + ", hire " +
@@ -991,8 +897,9 @@ TEST(FlowWindowsPlay, TheEmptyCradleAsksForABabyAndYesPutsOneOnItsWay)
         auto* empty = dynamic_cast<Game::PropCradleEmpty*>(cradle->getController());
         return empty ? empty->getText() : std::string("(no empty cradle)");
     };
+    const auto overTheCradle = [&] { return cradle->getNode()->_getDerivedPosition() + Ogre::Vector3(0.0f, 0.2f, 0.0f); };
     const auto point = [&](PlayFrame& frame) {
-        Pointer{frame.root}.aim(cradle->getNode()->_getDerivedPosition() + Ogre::Vector3(0.0f, 0.2f, 0.0f));
+        Pointer{frame.root}.aim(overTheCradle());
         return true;
     };
     steps.add("find the cradle", [&](PlayFrame& frame) {
@@ -1015,12 +922,8 @@ TEST(FlowWindowsPlay, TheEmptyCradleAsksForABabyAndYesPutsOneOnItsWay)
         return true;
     });
     steps.add("point", point);
-    steps.add("click", [&](PlayFrame& frame) {
-        if (frame.services()->getInterface()->getHoveredEntity() != cradle->getActiveEntity())
-            return point(frame) && false;
-        Pointer{frame.root}.click();
-        return true;
-    });
+    steps.add("click",
+              [&](PlayFrame& frame) { return clickEntity(frame, cradle->getActiveEntity(), overTheCradle()); });
     steps.add("yes", [&](PlayFrame& frame) {
         Game::Interface& ui = *frame.services()->getInterface();
         seen.push_back(std::string(ui.isWindowVisible("dialog") ? "asked: " : "not asked: ") +
@@ -1073,61 +976,50 @@ TEST(CatalogPlay, AClickOnAFieldOpensTheCatalogOnItsCropsAndPlantingOneGivesTheF
     Game::TileContent* field = nullptr;
     Stages stages;
     const int kTries = 40;
-    const int result = game.run([&](PlayFrame& frame) {
-        Game::Farm* farm = frame.farm();
-        Game::ManagerTool* tool = frame.managerTool();
-        if (!farm || !tool || !stages.due(frame.index))
-            return;
-        Pointer pointer{frame.root};
-        Game::Interface& ui = *frame.services()->getInterface();
-        auto* catalog = dynamic_cast<Game::CatalogWidget*>(ui.findWidget("catalog"));
-        const StageFrame turn{frame, stages};
-        switch (stages.stage())
+    const int result = playStages(game, stages, [&](FarmStage& turn) {
+        auto* catalog = dynamic_cast<Game::CatalogWidget*>(turn.ui.findWidget("catalog"));
+        // A tile of the field in turn: a worker may stand in front of one.
+        const auto fieldTile = [&] {
+            const std::vector<Game::Tile*>& tiles = field->getPlan()->getTiles();
+            return tileMiddle(*tiles[static_cast<size_t>(turn.tries()) % tiles.size()]);
+        };
+        switch (turn.stage())
         {
         case 0:
         {
-            tool->getStrategyCamera()->setScrollingEnabled(false);
-            keepStatusPanelAway(ui);
-            frame.profile()->setRank(10);
-            field = standingContent(*farm, Game::TC_FIELD, {{2, 1}, {1, 2}});
+            turn.camera.setScrollingEnabled(false);
+            keepStatusPanelAway(turn.ui);
+            turn.frame.profile()->setRank(10);
+            field = standingContent(*turn.farm, Game::TC_FIELD, {{2, 1}, {1, 2}});
             if (!field || !catalog)
             {
-                frame.root.quit();
+                turn.quit();
                 return;
             }
             const Ogre::Vector3 middle = tileMiddle(*field->getPlan()->getTiles().front());
-            tool->getStrategyCamera()->moveTo(Ogre::Vector2(middle.x, middle.z), true);
+            turn.camera.moveTo(Ogre::Vector2(middle.x, middle.z), true);
             turn.after(2, 1);
             break;
         }
         case 1:
-            pointer.aim(tileMiddle(*field->getPlan()->getTiles()[static_cast<size_t>(stages.tries()) %
-                                                                     field->getPlan()->getTiles().size()]));
-            turn.after(1, 2);
+            turn.aim(fieldTile(), 2);
             break;
         case 2:
-            if (tool->getHoveredWorkplace() != field->getPlan()->getWorkplace() || ui.getHoveredEntity())
-            {
-                turn.giveUp(kTries);
-                pointer.aim(tileMiddle(*field->getPlan()->getTiles()[static_cast<size_t>(stages.tries()) %
-                                                                         field->getPlan()->getTiles().size()]));
+            if (!turn.clickWhen(turn.tool->getHoveredWorkplace() == field->getPlan()->getWorkplace() &&
+                                    !turn.ui.getHoveredEntity(),
+                                fieldTile, kTries))
                 break;
-            }
-            pointer.click();
             turn.after(1, 3);
             break;
         case 3:
         {
-            if (!isWindowSettled(ui, "catalog"))
-            {
-                turn.giveUp(kSettleFrames);
+            if (!turn.settled("catalog"))
                 break;
-            }
             seen.opened = true;
             const Game::CatalogActivity* activity = catalog->getState().activity;
             seen.onTheField = activity && activity->getTarget() == field;
-            seen.fieldTabOnly = isWindowElementShown(ui, "catalog", "btn2_catfld") &&
-                                !isWindowElementShown(ui, "catalog", "btn2_catcorr");
+            seen.fieldTabOnly = turn.shown("catalog", "btn2_catfld") &&
+                                !turn.shown("catalog", "btn2_catcorr");
             // The first crop the farm may buy.
             int slot = -1;
             for (int i = 0; i < Game::CatalogWidget::kSlots && slot < 0 && activity; ++i)
@@ -1137,9 +1029,9 @@ TEST(CatalogPlay, AClickOnAFieldOpensTheCatalogOnItsCropsAndPlantingOneGivesTheF
                     activity->canBuyHere(item, 1))
                     slot = i;
             }
-            if (slot < 0 || !clickWindowElement(pointer, ui, "catalog", "cat_slot" + std::to_string(slot + 1)))
+            if (slot < 0 || !turn.click("catalog", "cat_slot" + std::to_string(slot + 1)))
             {
-                frame.root.quit();
+                turn.quit();
                 return;
             }
             turn.after(1, 4);
@@ -1152,23 +1044,20 @@ TEST(CatalogPlay, AClickOnAFieldOpensTheCatalogOnItsCropsAndPlantingOneGivesTheF
                 seen.chosenHome = seen.chosen->home;
                 seen.chosenName = TextUtils::translate("content/" + seen.chosen->name);
             }
-            seen.buyShown = isWindowElementShown(ui, "catalog", "btnt_catbuy");
-            seen.buyLabel = windowText(ui, "catalog", "btnt_catbuy_txt");
+            seen.buyShown = turn.shown("catalog", "btnt_catbuy");
+            seen.buyLabel = turn.text("catalog", "btnt_catbuy_txt");
             seen.plantLabel = TextUtils::translate("win/catalog/plant");
-            seen.detailsName = windowText(ui, "catalog", "catalog_txt1");
-            seen.cashBefore = farm->getState()->getCash();
-            if (!clickWindowElement(pointer, ui, "catalog", "btnt_catbuy"))
-            {
-                frame.root.quit();
+            seen.detailsName = turn.text("catalog", "catalog_txt1");
+            seen.cashBefore = turn.farm->getState()->getCash();
+            if (!turn.clickOrEnd("catalog", "btnt_catbuy"))
                 return;
-            }
-            seen.cashAfter = farm->getState()->getCash();
+            seen.cashAfter = turn.farm->getState()->getCash();
             seen.crop = field->getProperties() ? field->getProperties()->getItem() : nullptr;
             turn.after(1, 5);
             break;
         case 5:
             seen.closed = !catalog->isShown();
-            frame.root.quit();
+            turn.quit();
             break;
         default:
             break;
@@ -1227,15 +1116,8 @@ TEST(CatalogPlay, ACowBoughtIntoACorralStandsInItASecondBullIsRefusedAndClearing
     int cash = 0;
     Stages stages;
     const int kTries = 60;
-    const int result = game.run([&](PlayFrame& frame) {
-        Game::Farm* farm = frame.farm();
-        Game::ManagerTool* tool = frame.managerTool();
-        if (!farm || !tool || !stages.due(frame.index))
-            return;
-        Pointer pointer{frame.root};
-        Game::Interface& ui = *frame.services()->getInterface();
-        auto* catalog = dynamic_cast<Game::CatalogWidget*>(ui.findWidget("catalog"));
-        const StageFrame turn{frame, stages};
+    const int result = playStages(game, stages, [&](FarmStage& turn) {
+        auto* catalog = dynamic_cast<Game::CatalogWidget*>(turn.ui.findWidget("catalog"));
         /* A ghost beside the herd once there is one (a click on the corral's
            ground then opens nothing: its herd's care keeps its choice), at a
            point of it in turn: an animal of the herd may stand in front of
@@ -1251,73 +1133,65 @@ TEST(CatalogPlay, ACowBoughtIntoACorralStandsInItASecondBullIsRefusedAndClearing
                                                    {0.6f, 1.0f, 0.6f},   {-0.6f, 1.0f, -0.6f}, {0.6f, 1.0f, -0.6f},
                                                    {-0.6f, 1.0f, 0.6f}};
                 const size_t count = ghosts->size();
-                const Game::Ghost& ghost = *(*ghosts)[static_cast<size_t>(stages.tries()) % count];
-                const float* point = kPoints[(static_cast<size_t>(stages.tries()) / count) % std::size(kPoints)];
+                const Game::Ghost& ghost = *(*ghosts)[static_cast<size_t>(turn.tries()) % count];
+                const float* point = kPoints[(static_cast<size_t>(turn.tries()) / count) % std::size(kPoints)];
                 const float radius = ghost.getRadius();
-                pointer.aim(ghost.getPosition() + Ogre::Vector3(point[0], point[1], point[2]) * radius);
-                return;
+                return ghost.getPosition() + Ogre::Vector3(point[0], point[1], point[2]) * radius;
             }
             const std::vector<Game::Tile*>& tiles = plan->getTiles();
-            const Ogre::Vector3 middle = tileMiddle(*tiles[static_cast<size_t>(stages.tries() / 3) % tiles.size()]);
-            const float shift = 0.6f * static_cast<float>(stages.tries() % 3 - 1);
-            pointer.aim(middle + Ogre::Vector3(shift, 0.0f, -shift));
+            const Ogre::Vector3 middle = tileMiddle(*tiles[static_cast<size_t>(turn.tries() / 3) % tiles.size()]);
+            const float shift = 0.6f * static_cast<float>(turn.tries() % 3 - 1);
+            return middle + Ogre::Vector3(shift, 0.0f, -shift);
         };
-        switch (stages.stage())
+        switch (turn.stage())
         {
         case 0:
         {
-            tool->getStrategyCamera()->setScrollingEnabled(false);
-            keepStatusPanelAway(ui);
-            frame.profile()->setRank(10);
-            farm->getState()->setCash(100000);
-            corral = standingCorral(*farm);
+            turn.camera.setScrollingEnabled(false);
+            keepStatusPanelAway(turn.ui);
+            turn.frame.profile()->setRank(10);
+            turn.farm->getState()->setCash(100000);
+            corral = standingCorral(*turn.farm);
             if (!corral || !catalog)
             {
-                frame.root.quit();
+                turn.quit();
                 return;
             }
             plan = corral->getPlan();
             const Ogre::Vector3 middle = Game::TileContentPlan::getTilesCenter(plan->getTiles());
-            tool->getStrategyCamera()->moveTo(Ogre::Vector2(middle.x, middle.z), true);
+            turn.camera.moveTo(Ogre::Vector2(middle.x, middle.z), true);
             turn.after(2, 1);
             break;
         }
         case 1:
-            aim();
-            turn.after(1, 2);
+            turn.aim(aim(), 2);
             break;
         case 2:
         {
-            Game::ActiveEntity* entity = ui.getHoveredEntity();
+            Game::ActiveEntity* entity = turn.ui.getHoveredEntity();
             const bool onGhost = entity && entity->getBindingId() == Game::AB_GHOST;
-            if (tool->getHoveredWorkplace() != plan->getWorkplace() || (entity && !onGhost) || (round > 0 && !onGhost))
-            {
-                turn.giveUp(kTries);
-                aim();
+            if (!turn.clickWhen(turn.tool->getHoveredWorkplace() == plan->getWorkplace() && (!entity || onGhost) &&
+                                    (round == 0 || onGhost),
+                                aim, kTries))
                 break;
-            }
-            pointer.click();
             turn.after(1, 3);
             break;
         }
         case 3:
         {
-            if (!isWindowSettled(ui, "catalog"))
-            {
-                turn.giveUp(kSettleFrames);
+            if (!turn.settled("catalog"))
                 break;
-            }
             const Game::CatalogActivity* activity = catalog->getState().activity;
             if (!activity || activity->getTarget() != corral)
             {
-                frame.root.quit();
+                turn.quit();
                 return;
             }
             ++seen.openings;
             const int slot = catalogSlotOf(*catalog, wanted[round]);
-            if (slot < 0 || !clickWindowElement(pointer, ui, "catalog", "cat_slot" + std::to_string(slot + 1)))
+            if (slot < 0 || !turn.click("catalog", "cat_slot" + std::to_string(slot + 1)))
             {
-                frame.root.quit();
+                turn.quit();
                 return;
             }
             turn.after(1, 4);
@@ -1326,13 +1200,10 @@ TEST(CatalogPlay, ACowBoughtIntoACorralStandsInItASecondBullIsRefusedAndClearing
         case 4:
             if (round < 2)
             {
-                cash = farm->getState()->getCash();
-                if (!clickWindowElement(pointer, ui, "catalog", "btnt_catbuy"))
-                {
-                    frame.root.quit();
+                cash = turn.farm->getState()->getCash();
+                if (!turn.clickOrEnd("catalog", "btnt_catbuy"))
                     return;
-                }
-                seen.paid.push_back(cash - farm->getState()->getCash());
+                seen.paid.push_back(cash - turn.farm->getState()->getCash());
                 seen.prices.push_back(catalog->getState().item ? catalog->getState().item->price : -1);
                 seen.animalsAfterBuy.push_back(corral->getAnimalCount());
                 if (round == 0)
@@ -1360,33 +1231,27 @@ TEST(CatalogPlay, ACowBoughtIntoACorralStandsInItASecondBullIsRefusedAndClearing
                 break;
             }
             // The second bull.
-            seen.secondBullBuyShown = isWindowElementShown(ui, "catalog", "btnt_catbuy");
-            seen.secondBullReasonShown = isWindowElementShown(ui, "catalog", "catalog_bdistxt2");
-            seen.secondBullReason = windowText(ui, "catalog", "catalog_bdistxt2");
+            seen.secondBullBuyShown = turn.shown("catalog", "btnt_catbuy");
+            seen.secondBullReasonShown = turn.shown("catalog", "catalog_bdistxt2");
+            seen.secondBullReason = turn.text("catalog", "catalog_bdistxt2");
             seen.oneMaleReason = TextUtils::translate("win/catalog/buy/disabled/one_male");
             seen.expectedRefund = catalog->getState().activity->getPlanRefund() +
                                   catalog->getState().activity->getHomeRefund();
-            cash = farm->getState()->getCash();
-            if (!clickWindowElement(pointer, ui, "catalog", "btnt_catclr"))
-            {
-                frame.root.quit();
+            cash = turn.farm->getState()->getCash();
+            if (!turn.clickOrEnd("catalog", "btnt_catclr"))
                 return;
-            }
-            seen.keptUntilAnswered = hasPlan(*farm, plan);
+            seen.keptUntilAnswered = hasPlan(*turn.farm, plan);
             turn.after(1, 5);
             break;
         case 5:
-            if (!isWindowSettled(ui, "dialog"))
-            {
-                turn.giveUp(kSettleFrames);
+            if (!turn.settled("dialog"))
                 break;
-            }
             seen.asked = true;
-            seen.question = windowText(ui, "dialog", "dlg_simple_txt");
-            clickWindowElement(pointer, ui, "dialog", "btnt_dlgyes");
-            seen.removed = !hasPlan(*farm, plan);
-            seen.refund = farm->getState()->getCash() - cash;
-            frame.root.quit();
+            seen.question = turn.text("dialog", "dlg_simple_txt");
+            turn.click("dialog", "btnt_dlgyes");
+            seen.removed = !hasPlan(*turn.farm, plan);
+            seen.refund = turn.farm->getState()->getCash() - cash;
+            turn.quit();
             break;
         default:
             break;
@@ -1436,86 +1301,66 @@ TEST(HouseWindowPlay, AClickOnTheHouseShowsWhyItCannotGrowWithoutTheCashAndUpgra
     HouseWindowPlay seen;
     Stages stages;
     const int kTries = 40;
-    const int result = game.run([&](PlayFrame& frame) {
-        Game::Farm* farm = frame.farm();
-        Game::ManagerTool* tool = frame.managerTool();
-        if (!farm || !tool || !stages.due(frame.index))
-            return;
-        Pointer pointer{frame.root};
-        Game::Interface& ui = *frame.services()->getInterface();
-        Game::Building* house = farm->getBuilding();
-        VelGui::Widget* window = ui.findWidget("tool_manager_home");
-        const StageFrame turn{frame, stages};
-        const auto aim = [&]() {
-            pointer.aim(house->getPosition() + Ogre::Vector3(0.0f, 2.0f + 0.1f * static_cast<float>(stages.tries()), 0.0f));
+    const int result = playStages(game, stages, [&](FarmStage& turn) {
+        Game::Building* house = turn.farm->getBuilding();
+        VelGui::Widget* window = turn.ui.findWidget("tool_manager_home");
+        // A little higher each try: a worker may stand in front of the house.
+        const auto overTheHouse = [&] {
+            return house->getPosition() + Ogre::Vector3(0.0f, 2.0f + 0.1f * static_cast<float>(turn.tries()), 0.0f);
         };
         // Clicks the house once it is hovered; gives up after a while.
         const auto clickHouse = [&](int nextStep) {
-            if (ui.getHoveredEntity() != house)
-            {
-                turn.giveUp(kTries);
-                aim();
-                return;
-            }
-            pointer.click();
-            turn.after(1, nextStep);
+            if (turn.clickWhen(turn.ui.getHoveredEntity() == house, overTheHouse, kTries))
+                turn.after(1, nextStep);
         };
-        switch (stages.stage())
+        switch (turn.stage())
         {
         case 0:
             if (!house || !window || house->isMaxLevel())
             {
-                frame.root.quit();
+                turn.quit();
                 return;
             }
-            tool->getStrategyCamera()->setScrollingEnabled(false);
-            seen.price = Game::HomeActivity(farm).getUpgradePrice();
-            farm->getState()->setCash(seen.price - 1);
-            tool->getStrategyCamera()->moveTo(Ogre::Vector2(house->getPosition().x, house->getPosition().z), true);
+            turn.camera.setScrollingEnabled(false);
+            seen.price = Game::HomeActivity(turn.farm).getUpgradePrice();
+            turn.farm->getState()->setCash(seen.price - 1);
+            turn.camera.moveTo(Ogre::Vector2(house->getPosition().x, house->getPosition().z), true);
             turn.after(2, 1);
             break;
         case 1:
-            aim();
-            turn.after(1, 2);
+            turn.aim(overTheHouse(), 2);
             break;
         case 2:
             clickHouse(3);
             break;
         case 3:
-            if (!isWindowSettled(ui, "tool_manager_home"))
-            {
-                turn.giveUp(kSettleFrames);
+            if (!turn.settled("tool_manager_home"))
                 break;
-            }
             seen.openedPoor = true;
-            seen.buyShownPoor = isWindowElementShown(ui, "tool_manager_home", "btnt_upgbuy");
-            seen.reasonShownPoor = isWindowElementShown(ui, "tool_manager_home", "houseupg_distxt2");
-            seen.reasonPoor = windowText(ui, "tool_manager_home", "houseupg_distxt2");
+            seen.buyShownPoor = turn.shown("tool_manager_home", "btnt_upgbuy");
+            seen.reasonShownPoor = turn.shown("tool_manager_home", "houseupg_distxt2");
+            seen.reasonPoor = turn.text("tool_manager_home", "houseupg_distxt2");
             seen.moneyReason = TextUtils::translate("win/houseupg/buy/disabled/money");
-            clickWindowElement(pointer, ui, "tool_manager_home", "btnt_upgcls");
+            turn.click("tool_manager_home", "btnt_upgcls");
             turn.after(1, 4);
             break;
         case 4:
             seen.closedByItsButton = !window->isShown();
-            farm->getState()->setCash(seen.price + 1000);
-            aim();
-            turn.after(1, 5);
+            turn.farm->getState()->setCash(seen.price + 1000);
+            turn.aim(overTheHouse(), 5);
             break;
         case 5:
             clickHouse(6);
             break;
         case 6:
         {
-            if (!isWindowSettled(ui, "tool_manager_home"))
-            {
-                turn.giveUp(kSettleFrames);
+            if (!turn.settled("tool_manager_home"))
                 break;
-            }
             seen.openedRich = true;
-            seen.buyShownRich = isWindowElementShown(ui, "tool_manager_home", "btnt_upgbuy");
-            const int cash = farm->getState()->getCash();
-            clickWindowElement(pointer, ui, "tool_manager_home", "btnt_upgbuy");
-            seen.paid = cash - farm->getState()->getCash();
+            seen.buyShownRich = turn.shown("tool_manager_home", "btnt_upgbuy");
+            const int cash = turn.farm->getState()->getCash();
+            turn.click("tool_manager_home", "btnt_upgbuy");
+            seen.paid = cash - turn.farm->getState()->getCash();
             const Game::Workplace* site = house->getWorkplace();
             seen.upgrading = house->isUpgrading() || (site && site->getJob());
             turn.after(1, 7);
@@ -1523,7 +1368,7 @@ TEST(HouseWindowPlay, AClickOnTheHouseShowsWhyItCannotGrowWithoutTheCashAndUpgra
         }
         case 7:
             seen.closedAfterBuying = !window->isShown();
-            frame.root.quit();
+            turn.quit();
             break;
         default:
             break;
@@ -1564,39 +1409,22 @@ TEST(ManagerInfoPlay, TheStatusPanelsButtonsOpenTheGoalsInTheirRowsAndTheFinance
     PlayedGame game("managerinfo");
     ManagerInfoPlay seen;
     Stages stages;
-    const int result = game.run([&](PlayFrame& frame) {
-        Game::Farm* farm = frame.farm();
-        Game::ManagerTool* tool = frame.managerTool();
-        if (!farm || !tool || !stages.due(frame.index))
-            return;
-        Pointer pointer{frame.root};
-        Game::Interface& ui = *frame.services()->getInterface();
-        const StageFrame turn{frame, stages};
-        // Waits for the window to settle; gives up after a while.
-        const auto settled = [&](const char* window) {
-            if (isWindowSettled(ui, window))
-                return true;
-            turn.giveUp(kSettleFrames);
-            return false;
-        };
-        switch (stages.stage())
+    const int result = playStages(game, stages, [&](FarmStage& turn) {
+        switch (turn.stage())
         {
         case 0:
-            if (!settled("status"))
+            if (!turn.settled("status"))
                 break;
-            if (!clickWindowElement(pointer, ui, "status", "btn2_goals"))
-            {
-                frame.root.quit();
+            if (!turn.clickOrEnd("status", "btn2_goals"))
                 return;
-            }
             turn.after(1, 1);
             break;
         case 1:
         {
-            if (!settled("tool_manager_goals"))
+            if (!turn.settled("tool_manager_goals"))
                 break;
             seen.goalsOpened = true;
-            Game::GoalsActivity goals(farm->getState());
+            Game::GoalsActivity goals(turn.farm->getState());
             std::vector<Game::ScenarioGoal*> listed;
             goals.listGoals(listed);
             seen.goals = static_cast<int>(listed.size());
@@ -1604,28 +1432,28 @@ TEST(ManagerInfoPlay, TheStatusPanelsButtonsOpenTheGoalsInTheirRowsAndTheFinance
             {
                 const std::string row =
                     "con_goal" + std::to_string(Game::GoalsActivity::getGoalRow(goal->getDefinition()->kind) + 1);
-                if (windowText(ui, "tool_manager_goals", row + "_txt1") ==
+                if (turn.text("tool_manager_goals", row + "_txt1") ==
                         goals.getGoalTitleText(goal->getDefinition()) &&
-                    windowText(ui, "tool_manager_goals", row + "_txt3") == goals.getGoalKindText(goal))
+                    turn.text("tool_manager_goals", row + "_txt3") == goals.getGoalKindText(goal))
                     ++seen.rowsRight;
             }
-            clickWindowElement(pointer, ui, "status", "btn_indmoney");
+            turn.click("status", "btn_indmoney");
             turn.after(1, 2);
             break;
         }
         case 2:
-            if (!settled("tool_manager_finance"))
+            if (!turn.settled("tool_manager_finance"))
                 break;
             seen.financeOpened = true;
-            seen.goalsClosedByFinance = !ui.findWidget("tool_manager_goals")->isShown();
-            seen.cashShown = windowText(ui, "tool_manager_finance", "con_fininfo_val1");
-            seen.cashExpected = Game::FinanceActivity(farm).getCashText();
-            clickWindowElement(pointer, ui, "status", "btn_indmoney");
+            seen.goalsClosedByFinance = !turn.ui.findWidget("tool_manager_goals")->isShown();
+            seen.cashShown = turn.text("tool_manager_finance", "con_fininfo_val1");
+            seen.cashExpected = Game::FinanceActivity(turn.farm).getCashText();
+            turn.click("status", "btn_indmoney");
             turn.after(1, 3);
             break;
         case 3:
-            seen.financeClosedAgain = !ui.findWidget("tool_manager_finance")->isShown();
-            frame.root.quit();
+            seen.financeClosedAgain = !turn.ui.findWidget("tool_manager_finance")->isShown();
+            turn.quit();
             break;
         default:
             break;

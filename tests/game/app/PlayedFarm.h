@@ -6,6 +6,7 @@
 // and the catalog's slots.
 
 #include "game/animal/Animal.h"
+#include "game/animal/AnimalFactory.h"
 #include "game/animal/Corral.h"
 #include "game/content/TileContentManager.h"
 #include "game/content/TileContentPlan.h"
@@ -20,6 +21,7 @@
 #include "qor/QorException.h"
 #include "tests/game/app/PlayRunTools.h"
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -88,6 +90,22 @@ inline Game::TileContent* standingContent(Game::Farm& farm, Game::TileContentTyp
 inline Game::Corral* standingCorral(Game::Farm& farm)
 {
     return dynamic_cast<Game::Corral*>(standingContent(farm, Game::TC_CORRAL, {{2, 2}, {2, 1}, {1, 2}, {1, 1}}));
+}
+
+/** Animals of the species bought into the plan's yard, each standing still
+    to be clicked; false when one of them could not be made. */
+template <std::size_t N>
+bool standingAnimals(Game::Interface& ui, Game::TileContentPlan& plan, const std::string& species,
+                     Game::Animal* (&animals)[N])
+{
+    for (Game::Animal*& animal : animals)
+    {
+        animal = Game::AnimalFactory::single().createAnimalOfSpecies(&ui, &plan, species);
+        if (!animal)
+            return false;
+        animal->lockMovement();
+    }
+    return true;
 }
 
 inline Ogre::Vector3 middleOf(const Game::Animal& animal)

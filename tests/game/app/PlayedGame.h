@@ -12,12 +12,14 @@
 #include "game/app/SessionManager.h"
 #include "game/app/SessionPlayState.h"
 #include "game/core/GameplayHub.h"
+#include "game/entity/ActiveEntity.h"
 #include "game/entity/Character.h"
 #include "game/play/Farm.h"
 #include "game/play/ProfileManager.h"
 #include "game/play/ScenarioExecutorImpl.h"
 #include "game/play/ToolModeType.h"
 #include "game/tool/ManagerTool.h"
+#include "game/tool/ManagerViewMode.h"
 #include "game/ui/Interface.h"
 #include "game/work/Worker.h"
 #include "gui/Control.h"
@@ -401,10 +403,162 @@ inline bool playing(PlayFrame& frame)
            !ui->isWindowVisible("newseason") && !ui->isMouseOverGui();
 }
 
+/** A step of the player's: the pointer on the point until the game has the
+    entity under it, then a click. True once clicked. */
+inline bool clickEntity(PlayFrame& frame, const Game::ActiveEntity* entity, const Ogre::Vector3& at)
+{
+    const Pointer pointer(frame.root);
+    if (frame.ui()->getHoveredEntity() != entity)
+    {
+        pointer.aim(at);
+        return false;
+    }
+    pointer.click();
+    return true;
+}
+
 /// Where a click on the worker finds him.
 inline Ogre::Vector3 chestOf(const Game::Worker& worker)
 {
     return worker.getCharacter()->getSceneNode()->_getDerivedPosition() + Ogre::Vector3(0.0f, 0.9f, 0.0f);
+}
+
+/** One frame of a test played in numbered stages on the farm
+    (playToolStages, playStages): the stage due, what its stages work with,
+    and the player's moves a stage is made of: the pointer aimed at an
+    entity or a window's element, a click once the game has it under the
+    pointer, a window waited for until it has opened, what the window shows
+    read back, then the stage next. */
+struct PlayStage : StageFrame
+{
+    Game::Farm* farm;
+    Game::Interface& ui;
+    Pointer pointer;
+
+    int stage() const { return stages.stage(); }
+    /// Tries of the stage so far: a stage that waits may aim elsewhere each time.
+    int tries() const { return stages.tries(); }
+    void quit() const { frame.root.quit(); }
+
+    /// The pointer on the point of the world, and the stage next a frame later, when the game has found what is there.
+    void aim(const Ogre::Vector3& at, int next) const
+    {
+        pointer.aim(at);
+        after(1, next);
+    }
+    /** Clicks once what the stage waits for is under the pointer (ready)
+        and answers true; until then counts the stage's tries (the run ends
+        past most) and aims again where `where` says, as the tries so far
+        choose. */
+    bool clickWhen(bool ready, const std::function<Ogre::Vector3()>& where, int most = kAimTries) const
+    {
+        if (ready)
+        {
+            pointer.click();
+            return true;
+        }
+        giveUp(most);
+        pointer.aim(where());
+        return false;
+    }
+    /** Whether the game has the entity under the pointer; until it has,
+        aims at the point again, counting the stage's tries (the run ends
+        past most). */
+    bool hovers(const Game::ActiveEntity* entity, const Ogre::Vector3& at, int most = kAimTries) const
+    {
+        if (ui.getHoveredEntity() == entity)
+            return true;
+        retry(at, most);
+        return false;
+    }
+    /// Clicks once the game has the entity under the pointer (hovers) and answers true.
+    bool clickOn(const Game::ActiveEntity* entity, const Ogre::Vector3& at, int most = kAimTries) const
+    {
+        if (!hovers(entity, at, most))
+            return false;
+        pointer.click();
+        return true;
+    }
+    /// The window is up and its opening has played; until then false, counting the stage's tries.
+    bool settled(const std::string& window, int most = kSettleFrames) const
+    {
+        if (isWindowSettled(ui, window))
+            return true;
+        giveUp(most);
+        return false;
+    }
+    /** The pointer on the element of the window where it takes clicks, and
+        the stage next a frame later; the run ends when the element is
+        nowhere to be clicked. */
+    void aimAt(const std::string& window, const std::string& element, int next) const
+    {
+        const VelGui::Element* found = ui.getWidget(window)->getRootElement()->findChild(element, true, false);
+        if (!found || !pointer.aimWhereClickable(*found))
+            quit();
+        after(1, next);
+    }
+    /// Clicks the window's element as the player would (clickWindowElement); false when it is nowhere to be clicked.
+    bool click(const std::string& window, const std::string& element) const
+    {
+        return clickWindowElement(pointer, ui, window, element);
+    }
+    /// Clicks the window's element; false, and the run ends, when it is nowhere to be clicked.
+    bool clickOrEnd(const std::string& window, const std::string& element) const
+    {
+        if (click(window, element))
+            return true;
+        quit();
+        return false;
+    }
+    /// Whether the window's element shows (isWindowElementShown).
+    bool shown(const std::string& window, const std::string& element) const
+    {
+        return isWindowElementShown(ui, window, element);
+    }
+    /// The text the window's element shows (windowText).
+    std::string text(const std::string& window, const std::string& element) const
+    {
+        return windowText(ui, window, element);
+    }
+};
+
+/// A stage played while the farm is under the manager tool (playStages).
+struct FarmStage : PlayStage
+{
+    Game::ManagerTool* tool;
+    Game::ManagerViewMode& camera; ///< the tool's
+};
+
+/** Plays the quick run of the command line in numbered stages: in each
+    frame while the farm and its interface are up, under any tool, the
+    stage due (if any) runs. The main loop's result. */
+inline int playToolStages(PlayedGame& game, Stages& stages, const std::function<void(PlayStage&)>& play,
+                          const std::string& commandLine = "quick profiles.db fixed")
+{
+    return game.run(commandLine, [&](PlayFrame& frame) {
+        Game::Farm* farm = frame.farm();
+        Game::Interface* ui = frame.ui();
+        if (!farm || !ui || !stages.due(frame.index))
+            return;
+        PlayStage turn{{frame, stages}, farm, *ui, Pointer(frame.root)};
+        play(turn);
+    });
+}
+
+/** Plays the quick run of the command line in numbered stages: in each
+    frame while the farm is under the manager tool, the stage due (if any)
+    runs. The main loop's result. */
+inline int playStages(PlayedGame& game, Stages& stages, const std::function<void(FarmStage&)>& play,
+                      const std::string& commandLine = "quick profiles.db fixed")
+{
+    return game.run(commandLine, [&](PlayFrame& frame) {
+        Game::Farm* farm = frame.farm();
+        Game::ManagerTool* tool = frame.managerTool();
+        if (!farm || !tool || !stages.due(frame.index))
+            return;
+        FarmStage turn{{{frame, stages}, farm, *frame.ui(), Pointer(frame.root)}, tool, *tool->getStrategyCamera()};
+        play(turn);
+    });
 }
 
 } // namespace OrvalenTest

@@ -221,6 +221,64 @@ private:
     std::thread mThread;
 };
 
+/** The game's window closed while the year-end save waits for the
+    database: the test holds the database on a connection of its own from
+    summer's night, closes the window once the save is seen under way and
+    lets the database go a moment later. */
+class CloseDuringTheSave
+{
+public:
+    ~CloseDuringTheSave() { finish(); }
+    /// Holds the database for that long at the most, unless it is held already.
+    void hold(PlayFrame& frame, std::chrono::milliseconds longest)
+    {
+        if (!mpHold || mpHold->isOver())
+            mpHold.reset(new DatabaseHold(frame.run.getProfileManager()->getPath(), longest));
+    }
+    /// Closes the window as the player would, and lets the database go a moment after.
+    void close(OrvalenTest::PlayDisplay& display, PlayFrame& frame)
+    {
+        display.close(static_cast<Window>(frame.root.getWindowHandle()));
+        mClosed = true;
+        DatabaseHold* held = mpHold.get();
+        mRelease = std::thread([held] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            held->letGo();
+        });
+    }
+    bool closed() const { return mClosed; }
+    /// Once the game has ended: the database let go for good.
+    void finish()
+    {
+        if (mRelease.joinable())
+            mRelease.join();
+        mpHold.reset();
+    }
+
+private:
+    std::unique_ptr<DatabaseHold> mpHold;
+    std::thread mRelease; ///< lets the database go a moment after the window was closed
+    bool mClosed = false;
+};
+
+/// Writes the replay "year": a year and more in whole seconds, which fast-forward triples.
+void writeAYear(const PlayedGame& game)
+{
+    OrvalenTest::ReplayWriter replay;
+    addFrames(replay, 700, 1.0f);
+    game.writeReplay("year", replay);
+}
+
+/// The run ended well, on a whole database that holds the farm's save.
+void expectTheFarmSaved(int result, const PlayedGame& game)
+{
+    EXPECT_EQ(result, 0);
+    const std::string played = game.playedDatabase();
+    EXPECT_TRUE(OrvalenTest::databaseIsWhole(played));
+    EXPECT_EQ(OrvalenTest::databaseRows(played, "SELECT id_scenario, serialized IS NOT NULL FROM progress"),
+              std::vector<std::string>{"1|1"});
+}
+
 TEST(ReplayedFarm, AMinuteOfPlayPlaysBackTwiceFromTheStoredDatabaseToTheSameFarm)
 {
     OrvalenTest::PlayDisplay display;
@@ -334,14 +392,8 @@ TEST(PlayedYear, ClosedDuringTheYearEndSaveTheGameEndsCleanlyAndTheFarmLoadsFrom
     OrvalenTest::PlayDisplay display;
     ASSERT_TRUE(display.ok());
     PlayedGame game("yearsave");
-    // A year and more in whole seconds; fast-forward triples them.
-    OrvalenTest::ReplayWriter replay;
-    addFrames(replay, 700, 1.0f);
-    game.writeReplay("year", replay);
-
-    std::unique_ptr<DatabaseHold> hold;
-    std::thread release; ///< lets the database go a moment after the window was closed
-    bool closed = false;
+    writeAYear(game);
+    CloseDuringTheSave save;
     int savedCash = 0;
     int savedSeasons = 0;
     std::string reached;
@@ -349,7 +401,7 @@ TEST(PlayedYear, ClosedDuringTheYearEndSaveTheGameEndsCleanlyAndTheFarmLoadsFrom
         Game::ScenarioState* state = frame.state();
         Game::ScenarioExecutorImpl* executor = frame.executor();
         Game::Profile* profile = frame.profile();
-        if (!state || !executor || !profile || closed)
+        if (!state || !executor || !profile || save.closed())
             return;
         reached = "season " + std::to_string(state->getSeason()) + " of " + std::to_string(state->getSeasonsPassed()) +
                   " passed, clock " + std::to_string(state->getClock()) + (state->isTimeFrozen() ? ", frozen" : "");
@@ -360,29 +412,18 @@ TEST(PlayedYear, ClosedDuringTheYearEndSaveTheGameEndsCleanlyAndTheFarmLoadsFrom
             // The save waits for the database while the window closes.
             savedCash = state->getCash();
             savedSeasons = state->getSeasonsPassed();
-            display.close(static_cast<Window>(frame.root.getWindowHandle()));
-            closed = true;
-            DatabaseHold* held = hold.get();
-            release = std::thread([held] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                held->letGo();
-            });
+            save.close(display, frame);
             return;
         }
         // Summer's night: the year ends soon; a save that starts waits for the database.
-        if (state->getSeason() == kSummer && executor->isNight() && (!hold || hold->isOver()))
-            hold.reset(new DatabaseHold(frame.run.getProfileManager()->getPath(), std::chrono::milliseconds(1500)));
+        if (state->getSeason() == kSummer && executor->isNight())
+            save.hold(frame, std::chrono::milliseconds(1500));
     });
-    if (release.joinable())
-        release.join();
-    hold.reset();
-    ASSERT_TRUE(closed) << "the year-end save was never seen under way; the farm reached " << reached << "\n"
-                        << game.runLog();
-    EXPECT_EQ(result, 0);
+    save.finish();
+    ASSERT_TRUE(save.closed()) << "the year-end save was never seen under way; the farm reached " << reached << "\n"
+                               << game.runLog();
+    expectTheFarmSaved(result, game);
     const std::string played = game.playedDatabase();
-    EXPECT_TRUE(OrvalenTest::databaseIsWhole(played));
-    EXPECT_EQ(OrvalenTest::databaseRows(played, "SELECT id_scenario, serialized IS NOT NULL FROM progress"),
-              std::vector<std::string>{"1|1"});
 
     // Entering the scenario again (on a replay recorded after that year)
     // reads the year-end save: the year is behind the farm, with the cash it
@@ -755,44 +796,27 @@ TEST(PlayedYear, ClosedWhileTheStatisticsWindowWaitsForTheSaveTheGameEndsCleanly
     OrvalenTest::PlayDisplay display;
     ASSERT_TRUE(display.ok());
     PlayedGame game("yearstatsclose");
-    OrvalenTest::ReplayWriter replay;
-    addFrames(replay, 700, 1.0f);
-    game.writeReplay("year", replay);
-
-    std::unique_ptr<DatabaseHold> hold;
-    std::thread release; ///< lets the database go a moment after the window was closed
-    bool closed = false;
+    writeAYear(game);
+    CloseDuringTheSave save;
     const int result = game.run("quick profiles.db year", [&](PlayFrame& frame) {
         Game::ScenarioState* state = frame.state();
         Game::ScenarioExecutorImpl* executor = frame.executor();
         Game::Profile* profile = frame.profile();
         Game::EnginePlayServices* services = frame.services();
-        if (!state || !executor || !profile || !services || closed)
+        if (!state || !executor || !profile || !services || save.closed())
             return;
         if (!state->isFastForward())
             state->setFastForward(true);
-        if (state->getSeason() == kSummer && executor->isNight() && !hold)
-            hold.reset(new DatabaseHold(frame.run.getProfileManager()->getPath(), std::chrono::seconds(60)));
+        if (state->getSeason() == kSummer && executor->isNight())
+            save.hold(frame, std::chrono::seconds(60));
         const YearWindow window{frame.root, services->getInterface()};
         if (!window.isOpen() || !profile->isSaving())
             return;
-        display.close(static_cast<Window>(frame.root.getWindowHandle()));
-        closed = true;
-        DatabaseHold* held = hold.get();
-        release = std::thread([held] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            held->letGo();
-        });
+        save.close(display, frame);
     });
-    if (release.joinable())
-        release.join();
-    hold.reset();
-    ASSERT_TRUE(closed) << "the window was never seen waiting for the save\n" << game.runLog();
-    EXPECT_EQ(result, 0);
-    const std::string played = game.playedDatabase();
-    EXPECT_TRUE(OrvalenTest::databaseIsWhole(played));
-    EXPECT_EQ(OrvalenTest::databaseRows(played, "SELECT id_scenario, serialized IS NOT NULL FROM progress"),
-              std::vector<std::string>{"1|1"});
+    save.finish();
+    ASSERT_TRUE(save.closed()) << "the window was never seen waiting for the save\n" << game.runLog();
+    expectTheFarmSaved(result, game);
 }
 
 } // namespace PlayedYearTests

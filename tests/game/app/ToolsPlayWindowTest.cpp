@@ -479,11 +479,8 @@ TEST(PropToolPlay, TheWellsBucketGoesToAParkOrBackAndTheSeasonsStartReturnsTheOn
         Game::Prop* bucket = wellOf(frame)->getStackedBucket();
         if (!bucket)
             return false;
-        Pointer{frame.root}.aim(bucket->getNode()->_getDerivedPosition() + Ogre::Vector3(0.0f, 0.2f, 0.0f));
-        if (interfaceOf(frame).getHoveredEntity() != well->getActiveEntity())
-            return false;
-        Pointer{frame.root}.click();
-        return true;
+        return clickEntity(frame, well->getActiveEntity(),
+                           bucket->getNode()->_getDerivedPosition() + Ogre::Vector3(0.0f, 0.2f, 0.0f));
     };
     const auto toWell = [&](PlayFrame& frame) {
         Game::ManagerTool* manager = frame.managerTool();
@@ -739,55 +736,38 @@ TEST(MoverPlay, TwoCowsLiftedOneDroppedIntoACorralWithRoomWalksThereAndTheLastDr
     CowIntoMover enter;
     Ogre::Vector2 dropped = Ogre::Vector2::ZERO;
     Stages stages;
-    const int result = game.run("quick profiles.db drop", [&](PlayFrame& frame) {
-        Game::Farm* farm = frame.farm();
-        Game::EnginePlayServices* services = frame.services();
-        if (!farm || !services || !services->getInterface() || !stages.due(frame.index))
-            return;
-        Game::Interface& ui = *services->getInterface();
-        Pointer pointer{frame.root};
-        Game::AnimalMoverTool* mover = moverTool(frame);
-        const StageFrame turn{frame, stages};
+    const int result = playToolStages(game, stages, [&](PlayStage& turn) {
+        Game::AnimalMoverTool* mover = moverTool(turn.frame);
         // A free point of the target's yard, on screen (else the next field set is looked at).
         const auto aimIntoTarget = [&](Game::Animal* cow) {
             Ogre::Vector2 free;
             if (!Game::Animal::findFreePosition(cow->getRadius() * 1.5f, &free, into->getAnimalYard(), false))
                 return false;
             const Ogre::Vector3 world(free.x, into->getHeight(), free.y);
-            if (!onScreen(pointer, world))
+            if (!onScreen(turn.pointer, world))
                 return false;
-            pointer.aim(world);
+            turn.pointer.aim(world);
             return true;
         };
-        switch (stages.stage())
+        switch (turn.stage())
         {
         case 0:
-            keepStatusPanelAway(ui);
-            from = standingCorral(*farm);
-            into = standingCorral(*farm);
-            if (!from || !into)
+            keepStatusPanelAway(turn.ui);
+            from = standingCorral(*turn.farm);
+            into = standingCorral(*turn.farm);
+            if (!from || !into || !standingAnimals(turn.ui, *from->getPlan(), "cow_brown", cows))
             {
-                frame.root.quit();
+                turn.quit();
                 return;
-            }
-            for (Game::Animal*& cow : cows)
-            {
-                cow = Game::AnimalFactory::single().createAnimalOfSpecies(&ui, from->getPlan(), "cow_brown");
-                if (!cow)
-                {
-                    frame.root.quit();
-                    return;
-                }
-                cow->lockMovement();
             }
             turn.after(1, 1);
             break;
         case 1:
             if (enter.failed)
-                frame.root.quit();
-            if (!enter.step(frame, cows[0]))
+                turn.quit();
+            if (!enter.step(turn.frame, cows[0]))
                 break;
-            seen.held = moverTool(frame)->getHeldAnimals().empty() ? nullptr : moverTool(frame)->getHeldAnimals()[0];
+            seen.held = moverTool(turn.frame)->getHeldAnimals().empty() ? nullptr : moverTool(turn.frame)->getHeldAnimals()[0];
             turn.after(1, 2);
             break;
         case 2:
@@ -795,7 +775,7 @@ TEST(MoverPlay, TwoCowsLiftedOneDroppedIntoACorralWithRoomWalksThereAndTheLastDr
             // Both corrals in sight once the mover's camera has glided to the nearest field set.
             const Ogre::Vector3 a = Game::TileContentPlan::getTilesCenter(from->getPlan()->getTiles());
             const Ogre::Vector3 b = Game::TileContentPlan::getTilesCenter(into->getPlan()->getTiles());
-            if (!mover || !lookDownAt(frame, mover, (a + b) * 0.5f, a.distance(b) + 8.0f))
+            if (!mover || !lookDownAt(turn.frame, mover, (a + b) * 0.5f, a.distance(b) + 8.0f))
             {
                 turn.giveUp(3000);
                 break;
@@ -804,17 +784,12 @@ TEST(MoverPlay, TwoCowsLiftedOneDroppedIntoACorralWithRoomWalksThereAndTheLastDr
             break;
         }
         case 21:
-            pointer.aim(middleOf(*cows[1]));
-            turn.after(1, 3);
+            turn.aim(middleOf(*cows[1]), 3);
             break;
         case 3:
-            if (ui.getHoveredEntity() != cows[1]->getActiveEntity())
-            {
-                turn.giveUp(60);
-                pointer.aim(middleOf(*cows[1]));
+            if (!turn.clickWhen(turn.ui.getHoveredEntity() == cows[1]->getActiveEntity(),
+                                [&] { return middleOf(*cows[1]); }, 60))
                 break;
-            }
-            pointer.click();
             seen.heldAfterClick = mover->getHeldAnimalCount();
             for (Game::Animal* cow : cows)
                 cow->unlockMovement();
@@ -822,43 +797,43 @@ TEST(MoverPlay, TwoCowsLiftedOneDroppedIntoACorralWithRoomWalksThereAndTheLastDr
             break;
         case 4:
         case 6:
-            if (!mover || !aimIntoTarget(cows[stages.stage() == 4 ? 0 : 1]))
+            if (!mover || !aimIntoTarget(cows[turn.stage() == 4 ? 0 : 1]))
             {
                 turn.giveUp(600);
                 break;
             }
-            turn.after(1, stages.stage() + 1);
+            turn.after(1, turn.stage() + 1);
             break;
         case 5:
         case 7:
         {
-            Game::Animal* cow = cows[stages.stage() == 5 ? 0 : 1];
+            Game::Animal* cow = cows[turn.stage() == 5 ? 0 : 1];
             // Over another animal the click would take that one.
-            if (ui.getHoveredEntity())
+            if (turn.ui.getHoveredEntity())
             {
-                turn.after(1, stages.stage() - 1);
+                turn.after(1, turn.stage() - 1);
                 break;
             }
-            pointer.click();
+            turn.pointer.click();
             const bool inTarget = cow->getYard() && cow->getYard()->getHome() == into && cow->isVisible();
             if (!inTarget)
             {
                 // The point was taken after all: another one.
                 turn.giveUp(30);
-                stages.retryFrom(stages.stage() - 1);
+                stages.retryFrom(turn.stage() - 1);
                 break;
             }
-            if (stages.stage() == 5)
+            if (turn.stage() == 5)
             {
                 seen.firstInTarget = true;
                 seen.heldAfterFirstDrop = mover->getHeldAnimalCount();
-                seen.toolAfterFirstDrop = ui.getActiveToolType();
+                seen.toolAfterFirstDrop = turn.ui.getActiveToolType();
                 turn.after(1, 6);
             }
             else
             {
                 seen.secondInTarget = true;
-                seen.toolAfterLastDrop = ui.getActiveToolType();
+                seen.toolAfterLastDrop = turn.ui.getActiveToolType();
                 dropped = cows[0]->getPosition();
                 turn.after(1, 8);
             }
@@ -866,21 +841,21 @@ TEST(MoverPlay, TwoCowsLiftedOneDroppedIntoACorralWithRoomWalksThereAndTheLastDr
         }
         case 8:
             // Time runs again: the first cow walks about its new corral, after an idle or two.
-            if (!farm->getState()->isFastForward())
-                farm->getState()->setFastForward(true);
+            if (!turn.farm->getState()->isFastForward())
+                turn.farm->getState()->setFastForward(true);
             if (cows[0]->getPosition().distance(dropped) > 0.5f)
             {
                 seen.walked = cows[0]->getYard() && cows[0]->getYard()->getHome() == into;
-                frame.root.quit();
+                turn.quit();
                 break;
             }
             turn.giveUp(3000);
             break;
         default:
-            frame.root.quit();
+            turn.quit();
             break;
         }
-    });
+    }, "quick profiles.db drop");
     EXPECT_EQ(result, 0);
     ASSERT_TRUE(from && into) << "two corrals on free tiles\n" << game.runLog();
     EXPECT_EQ(seen.held, cows[0]) << "the mover takes the selected cow over";
@@ -1029,52 +1004,29 @@ TEST(MoverPlay, TheClosedPanelSellsTheHeldCowsForTheirPriceAfterYesAndNoKeepsThe
     CowIntoMover enterAgain;
     int cash = 0;
     Stages stages;
-    const int result = game.run([&](PlayFrame& frame) {
-        Game::Farm* farm = frame.farm();
-        Game::EnginePlayServices* services = frame.services();
-        if (!farm || !services || !services->getInterface() || !stages.due(frame.index))
-            return;
-        Game::Interface& ui = *services->getInterface();
-        Pointer pointer{frame.root};
-        Game::AnimalMoverTool* mover = moverTool(frame);
-        auto* panel = dynamic_cast<Game::MoverToolWidget*>(ui.findWidget("tool_mover"));
-        const StageFrame turn{frame, stages};
-        const auto settled = [&](const char* window) {
-            if (isWindowSettled(ui, window))
-                return true;
-            turn.giveUp(kSettleFrames);
-            return false;
-        };
-        switch (stages.stage())
+    const int result = playToolStages(game, stages, [&](PlayStage& turn) {
+        Game::AnimalMoverTool* mover = moverTool(turn.frame);
+        auto* panel = dynamic_cast<Game::MoverToolWidget*>(turn.ui.findWidget("tool_mover"));
+        switch (turn.stage())
         {
         case 0:
-            keepStatusPanelAway(ui);
-            corral = standingCorral(*farm);
-            if (!corral || !panel)
+            keepStatusPanelAway(turn.ui);
+            corral = standingCorral(*turn.farm);
+            if (!corral || !panel || !standingAnimals(turn.ui, *corral->getPlan(), "cow_brown", cows))
             {
-                frame.root.quit();
+                turn.quit();
                 return;
-            }
-            for (Game::Animal*& cow : cows)
-            {
-                cow = Game::AnimalFactory::single().createAnimalOfSpecies(&ui, corral->getPlan(), "cow_brown");
-                if (!cow)
-                {
-                    frame.root.quit();
-                    return;
-                }
-                cow->lockMovement();
             }
             turn.after(1, 1);
             break;
         case 1:
             if (enter.failed)
-                frame.root.quit();
-            if (enter.step(frame, cows[0]))
+                turn.quit();
+            if (enter.step(turn.frame, cows[0]))
                 turn.after(1, 2);
             break;
         case 2:
-            if (!mover || !lookDownAt(frame, mover, cows[1]->getWorldPosition(), 0.0f))
+            if (!mover || !lookDownAt(turn.frame, mover, cows[1]->getWorldPosition(), 0.0f))
             {
                 turn.giveUp(3000);
                 break;
@@ -1082,82 +1034,71 @@ TEST(MoverPlay, TheClosedPanelSellsTheHeldCowsForTheirPriceAfterYesAndNoKeepsThe
             turn.after(1, 21);
             break;
         case 21:
-            pointer.aim(middleOf(*cows[1]));
-            turn.after(1, 3);
+            turn.aim(middleOf(*cows[1]), 3);
             break;
         case 3:
-            if (ui.getHoveredEntity() != cows[1]->getActiveEntity())
-            {
-                turn.giveUp(60);
-                pointer.aim(middleOf(*cows[1]));
+            if (!turn.clickWhen(turn.ui.getHoveredEntity() == cows[1]->getActiveEntity(),
+                                [&] { return middleOf(*cows[1]); }, 60))
                 break;
-            }
-            pointer.click();
             turn.after(1, 4);
             break;
         case 4:
         {
-            if (!settled("tool_mover"))
+            if (!turn.settled("tool_mover"))
                 break;
             for (int cell = 0; cell < Game::MoverToolWidget::kCells; ++cell)
                 seen.cells.push_back(panel->getCellCode(cell));
-            seen.cellsShown = isWindowElementShown(ui, "tool_mover", "mov_ico1") &&
-                              isWindowElementShown(ui, "tool_mover", "mov_ico2") &&
-                              !isWindowElementShown(ui, "tool_mover", "mov_ico3");
-            seen.value = windowText(ui, "tool_mover", "mov_value_val");
+            seen.cellsShown = turn.shown("tool_mover", "mov_ico1") &&
+                              turn.shown("tool_mover", "mov_ico2") &&
+                              !turn.shown("tool_mover", "mov_ico3");
+            seen.value = turn.text("tool_mover", "mov_value_val");
             seen.price = mover->getHeldAnimalsPrice();
             const auto* close =
-                dynamic_cast<const VelGui::PictureElement*>(windowElement(ui, "tool_mover", "btn_movclose_img"));
+                dynamic_cast<const VelGui::PictureElement*>(windowElement(turn.ui, "tool_mover", "btn_movclose_img"));
             seen.closePicture = close ? close->getPicture() : "";
-            if (!clickWindowElement(pointer, ui, "tool_mover", "btn_movclose"))
-            {
-                frame.root.quit();
+            if (!turn.clickOrEnd("tool_mover", "btn_movclose"))
                 return;
-            }
             turn.after(1, 5);
             break;
         }
         case 5:
-            if (!settled("dialog"))
+            if (!turn.settled("dialog"))
                 break;
-            seen.question = windowText(ui, "dialog", "dlg_simple_txt");
+            seen.question = turn.text("dialog", "dlg_simple_txt");
             seen.expectedQuestion = TextUtils::translate("dialog/mover/exit");
-            clickWindowElement(pointer, ui, "dialog", "btnt_dlgno");
-            seen.cursorAfterNo = ui.getCursor()->getStateName();
+            turn.click("dialog", "btnt_dlgno");
+            seen.cursorAfterNo = turn.ui.getCursor()->getStateName();
             seen.heldAfterNo = mover ? mover->getHeldAnimalCount() : -1;
-            seen.toolAfterNo = ui.getActiveToolType();
+            seen.toolAfterNo = turn.ui.getActiveToolType();
             turn.after(1, 6);
             break;
         case 6:
-            if (isWindowSettled(ui, "dialog") || !settled("tool_mover"))
+            if (isWindowSettled(turn.ui, "dialog") || !turn.settled("tool_mover"))
                 break;
-            if (!clickWindowElement(pointer, ui, "tool_mover", "btn_movclose"))
-            {
-                frame.root.quit();
+            if (!turn.clickOrEnd("tool_mover", "btn_movclose"))
                 return;
-            }
             turn.after(1, 7);
             break;
         case 7:
-            if (!settled("dialog"))
+            if (!turn.settled("dialog"))
                 break;
-            cash = farm->getState()->getCash();
-            clickWindowElement(pointer, ui, "dialog", "btnt_dlgyes");
-            seen.earned = farm->getState()->getCash() - cash;
+            cash = turn.farm->getState()->getCash();
+            turn.click("dialog", "btnt_dlgyes");
+            seen.earned = turn.farm->getState()->getCash() - cash;
             seen.heldAfterYes =
-                static_cast<Game::AnimalMoverTool*>(ui.getToolMode(Game::TM_ANIMAL_MOVER))->getHeldAnimalCount();
-            seen.toolAfterYes = ui.getActiveToolType();
+                static_cast<Game::AnimalMoverTool*>(turn.ui.getToolMode(Game::TM_ANIMAL_MOVER))->getHeldAnimalCount();
+            seen.toolAfterYes = turn.ui.getActiveToolType();
             seen.cowsLeft = corral->getAnimalCount();
             turn.after(1, 8);
             break;
         case 8:
             // Play ends with the third cow in hand: it goes home with the rest of the farm.
             if (enterAgain.failed)
-                frame.root.quit();
-            if (!enterAgain.step(frame, cows[2]))
+                turn.quit();
+            if (!enterAgain.step(turn.frame, cows[2]))
                 break;
-            seen.heldAtTheEnd = moverTool(frame)->getHeldAnimalCount() == 1;
-            frame.root.quit();
+            seen.heldAtTheEnd = moverTool(turn.frame)->getHeldAnimalCount() == 1;
+            turn.quit();
             break;
         default:
             break;
