@@ -417,9 +417,20 @@ Route* RouteManager::findRoute(const Ogre::Vector2& start, const Ogre::Vector2& 
     NavNode* pGoal = pNavGraph->findNearestNode(goal, true);
     if (!pStart || !pGoal)
         return nullptr;
+    if (mUnreachableLayout != NavNode::countLayoutChanges())
+    {
+        mUnreachable.clear();
+        mUnreachableLayout = NavNode::countLayoutChanges();
+    }
+    // A failed search walks all the start's side of the graph: it is not repeated.
+    const std::pair<const NavNode*, const NavNode*> ends(pStart, pGoal);
+    if (mUnreachable.count(ends))
+        return nullptr;
     Route* pRoute = search(start, pStart, pGoal);
     if (pRoute)
         finish(pRoute, goal, direct);
+    else
+        mUnreachable.insert(ends);
     return pRoute;
 }
 
