@@ -113,11 +113,8 @@ NavNode::NavNode(const Ogre::Vector2& position, int kind) : mPosition(position),
 
 unsigned long long NavNode::sLayoutChanges = 0;
 
-// A deleted node's address may come back as another node's.
-NavNode::~NavNode()
-{
-    ++sLayoutChanges;
-}
+// A node that comes back at a deleted node's address is added to a graph first, which counts.
+NavNode::~NavNode() = default;
 
 void NavNode::addLink(NavNode* pNavNode)
 {
@@ -204,7 +201,7 @@ void NavGraph::build(Ogre::Mesh* pMesh, size_t pathIndex, std::vector<VertexSet*
                 if (!ends[e])
                 {
                     ends[e] = new NavNode(point, pathClass);
-                    mNavNodes.push_back(ends[e]);
+                    addNode(ends[e]);
                 }
             }
             if (ends[0] && ends[1])

@@ -42,9 +42,10 @@ public:
     NavNode& operator=(const NavNode&) = delete;
 
     /** Counts the changes to the walkable network of every graph: a link
-        added or removed, a node enabled or disabled, added to a graph or
-        deleted. What was learnt of a graph (a goal no route reaches) holds
-        while the count stays the same. Main thread only. */
+        added or removed, a node enabled or disabled or added to a graph (a
+        route's own start, linked one way into a graph, is none). What was
+        learnt of a graph (a goal no route reaches) holds while the count
+        stays the same. Main thread only. */
     static unsigned long long countLayoutChanges() { return sLayoutChanges; }
 
     /// Appends the node to the links unless it is there already (one way).
@@ -66,6 +67,7 @@ public:
 
 private:
     friend class RouteManager;
+    friend class Route;
     friend class NavGraph;
 
     static unsigned long long sLayoutChanges; ///< see countLayoutChanges

@@ -148,7 +148,8 @@ void Route::buildFromSearch(const RouteRecord* pGoalRecord, const Ogre::Vector2&
     for (const RouteRecord* pRecord = pGoalRecord; pRecord; pRecord = pRecord->parent)
         mNodes.emplace_back(pRecord->node->getPosition(), pRecord->node);
     NavNode* pStart = makeOwnNode(start);
-    pStart->addLink(mNodes.back().pNode);
+    // One way only: no search enters the route's own start, so the graph is as it was.
+    pStart->mLinks.push_back(mNodes.back().pNode);
     mNodes.emplace_back(start, pStart);
     std::reverse(mNodes.begin(), mNodes.end());
 }

@@ -239,6 +239,10 @@ TEST(RouteManager, AGoalOutOfReachIsReachedOnceAWayOpens)
             std::unique_ptr<Route> route(g.manager.findRoute(Vector2(0, 0), Vector2(20, 0), true));
             EXPECT_FALSE(route) << "ask " << ask;
         }
+        // A route found and dropped, its own start linked into the graph and deleted, changes no way.
+        const unsigned long long layout = NavNode::countLayoutChanges();
+        EXPECT_TRUE(std::unique_ptr<Route>(g.manager.findRoute(Vector2(0, 0), Vector2(0, 10), true)));
+        EXPECT_EQ(NavNode::countLayoutChanges(), layout);
         c.change(g);
         std::unique_ptr<Route> route(g.manager.findRoute(Vector2(0, 0), Vector2(20, 0), true));
         EXPECT_EQ(bool(route), c.reached);
