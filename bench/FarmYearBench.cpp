@@ -16,7 +16,8 @@
 // starts it (its family, its contents, no animals). Reports the simulated
 // seconds per real second of both, and per second of the thread's processor
 // time (steadier on a busy machine), counting the farm's own work only (not
-// the benchmark's player sending the workers), the process's peak memory, the jobs the
+// the benchmark's player sending the workers), the processor time per worker
+// and simulated second, the process's peak memory, the machine's load, the jobs the
 // workers finished and the share of their time they spent at work; refuses
 // a run in which either side did not run the whole year (both seasons to
 // their end, the year valued and graded), the full farm lacks its workers,
@@ -44,6 +45,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -140,6 +142,19 @@ YearRun runYear(Ogre::SceneManager* scene, const Game::Language& language, const
     return run;
 }
 
+/// The machine's load over the last minute, which the figures by the clock depend on.
+double machineLoad()
+{
+    double load[1] = {0.0};
+    return getloadavg(load, 1) == 1 ? load[0] : -1.0;
+}
+
+/// The processor time the farm spent per worker and simulated second, in microseconds.
+double microsPerWorkerSecond(const YearRun& run)
+{
+    return run.farm.workers > 0 && run.simulated > 0.0 ? run.cpuSeconds * 1e6 / run.simulated / run.farm.workers : 0.0;
+}
+
 double peakMegabytes()
 {
     rusage usage{};
@@ -172,7 +187,9 @@ void BM_FarmYear(benchmark::State& state)
     state.counters["reference_sim_per_real"] = reference.simulated / reference.seconds;
     state.counters["sim_per_cpu"] = full.simulated / full.cpuSeconds;
     state.counters["reference_sim_per_cpu"] = reference.simulated / reference.cpuSeconds;
+    state.counters["us_per_worker_s"] = microsPerWorkerSecond(full);
     state.counters["peak_mb"] = peakMegabytes();
+    state.counters["load"] = machineLoad();
     state.counters["simulated_s"] = full.simulated;
     state.counters["workers"] = full.farm.workers;
     state.counters["animals"] = full.farm.animals;
@@ -192,12 +209,13 @@ void BM_FarmYear(benchmark::State& state)
     // The figures are printed whatever comes of the checks, so that a refused run shows why.
     std::printf("%d workers, %d animals: %.0fx by processor time (reference %.0fx), %.0fx by the clock (reference "
                 "%.0fx); %d jobs finished (reference %d); %.2f of the time with work, %.2f at it (reference %.2f, "
-                "%.2f); %d warnings (reference %d); peak %.0f MB\n",
+                "%.2f); %.1f us per worker and simulated second; %d warnings (reference %d); peak %.0f MB; load %.1f\n",
                 full.farm.workers, full.farm.animals, full.simulated / full.cpuSeconds,
                 reference.simulated / reference.cpuSeconds, full.simulated / full.seconds,
                 reference.simulated / reference.seconds, full.jobsFinished, reference.jobsFinished, full.workingShare,
-                full.atWorkShare, reference.workingShare, reference.atWorkShare, full.warnings, reference.warnings,
-                peakMegabytes());
+                full.atWorkShare, reference.workingShare, reference.atWorkShare, microsPerWorkerSecond(full),
+                full.warnings, reference.warnings,
+                peakMegabytes(), machineLoad());
     std::fflush(stdout);
     for (const YearRun* run : {&reference, &full})
     {

@@ -111,24 +111,43 @@ NavNode::NavNode(const Ogre::Vector2& position, int kind) : mPosition(position),
     mLinks.reserve(2);
 }
 
+unsigned long long NavNode::sLayoutChanges = 0;
+
+// A node that comes back at a deleted node's address is added to a graph first, which counts.
 NavNode::~NavNode() = default;
 
 void NavNode::addLink(NavNode* pNavNode)
 {
-    if (std::find(mLinks.begin(), mLinks.end(), pNavNode) == mLinks.end())
-        mLinks.push_back(pNavNode);
+    if (std::find(mLinks.begin(), mLinks.end(), pNavNode) != mLinks.end())
+        return;
+    mLinks.push_back(pNavNode);
+    ++sLayoutChanges;
 }
 
 void NavNode::removeLink(NavNode* pNavNode)
 {
-    mLinks.erase(std::remove(mLinks.begin(), mLinks.end(), pNavNode), mLinks.end());
+    const auto kept = std::remove(mLinks.begin(), mLinks.end(), pNavNode);
+    if (kept == mLinks.end())
+        return;
+    mLinks.erase(kept, mLinks.end());
+    ++sLayoutChanges;
 }
 
 void NavNode::unlinkAll()
 {
     for (NavNode* pLinked : getLinks())
         pLinked->removeLink(this);
+    if (!mLinks.empty())
+        ++sLayoutChanges;
     mLinks.clear();
+}
+
+void NavNode::setEnabled(bool enabled)
+{
+    if (enabled == mEnabled)
+        return;
+    mEnabled = enabled;
+    ++sLayoutChanges;
 }
 
 // ---------------------------------------------------------------------------
@@ -182,7 +201,7 @@ void NavGraph::build(Ogre::Mesh* pMesh, size_t pathIndex, std::vector<VertexSet*
                 if (!ends[e])
                 {
                     ends[e] = new NavNode(point, pathClass);
-                    mNavNodes.push_back(ends[e]);
+                    addNode(ends[e]);
                 }
             }
             if (ends[0] && ends[1])
@@ -202,12 +221,14 @@ void NavGraph::build(Ogre::Mesh* pMesh, size_t pathIndex, std::vector<VertexSet*
 void NavGraph::addNode(NavNode* pNavNode)
 {
     mNavNodes.push_back(pNavNode);
+    ++NavNode::sLayoutChanges;
 }
 
 void NavGraph::addEntryNode(NavNode* pNavNode)
 {
     QOR_ASSERT(!CONTAIN(mEntryNavNodes, pNavNode));
     mEntryNavNodes.push_back(pNavNode);
+    ++NavNode::sLayoutChanges;
 }
 
 void NavGraph::removeEntryNode(NavNode* pNavNode)
@@ -215,6 +236,7 @@ void NavGraph::removeEntryNode(NavNode* pNavNode)
     auto it = std::find(mEntryNavNodes.begin(), mEntryNavNodes.end(), pNavNode);
     QOR_ASSERT(it != mEntryNavNodes.end());
     mEntryNavNodes.erase(it);
+    ++NavNode::sLayoutChanges;
 }
 
 int NavGraph::connectNode(NavNode* pNavNode, int kindMask, float maxDistance)

@@ -41,6 +41,13 @@ public:
     NavNode(const NavNode&) = delete;
     NavNode& operator=(const NavNode&) = delete;
 
+    /** Counts the changes to the walkable network of every graph: a link
+        added or removed, a node enabled or disabled or added to a graph (a
+        route's own start, linked one way into a graph, is none). What was
+        learnt of a graph (a goal no route reaches) holds while the count
+        stays the same. Main thread only. */
+    static unsigned long long countLayoutChanges() { return sLayoutChanges; }
+
     /// Appends the node to the links unless it is there already (one way).
     void addLink(NavNode* pNavNode);
     /// Removes every occurrence of the node from the links (one way).
@@ -53,13 +60,17 @@ public:
     const std::vector<NavNode*>& viewLinks() const { return mLinks; }
     size_t numLinks() const { return mLinks.size(); }
 
-    virtual void setEnabled(bool enabled) { mEnabled = enabled; }
+    virtual void setEnabled(bool enabled);
     bool isEnabled() const { return mEnabled; }
     const Ogre::Vector2& getPosition() const { return mPosition; }
     int getKind() const { return mKind; }
 
 private:
     friend class RouteManager;
+    friend class Route;
+    friend class NavGraph;
+
+    static unsigned long long sLayoutChanges; ///< see countLayoutChanges
 
     // What the route search reads of every linked node lies together, ahead of the links.
     Ogre::Vector2 mPosition; ///< world x, world z

@@ -148,7 +148,8 @@ void Route::buildFromSearch(const RouteRecord* pGoalRecord, const Ogre::Vector2&
     for (const RouteRecord* pRecord = pGoalRecord; pRecord; pRecord = pRecord->parent)
         mNodes.emplace_back(pRecord->node->getPosition(), pRecord->node);
     NavNode* pStart = makeOwnNode(start);
-    pStart->addLink(mNodes.back().pNode);
+    // One way only: no search enters the route's own start, so the graph is as it was.
+    pStart->mLinks.push_back(mNodes.back().pNode);
     mNodes.emplace_back(start, pStart);
     std::reverse(mNodes.begin(), mNodes.end());
 }
@@ -417,9 +418,20 @@ Route* RouteManager::findRoute(const Ogre::Vector2& start, const Ogre::Vector2& 
     NavNode* pGoal = pNavGraph->findNearestNode(goal, true);
     if (!pStart || !pGoal)
         return nullptr;
+    if (mUnreachableLayout != NavNode::countLayoutChanges())
+    {
+        mUnreachable.clear();
+        mUnreachableLayout = NavNode::countLayoutChanges();
+    }
+    // A failed search walks all the start's side of the graph: it is not repeated.
+    const std::pair<const NavNode*, const NavNode*> ends(pStart, pGoal);
+    if (mUnreachable.count(ends))
+        return nullptr;
     Route* pRoute = search(start, pStart, pGoal);
     if (pRoute)
         finish(pRoute, goal, direct);
+    else
+        mUnreachable.insert(ends);
     return pRoute;
 }
 

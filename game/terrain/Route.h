@@ -3,6 +3,8 @@
 #include <OgreVector.h>
 
 #include <memory>
+#include <set>
+#include <utility>
 #include <vector>
 
 class Hermite;
@@ -98,15 +100,22 @@ private:
     distances. Of equally short routes it takes the same one on every run,
     so that replays play back alike: records come out by smallest f, the
     earliest pushed first among equal f, and a node keeps the first of
-    equally short ways to it. The farm has one over the terrain's graph;
-    animal homes have their own. The graph is borrowed. Main thread only. */
+    equally short ways to it. A goal node no route reaches from a start
+    node is remembered until a graph changes (NavNode::countLayoutChanges),
+    so that walkers asking again for work nobody can reach cost no second
+    search. The farm has one over the terrain's graph; animal homes have
+    their own. The graph is borrowed. Main thread only. */
 class RouteManager
 {
 public:
     RouteManager();
     virtual ~RouteManager();
 
-    void setNavGraph(NavGraph* pNavGraph) { mpNavGraph = pNavGraph; }
+    void setNavGraph(NavGraph* pNavGraph)
+    {
+        mpNavGraph = pNavGraph;
+        mUnreachable.clear();
+    }
     NavGraph* getNavGraph() const { return mpNavGraph; }
 
     /** A new route from the start to the goal over enabled nodes, or null when
@@ -132,6 +141,9 @@ private:
     static void finish(Route* pRoute, const Ogre::Vector2& goal, bool direct);
 
     NavGraph* mpNavGraph; ///< the graph searched; borrowed, null until set
+    /// Start and goal nodes no route joined, as the graph was at mUnreachableLayout.
+    std::set<std::pair<const NavNode*, const NavNode*>> mUnreachable;
+    unsigned long long mUnreachableLayout = 0; ///< NavNode::countLayoutChanges when mUnreachable was right
 };
 
 /// The straight distance between two nodes: the step cost and the estimate.

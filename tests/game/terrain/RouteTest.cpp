@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -194,6 +195,61 @@ TEST(RouteManager, UnreachableGoalGivesNoRoute)
 
     RouteManager unset;
     EXPECT_ASSERTION(unset.findRoute(Vector2(0, 0), Vector2(1, 0), true), "pNavGraph");
+}
+
+// A goal found out of reach is not searched for again, until the way to it opens.
+TEST(RouteManager, AGoalOutOfReachIsReachedOnceAWayOpens)
+{
+    FlatGround ground;
+    struct Case
+    {
+        const char* name;
+        std::function<void(SmallGraph&)> change;
+        bool reached;
+    };
+    const Case cases[] = {
+        {"B enabled", [](SmallGraph& g) { g.node('B')->setEnabled(true); }, true},
+        {"A linked to C", [](SmallGraph& g) {
+             g.node('A')->addLink(g.node('C'));
+             g.node('C')->addLink(g.node('A'));
+         }, true},
+        {"a new node joins A and C", [](SmallGraph& g) {
+             auto* bridge = new NavNode(Vector2(10, -5), Game::NNK_PATH);
+             g.graph.addNode(bridge);
+             g.graph.connectNode(bridge, Game::NNK_PATH, 12.0f);
+         }, true},
+        {"the search's graph set again", [](SmallGraph& g) {
+             // As the nodes stood: the answer holds, but nothing is taken over from before.
+             g.manager.setNavGraph(&g.graph);
+         }, false},
+        {"E disabled again, and A unlinked from B", [](SmallGraph& g) {
+             g.node('E')->setEnabled(false);
+             g.node('A')->removeLink(g.node('B'));
+             g.node('B')->removeLink(g.node('A'));
+         }, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SmallGraph g;
+        g.node('B')->setEnabled(false);
+        g.node('E')->setEnabled(false);
+        for (int ask = 0; ask < 2; ++ask)
+        {
+            std::unique_ptr<Route> route(g.manager.findRoute(Vector2(0, 0), Vector2(20, 0), true));
+            EXPECT_FALSE(route) << "ask " << ask;
+        }
+        // A route found and dropped, its own start linked into the graph and deleted, changes no way.
+        const unsigned long long layout = NavNode::countLayoutChanges();
+        EXPECT_TRUE(std::unique_ptr<Route>(g.manager.findRoute(Vector2(0, 0), Vector2(0, 10), true)));
+        EXPECT_EQ(NavNode::countLayoutChanges(), layout);
+        c.change(g);
+        std::unique_ptr<Route> route(g.manager.findRoute(Vector2(0, 0), Vector2(20, 0), true));
+        EXPECT_EQ(bool(route), c.reached);
+        // Another start on the same side is no worse off than the first.
+        route.reset(g.manager.findRoute(Vector2(0, 10), Vector2(20, 0), true));
+        EXPECT_EQ(bool(route), c.reached);
+    }
 }
 
 TEST(RouteManager, AvoidingSearchKeepsClearOfForeignDummiesOnly)
