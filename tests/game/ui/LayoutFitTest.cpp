@@ -641,10 +641,14 @@ TEST_P(LayoutFit, ControlsStayInsideTheirWindowApart)
 const char* const kHudPanels[] = {"ind_status",  "pnl_time", "pnl_mainicons", "ind_work",       "con_charidl",
                                   "ind_cook",    "pnl_planicons", "pnl_moveicons1", "pnl_flowicons1", "pnl_propmode1"};
 
+/// How far a window's button keeps from the HUD's, so that the two are not read as one.
+const float kApartFromTheHud = 8.0f;
+
 TEST(LayoutOverTheHud, NoControlOfAWindowLiesOverAControlOfTheHud)
 {
-    // The game's windows lie on their own layout and the HUD is drawn over them: a window's button under a
-    // HUD button (the catalog's close button under the clock's season skip) looks like one of them.
+    // The game's windows lie on their own layout and the HUD is drawn over them: a window's button under or
+    // against a HUD button (the catalog's close button under the clock's season skip, the cooking window's
+    // just below it) looks like one of them.
     const LayoutFile hud = readLayout("interface_main");
     std::vector<const PlacedPane*> hudControls;
     for (const auto& entry : hud.panes)
@@ -659,8 +663,13 @@ TEST(LayoutOverTheHud, NoControlOfAWindowLiesOverAControlOfTheHud)
         const PlacedPane& control = entry.second;
         if (!control.isControl())
             continue;
+        Rect around = control.box;
+        around.left -= kApartFromTheHud;
+        around.right += kApartFromTheHud;
+        around.bottom -= kApartFromTheHud;
+        around.top += kApartFromTheHud;
         for (const PlacedPane* other : hudControls)
-            EXPECT_FALSE(control.box.overlaps(other->box))
+            EXPECT_FALSE(around.overlaps(other->box))
                 << "\"" << control.desc->name << "\" " << control.box.str() << " of \"" << control.window
                 << "\" lies over the HUD's \"" << other->desc->name << "\" " << other->box.str();
     }
