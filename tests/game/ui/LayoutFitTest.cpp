@@ -284,7 +284,12 @@ const std::map<std::string, float> kFrameRims = {
     {"interface_window_panel", 0.05f}, {"interface_infowindow_panel", 0.06f}, {"interface_catalog_panel", 0.06f},
     {"menu_dialog", 0.06f},           {"menu_bubble", 0.06f},           {"menu_panel", 0.06f},
     {"menu_bar", 0.06f},              {"menu_field", 0.06f},            {"interface_bubble_hint", 0.05f},
-    {"interface_catalog_tab", 0.1f}};
+    {"interface_catalog_tab", 0.1f},  {"interface_morbon_bg1", 0.06f},
+    {"interface_morbon_bg2", 0.06f}};
+
+/// Windows whose frame is a picture beside their texts, not above them (the environment window shows one of
+/// two backdrops): their texts keep inside it all the same.
+const std::map<std::string, std::string> kBackdrops = {{"con_morbon", "con_morbon_bg1"}};
 
 /// A text element the game fills itself, and the texts it may show there: language keys and
 /// numbers as wide as the game writes them (a leading "#" marks a text shown as it stands).
@@ -552,6 +557,13 @@ TEST_P(LayoutFit, EveryTextFitsItsBoxItsControlAndItsWindow)
                 EXPECT_TRUE(inner(window).contains(drawn, 0.5f, kCellSlack))
                     << what << " over the frame of \"" << pane.window << "\" " << inner(window).str();
             }
+            for (const auto& backdrop : kBackdrops)
+                if (pane.hangsFrom(backdrop.first))
+                {
+                    const Rect frame = inner(layout.panes.at(backdrop.second));
+                    EXPECT_TRUE(frame.contains(drawn, 0.5f, kCellSlack))
+                        << what << " over the frame of \"" << backdrop.second << "\" " << frame.str();
+                }
         }
     }
 }
