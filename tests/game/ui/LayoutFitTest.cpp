@@ -283,7 +283,13 @@ const char* const kLayouts[] = {"interface_main", "interface_windows", "interfac
 const std::map<std::string, float> kFrameRims = {
     {"interface_window_panel", 0.05f}, {"interface_infowindow_panel", 0.06f}, {"interface_catalog_panel", 0.06f},
     {"menu_dialog", 0.06f},           {"menu_bubble", 0.06f},           {"menu_panel", 0.06f},
-    {"menu_bar", 0.06f},              {"menu_field", 0.06f},            {"interface_bubble_hint", 0.05f}};
+    {"menu_bar", 0.06f},              {"menu_field", 0.06f},            {"interface_bubble_hint", 0.05f},
+    {"interface_catalog_tab", 0.1f},  {"interface_morbon_bg1", 0.06f},
+    {"interface_morbon_bg2", 0.06f}};
+
+/// Windows whose frame is a picture beside their texts, not above them (the environment window shows one of
+/// two backdrops): their texts keep inside it all the same.
+const std::map<std::string, std::string> kBackdrops = {{"con_morbon", "con_morbon_bg1"}};
 
 /// A text element the game fills itself, and the texts it may show there: language keys and
 /// numbers as wide as the game writes them (a leading "#" marks a text shown as it stands).
@@ -340,6 +346,13 @@ const FilledText kFilledTexts[] = {
      {"plan/TC_CORRAL", "plan/TC_FIELD", "plan/TC_ORCHARD", "plan/TC_PATCH", "plan/TC_COOP", "plan/TC_PARK"}},
     {"interface_main", "pm_price_val", {"#8888"}},
     {"interface_main", "ind_work_val_00", {"#common/job/finish job/W_BUILD_CORRAL", "#common/job/start job/W_BUILD_COOP"}},
+    {"interface_main", "tut_lt_txt1", {"tutorial/caption/*"}},
+    {"interface_main", "tut_lt_txt2", {"tutorial/text/*"}},
+    {"interface_windows", "catalog_txt6", {"#-1 888 888"}},
+    {"interface_main", "con_morbon_val", {"#+8"}},
+    {"interface_main", "con_morbon_txt1", {"context/moralebonus/status/maxed", "context/moralebonus/status/notmaxed"}},
+    {"interface_main", "con_morbon_txt3", {"context/moralebonus/more/flowers"}},
+    {"interface_main", "con_morbon_txt4", {"context/moralebonus/more/decorations"}},
 };
 
 /// Elements of a window that are never shown together: its pages, the states of one place.
@@ -357,6 +370,10 @@ const std::vector<std::vector<std::string>> kAlternatives = [] {
         {"catalog_txt11", "catalog_eff"},
         // A content's quality or, before it is chosen, its soil.
         {"con_tcinfo_q1", "con_tcinfo_q2"},
+        // The environment window stands beside the plan and flower tools' panels, the selected worker's and
+        // animal's panels beside the manager tool's: never on screen together.
+        {"con_morbon", "con_char"},
+        {"con_morbon", "con_anim"},
     };
     for (int place = 1; place <= 4; ++place)
     {
@@ -377,11 +394,8 @@ const std::vector<std::vector<std::string>> kAlternatives = [] {
     return groups;
 }();
 
-/** Known overlaps still to mend, picture over text: the tutorial bubble's top
-    edge lies 16 units over the environment window's second line where both
-    are open (no lesson points at that window; every other place on screen
-    covers a window a lesson does). */
-const std::set<std::pair<std::string, std::string>> kKnownOverlaps = {{"tut_lt", "con_morbon_txt2"}};
+/// Known overlaps still to mend, picture over text: none now; a pair listed here is let pass.
+const std::set<std::pair<std::string, std::string>> kKnownOverlaps = {};
 
 /// Pictures meant to lie over what they cover: dimmers of a disabled button, selection marks.
 const std::set<std::string> kCovers = [] {
@@ -543,6 +557,13 @@ TEST_P(LayoutFit, EveryTextFitsItsBoxItsControlAndItsWindow)
                 EXPECT_TRUE(inner(window).contains(drawn, 0.5f, kCellSlack))
                     << what << " over the frame of \"" << pane.window << "\" " << inner(window).str();
             }
+            for (const auto& backdrop : kBackdrops)
+                if (pane.hangsFrom(backdrop.first))
+                {
+                    const Rect frame = inner(layout.panes.at(backdrop.second));
+                    EXPECT_TRUE(frame.contains(drawn, 0.5f, kCellSlack))
+                        << what << " over the frame of \"" << backdrop.second << "\" " << frame.str();
+                }
         }
     }
 }
@@ -624,6 +645,45 @@ TEST_P(LayoutFit, ControlsStayInsideTheirWindowApart)
                                                    << b.desc->name << "\" " << b.box.str() << " overlap";
             }
         }
+    }
+}
+
+/// The HUD's panels that stay open whatever the player selects: the status panel, the clock, the tool bar,
+/// the jobs panel, the idle workers' counter, the kitchen indicator and the tools' own panels.
+const char* const kHudPanels[] = {"ind_status",  "pnl_time", "pnl_mainicons", "ind_work",       "con_charidl",
+                                  "ind_cook",    "pnl_planicons", "pnl_moveicons1", "pnl_flowicons1", "pnl_propmode1"};
+
+/// How far a window's button keeps from the HUD's, so that the two are not read as one.
+const float kApartFromTheHud = 8.0f;
+
+TEST(LayoutOverTheHud, NoControlOfAWindowLiesOverAControlOfTheHud)
+{
+    // The game's windows lie on their own layout and the HUD is drawn over them: a window's button under or
+    // against a HUD button (the catalog's close button under the clock's season skip, the cooking window's
+    // just below it) looks like one of them.
+    const LayoutFile hud = readLayout("interface_main");
+    std::vector<const PlacedPane*> hudControls;
+    for (const auto& entry : hud.panes)
+        for (const char* panel : kHudPanels)
+            if (entry.second.isControl() && entry.second.hangsFrom(panel))
+                hudControls.push_back(&entry.second);
+    ASSERT_FALSE(hudControls.empty());
+
+    const LayoutFile windows = readLayout("interface_windows");
+    for (const auto& entry : windows.panes)
+    {
+        const PlacedPane& control = entry.second;
+        if (!control.isControl())
+            continue;
+        Rect around = control.box;
+        around.left -= kApartFromTheHud;
+        around.right += kApartFromTheHud;
+        around.bottom -= kApartFromTheHud;
+        around.top += kApartFromTheHud;
+        for (const PlacedPane* other : hudControls)
+            EXPECT_FALSE(around.overlaps(other->box))
+                << "\"" << control.desc->name << "\" " << control.box.str() << " of \"" << control.window
+                << "\" lies over the HUD's \"" << other->desc->name << "\" " << other->box.str();
     }
 }
 

@@ -103,6 +103,15 @@ TEST_F(ScreenPlacesTest, TheTutorialsBubbleCoversNoWindowNorPanelItsLessonsTalkA
     expectClear("tut_ln", talkedAbout);
 }
 
+TEST_F(ScreenPlacesTest, TheTutorialsBubbleLeavesTheToolsWindowsReadable)
+{
+    // A lesson's bubble stays open when the player takes up the plan or the flower tool: both open the
+    // environment window beside their panel, the plan tool a content's window too. The bubble lay over the
+    // environment window's upper lines.
+    expectClear("tut_lt", {"con_morbon", "con_tcinfo"});
+    expectClear("tut_ln", {"con_morbon", "con_tcinfo"});
+}
+
 TEST_F(ScreenPlacesTest, TheCollapsedTutorialBubbleLeavesTheCookingWindowAndTheCatalogReadable)
 {
     // Collapsed under a modal window the bubble shrinks to 0.3 toward its anchor; the modal windows lie on the
