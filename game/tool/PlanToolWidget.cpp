@@ -251,7 +251,8 @@ void PlanToolWidget::showRefusal(const std::string& key)
         for (const char* name : kRefusal)
             VelGui::showElementAgain(element(name));
     }
-    else if (hint->isVisible() && !VelGui::isElementAnimationPlaying(hint, "a_hide"))
+    else if ((hint->isVisible() || element("pm_hint")->isVisible()) &&
+             !VelGui::isElementAnimationPlaying(hint, "a_hide"))
         for (const char* name : kRefusal)
             VelGui::hideElement(element(name));
 }
