@@ -129,6 +129,8 @@ void PlanToolWidget::onOpen()
         showButton(static_cast<Button*>(findControl(tag)));
     element("fslock")->setVisible(false);
     element("fslock_txt1")->setVisible(false);
+    for (const char* name : kRefusal)
+        element(name)->setVisible(false);
     planTool->getInterface()->closeInfoWindows();
     planTool->setPlanType(TC_CLEAR);
     showPrice(planTool->getPlanType());
