@@ -154,6 +154,35 @@ int wrapText(std::vector<unsigned int>& text, const GlyphMetrics& metrics, float
     return breaks;
 }
 
+int keepLines(std::vector<unsigned int>& text, int maxLines)
+{
+    int breaks = 0;
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        if (!isLineBreak(text[i]))
+            continue;
+        if (breaks + 1 >= std::max(1, maxLines))
+        {
+            text.erase(text.begin() + static_cast<std::ptrdiff_t>(i), text.end());
+            break;
+        }
+        // A break of two codes (13 then 10) is one line break.
+        if (text[i] == 13 && i + 1 < text.size() && text[i + 1] == 10)
+            ++i;
+        ++breaks;
+    }
+    return breaks;
+}
+
+int linesThatFit(float boxHeight, float lineHeight, float lineSpace)
+{
+    if (lineHeight <= 0.0f)
+        return 1;
+    // n lines take n heights and n - 1 spaces; a hair of slack keeps a box made for n lines at n.
+    const float lines = (boxHeight + lineSpace) / (lineHeight + lineSpace) + 0.01f;
+    return std::max(1, static_cast<int>(std::min(lines, 1.0e6f)));
+}
+
 float measureLine(const std::vector<unsigned int>& text, std::size_t start, const GlyphMetrics& metrics, float scaleX)
 {
     float width = 0.0f;
@@ -657,6 +686,12 @@ void OgTextBox::updateGeometry(bool force)
             mShown = mCaption;
             mLineBreaks = mWordWrap ? wrapText(mShown, glyphMetrics(), mWorldScale.x, mWorldSize.x, mCutLongWords)
                                     : static_cast<int>(std::count_if(mShown.begin(), mShown.end(), isLineBreak));
+            // Text from outside stays inside its box downwards too: a name or message of many lines keeps
+            // those that fit.
+            if (mCutLongWords && mWorldScale.y > 0.0f)
+                mLineBreaks = keepLines(mShown, linesThatFit(mWorldSize.y / mWorldScale.y,
+                                                             static_cast<float>(mMetrics.lineHeight),
+                                                             static_cast<float>(mLineSpace)));
             mWrapped = true;
         }
         layoutText();

@@ -143,6 +143,15 @@ bool isLineBreak(unsigned int code);
 int wrapText(std::vector<unsigned int>& text, const GlyphMetrics& metrics, float scaleX, float width,
              bool cutLongWords = false);
 
+/** Keeps the first maxLines lines of a wrapped text (at least one) and drops
+    the rest with the line break before it, so that text from outside ends at
+    the bottom of its box. Answers the number of line breaks left. */
+int keepLines(std::vector<unsigned int>& text, int maxLines);
+
+/** How many lines of the given height, with the given space between them,
+    a box of that height holds: at least one. */
+int linesThatFit(float boxHeight, float lineHeight, float lineSpace);
+
 /// The width of the line that starts at `start`, up to the next line break.
 float measureLine(const std::vector<unsigned int>& text, std::size_t start, const GlyphMetrics& metrics, float scaleX);
 
@@ -192,7 +201,8 @@ public:
     void setLineSpace(int pixels) { mLineSpace = pixels; mGeometryDirty = true; }
     int getLineSpace() const { return mLineSpace; }
     void setWrap(bool wrap) { mWordWrap = wrap; mGeometryDirty = true; }
-    /// A word wider than the box is cut at its edge (text from outside: names, messages).
+    /// A word wider than the box is cut at its edge, lines below the box are dropped (text from outside:
+    /// names, messages).
     void setCutLongWords(bool cut) { mCutLongWords = cut; mGeometryDirty = true; mWrapped = false; }
     int getLineBreaks() const { return mLineBreaks; }
     const FontMetrics& getMetrics() const { return mMetrics; }
@@ -231,7 +241,7 @@ private:
     std::vector<unsigned int> mCaption;        ///< as set or typed; wrapping never touches it
     std::vector<unsigned int> mShown;          ///< the caption as laid out, wrapped when wrapping is on
     bool mWordWrap = true;
-    bool mCutLongWords = false;                ///< words wider than the box are cut at its edge
+    bool mCutLongWords = false;                ///< words wider than the box are cut at its edge, lines below it go
     bool mWrapped = false;                     ///< mShown follows the caption
     Ogre::MaterialPtr mpMaterial;
     Ogre::RenderOperation mRenderOp;

@@ -17,8 +17,11 @@ namespace Game
 namespace
 {
 const char* const kTabs[] = {"btn2_corral", "btn2_field", "btn2_orchard", "btn2_patch", "btn2_coop", "btn2_park"};
-const char* const kRequired[] = {"pm_price", "pm_balance", "panelbottom2", "fslock", "btn2_field_q", "btn2_orchard_q",
-                                 "btn2_patch_q"};
+const char* const kRequired[] = {"pm_price", "pm_balance", "panelbottom2", "fslock", "pm_hint", "btn2_field_q",
+                                 "btn2_orchard_q", "btn2_patch_q"};
+/// What the panel says about the plan under way stands on a plate of its own above the panel, clear of the
+/// tabs' soil rows: the plate and its text show and hide together.
+const char* const kRefusal[] = {"pm_hint", "pm_hint_txt"};
 /** Shows the element, also when it is still running its "a_hide": the rows and the lock sign hide as
     the camera sets off and show again at a third of its way, which a short glide reaches before the
     hiding has ended. */
@@ -108,8 +111,8 @@ void PlanToolWidget::onCreate()
     for (const char* name : kRequired)
         VelGui::requireElement(getRootElement(), name, true);
     VelGui::setElementNumber(element("pm_balance_val"), 0, false);
-    if (VelGui::Element* hint = element("pm_hint_txt"))
-        hint->setVisible(false);
+    for (const char* name : kRefusal)
+        element(name)->setVisible(false);
 }
 
 void PlanToolWidget::onOpen()
@@ -126,6 +129,8 @@ void PlanToolWidget::onOpen()
         showButton(static_cast<Button*>(findControl(tag)));
     element("fslock")->setVisible(false);
     element("fslock_txt1")->setVisible(false);
+    for (const char* name : kRefusal)
+        element(name)->setVisible(false);
     planTool->getInterface()->closeInfoWindows();
     planTool->setPlanType(TC_CLEAR);
     showPrice(planTool->getPlanType());
@@ -145,7 +150,8 @@ void PlanToolWidget::onClose()
     if (mLocked)
         VelGui::hideElement(element("fslock"));
     element("fslock_txt1")->setVisible(false);
-    VelGui::hideElement(element("pm_hint_txt"));
+    for (const char* name : kRefusal)
+        VelGui::hideElement(element(name));
 }
 
 void PlanToolWidget::onControlClicked(VelGui::Control* control)
@@ -176,7 +182,8 @@ void PlanToolWidget::typeClicked(VelGui::Control* control, int type)
         Tab* pTab = dynamic_cast<Tab*>(control);
         QOR_ASSERT(pTab);
         pTab->setEnabled(true);
-        VelGui::hideElement(element("pm_hint_txt"));
+        for (const char* name : kRefusal)
+            VelGui::hideElement(element(name));
         planTool->setPlanType(TC_CLEAR);
         return;
     }
@@ -243,10 +250,13 @@ void PlanToolWidget::showRefusal(const std::string& key)
     if (!key.empty())
     {
         VelGui::setElementText(hint, TextUtils::translate(key));
-        VelGui::showElementAgain(hint);
+        for (const char* name : kRefusal)
+            VelGui::showElementAgain(element(name));
     }
-    else if (hint->isVisible() && !VelGui::isElementAnimationPlaying(hint, "a_hide"))
-        VelGui::hideElement(hint);
+    else if ((hint->isVisible() || element("pm_hint")->isVisible()) &&
+             !VelGui::isElementAnimationPlaying(hint, "a_hide"))
+        for (const char* name : kRefusal)
+            VelGui::hideElement(element(name));
 }
 
 void PlanToolWidget::onPlanChanged(PlanTileSet* plan)

@@ -12,6 +12,8 @@
 #include "game/work/WorkManager.h"
 #include "gui/TextUtils.h"
 
+#include <algorithm>
+
 namespace Game
 {
 
@@ -38,7 +40,9 @@ float rankProgress(const RuleTables& rules, int rank, int points)
     // Equal thresholds leave nothing to go through.
     if (span <= 0)
         return 0.0f;
-    return static_cast<float>(points - from) / static_cast<float>(span);
+    // Points short of the rank's threshold or past the next one (a profile written by another program) keep the
+    // bar inside its frame.
+    return std::min(1.0f, std::max(0.0f, static_cast<float>(points - from) / static_cast<float>(span)));
 }
 
 std::string moreEnvironmentText(const std::string& key, int level, int threshold, int farmValue, bool groupThousands)

@@ -90,6 +90,50 @@ TEST(TextLayout, TextFromOutsideHasItsLongWordsCutAtTheBoxsEdge)
     EXPECT_EQ(name.size(), 15u);
 }
 
+TEST(TextLayout, TextFromOutsideKeepsTheLinesItsBoxHolds)
+{
+    // A name of many words put into the database, or a long greeting, wraps to more lines than its box holds:
+    // the lines below the box go, so that the text never runs over what lies under it.
+    const struct
+    {
+        const char* what;
+        const char* text;
+        int maxLines;
+        const char* kept;
+        int breaks;
+    } cases[] = {
+        {"a box of one line keeps the first", "ab\rcd\ref", 1, "ab", 0},
+        {"a box of two lines keeps two", "ab\rcd\ref", 2, "ab\rcd", 1},
+        {"a text that fits stays whole", "ab\rcd", 3, "ab\rcd", 1},
+        {"a break of two codes counts once", "ab\r\ncd\ref", 2, "ab\r\ncd", 1},
+        {"a typed line break counts as well", "ab\ncd", 1, "ab", 0},
+        {"no box keeps less than a line", "ab\rcd", 0, "ab", 0},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<unsigned int> text = codes(c.text);
+        EXPECT_EQ(keepLines(text, c.maxLines), c.breaks) << c.what;
+        EXPECT_EQ(encodeUtf8(text), c.kept) << c.what;
+    }
+
+    const struct
+    {
+        float boxHeight;
+        float lineHeight;
+        float lineSpace;
+        int lines;
+    } boxes[] = {
+        {36, 30, 2, 1}, // the menu's badge: one line of the name
+        {70, 21, 2, 3}, // the menu's greeting: three lines of the message
+        {62, 30, 2, 2}, // a box made for exactly two lines holds two
+        {10, 30, 2, 1}, // a box lower than a line still shows one
+        {50, 0, 2, 1},  // a font without height
+    };
+    for (const auto& b : boxes)
+        EXPECT_EQ(linesThatFit(b.boxHeight, b.lineHeight, b.lineSpace), b.lines)
+            << b.boxHeight << " high, lines of " << b.lineHeight << " and " << b.lineSpace;
+}
+
 TEST(TextLayout, MeasuringMatchesTheAdvanceOfEveryGlyph)
 {
     struct Case

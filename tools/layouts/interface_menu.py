@@ -135,8 +135,9 @@ def build():
 
     # The profile badge.
     window("menu", "m_profile", "menu_badge", -470, 430, 300, 110)
-    text("m_profile", "m_profile_txt1", 0, 20, 280, 36, size=26)
-    text("m_profile", "m_profile_txt2", 0, -22, 280, 30, size=18)
+    # Inside the badge's rim: the longest name the profile edit takes fits whole.
+    text("m_profile", "m_profile_txt1", 0, 20, 260, 36, size=24)
+    text("m_profile", "m_profile_txt2", 0, -22, 260, 30, size=18)
     picture("m_profile", "m_profile_img1", "menu_lock", 120, 20, 32, 32, hidden=True)
     button("m_profile", "btn_profile_1", 0, 0, 300, 110, texture="menu_badge", label=False)
     alpha_keys["btn_profile_1"] = [(20, 0)]
@@ -288,8 +289,8 @@ def build():
 
     # The hint bubble and the dialog, each on a layer of its own.
     window("RootPane", "m_hint", "menu_bubble", 160, 420, 600, 140)
-    text("m_hint", "m_hint_txt1", 0, 35, 560, 40, size=26)
-    text("m_hint", "m_hint_txt2", 0, -20, 560, 70, size=18)
+    text("m_hint", "m_hint_txt1", 0, 35, 520, 40, size=26)
+    text("m_hint", "m_hint_txt2", 0, -20, 520, 70, size=18)
     window("RootPane", "dlg_simple", "menu_dialog", 0, 0, 560, 280)
     text("dlg_simple", "dlg_simple_txt", 0, 40, 520, 140, size=22)
     button("dlg_simple", "btnt_dlgyes", -130, -90, 180, 56, key="dialog/yes")

@@ -313,6 +313,9 @@ TEST_F(PlanToolFarm, ARefusedFieldIsDroppedUnchargedAndThePanelSaysWhyAfterTheRe
         {"no cash", 2, 10, "The farm cannot pay for this plan."},
     };
     VelGui::Element* hint = layer->element("pm_hint_txt");
+    // The reason stands on a plate of its own, which shows and hides with it: none on the panel just opened.
+    VelGui::Element* plate = layer->element("pm_hint");
+    EXPECT_FALSE(plate->isVisible()) << "the opened panel has nothing to say";
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -337,6 +340,7 @@ TEST_F(PlanToolFarm, ARefusedFieldIsDroppedUnchargedAndThePanelSaysWhyAfterTheRe
         for (Tile* tile : tiles)
             EXPECT_EQ(tile->getPlan(), nullptr);
         EXPECT_TRUE(hint->isVisible()) << "the panel tells why";
+        EXPECT_TRUE(plate->isVisible()) << "on its plate";
         EXPECT_EQ(VelGui::toTextElement(hint)->getText(), c.said);
     }
 
@@ -351,6 +355,7 @@ TEST_F(PlanToolFarm, ARefusedFieldIsDroppedUnchargedAndThePanelSaysWhyAfterTheRe
     layer->frames(20, 0.05f);
     EXPECT_NE(two[0]->getPlan(), nullptr);
     EXPECT_FALSE(hint->isVisible());
+    EXPECT_FALSE(plate->isVisible()) << "no empty plate stays";
 }
 
 TEST_F(PlanToolFarm, ACorralDrawnAsAnLBecomesItsRectangle)

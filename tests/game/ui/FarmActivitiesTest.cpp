@@ -45,6 +45,8 @@ TEST(FarmCommonActivity, RankProgressRunsFromThisRanksThresholdToTheNext)
         {"the first rank", {0, 100, 300}, 0, 25, 0.25f},
         {"the top rank", {0, 100, 300}, 2, 5000, 0.0f},
         {"equal thresholds", {0, 100, 100, 300}, 1, 100, 0.0f},
+        {"points short of the rank's threshold", {0, 100, 300}, 1, 0, 0.0f},
+        {"points past the next threshold", {0, 100, 300}, 1, 900, 1.0f},
     };
     for (const Case& c : cases)
     {

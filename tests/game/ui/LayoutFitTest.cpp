@@ -214,7 +214,7 @@ std::map<std::string, PlacedPane> placePanes(const VelGui::LayoutDesc& layout)
 }
 
 /// Where a text box draws the text: its glyph cells' extent, wrapped and aligned as the box lays it out.
-Rect drawnText(const PlacedPane& pane, const std::string& text, const InterfaceFont& font)
+Rect drawnText(const PlacedPane& pane, const std::string& text, const InterfaceFont& font, bool outside = false)
 {
     const VelGui::TextBoxDesc& box = pane.desc->textBox;
     const VelGui::GlyphMetrics metrics = font.metrics(box.charSpace);
@@ -224,7 +224,11 @@ Rect drawnText(const PlacedPane& pane, const std::string& text, const InterfaceF
     const float sy = pane.scale.y;
     const float width = pane.box.right - pane.box.left;
     const float height = pane.box.top - pane.box.bottom;
-    const int breaks = VelGui::wrapText(codes, metrics, sx, width);
+    int breaks = VelGui::wrapText(codes, metrics, sx, width, outside);
+    // Text from outside keeps the lines its box holds, as the text box lays it out.
+    if (outside)
+        breaks = VelGui::keepLines(codes, VelGui::linesThatFit(height / sy, static_cast<float>(font.sizes().lineHeight),
+                                                               static_cast<float>(box.lineSpace)));
 
     float widest = 0.0f;
     float leftmost = width;
@@ -285,7 +289,7 @@ const std::map<std::string, float> kFrameRims = {
     {"menu_dialog", 0.06f},           {"menu_bubble", 0.06f},           {"menu_panel", 0.06f},
     {"menu_bar", 0.06f},              {"menu_field", 0.06f},            {"interface_bubble_hint", 0.05f},
     {"interface_catalog_tab", 0.1f},  {"interface_morbon_bg1", 0.06f},
-    {"interface_morbon_bg2", 0.06f}};
+    {"interface_morbon_bg2", 0.06f},  {"interface_hud_button", 0.06f}};
 
 /// Windows whose frame is a picture beside their texts, not above them (the environment window shows one of
 /// two backdrops): their texts keep inside it all the same.
@@ -298,7 +302,11 @@ struct FilledText
     const char* layout;
     const char* element;
     std::vector<std::string> texts;
+    bool outside = false; ///< text from outside the game (names, messages): long words cut, lines kept to the box
 };
+
+/// A profile's name put straight into the profiles' database: any length, words longer than any box.
+const char* const kDatabaseName = "#Bartholomäus Friedrichswilhelmshausenerlandgraf von Oberammergau der Dritte";
 
 const FilledText kFilledTexts[] = {
     {"interface_windows", "cooking_txt1",
@@ -336,7 +344,14 @@ const FilledText kFilledTexts[] = {
     {"interface_menu", "m_confarm_1_txt6", {"#888 888"}},
     {"interface_menu", "m_confarm_1_txt8", {"#888 888"}},
     // A profile's name takes up to 15 characters; the caret follows it while it is typed.
-    {"interface_menu", "m_conprof_1_txt2", {"#WWWWWWWWWWWWWWW"}},
+    {"interface_menu", "m_conprof_1_txt2", {"#WWWWWWWWWWWWWWW", kDatabaseName}, true},
+    {"interface_menu", "m_profile_txt1", {"#WWWWWWWWWWWWWWW", kDatabaseName}, true},
+    {"interface_menu", "m_hint_txt2",
+     {"#Welcome back, WWWWWWWWWWWWWWW! The harvest fair opens this spring and every farm of the region is asked to "
+      "bring its best.",
+      "#Welcome back, Bartholomäus Friedrichswilhelmshausenerlandgraf von Oberammergau der Dritte! The harvest fair "
+      "opens this spring."},
+     true},
     {"interface_menu", "m_conprof_1_ed_t", {"#WWWWWWWWWWWWWWW_"}},
     {"interface_main", "con_jobhint_txt", {"hint/cmd/*"}},
     {"interface_main", "con_tchint_txt",
@@ -345,6 +360,7 @@ const FilledText kFilledTexts[] = {
     {"interface_main", "pm_price_txt",
      {"plan/TC_CORRAL", "plan/TC_FIELD", "plan/TC_ORCHARD", "plan/TC_PATCH", "plan/TC_COOP", "plan/TC_PARK"}},
     {"interface_main", "pm_price_val", {"#8888"}},
+    {"interface_main", "pm_hint_txt", {"plan/refused/*"}},
     {"interface_main", "ind_work_val_00", {"#common/job/finish job/W_BUILD_CORRAL", "#common/job/start job/W_BUILD_COOP"}},
     {"interface_main", "tut_lt_txt1", {"tutorial/caption/*"}},
     {"interface_main", "tut_lt_txt2", {"tutorial/text/*"}},
@@ -397,9 +413,10 @@ const std::vector<std::vector<std::string>> kAlternatives = [] {
 /// Known overlaps still to mend, picture over text: none now; a pair listed here is let pass.
 const std::set<std::pair<std::string, std::string>> kKnownOverlaps = {};
 
-/// Pictures meant to lie over what they cover: dimmers of a disabled button, selection marks.
+/// Pictures meant to lie over what they cover: dimmers of a disabled button, selection marks, the menu's
+/// badge as the button that opens the profiles and its padlock, which the menu never shows.
 const std::set<std::string> kCovers = [] {
-    std::set<std::string> covers;
+    std::set<std::string> covers = {"btn_profile_1", "m_profile_img1"};
     for (int item = 1; item <= 3; ++item)
         for (const char* page : {"conland", "confarm"})
             covers.insert("bdis_" + std::string(page) + "_" + std::to_string(item) + "_1");
@@ -496,7 +513,7 @@ protected:
                 continue;
             for (const std::string& text : filled.texts)
                 for (const std::string& key : expanded(text))
-                    texts.push_back({&it->second, drawnText(it->second, shown(key), *sFont)});
+                    texts.push_back({&it->second, drawnText(it->second, shown(key), *sFont, filled.outside)});
         }
         return texts;
     }
@@ -565,6 +582,26 @@ TEST_P(LayoutFit, EveryTextFitsItsBoxItsControlAndItsWindow)
                         << what << " over the frame of \"" << backdrop.second << "\" " << frame.str();
                 }
         }
+    }
+}
+
+TEST_P(LayoutFit, TheJobsPanelsRowsKeepTheirTextOnTheirPlate)
+{
+    // A row's text lies beside its plate in the layout, not inside it: it is held to the plate's rim here.
+    const LayoutFile layout = readLayout("interface_main");
+    for (int row = 0; row <= 3; ++row)
+    {
+        const std::string number = "0" + std::to_string(row);
+        const PlacedPane& text = layout.panes.at("ind_work_val_" + number);
+        const PlacedPane& plate = layout.panes.at("btne_ind_work_" + number);
+        for (const char* job : {"job/W_BUILD_CORRAL", "job/W_HARVEST_FISH", "job/W_BUILD_COOP", "job/W_HARVEST_BUSH"})
+            for (const char* said : {"common/job/start", "common/job/finish"})
+            {
+                const Rect drawn = drawnText(text, shown(std::string("#") + said + " " + job), *sFont);
+                EXPECT_TRUE(inner(plate).contains(drawn, 0.5f, kCellSlack))
+                    << said << " " << job << " draws at " << drawn.str() << " over the rim of row " << number << " "
+                    << inner(plate).str();
+            }
     }
 }
 
