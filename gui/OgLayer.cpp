@@ -37,8 +37,6 @@ namespace
 /// Every layer's movable object gets a name of its own.
 unsigned int gLayerCounter = 0;
 const std::size_t kVertexSize = 24;
-/// The fragment program a picture draws with when the engine has it (with the text boxes' vertex program).
-const char* const kLayerFragmentProgram = "Layer/FP";
 
 std::vector<std::string> splitOnBlanks(const std::string& line)
 {
