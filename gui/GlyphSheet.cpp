@@ -101,9 +101,16 @@ public:
 
     void loadResource(Ogre::Resource* resource) override
     {
+        // The coverage in every channel, in the layers' atlases' format: a
+        // text then draws as a picture does (texel times vertex colour, the
+        // look of the text program without a shadow), and a software
+        // renderer draws both with one pipeline it builds once.
+        std::vector<unsigned char> texels(mSheet.width * mSheet.height * 4);
+        for (std::size_t i = 0; i < mSheet.width * mSheet.height; ++i)
+            std::fill_n(texels.begin() + static_cast<std::ptrdiff_t>(4 * i), 4, mSheet.pixels[2 * i + 1]);
         Ogre::Image image;
-        image.loadDynamicImage(mSheet.pixels.data(), static_cast<std::uint32_t>(mSheet.width),
-                               static_cast<std::uint32_t>(mSheet.height), Ogre::PF_BYTE_LA);
+        image.loadDynamicImage(texels.data(), static_cast<std::uint32_t>(mSheet.width),
+                               static_cast<std::uint32_t>(mSheet.height), Ogre::PF_A8R8G8B8);
         // Inside a loader the images are handed over as they are: loading
         // them the public way would start the texture's loading over.
         Ogre::ConstImagePtrList images;
@@ -298,6 +305,11 @@ void GlyphSheetPainter::paintAhead(const Ogre::FontPtr& font)
             }
             return paintGlyphSheet(bytes, file, spec);
         });
+}
+
+bool GlyphSheetPainter::drawsFromSheet(const Ogre::Font& font)
+{
+    return font.getType() == Ogre::FT_IMAGE && sheetLoaders().count(font.getSource()) != 0;
 }
 
 bool GlyphSheetPainter::adopt(Ogre::Font& font)

@@ -70,6 +70,11 @@ public:
         When the painting failed, it is logged and false returned: the engine
         then renders the font itself, and reports what is wrong. */
     static bool adopt(Ogre::Font& font);
+
+    /** The font was adopted and draws from its painted sheet, whose texture
+        holds the glyphs' coverage in every channel (the layers' atlases'
+        format). */
+    static bool drawsFromSheet(const Ogre::Font& font);
 };
 
 } // namespace VelGui

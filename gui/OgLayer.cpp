@@ -23,6 +23,7 @@
 #include <OgreTextureUnitState.h>
 #include <OgreViewport.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -36,8 +37,6 @@ namespace
 /// Every layer's movable object gets a name of its own.
 unsigned int gLayerCounter = 0;
 const std::size_t kVertexSize = 24;
-/// The fragment program a picture draws with when the engine has it (with the text boxes' vertex program).
-const char* const kLayerFragmentProgram = "Layer/FP";
 
 std::vector<std::string> splitOnBlanks(const std::string& line)
 {
@@ -342,6 +341,11 @@ void RenderableLayer::addQuad(const Ogre::Vector2& position, const Ogre::Vector2
                               const Ogre::Matrix3& rotation, const Ogre::ColourValue* colours,
                               const Ogre::Vector2& uv0, const Ogre::Vector2& uv1)
 {
+    // The layers blend by alpha: a picture wholly transparent (faded out, as
+    // the menu's sky on its first frames) changes no pixel and is not drawn,
+    // or a software renderer would shade every pixel it covers for nothing.
+    if (std::all_of(colours, colours + 4, [](const Ogre::ColourValue& c) { return c.a <= 0.0f; }))
+        return;
     if (mQuads.size() >= kMaxQuads)
         QOR_THROW("Layer " + mpOwner->Layer::getName() + ": more than " + std::to_string(kMaxQuads) +
                   " pictures on one atlas");

@@ -16,6 +16,7 @@
 #include <OgrePass.h>
 #include <OgreRenderQueue.h>
 #include <OgreTechnique.h>
+#include <OgreTextureUnitState.h>
 #include <Overlay/OgreFont.h>
 #include <Overlay/OgreFontManager.h>
 
@@ -30,6 +31,7 @@ namespace VelGui
 {
 
 const char* const kTextVertexProgram = "Font/VP";
+const char* const kLayerFragmentProgram = "Layer/FP";
 
 namespace
 {
@@ -370,7 +372,17 @@ const Ogre::MaterialPtr& FontData::getMaterial()
     pass->setSceneBlending(Ogre::SBT_TRANSPARENT_ALPHA);
     nameTextProgramConstants();
     pass->setVertexProgram(kTextVertexProgram);
-    pass->setFragmentProgram(kTextFragmentProgram);
+    // A painted sheet holds the coverage in every channel: without a shadow
+    // its texts draw as the layers' pictures do, filtered as they are (the
+    // sheet has no mipmaps), and look as the text program draws them. The
+    // engine's own sheet is white.
+    if (GlyphSheetPainter::drawsFromSheet(*mpFont))
+    {
+        pass->setFragmentProgram(kLayerFragmentProgram);
+        pass->getTextureUnitState(0)->setTextureFiltering(Ogre::FO_LINEAR, Ogre::FO_LINEAR, Ogre::FO_LINEAR);
+    }
+    else
+        pass->setFragmentProgram(kTextFragmentProgram);
     mMaterial = material;
     return mMaterial;
 }
@@ -398,6 +410,8 @@ const Ogre::MaterialPtr& FontData::getShadowMaterial(const Ogre::ColourValue& co
     const Ogre::MaterialPtr& material = getMaterial();
     const std::string name = material->getName() + std::to_string(mShadowMaterials.size());
     Ogre::MaterialPtr clone = material->clone(name);
+    // The shadow is the text program's.
+    clone->getTechnique(0)->getPass(0)->setFragmentProgram(kTextFragmentProgram);
     return mShadowMaterials[key] = clone;
 }
 

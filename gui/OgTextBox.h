@@ -26,6 +26,9 @@ class OgLayer;
 
 /// The text boxes' vertex program, which the layers' pictures draw with too.
 extern const char* const kTextVertexProgram;
+/** The layers' pictures' fragment program (texel times vertex colour), which
+    the texts of a painted sheet without a shadow draw with too. */
+extern const char* const kLayerFragmentProgram;
 
 /// The metrics a text box needs beyond the engine font, from "fonts.sizes".
 struct FontMetrics

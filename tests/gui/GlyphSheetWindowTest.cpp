@@ -115,12 +115,22 @@ TEST_F(GlyphSheetWindowTest, AFontPaintedAheadIsTheFontTheEngineRenders)
         ahead->load();
         engine->load();
 
+        // The painted texture holds the engine's coverage (its alpha) in every channel.
         const Ogre::Image painted = textureImage(ahead);
         const Ogre::Image rendered = textureImage(engine);
-        ASSERT_EQ(painted.getFormat(), rendered.getFormat());
+        ASSERT_EQ(painted.getFormat(), Ogre::PF_A8R8G8B8);
+        ASSERT_EQ(rendered.getFormat(), Ogre::PF_BYTE_LA);
         ASSERT_EQ(painted.getWidth(), rendered.getWidth());
         ASSERT_EQ(painted.getHeight(), rendered.getHeight());
-        EXPECT_EQ(std::memcmp(painted.getData(), rendered.getData(), painted.getSize()), 0);
+        std::size_t differentTexels = 0;
+        for (std::size_t i = 0; i < std::size_t(painted.getWidth()) * painted.getHeight(); ++i)
+            for (std::size_t channel = 0; channel < 4; ++channel)
+                if (painted.getData()[4 * i + channel] != rendered.getData()[2 * i + 1])
+                {
+                    ++differentTexels;
+                    break;
+                }
+        EXPECT_EQ(differentTexels, 0u);
 
         std::ostringstream differences;
         Ogre::Font::CodePointRangeList ranges = definition.ranges;
@@ -165,6 +175,39 @@ TEST_F(GlyphSheetWindowTest, AFontPaintedAheadIsTheFontTheEngineRenders)
         Ogre::FontManager::getSingleton().remove(engine);
         Ogre::FontManager::getSingleton().remove(ahead);
     }
+}
+
+/** The texts of a painted sheet draw with the layers' fragment program and
+    filtering (texel times vertex colour, which on coverage in every channel
+    is what the text program draws without a shadow), so that a software
+    renderer draws texts and pictures with one pipeline; a shadow takes the
+    text program, and so does the engine's own white sheet. */
+TEST_F(GlyphSheetWindowTest, TextsOfAPaintedSheetDrawAsTheLayersPicturesDo)
+{
+    // The interface's programs.
+    Ogre::ResourceGroupManager::getSingleton().initialiseResourceGroup(kGroup);
+    const FontCase latin{"Latin", 24.0f, 72, {{32, 126}}, false};
+    Ogre::FontPtr ahead = makeFont("PaintedLatin", latin, "DejaVuSans.ttf");
+    Ogre::FontPtr engine = makeFont("RenderedLatin", latin, "DejaVuSans.ttf");
+    GlyphSheetPainter::paintAhead(ahead);
+    {
+        VelGui::FontData painted(ahead, VelGui::FontMetrics());
+        VelGui::FontData rendered(engine, VelGui::FontMetrics());
+        const Ogre::Pass* text = painted.getMaterial()->getTechnique(0)->getPass(0);
+        EXPECT_TRUE(GlyphSheetPainter::drawsFromSheet(*ahead));
+        EXPECT_EQ(text->getFragmentProgramName(), VelGui::kLayerFragmentProgram);
+        EXPECT_EQ(text->getVertexProgramName(), VelGui::kTextVertexProgram);
+        const Ogre::TextureUnitState* unit = text->getTextureUnitState(0);
+        EXPECT_EQ(unit->getTextureFiltering(Ogre::FT_MIN), Ogre::FO_LINEAR);
+        EXPECT_EQ(unit->getTextureFiltering(Ogre::FT_MAG), Ogre::FO_LINEAR);
+        EXPECT_EQ(unit->getTextureFiltering(Ogre::FT_MIP), Ogre::FO_LINEAR) << "as the layers' atlases";
+        EXPECT_EQ(painted.getShadowMaterial(Ogre::ColourValue::Black)->getTechnique(0)->getPass(0)->getFragmentProgramName(),
+                  "Font/FP");
+        EXPECT_FALSE(GlyphSheetPainter::drawsFromSheet(*engine));
+        EXPECT_EQ(rendered.getMaterial()->getTechnique(0)->getPass(0)->getFragmentProgramName(), "Font/FP");
+    }
+    Ogre::FontManager::getSingleton().remove(engine);
+    Ogre::FontManager::getSingleton().remove(ahead);
 }
 
 /// The fonts of the font size file painted ahead are those the language's texts draw with.

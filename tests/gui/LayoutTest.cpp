@@ -215,6 +215,42 @@ TEST_F(LayoutBuild, BatchesGrowAndRefuseTooManyQuads)
     EXPECT_ASSERTION(layer->getRenderableLayer(1), "index >= 0 && index < (int)mRenderableLayer.size()");
 }
 
+TEST_F(LayoutBuild, WhollyTransparentPicturesAreNotDrawn)
+{
+    // The layers blend by alpha: a picture of no alpha at any corner, its
+    // own or its parent's, would change no pixel.
+    struct Case
+    {
+        const char* what;
+        float alpha;       ///< the picture's own
+        float parentAlpha; ///< the parent's, which the picture takes on
+        float cornerAlpha; ///< the picture's right-top corner
+        bool drawn;
+    } cases[] = {
+        {"shown", 1.0f, 1.0f, 1.0f, true},
+        {"fading in", 0.01f, 1.0f, 1.0f, true},
+        {"faded out", 0.0f, 1.0f, 1.0f, false},
+        {"under a faded-out parent", 1.0f, 0.0f, 1.0f, false},
+        {"one corner of no alpha", 1.0f, 1.0f, 0.0f, true},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string panes = pane("Null", "parent", 40, 40) + pane("Picture", "sky", 20, 20, 0, 0, picture("panel")) +
+                                  pane("Picture", "logo", 10, 10, 0, 0, picture("star_full"));
+        OgLayer* layer = build(layout(panes, node("parent", node("sky")) + node("logo")));
+        Element* parent = layer->getRoot()->findChild("parent", false, false);
+        OgPane* sky = layer->getRoot()->findChild("sky", true, false)->getPane();
+        parent->setInfluencedAlpha(true);
+        parent->getPane()->setAlpha(c.parentAlpha);
+        sky->setAlpha(c.alpha);
+        Ogre::ColourValue corner = sky->getCornerColour(OgPane::RIGHT_TOP);
+        corner.a = c.cornerAlpha;
+        sky->setCornerColour(OgPane::RIGHT_TOP, corner);
+        layer->fillQueue(nullptr);
+        EXPECT_EQ(layer->getRenderableLayer(0)->getQuads().size(), c.drawn ? 2u : 1u) << c.what;
+    }
+}
+
 TEST_F(LayoutBuild, ClonedLayersKeepTheirMaterialsApart)
 {
     OgLayer* source = build(layout(pane("Null", "group", 10, 10) + pane("Null", "inner", 5, 5),
