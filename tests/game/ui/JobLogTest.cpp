@@ -1,5 +1,6 @@
 #include "game/core/GameplayHub.h"
 #include "game/design/GameEnums.h"
+#include "game/play/ToolModeType.h"
 #include "game/ui/JobLogActivity.h"
 #include "game/ui/ToolMode.h"
 #include "tests/game/play/PlayFixture.h"
