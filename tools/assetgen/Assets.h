@@ -23,7 +23,8 @@ std::string debugFontDefinition(const std::string& textureName);
 Canvas paintGalleryAtlas();
 /// The game interface's main atlas: the pictures of notices and level rows.
 Canvas paintMainAtlas();
-/// Its coordinate file: one line per picture, name and rectangle in texture fractions.
+/// Its coordinate file: one line per picture, name and rectangle in texture fractions, the rectangle
+/// inside the gutter of edge texels that keeps filtering off the neighbouring pictures.
 std::string mainAtlasCoords();
 /// The game interface's windows atlas: the windows' panel.
 Canvas paintWindowsAtlas();

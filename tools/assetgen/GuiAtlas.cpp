@@ -237,6 +237,57 @@ struct MainPicture
     CellPainter paint;
 };
 
+/** Texels around each picture of an atlas of cells that repeat the picture's edge. The interface
+    stretches its pictures and filters them: a sample at a picture's edge reaches half a texel beyond
+    it, and on the first smaller mip level a texel more. Without the gutter it took its neighbour's
+    colour there, a thin line along a bubble's transparent edge. */
+const int kGutterTexels = 2;
+
+/// The texel of the cell's picture for a texel of the cell: the gutter takes the nearest edge texel.
+int pictureTexel(int inCell, int cellTexels)
+{
+    const int pictureTexels = cellTexels - 2 * kGutterTexels;
+    return std::min(std::max(inCell - kGutterTexels, 0), pictureTexels - 1);
+}
+
+/// A square atlas of the pictures, a cell each in reading order, each inside its gutter.
+Canvas paintCells(int size, int cellsPerRow, const std::vector<MainPicture>& pictures)
+{
+    const int cellTexels = size / cellsPerRow;
+    const double pictureTexels = static_cast<double>(cellTexels - 2 * kGutterTexels);
+    Canvas canvas(size, size, rgba(0, 0, 0, 0));
+    canvas.paint([&](double x, double y) {
+        const int tx = static_cast<int>(std::floor(x * size));
+        const int ty = static_cast<int>(std::floor(y * size));
+        const size_t index = static_cast<size_t>(ty / cellTexels) * static_cast<size_t>(cellsPerRow) +
+                             static_cast<size_t>(tx / cellTexels);
+        if (index >= pictures.size())
+            return rgba(0, 0, 0, 0);
+        return pictures[index].paint((pictureTexel(tx % cellTexels, cellTexels) + 0.5) / pictureTexels,
+                                     (pictureTexel(ty % cellTexels, cellTexels) + 0.5) / pictureTexels);
+    });
+    return canvas;
+}
+
+/// The coordinate file of an atlas that paintCells painted: each picture inside its gutter.
+std::string cellCoords(int size, int cellsPerRow, const std::vector<MainPicture>& pictures)
+{
+    const int cellTexels = size / cellsPerRow;
+    const double extent = static_cast<double>(cellTexels - 2 * kGutterTexels) / size;
+    std::ostringstream text;
+    // Enough digits that a rectangle ends on its texel and not a rounding short of it.
+    text.precision(10);
+    for (size_t i = 0; i < pictures.size(); ++i)
+    {
+        const double u = static_cast<double>((i % static_cast<size_t>(cellsPerRow)) * static_cast<size_t>(cellTexels) +
+                                             kGutterTexels) / size;
+        const double v = static_cast<double>((i / static_cast<size_t>(cellsPerRow)) * static_cast<size_t>(cellTexels) +
+                                             kGutterTexels) / size;
+        text << pictures[i].name << ' ' << u << ' ' << v << ' ' << extent << ' ' << extent << '\n';
+    }
+    return text.str();
+}
+
 /// A disc of the colour with a darker rim, and a mark of the rim's colour inside where the mark says.
 Colour disc(double x, double y, const Colour& fill, const std::function<bool(double, double)>& mark)
 {
@@ -723,14 +774,6 @@ std::vector<MainPicture> mainPictures()
     return pictures;
 }
 
-/// The cell of the picture at the index, in texture fractions.
-Cell mainCell(size_t index)
-{
-    const double size = 1.0 / kMainCellsPerRow;
-    return {static_cast<double>(index % kMainCellsPerRow) * size, static_cast<double>(index / kMainCellsPerRow) * size,
-            size, size};
-}
-
 } // namespace
 
 Canvas paintMainAtlas()
@@ -739,28 +782,12 @@ Canvas paintMainAtlas()
     // A picture past the last cell would be cut off: the build stops here instead.
     if (pictures.size() > static_cast<size_t>(kMainCellsPerRow * kMainCellsPerRow))
         throw std::runtime_error("interface_main.dds: more pictures than cells");
-    Canvas canvas(kMainAtlasSize, kMainAtlasSize, rgba(0, 0, 0, 0));
-    canvas.paint([&](double x, double y) {
-        const size_t index = static_cast<size_t>(std::floor(y * kMainCellsPerRow)) * kMainCellsPerRow +
-                             static_cast<size_t>(std::floor(x * kMainCellsPerRow));
-        if (index >= pictures.size())
-            return rgba(0, 0, 0, 0);
-        const Cell cell = mainCell(index);
-        return pictures[index].paint((x - cell.u) / cell.w, (y - cell.v) / cell.h);
-    });
-    return canvas;
+    return paintCells(kMainAtlasSize, kMainCellsPerRow, pictures);
 }
 
 std::string mainAtlasCoords()
 {
-    const std::vector<MainPicture> pictures = mainPictures();
-    std::ostringstream text;
-    for (size_t i = 0; i < pictures.size(); ++i)
-    {
-        const Cell cell = mainCell(i);
-        text << pictures[i].name << ' ' << cell.u << ' ' << cell.v << ' ' << cell.w << ' ' << cell.h << '\n';
-    }
-    return text.str();
+    return cellCoords(kMainAtlasSize, kMainCellsPerRow, mainPictures());
 }
 
 namespace
@@ -964,43 +991,19 @@ std::vector<MainPicture> menuPictures()
     return pictures;
 }
 
-Cell menuCell(size_t index)
-{
-    const double size = 1.0 / kMenuCellsPerRow;
-    return {static_cast<double>(index % kMenuCellsPerRow) * size, static_cast<double>(index / kMenuCellsPerRow) * size,
-            size, size};
-}
-
 } // namespace
 
 Canvas paintMenuAtlas()
 {
     const std::vector<MainPicture> pictures = menuPictures();
-    Canvas canvas(kMenuAtlasSize, kMenuAtlasSize, rgba(0, 0, 0, 0));
-    canvas.paint([&](double x, double y) {
-        const size_t index = static_cast<size_t>(std::floor(y * kMenuCellsPerRow)) * kMenuCellsPerRow +
-                             static_cast<size_t>(std::floor(x * kMenuCellsPerRow));
-        if (index >= pictures.size())
-            return rgba(0, 0, 0, 0);
-        const Cell cell = menuCell(index);
-        return pictures[index].paint((x - cell.u) / cell.w, (y - cell.v) / cell.h);
-    });
-    return canvas;
+    if (pictures.size() > static_cast<size_t>(kMenuCellsPerRow * kMenuCellsPerRow))
+        throw std::runtime_error("interface_menu.dds: more pictures than cells");
+    return paintCells(kMenuAtlasSize, kMenuCellsPerRow, pictures);
 }
 
 std::string menuAtlasCoords()
 {
-    const std::vector<MainPicture> pictures = menuPictures();
-    std::ostringstream text;
-    // Half a texel in from each edge, so that a stretched cell never samples its neighbour.
-    const double inset = 0.5 / kMenuAtlasSize;
-    for (size_t i = 0; i < pictures.size(); ++i)
-    {
-        const Cell cell = menuCell(i);
-        text << pictures[i].name << ' ' << cell.u + inset << ' ' << cell.v + inset << ' ' << cell.w - 2 * inset << ' '
-             << cell.h - 2 * inset << '\n';
-    }
-    return text.str();
+    return cellCoords(kMenuAtlasSize, kMenuCellsPerRow, menuPictures());
 }
 
 Canvas paintCursorFrame(int frame)

@@ -1,0 +1,119 @@
+// The game's atlases as the build paints them: the interface stretches its
+// pictures and filters them, so the texels just outside a picture's
+// rectangle are drawn with it. They must be the picture's own edge, never a
+// neighbour's (a thin line showed along the tutorial bubble's top and left).
+
+#include "gui/OgLayer.h"
+#include "qor/QorFile.h"
+#include "tests/support/OgreTestEnv.h"
+
+#include <gtest/gtest.h>
+#include <OgreDataStream.h>
+#include <OgreImage.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace
+{
+
+/** How far beyond a picture's rectangle its filtered samples reach, in texels of the full-size picture:
+    half a texel on the full size, a whole one of the first smaller mip level. */
+const int kReachTexels = 2;
+
+struct TexelRect
+{
+    int left, top, right, bottom; ///< right and bottom excluded
+};
+
+TexelRect texels(const VelGui::AtlasRect& rect, const Ogre::Image& image)
+{
+    const float width = static_cast<float>(image.getWidth());
+    const float height = static_cast<float>(image.getHeight());
+    return {static_cast<int>(std::floor(rect.u * width + 0.001f)), static_cast<int>(std::floor(rect.v * height + 0.001f)),
+            static_cast<int>(std::ceil((rect.u + rect.w) * width - 0.001f)),
+            static_cast<int>(std::ceil((rect.v + rect.h) * height - 0.001f))};
+}
+
+std::string describe(const Ogre::ColourValue& colour)
+{
+    std::ostringstream out;
+    out << "(" << std::lround(colour.r * 255) << ", " << std::lround(colour.g * 255) << ", "
+        << std::lround(colour.b * 255) << ", " << std::lround(colour.a * 255) << ")";
+    return out.str();
+}
+
+class BundledAtlases : public ::testing::TestWithParam<std::string>
+{
+protected:
+    void SetUp() override
+    {
+        OrvalenTest::headlessOgre();
+        const std::string folder = OrvalenTest::dataDir() + "/ui/interface/";
+        std::string text;
+        std::string problem;
+        ASSERT_TRUE(QOR::readWholeFile(folder + GetParam() + ".txt", text, problem)) << problem;
+        mRects = VelGui::parseAtlasCoords(text, GetParam() + ".txt");
+        ASSERT_FALSE(mRects.empty());
+
+        std::string bytes;
+        ASSERT_TRUE(QOR::readWholeFile(folder + GetParam() + ".dds", bytes, problem)) << problem;
+        Ogre::DataStreamPtr stream(new Ogre::MemoryDataStream(&bytes[0], bytes.size(), false, true));
+        mImage.load(stream, "dds");
+    }
+
+    std::map<std::string, VelGui::AtlasRect> mRects;
+    Ogre::Image mImage;
+};
+
+TEST_P(BundledAtlases, AroundEveryPictureLieOnlyItsOwnEdgeTexels)
+{
+    const int width = static_cast<int>(mImage.getWidth());
+    const int height = static_cast<int>(mImage.getHeight());
+    for (const auto& entry : mRects)
+    {
+        const TexelRect rect = texels(entry.second, mImage);
+        int wrong = 0;
+        for (int y = std::max(rect.top - kReachTexels, 0); y < std::min(rect.bottom + kReachTexels, height); ++y)
+            for (int x = std::max(rect.left - kReachTexels, 0); x < std::min(rect.right + kReachTexels, width); ++x)
+            {
+                if (x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom)
+                    continue;
+                const int edgeX = std::min(std::max(x, rect.left), rect.right - 1);
+                const int edgeY = std::min(std::max(y, rect.top), rect.bottom - 1);
+                const Ogre::ColourValue outside = mImage.getColourAt(x, y, 0);
+                const Ogre::ColourValue edge = mImage.getColourAt(edgeX, edgeY, 0);
+                if (outside != edge && wrong++ == 0)
+                    ADD_FAILURE() << GetParam() << ": \"" << entry.first << "\" is filtered with texel (" << x << ", " << y
+                                  << ") " << describe(outside) << " beside its edge texel (" << edgeX << ", " << edgeY
+                                  << ") " << describe(edge);
+            }
+    }
+}
+
+TEST_P(BundledAtlases, NoPictureReachesIntoAnother)
+{
+    for (const auto& a : mRects)
+    {
+        const TexelRect reach = texels(a.second, mImage);
+        for (const auto& b : mRects)
+        {
+            if (a.first == b.first)
+                continue;
+            const TexelRect other = texels(b.second, mImage);
+            EXPECT_FALSE(reach.left - kReachTexels < other.right && other.left < reach.right + kReachTexels &&
+                         reach.top - kReachTexels < other.bottom && other.top < reach.bottom + kReachTexels)
+                << GetParam() << ": \"" << a.first << "\" lies within " << kReachTexels << " texels of \"" << b.first
+                << "\"";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(GameAtlases, BundledAtlases,
+                         ::testing::Values("interface_main", "interface_menu", "interface_windows"));
+
+} // namespace
