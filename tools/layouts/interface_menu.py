@@ -145,7 +145,7 @@ def build():
     # The main bar and the side bars.
     main_labels = ["menu/main/continue", "menu/main/play", "menu/main/manual", "menu/main/credits",
                    "menu/main/options", "menu/main/exit", "menu/main/sandbox"]
-    window("menu", "m_itmmain", "menu_bar", -470, -40, 300, 640)
+    window("menu", "m_itmmain", "menu_bar", -470, -40, 300, 650)
     for i, key in enumerate(main_labels):
         button("m_itmmain", "btn_itmmain_%d" % (i + 1), 0, 250 - i * 82, 260, 64, key=key, label=i > 0)
     # Continue names the scenario under way on a smaller second line.
@@ -153,7 +153,7 @@ def build():
     text("btn_itmmain_1", "m_itmmain_1_txt2", 0, -16, 240, 20, size=14, colour=(255, 255, 200), scale=0.7)
 
     def side(name, buttons):
-        window("menu", name, "menu_bar", -470, -40, 300, 640)
+        window("menu", name, "menu_bar", -470, -40, 300, 650)
         for i, (button_name, key) in enumerate(buttons):
             button(name, button_name, 0, 250 - i * 82, 260, 64, key=key)
 

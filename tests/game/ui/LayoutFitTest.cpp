@@ -165,6 +165,21 @@ struct PlacedPane
     }
 };
 
+/** Elements the game places over a point of the world, and the picture their other parts stay on: a talk
+    bubble's text, a notice's figure are their picture's siblings, not its children. Their parts are held to
+    that picture alone, never to the windows that happen to lie at the bubble's place in the layout. */
+const std::map<std::string, std::string> kFloatingFrames = [] {
+    std::map<std::string, std::string> frames;
+    for (int index = 1; index <= 5; ++index)
+    {
+        const std::string number = std::to_string(index);
+        frames["ind_bbl" + number] = "ind_bbl" + number + "_img";
+        frames["ind_bbla" + number] = "ind_bbla" + number + "_bg";
+        frames["ind_bblb" + number] = "ind_bblb" + number + "_bg";
+    }
+    return frames;
+}();
+
 /// Every pane of the layout placed as the layer places it: a child's position
 /// from its parent's, scaled by the parent's scale; the anchor names the box's edge that lies there.
 std::map<std::string, PlacedPane> placePanes(const VelGui::LayoutDesc& layout)
@@ -195,15 +210,21 @@ std::map<std::string, PlacedPane> placePanes(const VelGui::LayoutDesc& layout)
                 const float ay = pane.anchorV == "Top" ? 1.0f : pane.anchorV == "Bottom" ? -1.0f : 0.0f;
                 const Ogre::Vector2 centre = at - Ogre::Vector2(ax, ay) * size * 0.5f;
                 out.box = {centre.x - size.x / 2, centre.x + size.x / 2, centre.y - size.y / 2, centre.y + size.y / 2};
-                out.window = window;
-                out.control = control;
+                // A floating element's frame is a window of its own.
+                const bool frame = !window.empty() && window == pane.name;
+                out.window = frame ? std::string() : window;
+                out.control = frame ? std::string() : control;
                 out.ancestors = ancestors;
                 out.order = static_cast<int>(placed.size());
                 placed[pane.name] = out;
                 const bool picture = pane.kind == "Picture";
+                std::string childWindow = window.empty() && picture ? pane.name : window;
+                std::string childControl = picture ? pane.name : control;
+                const auto floating = kFloatingFrames.find(pane.name);
+                if (floating != kFloatingFrames.end())
+                    childWindow = childControl = floating->second;
                 ancestors.push_back(pane.name);
-                walk(child, at, out.scale, window.empty() && picture ? pane.name : window, picture ? pane.name : control,
-                     ancestors);
+                walk(child, at, out.scale, childWindow, childControl, ancestors);
                 ancestors.pop_back();
             }
         }
@@ -283,13 +304,27 @@ LayoutFile readLayout(const std::string& name)
 
 const char* const kLayouts[] = {"interface_main", "interface_windows", "interface_menu"};
 
-/// How much of a frame picture's width and height its rim takes on each side; texts keep inside it.
-const std::map<std::string, float> kFrameRims = {
-    {"interface_window_panel", 0.05f}, {"interface_infowindow_panel", 0.06f}, {"interface_catalog_panel", 0.06f},
-    {"menu_dialog", 0.06f},           {"menu_bubble", 0.06f},           {"menu_panel", 0.06f},
-    {"menu_bar", 0.06f},              {"menu_field", 0.06f},            {"interface_bubble_hint", 0.05f},
-    {"interface_catalog_tab", 0.1f},  {"interface_morbon_bg1", 0.06f},
-    {"interface_morbon_bg2", 0.06f},  {"interface_hud_button", 0.06f}};
+/// The share of a frame picture's width and of its height that its rim takes on each side.
+struct Rim
+{
+    float x;
+    float y;
+};
+
+/// How much of each frame picture its rim takes, as the asset generator paints it; texts keep inside it.
+const std::map<std::string, Rim> kFrameRims = {
+    {"interface_window_panel", {0.05f, 0.05f}}, {"interface_infowindow_panel", {0.06f, 0.06f}},
+    {"interface_catalog_panel", {0.06f, 0.06f}}, {"menu_dialog", {0.06f, 0.06f}},
+    {"menu_bubble", {0.06f, 0.06f}},            {"menu_panel", {0.06f, 0.06f}},
+    {"menu_bar", {0.06f, 0.06f}},               {"menu_field", {0.06f, 0.06f}},
+    {"interface_bubble_hint", {0.05f, 0.05f}},  {"interface_bubble_talk", {0.05f, 0.05f}},
+    {"interface_catalog_tab", {0.1f, 0.1f}},    {"interface_morbon_bg1", {0.06f, 0.06f}},
+    {"interface_morbon_bg2", {0.06f, 0.06f}},   {"interface_hud_button", {0.06f, 0.06f}},
+    {"interface_hud_plate", {0.05f, 0.08f}}};
+
+/** How far a text's glyphs and a control keep from the inside of their frame's rim, in layer units: a
+    figure against the rim reads as part of it. */
+const float kInsideMargin = 2.0f;
 
 /// Windows whose frame is a picture beside their texts, not above them (the environment window shows one of
 /// two backdrops): their texts keep inside it all the same.
@@ -360,7 +395,11 @@ const FilledText kFilledTexts[] = {
     {"interface_main", "pm_price_txt",
      {"plan/TC_CORRAL", "plan/TC_FIELD", "plan/TC_ORCHARD", "plan/TC_PATCH", "plan/TC_COOP", "plan/TC_PARK"}},
     {"interface_main", "pm_price_val", {"#8888"}},
-    {"interface_main", "pm_hint_txt", {"plan/refused/*"}},
+    {"interface_main", "pm_hint_txt", {"plan/refused/*", "plan/cutoff"}},
+    // The active seed pack's flower or decoration.
+    {"interface_main", "fm_hint_txt",
+     {"content/rose_red", "content/rose_white", "content/tulip_yellow", "content/tulip_red", "content/daisy_white",
+      "content/gnome", "content/garden_bench", "content/birdbath", "content/lantern"}},
     {"interface_main", "ind_work_val_00", {"#common/job/finish job/W_BUILD_CORRAL", "#common/job/start job/W_BUILD_COOP"}},
     {"interface_main", "tut_lt_txt1", {"tutorial/caption/*"}},
     {"interface_main", "tut_lt_txt2", {"tutorial/text/*"}},
@@ -369,6 +408,15 @@ const FilledText kFilledTexts[] = {
     {"interface_main", "con_morbon_txt1", {"context/moralebonus/status/maxed", "context/moralebonus/status/notmaxed"}},
     {"interface_main", "con_morbon_txt3", {"context/moralebonus/more/flowers"}},
     {"interface_main", "con_morbon_txt4", {"context/moralebonus/more/decorations"}},
+    // Any bubble of the five may say any line.
+    {"interface_main", "ind_bbl1_txt", {"talk/*"}},
+    {"interface_main", "ind_bbl2_txt", {"talk/*"}},
+    {"interface_main", "ind_bbl3_txt", {"talk/*"}},
+    {"interface_main", "ind_bbl4_txt", {"talk/*"}},
+    {"interface_main", "ind_bbl5_txt", {"talk/*"}},
+    // A content's notice says how much its quality or yield rose.
+    {"interface_main", "ind_bbla1_txt", {"#10%", "#25%"}},
+    {"interface_main", "ind_bbla5_txt", {"#10%", "#25%"}},
 };
 
 /// Elements of a window that are never shown together: its pages, the states of one place.
@@ -422,6 +470,10 @@ const std::set<std::string> kCovers = [] {
             covers.insert("bdis_" + std::string(page) + "_" + std::to_string(item) + "_1");
     return covers;
 }();
+
+/// The arrows that step a tool's panel to the next or previous area or page, standing on the panel's ends.
+const std::set<std::string> kPanelEnds = {"btn_planprev", "btn_plannext", "btn_moveprev", "btn_movenext",
+                                          "btn_floprev"};
 
 class LayoutFit : public ::testing::TestWithParam<std::string>
 {
@@ -522,10 +574,29 @@ protected:
     static Rect inner(const PlacedPane& frame)
     {
         const auto rim = kFrameRims.find(frame.desc->texture);
-        const float share = rim == kFrameRims.end() ? 0.0f : rim->second;
-        const float x = (frame.box.right - frame.box.left) * share;
-        const float y = (frame.box.top - frame.box.bottom) * share;
+        const Rim share = rim == kFrameRims.end() ? Rim{0.0f, 0.0f} : rim->second;
+        const float x = (frame.box.right - frame.box.left) * share.x;
+        const float y = (frame.box.top - frame.box.bottom) * share.y;
         return {frame.box.left + x, frame.box.right - x, frame.box.bottom + y, frame.box.top - y};
+    }
+
+    /// Where a text's glyphs may lie on the frame: inside its rim by the margin across; a glyph cell holds
+    /// room above and below its glyph already.
+    static Rect forText(const PlacedPane& frame)
+    {
+        Rect room = inner(frame);
+        room.left += kInsideMargin;
+        room.right -= kInsideMargin;
+        return room;
+    }
+
+    /// Where a control may lie on its window: inside its rim by the margin all round.
+    static Rect forControls(const PlacedPane& frame)
+    {
+        Rect room = forText(frame);
+        room.bottom += kInsideMargin;
+        room.top -= kInsideMargin;
+        return room;
     }
 
     /// Whether the two panes hang from different elements that are never shown together.
@@ -565,19 +636,19 @@ TEST_P(LayoutFit, EveryTextFitsItsBoxItsControlAndItsWindow)
             if (!pane.control.empty() && pane.control != pane.window)
             {
                 const PlacedPane& control = layout.panes.at(pane.control);
-                EXPECT_TRUE(inner(control).contains(drawn, 0.5f, kCellSlack))
-                    << what << " out of \"" << pane.control << "\" " << inner(control).str();
+                EXPECT_TRUE(forText(control).contains(drawn, 0.5f, kCellSlack))
+                    << what << " out of \"" << pane.control << "\" " << forText(control).str();
             }
             if (!pane.window.empty())
             {
                 const PlacedPane& window = layout.panes.at(pane.window);
-                EXPECT_TRUE(inner(window).contains(drawn, 0.5f, kCellSlack))
-                    << what << " over the frame of \"" << pane.window << "\" " << inner(window).str();
+                EXPECT_TRUE(forText(window).contains(drawn, 0.5f, kCellSlack))
+                    << what << " over the frame of \"" << pane.window << "\" " << forText(window).str();
             }
             for (const auto& backdrop : kBackdrops)
                 if (pane.hangsFrom(backdrop.first))
                 {
-                    const Rect frame = inner(layout.panes.at(backdrop.second));
+                    const Rect frame = forText(layout.panes.at(backdrop.second));
                     EXPECT_TRUE(frame.contains(drawn, 0.5f, kCellSlack))
                         << what << " over the frame of \"" << backdrop.second << "\" " << frame.str();
                 }
@@ -598,9 +669,9 @@ TEST_P(LayoutFit, TheJobsPanelsRowsKeepTheirTextOnTheirPlate)
             for (const char* said : {"common/job/start", "common/job/finish"})
             {
                 const Rect drawn = drawnText(text, shown(std::string("#") + said + " " + job), *sFont);
-                EXPECT_TRUE(inner(plate).contains(drawn, 0.5f, kCellSlack))
+                EXPECT_TRUE(forText(plate).contains(drawn, 0.5f, kCellSlack))
                     << said << " " << job << " draws at " << drawn.str() << " over the rim of row " << number << " "
-                    << inner(plate).str();
+                    << forText(plate).str();
             }
     }
 }
@@ -668,10 +739,15 @@ TEST_P(LayoutFit, ControlsStayInsideTheirWindowApart)
         for (std::size_t i = 0; i < controls.size(); ++i)
         {
             const PlacedPane& a = *controls[i];
-            const Rect frame = inner(layout.panes.at(a.window));
-            // A close button sits on the frame's corner.
-            const bool closes = a.desc->name.find("cls") != std::string::npos || a.desc->name.find("close") != std::string::npos;
-            EXPECT_TRUE(closes || frame.contains(a.box, 0.5f, 0.5f))
+            const Rect frame = forControls(layout.panes.at(a.window));
+            // A close button sits on the frame's corner, the tool panels' arrows on its ends; a button as large as
+            // its window is the window's own face.
+            const bool closes = a.desc->name.find("cls") != std::string::npos ||
+                                a.desc->name.find("close") != std::string::npos || kPanelEnds.count(a.desc->name);
+            const Rect& whole = layout.panes.at(a.window).box;
+            const bool face = a.box.left <= whole.left && a.box.right >= whole.right && a.box.bottom <= whole.bottom &&
+                              a.box.top >= whole.top;
+            EXPECT_TRUE(closes || face || frame.contains(a.box, 0.5f, 0.5f))
                 << name << ": \"" << a.desc->name << "\" " << a.box.str() << " out of \"" << a.window << "\" " << frame.str();
             for (std::size_t j = i + 1; j < controls.size(); ++j)
             {

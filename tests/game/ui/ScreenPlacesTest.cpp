@@ -105,18 +105,22 @@ TEST_F(ScreenPlacesTest, TheTutorialsBubbleCoversNoWindowNorPanelItsLessonsTalkA
 
 TEST_F(ScreenPlacesTest, TheTutorialsBubbleLeavesTheToolsWindowsReadable)
 {
-    // A lesson's bubble stays open when the player takes up the plan or the flower tool: both open the
+    // A lesson's bubble stays open when the player takes up a tool: the plan and the flower tools open the
     // environment window beside their panel, the plan tool a content's window too. The bubble lay over the
-    // environment window's upper lines.
-    expectClear("tut_lt", {"con_morbon", "con_tcinfo"});
-    expectClear("tut_ln", {"con_morbon", "con_tcinfo"});
+    // environment window's upper lines, then over the top of the tools' panels, the plan tool's lock sign
+    // and refusal and the flower tool's hint, which stand above their panels.
+    const std::vector<const char*> toolsWindows = {"con_morbon",   "con_tcinfo",   "panelbottom2", "panelbottom3",
+                                                   "panelbottom4", "panelbottom5", "fslock",       "pm_hint",
+                                                   "fm_hint"};
+    expectClear("tut_lt", toolsWindows);
+    expectClear("tut_ln", toolsWindows);
 }
 
 TEST_F(ScreenPlacesTest, TheCollapsedTutorialBubbleLeavesTheCookingWindowAndTheCatalogReadable)
 {
-    // Collapsed under a modal window the bubble shrinks to 0.3 toward its anchor; the modal windows lie on the
-    // windows layout, drawn over the same screen.
-    const Box plate = box("tut_lt", 0.3f);
+    // Collapsed under a modal window the bubble shrinks to a quarter toward its anchor; the modal windows lie on
+    // the windows layout, drawn over the same screen.
+    const Box plate = box("tut_lt", 0.25f);
     UiTest::BundledLayer windows(mScene, &mLanguage, "ui/interface/interface_windows",
                                  {"interface_main.dds", "interface_windows.dds", "interface_portraits"});
     for (const char* window : {"cooking", "catalog"})

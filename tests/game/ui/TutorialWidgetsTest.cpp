@@ -169,7 +169,7 @@ TEST_F(TutorialWidgetsTest, TheButtonOrAModalWindowCollapsesTheBubbleAndReportsT
         EXPECT_FALSE(mText->getButton()->isEnabled());
         play(1.0f);
         EXPECT_TRUE(mText->getRootElement()->isVisible());
-        EXPECT_FLOAT_EQ(bubbleScale(), 0.3f) << "collapsed, the bubble is a small plate";
+        EXPECT_FLOAT_EQ(bubbleScale(), 0.25f) << "collapsed, the bubble is a small plate";
 
         // Collapsed, neither the button nor another modal window reports again.
         mText->onControlClicked(mText->getButton());
@@ -197,7 +197,7 @@ TEST_F(TutorialWidgetsTest, ATaskThatComesUnderAModalWindowWaitsSmallAndOpensWhe
     EXPECT_TRUE(mText->isCollapsed());
     EXPECT_FALSE(mText->getButton()->getRoot()->isVisible());
     play(1.0f);
-    EXPECT_FLOAT_EQ(bubbleScale(), 0.3f);
+    EXPECT_FLOAT_EQ(bubbleScale(), 0.25f);
     // A second modal window over the first, and its going, change nothing.
     question->show(true);
     question->hide(false);
