@@ -404,6 +404,11 @@ const FilledText kFilledTexts[] = {
     {"interface_main", "tut_lt_txt1", {"tutorial/caption/*"}},
     {"interface_main", "tut_lt_txt2", {"tutorial/text/*"}},
     {"interface_windows", "catalog_txt6", {"#-1 888 888"}},
+    // The chosen item's description: an animal's own, a park's, a flower's or a decoration's.
+    {"interface_windows", "catalog_txt2",
+     {"win/catalog/info/*", "content/hen_white/info", "content/duck_white/info", "content/turkey_bronze/info",
+      "content/cow_brown/info", "content/cow_bull/info", "content/sheep_white/info", "content/sheep_ram/info",
+      "content/horse_bay/info", "content/horse_stallion/info"}},
     {"interface_main", "con_morbon_val", {"#+8"}},
     {"interface_main", "con_morbon_txt1", {"context/moralebonus/status/maxed", "context/moralebonus/status/notmaxed"}},
     {"interface_main", "con_morbon_txt3", {"context/moralebonus/more/flowers"}},
