@@ -46,7 +46,14 @@ endif()
 # that need the optimiser come from the optimised build.
 set(ORVALEN_SANITIZER_COMPILE_OPTIONS -fsanitize=address,undefined,float-cast-overflow
   -fno-omit-frame-pointer -fno-sanitize-recover=undefined,float-cast-overflow)
-set(ORVALEN_SANITIZER_LINK_OPTIONS -fsanitize=address,undefined,float-cast-overflow)
+# The sanitizers' programs link as fixed-address executables: their
+# instrumented data holds some two million addresses (UndefinedBehaviorSanitizer
+# keeps a record of every check), and in a position-independent program the
+# loader relocated each of them, writing the whole data section, at every
+# start: a third of a small test's processor time, and of each start of the
+# game by the tests. The optimised twin and ./play's game stay
+# position-independent.
+set(ORVALEN_SANITIZER_LINK_OPTIONS -fsanitize=address,undefined,float-cast-overflow -no-pie)
 if(ORVALEN_SANITIZE)
   add_compile_options(${ORVALEN_SANITIZER_COMPILE_OPTIONS})
   if(CMAKE_BUILD_TYPE STREQUAL "Debug")

@@ -88,6 +88,8 @@ public:
     int run();
     /// Asks the main loop to end after its current pass.
     void quit() { mQuit = true; }
+    /// Whether the main loop ends after its current pass (asked for, or the window closed).
+    bool isQuitRequested() const { return mQuit; }
 
     /// Throws the scene away and sets up a fresh one.
     void destroyScene();

@@ -1,7 +1,11 @@
 #include "tests/support/AssertCapture.h"
+#include "tests/support/TestDisplay.h"
 #include "tests/support/TestWatchdog.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <stdexcept>
 
 namespace
 {
@@ -11,6 +15,15 @@ const unsigned kDefaultTestSeconds = 300;
 
 int main(int argc, char** argv)
 {
+    try
+    {
+        OrvalenTest::useAllocatedDisplay();
+    }
+    catch (const std::invalid_argument& e)
+    {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
     ::testing::InitGoogleTest(&argc, argv);
     OrvalenTest::installAssertionCapture();
     OrvalenTest::installTestWatchdog(OrvalenTest::testWatchdogSeconds(kDefaultTestSeconds));

@@ -84,7 +84,9 @@ public:
     }
 
     ScreenImage capture(Window window) { return captureWindow(mDisplay, window); }
-    /// Asks the window to close, as a window manager's close button does.
+    /** Asks the window to close, as a window manager's close button does;
+        the display has taken the request when this returns, so that the
+        game finds it as soon as it next reads its events. */
     void close(Window window)
     {
         XEvent event;
@@ -96,7 +98,7 @@ public:
         event.xclient.data.l[0] = static_cast<long>(mDeleteWindow);
         event.xclient.data.l[1] = CurrentTime;
         XSendEvent(mDisplay, window, False, NoEventMask, &event);
-        XFlush(mDisplay);
+        XSync(mDisplay, False);
     }
 
 private:

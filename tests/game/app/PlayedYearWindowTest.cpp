@@ -221,44 +221,51 @@ private:
     std::thread mThread;
 };
 
+/// The longest a test holds the database: only a test gone wrong lets the hold run out.
+const std::chrono::seconds kLongestHold(60);
+
 /** The game's window closed while the year-end save waits for the
     database: the test holds the database on a connection of its own from
     summer's night, closes the window once the save is seen under way and
-    lets the database go a moment later. */
+    lets the database go in the frame the game takes the close. The save
+    then waits for the test about a frame, whatever the machine's load, and
+    never ends before the game has taken the close. */
 class CloseDuringTheSave
 {
 public:
     ~CloseDuringTheSave() { finish(); }
-    /// Holds the database for that long at the most, unless it is held already.
-    void hold(PlayFrame& frame, std::chrono::milliseconds longest)
+    /// Holds the database until the close has been taken, unless it is held already.
+    void hold(PlayFrame& frame)
     {
-        if (!mpHold || mpHold->isOver())
-            mpHold.reset(new DatabaseHold(frame.run.getProfileManager()->getPath(), longest));
+        if (!mpHold)
+            mpHold.reset(new DatabaseHold(frame.run.getProfileManager()->getPath(), kLongestHold));
     }
-    /// Closes the window as the player would, and lets the database go a moment after.
+    /// Closes the window as the player would; the game takes the close in a later frame.
     void close(OrvalenTest::PlayDisplay& display, PlayFrame& frame)
     {
         display.close(static_cast<Window>(frame.root.getWindowHandle()));
         mClosed = true;
-        DatabaseHold* held = mpHold.get();
-        mRelease = std::thread([held] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            held->letGo();
-        });
     }
     bool closed() const { return mClosed; }
-    /// Once the game has ended: the database let go for good.
-    void finish()
+    /// After the close: lets the database go once the game has taken the close.
+    void watch(PlayFrame& frame)
     {
-        if (mRelease.joinable())
-            mRelease.join();
-        mpHold.reset();
+        if (!mpHold || mTaken || !frame.root.isQuitRequested())
+            return;
+        mTaken = true;
+        mTakenWhileSaving = frame.profile() && frame.profile()->isSaving();
+        mpHold->letGo();
     }
+    /// Whether the game took the close while the save was under way.
+    bool takenWhileSaving() const { return mTakenWhileSaving; }
+    /// Once the game has ended: the database let go for good.
+    void finish() { mpHold.reset(); }
 
 private:
     std::unique_ptr<DatabaseHold> mpHold;
-    std::thread mRelease; ///< lets the database go a moment after the window was closed
     bool mClosed = false;
+    bool mTaken = false;            ///< the game has taken the close
+    bool mTakenWhileSaving = false; ///< ... while the save waited for the database
 };
 
 /// Writes the replay "year": a year and more in whole seconds, which fast-forward triples.
@@ -401,6 +408,8 @@ TEST(PlayedYear, ClosedDuringTheYearEndSaveTheGameEndsCleanlyAndTheFarmLoadsFrom
         Game::ScenarioState* state = frame.state();
         Game::ScenarioExecutorImpl* executor = frame.executor();
         Game::Profile* profile = frame.profile();
+        if (save.closed())
+            save.watch(frame);
         if (!state || !executor || !profile || save.closed())
             return;
         reached = "season " + std::to_string(state->getSeason()) + " of " + std::to_string(state->getSeasonsPassed()) +
@@ -417,11 +426,12 @@ TEST(PlayedYear, ClosedDuringTheYearEndSaveTheGameEndsCleanlyAndTheFarmLoadsFrom
         }
         // Summer's night: the year ends soon; a save that starts waits for the database.
         if (state->getSeason() == kSummer && executor->isNight())
-            save.hold(frame, std::chrono::milliseconds(1500));
+            save.hold(frame);
     });
     save.finish();
     ASSERT_TRUE(save.closed()) << "the year-end save was never seen under way; the farm reached " << reached << "\n"
                                << game.runLog();
+    EXPECT_TRUE(save.takenWhileSaving()) << "the game took the close after the save\n" << game.runLog();
     expectTheFarmSaved(result, game);
     const std::string played = game.playedDatabase();
 
@@ -717,7 +727,7 @@ TEST(PlayedYear, TheStatisticsWindowWaitsForTheSaveBeforeItLeadsOnAndContinueRes
                 state->setFastForward(true);
             // Summer's night: the year ends soon, and its save waits for the database.
             if (state->getSeason() == kSummer && executor->isNight() && !hold)
-                hold.reset(new DatabaseHold(frame.run.getProfileManager()->getPath(), std::chrono::seconds(60)));
+                hold.reset(new DatabaseHold(frame.run.getProfileManager()->getPath(), kLongestHold));
             if (!window.isOpen())
                 return;
             opened = true;
@@ -803,12 +813,14 @@ TEST(PlayedYear, ClosedWhileTheStatisticsWindowWaitsForTheSaveTheGameEndsCleanly
         Game::ScenarioExecutorImpl* executor = frame.executor();
         Game::Profile* profile = frame.profile();
         Game::EnginePlayServices* services = frame.services();
+        if (save.closed())
+            save.watch(frame);
         if (!state || !executor || !profile || !services || save.closed())
             return;
         if (!state->isFastForward())
             state->setFastForward(true);
         if (state->getSeason() == kSummer && executor->isNight())
-            save.hold(frame, std::chrono::seconds(60));
+            save.hold(frame);
         const YearWindow window{frame.root, services->getInterface()};
         if (!window.isOpen() || !profile->isSaving())
             return;
@@ -816,6 +828,7 @@ TEST(PlayedYear, ClosedWhileTheStatisticsWindowWaitsForTheSaveTheGameEndsCleanly
     });
     save.finish();
     ASSERT_TRUE(save.closed()) << "the window was never seen waiting for the save\n" << game.runLog();
+    EXPECT_TRUE(save.takenWhileSaving()) << "the game took the close after the save\n" << game.runLog();
     expectTheFarmSaved(result, game);
 }
 
