@@ -67,11 +67,14 @@ endif()
 # freed address reused show only there. The test programs of both kinds link
 # the same compiled test code, which is built once, without the sanitizers:
 # the game's code under test keeps every check in the sanitizers' kind.
+# The twin carries no debugging information: GCC makes the same code without
+# it, no sanitizer reads it there, and its line tables took an eighth of the
+# twin's build.
 option(ORVALEN_OPTIMISED_TWIN "With ORVALEN_SANITIZE: also build the libraries, the game and the tests optimised, without the sanitizers" OFF)
 if(ORVALEN_OPTIMISED_TWIN AND NOT ORVALEN_SANITIZE)
   message(FATAL_ERROR "ORVALEN_OPTIMISED_TWIN is the optimised twin of a sanitizer build: turn ORVALEN_SANITIZE on, or build optimised alone")
 endif()
-set(ORVALEN_OPTIMISED_OPTIONS -O2 -g1 -DNDEBUG)
+set(ORVALEN_OPTIMISED_OPTIONS -O2 -g0 -DNDEBUG)
 
 # orvalen_without_sanitizers(TARGET [OPTION ...]): TARGET is built without the
 # sanitizers, the sanitizer build's own optimisation and debugging levels and
@@ -125,11 +128,14 @@ endfunction()
 # engine and test templates again for every file. A name kept private to a
 # file (static, or in an unnamed namespace) must then be unique within its
 # folder.
-# A batch holds a whole folder today: each batch builds the engine, standard
-# and test templates it uses once more, and one batch of a folder took half the
-# time of three of it. The limit keeps a batch's memory bounded as folders grow.
+# A batch holds a whole folder today (game/ui, the largest, has 58 sources):
+# each batch builds the engine, standard and test templates it uses once more,
+# and one batch of a folder took half the time of three of it. Split in two,
+# game/ui took 90 s where it takes 78 in one, and game/content's last source
+# alone in a second batch took 7 s. The limit keeps a batch's memory bounded
+# as folders grow: the largest takes 2 GB.
 option(ORVALEN_UNITY_BUILD "Compile each library and test program in batches of sources" OFF)
-set(ORVALEN_UNITY_BATCH_SIZE 32 CACHE STRING "Sources per batch of a unity build")
+set(ORVALEN_UNITY_BATCH_SIZE 64 CACHE STRING "Sources per batch of a unity build")
 
 # orvalen_unity(TARGET): TARGET is built in batches when unity builds are on.
 function(orvalen_unity target)
