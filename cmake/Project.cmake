@@ -74,11 +74,14 @@ endif()
 # freed address reused show only there. The test programs of both kinds link
 # the same compiled test code, which is built once, without the sanitizers:
 # the game's code under test keeps every check in the sanitizers' kind.
+# The twin carries no debugging information: GCC makes the same code without
+# it, no sanitizer reads it there, and its line tables took an eighth of the
+# twin's build.
 option(ORVALEN_OPTIMISED_TWIN "With ORVALEN_SANITIZE: also build the libraries, the game and the tests optimised, without the sanitizers" OFF)
 if(ORVALEN_OPTIMISED_TWIN AND NOT ORVALEN_SANITIZE)
   message(FATAL_ERROR "ORVALEN_OPTIMISED_TWIN is the optimised twin of a sanitizer build: turn ORVALEN_SANITIZE on, or build optimised alone")
 endif()
-set(ORVALEN_OPTIMISED_OPTIONS -O2 -g1 -DNDEBUG)
+set(ORVALEN_OPTIMISED_OPTIONS -O2 -g0 -DNDEBUG)
 
 # orvalen_without_sanitizers(TARGET [OPTION ...]): TARGET is built without the
 # sanitizers, the sanitizer build's own optimisation and debugging levels and
@@ -132,11 +135,14 @@ endfunction()
 # engine and test templates again for every file. A name kept private to a
 # file (static, or in an unnamed namespace) must then be unique within its
 # folder.
-# A batch holds a whole folder today: each batch builds the engine, standard
-# and test templates it uses once more, and one batch of a folder took half the
-# time of three of it. The limit keeps a batch's memory bounded as folders grow.
+# A batch holds a whole folder today (game/ui, the largest, has 58 sources):
+# each batch builds the engine, standard and test templates it uses once more,
+# and one batch of a folder took half the time of three of it. Split in two,
+# game/ui took 90 s where it takes 78 in one, and game/content's last source
+# alone in a second batch took 7 s. The limit keeps a batch's memory bounded
+# as folders grow: the largest takes 2 GB.
 option(ORVALEN_UNITY_BUILD "Compile each library and test program in batches of sources" OFF)
-set(ORVALEN_UNITY_BATCH_SIZE 32 CACHE STRING "Sources per batch of a unity build")
+set(ORVALEN_UNITY_BATCH_SIZE 64 CACHE STRING "Sources per batch of a unity build")
 
 # orvalen_unity(TARGET): TARGET is built in batches when unity builds are on.
 function(orvalen_unity target)
@@ -158,61 +164,114 @@ endfunction()
 # step per source and nothing linked: the target orvalen_sources_alone, part
 # of the default build. Only a changed source, or one whose headers changed,
 # is checked again. A source that misses an include fails there, naming the
-# source.
+# source. A source the build already compiles alone is not checked again: the
+# first of each batch follows the precompiled header alone, and without
+# batches every source does.
 option(ORVALEN_SOURCES_ALONE "Check that every source compiles alone, outside its batch" OFF)
 if(ORVALEN_SOURCES_ALONE)
   add_custom_target(orvalen_sources_alone ALL)
 endif()
 
-# orvalen_sources_alone(TARGET PCH SOURCES...): with ORVALEN_SOURCES_ALONE, the
-# object library TARGET_alone checks each of the SOURCES alone with the
-# precompiled header of PCH; the caller gives it TARGET's libraries, flags and
-# definitions. Answers nothing otherwise.
-function(orvalen_sources_alone target pch)
-  if(NOT ORVALEN_SOURCES_ALONE)
-    return()
-  endif()
-  add_library(${target}_alone OBJECT EXCLUDE_FROM_ALL ${ARGN})
-  target_include_directories(${target}_alone PRIVATE ${CMAKE_SOURCE_DIR})
-  set_target_properties(${target}_alone PROPERTIES UNITY_BUILD OFF
-    CXX_COMPILER_LAUNCHER "${CMAKE_SOURCE_DIR}/tools/alone/syntax_only.sh;${CMAKE_CXX_COMPILER_LAUNCHER}")
-  orvalen_use_pch(${target}_alone ${pch})
-  add_dependencies(orvalen_sources_alone ${target}_alone)
-endfunction()
-
 # A header must compile on its own: a source that includes it first, or
 # alone, then builds whatever batch it lands in. With ORVALEN_HEADERS_ALONE
-# every header of the libraries is compiled alone, in a source of one line
+# every header of the libraries is parsed alone, in a source of one line
 # that includes it, with the flags, definitions and precompiled header of its
 # library: the target orvalen_headers_alone, part of the default build. Such a
 # source makes no code, so each costs about what parsing its includes beyond
-# the precompiled header does; a header is compiled again only when it or what
+# the precompiled header does; a header is checked again only when it or what
 # it includes changes, and ccache keeps the answers across build folders.
+# With both checks on, a header and the source of its name that includes it
+# are checked in one step, the header first: the source's step reads the
+# header's includes anyway, and each step costs as much again in loading the
+# precompiled header and starting the compiler.
 option(ORVALEN_HEADERS_ALONE "Check that every header of the libraries compiles on its own" OFF)
 if(ORVALEN_HEADERS_ALONE)
   add_custom_target(orvalen_headers_alone ALL)
 endif()
 
-# orvalen_headers_alone(TARGET PCH HEADERS...): with ORVALEN_HEADERS_ALONE, the
-# object library TARGET_headers compiles each of the HEADERS alone with the
-# precompiled header of PCH; the caller gives it TARGET's libraries, flags and
-# definitions. Answers nothing otherwise.
-function(orvalen_headers_alone target pch)
-  if(NOT ORVALEN_HEADERS_ALONE)
+# orvalen_first_of_batches(OUT BATCH_SIZE SOURCES...): the SOURCES that a
+# build in batches of BATCH_SIZE (0: one batch) compiles first in their batch,
+# which they open right after the precompiled header, as if alone; every
+# source when there are no batches.
+function(orvalen_first_of_batches out batch_size)
+  if(NOT ORVALEN_UNITY_BUILD)
+    set(${out} ${ARGN} PARENT_SCOPE)
     return()
   endif()
-  set(_sources "")
-  foreach(_header ${ARGN})
-    file(RELATIVE_PATH _rel ${CMAKE_SOURCE_DIR} ${_header})
-    string(REGEX REPLACE "\\.h$" ".cpp" _source ${CMAKE_BINARY_DIR}/headers_alone/${_rel})
-    file(CONFIGURE OUTPUT ${_source} CONTENT "#include \"${_rel}\"\n")
-    list(APPEND _sources ${_source})
+  set(_first "")
+  set(_index 0)
+  foreach(_source ${ARGN})
+    if(_index EQUAL 0)
+      list(APPEND _first ${_source})
+    endif()
+    math(EXPR _index "${_index} + 1")
+    if(batch_size GREATER 0 AND _index EQUAL batch_size)
+      set(_index 0)
+    endif()
   endforeach()
-  add_library(${target}_headers OBJECT EXCLUDE_FROM_ALL ${_sources})
-  target_include_directories(${target}_headers PRIVATE ${CMAKE_SOURCE_DIR})
-  set_target_properties(${target}_headers PROPERTIES UNITY_BUILD OFF)
-  orvalen_use_pch(${target}_headers ${pch})
-  add_dependencies(orvalen_headers_alone ${target}_headers)
+  set(${out} ${_first} PARENT_SCOPE)
+endfunction()
+
+# orvalen_alone_checks(TARGET PCH SOURCES... [HEADERS ...] [BUILT_ALONE ...]):
+# the checks above for TARGET's SOURCES and HEADERS with the precompiled header
+# of PCH: the object library TARGET_alone checks the sources (and the headers
+# paired with them), TARGET_headers the other headers. The sources among
+# BUILT_ALONE the build compiles alone already. The caller gives both
+# libraries TARGET's libraries, flags and definitions where they exist.
+function(orvalen_alone_checks target pch)
+  cmake_parse_arguments(ARG "" "" "HEADERS;BUILT_ALONE" ${ARGN})
+  set(_headers "")
+  if(ORVALEN_HEADERS_ALONE)
+    set(_headers ${ARG_HEADERS})
+  endif()
+  set(_steps "")
+  if(ORVALEN_SOURCES_ALONE)
+    foreach(_source ${ARG_UNPARSED_ARGUMENTS})
+      if(_source IN_LIST ARG_BUILT_ALONE)
+        continue()
+      endif()
+      string(REGEX REPLACE "\\.cpp$" ".h" _header ${_source})
+      set(_line "")
+      if(_header IN_LIST _headers)
+        file(RELATIVE_PATH _rel ${CMAKE_SOURCE_DIR} ${_source})
+        file(RELATIVE_PATH _header_rel ${CMAKE_SOURCE_DIR} ${_header})
+        file(STRINGS ${_source} _line LIMIT_COUNT 1 REGEX "^#include \"${_header_rel}\"")
+      endif()
+      if(_line)
+        list(REMOVE_ITEM _headers ${_header})
+        set(_step ${CMAKE_BINARY_DIR}/alone/${_rel})
+        file(CONFIGURE OUTPUT ${_step} CONTENT "#include \"${_header_rel}\"\n#include \"${_rel}\"\n")
+        list(APPEND _steps ${_step})
+      else()
+        list(APPEND _steps ${_source})
+      endif()
+    endforeach()
+  endif()
+  set(_header_steps "")
+  foreach(_header ${_headers})
+    file(RELATIVE_PATH _rel ${CMAKE_SOURCE_DIR} ${_header})
+    string(REGEX REPLACE "\\.h$" ".cpp" _step ${CMAKE_BINARY_DIR}/headers_alone/${_rel})
+    file(CONFIGURE OUTPUT ${_step} CONTENT "#include \"${_rel}\"\n")
+    list(APPEND _header_steps ${_step})
+  endforeach()
+  foreach(_kind alone headers)
+    if(_kind STREQUAL "alone")
+      set(_these ${_steps})
+      set(_umbrella orvalen_sources_alone)
+    else()
+      set(_these ${_header_steps})
+      set(_umbrella orvalen_headers_alone)
+    endif()
+    if(NOT _these)
+      continue()
+    endif()
+    add_library(${target}_${_kind} OBJECT EXCLUDE_FROM_ALL ${_these})
+    target_include_directories(${target}_${_kind} PRIVATE ${CMAKE_SOURCE_DIR})
+    set_target_properties(${target}_${_kind} PROPERTIES UNITY_BUILD OFF
+      CXX_COMPILER_LAUNCHER "${CMAKE_SOURCE_DIR}/tools/alone/syntax_only.sh;${CMAKE_CXX_COMPILER_LAUNCHER}")
+    orvalen_use_pch(${target}_${_kind} ${pch})
+    add_dependencies(${_umbrella} ${target}_${_kind})
+  endforeach()
 endfunction()
 
 # One precompiled header for every target: the heavy engine and standard
@@ -265,16 +324,14 @@ function(orvalen_library name dir)
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} ${ARG_LIBS})
   orvalen_use_pch(${name} orvalen_pch)
   orvalen_unity(${name})
-  orvalen_sources_alone(${name} orvalen_pch ${_sources})
-  if(TARGET ${name}_alone)
-    target_compile_options(${name}_alone PRIVATE ${ORVALEN_WARNINGS})
-    target_link_libraries(${name}_alone PRIVATE ${ARG_DEPENDS} ${ARG_LIBS})
-  endif()
-  orvalen_headers_alone(${name} orvalen_pch ${_headers})
-  if(TARGET ${name}_headers)
-    target_compile_options(${name}_headers PRIVATE ${ORVALEN_WARNINGS})
-    target_link_libraries(${name}_headers PRIVATE ${ARG_DEPENDS} ${ARG_LIBS})
-  endif()
+  orvalen_first_of_batches(_built_alone ${ORVALEN_UNITY_BATCH_SIZE} ${_sources})
+  orvalen_alone_checks(${name} orvalen_pch ${_sources} HEADERS ${_headers} BUILT_ALONE ${_built_alone})
+  foreach(_check ${name}_alone ${name}_headers)
+    if(TARGET ${_check})
+      target_compile_options(${_check} PRIVATE ${ORVALEN_WARNINGS})
+      target_link_libraries(${_check} PRIVATE ${ARG_DEPENDS} ${ARG_LIBS})
+    endif()
+  endforeach()
   if(ORVALEN_OPTIMISED_TWIN)
     # Every library it depends on is the project's own, and has a twin
     # (perhaps declared further on).

@@ -21,8 +21,6 @@ namespace Game
 namespace
 {
 const int kPerPage = CookingActivity::kRecipesPerPage;
-/// The pose of the cooks' portraits.
-const char* const kCookPose = "cook";
 const char* const kLastClock = "interface_cooking_clock5";
 const int kClocks = 6;
 
@@ -237,7 +235,7 @@ private:
         const PortraitRenderer* portraits = mUi.getPortraitRenderer();
         if (!cook || !portraits)
             return false;
-        const std::string key = portraits->getPortraitKey(cook, kCookPose);
+        const std::string key = portraits->getPortraitKey(cook, PortraitRenderer::kCookPose);
         if (key.empty() || portraits->getPortraits().count(key) == 0)
             return false;
         setPicture(face, key);

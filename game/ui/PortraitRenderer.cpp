@@ -19,12 +19,12 @@ namespace Game
 
 const char* const PortraitRenderer::kTextureName = "interface_portraits";
 const char* const PortraitRenderer::kSceneFile = "character_guirender.scene";
+const char* const PortraitRenderer::kCookPose = "cook";
 
 namespace
 {
 
 const char* const kSunLight = "light_sun";
-const char* const kCookPose = "cook";
 const char* const kCookCamera = "camera_cook";
 const char* const kCameraPrefix = "camera";
 const char* const kCharacterPrefix = "character";

@@ -95,6 +95,7 @@ class PortraitRenderer : public PortraitManager,
 public:
     static const char* const kTextureName;  ///< "interface_portraits", the texture and the atlas
     static const char* const kSceneFile;    ///< "character_guirender.scene"
+    static const char* const kCookPose;     ///< "cook", the pose drawn before the kitchen's camera
     static const int kCellPixels = 80;
     static const int kFirstTextureSize = 512;
     static const std::uint8_t kPortraitQueueGroup = 10;
