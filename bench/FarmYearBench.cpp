@@ -65,7 +65,8 @@ const int kSendEverySteps = 25;
 /// The least work a full farm's year must see: jobs finished, and the share of the grown-ups' time at work.
 const int kLeastJobsFinished = 20;
 const double kLeastWorkingShare = 0.2;
-/// The least share of the time the full farm's 60 workers spend at the work itself.
+/** The least share of the time the full farm's workers spend at the work
+    itself, at every count: the estate grows with the workers. */
 const double kLeastAtWorkShare = 0.5;
 /// The most warnings a year may log: more means the farm or its player does something the game refuses.
 const int kMostWarnings = 300;
@@ -274,7 +275,7 @@ void BM_FarmYear(benchmark::State& state)
                                  " jobs finished, " + std::to_string(full.workingShare) + " of their time at work";
         state.SkipWithError(idle.c_str());
     }
-    if (workers == OrvalenBench::kFullFarmWorkers && full.atWorkShare < kLeastAtWorkShare)
+    if (full.atWorkShare < kLeastAtWorkShare)
     {
         const std::string idle = "the full farm's " + std::to_string(workers) + " workers spent " +
                                  std::to_string(full.atWorkShare) + " of their time at the work itself";
