@@ -245,7 +245,7 @@ void playFarm(Game::Farm& farm, int steps, OrvalenBench::ReachableWorkplaces& re
     for (int step = 0; step < steps; ++step)
     {
         if (step % kSendEverySteps == 0)
-            OrvalenBench::sendFreeWorkers(work, reach);
+            OrvalenBench::sendFreeWorkers(farm, reach);
         farm.step();
         farm.update(Game::Farm::kStepSeconds);
         Game::GameplayHub::single().updateAnimables(Game::Farm::kStepSeconds);

@@ -1,19 +1,22 @@
-// One year of a whole farm on the headless engine (nothing drawn): the full
-// farm of bench/FullFarm.h, the bundled scenario built by the farm builder
-// and started up, every free tile of every field set planned (corrals,
-// coops, fields and patches in turn, built at once), the family joined by
-// servants up to 60 workers, and 50 animals bought into the corrals and
-// coops. The year runs at the farm's fixed step of 0.04 s, each step
-// followed by one frame of the same length (the house, animals, figures,
-// workers and the sky), spring to the end of summer with the season change
-// and the year end between; free workers are sent to the posted work as the
-// player would, and the family and servants are fed at the night from the
-// salvers' tally. The executor of the run lines the workers up by the house
-// at each season start as the game's does, ends each fade at once and closes
-// the end-of-year window.
+// One year of a whole farm on the headless engine (nothing drawn): the
+// working estate of bench/WorkingEstate.h, a farm the build's asset generator
+// lays out when the benchmark runs with field sets in proportion to the
+// workers (kFieldSetsPer60Workers), built by the farm builder and filled as
+// the full farm of bench/FullFarm.h is: every free tile of every field set
+// planned (corrals, coops, fields and patches in turn, built at once), the
+// family joined by servants up to the workers asked for, and the animals
+// asked for bought into the corrals and coops. The year runs at the farm's
+// fixed step of 0.04 s, each step followed by one frame of the same length
+// (the house, animals, figures, workers and the sky), spring to the end of
+// summer with the season change and the year end between; free workers are
+// sent to the posted work as the player would, and the family and servants
+// are fed at the night from the salvers' tally. The executor of the run
+// lines the workers up by the house at each season start as the game's
+// does, ends each fade at once and closes the end-of-year window.
 //
-// Reference, in the same process: the same year of the farm as the scenario
-// starts it (its family, its contents, no animals). Reports the simulated
+// Reference, in the same process: the same year of the bundled story on the
+// largest bundled farm as the scenario starts it (its family, its contents,
+// no animals). Reports the simulated
 // seconds per real second of both, and per second of the thread's processor
 // time (steadier on a busy machine), counting the farm's own work only (not
 // the benchmark's player sending the workers), the processor time per worker
@@ -26,6 +29,7 @@
 // and animals, so that the runs draw a curve.
 
 #include "bench/FullFarm.h"
+#include "bench/WorkingEstate.h"
 #include "game/core/GameplayHub.h"
 #include "game/core/Language.h"
 #include "game/design/GameDesignData.h"
@@ -43,6 +47,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -60,10 +65,20 @@ const int kSendEverySteps = 25;
 /// The least work a full farm's year must see: jobs finished, and the share of the grown-ups' time at work.
 const int kLeastJobsFinished = 20;
 const double kLeastWorkingShare = 0.2;
-/// The least share of the time the full farm's 60 workers spend at the work itself.
+/** The least share of the time the full farm's workers spend at the work
+    itself, at every count: the estate grows with the workers. */
 const double kLeastAtWorkShare = 0.5;
 /// The most warnings a year may log: more means the farm or its player does something the game refuses.
 const int kMostWarnings = 300;
+
+/// The working estate has this many field sets for every 60 workers, so that each worker finds as much work.
+const int kFieldSetsPer60Workers = 24;
+
+/// The field sets of the estate that keeps so many workers at work.
+int estateFieldSets(int workers)
+{
+    return std::max(1, (workers * kFieldSetsPer60Workers + 59) / 60);
+}
 
 /// What one side of the benchmark did.
 struct YearRun
@@ -93,12 +108,20 @@ YearRun runYear(Ogre::SceneManager* scene, const Game::Language& language, const
 {
     YearRun run;
     OrvalenBench::QuietInterface ui;
-    Game::FarmBuilder builder(&ui, OrvalenBench::buildSettings(scene, language, user));
-    std::unique_ptr<Game::Farm> farm = builder.build(OrvalenBench::kFullFarmScenario);
+    Game::FarmBuildSettings settings = OrvalenBench::buildSettings(scene, language, user);
+    std::string scenario = OrvalenBench::kFullFarmScenario;
+    if (full)
+    {
+        const OrvalenBench::Estate estate = OrvalenBench::makeEstate(user, estateFieldSets(workers));
+        settings.dataPath = estate.dataPath;
+        scenario = estate.scenario;
+    }
+    Game::FarmBuilder builder(&ui, settings);
+    std::unique_ptr<Game::Farm> farm = builder.build(scenario);
     Game::ScenarioState& state = *farm->getState();
     {
         OrvalenBench::BenchExecutor executor(*farm);
-        OrvalenBench::WorkTally tally(user + "/year.log");
+        OrvalenBench::WorkTally tally(user + (full ? "/year.log" : "/year_reference.log"));
         run.farm = OrvalenBench::startFarm(*farm, builder, &ui, full, workers, animals);
         OrvalenBench::ReachableWorkplaces reach(*farm);
 
@@ -112,7 +135,7 @@ YearRun runYear(Ogre::SceneManager* scene, const Game::Language& language, const
         for (int step = 0; step < kMaxSteps && !executor.endOfYearOpen && !executor.failed; ++step)
         {
             if (step % kSendEverySteps == 0)
-                run.jobsSent += OrvalenBench::sendFreeWorkers(work, reach);
+                run.jobsSent += OrvalenBench::sendFreeWorkers(*farm, reach);
             const auto begin = std::chrono::steady_clock::now();
             const double cpuBegin = OrvalenBench::threadSeconds();
             farm->step();
@@ -252,7 +275,7 @@ void BM_FarmYear(benchmark::State& state)
                                  " jobs finished, " + std::to_string(full.workingShare) + " of their time at work";
         state.SkipWithError(idle.c_str());
     }
-    if (workers == OrvalenBench::kFullFarmWorkers && full.atWorkShare < kLeastAtWorkShare)
+    if (full.atWorkShare < kLeastAtWorkShare)
     {
         const std::string idle = "the full farm's " + std::to_string(workers) + " workers spent " +
                                  std::to_string(full.atWorkShare) + " of their time at the work itself";

@@ -11,8 +11,14 @@
 // workers are sent only to work they can reach from the house.
 
 #include "bench/FarmBenchEngine.h"
+#include "game/animal/Animal.h"
 #include "game/animal/AnimalFactory.h"
 #include "game/animal/AnimalManager.h"
+#include "game/animal/AnimalWork.h"
+#include "game/animal/AnimalYard.h"
+#include "game/animal/AnimalYardManager.h"
+#include "game/animal/Corral.h"
+#include "game/animal/GoAnimalWorkAssignment.h"
 #include "game/building/Building.h"
 #include "game/building/Prop.h"
 #include "game/building/PropManager.h"
@@ -42,12 +48,14 @@
 
 #include <OgreSceneNode.h>
 
+#include <algorithm>
 #include <fstream>
 #include <list>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace OrvalenBench
@@ -319,6 +327,21 @@ public:
         return reached;
     }
 
+    /** Whether a worker standing at the point can walk to the workplace: a
+        route from there to one of its entries. The route search remembers
+        a goal it found out of reach from a start until the roads change. */
+    bool canReachFrom(const Ogre::Vector2& from, Game::Workplace* place)
+    {
+        Game::RouteManager& routes = *mFarm.getWorkManager()->getRouteManager();
+        for (Game::Entry* entry : place->getEntries())
+        {
+            std::unique_ptr<Game::Route> route(routes.findRoute(from, entry->getPosition(), false));
+            if (route && !route->getPoints().empty())
+                return true;
+        }
+        return place->getEntries().empty();
+    }
+
     /// Workplaces found with work that nobody could reach at some round.
     int countUnreachable() const { return static_cast<int>(mUnreachable.size()); }
 
@@ -406,27 +429,79 @@ private:
     long long mAtWorkSteps = 0;
 };
 
-/// Sends every free worker to a workplace whose job has room and that he can reach, as the player does.
-inline int sendFreeWorkers(Game::WorkManager& work, ReachableWorkplaces& reach)
+/** Sends every free worker to the nearest work he may do and can reach, as
+    the player does: a workplace whose job has room, or a corral animal that
+    wants tending and nobody holds, the worker dropped on the animal as the
+    manager tool drops him. The kitchen's and the props' work is the
+    house's own. */
+inline int sendFreeWorkers(Game::Farm& farm, ReachableWorkplaces& reach)
 {
+    Game::WorkManager& work = *farm.getWorkManager();
     reach.newRound();
+    struct Candidate
+    {
+        Ogre::Vector2 position;      ///< where the worker walks to
+        Game::Workplace* place;      ///< whose job he takes, or the corral of the animal
+        Game::Animal* animal;        ///< the animal he tends, or null
+    };
+    std::vector<Candidate> candidates;
+    for (Game::Workplace* place : work.getWorkplaces())
+    {
+        // An animal's own care is reached through its corral, below.
+        const int type = place->getType();
+        if (type == Game::Workplace::WT_KITCHEN || type == Game::Workplace::WT_PROP ||
+            type == Game::Workplace::WT_ANIMAL_WORK || !place->getJob() || place->isFull())
+            continue;
+        const Game::Entry* entry = place->getEntries().empty() ? nullptr : place->getEntries().front();
+        candidates.push_back({entry ? entry->getPosition() : place->getJobIconPosition(), place, nullptr});
+    }
+    for (const auto& yard : farm.getAnimalManager()->getYardManager()->getYards())
+    {
+        Game::Corral* corral = dynamic_cast<Game::Corral*>(yard->getHome());
+        Game::Workplace* corralPlace = corral && corral->getPlan() ? corral->getPlan()->getWorkplace() : nullptr;
+        if (!corralPlace)
+            continue;
+        std::vector<Game::Animal*> herd;
+        yard->collectAnimals(herd, false);
+        for (Game::Animal* animal : herd)
+        {
+            const Game::AnimalWork* care = animal->getAnimalWork();
+            if (care && care->getWorkplace() && care->getWorkplace()->getJob() && care->hasJob() &&
+                !care->isInProgress())
+                candidates.push_back({animal->getPosition(), corralPlace, animal});
+        }
+    }
+
     int sent = 0;
+    std::vector<std::pair<float, const Candidate*>> byDistance;
     for (Game::Worker* worker : work.getWorkers())
     {
         if (!worker->isFree() || !worker->getQueuedAssignments().empty())
             continue;
-        for (Game::Workplace* place : work.getWorkplaces())
+        const Ogre::Vector2 from = worker->getPosition2D();
+        byDistance.clear();
+        for (const Candidate& candidate : candidates)
+            byDistance.emplace_back(candidate.position.squaredDistance(from), &candidate);
+        std::sort(byDistance.begin(), byDistance.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& near : byDistance)
         {
-            // An animal's own care has no assignment of its own: the game
-            // refuses it (with a warning), as it sends nobody there itself.
-            const int type = place->getType();
-            if (type == Game::Workplace::WT_KITCHEN || type == Game::Workplace::WT_PROP ||
-                type == Game::Workplace::WT_ANIMAL_WORK || !place->getJob() || place->isFull())
-                continue;
+            const Candidate& candidate = *near.second;
+            Game::Job* job = candidate.animal ? candidate.animal->getAnimalWork()->getWorkplace()->getJob()
+                                              : candidate.place->getJob();
             std::string reason;
-            if (!work.canWorkerDoJob(worker, place->getJob(), reason) || !reach.canReach(place))
+            if (!job || (candidate.animal ? candidate.animal->isLocked() : candidate.place->isFull()) ||
+                !work.canWorkerDoJob(worker, job, reason) || !reach.canReach(candidate.place) ||
+                !reach.canReachFrom(from, candidate.place))
                 continue;
-            if (Game::WorkerAssignment* assignment = place->createWorkerAssignment())
+            if (candidate.animal)
+            {
+                worker->pushAssignment(new Game::GoAnimalWorkAssignment(candidate.place, candidate.animal));
+                worker->cancelAssignment(false);
+                ++sent;
+                break;
+            }
+            if (Game::WorkerAssignment* assignment = candidate.place->createWorkerAssignment())
             {
                 worker->pushAssignment(assignment);
                 worker->cancelAssignment(true);

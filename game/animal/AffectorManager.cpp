@@ -2,10 +2,8 @@
 
 #include "game/animal/Affector.h"
 #include "game/animal/Boundary.h"
+#include "game/animal/WorkerSightings.h"
 #include "game/present/PresentationHost.h"
-#include "game/work/WorkManager.h"
-#include "game/work/Worker.h"
-#include "game/work/WorkerState.h"
 #include "qor/QorAssert.h"
 
 #include <OgreSceneManager.h>
@@ -64,19 +62,18 @@ void AffectorManager::updateWorkerRepulsors()
 {
     QOR_ASSERT(mpBoundary);
     QOR_ASSERT(mpWorkManager);
+    WorkerSightings workers;
+    workers.gather(*mpWorkManager);
+    updateWorkerRepulsors(workers);
+}
+
+void AffectorManager::updateWorkerRepulsors(const WorkerSightings& workers)
+{
+    QOR_ASSERT(mpBoundary);
     // Only the workers in range matter: a repulsor whose worker is not among
-    // them goes, whether he walked away or left the farm, so the far ones
-    // are not asked what they do.
+    // them goes, whether he walked away or left the farm.
     const std::pair<float, Ogre::Vector2> range = repulsorRange(*mpBoundary);
-    mSightings.clear();
-    for (const Worker* worker : mpWorkManager->getWorkers())
-    {
-        const Ogre::Vector2 position = worker->getPosition2D();
-        if (position.distance(range.second) > range.first)
-            continue;
-        const int state = worker->getStateKind();
-        mSightings.push_back({worker, position, state == WS_WALK_NAV || state == WS_WALK_CP});
-    }
+    workers.collectNear(range.second, range.first, mSightings);
     updateRepulsors(mSightings);
 }
 

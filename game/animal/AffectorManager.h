@@ -13,6 +13,7 @@ class Affector;
 class Boundary;
 class WorkManager;
 class Worker;
+class WorkerSightings;
 
 /** The affectors of one yard: owns them, counts their lifetimes down and
     deletes the dead ones, and keeps one repulsor at every worker near the
@@ -50,6 +51,9 @@ public:
     void update(float dt);
     /// Follows the work manager's workers with repulsors (asserts the boundary and the work manager).
     void updateWorkerRepulsors();
+    /** Follows the sighted workers near the yard with repulsors (asserts the
+        boundary): the farm's workers, sighted once a frame for every yard. */
+    void updateWorkerRepulsors(const WorkerSightings& workers);
     /** One pass of the worker repulsors over the sighted workers: a worker
         within range of the yard gets a repulsor or moves his, one out of
         range loses his. A worker that is no longer sighted loses his too. */

@@ -199,13 +199,15 @@ void AnimalYard::refreshHomeQueryIcon()
         content->refreshQueryIcon();
 }
 
-void AnimalYard::update(float dt)
+void AnimalYard::update(float dt, const WorkerSightings* workers)
 {
     QOR_ASSERT(mpAffectorManager&&mpAnimalGroupManager&&mpAnimalHome&&mpBoundary);
     for (const std::unique_ptr<AnimalGroup>& group : mpAnimalGroupManager->getGroups())
         group->update(dt);
     mpAffectorManager->update(dt);
-    if (mFollowsWorkers)
+    if (mFollowsWorkers && workers)
+        mpAffectorManager->updateWorkerRepulsors(*workers);
+    else if (mFollowsWorkers)
         mpAffectorManager->updateWorkerRepulsors();
     for (const std::unique_ptr<AnimalGroup>& group : mpAnimalGroupManager->getGroups())
         AnimalGroup::processAffectors(group.get(), mpAffectorManager.get());

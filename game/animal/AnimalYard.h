@@ -19,6 +19,7 @@ class AnimalHome;
 class Boundary;
 class Dummy;
 class WorkManager;
+class WorkerSightings;
 
 /** The animals of one species class in a yard: each other's steering
     neighbours. Owns its animals. Main thread only. */
@@ -100,8 +101,10 @@ public:
         it forgets the yard's affectors, its dummy leaves the yard's dummies
         and the home refreshes its query icon. */
     void removeAnimal(Animal* pAnimal);
-    /// Animals, affectors, worker repulsors, then the affectors reach the animals.
-    void update(float dt);
+    /** Animals, affectors, worker repulsors, then the affectors reach the
+        animals. The repulsors follow the sighted workers when given, else
+        the yard sights its work manager's workers itself. */
+    void update(float dt, const WorkerSightings* workers = nullptr);
     static void addAffector(AnimalYard* pAnimalYard, Affector* pAffector);
     static void setAnimalsVisible(AnimalYard* pAnimalYard, bool visible);
     /// Destroys every animal; the groups stay.

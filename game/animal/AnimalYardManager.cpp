@@ -61,8 +61,16 @@ void AnimalYardManager::removeYard(AnimalHome* pAnimalHome)
 
 void AnimalYardManager::update(float dt)
 {
+    if (mYards.empty())
+        return;
+    const WorkerSightings* workers = nullptr;
+    if (mpWorkManager)
+    {
+        mWorkerSightings.gather(*mpWorkManager);
+        workers = &mWorkerSightings;
+    }
     for (const std::unique_ptr<AnimalYard>& yard : mYards)
-        yard->update(dt);
+        yard->update(dt, workers);
 }
 
 } // namespace Game

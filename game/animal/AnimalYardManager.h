@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/animal/WorkerSightings.h"
 #include "qor/QorSingleton.h"
 
 #include <cstdint>
@@ -14,7 +15,8 @@ class AnimalYard;
 class WorkManager;
 
 /** Keeps the yard of every animal home, in creation order, and steps them
-    once a frame. Owned by the animal manager. Main thread only. */
+    once a frame, the work manager's workers sighted once for them all.
+    Owned by the animal manager. Main thread only. */
 class AnimalYardManager : public QOR::Singleton<AnimalYardManager>
 {
 public:
@@ -41,6 +43,7 @@ public:
 private:
     std::vector<std::unique_ptr<AnimalYard>> mYards; ///< in creation order
     const WorkManager* mpWorkManager = nullptr;      ///< not owned
+    WorkerSightings mWorkerSightings;                ///< this frame's, for every yard
 };
 
 } // namespace Game

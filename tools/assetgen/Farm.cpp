@@ -12,10 +12,8 @@ namespace AssetGen
 
 namespace
 {
-const int kCells = 48;           ///< grid cells per side
-const float kStep = 2.0f;        ///< metres per cell: every farm is 96 m square
-const int kVertices = kCells + 1;
-const float kTile = 6.0f;        ///< a tile's side
+const float kTile = kFarmTile;
+const float kStep = kFarmGridStep;
 const float kRoadValue = 0.8f;   ///< path values in the third texture-coordinate set
 const float kPathValue = 1.0f;
 const float kFlatMargin = 2.0f;  ///< the ground stays on the base slope this close to a field set
@@ -31,22 +29,6 @@ const float kSunHorizonDegrees = 80.0f; ///< how far from straight above the sun
     season start (an engine without a renderer can read the script). */
 const char* const kCloudedParts[] = {"terrain_grass", "terrain_path", "terrain_roads", "terrain_grass_wild"};
 
-struct FieldSetPlan
-{
-    int number;
-    float x0, z0; ///< corner with the smallest coordinates
-    int columns, rows;
-    bool roadBelow; ///< the road runs along the side at z0 (else along the far side)
-    float x1() const { return x0 + columns * kTile; }
-    float z1() const { return z0 + rows * kTile; }
-};
-
-/// A strip of footpath, corner to corner; a line when two coordinates agree.
-struct PathStrip
-{
-    float x0, z0, x1, z1;
-};
-
 /// A place of a scenario's scene beside the farmhouse: its offset from the house and its size.
 struct PlaceOffset
 {
@@ -55,32 +37,6 @@ struct PlaceOffset
     Ogre::Vector3 size; ///< half sizes for the boxes, the radius as x for the circles
 };
 } // namespace
-
-/** Everything that tells one farm from another: its ground, the road from
-    the west to the east entrance, the farmhouse with its yard and the
-    footpath from the yard to the road and on to the north entrance, more
-    footpaths, the field sets, the pond with the fisher's spot by the road,
-    the berry bushes and the labourers' sign. The places a scenario uses
-    (line-up, playground, eating place, well, baby spot, occluders, circles
-    without dodging) keep their places round the farmhouse on every farm. */
-struct FarmLayout
-{
-    std::string name;
-    std::vector<std::string> scenarioScenes; ///< scenes of the scenarios played on the farm
-    float slopeX, slopeZ;                    ///< the ground's plane slope
-    float hillHeight;                        ///< the hills' amplitude, 1 for the first farm
-    float hillPhase;                         ///< shifts the hills, radians
-    float roadZ;
-    Ogre::Vector2 house;
-    std::vector<PathStrip> paths;            ///< beyond the yard and its footpath to the north
-    std::vector<FieldSetPlan> fieldSets;
-    float pondX0, pondX1, pondZ0, pondZ1;    ///< the pond's water plate, corner to corner
-    /// The fisher's spot by the road, facing the water; the road's nodes lie within 1 unit.
-    Ogre::Vector2 fishingSpot;
-    float fishingYaw;
-    std::vector<Ogre::Vector2> bushClusters; ///< the main area's berry bushes; the job icon over the second
-    Ogre::Vector2 sign;                      ///< the labourers' sign, its spots in a row before it towards the road
-};
 
 const char* const kFarmName = "meadow";
 
@@ -180,6 +136,18 @@ FarmLayout ridgeLayout()
     return farm;
 }
 
+/// An estate's field sets: their tiles, and the roads between them.
+const int kEstateColumns = 4;
+const int kEstateRows = 3;
+const float kEstateGap = 4.0f;    ///< between field sets, a road down its middle where columns meet
+const float kEstateMargin = 8.0f; ///< grass round the field sets and the farmhouse's places
+/// Lanes lie this far apart: a field set either side of each, and the gap between.
+const float kEstateLanePitch = 2 * kEstateRows * kTile + kEstateGap;
+const float kEstateColumnPitch = kEstateColumns * kTile + kEstateGap;
+/// The farmhouse stands this far north of the road, its places round it, the north entrance beyond.
+const float kEstateHouseFromRoad = 24.0f;
+const float kEstateNorth = 40.0f;
+
 float baseSlope(const FarmLayout& farm, float x, float z)
 {
     return farm.slopeX * x + farm.slopeZ * z;
@@ -222,6 +190,11 @@ float pathValue(const FarmLayout& farm, float x, float z)
 {
     if (on(z, farm.roadZ))
         return kRoadValue;
+    for (const PathStrip& road : farm.roads)
+    {
+        if (within(x, road.x0, road.x1) && within(z, road.z0, road.z1))
+            return kRoadValue;
+    }
     const float hx = farm.house.x, hz = farm.house.y;
     const bool yard = within(x, hx - 2.0f, hx + 2.0f) && within(z, hz - 2.0f, hz + 2.0f);
     const bool toRoad = on(x, hx) && z > farm.roadZ; // yard to road and on to the north entrance
@@ -259,7 +232,7 @@ void addGroundVertex(const FarmLayout& farm, float x, float z, float path, std::
                          groundHeight(farm, x, z - 0.5f) - groundHeight(farm, x, z + 0.5f));
     normal.normalise();
     const float values[] = {x, y, z, normal.x, normal.y, normal.z, x / 4.0f, z / 4.0f,
-                            x / (kCells * kStep), z / (kCells * kStep), path, 0.0f};
+                            x / (farm.cells * kStep), z / (farm.cells * kStep), path, 0.0f};
     data.insert(data.end(), std::begin(values), std::end(values));
 }
 
@@ -312,15 +285,16 @@ void addGroundPart(Ogre::Mesh& mesh, const std::string& name, const std::string&
 void fillTerrain(const FarmLayout& farm, Ogre::Mesh& mesh)
 {
     std::vector<float> data;
-    for (int j = 0; j < kVertices; ++j)
+    const int vertices = farm.cells + 1;
+    for (int j = 0; j < vertices; ++j)
     {
-        for (int i = 0; i < kVertices; ++i)
+        for (int i = 0; i < vertices; ++i)
         {
             const float x = i * kStep, z = j * kStep;
             addGroundVertex(farm, x, z, pathValue(farm, x, z), data);
         }
     }
-    setGroundVertices(mesh, data, 0.0f, kCells * kStep);
+    setGroundVertices(mesh, data, 0.0f, farm.cells * kStep);
 
     // Triangles sorted into sub-meshes: grass, paths, and the ground of each field set.
     std::vector<std::string> names = {"terrain", "paths"};
@@ -341,13 +315,13 @@ void fillTerrain(const FarmLayout& farm, Ogre::Mesh& mesh)
             part = 1;
         indices[part].insert(indices[part].end(), {a, b, c});
     };
-    for (int j = 0; j < kCells; ++j)
+    for (int j = 0; j < farm.cells; ++j)
     {
-        for (int i = 0; i < kCells; ++i)
+        for (int i = 0; i < farm.cells; ++i)
         {
-            const auto a = static_cast<Ogre::uint16>(j * kVertices + i);
+            const auto a = static_cast<Ogre::uint16>(j * vertices + i);
             const auto b = static_cast<Ogre::uint16>(a + 1);
-            const auto c = static_cast<Ogre::uint16>(a + kVertices);
+            const auto c = static_cast<Ogre::uint16>(a + vertices);
             const auto d = static_cast<Ogre::uint16>(c + 1);
             sort(a, c, b);
             sort(b, c, d);
@@ -358,15 +332,14 @@ void fillTerrain(const FarmLayout& farm, Ogre::Mesh& mesh)
 }
 
 /** The ground round the farm, so that the picture never shows the void past
-    the terrain's edge: a ring of grass as wide as this, on the same hills
-    and slope, meeting the terrain's edge vertex for vertex. It is drawn
-    only: the farm's own ground stays the terrain's. */
-const int kSkirtCells = 32;
-
+    the terrain's edge: a ring of grass as wide as the farm's skirt, on the
+    same hills and slope, meeting the terrain's edge vertex for vertex. It is
+    drawn only: the farm's own ground stays the terrain's. */
 void fillSkirt(const FarmLayout& farm, Ogre::Mesh& mesh)
 {
-    const int side = kCells + 2 * kSkirtCells + 1;
-    const float start = -kSkirtCells * kStep;
+    const int skirt = farm.skirtCells;
+    const int side = farm.cells + 2 * skirt + 1;
+    const float start = -skirt * kStep;
     std::vector<float> data;
     for (int j = 0; j < side; ++j)
     {
@@ -383,8 +356,7 @@ void fillSkirt(const FarmLayout& farm, Ogre::Mesh& mesh)
     {
         for (int i = 0; i + 1 < side; ++i)
         {
-            const bool underFarm = i >= kSkirtCells && i < kSkirtCells + kCells && j >= kSkirtCells &&
-                                   j < kSkirtCells + kCells;
+            const bool underFarm = i >= skirt && i < skirt + farm.cells && j >= skirt && j < skirt + farm.cells;
             if (underFarm)
                 continue;
             const auto a = static_cast<Ogre::uint16>(j * side + i);
@@ -529,11 +501,12 @@ void writeFieldSet(SceneText& scene, const FarmLayout& layout, const FieldSetPla
 }
 /** The sun: a directional light on a node that the day animation turns
     from the eastern to the western sky, in the hours of one day. */
-void writeSun(SceneText& scene)
+void writeSun(SceneText& scene, const FarmLayout& farm)
 {
+    const float middle = farm.cells * kStep * 0.5f;
     // The node turns the light, which shines along the node's -z, straight down; readers
     // of scene files do not agree on a light's own direction, so the file gives none.
-    scene.open("light_sun", Ogre::Vector3(kCells * kStep * 0.5f, 60.0f, kCells * kStep * 0.5f),
+    scene.open("light_sun", Ogre::Vector3(middle, 60.0f, middle),
                Ogre::Quaternion(Ogre::Degree(-90.0f), Ogre::Vector3::UNIT_X));
     scene.raw("<light name=\"light_sun\" type=\"directional\" castShadows=\"false\">");
     scene.raw("  <colourDiffuse r=\"1\" g=\"0.96\" b=\"0.88\"/>");
@@ -563,6 +536,120 @@ const std::vector<const FarmLayout*>& farmLayouts()
     static const FarmLayout layouts[] = {meadowLayout(), hollowLayout(), ridgeLayout()};
     static const std::vector<const FarmLayout*> all = {&layouts[0], &layouts[1], &layouts[2]};
     return all;
+}
+
+FarmLayout estateLayout(int fieldSets)
+{
+    // As many lanes as make the farm about as deep as it is wide: the row
+    // along the road, then a row either side of each lane.
+    int lanes = 0;
+    int columns = fieldSets;
+    for (;; ++lanes)
+    {
+        columns = (fieldSets + 2 * lanes) / (2 * lanes + 1);
+        const float width = 2 * kEstateMargin + kEstateGap * 0.5f + columns * kEstateColumnPitch;
+        const float depth = kEstateMargin + kEstateRows * kTile + lanes * kEstateLanePitch + kEstateNorth;
+        if (depth >= width || columns <= 1)
+            break;
+    }
+    FarmLayout farm;
+    farm.name = "estate" + std::to_string(fieldSets);
+    farm.scenarioScenes = {farm.name + "_year"};
+    farm.slopeX = 0.01f;
+    farm.slopeZ = 0.01f;
+    farm.hillHeight = 1.0f;
+    farm.hillPhase = 0.7f;
+    farm.roadZ = kEstateMargin + kEstateRows * kTile + lanes * kEstateLanePitch;
+    const float west = kEstateMargin + kEstateGap * 0.5f; // the road before the first column
+    const float east = west + columns * kEstateColumnPitch;
+    const float width = east + kEstateMargin;
+    const float depth = farm.roadZ + kEstateNorth;
+    farm.cells = static_cast<int>(std::ceil(std::max(width, depth) / (2 * kStep))) * 2;
+    farm.skirtCells = std::max(0, std::min(32, (kMostFarmCells - farm.cells) / 2));
+    // The farmhouse in the middle, on an even point of the grid.
+    farm.house = Ogre::Vector2(2 * kStep * std::round((west + east) / (4 * kStep)), farm.roadZ + kEstateHouseFromRoad);
+
+    for (int lane = 1; lane <= lanes; ++lane)
+    {
+        const float z = farm.roadZ - lane * kEstateLanePitch;
+        farm.roads.push_back({west, z, east, z});
+    }
+    for (int column = 0; column <= columns; ++column)
+    {
+        const float x = west + column * kEstateColumnPitch;
+        farm.roads.push_back({x, farm.roadZ - lanes * kEstateLanePitch, x, farm.roadZ});
+    }
+    // Row by row from the road, each field set's road side on the road or a lane.
+    for (int number = 1; number <= fieldSets; ++number)
+    {
+        const int row = (number - 1) / columns;
+        const int column = (number - 1) % columns;
+        const int lane = (row + 1) / 2;
+        const bool roadBelow = row % 2 == 1; // north of its lane
+        const float road = farm.roadZ - lane * kEstateLanePitch;
+        const float z0 = roadBelow ? road : road - kEstateRows * kTile;
+        farm.fieldSets.push_back(
+            {number, west + kEstateGap * 0.5f + column * kEstateColumnPitch, z0, kEstateColumns, kEstateRows, roadBelow});
+    }
+    const float hx = farm.house.x;
+    const float road = farm.roadZ;
+    farm.pondX0 = hx + 24.0f;
+    farm.pondX1 = hx + 36.0f;
+    farm.pondZ0 = road + 4.0f;
+    farm.pondZ1 = road + 12.0f;
+    farm.fishingSpot = Ogre::Vector2(hx + 30.0f, road + 0.7f);
+    farm.fishingYaw = 0.0f;
+    farm.bushClusters = {{hx - 30.0f, road + 3.0f}, {hx - 27.0f, road + 3.5f}, {hx - 24.0f, road + 3.2f}};
+    farm.sign = Ogre::Vector2(hx - 14.0f, road + 4.0f);
+    return farm;
+}
+
+std::string estateFarmScript(const FarmLayout& farm)
+{
+    std::ostringstream text;
+    // The camera looks at the ground between the farmhouse and the line-up as every season starts.
+    text << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<farmscript>\n  <farm><origin x=\"" << farm.house.x + 1.0f
+         << "\" y=\"" << farm.house.y + 2.5f << "\"/></farm>\n  <areas>\n";
+    for (const FieldSetPlan& set : farm.fieldSets)
+    {
+        text << "    <area id=\"" << set.number << "\">\n";
+        if (set.number == 1)
+        {
+            // The main area has the berry bushes and the pond by the road.
+            text << "      <bushes node=\"bushes1\">\n";
+            for (std::size_t i = 0; i < farm.bushClusters.size(); ++i)
+                text << "        <cluster node=\"bushes1cluster" << i + 1 << "\" look=\"" << i % 3 + 1 << "\"/>\n";
+            text << "      </bushes>\n      <pond node=\"fishpond1\"><spot node=\"fishpond1spot\"/></pond>\n";
+        }
+        else
+        {
+            text << "      <bushes/>\n      <pond/>\n";
+        }
+        text << "    </area>\n";
+    }
+    text << "  </areas>\n</farmscript>\n";
+    return text.str();
+}
+
+std::string estateWaterAreas(const FarmLayout& farm)
+{
+    // The fish keep inside the plate, clear of its edges.
+    const float x0 = farm.pondX0 + 1.0f, x1 = farm.pondX1 - 1.0f;
+    const float z0 = farm.pondZ0 + 0.5f, z1 = farm.pondZ1 - 0.5f;
+    const float zm = (farm.pondZ0 + farm.pondZ1) * 0.5f;
+    std::ostringstream text;
+    text << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<waterAreas>\n  <water fieldSet=\"fieldset1\" model=\""
+         << farm.name << "_pond1\">\n";
+    for (const Ogre::Vector2& point : {Ogre::Vector2(x0, z0), Ogre::Vector2(x1, z0), Ogre::Vector2(x1 + 0.5f, zm),
+                                       Ogre::Vector2(x1, z1), Ogre::Vector2(x0, z1), Ogre::Vector2(x0 - 0.5f, zm)})
+        text << "    <point x=\"" << point.x << "\" y=\"" << point.y << "\"/>\n";
+    text << "  </water>\n</waterAreas>\n";
+    return text.str();
+}
+
+std::string estateFlowerBeds(const FarmLayout&)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<flowerBeds/>\n";
 }
 
 const std::string& farmName(const FarmLayout& farm)
@@ -635,8 +722,8 @@ std::string farmScene(const FarmLayout& layout)
     scene.leaf(farm + "_skirt", Ogre::Vector3::ZERO, farm + "_skirt.mesh");
     scene.leaf("farmhouse", ground(layout.house.x, layout.house.y));
     scene.leaf("entrancewest", ground(0.0f, layout.roadZ));
-    scene.leaf("entranceeast", ground(kCells * kStep, layout.roadZ));
-    scene.leaf("entrancenorth", ground(layout.house.x, kCells * kStep));
+    scene.leaf("entranceeast", ground(layout.cells * kStep, layout.roadZ));
+    scene.leaf("entrancenorth", ground(layout.house.x, layout.cells * kStep));
     for (const FieldSetPlan& set : layout.fieldSets)
         writeFieldSet(scene, layout, set);
     // The main area's berry bushes: the node of their job icon and the clusters.
@@ -647,7 +734,7 @@ std::string farmScene(const FarmLayout& layout)
     scene.leaf("fishpond1", Ogre::Vector3((layout.pondX0 + layout.pondX1) * 0.5f, pondSurface(layout),
                                           (layout.pondZ0 + layout.pondZ1) * 0.5f));
     scene.leaf("fishpond1spot", ground(layout.fishingSpot.x, layout.fishingSpot.y), "", layout.fishingYaw);
-    writeSun(scene);
+    writeSun(scene, layout);
     // The labourers for hire wait in a row in front of their sign, facing the road.
     const float towardsRoad = layout.sign.y > layout.roadZ ? -1.5f : 1.5f;
     scene.leaf("guest_sign_misc_laborersign", ground(layout.sign.x, layout.sign.y), "misc_laborersign.mesh",
@@ -694,7 +781,7 @@ std::string farmCameraLimits(const FarmLayout& farm)
     for (const Ogre::Vector2& bush : farm.bushClusters)
         include(least, most, bush);
     include(least, most, farm.sign);
-    const float size = kCells * kStep;
+    const float size = farm.cells * kStep;
     const Ogre::Vector2 low(std::max(0.0f, least.x - kCameraMargin), std::max(0.0f, least.y - kCameraMargin));
     const Ogre::Vector2 high(std::min(size, most.x + kCameraMargin), std::min(size, most.y + kCameraMargin));
     std::ostringstream text;

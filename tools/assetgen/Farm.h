@@ -3,6 +3,8 @@
 #include "tools/assetgen/Canvas.h"
 #include "tools/assetgen/MeshKit.h"
 
+#include <OgreVector.h>
+
 #include <string>
 #include <vector>
 
@@ -16,14 +18,78 @@
 namespace AssetGen
 {
 
-/// One farm's layout; the generator's own.
-struct FarmLayout;
+/// A farm's tiles are this many metres square.
+const float kFarmTile = 6.0f;
+/// The grid of a farm's ground has this many metres between its points.
+const float kFarmGridStep = 2.0f;
+/// The most grid cells a side of a farm's ground, skirt included, may have: its points are counted in 16 bits.
+const int kMostFarmCells = 254;
+
+/// A field set of a farm: its corner, its tiles and the side its road runs along.
+struct FieldSetPlan
+{
+    int number;
+    float x0, z0; ///< corner with the smallest coordinates
+    int columns, rows;
+    bool roadBelow; ///< the road runs along the side at z0 (else along the far side)
+    float x1() const { return x0 + columns * kFarmTile; }
+    float z1() const { return z0 + rows * kFarmTile; }
+};
+
+/// A strip of ground, corner to corner; a line when two coordinates agree.
+struct PathStrip
+{
+    float x0, z0, x1, z1;
+};
+
+/** Everything that tells one farm from another: its ground, the road from
+    the west to the east entrance, the farmhouse with its yard and the
+    footpath from the yard to the road and on to the north entrance, more
+    footpaths and roads, the field sets, the pond with the fisher's spot by
+    the road, the berry bushes and the labourers' sign. The places a
+    scenario uses (line-up, playground, eating place, well, baby spot,
+    occluders, circles without dodging) keep their places round the
+    farmhouse on every farm. */
+struct FarmLayout
+{
+    std::string name;
+    std::vector<std::string> scenarioScenes; ///< scenes of the scenarios played on the farm
+    int cells = 48;                          ///< grid cells per side of the square terrain
+    int skirtCells = 32;                     ///< grid cells of the ground drawn round the terrain
+    float slopeX, slopeZ;                    ///< the ground's plane slope
+    float hillHeight;                        ///< the hills' amplitude, 1 for the first farm
+    float hillPhase;                         ///< shifts the hills, radians
+    float roadZ;
+    Ogre::Vector2 house;
+    std::vector<PathStrip> paths;            ///< beyond the yard and its footpath to the north
+    std::vector<PathStrip> roads;            ///< beyond the road from the west to the east entrance
+    std::vector<FieldSetPlan> fieldSets;
+    float pondX0, pondX1, pondZ0, pondZ1;    ///< the pond's water plate, corner to corner
+    /// The fisher's spot by the road, facing the water; the road's nodes lie within 1 unit.
+    Ogre::Vector2 fishingSpot;
+    float fishingYaw;
+    std::vector<Ogre::Vector2> bushClusters; ///< the main area's berry bushes; the job icon over the second
+    Ogre::Vector2 sign;                      ///< the labourers' sign, its spots in a row before it towards the road
+};
 
 /// The first farm's name: its files are "<name>_terrain.mesh", "<name>.scene", ...
 extern const char* const kFarmName;
 
 /// Every farm, the first one first.
 const std::vector<const FarmLayout*>& farmLayouts();
+/** A farm made to keep many hands at work, for the benchmarks rather than
+    for play, named "estate<field sets>": the farmhouse north of the road
+    from the west to the east entrance, and the field sets of 4 x 3 tiles in
+    rows south of it, along that road and along lanes of road parallel to it,
+    which roads between the columns join. The terrain grows with the field
+    sets, as square as the rows allow. */
+FarmLayout estateLayout(int fieldSets);
+/** An estate's own data files, which the bundled farms keep in the data
+    folder: the farm script (an area per field set, the first with the
+    berry bushes and the pond), the ponds' water and the flower beds (none). */
+std::string estateFarmScript(const FarmLayout& farm);
+std::string estateWaterAreas(const FarmLayout& farm);
+std::string estateFlowerBeds(const FarmLayout& farm);
 const std::string& farmName(const FarmLayout& farm);
 /// The scenes of the scenarios played on the farm (without ".scene"), each a scenario scene of the farm.
 const std::vector<std::string>& farmScenarioScenes(const FarmLayout& farm);

@@ -3,6 +3,9 @@
 // Each output's file name picks its asset; the inputs are data files the
 // assets are made from. The build runs it once per family of files (see
 // generate.cmake): one process makes a whole folder's worth of small files.
+//   assetgen --estate <field sets> <folder>
+// makes every file of the farm "estate<field sets>" into the folder, when a
+// benchmark that keeps many workers busy runs (see AssetGen::estateLayout).
 
 #include "tools/assetgen/Animals.h"
 #include "tools/assetgen/Assets.h"
@@ -27,6 +30,7 @@
 #include "tools/assetgen/WorkIcons.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <functional>
 #include <map>
@@ -44,6 +48,8 @@ typedef std::function<bool(const std::string& path, const Inputs& inputs)> Write
 const char* const kDebugFontTexture = "debugfont.dds";
 // The clothes' texture, beside the figures' material script.
 const char* const kClothTexture = "character_cloth.dds";
+/// An estate of more field sets is refused before its ground is laid out.
+const int kMostEstateFieldSets = 400;
 
 Writer text(std::function<std::string()> make)
 {
@@ -123,6 +129,30 @@ void addMealPropAssets(std::map<std::string, Writer>& assets)
     assets["misc_mealprops.material"] = text([] { return materialScript(mealPropMaterials(), figurePrograms()); });
 }
 
+/// Every file of a farm but its sign: terrain, scenes, camera limits, materials and the small meshes they place.
+void addFarmAssets(std::map<std::string, Writer>& assets, const AssetGen::FarmLayout& farm)
+{
+    using namespace AssetGen;
+    const std::string& name = farmName(farm);
+    assets[name + "_terrain.mesh"] = [&farm](const std::string& path, const Inputs&) {
+        return writeFarmTerrain(farm, path);
+    };
+    assets[name + "_skirt.mesh"] = [&farm](const std::string& path, const Inputs&) {
+        return writeFarmSkirt(farm, path);
+    };
+    assets[name + ".scene"] = text([&farm] { return farmScene(farm); });
+    // The scenarios played on the farm, each with the places they use.
+    for (const std::string& scene : farmScenarioScenes(farm))
+        assets[scene + ".scene"] = text([&farm] { return scenarioScene(farm); });
+    assets[name + ".cameralimits"] = text([&farm] { return farmCameraLimits(farm); });
+    assets[name + ".material"] = text([&farm] { return farmMaterialScript(farm); });
+    assets[name + "_roadmarker.mesh"] = mesh([&farm] { return farmRoadMarkerMesh(farm); });
+    assets[name + "_fencepost.mesh"] = mesh([&farm] { return farmFencePostMesh(farm); });
+    assets[name + "_bush.mesh"] = mesh([&farm] { return farmBushMesh(farm); });
+    assets[name + "_pond.mesh"] = mesh([&farm] { return farmPondMesh(farm); });
+    assets[name + "_pond1.model"] = text([&farm] { return farmPondModel(farm); });
+}
+
 /** Every asset by its file name. A new asset is one line here (or a row in
     the table of its family) and one line in generate.cmake. */
 std::map<std::string, Writer> makeCatalogue()
@@ -199,27 +229,7 @@ std::map<std::string, Writer> makeCatalogue()
 
     // The farms that come with the game: terrain, scenes, camera limits and the small meshes they place.
     for (const FarmLayout* layout : farmLayouts())
-    {
-        const FarmLayout& farm = *layout;
-        const std::string& name = farmName(farm);
-        assets[name + "_terrain.mesh"] = [&farm](const std::string& path, const Inputs&) {
-            return writeFarmTerrain(farm, path);
-        };
-        assets[name + "_skirt.mesh"] = [&farm](const std::string& path, const Inputs&) {
-            return writeFarmSkirt(farm, path);
-        };
-        assets[name + ".scene"] = text([&farm] { return farmScene(farm); });
-        // The scenarios played on the farm, each with the places they use.
-        for (const std::string& scene : farmScenarioScenes(farm))
-            assets[scene + ".scene"] = text([&farm] { return scenarioScene(farm); });
-        assets[name + ".cameralimits"] = text([&farm] { return farmCameraLimits(farm); });
-        assets[name + ".material"] = text([&farm] { return farmMaterialScript(farm); });
-        assets[name + "_roadmarker.mesh"] = mesh([&farm] { return farmRoadMarkerMesh(farm); });
-        assets[name + "_fencepost.mesh"] = mesh([&farm] { return farmFencePostMesh(farm); });
-        assets[name + "_bush.mesh"] = mesh([&farm] { return farmBushMesh(farm); });
-        assets[name + "_pond.mesh"] = mesh([&farm] { return farmPondMesh(farm); });
-        assets[name + "_pond1.model"] = text([&farm] { return farmPondModel(farm); });
-    }
+        addFarmAssets(assets, *layout);
     assets["misc_laborersign.mesh"] = mesh(farmSignMesh);
     // The ground's programs and the cloud shadows that drift over it, one texture per sky.
     assets["terrain.program"] = text(terrainProgramScript);
@@ -320,10 +330,42 @@ bool makeAsset(const std::map<std::string, Writer>& assets, const std::string& p
     return false;
 }
 
+/// The estate of so many field sets, every file of it written into the folder; the exit status.
+int makeEstate(const std::string& fieldSetsText, const std::string& folder)
+{
+    char* end = nullptr;
+    const long fieldSets = std::strtol(fieldSetsText.c_str(), &end, 10);
+    if (fieldSetsText.empty() || *end != '\0' || fieldSets < 1 || fieldSets > kMostEstateFieldSets)
+    {
+        std::fprintf(stderr, "assetgen: an estate has 1 to %d field sets, not \"%s\"\n", kMostEstateFieldSets,
+                     fieldSetsText.c_str());
+        return 2;
+    }
+    const AssetGen::FarmLayout farm = AssetGen::estateLayout(static_cast<int>(fieldSets));
+    if (farm.cells > AssetGen::kMostFarmCells)
+    {
+        std::fprintf(stderr, "assetgen: an estate of %ld field sets needs a ground of %d cells, more than %d\n",
+                     fieldSets, farm.cells, AssetGen::kMostFarmCells);
+        return 2;
+    }
+    std::map<std::string, Writer> assets;
+    addFarmAssets(assets, farm);
+    const std::string& name = AssetGen::farmName(farm);
+    assets["farm_" + name + ".xml"] = text([&farm] { return AssetGen::estateFarmScript(farm); });
+    assets[name + ".water"] = text([&farm] { return AssetGen::estateWaterAreas(farm); });
+    assets[name + ".flowers"] = text([&farm] { return AssetGen::estateFlowerBeds(farm); });
+    bool made = true;
+    for (const auto& asset : assets)
+        made = makeAsset(assets, folder + "/" + asset.first, {}) && made;
+    return made ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::string(argv[1]) == "--estate")
+        return makeEstate(argv[2], argv[3]);
     std::vector<std::string> outputs;
     Inputs inputs;
     bool readingInputs = false;

@@ -3,6 +3,7 @@
 #include "game/animal/AffectorProcessor.h"
 #include "game/animal/AffectorReceiverListener.h"
 #include "game/animal/Boundary.h"
+#include "game/animal/WorkerSightings.h"
 #include "tests/game/animal/SteeringFixture.h"
 #include "tests/support/AssertCapture.h"
 
@@ -233,6 +234,73 @@ TEST_F(AffectorManagerTest, RepulsorsNeedTheYardAndTheWorkforce)
     EXPECT_ASSERTION(mManager.updateWorkerRepulsors(), "mpWorkManager");
     AffectorManager noYard(nullptr, nullptr);
     EXPECT_ASSERTION(noYard.updateWorkerRepulsors(), "mpBoundary");
+    EXPECT_ASSERTION(noYard.updateWorkerRepulsors(WorkerSightings()), "mpBoundary");
+}
+
+TEST_F(AffectorManagerTest, TheSightedWorkersNearTheYardCarryARepulsor)
+{
+    const Worker* near = workerKey(0);
+    const Worker* farAway = workerKey(1);
+    const Worker* atTheRange = workerKey(2);
+    WorkerSightings workers;
+    workers.assign({{near, {1, -2}, true}, {farAway, {40, -40}, false}, {atTheRange, {-mRange, 0}, false}});
+    mManager.updateWorkerRepulsors(workers);
+    ASSERT_TRUE(mManager.findWorkerRepulsor(near));
+    EXPECT_EQ(mManager.findWorkerRepulsor(near)->getPosition(), Ogre::Vector2(1, -2));
+    EXPECT_TRUE(mManager.findWorkerRepulsor(atTheRange));
+    EXPECT_EQ(mManager.findWorkerRepulsor(farAway), nullptr);
+    // The near one walks away: his repulsor goes.
+    workers.assign({{near, {1, 30}, true}, {atTheRange, {-mRange, 0}, false}});
+    mManager.updateWorkerRepulsors(workers);
+    EXPECT_EQ(mManager.findWorkerRepulsor(near), nullptr);
+    EXPECT_TRUE(mManager.findWorkerRepulsor(atTheRange));
+}
+
+TEST(WorkerSightings, FindsTheWorkersInRangeAsAWalkOverEveryWorkerWould)
+{
+    // Workers on a slanted grid across cells on both sides of 0, in an order the cells do not follow.
+    static const char sKeys[400] = {};
+    std::vector<AffectorManager::WorkerSighting> all;
+    for (int i = 0; i < 400; ++i)
+    {
+        const float x = -50.0f + static_cast<float>((i * 37) % 400) * 0.25f;
+        const float y = -45.0f + static_cast<float>(i % 20) * 4.7f + x * 0.1f;
+        all.push_back({reinterpret_cast<const Worker*>(&sKeys[i]), {x, y}, i % 3 == 0});
+    }
+    WorkerSightings sightings;
+    sightings.assign(all);
+    ASSERT_EQ(sightings.size(), all.size());
+    struct Look
+    {
+        const char* what;
+        Ogre::Vector2 centre;
+        float range;
+    };
+    const Look looks[] = {
+        {"a corral's reach round the middle", {0, 0}, 9.2f},
+        {"across a corner of four cells", {16, -16}, 5.0f},
+        {"wider than a cell", {-20, 10}, 37.0f},
+        {"exactly on a worker, no reach", all[123].position, 0.0f},
+        {"off the farm", {500, 500}, 10.0f},
+        {"no reach at all", {0, 0}, -1.0f},
+    };
+    std::vector<AffectorManager::WorkerSighting> near;
+    for (const Look& look : looks)
+    {
+        std::vector<const Worker*> expected;
+        for (const AffectorManager::WorkerSighting& sighting : all)
+            if (look.range >= 0.0f && sighting.position.distance(look.centre) <= look.range)
+                expected.push_back(sighting.worker);
+        sightings.collectNear(look.centre, look.range, near);
+        std::vector<const Worker*> found;
+        for (const AffectorManager::WorkerSighting& sighting : near)
+            found.push_back(sighting.worker);
+        EXPECT_EQ(found, expected) << look.what;
+    }
+    // A worker sighted exactly on the look's centre is found once, with what he does.
+    sightings.collectNear(all[123].position, 0.0f, near);
+    ASSERT_EQ(near.size(), 1u);
+    EXPECT_EQ(near[0].walking, all[123].walking);
 }
 
 } // namespace
