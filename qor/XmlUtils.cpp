@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -214,15 +215,27 @@ std::size_t leadLength(char c)
     UTF-8 has none. Past the end of the text the parser meets zeros only. */
 std::size_t findHiddenAscii(const std::string& text)
 {
+    const char* const begin = text.data();
     const std::size_t size = text.size();
-    for (std::size_t pos = 0; pos < size; ++pos)
+    std::size_t pos = 0;
+    while (pos < size)
     {
-        const std::size_t length = leadLength(text[pos]);
-        if (length == 1)
-            continue; // ASCII, a continuation byte or one that leads nothing
+        // Eight bytes of ASCII at once: most of a text is.
+        if (pos + sizeof(std::uint64_t) <= size)
+        {
+            std::uint64_t word = 0;
+            std::memcpy(&word, begin + pos, sizeof(word));
+            if ((word & 0x8080808080808080ULL) == 0)
+            {
+                pos += sizeof(word);
+                continue;
+            }
+        }
+        const std::size_t length = leadLength(begin[pos]);
         for (std::size_t next = pos + 1; next < pos + length && next < size; ++next)
-            if (isAscii(text[next]))
+            if (isAscii(begin[next]))
                 return pos;
+        ++pos;
     }
     return std::string::npos;
 }
@@ -327,26 +340,23 @@ TextHazard findHazard(const std::string& text)
             skipPast(text, pos, ">"); // "<!DOCTYPE", "<?pi": up to the first '>'
         else
         {
-            // An opening tag: up to its '>' outside quotes; "/>" closes it at once.
-            char quote = 0;
-            char previous = 0;
-            for (++pos; pos < size; ++pos)
+            // An opening tag: up to its '>' outside quotes; "/>" closes it at
+            // once. Its name's first byte is no '>', so the tag ends after it.
+            for (++pos; pos < size && begin[pos] != '>';)
             {
                 const char t = begin[pos];
-                if (quote)
+                if (t == '"' || t == '\'')
                 {
-                    if (t == quote)
-                        quote = 0;
+                    const void* close = std::memchr(begin + pos + 1, t, size - pos - 1);
+                    pos = close ? static_cast<std::size_t>(static_cast<const char*>(close) - begin) + 1 : size;
                 }
-                else if (t == '"' || t == '\'')
-                    quote = t;
-                else if (t == '>')
-                    break;
-                previous = t;
+                else
+                    ++pos;
             }
             const std::size_t tagEnd = pos;
+            const bool closedAtOnce = begin[tagEnd - 1] == '/';
             ++pos;
-            if (previous != '/' && ++depth > kMaxElementDepth)
+            if (!closedAtOnce && ++depth > kMaxElementDepth)
             {
                 hazard.kind = TextHazard::TH_TOO_DEEP;
                 hazard.line = lineAt(text, tagEnd);
