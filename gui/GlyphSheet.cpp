@@ -85,6 +85,21 @@ private:
     FT_Face mFace = nullptr;
 };
 
+/** A glyph's picture in grey levels as the sheet's first walk rendered it,
+    kept for the second walk so that FreeType renders it once. A glyph
+    without one, or past the budget, is not kept: the second walk
+    renders it again. */
+struct RenderedGlyph
+{
+    bool kept = false; ///< the fields below hold the glyph
+    unsigned rows = 0;
+    unsigned width = 0;
+    FT_Pos bearingX64 = 0;
+    FT_Pos bearingY64 = 0;
+    FT_Pos advance64 = 0;
+    std::vector<unsigned char> coverage; ///< row after row, `width` bytes each
+};
+
 /// Calls the action with every code point of the ranges, in order.
 template <typename Action> void forEachCodePoint(const Ogre::Font::CodePointRangeList& ranges, Action action)
 {
@@ -158,7 +173,8 @@ void checkCodePoints(const Ogre::Font::CodePointRangeList& ranges, const std::st
     }
 }
 
-GlyphSheet paintGlyphSheet(const std::string& fontBytes, const std::string& file, const GlyphSheetSpec& spec)
+GlyphSheet paintGlyphSheet(const std::string& fontBytes, const std::string& file, const GlyphSheetSpec& spec,
+                           std::size_t keptGlyphBytes)
 {
     Ogre::Font::CodePointRangeList ranges = spec.ranges;
     if (ranges.empty())
@@ -180,11 +196,37 @@ GlyphSheet paintGlyphSheet(const std::string& fontBytes, const std::string& file
     FT_Pos maxBearing64 = 0;
     FT_Pos cellWidth = 0;
     std::uint64_t glyphs = 0;
+    std::vector<RenderedGlyph> rendered;
+    std::size_t keptBytes = 0;
     forEachCodePoint(ranges, [&](Ogre::Font::CodePoint cp) {
         ++glyphs;
         const FT_GlyphSlot glyph = face.render(cp);
+        // Every glyph walked is noted while the budget lasts, so that the
+        // second walk finds each kept one in its place.
+        const bool keeping = keptBytes < keptGlyphBytes;
+        if (keeping)
+        {
+            rendered.emplace_back();
+            keptBytes += sizeof(RenderedGlyph);
+        }
         if (!glyph)
             return;
+        const FT_Bitmap& bitmap = glyph->bitmap;
+        if (keeping && bitmap.buffer && bitmap.pixel_mode == FT_PIXEL_MODE_GRAY && bitmap.pitch >= static_cast<int>(bitmap.width))
+        {
+            RenderedGlyph& kept = rendered.back();
+            kept.kept = true;
+            kept.rows = bitmap.rows;
+            kept.width = bitmap.width;
+            kept.bearingX64 = glyph->metrics.horiBearingX;
+            kept.bearingY64 = glyph->metrics.horiBearingY;
+            kept.advance64 = glyph->advance.x;
+            kept.coverage.resize(static_cast<std::size_t>(bitmap.rows) * bitmap.width);
+            for (unsigned row = 0; row < bitmap.rows; ++row)
+                std::copy_n(bitmap.buffer + static_cast<long>(row) * bitmap.pitch, bitmap.width,
+                            kept.coverage.begin() + static_cast<std::ptrdiff_t>(row) * bitmap.width);
+            keptBytes += kept.coverage.size();
+        }
         cellHeight64 = std::max<FT_Pos>(cellHeight64, 2 * (static_cast<FT_Pos>(glyph->bitmap.rows) << 6) -
                                                           glyph->metrics.horiBearingY);
         maxBearing64 = std::max<FT_Pos>(maxBearing64, glyph->metrics.horiBearingY);
@@ -215,30 +257,47 @@ GlyphSheet paintGlyphSheet(const std::string& fontBytes, const std::string& file
     const long sheetBytes = static_cast<long>(sheet.pixels.size());
     long x = 0;
     long y = 0;
+    std::size_t walked = 0;
     forEachCodePoint(ranges, [&](Ogre::Font::CodePoint cp) {
-        const FT_GlyphSlot glyph = face.render(cp);
-        // A glyph without a picture (a blank) has no cell: the text boxes space blanks themselves.
-        if (!glyph || !glyph->bitmap.buffer)
-            return;
-        const FT_Bitmap& bitmap = glyph->bitmap;
-        if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.pitch < static_cast<int>(bitmap.width))
-            QOR_THROW(file + ": glyph " + std::to_string(cp) + " is not rendered in grey levels");
-        const long advance = glyph->advance.x >> 6;
+        RenderedGlyph again;
+        const RenderedGlyph* glyph = walked < rendered.size() && rendered[walked].kept ? &rendered[walked] : nullptr;
+        ++walked;
+        if (!glyph)
+        {
+            const FT_GlyphSlot slot = face.render(cp);
+            // A glyph without a picture (a blank) has no cell: the text boxes space blanks themselves.
+            if (!slot || !slot->bitmap.buffer)
+                return;
+            const FT_Bitmap& bitmap = slot->bitmap;
+            if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.pitch < static_cast<int>(bitmap.width))
+                QOR_THROW(file + ": glyph " + std::to_string(cp) + " is not rendered in grey levels");
+            again.rows = bitmap.rows;
+            again.width = bitmap.width;
+            again.bearingX64 = slot->metrics.horiBearingX;
+            again.bearingY64 = slot->metrics.horiBearingY;
+            again.advance64 = slot->advance.x;
+            again.coverage.resize(static_cast<std::size_t>(bitmap.rows) * bitmap.width);
+            for (unsigned row = 0; row < bitmap.rows; ++row)
+                std::copy_n(bitmap.buffer + static_cast<long>(row) * bitmap.pitch, bitmap.width,
+                            again.coverage.begin() + static_cast<std::ptrdiff_t>(row) * bitmap.width);
+            glyph = &again;
+        }
+        const long advance = glyph->advance64 >> 6;
         // A glyph that would reach the row's last column starts the next row.
         if (static_cast<long>(sheet.width) - 1 < x + advance)
         {
             y += cellHeight + kCellGap;
             x = 0;
         }
-        const long top = y + (maxBearing64 >> 6) - (glyph->metrics.horiBearingY >> 6);
-        const long left = x + (glyph->metrics.horiBearingX >> 6);
-        for (unsigned row = 0; row < bitmap.rows; ++row)
+        const long top = y + (maxBearing64 >> 6) - (glyph->bearingY64 >> 6);
+        const long left = x + (glyph->bearingX64 >> 6);
+        for (unsigned row = 0; row < glyph->rows; ++row)
         {
             // What of a glyph reaches out of its cell (left of its pen, past its
             // advance) is cut off, as in the engine's sheet.
             const long start = (top + static_cast<long>(row)) * rowBytes + left * 2;
-            const unsigned char* coverage = bitmap.buffer + static_cast<long>(row) * bitmap.pitch;
-            for (unsigned column = 0; column < bitmap.width; ++column)
+            const unsigned char* coverage = glyph->coverage.data() + static_cast<std::size_t>(row) * glyph->width;
+            for (unsigned column = 0; column < glyph->width; ++column)
             {
                 const long at = start + static_cast<long>(column) * 2;
                 const long px = left + static_cast<long>(column);

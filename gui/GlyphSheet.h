@@ -31,6 +31,9 @@ struct GlyphSheet
     std::vector<Cell> cells;           ///< in code point order; a glyph without a picture has none
 };
 
+/// What painting a sheet keeps of its glyphs' pictures at the most (paintGlyphSheet).
+const std::size_t kKeptGlyphBytes = 4u << 20;
+
 /// What a font's definition says of its glyphs.
 struct GlyphSheetSpec
 {
@@ -45,8 +48,12 @@ struct GlyphSheetSpec
     (checkCodePoints), when the size is not a positive one that fits a sheet,
     when FreeType can't read the file or set its size, when a glyph comes out
     in other than grey levels, or when the sheet would be larger than a
-    texture may be. */
-GlyphSheet paintGlyphSheet(const std::string& fontBytes, const std::string& file, const GlyphSheetSpec& spec);
+    texture may be. Each glyph is rendered once: its picture is kept from
+    the walk that measures the cells for the one that paints them, as long
+    as what is kept stays within `keptGlyphBytes`; the glyphs past that are
+    rendered again. */
+GlyphSheet paintGlyphSheet(const std::string& fontBytes, const std::string& file, const GlyphSheetSpec& spec,
+                           std::size_t keptGlyphBytes = kKeptGlyphBytes);
 
 /** Refuses with QOR::Exception naming the file, before any glyph is walked,
     a font definition's code points that no sheet could hold (more than a

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -128,14 +129,20 @@ float getFloatAttribute(const TiXmlElement* pElement, const std::string& name)
 namespace
 {
 
-/// Moves `pos` past the end mark, counting the lines it passes; to the end of the text when missing.
-void skipPast(const std::string& text, std::size_t& pos, const char* endMark, int& line)
+/// Moves `pos` past the end mark; to the end of the text when missing.
+void skipPast(const std::string& text, std::size_t& pos, const char* endMark)
 {
-    std::size_t end = text.find(endMark, pos);
-    end = end == std::string::npos ? text.size() : end + std::strlen(endMark);
-    for (; pos < end; ++pos)
-        if (text[pos] == '\n')
-            ++line;
+    const std::size_t end = text.find(endMark, pos);
+    pos = end == std::string::npos ? text.size() : end + std::strlen(endMark);
+}
+
+/** The line of a place in the text, from 1. The guard below counts lines
+    only once it found what it looks for: most texts have nothing to find,
+    and counting every line break as it went cost more than the walk itself. */
+int lineAt(const std::string& text, std::size_t pos)
+{
+    const std::size_t end = std::min(pos, text.size());
+    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
 }
 
 /// Zero bytes after the text handed to the parser; more than the longest UTF-8 sequence.
@@ -202,23 +209,35 @@ std::size_t leadLength(char c)
     return 1;
 }
 
-/** The line of the first lead byte followed by a byte of ASCII within its
-    length, else 0: the parser would step over that byte, which may be a
+/** The place of the first lead byte followed by a byte of ASCII within its
+    length, else npos: the parser would step over that byte, which may be a
     '<', a quote or the end of a comment, while the count reads it. Well-formed
     UTF-8 has none. Past the end of the text the parser meets zeros only. */
-int findHiddenAsciiLine(const std::string& text)
+std::size_t findHiddenAscii(const std::string& text)
 {
-    int line = 1;
-    for (std::size_t pos = 0; pos < text.size(); ++pos)
+    const char* const begin = text.data();
+    const std::size_t size = text.size();
+    std::size_t pos = 0;
+    while (pos < size)
     {
-        if (text[pos] == '\n')
-            ++line;
-        const std::size_t length = leadLength(text[pos]);
-        for (std::size_t next = pos + 1; next < pos + length && next < text.size(); ++next)
-            if (isAscii(text[next]))
-                return line;
+        // Eight bytes of ASCII at once: most of a text is.
+        if (pos + sizeof(std::uint64_t) <= size)
+        {
+            std::uint64_t word = 0;
+            std::memcpy(&word, begin + pos, sizeof(word));
+            if ((word & 0x8080808080808080ULL) == 0)
+            {
+                pos += sizeof(word);
+                continue;
+            }
+        }
+        const std::size_t length = leadLength(begin[pos]);
+        for (std::size_t next = pos + 1; next < pos + length && next < size; ++next)
+            if (isAscii(begin[next]))
+                return pos;
+        ++pos;
     }
-    return 0;
+    return std::string::npos;
 }
 
 /** Moves `pos` past the declaration that starts there ("<?xml", in any
@@ -226,8 +245,8 @@ int findHiddenAsciiLine(const std::string& text)
     value of a version, encoding or standalone attribute; any other word is
     read over up to white space or '>', quotes and all. Answers false where
     the declaration holds a byte outside ASCII: the parser reads such a one
-    either way, depending on the encoding. */
-bool skipDeclaration(const std::string& text, std::size_t& pos, int& line)
+    either way, depending on the encoding; `outside` is then its place. */
+bool skipDeclaration(const std::string& text, std::size_t& pos, std::size_t& outside)
 {
     const std::size_t start = pos;
     auto skipSpace = [&]() {
@@ -265,9 +284,10 @@ bool skipDeclaration(const std::string& text, std::size_t& pos, int& line)
     for (std::size_t i = start; i < pos; ++i)
     {
         if (!isAscii(text[i]))
+        {
+            outside = i;
             return false;
-        if (text[i] == '\n')
-            ++line;
+        }
     }
     return true;
 }
@@ -277,73 +297,69 @@ bool skipDeclaration(const std::string& text, std::size_t& pos, int& line)
 TextHazard findHazard(const std::string& text)
 {
     TextHazard hazard;
-    if (const int line = findHiddenAsciiLine(text))
+    const std::size_t hidden = findHiddenAscii(text);
+    if (hidden != std::string::npos)
     {
         hazard.kind = TextHazard::TH_BROKEN_CHARACTER;
-        hazard.line = line;
+        hazard.line = lineAt(text, hidden);
         return hazard;
     }
+    const char* const begin = text.data();
+    const std::size_t size = text.size();
     int depth = 0;
-    int line = 1;
     std::size_t pos = 0;
-    while (pos < text.size())
+    while (pos < size)
     {
-        const char c = text[pos];
-        if (c == '\n')
-            ++line;
-        if (c != '<')
-        {
-            ++pos;
-            continue;
-        }
+        const void* open = std::memchr(begin + pos, '<', size - pos);
+        if (!open)
+            break;
+        pos = static_cast<std::size_t>(static_cast<const char*>(open) - begin);
         // Each kind of markup is skipped as far as the parser skips it.
-        if (startsAt(text, pos, "<!--"))
-            skipPast(text, pos, "-->", line);
-        else if (startsAt(text, pos, "<![CDATA["))
-            skipPast(text, pos, "]]>", line);
-        else if (startsAtIgnoringCase(text, pos, "<?xml"))
+        const char next = pos + 1 < size ? text[pos + 1] : '\0';
+        if (next == '!' && startsAt(text, pos, "<!--"))
+            skipPast(text, pos, "-->");
+        else if (next == '!' && startsAt(text, pos, "<![CDATA["))
+            skipPast(text, pos, "]]>");
+        else if (next == '?' && startsAtIgnoringCase(text, pos, "<?xml"))
         {
-            if (!skipDeclaration(text, pos, line))
+            std::size_t outside = 0;
+            if (!skipDeclaration(text, pos, outside))
             {
                 hazard.kind = TextHazard::TH_DECLARATION_OUTSIDE_ASCII;
-                hazard.line = line;
+                hazard.line = lineAt(text, outside);
                 return hazard;
             }
         }
-        else if (startsAt(text, pos, "</"))
+        else if (next == '/')
         {
-            skipPast(text, pos, ">", line);
+            skipPast(text, pos, ">");
             if (depth > 0)
                 --depth;
         }
-        else if (pos + 1 >= text.size() || !startsElementName(text[pos + 1]))
-            skipPast(text, pos, ">", line); // "<!DOCTYPE", "<?pi": up to the first '>'
+        else if (pos + 1 >= size || !startsElementName(next))
+            skipPast(text, pos, ">"); // "<!DOCTYPE", "<?pi": up to the first '>'
         else
         {
-            // An opening tag: up to its '>' outside quotes; "/>" closes it at once.
-            char quote = 0;
-            char previous = 0;
-            for (++pos; pos < text.size(); ++pos)
+            // An opening tag: up to its '>' outside quotes; "/>" closes it at
+            // once. Its name's first byte is no '>', so the tag ends after it.
+            for (++pos; pos < size && begin[pos] != '>';)
             {
-                const char t = text[pos];
-                if (t == '\n')
-                    ++line;
-                if (quote)
+                const char t = begin[pos];
+                if (t == '"' || t == '\'')
                 {
-                    if (t == quote)
-                        quote = 0;
+                    const void* close = std::memchr(begin + pos + 1, t, size - pos - 1);
+                    pos = close ? static_cast<std::size_t>(static_cast<const char*>(close) - begin) + 1 : size;
                 }
-                else if (t == '"' || t == '\'')
-                    quote = t;
-                else if (t == '>')
-                    break;
-                previous = t;
+                else
+                    ++pos;
             }
+            const std::size_t tagEnd = pos;
+            const bool closedAtOnce = begin[tagEnd - 1] == '/';
             ++pos;
-            if (previous != '/' && ++depth > kMaxElementDepth)
+            if (!closedAtOnce && ++depth > kMaxElementDepth)
             {
                 hazard.kind = TextHazard::TH_TOO_DEEP;
-                hazard.line = line;
+                hazard.line = lineAt(text, tagEnd);
                 return hazard;
             }
         }
@@ -404,10 +420,12 @@ std::string normaliseLineEnds(const std::string& text, std::size_t spare)
     return normalised;
 }
 
-bool parseText(TiXmlDocument& document, const std::string& text, std::string& problem, TiXmlEncoding encoding)
+namespace
 {
-    if (!checkDepth(text, problem))
-        return false;
+
+/// parseText on a text the guard has taken.
+bool parseGuardedText(TiXmlDocument& document, const std::string& text, std::string& problem, TiXmlEncoding encoding)
+{
     std::string normalised = normaliseLineEnds(text, kParsePadding);
     // The parser steps over a multi-byte character by its lead byte alone,
     // so a text ending inside one is read a few bytes past its end.
@@ -422,6 +440,13 @@ bool parseText(TiXmlDocument& document, const std::string& text, std::string& pr
     return false;
 }
 
+} // namespace
+
+bool parseText(TiXmlDocument& document, const std::string& text, std::string& problem, TiXmlEncoding encoding)
+{
+    return checkDepth(text, problem) && parseGuardedText(document, text, problem, encoding);
+}
+
 void parseDataText(TiXmlDocument& document, const std::string& text, const std::string& fileName,
                    const std::string& kind, bool emptyIsFine)
 {
@@ -432,7 +457,7 @@ void parseDataText(TiXmlDocument& document, const std::string& text, const std::
     if (hazard.kind != TextHazard::TH_NONE)
         QOR_THROW("The " + kind + " file " + fileName + " holds " + describeHazard(hazard));
     std::string problem;
-    if (parseText(document, text, problem))
+    if (parseGuardedText(document, text, problem, TIXML_DEFAULT_ENCODING))
         return;
     if (emptyIsFine && document.ErrorId() == TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY)
         return;

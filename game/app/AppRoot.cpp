@@ -77,6 +77,8 @@ const char* const kModelFolder = "models";
 const char* const kFontFolder = "ui/fonts";
 /// The particles' scripts, which only the farm draws with.
 const char* const kParticleFolder = "particles";
+/// The design's files: the language texts, the design database and what only a farm reads.
+const char* const kDesignFolder = "scripts/game/";
 
 const float kNearClip = 1.0f;
 const float kFarClip = 500.0f;
@@ -167,11 +169,13 @@ public:
     void renderFrame() override
     {
         mRoot.mpOgreRoot->renderOneFrame();
-        // The sound libraries, the input devices and the window's icon come
-        // once the window shows the first frame.
+        // The sound libraries, the input devices, the window's icon and the
+        // design that only a farm reads come once the window shows the first frame.
         mRoot.mSoundManager.openDevice();
         mRoot.openInputDevices();
         mRoot.setWindowIcon();
+        mRoot.readFarmDesignLater();
+        mRoot.checkFarmDesign();
     }
     void firePostFrame(float dt) override
     {
@@ -230,6 +234,9 @@ AppRoot::AppRoot(const std::string& userPath, const std::string& dataPath)
 
 AppRoot::~AppRoot()
 {
+    // The farm's design still being read writes into the design, which goes with the members.
+    if (mFarmDesign.valid())
+        mFarmDesign.wait();
     // The runs go first, while every service they may touch still exists.
     mRunManager.destroyRuns();
     mpOcclusionManager.reset();
@@ -348,9 +355,15 @@ void AppRoot::init(const std::string& cmdLine)
     // So are the layouts the run opens first.
     const std::vector<std::string> layouts =
         mRunManager.getActiveRun() ? mRunManager.getActiveRun()->getLayoutsToReadAhead() : std::vector<std::string>();
-    std::future<void> textsAndDesign = std::async(std::launch::async, [this, layouts] {
+    // A first frame of the interface only (the menu's) waits for nothing
+    // that only a farm reads: the activities, the parks and the rule tables
+    // are read once that frame is out.
+    const bool interfaceFirst = !mRunManager.isActiveRunHeadless() && mRunManager.getActiveRun() &&
+                                mRunManager.getActiveRun()->isFirstFrameInterfaceOnly();
+    mFarmDesignPending = interfaceFirst;
+    std::future<void> textsAndDesign = std::async(std::launch::async, [this, layouts, interfaceFirst] {
         const CrashReporter::ThreadSignalStack signalStack;
-        loadTextsAndDesign();
+        loadTextsAndDesign(!interfaceFirst);
         readLayoutsAhead(layouts);
         // The pages this thread freed stay with its own heap, unused by the
         // main thread's: they go back to the system, or they would swell
@@ -380,8 +393,6 @@ void AppRoot::init(const std::string& cmdLine)
         // right after that frame; a font's file reads the fonts' own.
         // A first frame of the interface only (the menu's) waits for neither
         // the models' scripts nor the particles': read after it, with the programs.
-        const bool interfaceFirst =
-            mRunManager.getActiveRun() && mRunManager.getActiveRun()->isFirstFrameInterfaceOnly();
         std::vector<std::string> lateFolders;
         if (interfaceFirst)
             lateFolders = {getDataPath(kModelFolder), getDataPath(kParticleFolder)};
@@ -441,14 +452,46 @@ void AppRoot::openInputDevices()
     mInput.setWindowSize(static_cast<int>(mOgreWin->getWidth()), static_cast<int>(mOgreWin->getHeight()));
 }
 
-void AppRoot::loadTextsAndDesign()
+void AppRoot::loadTextsAndDesign(bool withFarmDesign)
 {
     const std::string languagePath = getDataPath("scripts/game/language.tmx");
     mLanguage.load(languagePath, "");
     checkConfiguredLanguage(languagePath);
     mLanguage.setLanguage(mConfig.getLanguage());
     mpDesignData.reset(new GameDesignData());
-    mpDesignData->loadDesign(getDataPath("scripts/game/"));
+    if (withFarmDesign)
+        mpDesignData->loadDesign(getDataPath(kDesignFolder));
+    else
+        mpDesignData->loadMenuDesign(getDataPath(kDesignFolder));
+}
+
+void AppRoot::readFarmDesignLater()
+{
+    if (!mFarmDesignPending)
+        return;
+    mFarmDesignPending = false;
+    mFarmDesign = std::async(std::launch::async, [this] {
+        const CrashReporter::ThreadSignalStack signalStack;
+        mpDesignData->loadFarmDesign(getDataPath(kDesignFolder));
+        malloc_trim(0);
+    });
+}
+
+void AppRoot::checkFarmDesign()
+{
+    if (mFarmDesign.valid() && mFarmDesign.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        mFarmDesign.get();
+}
+
+void AppRoot::awaitFarmDesign()
+{
+    if (mFarmDesignPending)
+    {
+        mFarmDesignPending = false;
+        mpDesignData->loadFarmDesign(getDataPath(kDesignFolder));
+    }
+    if (mFarmDesign.valid())
+        mFarmDesign.get();
 }
 
 void AppRoot::readLayoutsAhead(const std::vector<std::string>& names)

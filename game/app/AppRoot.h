@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -143,6 +144,12 @@ public:
         taken.swap(mAnimationsReadAhead);
         return taken;
     }
+    /** Waits until the design that only a farm reads is there: a run whose
+        first frame is the interface's has it read on a thread of its own
+        once that frame is out (read here at once before then). An error of
+        that reading is thrown here, or from the main loop's pass that
+        finds it ended. Main thread only. */
+    void awaitFarmDesign();
     /// The plan tool's colours of "scripts/ui/ui.xml", read in init.
     const PlanColours& getPlanColours() const { return mPlanColours; }
     NetManager& getNetManager() { return *mpNetManager; }
@@ -188,9 +195,14 @@ private:
     void openInputDevices();
     /// Gives the window its icon, once, after the first frame.
     void setWindowIcon();
-    /** Reads the player's language's texts and the game's design; on a
-        thread of its own while init brings the window up. */
-    void loadTextsAndDesign();
+    /** Reads the player's language's texts and the game's design, without
+        what only a farm reads when it is read later (readFarmDesignLater);
+        on a thread of its own while init brings the window up. */
+    void loadTextsAndDesign(bool withFarmDesign);
+    /// Starts reading the farm's design on a thread of its own, once, when init left it for later.
+    void readFarmDesignLater();
+    /// Throws the error of the farm's design read on its thread, once that has ended.
+    void checkFarmDesign();
     /** Reads the layouts and their animations of the same names ahead (by
         name, as the platform builds them); on the thread of
         loadTextsAndDesign. A file that can't be read is left to its build,
@@ -224,6 +236,8 @@ private:
     Ogre::SceneManager* mOgreSM = nullptr;  ///< engine-owned
     std::unique_ptr<WindowEventPump> mpWindowEvents; ///< the window's events; goes before the window
     std::unique_ptr<GameDesignData> mpDesignData; ///< the whole design, loaded in init
+    bool mFarmDesignPending = false;              ///< the farm's design is left for after the first frame
+    std::future<void> mFarmDesign;                ///< the farm's design being read; goes before the design
     std::map<std::string, VelGui::LayoutDesc> mLayoutsReadAhead; ///< until taken, by file
     std::map<std::string, std::unique_ptr<VelGui::LayoutAnimation>> mAnimationsReadAhead; ///< until taken, by file
     std::unique_ptr<ScreenFader> mpScreenFader; ///< covers the window between scenes

@@ -86,6 +86,8 @@ void EnginePlayServices::finishRecording()
 
 void EnginePlayServices::createInterface()
 {
+    // The interface and the farm read the activities, the parks and the rule tables.
+    mRoot.awaitFarmDesign();
     Ogre::SceneManager* scene = mRoot.getSceneManager();
     Ogre::Viewport* viewport = mRoot.getViewport();
     Ogre::Camera* camera = viewport->getCamera();

@@ -67,8 +67,18 @@ void GameDesignData::loadRuleTables(const std::string& path)
 
 void GameDesignData::loadDesign(const std::string& folder)
 {
-    loadActivities(folder + "activities.xml");
+    loadMenuDesign(folder);
+    loadFarmDesign(folder);
+}
+
+void GameDesignData::loadMenuDesign(const std::string& folder)
+{
     loadContentDb(folder + "content.db");
+}
+
+void GameDesignData::loadFarmDesign(const std::string& folder)
+{
+    loadActivities(folder + "activities.xml");
     loadParks(folder + "parks.xml");
     loadRuleTables(folder + "rule_tables.xml");
 }

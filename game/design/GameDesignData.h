@@ -40,10 +40,18 @@ public:
     virtual ~GameDesignData();
 
     /// Loads the whole design from the folder holding the four design files
-    /// (a path ending with "/"), in start-up order.
+    /// (a path ending with "/"): the menu's part, then the farm's.
     void loadDesign(const std::string& folder);
+    /** Loads what the main menu lists from the folder: the design
+        database, with the countries and their scenarios. */
+    void loadMenuDesign(const std::string& folder);
+    /** Loads what only a farm reads from the folder: the activity types,
+        the park templates and the rule tables. It touches none of the
+        records loadMenuDesign fills, so it may run on another thread while
+        the menu reads those, as long as nothing reads its own before it ends. */
+    void loadFarmDesign(const std::string& folder);
 
-    // Start-up, in this order.
+    // Each design file on its own.
     void loadActivities(const std::string& path);
     /// Reads the design database, then adds one recipe content per food and
     /// derives the yield revenues and the countries' scenario lists.

@@ -51,6 +51,29 @@ TEST(GlyphSheet, EveryGlyphWithAPictureHasACellInsideTheSheet)
     EXPECT_EQ(paintGlyphSheet(interfaceFontBytes(), "DejaVuSans.ttf", spec(12.0f, {})).cells.size(), 94u);
 }
 
+TEST(GlyphSheet, GlyphsKeptFromTheMeasuringWalkPaintTheSameSheetAsGlyphsRenderedAgain)
+{
+    const std::string bytes = interfaceFontBytes();
+    const GlyphSheetSpec latin = spec(24.0f, {{32, 126}, {160, 255}});
+    const GlyphSheet kept = paintGlyphSheet(bytes, "DejaVuSans.ttf", latin);
+    // Nothing kept, and the first glyphs kept only, the later ones rendered again.
+    for (const std::size_t budget : {std::size_t(0), std::size_t(8000)})
+    {
+        SCOPED_TRACE(budget);
+        const GlyphSheet again = paintGlyphSheet(bytes, "DejaVuSans.ttf", latin, budget);
+        EXPECT_EQ(again.width, kept.width);
+        EXPECT_EQ(again.height, kept.height);
+        EXPECT_TRUE(again.pixels == kept.pixels);
+        ASSERT_EQ(again.cells.size(), kept.cells.size());
+        for (std::size_t i = 0; i < kept.cells.size(); ++i)
+        {
+            EXPECT_EQ(again.cells[i].codePoint, kept.cells[i].codePoint);
+            EXPECT_EQ(again.cells[i].u0, kept.cells[i].u0);
+            EXPECT_EQ(again.cells[i].v1, kept.cells[i].v1);
+        }
+    }
+}
+
 TEST(GlyphSheet, BadFontsAndSizesAreRefusedNamingTheFile)
 {
     const std::string font = interfaceFontBytes();

@@ -247,6 +247,10 @@ TEST(XmlUtils, NestingDeeperThanTheLimitIsFoundBeforeParsing)
         {"lead byte on the second line", "<r>\n\xE2\x82<a/>", 2},
         {"well-formed characters", "<r>\xE2\x82\xAC\xF0\x9F\x90\x84" + nested(limit - 1, "<a>"), 0},
         {"bytes outside ASCII in a declaration", "<?xml \xEF\xBB\xBFversion='>'?><r/>", 1},
+        // The line is where the hazard lies, whatever lines the markup before it spans.
+        {"a tag passing the limit over three lines", "<r>\n" + nested(limit - 1, "<a>") + "<a\n x='1'\n>", 4},
+        {"bytes outside ASCII on a declaration's second line", "<?xml\nversion='1.0' \xEF\xBB\xBF?>\n<r/>", 2},
+        {"lead byte after a quoted line break", "<r>\n<a/>\n<b x='\n'/>\n\xE2\x82<a/>", 5},
     };
     for (const Case& c : cases)
         EXPECT_EQ(XmlUtils::findTooDeepLine(c.text), c.line) << c.what;

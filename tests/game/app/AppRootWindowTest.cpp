@@ -5,6 +5,8 @@
 #include "game/app/Run.h"
 #include "game/core/Animable.h"
 #include "game/core/GameplayHub.h"
+#include "game/design/GameDesignData.h"
+#include "game/design/RuleTables.h"
 #include "game/present/Occlusion.h"
 #include "tests/game/app/GameProcess.h"
 #include "tests/game/app/PlayRunTools.h"
@@ -745,6 +747,52 @@ TEST(GameLoop, TearingTheSceneDownForgetsTheOcclusionCamera)
         root.getGameplayHub().clearAll();
     }
     fs::current_path(workingFolder);
+}
+
+/// A counting run whose first frame is the interface's alone, as the menu's is.
+class InterfaceFirstRun : public PassCountingRun
+{
+public:
+    bool isFirstFrameInterfaceOnly() const override { return true; }
+};
+
+TEST(GameLoop, AnInterfaceFirstFrameLeavesTheFarmsDesignForLaterButNothingFindsItMissing)
+{
+    ASSERT_NE(dlopen("libGL.so.1", RTLD_NOW | RTLD_NODELETE), nullptr);
+    // Whether the farm's design is asked for before the first frame (read
+    // then at once) or after the loop ran (read on its thread meanwhile).
+    for (const bool askedBeforeTheFirstFrame : {true, false})
+    {
+        SCOPED_TRACE(askedBeforeTheFirstFrame ? "asked before the first frame" : "asked after the loop");
+        GameFolder folder("farmdesign");
+        folder.writeUserFile("appconfig.cfg", "[ogre]\nfullscreen=false\nvsync=false\n");
+        const fs::path workingFolder = fs::current_path();
+        fs::current_path(folder.binDir());
+        {
+            Game::AppRoot root(folder.userDir() + "/", "../../");
+            root.getRunManager().addRun(new InterfaceFirstRun());
+            root.init("counting");
+            const Game::GameDesignData& design = Game::GameDesignData::single();
+            // The menu's lists are there for the first frame; what only a farm reads is not.
+            EXPECT_FALSE(design.getScenarios().empty());
+            EXPECT_FALSE(design.getCountries().empty());
+            EXPECT_TRUE(design.getActivityTypes().empty());
+            EXPECT_TRUE(design.getParkTemplates().empty());
+            if (askedBeforeTheFirstFrame)
+                root.awaitFarmDesign();
+            EXPECT_EQ(root.run(), 0);
+            root.awaitFarmDesign();
+            EXPECT_FALSE(design.getActivityTypes().empty());
+            EXPECT_FALSE(design.getParkTemplates().empty());
+            EXPECT_NO_THROW(Game::GameDesignData::single().getRuleTables().getSkillImpact(1));
+            // Read once: asking again changes nothing.
+            const std::size_t activities = design.getActivityTypes().size();
+            root.awaitFarmDesign();
+            EXPECT_EQ(design.getActivityTypes().size(), activities);
+            root.getGameplayHub().clearAll();
+        }
+        fs::current_path(workingFolder);
+    }
 }
 
 TEST(GameStart, TheMenuWritesThePlayersRowRemovesKilledPlaybacksCopiesAndSetsTheIconOnceItShows)
