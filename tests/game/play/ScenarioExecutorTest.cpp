@@ -162,16 +162,23 @@ protected:
     {
         Game::ScenarioState& state = *farm.getState();
         // The year-end save runs on its thread for as long as the machine
-        // makes it: frames go on while it runs, up to a generous limit.
+        // makes it: frames go on while it runs, up to a generous limit, and
+        // only the frames without a save count against the season's budget,
+        // so that a slow save leaves the season as many frames as a quick one.
         const auto saveLimit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        for (int i = 0; i < maxFrames || (mpExecutor->isAutosaveRunning() && std::chrono::steady_clock::now() < saveLimit);
-             ++i)
+        int framesLeft = maxFrames;
+        while (framesLeft > 0 ||
+               (mpExecutor->isAutosaveRunning() && std::chrono::steady_clock::now() < saveLimit))
         {
             if (state.getSeasonsPassed() != seasonsBefore && !state.isTimeFrozen())
                 return true;
+            const bool saving = mpExecutor->isAutosaveRunning();
             mpExecutor->update(kFadeFrameSeconds);
             sounds.update(kFadeFrameSeconds);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (saving)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            else
+                --framesLeft;
         }
         return state.getSeasonsPassed() != seasonsBefore && !state.isTimeFrozen();
     }
