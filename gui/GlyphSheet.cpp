@@ -98,6 +98,21 @@ struct RenderedGlyph
     FT_Pos bearingY64 = 0;
     FT_Pos advance64 = 0;
     std::vector<unsigned char> coverage; ///< row after row, `width` bytes each
+
+    /// Takes the rendered glyph's measures and grey levels, its rows without the bitmap's padding.
+    void copyFrom(const FT_GlyphSlotRec& glyph)
+    {
+        const FT_Bitmap& bitmap = glyph.bitmap;
+        rows = bitmap.rows;
+        width = bitmap.width;
+        bearingX64 = glyph.metrics.horiBearingX;
+        bearingY64 = glyph.metrics.horiBearingY;
+        advance64 = glyph.advance.x;
+        coverage.resize(static_cast<std::size_t>(bitmap.rows) * bitmap.width);
+        for (unsigned row = 0; row < bitmap.rows; ++row)
+            std::copy_n(bitmap.buffer + static_cast<long>(row) * bitmap.pitch, bitmap.width,
+                        coverage.begin() + static_cast<std::ptrdiff_t>(row) * bitmap.width);
+    }
 };
 
 /// Calls the action with every code point of the ranges, in order.
@@ -216,15 +231,7 @@ GlyphSheet paintGlyphSheet(const std::string& fontBytes, const std::string& file
         {
             RenderedGlyph& kept = rendered.back();
             kept.kept = true;
-            kept.rows = bitmap.rows;
-            kept.width = bitmap.width;
-            kept.bearingX64 = glyph->metrics.horiBearingX;
-            kept.bearingY64 = glyph->metrics.horiBearingY;
-            kept.advance64 = glyph->advance.x;
-            kept.coverage.resize(static_cast<std::size_t>(bitmap.rows) * bitmap.width);
-            for (unsigned row = 0; row < bitmap.rows; ++row)
-                std::copy_n(bitmap.buffer + static_cast<long>(row) * bitmap.pitch, bitmap.width,
-                            kept.coverage.begin() + static_cast<std::ptrdiff_t>(row) * bitmap.width);
+            kept.copyFrom(*glyph);
             keptBytes += kept.coverage.size();
         }
         cellHeight64 = std::max<FT_Pos>(cellHeight64, 2 * (static_cast<FT_Pos>(glyph->bitmap.rows) << 6) -
@@ -271,15 +278,7 @@ GlyphSheet paintGlyphSheet(const std::string& fontBytes, const std::string& file
             const FT_Bitmap& bitmap = slot->bitmap;
             if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.pitch < static_cast<int>(bitmap.width))
                 QOR_THROW(file + ": glyph " + std::to_string(cp) + " is not rendered in grey levels");
-            again.rows = bitmap.rows;
-            again.width = bitmap.width;
-            again.bearingX64 = slot->metrics.horiBearingX;
-            again.bearingY64 = slot->metrics.horiBearingY;
-            again.advance64 = slot->advance.x;
-            again.coverage.resize(static_cast<std::size_t>(bitmap.rows) * bitmap.width);
-            for (unsigned row = 0; row < bitmap.rows; ++row)
-                std::copy_n(bitmap.buffer + static_cast<long>(row) * bitmap.pitch, bitmap.width,
-                            again.coverage.begin() + static_cast<std::ptrdiff_t>(row) * bitmap.width);
+            again.copyFrom(*slot);
             glyph = &again;
         }
         const long advance = glyph->advance64 >> 6;
