@@ -14,6 +14,9 @@ Canvas paintWindowIcon();
 
 /// The name of the developer aids' bitmap font in the engine.
 extern const char* const kDebugFontName;
+/** Whether the font's glyph for the character has ink at the pixel (column 0..4 from the left,
+    row 0..7 from the top, the last row the descender's); false for a character it lacks. */
+bool debugGlyphInk(char code, int column, int row);
 /// The glyph sheet of that font: white glyphs on a transparent ground.
 Canvas paintDebugFont();
 /// The engine's font definition of that font, drawing from the named texture file.

@@ -134,6 +134,24 @@ int cellY(int index) { return (index / kCellsPerRow) * kCellHeight; }
 
 const char* const kDebugFontName = "DebugFont";
 
+bool debugGlyphInk(char code, int column, int row)
+{
+    if (column < 0 || column >= kGlyphColumns || row < 0 || row >= kGlyphRows)
+        return false;
+    for (const Glyph& glyph : kGlyphs)
+    {
+        if (glyph.code != code)
+            continue;
+        std::istringstream rows(glyph.rows);
+        std::string text;
+        for (int y = 0; y <= row; ++y)
+            if (!(rows >> text))
+                return false;
+        return column < static_cast<int>(text.size()) && text[static_cast<size_t>(column)] == '#';
+    }
+    return false;
+}
+
 Canvas paintDebugFont()
 {
     Canvas canvas(kTextureWidth, kTextureHeight, kPaper);

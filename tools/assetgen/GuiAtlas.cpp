@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -230,11 +231,15 @@ Colour bubblePlate(double x, double y, const Colour& fill)
     return corner > 0.1 ? rgba(60, 50, 40) : fill;
 }
 
-/// A picture of the main atlas: its name in the coordinate file and its painter over the cell (0..1).
+/** A picture of an atlas of cells: its name in the coordinate file, its painter over the picture (0..1
+    across and down, whatever its shape) and the cells it takes across and down. A picture of text
+    takes more than one cell so that its letters stay sharp at the size the layouts show it. */
 struct MainPicture
 {
     std::string name;
     CellPainter paint;
+    int columns = 1;
+    int rows = 1;
 };
 
 /** Texels around each picture of an atlas of cells that repeat the picture's edge. The interface
@@ -243,28 +248,76 @@ struct MainPicture
     colour there, a thin line along a bubble's transparent edge. */
 const int kGutterTexels = 2;
 
-/// The texel of the cell's picture for a texel of the cell: the gutter takes the nearest edge texel.
-int pictureTexel(int inCell, int cellTexels)
+/// The texel of the picture for a texel of its cells (0 .. cells' texels): the gutter takes the nearest edge texel.
+int pictureTexel(int inCells, int cellsTexels)
 {
-    const int pictureTexels = cellTexels - 2 * kGutterTexels;
-    return std::min(std::max(inCell - kGutterTexels, 0), pictureTexels - 1);
+    const int pictureTexels = cellsTexels - 2 * kGutterTexels;
+    return std::min(std::max(inCells - kGutterTexels, 0), pictureTexels - 1);
 }
 
-/// A square atlas of the pictures, a cell each in reading order, each inside its gutter.
+/// Where a picture lies in the atlas: its first cell's column and row.
+struct CellPlace
+{
+    int column, row;
+};
+
+/** The pictures' places: each in reading order takes the first free cells that hold it, so that
+    pictures of one cell keep their reading order until a larger one is passed. */
+std::vector<CellPlace> placeCells(int cellsPerRow, const std::vector<MainPicture>& pictures)
+{
+    std::vector<bool> taken(static_cast<size_t>(cellsPerRow * cellsPerRow), false);
+    const auto cell = [&](int column, int row) { return taken.begin() + row * cellsPerRow + column; };
+    std::vector<CellPlace> places;
+    for (const MainPicture& picture : pictures)
+    {
+        bool placed = false;
+        for (int row = 0; !placed && row + picture.rows <= cellsPerRow; ++row)
+            for (int column = 0; !placed && column + picture.columns <= cellsPerRow; ++column)
+            {
+                bool free = true;
+                for (int r = row; free && r < row + picture.rows; ++r)
+                    for (int c = column; free && c < column + picture.columns; ++c)
+                        free = !*cell(c, r);
+                if (!free)
+                    continue;
+                for (int r = row; r < row + picture.rows; ++r)
+                    for (int c = column; c < column + picture.columns; ++c)
+                        *cell(c, r) = true;
+                places.push_back({column, row});
+                placed = true;
+            }
+        if (!placed)
+            throw std::runtime_error("atlas: no room left for the picture " + picture.name);
+    }
+    return places;
+}
+
+/// A square atlas of the pictures, each on its cells inside its gutter.
 Canvas paintCells(int size, int cellsPerRow, const std::vector<MainPicture>& pictures)
 {
     const int cellTexels = size / cellsPerRow;
-    const double pictureTexels = static_cast<double>(cellTexels - 2 * kGutterTexels);
+    const std::vector<CellPlace> places = placeCells(cellsPerRow, pictures);
+    // The picture on each cell, or none.
+    std::vector<int> owner(static_cast<size_t>(cellsPerRow * cellsPerRow), -1);
+    for (size_t i = 0; i < pictures.size(); ++i)
+        for (int r = 0; r < pictures[i].rows; ++r)
+            for (int c = 0; c < pictures[i].columns; ++c)
+                owner[static_cast<size_t>((places[i].row + r) * cellsPerRow + places[i].column + c)] =
+                    static_cast<int>(i);
     Canvas canvas(size, size, rgba(0, 0, 0, 0));
     canvas.paint([&](double x, double y) {
         const int tx = static_cast<int>(std::floor(x * size));
         const int ty = static_cast<int>(std::floor(y * size));
-        const size_t index = static_cast<size_t>(ty / cellTexels) * static_cast<size_t>(cellsPerRow) +
-                             static_cast<size_t>(tx / cellTexels);
-        if (index >= pictures.size())
+        const int index = owner[static_cast<size_t>((ty / cellTexels) * cellsPerRow + tx / cellTexels)];
+        if (index < 0)
             return rgba(0, 0, 0, 0);
-        return pictures[index].paint((pictureTexel(tx % cellTexels, cellTexels) + 0.5) / pictureTexels,
-                                     (pictureTexel(ty % cellTexels, cellTexels) + 0.5) / pictureTexels);
+        const MainPicture& picture = pictures[static_cast<size_t>(index)];
+        const CellPlace& place = places[static_cast<size_t>(index)];
+        const int widthTexels = picture.columns * cellTexels;
+        const int heightTexels = picture.rows * cellTexels;
+        return picture.paint(
+            (pictureTexel(tx - place.column * cellTexels, widthTexels) + 0.5) / (widthTexels - 2 * kGutterTexels),
+            (pictureTexel(ty - place.row * cellTexels, heightTexels) + 0.5) / (heightTexels - 2 * kGutterTexels));
     });
     return canvas;
 }
@@ -273,17 +326,17 @@ Canvas paintCells(int size, int cellsPerRow, const std::vector<MainPicture>& pic
 std::string cellCoords(int size, int cellsPerRow, const std::vector<MainPicture>& pictures)
 {
     const int cellTexels = size / cellsPerRow;
-    const double extent = static_cast<double>(cellTexels - 2 * kGutterTexels) / size;
+    const std::vector<CellPlace> places = placeCells(cellsPerRow, pictures);
     std::ostringstream text;
     // Enough digits that a rectangle ends on its texel and not a rounding short of it.
     text.precision(10);
     for (size_t i = 0; i < pictures.size(); ++i)
     {
-        const double u = static_cast<double>((i % static_cast<size_t>(cellsPerRow)) * static_cast<size_t>(cellTexels) +
-                                             kGutterTexels) / size;
-        const double v = static_cast<double>((i / static_cast<size_t>(cellsPerRow)) * static_cast<size_t>(cellTexels) +
-                                             kGutterTexels) / size;
-        text << pictures[i].name << ' ' << u << ' ' << v << ' ' << extent << ' ' << extent << '\n';
+        const double u = static_cast<double>(places[i].column * cellTexels + kGutterTexels) / size;
+        const double v = static_cast<double>(places[i].row * cellTexels + kGutterTexels) / size;
+        const double w = static_cast<double>(pictures[i].columns * cellTexels - 2 * kGutterTexels) / size;
+        const double h = static_cast<double>(pictures[i].rows * cellTexels - 2 * kGutterTexels) / size;
+        text << pictures[i].name << ' ' << u << ' ' << v << ' ' << w << ' ' << h << '\n';
     }
     return text.str();
 }
@@ -901,14 +954,113 @@ Colour contextButton(double x, double y, bool close, bool hover)
     return round;
 }
 
-/// A publisher's badge: a rounded plate in its colour with a band across.
-Colour publisherBadge(double x, double y, const Colour& colour)
+/** A word in the bitmap font's letters, centred on a picture of the given shape (width over
+    height): `inkAt` says whether a point of the picture (0..1) lies on a letter, `rimAt` whether it
+    lies on the outline a glyph pixel wide around them. The letters take `widthShare` of the
+    picture's width, or `heightShare` of its height if that is less, so they stay square. */
+class Lettering
 {
-    if (x < 0.05 || x > 0.95 || y < 0.25 || y > 0.75)
-        return rgba(0, 0, 0, 0);
-    if (std::fabs(y - 0.5) < 0.05)
-        return rgba(255, 255, 255);
-    return colour;
+public:
+    Lettering(const std::string& word, double aspect, double widthShare, double heightShare, double centreY)
+        : mColumns(static_cast<int>(word.size()) * kPitch - 1), mAspect(aspect), mCentreY(centreY)
+    {
+        mPixel = std::min(widthShare * aspect / mColumns, heightShare / kRows);
+        mInk.assign(static_cast<size_t>(mColumns * kRows), false);
+        for (size_t letter = 0; letter < word.size(); ++letter)
+            for (int row = 0; row < kRows; ++row)
+                for (int column = 0; column < kPitch - 1; ++column)
+                    if (debugGlyphInk(word[letter], column, row))
+                        mInk[static_cast<size_t>(row * mColumns + static_cast<int>(letter) * kPitch + column)] = true;
+    }
+
+    bool inkAt(double x, double y) const { return ink(column(x), row(y)); }
+
+    bool rimAt(double x, double y) const
+    {
+        const int c = column(x);
+        const int r = row(y);
+        for (int dr = -1; dr <= 1; ++dr)
+            for (int dc = -1; dc <= 1; ++dc)
+                if (ink(c + dc, r + dr))
+                    return true;
+        return false;
+    }
+
+private:
+    static const int kPitch = 6; ///< glyph pixels from one letter to the next: five and a blank
+    static const int kRows = 8;  ///< the font's rows, the descender's the last
+
+    // A glyph pixel's column and row for a point; outside the word when off it.
+    int column(double x) const { return static_cast<int>(std::floor(((x - 0.5) * mAspect) / mPixel + mColumns / 2.0)); }
+    int row(double y) const { return static_cast<int>(std::floor((y - mCentreY) / mPixel + (kRows - 1) / 2.0)); }
+    bool ink(int c, int r) const
+    {
+        return c >= 0 && c < mColumns && r >= 0 && r < kRows && mInk[static_cast<size_t>(r * mColumns + c)];
+    }
+
+    int mColumns;            ///< glyph pixels across the word
+    double mAspect;          ///< the picture's width over its height
+    double mCentreY;         ///< the letters' middle, down the picture
+    double mPixel = 0.0;     ///< a glyph pixel's side in picture heights
+    std::vector<bool> mInk;  ///< the word's glyph pixels, row after row
+};
+
+/// Cells across and down the menu atlas that the game's logo and a publisher's badge take.
+const int kLogoColumns = 3;
+const int kLogoRows = 2;
+const int kBadgeColumns = 2;
+const int kBadgeRows = 1;
+
+/// The game's logo: its name in brown letters over a sunlit field on a golden plate.
+CellPainter gameLogo()
+{
+    const double aspect = static_cast<double>(kLogoColumns) / kLogoRows;
+    const auto name = std::make_shared<Lettering>("Orvalen", aspect, 0.84, 0.3, 0.4);
+    return [name, aspect](double x, double y) {
+        // A plate with rounded corners.
+        const double px = (x - 0.5) * aspect;
+        const double half = aspect / 2 - 0.03;
+        const double cx = std::min(std::max(px, -half + 0.12), half - 0.12);
+        const double cy = std::min(std::max(y, 0.15), 0.85);
+        const double corner = std::sqrt((px - cx) * (px - cx) + (y - cy) * (y - cy));
+        if (corner > 0.12)
+            return rgba(0, 0, 0, 0);
+        if (corner > 0.09)
+            return rgba(120, 70, 30);
+        if (name->inkAt(x, y))
+            return rgba(110, 55, 20);
+        if (name->rimAt(x, y))
+            return rgba(255, 245, 215);
+        // Furrows of a field along the bottom, a sun top right.
+        if (y > 0.7)
+            return std::fmod(px * 6.0 + y * 20.0, 1.0) < 0.5 ? rgba(150, 110, 50) : rgba(110, 150, 60);
+        if ((px - half + 0.3) * (px - half + 0.3) + (y - 0.2) * (y - 0.2) < 0.012)
+            return rgba(255, 230, 90);
+        return rgba(245, 200, 60);
+    };
+}
+
+/// A publisher's badge: a plate in its colour with its name across in white.
+CellPainter publisherBadge(const std::string& name, const Colour& colour)
+{
+    const double aspect = static_cast<double>(kBadgeColumns) / kBadgeRows;
+    const auto word = std::make_shared<Lettering>(name, aspect, 0.86, 0.5, 0.5);
+    return [word, colour, aspect](double x, double y) {
+        const double px = (x - 0.5) * aspect;
+        const double half = aspect / 2 - 0.03;
+        const double cx = std::min(std::max(px, -half + 0.15), half - 0.15);
+        const double cy = std::min(std::max(y, 0.2), 0.8);
+        const double corner = std::sqrt((px - cx) * (px - cx) + (y - cy) * (y - cy));
+        if (corner > 0.15)
+            return rgba(0, 0, 0, 0);
+        if (corner > 0.11)
+            return rgba(colour.r / 2, colour.g / 2, colour.b / 2);
+        if (word->inkAt(x, y))
+            return rgba(255, 255, 255);
+        if (word->rimAt(x, y))
+            return rgba(colour.r / 2, colour.g / 2, colour.b / 2);
+        return colour;
+    };
 }
 
 std::vector<MainPicture> menuPictures()
@@ -931,12 +1083,7 @@ std::vector<MainPicture> menuPictures()
     pictures.push_back({"menu_dialog", framedCell(rgba(235, 220, 180, 250), rgba(80, 50, 25))});
     pictures.push_back({"menu_dim", [](double, double) { return rgba(40, 40, 40, 150); }});
     pictures.push_back({"menu_black", [](double, double) { return rgba(0, 0, 0, 255); }});
-    pictures.push_back({"menu_logo", [](double x, double y) {
-                            const Colour plate = disc(x, y, rgba(245, 200, 60), 0.48);
-                            if (plate.a != 0 && y > 0.45 && y < 0.6)
-                                return rgba(120, 70, 30);
-                            return plate;
-                        }});
+    pictures.push_back({"menu_logo", gameLogo(), kLogoColumns, kLogoRows});
     pictures.push_back({"menu_badge", framedCell(rgba(220, 200, 150, 235), rgba(90, 60, 35))});
     pictures.push_back({"menu_lock", menuPadlock});
     pictures.push_back({"menu_trophy", [](double x, double y) { return trophy(x, y, false); }});
@@ -944,21 +1091,21 @@ std::vector<MainPicture> menuPictures()
     pictures.push_back({"menu_check", [](double x, double y) { return tick(x, y, false); }});
     pictures.push_back({"menu_check_done", [](double x, double y) { return tick(x, y, true); }});
     pictures.push_back({"menu_media", framedCell(rgba(30, 30, 30, 200), rgba(200, 200, 200))});
+    // The publishers by the build's publisher key, each badge showing the name the key stands for.
     const struct
     {
+        const char* picture;
         const char* name;
         Colour colour;
     } publishers[] = {
-        {"menu_pub_vw", rgba(40, 110, 60)},
-        {"menu_pub_pel", rgba(60, 90, 170)},
-        {"menu_pub_mar", rgba(160, 60, 50)},
-        {"menu_pub_tov", rgba(120, 90, 160)},
+        {"menu_pub_vw", "Velworks", rgba(40, 110, 60)},
+        {"menu_pub_pel", "Pellucor", rgba(60, 90, 170)},
+        {"menu_pub_mar", "Marbeck", rgba(160, 60, 50)},
+        {"menu_pub_tov", "TOV", rgba(120, 90, 160)},
     };
     for (const auto& publisher : publishers)
-    {
-        const Colour colour = publisher.colour;
-        pictures.push_back({publisher.name, [colour](double x, double y) { return publisherBadge(x, y, colour); }});
-    }
+        pictures.push_back(
+            {publisher.picture, publisherBadge(publisher.name, publisher.colour), kBadgeColumns, kBadgeRows});
     for (int i = 1; i <= kMenuFarmPictures; ++i)
     {
         const std::string number = (i < 10 ? "0" : "") + std::to_string(i);
