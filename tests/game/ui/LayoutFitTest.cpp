@@ -401,6 +401,13 @@ const FilledText kFilledTexts[] = {
      {"content/rose_red", "content/rose_white", "content/tulip_yellow", "content/tulip_red", "content/daisy_white",
       "content/gnome", "content/garden_bench", "content/birdbath", "content/lantern"}},
     {"interface_main", "ind_work_val_00", {"#common/job/finish job/W_BUILD_CORRAL", "#common/job/start job/W_BUILD_COOP"}},
+    // The job window: the job's name, its skill, its weight and what it does done in time.
+    {"interface_main", "con_jobinfo_txt1", {"job/*"}},
+    {"interface_main", "con_jobinfo_txt2", {"win/jobinfo/skill/none", "win/jobinfo/skill"}},
+    {"interface_main", "con_jobinfo_txt4", {"#88 / 88"}},
+    {"interface_main", "con_jobinfo_txt9", {"jobdifficulty/*"}},
+    {"interface_main", "con_jobinfo_tx11", {"win/jobinfo/critical/*"}},
+    {"interface_main", "con_jobinfo_tx12", {"win/jobinfo/critical/none"}},
     {"interface_main", "tut_lt_txt1", {"tutorial/caption/*"}},
     {"interface_main", "tut_lt_txt2", {"tutorial/text/*"}},
     {"interface_windows", "catalog_txt6", {"#-1 888 888"}},
@@ -432,6 +439,9 @@ const std::vector<std::vector<std::string>> kAlternatives = [] {
         // The question's two answers or the message's one.
         {"btnt_dlgok", "btnt_dlgyes"},
         {"btnt_dlgok", "btnt_dlgno"},
+        // A job's work done in time, with its picture and progress, or the caption that nothing is lost.
+        {"con_jobinfo_tx12", "con_jobinfo_tx11"},
+        {"con_jobinfo_tx12", "con_jobinfo_img2"},
         // The chosen recipe or the meal under way.
         {"cooking_txt6", "cooking_txt13"},
         {"cooking_txt7", "cooking_txt15"},
