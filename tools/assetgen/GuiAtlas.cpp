@@ -374,6 +374,42 @@ const char* const kRankedContents[] = {
     "tulip_yellow", "tulip_red", "daisy_white", "gnome", "garden_bench", "birdbath", "lantern", "bread",
     "porridge", "vegetable_soup", "omelette", "herb_tea", "fish_stew", "apple_pie", "roast_chicken"};
 
+/// A white arrow pointing right: off to the work.
+Colour sendArrow(double x, double y)
+{
+    const bool shaft = x > 0.18 && x < 0.56 && std::fabs(y - 0.5) < 0.09;
+    const bool head = x >= 0.5 && x < 0.84 && std::fabs(y - 0.5) < 0.3 * (0.84 - x) / 0.34;
+    if (shaft || head)
+        return rgba(255, 255, 255);
+    const bool rim = x > 0.12 && x < 0.9 && std::fabs(y - 0.5) < 0.36 &&
+                     ((x < 0.56 && std::fabs(y - 0.5) < 0.15) || (x >= 0.44 && std::fabs(y - 0.5) < 0.36 * (0.9 - x) / 0.34));
+    return rim ? rgba(30, 60, 25) : rgba(0, 0, 0, 0);
+}
+
+/** A button of the given cells across and one down: the green plate of the info windows with the
+    pictogram upright in its middle, as tall as the plate's inside. */
+CellPainter pictogramButton(int columns, const PictogramPainter& pictogram)
+{
+    const double aspect = columns;
+    return [aspect, pictogram](double x, double y) {
+        const double edgeX = 0.06 / aspect;
+        if (x < edgeX || x > 1.0 - edgeX || y < 0.06 || y > 0.94)
+            return rgba(30, 60, 25);
+        // The pictogram's square, a little inside the rim, centred across.
+        const double side = 0.88;
+        const double u = ((x - 0.5) * aspect) / side + 0.5;
+        const double v = (y - 0.5) / side + 0.5;
+        if (u >= 0.0 && u <= 1.0 && v >= 0.0 && v <= 1.0)
+        {
+            const Colour ink = pictogram(u, v);
+            if (ink.a > 0)
+                return ink;
+        }
+        const double shade = 1.0 - 0.3 * y;
+        return rgba(static_cast<int>(70 * shade), static_cast<int>(130 * shade), static_cast<int>(60 * shade));
+    };
+}
+
 /// The pictures of the info windows: the character, animal, job, rank and environment windows.
 void addInfoWindowPictures(std::vector<MainPicture>& pictures)
 {
@@ -384,6 +420,19 @@ void addInfoWindowPictures(std::vector<MainPicture>& pictures)
     pictures.push_back({"interface_infowindow_button", [whole](double x, double y) {
                             return framed(whole, x, y, rgba(70, 130, 60), rgba(30, 60, 25));
                         }});
+    // The info windows' buttons, each with a picture of what it does, on cells of the button's shape.
+    const struct
+    {
+        const char* name;
+        int columns;
+        PictogramPainter pictogram;
+    } buttons[] = {
+        {"interface_infowindow_send", 5, sendArrow},
+        {"interface_infowindow_move", 2, toolBarPictogram("mover")},
+        {"interface_infowindow_sell", 2, coin},
+    };
+    for (const auto& button : buttons)
+        pictures.push_back({button.name, pictogramButton(button.columns, button.pictogram), button.columns, 1});
     pictures.push_back({"interface_infowindow_close", [](double x, double y) {
                             return disc(x, y, rgba(190, 60, 50), [](double u, double v) {
                                 return std::fabs(std::fabs(u - 0.5) - std::fabs(v - 0.5)) < 0.06 &&
