@@ -462,6 +462,10 @@ void Interface::update(float dt)
         if (camera)
             mMouseRay = camera->getCameraToViewportRay(mpCursor->getPosition().x, mpCursor->getPosition().y);
     }
+    // A window that opened or closed under a pointer at rest changes what it stands over all the same: the
+    // hint of the world behind a new window goes, and a gone button's hint with it.
+    if (mPointerKnown)
+        pickHoveredElement(mpCursor ? mpCursor->getPosition() : mPointer);
     updateHover();
     mpGui->update(dt);
     mpGui->getHintManager().update(dt);
@@ -690,6 +694,15 @@ void Interface::onMouseMoved(const OIS::MouseState& state)
     if (mpTutorialWidgets && widgets.hasExclusive())
         mpTutorialWidgets->onMouseMoved(at.x, at.y);
 
+    mPointer = at;
+    mPointerKnown = true;
+    pickHoveredElement(at);
+    if (mpActiveTool)
+        mpActiveTool->onMouseMoved(state);
+}
+
+void Interface::pickHoveredElement(const Ogre::Vector2& at)
+{
     VelGui::Element* previous = mpHoveredElement;
     mpHoveredElement = nullptr;
     for (VelGui::Layer* layer : mpGui->getLayers())
@@ -710,8 +723,6 @@ void Interface::onMouseMoved(const OIS::MouseState& state)
     }
     if (previous && !mpHoveredElement)
         hints.cancelHint(VelGui::GUI_HINT_ELEMENT);
-    if (mpActiveTool)
-        mpActiveTool->onMouseMoved(state);
 }
 
 bool Interface::mouseMoved(const OIS::MouseEvent& arg)

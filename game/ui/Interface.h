@@ -251,6 +251,9 @@ private:
     void releaseFactoryActivities();
     /// The mouse-moved steps every mouse and touch motion shares.
     void onMouseMoved(const OIS::MouseState& state);
+    /// The interface element under the screen point (0..1) found again; a new one shows its hint and takes the
+    /// world's, one gone takes its hint along.
+    void pickHoveredElement(const Ogre::Vector2& at);
     /// A button went down at the cursor.
     void onMousePressed(int button);
     /// The hover: the entity under the mouse ray picked, highlighted and told to the tool.
@@ -276,6 +279,8 @@ private:
     ActiveEntity* mpHovered = nullptr;           ///< the highlighted entity under the mouse, or null
     int mPickMask = 0;                           ///< ActiveEntity kind bits the active tool picks
     VelGui::Element* mpHoveredElement = nullptr; ///< the GUI element under the cursor, or null
+    Ogre::Vector2 mPointer = Ogre::Vector2::ZERO; ///< where the pointer last moved to, in screen fractions
+    bool mPointerKnown = false;                 ///< whether it has moved at all yet
     std::unique_ptr<UIActivityFactory> mpFactory; ///< opens the game's windows; null until set
     UIActivityFactoryImpl* mpWindows = nullptr;   ///< mpFactory when made for the farm, else null
     std::unique_ptr<PortraitRenderer> mpPortraits; ///< null until made

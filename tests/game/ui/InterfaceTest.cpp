@@ -670,6 +670,41 @@ TEST_F(InterfaceTest, AClickOverAShownElementReachesNeitherTheToolNorTheWorld)
     }
 }
 
+TEST_F(InterfaceTest, AWindowThatOpensOrClosesUnderAPointerAtRestIsKnownAtTheNextFrame)
+{
+    addTool(TM_MANAGER);
+    ui->setToolMode(TM_MANAGER, 0, nullptr, nullptr);
+    ui->setActive(true);
+    PickTarget house(AB_BUILDING);
+    ui->addPickable(&house, Interface::kOtherPickLayer);
+    UiTest::TestWindow* panel = addWindow("panel", false);
+    // The pointer rests where the panel (in the middle of the screen) will open, over the house.
+    OIS::MouseState state;
+    state.width = 800;
+    state.height = 600;
+    state.X.abs = 416;
+    state.Y.abs = 300;
+    input.mouseMoved(OIS::MouseEvent(nullptr, state));
+    ui->update(0.04f);
+    ASSERT_FALSE(ui->isMouseOverGui());
+    ASSERT_EQ(ui->getHoveredEntity(), &house);
+
+    // Opened by a click or a key, the panel comes under the pointer without a move.
+    panel->open(&activity, false);
+    static_cast<VelGui::OgLayer*>(panel->getRootElement()->getLayer())->fillQueue(nullptr);
+    ui->update(0.04f);
+    EXPECT_TRUE(ui->isMouseOverGui()) << "the world's hint would stay over the window";
+    EXPECT_EQ(ui->getHoveredEntity(), nullptr);
+
+    panel->close();
+    for (int frame = 0; frame < 100 && panel->getRootElement()->isVisible(); ++frame)
+        ui->update(0.04f);
+    ASSERT_FALSE(panel->getRootElement()->isVisible());
+    ui->update(0.04f);
+    EXPECT_FALSE(ui->isMouseOverGui()) << "the gone window's hint would stay on the pointer";
+    EXPECT_EQ(ui->getHoveredEntity(), &house);
+}
+
 } // namespace
 
 namespace
