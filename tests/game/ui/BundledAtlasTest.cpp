@@ -113,6 +113,58 @@ TEST_P(BundledAtlases, NoPictureReachesIntoAnother)
     }
 }
 
+TEST(BundledMenuAtlas, TheLogoAndThePublishersBadgesSpellTheirNamesInLettersLargeEnoughToRead)
+{
+    OrvalenTest::headlessOgre();
+    const std::string folder = OrvalenTest::dataDir() + "/ui/interface/";
+    std::string text;
+    std::string problem;
+    ASSERT_TRUE(QOR::readWholeFile(folder + "interface_menu.txt", text, problem)) << problem;
+    const std::map<std::string, VelGui::AtlasRect> rects = VelGui::parseAtlasCoords(text, "interface_menu.txt");
+    std::string bytes;
+    ASSERT_TRUE(QOR::readWholeFile(folder + "interface_menu.dds", bytes, problem)) << problem;
+    Ogre::DataStreamPtr stream(new Ogre::MemoryDataStream(&bytes[0], bytes.size(), false, true));
+    Ogre::Image image;
+    image.load(stream, "dds");
+
+    /** A word of the bitmap letters (seven pixels high, six across a letter) is read at two texels a pixel
+        or more once the menu stretches it: the picture must be that large and carry that much ink. */
+    struct Case
+    {
+        const char* picture;
+        Ogre::ColourValue ink; ///< the letters' colour
+        int letters;
+    };
+    const Case cases[] = {
+        {"menu_logo", Ogre::ColourValue(110 / 255.0f, 55 / 255.0f, 20 / 255.0f), 7},
+        {"menu_pub_vw", Ogre::ColourValue::White, 8},
+        {"menu_pub_pel", Ogre::ColourValue::White, 8},
+        {"menu_pub_mar", Ogre::ColourValue::White, 7},
+        {"menu_pub_tov", Ogre::ColourValue::White, 3},
+    };
+    for (const Case& c : cases)
+    {
+        const auto found = rects.find(c.picture);
+        ASSERT_NE(found, rects.end()) << c.picture;
+        const TexelRect rect = texels(found->second, image);
+        EXPECT_GE(rect.right - rect.left, c.letters * 6 * 2) << c.picture << ": too narrow for its name";
+        EXPECT_GE(rect.bottom - rect.top, 7 * 2) << c.picture;
+        int ink = 0;
+        for (int y = rect.top; y < rect.bottom; ++y)
+            for (int x = rect.left; x < rect.right; ++x)
+            {
+                const Ogre::ColourValue colour = image.getColourAt(x, y, 0);
+                if (std::fabs(colour.r - c.ink.r) < 0.03f && std::fabs(colour.g - c.ink.g) < 0.03f &&
+                    std::fabs(colour.b - c.ink.b) < 0.03f && colour.a > 0.9f)
+                    ++ink;
+            }
+        // A letter of the font holds ten to twenty of its pixels, each of four texels or more.
+        EXPECT_GE(ink, c.letters * 10 * 4) << c.picture << ": no name written on it";
+        // A band or a plate of the ink's colour would count as much: the letters leave most of it to the ground.
+        EXPECT_LT(ink, (rect.right - rect.left) * (rect.bottom - rect.top) / 3) << c.picture;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(GameAtlases, BundledAtlases,
                          ::testing::Values("interface_main", "interface_menu", "interface_windows"));
 
