@@ -135,7 +135,11 @@ YearRun runYear(Ogre::SceneManager* scene, const Game::Language& language, const
         for (int step = 0; step < kMaxSteps && !executor.endOfYearOpen && !executor.failed; ++step)
         {
             if (step % kSendEverySteps == 0)
+            {
+                if (full)
+                    OrvalenBench::chooseCrops(*farm);
                 run.jobsSent += OrvalenBench::sendFreeWorkers(*farm, reach);
+            }
             const auto begin = std::chrono::steady_clock::now();
             const double cpuBegin = OrvalenBench::threadSeconds();
             farm->step();
@@ -201,6 +205,10 @@ void BM_FarmYear(benchmark::State& state)
         {
             QOR::seedRandom(35);
             OrvalenBench::FarmStage stage(user);
+            // The headless engine has no render system, so no program places
+            // instanced copies: the farm leaves its models as on a renderer
+            // without instancing rather than trying each one again.
+            stage.getHost().instancingDisabled = true;
             (isFull ? full : reference) = runYear(stage.getScene(), language, user, isFull, workers, animals);
         }
         state.SetIterationTime(full.seconds);

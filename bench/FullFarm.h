@@ -513,6 +513,29 @@ inline int sendFreeWorkers(Game::Farm& farm, ReachableWorkplaces& reach)
     return sent;
 }
 
+/** Chooses a crop for every field and patch that asks for one, as the
+    player does in the catalog in spring (wheat on the fields, carrots on
+    the patches): the content posts its sowing or planting then, which its
+    harvest and ploughing follow in summer. Returns the choices made. */
+inline int chooseCrops(Game::Farm& farm)
+{
+    Game::GameDesignData& data = Game::GameDesignData::single();
+    int chosen = 0;
+    for (Game::TileContentPlan* plan : farm.getTileContentManager()->getPlans())
+    {
+        const Game::TileContentType type = plan->getType();
+        Game::TileContent* content = plan->getContent();
+        if ((type != Game::TC_FIELD && type != Game::TC_PATCH) || !content || !content->needsPropertiesChoice() ||
+            !content->canChangeProperties())
+            continue;
+        Game::TileContentProperties* choice = new Game::TileContentProperties;
+        choice->setItem(data.getContentType(type == Game::TC_FIELD ? "wheat" : "carrot"));
+        content->setProperties(choice);
+        ++chosen;
+    }
+    return chosen;
+}
+
 /** Starts the scenario's farm up, fills it when asked (every field set
     planned, the animals bought, servants hired) and starts the session; the
     executor must be attached. The farmer never runs short of money, so a
@@ -564,6 +587,7 @@ public:
     FarmStage& operator=(const FarmStage&) = delete;
 
     Ogre::SceneManager* getScene() const { return mScene; }
+    BenchHost& getHost() const { return *mpHost; }
 
 private:
     Ogre::SceneManager* mScene;
