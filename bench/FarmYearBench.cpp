@@ -3,9 +3,11 @@
 // lays out when the benchmark runs with field sets in proportion to the
 // workers (kFieldSetsPer60Workers), built by the farm builder and filled as
 // the full farm of bench/FullFarm.h is: every free tile of every field set
-// planned (corrals, coops, fields and patches in turn, built at once), the
+// planned (fields, corrals, coops and patches in turn, built at once), the
 // family joined by servants up to the workers asked for, and the animals
-// asked for bought into the corrals and coops. The year runs at the farm's
+// asked for bought into the corrals and coops. The crops of the fields and
+// patches are chosen in spring as the player chooses them, so that the
+// fields are sown, tended, harvested and ploughed in the year. The year runs at the farm's
 // fixed step of 0.04 s, each step followed by one frame of the same length
 // (the house, animals, figures, workers and the sky), spring to the end of
 // summer with the season change and the year end between; free workers are
@@ -122,7 +124,8 @@ YearRun runYear(Ogre::SceneManager* scene, const Game::Language& language, const
     {
         OrvalenBench::BenchExecutor executor(*farm);
         OrvalenBench::WorkTally tally(user + (full ? "/year.log" : "/year_reference.log"));
-        run.farm = OrvalenBench::startFarm(*farm, builder, &ui, full, workers, animals);
+        run.farm = OrvalenBench::startFarm(*farm, builder, &ui, full, workers, animals,
+                                           OrvalenBench::PlanOrder::FieldsFirst);
         OrvalenBench::ReachableWorkplaces reach(*farm);
 
         Game::WorkManager& work = *farm->getWorkManager();

@@ -2,13 +2,14 @@
 
 // The full farm of the farm benchmarks: the story scenario on the largest
 // bundled farm, built by the farm builder and started up, every free tile of
-// every field set planned (corrals, coops, fields and patches in turn, built
-// at once), the family joined by servants up to kFullFarmWorkers workers,
-// and kFullFarmAnimals animals bought into the corrals and coops. The
-// executor of a benchmark run lines the workers up by the house at each
-// season start as the game's own does, feeds everyone at the night, ends each
-// fade at once and closes the end-of-year window as soon as it opens. Free
-// workers are sent only to work they can reach from the house.
+// every field set planned (corrals, coops, fields and patches in turn, or
+// fields first, built at once), the family joined by servants up to
+// kFullFarmWorkers workers, and kFullFarmAnimals animals bought into the
+// corrals and coops. The executor of a benchmark run lines the workers up by
+// the house at each season start as the game's own does, feeds everyone at
+// the night, ends each fade at once and closes the end-of-year window as soon
+// as it opens. Free workers are sent only to work they can reach from the
+// house.
 
 #include "bench/FarmBenchEngine.h"
 #include "game/animal/Animal.h"
@@ -176,12 +177,20 @@ struct FullFarmCounts
     }
 };
 
+/// The order in which the kinds of content take a field set's free tiles.
+enum class PlanOrder
+{
+    AnimalsFirst, ///< a corral, a coop, a field, a patch: a row of four ends on the field, which takes a patch
+    FieldsFirst   ///< a field, a corral, a coop, a patch: every field set has fields to plough, sow and harvest
+};
+
 /** Every field set planned: the wild land of the locked areas cleared and
-    the areas opened, then every free tile planned, two tiles along x for a
-    corral where they are free, then a coop, a field of two, a patch, in turn;
+    the areas opened, then every free tile planned in the order's turn, a
+    corral or a field two tiles along x where they are free, a coop or a
+    patch one;
     the roads between the plans are opened as the plan tool leaves them.
     Counts the field sets' tiles and those planned. */
-inline void planEveryFieldSet(Game::Farm& farm, FullFarmCounts& counts)
+inline void planEveryFieldSet(Game::Farm& farm, FullFarmCounts& counts, PlanOrder order = PlanOrder::AnimalsFirst)
 {
     Game::TileContentManager& contents = *farm.getTileContentManager();
     std::vector<Game::TileContentPlan*> wild;
@@ -194,8 +203,9 @@ inline void planEveryFieldSet(Game::Farm& farm, FullFarmCounts& counts)
         if (!area->isUnlocked())
             area->setUnlocked(true);
     Game::GameDesignData& data = Game::GameDesignData::single();
-    const Game::TileContentType kinds[] = {Game::TC_CORRAL, Game::TC_COOP, Game::TC_FIELD, Game::TC_PATCH};
-    const char* items[] = {"cow_brown", "hen_white", "wheat", "carrot"};
+    const Game::TileContentType animalsFirst[] = {Game::TC_CORRAL, Game::TC_COOP, Game::TC_FIELD, Game::TC_PATCH};
+    const Game::TileContentType fieldsFirst[] = {Game::TC_FIELD, Game::TC_CORRAL, Game::TC_COOP, Game::TC_PATCH};
+    const Game::TileContentType* kinds = order == PlanOrder::FieldsFirst ? fieldsFirst : animalsFirst;
     int turn = 0;
     for (Game::FieldSet* set : farm.getTerrain()->getFieldSets())
     {
@@ -218,7 +228,7 @@ inline void planEveryFieldSet(Game::Farm& farm, FullFarmCounts& counts)
                     if (type == Game::TC_FIELD || type == Game::TC_PATCH)
                     {
                         properties = new Game::TileContentProperties;
-                        properties->setItem(data.getContentType(items[turn % 4]));
+                        properties->setItem(data.getContentType(type == Game::TC_FIELD ? "wheat" : "carrot"));
                     }
                     contents.createPlan(tiles, type, properties, true);
                     ++turn;
@@ -541,7 +551,8 @@ inline int chooseCrops(Game::Farm& farm)
     executor must be attached. The farmer never runs short of money, so a
     year is closed and not failed for debt. */
 inline FullFarmCounts startFarm(Game::Farm& farm, Game::FarmBuilder& builder, Game::PickableRegistry* picking,
-                                bool full, int workers = kFullFarmWorkers, int animals = kFullFarmAnimals)
+                                bool full, int workers = kFullFarmWorkers, int animals = kFullFarmAnimals,
+                                PlanOrder order = PlanOrder::AnimalsFirst)
 {
     FullFarmCounts counts;
     counts.wantedWorkers = workers;
@@ -550,7 +561,7 @@ inline FullFarmCounts startFarm(Game::Farm& farm, Game::FarmBuilder& builder, Ga
     builder.startUp();
     if (full)
     {
-        planEveryFieldSet(farm, counts);
+        planEveryFieldSet(farm, counts, order);
         counts.animals = buyAnimals(farm, picking, animals);
     }
     state.setCash(1000000);
