@@ -62,8 +62,9 @@
 namespace FarmYearBench
 {
 
-/// Free workers are sent to the posted work this often, in steps.
-const int kSendEverySteps = 25;
+/// The benchmark's player looks at who works this often, in steps, and sends the free workers every few looks.
+const int kLookEverySteps = 5;
+const int kSendEverySteps = 5 * kLookEverySteps;
 /// The least work a full farm's year must see: jobs finished, and the share of the grown-ups' time at work.
 const int kLeastJobsFinished = 20;
 const double kLeastWorkingShare = 0.2;
@@ -130,29 +131,40 @@ YearRun runYear(Ogre::SceneManager* scene, const Game::Language& language, const
 
         Game::WorkManager& work = *farm->getWorkManager();
         // Only the farm's own work is timed: the benchmark's player, who
-        // sends the free workers and looks at who works, is not.
-        std::chrono::steady_clock::duration farmTime{};
-        double farmCpu = 0.0;
+        // sends the free workers and looks at who works, is not. His turns
+        // come every few steps and are timed alone, to be taken off the
+        // whole year's time: clocks read around every step would cost the
+        // farm a share of its own.
+        std::chrono::steady_clock::duration playerTime{};
+        double playerCpu = 0.0;
+        const auto yearBegin = std::chrono::steady_clock::now();
+        const double yearCpuBegin = OrvalenBench::threadSeconds();
         // Spring, the season change, summer and the year end.
         const int kMaxSteps = 2 * static_cast<int>(Game::ScenarioState::kSeasonEndClock / Game::Farm::kStepSeconds) + 100;
         for (int step = 0; step < kMaxSteps && !executor.endOfYearOpen && !executor.failed; ++step)
         {
-            if (step % kSendEverySteps == 0)
+            if (step % kLookEverySteps == 0)
             {
-                if (full)
-                    OrvalenBench::chooseCrops(*farm);
-                run.jobsSent += OrvalenBench::sendFreeWorkers(*farm, reach);
+                const auto begin = std::chrono::steady_clock::now();
+                const double cpuBegin = OrvalenBench::threadSeconds();
+                tally.sample(work);
+                if (step % kSendEverySteps == 0)
+                {
+                    if (full)
+                        OrvalenBench::chooseCrops(*farm);
+                    run.jobsSent += OrvalenBench::sendFreeWorkers(*farm, reach);
+                }
+                playerCpu += OrvalenBench::threadSeconds() - cpuBegin;
+                playerTime += std::chrono::steady_clock::now() - begin;
             }
-            const auto begin = std::chrono::steady_clock::now();
-            const double cpuBegin = OrvalenBench::threadSeconds();
             farm->step();
             farm->update(Game::Farm::kStepSeconds);
             Game::GameplayHub::single().updateAnimables(Game::Farm::kStepSeconds);
-            farmCpu += OrvalenBench::threadSeconds() - cpuBegin;
-            farmTime += std::chrono::steady_clock::now() - begin;
-            tally.sample(work);
             ++run.steps;
         }
+        const double yearCpu = OrvalenBench::threadSeconds() - yearCpuBegin;
+        const auto farmTime = std::chrono::steady_clock::now() - yearBegin - playerTime;
+        const double farmCpu = yearCpu - playerCpu;
         run.seconds = std::chrono::duration<double>(farmTime).count();
         run.cpuSeconds = farmCpu;
         run.simulated = run.steps * Game::Farm::kStepSeconds;

@@ -378,7 +378,7 @@ public:
 
     void onJobFinished(Game::Job*, int, const Ogre::Vector2&) override { ++jobsFinished; }
 
-    /// Once a step: who of the grown-up workers has work, and who is at it.
+    /// Who of the grown-up workers has work now, and who is at it; the shares count the looks.
     void sample(const Game::WorkManager& work)
     {
         for (const Game::Worker* worker : work.getWorkers())
