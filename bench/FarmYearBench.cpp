@@ -3,9 +3,11 @@
 // lays out when the benchmark runs with field sets in proportion to the
 // workers (kFieldSetsPer60Workers), built by the farm builder and filled as
 // the full farm of bench/FullFarm.h is: every free tile of every field set
-// planned (corrals, coops, fields and patches in turn, built at once), the
+// planned (fields, corrals, coops and patches in turn, built at once), the
 // family joined by servants up to the workers asked for, and the animals
-// asked for bought into the corrals and coops. The year runs at the farm's
+// asked for bought into the corrals and coops. The crops of the fields and
+// patches are chosen in spring as the player chooses them, so that the
+// fields are sown, tended, harvested and ploughed in the year. The year runs at the farm's
 // fixed step of 0.04 s, each step followed by one frame of the same length
 // (the house, animals, figures, workers and the sky), spring to the end of
 // summer with the season change and the year end between; free workers are
@@ -60,8 +62,9 @@
 namespace FarmYearBench
 {
 
-/// Free workers are sent to the posted work this often, in steps.
-const int kSendEverySteps = 25;
+/// The benchmark's player looks at who works this often, in steps, and sends the free workers every few looks.
+const int kLookEverySteps = 5;
+const int kSendEverySteps = 5 * kLookEverySteps;
 /// The least work a full farm's year must see: jobs finished, and the share of the grown-ups' time at work.
 const int kLeastJobsFinished = 20;
 const double kLeastWorkingShare = 0.2;
@@ -122,30 +125,46 @@ YearRun runYear(Ogre::SceneManager* scene, const Game::Language& language, const
     {
         OrvalenBench::BenchExecutor executor(*farm);
         OrvalenBench::WorkTally tally(user + (full ? "/year.log" : "/year_reference.log"));
-        run.farm = OrvalenBench::startFarm(*farm, builder, &ui, full, workers, animals);
+        run.farm = OrvalenBench::startFarm(*farm, builder, &ui, full, workers, animals,
+                                           OrvalenBench::PlanOrder::FieldsFirst);
         OrvalenBench::ReachableWorkplaces reach(*farm);
 
         Game::WorkManager& work = *farm->getWorkManager();
         // Only the farm's own work is timed: the benchmark's player, who
-        // sends the free workers and looks at who works, is not.
-        std::chrono::steady_clock::duration farmTime{};
-        double farmCpu = 0.0;
+        // sends the free workers and looks at who works, is not. His turns
+        // come every few steps and are timed alone, to be taken off the
+        // whole year's time: clocks read around every step would cost the
+        // farm a share of its own.
+        std::chrono::steady_clock::duration playerTime{};
+        double playerCpu = 0.0;
+        const auto yearBegin = std::chrono::steady_clock::now();
+        const double yearCpuBegin = OrvalenBench::threadSeconds();
         // Spring, the season change, summer and the year end.
         const int kMaxSteps = 2 * static_cast<int>(Game::ScenarioState::kSeasonEndClock / Game::Farm::kStepSeconds) + 100;
         for (int step = 0; step < kMaxSteps && !executor.endOfYearOpen && !executor.failed; ++step)
         {
-            if (step % kSendEverySteps == 0)
-                run.jobsSent += OrvalenBench::sendFreeWorkers(*farm, reach);
-            const auto begin = std::chrono::steady_clock::now();
-            const double cpuBegin = OrvalenBench::threadSeconds();
+            if (step % kLookEverySteps == 0)
+            {
+                const auto begin = std::chrono::steady_clock::now();
+                const double cpuBegin = OrvalenBench::threadSeconds();
+                tally.sample(work);
+                if (step % kSendEverySteps == 0)
+                {
+                    if (full)
+                        OrvalenBench::chooseCrops(*farm);
+                    run.jobsSent += OrvalenBench::sendFreeWorkers(*farm, reach);
+                }
+                playerCpu += OrvalenBench::threadSeconds() - cpuBegin;
+                playerTime += std::chrono::steady_clock::now() - begin;
+            }
             farm->step();
             farm->update(Game::Farm::kStepSeconds);
             Game::GameplayHub::single().updateAnimables(Game::Farm::kStepSeconds);
-            farmCpu += OrvalenBench::threadSeconds() - cpuBegin;
-            farmTime += std::chrono::steady_clock::now() - begin;
-            tally.sample(work);
             ++run.steps;
         }
+        const double yearCpu = OrvalenBench::threadSeconds() - yearCpuBegin;
+        const auto farmTime = std::chrono::steady_clock::now() - yearBegin - playerTime;
+        const double farmCpu = yearCpu - playerCpu;
         run.seconds = std::chrono::duration<double>(farmTime).count();
         run.cpuSeconds = farmCpu;
         run.simulated = run.steps * Game::Farm::kStepSeconds;
@@ -201,6 +220,10 @@ void BM_FarmYear(benchmark::State& state)
         {
             QOR::seedRandom(35);
             OrvalenBench::FarmStage stage(user);
+            // The headless engine has no render system, so no program places
+            // instanced copies: the farm leaves its models as on a renderer
+            // without instancing rather than trying each one again.
+            stage.getHost().instancingDisabled = true;
             (isFull ? full : reference) = runYear(stage.getScene(), language, user, isFull, workers, animals);
         }
         state.SetIterationTime(full.seconds);

@@ -2,13 +2,14 @@
 
 // The full farm of the farm benchmarks: the story scenario on the largest
 // bundled farm, built by the farm builder and started up, every free tile of
-// every field set planned (corrals, coops, fields and patches in turn, built
-// at once), the family joined by servants up to kFullFarmWorkers workers,
-// and kFullFarmAnimals animals bought into the corrals and coops. The
-// executor of a benchmark run lines the workers up by the house at each
-// season start as the game's own does, feeds everyone at the night, ends each
-// fade at once and closes the end-of-year window as soon as it opens. Free
-// workers are sent only to work they can reach from the house.
+// every field set planned (corrals, coops, fields and patches in turn, or
+// fields first, built at once), the family joined by servants up to
+// kFullFarmWorkers workers, and kFullFarmAnimals animals bought into the
+// corrals and coops. The executor of a benchmark run lines the workers up by
+// the house at each season start as the game's own does, feeds everyone at
+// the night, ends each fade at once and closes the end-of-year window as soon
+// as it opens. Free workers are sent only to work they can reach from the
+// house.
 
 #include "bench/FarmBenchEngine.h"
 #include "game/animal/Animal.h"
@@ -176,12 +177,20 @@ struct FullFarmCounts
     }
 };
 
+/// The order in which the kinds of content take a field set's free tiles.
+enum class PlanOrder
+{
+    AnimalsFirst, ///< a corral, a coop, a field, a patch: a row of four ends on the field, which takes a patch
+    FieldsFirst   ///< a field, a corral, a coop, a patch: every field set has fields to plough, sow and harvest
+};
+
 /** Every field set planned: the wild land of the locked areas cleared and
-    the areas opened, then every free tile planned, two tiles along x for a
-    corral where they are free, then a coop, a field of two, a patch, in turn;
+    the areas opened, then every free tile planned in the order's turn, a
+    corral or a field two tiles along x where they are free, a coop or a
+    patch one;
     the roads between the plans are opened as the plan tool leaves them.
     Counts the field sets' tiles and those planned. */
-inline void planEveryFieldSet(Game::Farm& farm, FullFarmCounts& counts)
+inline void planEveryFieldSet(Game::Farm& farm, FullFarmCounts& counts, PlanOrder order = PlanOrder::AnimalsFirst)
 {
     Game::TileContentManager& contents = *farm.getTileContentManager();
     std::vector<Game::TileContentPlan*> wild;
@@ -194,8 +203,9 @@ inline void planEveryFieldSet(Game::Farm& farm, FullFarmCounts& counts)
         if (!area->isUnlocked())
             area->setUnlocked(true);
     Game::GameDesignData& data = Game::GameDesignData::single();
-    const Game::TileContentType kinds[] = {Game::TC_CORRAL, Game::TC_COOP, Game::TC_FIELD, Game::TC_PATCH};
-    const char* items[] = {"cow_brown", "hen_white", "wheat", "carrot"};
+    const Game::TileContentType animalsFirst[] = {Game::TC_CORRAL, Game::TC_COOP, Game::TC_FIELD, Game::TC_PATCH};
+    const Game::TileContentType fieldsFirst[] = {Game::TC_FIELD, Game::TC_CORRAL, Game::TC_COOP, Game::TC_PATCH};
+    const Game::TileContentType* kinds = order == PlanOrder::FieldsFirst ? fieldsFirst : animalsFirst;
     int turn = 0;
     for (Game::FieldSet* set : farm.getTerrain()->getFieldSets())
     {
@@ -218,7 +228,7 @@ inline void planEveryFieldSet(Game::Farm& farm, FullFarmCounts& counts)
                     if (type == Game::TC_FIELD || type == Game::TC_PATCH)
                     {
                         properties = new Game::TileContentProperties;
-                        properties->setItem(data.getContentType(items[turn % 4]));
+                        properties->setItem(data.getContentType(type == Game::TC_FIELD ? "wheat" : "carrot"));
                     }
                     contents.createPlan(tiles, type, properties, true);
                     ++turn;
@@ -368,7 +378,7 @@ public:
 
     void onJobFinished(Game::Job*, int, const Ogre::Vector2&) override { ++jobsFinished; }
 
-    /// Once a step: who of the grown-up workers has work, and who is at it.
+    /// Who of the grown-up workers has work now, and who is at it; the shares count the looks.
     void sample(const Game::WorkManager& work)
     {
         for (const Game::Worker* worker : work.getWorkers())
@@ -513,12 +523,36 @@ inline int sendFreeWorkers(Game::Farm& farm, ReachableWorkplaces& reach)
     return sent;
 }
 
+/** Chooses a crop for every field and patch that asks for one, as the
+    player does in the catalog in spring (wheat on the fields, carrots on
+    the patches): the content posts its sowing or planting then, which its
+    harvest and ploughing follow in summer. Returns the choices made. */
+inline int chooseCrops(Game::Farm& farm)
+{
+    Game::GameDesignData& data = Game::GameDesignData::single();
+    int chosen = 0;
+    for (Game::TileContentPlan* plan : farm.getTileContentManager()->getPlans())
+    {
+        const Game::TileContentType type = plan->getType();
+        Game::TileContent* content = plan->getContent();
+        if ((type != Game::TC_FIELD && type != Game::TC_PATCH) || !content || !content->needsPropertiesChoice() ||
+            !content->canChangeProperties())
+            continue;
+        Game::TileContentProperties* choice = new Game::TileContentProperties;
+        choice->setItem(data.getContentType(type == Game::TC_FIELD ? "wheat" : "carrot"));
+        content->setProperties(choice);
+        ++chosen;
+    }
+    return chosen;
+}
+
 /** Starts the scenario's farm up, fills it when asked (every field set
     planned, the animals bought, servants hired) and starts the session; the
     executor must be attached. The farmer never runs short of money, so a
     year is closed and not failed for debt. */
 inline FullFarmCounts startFarm(Game::Farm& farm, Game::FarmBuilder& builder, Game::PickableRegistry* picking,
-                                bool full, int workers = kFullFarmWorkers, int animals = kFullFarmAnimals)
+                                bool full, int workers = kFullFarmWorkers, int animals = kFullFarmAnimals,
+                                PlanOrder order = PlanOrder::AnimalsFirst)
 {
     FullFarmCounts counts;
     counts.wantedWorkers = workers;
@@ -527,7 +561,7 @@ inline FullFarmCounts startFarm(Game::Farm& farm, Game::FarmBuilder& builder, Ga
     builder.startUp();
     if (full)
     {
-        planEveryFieldSet(farm, counts);
+        planEveryFieldSet(farm, counts, order);
         counts.animals = buyAnimals(farm, picking, animals);
     }
     state.setCash(1000000);
@@ -564,6 +598,7 @@ public:
     FarmStage& operator=(const FarmStage&) = delete;
 
     Ogre::SceneManager* getScene() const { return mScene; }
+    BenchHost& getHost() const { return *mpHost; }
 
 private:
     Ogre::SceneManager* mScene;

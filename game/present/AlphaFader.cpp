@@ -133,8 +133,7 @@ void AlphaFader::startFade(FadeEntry& entry, int direction, float timeout, bool 
     {
         Ogre::SubEntity* sub = entry.entity->getSubEntity(i);
         const Ogre::MaterialPtr current = sub->getMaterial();
-        Ogre::MaterialPtr clone =
-            current->clone(entry.entity->getName() + "_clonemat" + host.getUniqueName(), true, current->getGroup());
+        Ogre::MaterialPtr clone = cloneMaterial(current, entry.entity->getName() + "_clonemat" + host.getUniqueName());
         if (transparent)
         {
             Ogre::Pass* pass = clone->getBestTechnique() ? clone->getBestTechnique()->getPass(0)
@@ -185,9 +184,8 @@ void AlphaFader::release(FadeEntry& entry)
 {
     for (unsigned i = 0; i < entry.entity->getNumSubEntities() && i < entry.savedMaterials.size(); ++i)
         entry.entity->getSubEntity(i)->setMaterial(entry.savedMaterials[i]);
-    Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
     for (const Ogre::MaterialPtr& clone : entry.clonedMaterials)
-        materials.remove(clone->getHandle());
+        mSpareClones[clone->getGroup()].push_back(clone);
     entry.clonedMaterials.clear();
     if (entry.cloneNode)
     {
@@ -197,6 +195,26 @@ void AlphaFader::release(FadeEntry& entry)
         entry.cloneNode = nullptr;
         entry.entity = nullptr;
     }
+}
+
+Ogre::MaterialPtr AlphaFader::cloneMaterial(const Ogre::MaterialPtr& material, const std::string& name)
+{
+    std::vector<Ogre::MaterialPtr>& spares = mSpareClones[material->getGroup()];
+    if (spares.empty())
+        return material->clone(name, true, material->getGroup());
+    Ogre::MaterialPtr clone = spares.back();
+    spares.pop_back();
+    // Everything but the clone's own name, handle and group, as a new clone would have it.
+    material->copyDetailsTo(clone);
+    return clone;
+}
+
+std::size_t AlphaFader::getSpareCloneCount() const
+{
+    std::size_t count = 0;
+    for (const auto& group : mSpareClones)
+        count += group.second.size();
+    return count;
 }
 
 void AlphaFader::fireFinished(const FadeEntry& entry)
@@ -234,6 +252,14 @@ void AlphaFader::clear()
     fades.swap(mFades);
     for (FadeEntry& entry : fades)
         release(entry);
+    // A fader that outlives the engine's materials has nothing to take out of them.
+    if (Ogre::MaterialManager* materials = Ogre::MaterialManager::getSingletonPtr())
+    {
+        for (const auto& group : mSpareClones)
+            for (const Ogre::MaterialPtr& clone : group.second)
+                materials->remove(clone->getHandle());
+    }
+    mSpareClones.clear();
 }
 
 void AlphaFader::update(float dt)

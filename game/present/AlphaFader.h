@@ -5,6 +5,7 @@
 #include <OgreMaterial.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,13 @@ class Model;
     from the material's own alpha to 0 (fade-out). Without it the clones keep
     the blending they copy and the alpha counts how far the entity has gone:
     1 to 0 on a fade-in, 0 to 1 on a fade-out.
+
+    The material clones of a finished fade are kept, to be copied over from
+    the next fade's materials of the same resource group: the engine's
+    removal of a material walks every material of its group, which a farm
+    of many fades and many materials paid at every fade's end. The spares
+    go when the fader is cleared or goes; their number is the most fades
+    that ran at once.
 
     The application root owns one, updated by the main loop; objects that
     own one of their own make it registered with the gameplay hub, or update
@@ -88,11 +96,14 @@ public:
     void removeListener(Listener* listener);
 
     /** Ends every fade where it stands, telling nobody: the entities wear
-        their own materials again and keep their visibility. */
+        their own materials again and keep their visibility. The spare
+        material clones go too. */
     void clear();
     void update(float dt) override;
 
     std::size_t getFadeCount() const { return mFades.size(); }
+    /// Material clones kept from finished fades for the next ones.
+    std::size_t getSpareCloneCount() const;
 
 private:
     /// One running fade.
@@ -129,13 +140,18 @@ private:
         fade's original counts as alive while its scene still holds it under
         its name. */
     static Ogre::Entity* findCallersEntity(const FadeEntry& entry);
-    static void release(FadeEntry& entry);
+    /// Ends the fade's hold on the entity; its material clones become spares.
+    void release(FadeEntry& entry);
+    /** A clone of the material to fade, in its group: a spare of that group
+        copied over, or a new one. */
+    Ogre::MaterialPtr cloneMaterial(const Ogre::MaterialPtr& material, const std::string& name);
     void fireFinished(const FadeEntry& entry);
 
     std::vector<FadeEntry> mFades;      ///< running fades in start order
     std::vector<Listener*> mListeners;  ///< not owned; duplicates possible
     bool mRegistered;                   ///< in the gameplay hub's Animable list
     unsigned mNextSerial = 0;           ///< serial of the next fade
+    std::map<std::string, std::vector<Ogre::MaterialPtr>> mSpareClones; ///< by resource group, unused
 };
 
 } // namespace Game

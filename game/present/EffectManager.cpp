@@ -353,12 +353,40 @@ Effect* EffectManager::createEffect(const std::string& templateName, bool male)
 
 Effect* EffectManager::findEffect(const std::string& templateName, const void* owner) const
 {
-    for (Effect* fx : mEffects)
+    if (!owner)
     {
+        for (Effect* fx : mEffects)
+        {
+            if (!fx->getOwner() && fx->getTemplate()->name == templateName)
+                return fx;
+        }
+        return nullptr;
+    }
+    const auto owned = mByOwner.find(owner);
+    if (owned == mByOwner.end())
+        return nullptr;
+    for (Effect* fx : owned->second)
+    {
+        // One let go since keeps its place in the list, and is no longer the owner's.
         if (fx->getOwner() == owner && fx->getTemplate()->name == templateName)
             return fx;
     }
     return nullptr;
+}
+
+void EffectManager::unfile(const Effect* fx)
+{
+    const auto filed = mFiledUnder.find(fx);
+    if (filed == mFiledUnder.end())
+        return;
+    const auto owned = mByOwner.find(filed->second);
+    mFiledUnder.erase(filed);
+    if (owned == mByOwner.end())
+        return;
+    std::vector<Effect*>& list = owned->second;
+    list.erase(std::remove(list.begin(), list.end(), fx), list.end());
+    if (list.empty())
+        mByOwner.erase(owned);
 }
 
 Effect* EffectManager::attachEffect(const std::string& templateName, const void* owner, const Ogre::SceneNode* node,
@@ -369,6 +397,11 @@ Effect* EffectManager::attachEffect(const std::string& templateName, const void*
     {
         fx = createEffect(templateName, male);
         fx->setOwner(owner);
+        if (owner)
+        {
+            mByOwner[owner].push_back(fx);
+            mFiledUnder[fx] = owner;
+        }
     }
     if (node)
     {
@@ -391,6 +424,7 @@ void EffectManager::destroyEffect(Effect* fx)
     if (it == mEffects.end())
         return; // deleted already
     mEffects.erase(it);
+    unfile(fx);
     delete fx;
 }
 
@@ -398,6 +432,8 @@ void EffectManager::destroyAllEffects()
 {
     std::list<Effect*> effects;
     effects.swap(mEffects);
+    mByOwner.clear();
+    mFiledUnder.clear();
     for (Effect* fx : effects)
         delete fx;
     mCounter = 0;
@@ -416,6 +452,7 @@ void EffectManager::update(float)
     {
         if ((*it)->isReleased())
         {
+            unfile(*it);
             delete *it;
             it = mEffects.erase(it);
         }

@@ -10,6 +10,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Ogre
@@ -86,6 +87,8 @@ public:
     bool isFading() const { return mFading; }
     bool isReleased() const { return mReleased; }
     const void* getOwner() const { return mpOwner; }
+    /** The manager finds an effect by the owner attachEffect gave it: another
+        owner set here only lets it go (null), it is not found under the new one. */
     void setOwner(const void* owner) { mpOwner = owner; }
 
 private:
@@ -142,6 +145,9 @@ public:
 
     /// A new effect, not started; QOR::Exception "Effect template not found: " + name.
     Effect* createEffect(const std::string& templateName, bool male);
+    /** The first made live effect of the template that the owner holds
+        through attachEffect (for a null owner, of all effects without one);
+        null when there is none. */
     Effect* findEffect(const std::string& templateName, const void* owner) const;
     /// The owner's effect of that template, made when missing, placed at the node with the template's offset.
     Effect* attachEffect(const std::string& templateName, const void* owner, const Ogre::SceneNode* node, bool male);
@@ -156,9 +162,15 @@ public:
 
 private:
     void readTemplates(const std::string& path);
+    /// Forgets the effect in the owners' lists, before it is deleted.
+    void unfile(const Effect* fx);
 
     std::vector<std::unique_ptr<EffectTemplate> > mTemplates; ///< file order
     std::list<Effect*> mEffects;                             ///< live effects, owned, creation order
+    /** The effects attachEffect made for each owner, in creation order, so
+        that a farm's many owners asking every frame do not walk every effect. */
+    std::unordered_map<const void*, std::vector<Effect*> > mByOwner;
+    std::unordered_map<const Effect*, const void*> mFiledUnder; ///< the owner each of those is listed under
     bool mLoaded = false;
     unsigned mCounter = 0;                                   ///< last number given to a name
 };

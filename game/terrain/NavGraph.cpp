@@ -9,6 +9,8 @@
 #include <OgreVertexIndexData.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 namespace Game
 {
@@ -56,30 +58,96 @@ void readPathValues(const Ogre::VertexData* pData, const Ogre::VertexElement* ve
     buffer->unlock();
 }
 
-/// The node of the lists nearest the point among those the test takes; the earliest of equally near ones.
-template <class Takes>
-NavNode* nearestOf(const std::vector<NavNode*>& nodes, const std::vector<NavNode*>& entries,
-                   const Ogre::Vector2& point, const Takes& takes)
+/// The side of the square cells the nearest-node search files the nodes by, in metres.
+const float kCellSize = 8.0f;
+
+int cellOf(float coordinate)
 {
-    NavNode* pNearest = nullptr;
-    float nearest = 0.0f;
-    for (const std::vector<NavNode*>* pList : {&nodes, &entries})
+    return static_cast<int>(std::floor(coordinate / kCellSize));
+}
+
+long long cellKey(int x, int z)
+{
+    const std::uint64_t high = static_cast<std::uint32_t>(x);
+    return static_cast<long long>((high << 32) | static_cast<std::uint32_t>(z));
+}
+} // namespace
+
+void NavGraph::file(NavNode* pNavNode, bool entrance, unsigned long long order)
+{
+    const int x = cellOf(pNavNode->getPosition().x);
+    const int z = cellOf(pNavNode->getPosition().y);
+    mCells[cellKey(x, z)].push_back({pNavNode, entrance, order});
+    if (mCellsMinX > mCellsMaxX)
     {
-        for (NavNode* n : *pList)
+        mCellsMinX = mCellsMaxX = x;
+        mCellsMinZ = mCellsMaxZ = z;
+        return;
+    }
+    mCellsMinX = std::min(mCellsMinX, x);
+    mCellsMaxX = std::max(mCellsMaxX, x);
+    mCellsMinZ = std::min(mCellsMinZ, z);
+    mCellsMaxZ = std::max(mCellsMaxZ, z);
+}
+
+template <class Takes>
+NavNode* NavGraph::nearestFiled(const Ogre::Vector2& point, const Takes& takes) const
+{
+    if (mCellsMinX > mCellsMaxX)
+        return nullptr;
+    const FiledNode* pNearest = nullptr;
+    float nearest = 0.0f;
+    // The earliest of equally near ones: the graph's nodes before the entrances, each in list order.
+    const auto before = [](const FiledNode& a, const FiledNode& b) {
+        return a.entrance != b.entrance ? !a.entrance : a.order < b.order;
+    };
+    const auto visit = [&](int x, int z) {
+        const auto cell = mCells.find(cellKey(x, z));
+        if (cell == mCells.end())
+            return;
+        for (const FiledNode& filed : cell->second)
         {
-            if (!takes(*n))
+            if (!takes(*filed.node))
                 continue;
-            const float d = n->getPosition().squaredDistance(point);
-            if (!pNearest || d < nearest)
+            const float d = filed.node->getPosition().squaredDistance(point);
+            if (!pNearest || d < nearest || (d == nearest && before(filed, *pNearest)))
             {
-                pNearest = n;
+                pNearest = &filed;
                 nearest = d;
             }
         }
+    };
+    const int cx = cellOf(point.x);
+    const int cz = cellOf(point.y);
+    // Rings of cells round the point's own, from the first that reaches a filed cell.
+    const int first = std::max({0, mCellsMinX - cx, cx - mCellsMaxX, mCellsMinZ - cz, cz - mCellsMaxZ});
+    for (int ring = first;; ++ring)
+    {
+        const int x0 = std::max(cx - ring, mCellsMinX), x1 = std::min(cx + ring, mCellsMaxX);
+        const int z0 = std::max(cz - ring, mCellsMinZ), z1 = std::min(cz + ring, mCellsMaxZ);
+        for (int x = x0; x <= x1; ++x)
+        {
+            if (cz - ring >= mCellsMinZ)
+                visit(x, cz - ring);
+            if (ring > 0 && cz + ring <= mCellsMaxZ)
+                visit(x, cz + ring);
+        }
+        for (int z = std::max(z0, cz - ring + 1); z <= std::min(z1, cz + ring - 1); ++z)
+        {
+            if (cx - ring >= mCellsMinX)
+                visit(cx - ring, z);
+            if (ring > 0 && cx + ring <= mCellsMaxX)
+                visit(cx + ring, z);
+        }
+        // Every cell of the next ring lies at least this far from the point.
+        const float beyond = static_cast<float>(ring) * kCellSize;
+        if (pNearest && nearest < beyond * beyond)
+            break;
+        if (cx - ring <= mCellsMinX && cx + ring >= mCellsMaxX && cz - ring <= mCellsMinZ && cz + ring >= mCellsMaxZ)
+            break;
     }
-    return pNearest;
+    return pNearest ? pNearest->node : nullptr;
 }
-} // namespace
 
 int getPathClass(float value)
 {
@@ -220,6 +288,7 @@ void NavGraph::build(Ogre::Mesh* pMesh, size_t pathIndex, std::vector<VertexSet*
 
 void NavGraph::addNode(NavNode* pNavNode)
 {
+    file(pNavNode, false, mNavNodes.size());
     mNavNodes.push_back(pNavNode);
     ++NavNode::sLayoutChanges;
 }
@@ -227,6 +296,7 @@ void NavGraph::addNode(NavNode* pNavNode)
 void NavGraph::addEntryNode(NavNode* pNavNode)
 {
     QOR_ASSERT(!CONTAIN(mEntryNavNodes, pNavNode));
+    file(pNavNode, true, mEntrancesFiled++);
     mEntryNavNodes.push_back(pNavNode);
     ++NavNode::sLayoutChanges;
 }
@@ -236,6 +306,10 @@ void NavGraph::removeEntryNode(NavNode* pNavNode)
     auto it = std::find(mEntryNavNodes.begin(), mEntryNavNodes.end(), pNavNode);
     QOR_ASSERT(it != mEntryNavNodes.end());
     mEntryNavNodes.erase(it);
+    std::vector<FiledNode>& cell =
+        mCells[cellKey(cellOf(pNavNode->getPosition().x), cellOf(pNavNode->getPosition().y))];
+    cell.erase(std::remove_if(cell.begin(), cell.end(), [pNavNode](const FiledNode& f) { return f.node == pNavNode; }),
+               cell.end());
     ++NavNode::sLayoutChanges;
 }
 
@@ -259,14 +333,13 @@ int NavGraph::connectNode(NavNode* pNavNode, int kindMask, float maxDistance)
 NavNode* NavGraph::findNearestNode(const Ogre::Vector2& point, bool enabledOnly) const
 {
     QOR_ASSERT(!mNavNodes.empty());
-    return nearestOf(mNavNodes, mEntryNavNodes, point,
-                     [enabledOnly](const NavNode& n) { return !enabledOnly || n.isEnabled(); });
+    return nearestFiled(point, [enabledOnly](const NavNode& n) { return !enabledOnly || n.isEnabled(); });
 }
 
 NavNode* NavGraph::findNearestEnabled(const Ogre::Vector2& point, const NavNodeTest& enabled) const
 {
     QOR_ASSERT(!mNavNodes.empty());
-    return nearestOf(mNavNodes, mEntryNavNodes, point, enabled);
+    return nearestFiled(point, enabled);
 }
 
 std::unordered_set<const NavNode*> NavGraph::findExpandedNodes(const NavNode* pStart, const NavNodeTest& enabled) const
@@ -295,10 +368,15 @@ std::unordered_set<const NavNode*> NavGraph::findExpandedNodes(const NavNode* pS
 
 NavNode* NavGraph::findNodeAt(const Ogre::Vector2& point) const
 {
-    for (NavNode* n : mNavNodes)
+    const auto cell = mCells.find(cellKey(cellOf(point.x), cellOf(point.y)));
+    if (cell == mCells.end())
+        return nullptr;
+    // A cell holds its nodes in the order they were added.
+    for (const FiledNode& filed : cell->second)
     {
-        if (n->getPosition().x == point.x && n->getPosition().y == point.y)
-            return n;
+        const Ogre::Vector2& at = filed.node->getPosition();
+        if (!filed.entrance && at.x == point.x && at.y == point.y)
+            return filed.node;
     }
     return nullptr;
 }

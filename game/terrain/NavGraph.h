@@ -3,6 +3,7 @@
 #include <OgreVector.h>
 
 #include <functional>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -140,8 +141,26 @@ public:
     const std::vector<NavNode*>& getEntryNodes() const { return mEntryNavNodes; }
 
 private:
+    /// A node filed by its cell: the node, whether it is an entrance, and its place in the list it is on.
+    struct FiledNode
+    {
+        NavNode* node;
+        bool entrance;
+        unsigned long long order; ///< grows with each node added to its list, so that it keeps the list's order
+    };
+    /// Files the node in the cell of its position.
+    void file(NavNode* pNavNode, bool entrance, unsigned long long order);
+    /// The node of both lists nearest the point that the test takes, found ring by ring of cells round it.
+    template <class Takes>
+    NavNode* nearestFiled(const Ogre::Vector2& point, const Takes& takes) const;
+
     std::vector<NavNode*> mNavNodes;      ///< owned, in the order added
     std::vector<NavNode*> mEntryNavNodes; ///< borrowed workplace entrances, each once
+    /** Both lists' nodes by square cell of the ground (kCellSize), so that the
+        nearest node of a farm of many is looked for round the point alone. */
+    std::unordered_map<long long, std::vector<FiledNode>> mCells;
+    int mCellsMinX = 0, mCellsMaxX = -1, mCellsMinZ = 0, mCellsMaxZ = -1; ///< the cells ever filed in; none at first
+    unsigned long long mEntrancesFiled = 0; ///< the order of the next entrance
 };
 
 } // namespace Game

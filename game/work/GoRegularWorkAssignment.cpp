@@ -357,8 +357,11 @@ void GoRegularWorkAssignment::leaveInPlace()
 void GoRegularWorkAssignment::doWork(float dt)
 {
     update(dt);
+    // A done activity state has heard its activity end (the job tells it in
+    // its step, after the frame that finished the work): the worker moves on
+    // later in this frame and the activity is not worked again.
     if (!mpActivity || getWorker()->getCurrentState() != &mActivityState ||
-        mActivityState.getActivity() != mpActivity)
+        mActivityState.getActivity() != mpActivity || mActivityState.isDone())
         return;
     if (mpActivity->getUnfinishedTime() <= 0.0f)
         QOR::logMessage(QOR::classChannel(typeid(*this)), "Calling doWork on not started/finished activity.",

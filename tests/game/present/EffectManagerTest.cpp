@@ -15,7 +15,10 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <sys/stat.h>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -137,6 +140,34 @@ TEST_F(EffectManagerTest, AttachedEffectsSitAtTheOffsetInTheNodesFrameAndAreReus
     EXPECT_FLOAT_EQ(bell->getSound()->getPosition().x, -3.0f);
     EXPECT_FLOAT_EQ(bell->getSound()->getPosition().y, 0.0f);
     EXPECT_FLOAT_EQ(bell->getSound()->getPosition().z, 4.0f);
+}
+
+TEST_F(EffectManagerTest, AnOwnersEffectIsFoundUntilItGoesOrIsLetGo)
+{
+    int owner = 0;
+    // Each way an effect leaves the owner: a new one is made for him after it.
+    const std::vector<std::pair<const char*, std::function<void(Effect*)>>> ways = {
+        {"released and updated", [this](Effect* fx) { fx->release(); mpManager->update(0.0f); }},
+        {"destroyed", [this](Effect* fx) { mpManager->destroyEffect(fx); }},
+        {"let go", [](Effect* fx) { fx->setOwner(nullptr); }},
+        {"all cleared", [this](Effect*) { mpManager->destroyAllEffects(); }},
+    };
+    for (const auto& way : ways)
+    {
+        SCOPED_TRACE(way.first);
+        Effect* first = mpManager->attachEffect("smoke", &owner, nullptr, true);
+        ASSERT_EQ(mpManager->attachEffect("smoke", &owner, nullptr, true), first);
+        way.second(first);
+        EXPECT_EQ(mpManager->findEffect("smoke", &owner), nullptr);
+        Effect* next = mpManager->attachEffect("smoke", &owner, nullptr, true);
+        EXPECT_EQ(mpManager->findEffect("smoke", &owner), next);
+        EXPECT_EQ(next->getOwner(), &owner);
+        mpManager->destroyAllEffects();
+    }
+    // An effect without an owner is found for none but the null owner.
+    Effect* loose = mpManager->createEffect("smoke", true);
+    EXPECT_EQ(mpManager->findEffect("smoke", nullptr), loose);
+    EXPECT_EQ(mpManager->findEffect("smoke", &owner), nullptr);
 }
 
 TEST_F(EffectManagerTest, SoundFilesFillInTheVoiceAndOneDrawnVariant)

@@ -138,12 +138,15 @@ TEST_F(AlphaFaderTest, TransparentFadeOutOfTwoSubEntitiesTwice)
         EXPECT_FLOAT_EQ(alpha(0), 0.8f);
         EXPECT_FLOAT_EQ(alpha(1), 0.6f);
         EXPECT_EQ(mpEntity->getRenderQueueGroup(), 50);
-        EXPECT_EQ(countClones(), 0u);
+        EXPECT_EQ(countClones(), 2u) << "kept for the next fade, which copies its materials over them";
         EXPECT_EQ(fader.getFadeCount(), 0u);
     }
     const std::string name = mpEntity->getName();
     EXPECT_EQ(journal.events, (std::vector<std::string>{"started " + name, "out " + name, "started " + name,
                                                          "out " + name}));
+    fader.clear();
+    EXPECT_EQ(countClones(), 0u) << "the spares go with a clear";
+    EXPECT_EQ(fader.getSpareCloneCount(), 0u);
 }
 
 TEST_F(AlphaFaderTest, OpaqueFadeInCountsHowFarTheEntityHasGone)
@@ -178,7 +181,7 @@ TEST_F(AlphaFaderTest, CloneModeFadesACopyAndTellsOfTheCallersEntity)
     fader.update(0.25f);
     EXPECT_TRUE(mpEntity->isVisible());
     EXPECT_EQ(mpScene->getRootSceneNode()->numChildren(), nodes);
-    EXPECT_EQ(countClones(), 0u);
+    EXPECT_EQ(countClones(), fader.getSpareCloneCount()) << "no clone is worn";
     EXPECT_EQ(journal.events, std::vector<std::string>{"in " + mpEntity->getName()});
 }
 
@@ -234,7 +237,7 @@ TEST_F(AlphaFaderTest, ACopysFadeEndsWithoutTheCallersEntityOnceItIsDestroyed)
         EXPECT_EQ(second.events.back(), end + "nothing");
         EXPECT_TRUE(destroyed);
         EXPECT_EQ(fader.getFadeCount(), 0u);
-        EXPECT_EQ(countClones(), 0u);
+        EXPECT_EQ(countClones(), fader.getSpareCloneCount()) << "no clone is worn";
         EXPECT_FALSE(mpScene->hasEntity(name));
     }
 }
@@ -284,7 +287,7 @@ TEST_F(AlphaFaderTest, ListenersMayFadeAgainClearAndLeaveWhileTold)
     fader.update(1.0f);
     EXPECT_TRUE(mpEntity->isVisible());
     EXPECT_EQ(mpEntity->getSubEntity(0)->getMaterial(), mMaterials[0]);
-    EXPECT_EQ(countClones(), 0u);
+    EXPECT_EQ(countClones(), fader.getSpareCloneCount()) << "no clone is worn";
 }
 
 TEST_F(AlphaFaderTest, ADurationOfNothingIsRefused)

@@ -8,6 +8,7 @@
 #include <OgreMeshManager.h>
 
 #include <memory>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -172,6 +173,64 @@ TEST(NavGraph, NearestNodePrefersGraphNodesOnTiesAndSkipsDisabled)
     graph.removeEntryNode(&entrance);
     EXPECT_TRUE(graph.getEntryNodes().empty());
     EXPECT_ASSERTION(graph.removeEntryNode(&entrance), "it != mEntryNavNodes.end()");
+}
+
+TEST(NavGraph, NearestNodeOfAFarmOfNodesIsTheOneAWalkOverBothListsFinds)
+{
+    // Nodes on a lattice of 1.5 m (many equally near, across the search's
+    // cells), entrances between them, some disabled and some taken away:
+    // the search round the point finds what a walk over every node finds.
+    NavGraph graph;
+    std::vector<std::unique_ptr<NavNode>> entrances;
+    for (int i = 0; i < 40; ++i)
+        for (int j = 0; j < 30; ++j)
+        {
+            NavNode* node = new NavNode(Vector2(i * 1.5f - 20.0f, j * 1.5f - 7.0f), Game::NNK_PATH);
+            graph.addNode(node);
+            if ((i * 7 + j * 3) % 11 == 0)
+                node->setEnabled(false);
+            if ((i + j) % 9 == 0)
+            {
+                entrances.emplace_back(new NavNode(Vector2(i * 1.5f - 19.25f, j * 1.5f - 7.0f), Game::NNK_ENTRANCE));
+                graph.addEntryNode(entrances.back().get());
+            }
+        }
+    for (std::size_t k = 0; k < entrances.size(); k += 4)
+        graph.removeEntryNode(entrances[k].get());
+    graph.addNode(new NavNode(Vector2(-20.0f, -7.0f), Game::NNK_ROAD)); // on an earlier node: the earlier is found
+
+    const auto walk = [&graph](const Vector2& point, bool enabledOnly) {
+        NavNode* nearest = nullptr;
+        float best = 0.0f;
+        for (const std::vector<NavNode*>* list : {&graph.getNodes(), &graph.getEntryNodes()})
+            for (NavNode* node : *list)
+            {
+                const float d = node->getPosition().squaredDistance(point);
+                if ((!enabledOnly || node->isEnabled()) && (!nearest || d < best))
+                {
+                    nearest = node;
+                    best = d;
+                }
+            }
+        return nearest;
+    };
+    unsigned seed = 7;
+    const auto next = [&seed](float range) {
+        seed = seed * 1103515245u + 12345u;
+        return (static_cast<float>((seed >> 8) % 100000) / 100000.0f - 0.5f) * range;
+    };
+    std::vector<Vector2> points = {Vector2(-20.0f, -7.0f), Vector2(-19.25f, -7.0f), Vector2(500.0f, -300.0f),
+                                   Vector2(-0.75f, 0.75f), Vector2(16.0f, 8.0f)};
+    for (int k = 0; k < 400; ++k)
+        points.emplace_back(next(k < 300 ? 70.0f : 600.0f), next(k < 300 ? 55.0f : 600.0f));
+    for (const Vector2& point : points)
+        for (bool enabledOnly : {false, true})
+        {
+            SCOPED_TRACE(std::to_string(point.x) + ", " + std::to_string(point.y) + (enabledOnly ? " enabled" : ""));
+            EXPECT_EQ(graph.findNearestNode(point, enabledOnly), walk(point, enabledOnly));
+        }
+    EXPECT_EQ(graph.findNodeAt(Vector2(-20.0f, -7.0f)), graph.getNodes().front());
+    EXPECT_EQ(graph.findNodeAt(Vector2(-19.25f, -7.0f)), nullptr) << "an entrance is no node of the graph's own";
 }
 
 TEST(NavGraph, ExpandedNodesAreThoseARouteSearchGoesOnFromUnderTheTestsEnabledNodes)

@@ -242,6 +242,22 @@ TEST_F(RegularWork, TransitionsPlayWhereTheActivityTypeHasThem)
     }
 }
 
+TEST_F(RegularWork, AFinishedActivityIsNotWorkedOnWhileTheWorkerMovesOn)
+{
+    // The job hears of a finished activity in its step, after the frame that
+    // finished it: the worker's next frame moves on without working it again.
+    for (const char* typeName : {"patch_weed", "patch_water"})
+    {
+        SCOPED_TRACE(typeName);
+        postJob(Game::W_WATER_PATCH, typeName, {kSpotA, kSpotB});
+        Worker* worker = makeWorker(labourer(), kWorkerStart);
+        GoRegularWorkAssignment* work = send(worker);
+        ASSERT_TRUE(runTracing(worker, doneWith(worker, work)));
+        EXPECT_EQ(logText().find("[warning] class Game::GoRegularWorkAssignment"), std::string::npos) << logText();
+        removeWorker(worker);
+    }
+}
+
 TEST_F(RegularWork, TiredWorkersLeaveEverythingButRest)
 {
     struct Case
