@@ -16,6 +16,8 @@
 #include "game/content/FlowerBedManager.h"
 #include "game/content/Orchard.h"
 #include "game/content/Patch.h"
+#include "game/content/PlanTileSet.h"
+#include "game/play/Scenario.h"
 #include "game/content/TileContent.h"
 #include "game/content/TileContentPlan.h"
 #include "game/content/TileContentProperties.h"
@@ -298,6 +300,36 @@ TEST_F(FarmBuild, TheFarmIsValuedByItsContentsBeyondTheAreasGrantsAndItsHouseLev
     EXPECT_EQ(contents[0].type, Game::TC_FIELD);
     EXPECT_TRUE(contents[0].built);
     EXPECT_FLOAT_EQ(contents[0].fitness, 6.0f);
+}
+
+TEST_F(FarmBuild, TheFirstStorysValueGoalIsWithinReachOfItsStartingCash)
+{
+    // The first story teaches the game: a new player who raises the house
+    // once and plants two fields on the open area's free tiles reaches its value
+    // goal, and the starting cash pays for both.
+    Farm& farm = build();
+    mpBuilder->startUp();
+    const Game::Scenario& scenario = farm.getScenario();
+    int goal = 0;
+    for (const auto& definition : scenario.getGoalDefinitions())
+        if (definition->kind == Game::G_PRIMARY && definition->name == "valuation")
+            goal = std::stoi(definition->parameter);
+    ASSERT_GT(goal, 0);
+
+    Game::Terrain& ground = *farm.getTerrain();
+    int spent = scenario.getHouseUpgradePrice(1);
+    // Two fields of two tiles each on the free columns beside the orchard.
+    for (const int x : {0, 2})
+    {
+        ASSERT_EQ(farm.getTileContentManager()
+                      ->createPlans({ground.getTile(1, x, 1), ground.getTile(1, x, 2)}, Game::TC_FIELD, nullptr, true)
+                      .size(),
+                  1u);
+        spent += 2 * Game::PlanTileSet::getTilePrice(Game::TC_FIELD);
+    }
+    farm.getState()->setHouseLevel(1);
+    EXPECT_GE(farm.computeFarmValue(), goal);
+    EXPECT_LE(spent, scenario.getStartingCash());
 }
 
 TEST_F(FarmBuild, TheFarmTearsDownCleanAndASecondFarmCanBeBuiltAfterIt)
