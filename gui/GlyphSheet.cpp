@@ -1,6 +1,8 @@
 #include "gui/GlyphSheet.h"
 
+#include "game/core/FolderArchive.h"
 #include "platform/CrashReporter.h"
+#include "qor/MappedFile.h"
 #include "qor/QorException.h"
 #include "qor/QorFile.h"
 #include "qor/QorLog.h"
@@ -47,12 +49,12 @@ const Ogre::Font::CodePointRange kPrintableAscii(32, 126);
 class Face
 {
 public:
-    Face(const std::string& bytes, const std::string& file, const GlyphSheetSpec& spec)
+    Face(const unsigned char* bytes, std::size_t byteCount, const std::string& file, const GlyphSheetSpec& spec)
     {
         if (FT_Init_FreeType(&mLibrary) != 0)
             QOR_THROW("FreeType can't be started to paint " + file);
-        if (FT_New_Memory_Face(mLibrary, reinterpret_cast<const FT_Byte*>(bytes.data()),
-                               static_cast<FT_Long>(bytes.size()), 0, &mFace) != 0)
+        if (FT_New_Memory_Face(mLibrary, reinterpret_cast<const FT_Byte*>(bytes), static_cast<FT_Long>(byteCount), 0,
+                               &mFace) != 0)
         {
             FT_Done_FreeType(mLibrary);
             QOR_THROW(file + ": not a font FreeType can read");
@@ -191,6 +193,13 @@ void checkCodePoints(const Ogre::Font::CodePointRangeList& ranges, const std::st
 GlyphSheet paintGlyphSheet(const std::string& fontBytes, const std::string& file, const GlyphSheetSpec& spec,
                            std::size_t keptGlyphBytes)
 {
+    return paintGlyphSheet(reinterpret_cast<const unsigned char*>(fontBytes.data()), fontBytes.size(), file, spec,
+                           keptGlyphBytes);
+}
+
+GlyphSheet paintGlyphSheet(const unsigned char* fontBytes, std::size_t fontSize, const std::string& file,
+                           const GlyphSheetSpec& spec, std::size_t keptGlyphBytes)
+{
     Ogre::Font::CodePointRangeList ranges = spec.ranges;
     if (ranges.empty())
         ranges.push_back(kPrintableAscii);
@@ -202,7 +211,7 @@ GlyphSheet paintGlyphSheet(const std::string& fontBytes, const std::string& file
     if (!(spec.points > 0.0f) || !(pixels <= kLargestSide))
         QOR_THROW(file + ": can't be set to " + std::to_string(spec.points) + " points at " +
                   std::to_string(spec.dotsPerInch) + " dots an inch");
-    Face face(fontBytes, file, spec);
+    Face face(fontBytes, fontSize, file, spec);
 
     // Every cell is as high as the tallest glyph reaches below the highest
     // bearing and as wide as the widest advance; a code point without a
@@ -325,14 +334,19 @@ void GlyphSheetPainter::paintAhead(const Ogre::FontPtr& font)
         return;
     // The file is found and opened here, as the resource groups are the main
     // thread's; one that can't be opened is left for the engine to report
-    // when it loads the font. A plain file is read on the painting thread,
-    // which alone uses it from then on; any other stream here.
+    // when it loads the font. A file in a folder is mapped into memory on
+    // the painting thread, which reads only the parts of it that the code
+    // points need: no copy of a whole font; a plain file elsewhere is read
+    // there, any other stream here.
     Ogre::DataStreamPtr stream;
     std::string bytes;
+    std::string path;
     try
     {
         stream = Ogre::ResourceGroupManager::getSingleton().openResource(font->getSource(), font->getGroup(), font.get());
-        if (!std::dynamic_pointer_cast<Ogre::FileStreamDataStream>(stream))
+        if (std::dynamic_pointer_cast<Ogre::FileStreamDataStream>(stream))
+            path = FolderArchive::findFileOnDisk(font->getGroup(), font->getSource());
+        else
         {
             bytes = stream->getAsString();
             stream->close();
@@ -352,9 +366,19 @@ void GlyphSheetPainter::paintAhead(const Ogre::FontPtr& font)
     spec.ranges = font->getCodePointRangeList();
     spec.antialiasColour = font->getAntialiasColour();
     paintings()[font->getName()] = std::async(
-        std::launch::async, [stream = std::move(stream), bytes = std::move(bytes), file = font->getSource(),
-                             spec = std::move(spec)]() mutable {
+        std::launch::async, [stream = std::move(stream), bytes = std::move(bytes), path = std::move(path),
+                             file = font->getSource(), spec = std::move(spec)]() mutable {
             const CrashReporter::ThreadSignalStack signalStack;
+            if (!path.empty())
+            {
+                const QOR::MappedFile mapped(path);
+                if (mapped.isOpen())
+                {
+                    stream->close();
+                    stream.reset();
+                    return paintGlyphSheet(mapped.getBytes(), mapped.getSize(), file, spec);
+                }
+            }
             if (stream)
             {
                 bytes = stream->getAsString();
