@@ -10,7 +10,7 @@
 #include <OgreBitwise.h>
 #include <OgreDataStream.h>
 #include <OgreException.h>
-#include <OgreImage.h>
+#include <OgreHardwarePixelBuffer.h>
 #include <OgreResourceGroupManager.h>
 #include <OgreTexture.h>
 #include <OgreTextureManager.h>
@@ -44,6 +44,8 @@ const double kDefaultDotsPerInch = 72.0;
 const std::uint64_t kLastCodePoint = 0x10FFFF;
 /// The code points a definition without any stands for.
 const Ogre::Font::CodePointRange kPrintableAscii(32, 126);
+/// Rows of the sheet converted and uploaded at a time.
+const std::uint32_t kUploadBandRows = 32;
 
 /// FreeType's library and one face read from the font file's bytes.
 class Face
@@ -136,18 +138,30 @@ public:
         // The coverage in every channel, in the layers' atlases' format: a
         // text then draws as a picture does (texel times vertex colour, the
         // look of the text program without a shadow), and a software
-        // renderer draws both with one pipeline it builds once.
-        std::vector<unsigned char> texels(mSheet.width * mSheet.height * 4);
-        for (std::size_t i = 0; i < mSheet.width * mSheet.height; ++i)
-            std::fill_n(texels.begin() + static_cast<std::ptrdiff_t>(4 * i), 4, mSheet.pixels[2 * i + 1]);
-        Ogre::Image image;
-        image.loadDynamicImage(texels.data(), static_cast<std::uint32_t>(mSheet.width),
-                               static_cast<std::uint32_t>(mSheet.height), Ogre::PF_A8R8G8B8);
-        // Inside a loader the images are handed over as they are: loading
-        // them the public way would start the texture's loading over.
-        Ogre::ConstImagePtrList images;
-        images.push_back(&image);
-        static_cast<Ogre::Texture*>(resource)->_loadImages(images);
+        // renderer draws both with one pipeline it builds once. Uploaded a
+        // band of rows at a time through one small buffer: a copy of the
+        // whole sheet would be as large as the texture itself.
+        Ogre::Texture& texture = *static_cast<Ogre::Texture*>(resource);
+        const std::uint32_t width = static_cast<std::uint32_t>(mSheet.width);
+        const std::uint32_t height = static_cast<std::uint32_t>(mSheet.height);
+        texture.setTextureType(Ogre::TEX_TYPE_2D);
+        texture.setWidth(width);
+        texture.setHeight(height);
+        texture.setDepth(1);
+        texture.setFormat(Ogre::PF_A8R8G8B8);
+        texture.setNumMipmaps(0);
+        texture.createInternalResources();
+        const Ogre::HardwarePixelBufferSharedPtr buffer = texture.getBuffer();
+        std::vector<unsigned char> band(static_cast<std::size_t>(width) * kUploadBandRows * 4);
+        for (std::uint32_t top = 0; top < height; top += kUploadBandRows)
+        {
+            const std::uint32_t rows = std::min(kUploadBandRows, height - top);
+            const std::size_t first = static_cast<std::size_t>(top) * width;
+            for (std::size_t i = 0; i < static_cast<std::size_t>(rows) * width; ++i)
+                std::fill_n(band.begin() + static_cast<std::ptrdiff_t>(4 * i), 4, mSheet.pixels[2 * (first + i) + 1]);
+            buffer->blitFromMemory(Ogre::PixelBox(width, rows, 1, Ogre::PF_A8R8G8B8, band.data()),
+                                   Ogre::Box(0, top, width, top + rows));
+        }
     }
 
     const GlyphSheet& getSheet() const { return mSheet; }

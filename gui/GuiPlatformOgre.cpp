@@ -165,6 +165,12 @@ LayoutDesc LayoutReader::read(const std::string& text)
         refuse("the layout size is not positive");
     desc.size = Ogre::Vector2(size[0], size[1]);
 
+    // Room for every pane at once: a large layout's descriptions would
+    // otherwise be copied to ever larger blocks as they come.
+    std::size_t paneCount = 0;
+    for (pugi::xml_node element = XmlTree::firstElement(paneSet); element; element = XmlTree::nextElement(element))
+        ++paneCount;
+    desc.panes.reserve(paneCount);
     for (pugi::xml_node element = XmlTree::firstElement(paneSet); element; element = XmlTree::nextElement(element))
     {
         const pugi::xml_attribute kind = element.first_attribute();
