@@ -57,12 +57,12 @@ pugi::xml_node findTwiceNamedAttribute(const pugi::xml_node& root)
 
 } // namespace
 
-bool parse(pugi::xml_document& document, const std::string& text, std::string& problem)
+bool parse(pugi::xml_document& document, const std::string& text, std::string& problem, bool keepComments)
 {
     if (!XmlUtils::checkDepth(text, problem))
         return false;
-    const pugi::xml_parse_result result =
-        document.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_utf8);
+    const unsigned options = keepComments ? kParseOptions | pugi::parse_comments : kParseOptions;
+    const pugi::xml_parse_result result = document.load_buffer(text.data(), text.size(), options, pugi::encoding_utf8);
     const pugi::xml_node root = document.document_element();
     if (result.status == pugi::status_no_document_element || (result && !root))
     {

@@ -23,8 +23,10 @@ namespace XmlTree
     with `problem` saying what and where ("Error: ... at line N"), when the
     guard refuses the text (XmlUtils::checkDepth), the parser fails, or an
     element names an attribute twice. Entities and character references
-    are decoded and CDATA kept; attribute values keep their blanks. */
-bool parse(pugi::xml_document& document, const std::string& text, std::string& problem);
+    are decoded and CDATA kept; attribute values keep their blanks; with
+    `keepComments` the comments stay in the tree as nodes, as the general
+    helpers' parser keeps them. */
+bool parse(pugi::xml_document& document, const std::string& text, std::string& problem, bool keepComments = false);
 
 /// The line, from 1, of a node of a document parsed from the text.
 int lineOf(const std::string& text, const pugi::xml_node& node);
