@@ -1,6 +1,8 @@
 #include "gui/GlyphSheet.h"
 
+#include "game/core/FolderArchive.h"
 #include "platform/CrashReporter.h"
+#include "qor/MappedFile.h"
 #include "qor/QorException.h"
 #include "qor/QorFile.h"
 #include "qor/QorLog.h"
@@ -8,7 +10,7 @@
 #include <OgreBitwise.h>
 #include <OgreDataStream.h>
 #include <OgreException.h>
-#include <OgreImage.h>
+#include <OgreHardwarePixelBuffer.h>
 #include <OgreResourceGroupManager.h>
 #include <OgreTexture.h>
 #include <OgreTextureManager.h>
@@ -42,17 +44,19 @@ const double kDefaultDotsPerInch = 72.0;
 const std::uint64_t kLastCodePoint = 0x10FFFF;
 /// The code points a definition without any stands for.
 const Ogre::Font::CodePointRange kPrintableAscii(32, 126);
+/// Rows of the sheet converted and uploaded at a time.
+const std::uint32_t kUploadBandRows = 32;
 
 /// FreeType's library and one face read from the font file's bytes.
 class Face
 {
 public:
-    Face(const std::string& bytes, const std::string& file, const GlyphSheetSpec& spec)
+    Face(const unsigned char* bytes, std::size_t byteCount, const std::string& file, const GlyphSheetSpec& spec)
     {
         if (FT_Init_FreeType(&mLibrary) != 0)
             QOR_THROW("FreeType can't be started to paint " + file);
-        if (FT_New_Memory_Face(mLibrary, reinterpret_cast<const FT_Byte*>(bytes.data()),
-                               static_cast<FT_Long>(bytes.size()), 0, &mFace) != 0)
+        if (FT_New_Memory_Face(mLibrary, reinterpret_cast<const FT_Byte*>(bytes), static_cast<FT_Long>(byteCount), 0,
+                               &mFace) != 0)
         {
             FT_Done_FreeType(mLibrary);
             QOR_THROW(file + ": not a font FreeType can read");
@@ -134,18 +138,30 @@ public:
         // The coverage in every channel, in the layers' atlases' format: a
         // text then draws as a picture does (texel times vertex colour, the
         // look of the text program without a shadow), and a software
-        // renderer draws both with one pipeline it builds once.
-        std::vector<unsigned char> texels(mSheet.width * mSheet.height * 4);
-        for (std::size_t i = 0; i < mSheet.width * mSheet.height; ++i)
-            std::fill_n(texels.begin() + static_cast<std::ptrdiff_t>(4 * i), 4, mSheet.pixels[2 * i + 1]);
-        Ogre::Image image;
-        image.loadDynamicImage(texels.data(), static_cast<std::uint32_t>(mSheet.width),
-                               static_cast<std::uint32_t>(mSheet.height), Ogre::PF_A8R8G8B8);
-        // Inside a loader the images are handed over as they are: loading
-        // them the public way would start the texture's loading over.
-        Ogre::ConstImagePtrList images;
-        images.push_back(&image);
-        static_cast<Ogre::Texture*>(resource)->_loadImages(images);
+        // renderer draws both with one pipeline it builds once. Uploaded a
+        // band of rows at a time through one small buffer: a copy of the
+        // whole sheet would be as large as the texture itself.
+        Ogre::Texture& texture = *static_cast<Ogre::Texture*>(resource);
+        const std::uint32_t width = static_cast<std::uint32_t>(mSheet.width);
+        const std::uint32_t height = static_cast<std::uint32_t>(mSheet.height);
+        texture.setTextureType(Ogre::TEX_TYPE_2D);
+        texture.setWidth(width);
+        texture.setHeight(height);
+        texture.setDepth(1);
+        texture.setFormat(Ogre::PF_A8R8G8B8);
+        texture.setNumMipmaps(0);
+        texture.createInternalResources();
+        const Ogre::HardwarePixelBufferSharedPtr buffer = texture.getBuffer();
+        std::vector<unsigned char> band(static_cast<std::size_t>(width) * kUploadBandRows * 4);
+        for (std::uint32_t top = 0; top < height; top += kUploadBandRows)
+        {
+            const std::uint32_t rows = std::min(kUploadBandRows, height - top);
+            const std::size_t first = static_cast<std::size_t>(top) * width;
+            for (std::size_t i = 0; i < static_cast<std::size_t>(rows) * width; ++i)
+                std::fill_n(band.begin() + static_cast<std::ptrdiff_t>(4 * i), 4, mSheet.pixels[2 * (first + i) + 1]);
+            buffer->blitFromMemory(Ogre::PixelBox(width, rows, 1, Ogre::PF_A8R8G8B8, band.data()),
+                                   Ogre::Box(0, top, width, top + rows));
+        }
     }
 
     const GlyphSheet& getSheet() const { return mSheet; }
@@ -191,6 +207,13 @@ void checkCodePoints(const Ogre::Font::CodePointRangeList& ranges, const std::st
 GlyphSheet paintGlyphSheet(const std::string& fontBytes, const std::string& file, const GlyphSheetSpec& spec,
                            std::size_t keptGlyphBytes)
 {
+    return paintGlyphSheet(reinterpret_cast<const unsigned char*>(fontBytes.data()), fontBytes.size(), file, spec,
+                           keptGlyphBytes);
+}
+
+GlyphSheet paintGlyphSheet(const unsigned char* fontBytes, std::size_t fontSize, const std::string& file,
+                           const GlyphSheetSpec& spec, std::size_t keptGlyphBytes)
+{
     Ogre::Font::CodePointRangeList ranges = spec.ranges;
     if (ranges.empty())
         ranges.push_back(kPrintableAscii);
@@ -202,7 +225,7 @@ GlyphSheet paintGlyphSheet(const std::string& fontBytes, const std::string& file
     if (!(spec.points > 0.0f) || !(pixels <= kLargestSide))
         QOR_THROW(file + ": can't be set to " + std::to_string(spec.points) + " points at " +
                   std::to_string(spec.dotsPerInch) + " dots an inch");
-    Face face(fontBytes, file, spec);
+    Face face(fontBytes, fontSize, file, spec);
 
     // Every cell is as high as the tallest glyph reaches below the highest
     // bearing and as wide as the widest advance; a code point without a
@@ -325,14 +348,19 @@ void GlyphSheetPainter::paintAhead(const Ogre::FontPtr& font)
         return;
     // The file is found and opened here, as the resource groups are the main
     // thread's; one that can't be opened is left for the engine to report
-    // when it loads the font. A plain file is read on the painting thread,
-    // which alone uses it from then on; any other stream here.
+    // when it loads the font. A file in a folder is mapped into memory on
+    // the painting thread, which reads only the parts of it that the code
+    // points need: no copy of a whole font; a plain file elsewhere is read
+    // there, any other stream here.
     Ogre::DataStreamPtr stream;
     std::string bytes;
+    std::string path;
     try
     {
         stream = Ogre::ResourceGroupManager::getSingleton().openResource(font->getSource(), font->getGroup(), font.get());
-        if (!std::dynamic_pointer_cast<Ogre::FileStreamDataStream>(stream))
+        if (std::dynamic_pointer_cast<Ogre::FileStreamDataStream>(stream))
+            path = FolderArchive::findFileOnDisk(font->getGroup(), font->getSource());
+        else
         {
             bytes = stream->getAsString();
             stream->close();
@@ -352,9 +380,19 @@ void GlyphSheetPainter::paintAhead(const Ogre::FontPtr& font)
     spec.ranges = font->getCodePointRangeList();
     spec.antialiasColour = font->getAntialiasColour();
     paintings()[font->getName()] = std::async(
-        std::launch::async, [stream = std::move(stream), bytes = std::move(bytes), file = font->getSource(),
-                             spec = std::move(spec)]() mutable {
+        std::launch::async, [stream = std::move(stream), bytes = std::move(bytes), path = std::move(path),
+                             file = font->getSource(), spec = std::move(spec)]() mutable {
             const CrashReporter::ThreadSignalStack signalStack;
+            if (!path.empty())
+            {
+                const QOR::MappedFile mapped(path);
+                if (mapped.isOpen())
+                {
+                    stream->close();
+                    stream.reset();
+                    return paintGlyphSheet(mapped.getBytes(), mapped.getSize(), file, spec);
+                }
+            }
             if (stream)
             {
                 bytes = stream->getAsString();

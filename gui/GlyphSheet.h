@@ -54,6 +54,9 @@ struct GlyphSheetSpec
     rendered again. */
 GlyphSheet paintGlyphSheet(const std::string& fontBytes, const std::string& file, const GlyphSheetSpec& spec,
                            std::size_t keptGlyphBytes = kKeptGlyphBytes);
+/// The same over the font file's bytes where they lie (a file mapped into memory).
+GlyphSheet paintGlyphSheet(const unsigned char* fontBytes, std::size_t fontSize, const std::string& file,
+                           const GlyphSheetSpec& spec, std::size_t keptGlyphBytes = kKeptGlyphBytes);
 
 /** Refuses with QOR::Exception naming the file, before any glyph is walked,
     a font definition's code points that no sheet could hold (more than a

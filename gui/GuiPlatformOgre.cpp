@@ -12,14 +12,16 @@
 #include "qor/QorException.h"
 #include "qor/QorFile.h"
 #include "qor/QorLog.h"
-#include "qor/XmlUtils.h"
+#include "qor/XmlTree.h"
 
 #include <OgreException.h>
 #include <OgreSceneNode.h>
 #include <OgreViewport.h>
+#include <pugixml.hpp>
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 namespace VelGui
@@ -55,35 +57,35 @@ private:
         QOR_THROW("Bad layout file " + mFile + (mPane.empty() ? "" : ", pane " + QOR::clipText(mPane)) + ": " + what);
     }
 
-    const TiXmlElement* child(const TiXmlNode* parent, int position, const char* what) const;
-    const TiXmlElement* optionalChild(const TiXmlNode* parent, int position) const;
+    pugi::xml_node child(const pugi::xml_node& parent, int position, const char* what) const;
+    pugi::xml_node optionalChild(const pugi::xml_node& parent, int position) const;
     float number(const char* text, const std::string& what) const;
     int integer(const char* text, const std::string& what, int lo, int hi) const;
     /// Reads up to `count` numbers from the attributes, in document order, into `out`.
-    int numbers(const TiXmlElement* element, float* out, int count, const std::string& what) const;
-    void colour(const TiXmlElement* element, Ogre::ColourValue& out, const std::string& what) const;
+    int numbers(const pugi::xml_node& element, float* out, int count, const std::string& what) const;
+    void colour(const pugi::xml_node& element, Ogre::ColourValue& out, const std::string& what) const;
     bool boolean(const char* text, const std::string& what) const;
-    void readPane(const TiXmlElement* element, PaneDesc& pane);
-    void readUserData(const TiXmlElement* element, PaneDesc& pane);
-    void readPicture(const TiXmlElement* element, PaneDesc& pane);
-    void readTextBox(const TiXmlElement* element, PaneDesc& pane);
-    void readTree(const TiXmlElement* element, TreeDesc& node);
+    void readPane(const pugi::xml_node& element, PaneDesc& pane);
+    void readUserData(const pugi::xml_node& element, PaneDesc& pane);
+    void readPicture(const pugi::xml_node& element, PaneDesc& pane);
+    void readTextBox(const pugi::xml_node& element, PaneDesc& pane);
+    void readTree(const pugi::xml_node& element, TreeDesc& node);
 
     std::string mFile;
     std::string mPane; ///< the pane being read, for messages
 };
 
-const TiXmlElement* LayoutReader::optionalChild(const TiXmlNode* parent, int position) const
+pugi::xml_node LayoutReader::optionalChild(const pugi::xml_node& parent, int position) const
 {
-    const TiXmlElement* element = parent ? parent->FirstChildElement() : nullptr;
+    pugi::xml_node element = XmlTree::firstElement(parent);
     for (int i = 1; element && i < position; ++i)
-        element = element->NextSiblingElement();
+        element = XmlTree::nextElement(element);
     return element;
 }
 
-const TiXmlElement* LayoutReader::child(const TiXmlNode* parent, int position, const char* what) const
+pugi::xml_node LayoutReader::child(const pugi::xml_node& parent, int position, const char* what) const
 {
-    const TiXmlElement* element = optionalChild(parent, position);
+    const pugi::xml_node element = optionalChild(parent, position);
     if (!element)
         refuse(std::string("missing ") + what);
     return element;
@@ -108,26 +110,26 @@ int LayoutReader::integer(const char* text, const std::string& what, int lo, int
     return static_cast<int>(value);
 }
 
-int LayoutReader::numbers(const TiXmlElement* element, float* out, int count, const std::string& what) const
+int LayoutReader::numbers(const pugi::xml_node& element, float* out, int count, const std::string& what) const
 {
     int i = 0;
-    for (const TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next(), ++i)
+    for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute(), ++i)
     {
         if (i >= count)
             refuse(what + " has more than " + std::to_string(count) + " numbers");
-        out[i] = number(a->Value(), what);
+        out[i] = number(a.value(), what);
     }
     return i;
 }
 
-void LayoutReader::colour(const TiXmlElement* element, Ogre::ColourValue& out, const std::string& what) const
+void LayoutReader::colour(const pugi::xml_node& element, Ogre::ColourValue& out, const std::string& what) const
 {
     int i = 0;
-    for (const TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next(), ++i)
+    for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute(), ++i)
     {
         if (i >= 4)
             refuse(what + " has more than four numbers");
-        const float value = number(a->Value(), what);
+        const float value = number(a.value(), what);
         if (value < 0.0f || value > 255.0f)
             refuse(what + " is outside 0..255");
         out[static_cast<std::size_t>(i)] = value / 255.0f;
@@ -146,17 +148,15 @@ bool LayoutReader::boolean(const char* text, const std::string& what) const
 
 LayoutDesc LayoutReader::read(const std::string& text)
 {
-    TiXmlDocument document;
+    pugi::xml_document document;
     std::string problem;
-    if (!XmlUtils::parseText(document, text, problem, TIXML_ENCODING_UTF8))
+    if (!XmlTree::parse(document, text, problem))
         refuse(problem);
-    const TiXmlElement* root = document.RootElement();
-    if (!root)
-        refuse("no document element");
-    const TiXmlElement* layout = child(child(root, 2, "second child of the document element"), 1, "layout element");
-    const TiXmlElement* paneSet = child(layout, 1, "pane set");
-    const TiXmlElement* hierarchy = child(layout, 2, "pane hierarchy");
-    const TiXmlElement* screen = child(layout, 4, "screen setting");
+    const pugi::xml_node root = document.document_element();
+    const pugi::xml_node layout = child(child(root, 2, "second child of the document element"), 1, "layout element");
+    const pugi::xml_node paneSet = child(layout, 1, "pane set");
+    const pugi::xml_node hierarchy = child(layout, 2, "pane hierarchy");
+    const pugi::xml_node screen = child(layout, 4, "screen setting");
 
     LayoutDesc desc;
     float size[2] = {1.0f, 1.0f};
@@ -165,65 +165,68 @@ LayoutDesc LayoutReader::read(const std::string& text)
         refuse("the layout size is not positive");
     desc.size = Ogre::Vector2(size[0], size[1]);
 
-    for (const TiXmlElement* element = paneSet->FirstChildElement(); element; element = element->NextSiblingElement())
+    // Room for every pane at once: a large layout's descriptions would
+    // otherwise be copied to ever larger blocks as they come.
+    std::size_t paneCount = 0;
+    for (pugi::xml_node element = XmlTree::firstElement(paneSet); element; element = XmlTree::nextElement(element))
+        ++paneCount;
+    desc.panes.reserve(paneCount);
+    for (pugi::xml_node element = XmlTree::firstElement(paneSet); element; element = XmlTree::nextElement(element))
     {
-        const TiXmlAttribute* kind = element->FirstAttribute();
+        const pugi::xml_attribute kind = element.first_attribute();
         if (!kind)
             refuse("a pane without a kind");
-        if (std::string(kind->Value()) == "Bounding")
+        if (std::strcmp(kind.value(), "Bounding") == 0)
             continue;
-        PaneDesc pane;
-        readPane(element, pane);
-        desc.panes.push_back(pane);
+        desc.panes.emplace_back();
+        readPane(element, desc.panes.back());
         mPane.clear();
     }
-    const TiXmlElement* treeRoot = hierarchy->FirstChildElement();
+    const pugi::xml_node treeRoot = XmlTree::firstElement(hierarchy);
     if (!treeRoot)
         refuse("the pane hierarchy has no tree root");
-    if (const TiXmlAttribute* name = treeRoot->FirstAttribute())
-        desc.tree.name = name->Value();
+    if (const pugi::xml_attribute name = treeRoot.first_attribute())
+        desc.tree.name = name.value();
     readTree(treeRoot, desc.tree);
     return desc;
 }
 
-void LayoutReader::readPane(const TiXmlElement* element, PaneDesc& pane)
+void LayoutReader::readPane(const pugi::xml_node& element, PaneDesc& pane)
 {
-    const TiXmlAttribute* kind = element->FirstAttribute();
-    const TiXmlAttribute* name = kind->Next();
+    const pugi::xml_attribute kind = element.first_attribute();
+    const pugi::xml_attribute name = kind.next_attribute();
     if (!name)
         refuse("a pane without a name");
-    pane.kind = kind->Value();
-    pane.name = name->Value();
+    pane.kind = kind.value();
+    pane.name = name.value();
     mPane = pane.name;
     if (pane.kind != "Picture" && pane.kind != "TextBox" && pane.kind != "Null")
         refuse("Unsupported Pane kind: " + QOR::clipText(pane.kind));
 
-    if (const char* visible = element->Attribute("visible"))
+    if (const pugi::xml_attribute visible = element.attribute("visible"))
     {
-        if (boolean(visible, "\"visible\""))
+        if (boolean(visible.value(), "\"visible\""))
             refuse("\"visible\" is true; only false is allowed");
         pane.pickable = false;
     }
-    if (const char* influenced = element->Attribute("influencedAlpha"))
+    if (const pugi::xml_attribute influenced = element.attribute("influencedAlpha"))
     {
         pane.hasInfluencedAlpha = true;
-        pane.influencedAlpha = boolean(influenced, "\"influencedAlpha\"");
+        pane.influencedAlpha = boolean(influenced.value(), "\"influencedAlpha\"");
     }
-    if (const char* alpha = element->Attribute("alpha"))
+    if (const pugi::xml_attribute alpha = element.attribute("alpha"))
     {
         pane.hasAlpha = true;
-        pane.alpha = integer(alpha, "\"alpha\"", 0, 255);
+        pane.alpha = integer(alpha.value(), "\"alpha\"", 0, 255);
     }
 
-    const TiXmlElement* comment = child(element, 1, "comment");
-    if (const char* text = comment->GetText())
-        pane.comment = text;
-    const TiXmlElement* anchor = child(element, 2, "anchor");
-    const TiXmlAttribute* horizontal = anchor->FirstAttribute();
-    if (!horizontal || !horizontal->Next())
+    XmlTree::elementText(child(element, 1, "comment"), pane.comment);
+    const pugi::xml_node anchor = child(element, 2, "anchor");
+    const pugi::xml_attribute horizontal = anchor.first_attribute();
+    if (!horizontal || !horizontal.next_attribute())
         refuse("the anchor needs two values");
-    pane.anchorH = horizontal->Value();
-    pane.anchorV = horizontal->Next()->Value();
+    pane.anchorH = horizontal.value();
+    pane.anchorV = horizontal.next_attribute().value();
 
     float translate[3] = {0.0f, 0.0f, 0.0f};
     numbers(child(element, 3, "translate"), translate, 3, "translate");
@@ -240,19 +243,19 @@ void LayoutReader::readPane(const TiXmlElement* element, PaneDesc& pane)
         refuse("size needs two numbers");
     pane.size = Ogre::Vector2(size[0], size[1]);
 
-    const TiXmlElement* seventh = optionalChild(element, 7);
+    const pugi::xml_node seventh = optionalChild(element, 7);
     if (!seventh)
         return;
-    if (seventh->ValueStr() == "userData")
+    if (std::strcmp(seventh.name(), "userData") == 0)
     {
         readUserData(seventh, pane);
         return;
     }
-    if (const TiXmlElement* userData = seventh->NextSiblingElement())
+    if (const pugi::xml_node userData = XmlTree::nextElement(seventh))
         readUserData(userData, pane);
-    if (seventh->ValueStr() == "picture" && pane.kind == "Picture")
+    if (std::strcmp(seventh.name(), "picture") == 0 && pane.kind == "Picture")
         readPicture(seventh, pane);
-    else if (seventh->ValueStr() == "textBox" && pane.kind == "TextBox")
+    else if (std::strcmp(seventh.name(), "textBox") == 0 && pane.kind == "TextBox")
         readTextBox(seventh, pane);
 }
 
@@ -261,70 +264,69 @@ ElementAnimation parseElementAnimationValue(const std::string& name, const std::
     return parseElementAnimation(name, value);
 }
 
-void LayoutReader::readUserData(const TiXmlElement* element, PaneDesc& pane)
+void LayoutReader::readUserData(const pugi::xml_node& element, PaneDesc& pane)
 {
-    for (const TiXmlElement* entry = element->FirstChildElement(); entry; entry = entry->NextSiblingElement())
+    for (pugi::xml_node entry = XmlTree::firstElement(element); entry; entry = XmlTree::nextElement(entry))
     {
-        const TiXmlAttribute* key = entry->FirstAttribute();
+        const pugi::xml_attribute key = entry.first_attribute();
         if (!key)
             refuse("a user-data entry without a key");
-        const std::string name = key->Value();
-        const char* text = entry->GetText();
-        if (name.compare(0, 2, "a_") == 0)
+        const char* name = key.value();
+        std::string text;
+        const bool hasText = XmlTree::elementText(entry, text);
+        if (std::strncmp(name, "a_", 2) == 0)
         {
-            if (text)
+            if (hasText)
                 pane.animations.push_back(parseElementAnimationValue(name, text));
         }
-        else if (name == "atlas")
+        else if (std::strcmp(name, "atlas") == 0)
         {
-            if (!text || !*text)
+            if (text.empty())
                 refuse("an \"atlas\" entry without a name");
             pane.atlas = text;
         }
     }
 }
 
-void LayoutReader::readPicture(const TiXmlElement* element, PaneDesc& pane)
+void LayoutReader::readPicture(const pugi::xml_node& element, PaneDesc& pane)
 {
-    const TiXmlElement* material = element->FirstChildElement("material");
-    const TiXmlElement* texMap = material ? material->FirstChildElement("texMap") : nullptr;
-    const TiXmlAttribute* texture = texMap ? texMap->FirstAttribute() : nullptr;
+    const pugi::xml_attribute texture = element.child("material").child("texMap").first_attribute();
     if (!texture)
         refuse("a picture without material/texMap");
-    pane.texture = texture->Value();
+    pane.texture = texture.value();
     pane.hasKind = true;
 }
 
-void LayoutReader::readTextBox(const TiXmlElement* element, PaneDesc& pane)
+void LayoutReader::readTextBox(const pugi::xml_node& element, PaneDesc& pane)
 {
     TextBoxDesc& box = pane.textBox;
-    const TiXmlAttribute* font = element->FirstAttribute();
-    if (!font || !*font->Value())
+    const pugi::xml_attribute font = element.first_attribute();
+    if (!font || !*font.value())
         refuse("a text box without a font");
-    box.font = font->Value();
-    if (const char* charSpace = element->Attribute("charSpace"))
-        box.charSpace = integer(charSpace, "\"charSpace\"", -1000, 1000);
-    if (const char* lineSpace = element->Attribute("lineSpace"))
-        box.lineSpace = integer(lineSpace, "\"lineSpace\"", -1000, 1000);
+    box.font = font.value();
+    if (const pugi::xml_attribute charSpace = element.attribute("charSpace"))
+        box.charSpace = integer(charSpace.value(), "\"charSpace\"", -1000, 1000);
+    if (const pugi::xml_attribute lineSpace = element.attribute("lineSpace"))
+        box.lineSpace = integer(lineSpace.value(), "\"lineSpace\"", -1000, 1000);
 
     float fontSize[2] = {0.0f, 0.0f};
     numbers(child(element, 1, "font size"), fontSize, 2, "font size");
-    const TiXmlElement* text = child(element, 2, "text");
-    if (const TiXmlNode* node = text->FirstChild())
+    const pugi::xml_node text = child(element, 2, "text");
+    if (const pugi::xml_node node = text.first_child())
     {
         box.hasText = true;
-        box.text = node->ValueStr();
+        box.text = node.type() == pugi::node_element ? std::string(node.name()) : XmlTree::condensedText(node);
     }
     colour(child(element, 3, "top colour"), box.topColour, "top colour");
     colour(child(element, 4, "bottom colour"), box.bottomColour, "bottom colour");
-    const TiXmlElement* alignment = child(element, 5, "alignment");
-    const TiXmlAttribute* horizontal = alignment->FirstAttribute();
-    if (!horizontal || !horizontal->Next())
+    const pugi::xml_node alignment = child(element, 5, "alignment");
+    const pugi::xml_attribute horizontal = alignment.first_attribute();
+    if (!horizontal || !horizontal.next_attribute())
         refuse("the alignment needs two values");
-    box.horizontal = horizontal->Value();
-    box.vertical = horizontal->Next()->Value();
-    if (const TiXmlElement* shadow = optionalChild(element, 6))
-        if (const TiXmlElement* shadowColour = shadow->FirstChildElement())
+    box.horizontal = horizontal.value();
+    box.vertical = horizontal.next_attribute().value();
+    if (const pugi::xml_node shadow = optionalChild(element, 6))
+        if (const pugi::xml_node shadowColour = XmlTree::firstElement(shadow))
         {
             box.hasShadow = true;
             colour(shadowColour, box.shadow, "shadow colour");
@@ -332,15 +334,15 @@ void LayoutReader::readTextBox(const TiXmlElement* element, PaneDesc& pane)
     pane.hasKind = true;
 }
 
-void LayoutReader::readTree(const TiXmlElement* element, TreeDesc& node)
+void LayoutReader::readTree(const pugi::xml_node& element, TreeDesc& node)
 {
-    for (const TiXmlElement* c = element->FirstChildElement(); c; c = c->NextSiblingElement())
+    for (pugi::xml_node c = XmlTree::firstElement(element); c; c = XmlTree::nextElement(c))
     {
-        const TiXmlAttribute* name = c->FirstAttribute();
+        const pugi::xml_attribute name = c.first_attribute();
         if (!name)
             refuse("a tree node without a pane name");
         node.children.emplace_back();
-        node.children.back().name = name->Value();
+        node.children.back().name = name.value();
         readTree(c, node.children.back());
     }
 }

@@ -3,9 +3,9 @@
 #include "qor/QorAssert.h"
 #include "qor/QorException.h"
 #include "qor/QorFile.h"
-#include "qor/XmlUtils.h"
+#include "qor/XmlTree.h"
 
-#include <tinyxml.h>
+#include <pugixml.hpp>
 
 #include <cmath>
 #include <cstdlib>
@@ -36,16 +36,23 @@ const TargetCode kTargetCodes[] = {
     QOR_THROW("Bad layout animation file " + file + ": " + what);
 }
 
-const char* firstAttributeValue(const TiXmlElement* element)
+const char* firstAttributeValue(const pugi::xml_node& element)
 {
-    const TiXmlAttribute* attribute = element->FirstAttribute();
-    return attribute ? attribute->Value() : nullptr;
+    const pugi::xml_attribute attribute = element.first_attribute();
+    return attribute ? attribute.value() : nullptr;
+}
+
+/// The attribute's value, or null when the element has none of that name.
+const char* attributeValue(const pugi::xml_node& element, const char* name)
+{
+    const pugi::xml_attribute attribute = element.attribute(name);
+    return attribute ? attribute.value() : nullptr;
 }
 
 /// A whole finite number, or a refusal naming the file and the attribute.
-float readNumber(const TiXmlElement* key, const char* name, const std::string& file, const std::string& where)
+float readNumber(const pugi::xml_node& key, const char* name, const std::string& file, const std::string& where)
 {
-    const char* text = key->Attribute(name);
+    const char* text = attributeValue(key, name);
     if (!text)
         refuse(file, where + ": key without \"" + name + "\"");
     char* end = nullptr;
@@ -55,7 +62,7 @@ float readNumber(const TiXmlElement* key, const char* name, const std::string& f
     return value;
 }
 
-void readTarget(const TiXmlElement* element, AnimContent& content, const std::string& file,
+void readTarget(const pugi::xml_node& element, AnimContent& content, const std::string& file,
                 const std::string& where)
 {
     AnimTarget target;
@@ -65,16 +72,16 @@ void readTarget(const TiXmlElement* element, AnimContent& content, const std::st
     target.name = name;
     target.code = animTargetFromName(target.name);
     const std::string here = where + " target " + QOR::clipText(target.name);
-    for (const TiXmlElement* key = element->FirstChildElement(); key; key = key->NextSiblingElement())
+    for (pugi::xml_node key = XmlTree::firstElement(element); key; key = XmlTree::nextElement(key))
     {
         AnimKey k;
         k.frame = readNumber(key, "frame", file, here);
         k.value = readNumber(key, "value", file, here);
-        if (key->Attribute("slope"))
+        if (attributeValue(key, "slope"))
             k.slope = readNumber(key, "slope", file, here);
-        if (const char* slopeType = key->Attribute("slopeType"))
+        if (const char* slopeType = attributeValue(key, "slopeType"))
             k.slopeType = slopeType;
-        if (const char* curveType = key->Attribute("xsi:type"))
+        if (const char* curveType = attributeValue(key, "xsi:type"))
             k.curveType = curveType;
         if (!target.keys.empty() && k.frame < target.keys.back().frame)
             refuse(file, here + ": keys out of frame order");
@@ -208,35 +215,34 @@ void RlanBuilder::buildFromText(const std::string& text, const std::string& file
     QOR_ASSERT(pLytAnim != 0);
     pLytAnim->setName(fileBaseName(file));
 
-    TiXmlDocument document;
+    // Comments stay in the tree: one ends a pane's list of targets.
+    pugi::xml_document document;
     std::string problem;
-    if (!XmlUtils::parseText(document, text, problem, TIXML_ENCODING_UTF8))
+    if (!XmlTree::parse(document, text, problem, true))
         refuse(file, problem);
-    const TiXmlElement* root = document.RootElement();
-    if (!root)
-        refuse(file, "no root element");
-    const TiXmlNode* first = root->FirstChild();
-    const TiXmlNode* body = first ? first->NextSibling() : nullptr;
-    if (!body || !body->ToElement())
+    const pugi::xml_node root = document.document_element();
+    const pugi::xml_node first = root.first_child();
+    const pugi::xml_node body = first ? first.next_sibling() : pugi::xml_node();
+    if (body.type() != pugi::node_element)
         refuse(file, "no body element after the root's first child");
 
-    for (const TiXmlElement* block = body->FirstChildElement(); block; block = block->NextSiblingElement())
+    for (pugi::xml_node block = XmlTree::firstElement(body); block; block = XmlTree::nextElement(block))
     {
         const char* typeName = firstAttributeValue(block);
         if (!typeName)
             continue;
         AnimType* type = pLytAnim->findType(typeName);
-        if (!type || !block->FirstChild() || !block->FirstChild()->ToElement())
+        if (!type || block.first_child().type() != pugi::node_element)
             continue;
-        for (const TiXmlElement* pane = block->FirstChildElement(); pane; pane = pane->NextSiblingElement())
+        for (pugi::xml_node pane = XmlTree::firstElement(block); pane; pane = XmlTree::nextElement(pane))
         {
             const char* paneName = firstAttributeValue(pane);
             if (!paneName)
                 refuse(file, std::string(typeName) + ": pane content without a name");
             std::unique_ptr<AnimContent> content(new AnimContent(paneName));
             const std::string where = std::string(typeName) + " pane " + QOR::clipText(paneName);
-            for (const TiXmlNode* node = pane->FirstChild(); node && node->ToElement(); node = node->NextSibling())
-                readTarget(node->ToElement(), *content, file, where);
+            for (pugi::xml_node node = pane.first_child(); node.type() == pugi::node_element; node = node.next_sibling())
+                readTarget(node, *content, file, where);
             if (!type->addContent(std::move(content)))
                 refuse(file, where + ": pane named twice");
         }

@@ -1,5 +1,6 @@
 #include "gui/OgLayer.h"
 
+#include "gui/AtlasTexture.h"
 #include "gui/OgPane.h"
 #include "gui/OgTextBox.h"
 #include "qor/QorAssert.h"
@@ -240,6 +241,8 @@ void RenderableLayer::loadAtlas(const std::string& dataPath, const std::string& 
         if (!mAtlasRects.empty() && !textures->resourceExists(atlasName) &&
             !Ogre::ResourceGroupManager::getSingleton().resourceExistsInAnyGroup(atlasName))
             QOR_THROW("Could not find the atlas texture " + atlasName + " of " + path);
+    if (!mAtlasRects.empty())
+        adoptAtlasTexture(atlasName);
     createMaterial(atlasName);
 }
 

@@ -2,6 +2,7 @@
 
 #include <OgreArchiveManager.h>
 #include <OgreFileSystem.h>
+#include <OgreResourceGroupManager.h>
 
 #include <dirent.h>
 #include <fnmatch.h>
@@ -187,4 +188,18 @@ void FolderArchive::findNames(const std::string& pattern, bool recursive, bool d
         if (entry.folder && !(ignoreHidden && entry.name[0] == '.'))
             findNames(folder + entry.name + "/" + mask, recursive, dirs, names, infos);
     }
+}
+
+std::string FolderArchive::findFileOnDisk(const std::string& group, const std::string& name)
+{
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    if (!groups.resourceGroupExists(group))
+        return std::string();
+    const Ogre::FileInfoListPtr infos = groups.findResourceFileInfo(group, name);
+    if (!infos || infos->empty())
+        return std::string();
+    const Ogre::FileInfo& info = infos->front();
+    if (!info.archive || (info.archive->getType() != "FileSystem" && info.archive->getType() != kType))
+        return std::string();
+    return info.archive->getName() + "/" + info.filename;
 }

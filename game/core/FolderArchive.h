@@ -47,6 +47,12 @@ public:
         again for each engine made. */
     static void registerFactory();
 
+    /** The path on the disk of the group's resource of that name when it
+        lies in a folder (ours or the engine's own folder archive), to be
+        read without the engine's streams; empty when it lies elsewhere or
+        nowhere. Main thread only. */
+    static std::string findFileOnDisk(const std::string& group, const std::string& name);
+
 private:
     /// A name of a folder, as listed.
     struct Entry

@@ -4,9 +4,9 @@
 #include "qor/QorException.h"
 #include "qor/QorFile.h"
 #include "qor/QorLog.h"
-#include "qor/XmlUtils.h"
+#include "qor/XmlTree.h"
 
-#include <tinyxml.h>
+#include <pugixml.hpp>
 
 #include <algorithm>
 #include <cstdio>
@@ -77,20 +77,19 @@ Language::~Language() = default;
 
 void Language::load(const std::string& path, const std::string& langFilter)
 {
-    TiXmlDocument document;
+    std::string text;
     std::string problem;
-    if (!XmlUtils::loadFile(document, path, problem, TIXML_ENCODING_UTF8))
+    pugi::xml_document document;
+    if (!QOR::readWholeFile(path, text, problem) || !XmlTree::parse(document, text, problem))
     {
         printRaw(problem);
         failLoad(path, problem);
     }
 
     // The root holds the header first and the body of translation units second.
-    const TiXmlElement* root = document.RootElement();
-    if (!root)
-        failLoad(path, "no root element");
-    const TiXmlElement* header = root->FirstChildElement();
-    const TiXmlElement* body = header ? header->NextSiblingElement() : NULL;
+    const pugi::xml_node root = document.document_element();
+    const pugi::xml_node header = XmlTree::firstElement(root);
+    const pugi::xml_node body = header ? XmlTree::nextElement(header) : pugi::xml_node();
     if (!body)
         failLoad(path, "no body after the header");
 
@@ -100,28 +99,27 @@ void Language::load(const std::string& path, const std::string& langFilter)
     // A unit's first attribute is its key, a variant's first attribute its
     // language; the first unit with a key names every language of the file.
     bool firstUnit = true;
-    for (const TiXmlElement* unit = body->FirstChildElement(); unit; unit = unit->NextSiblingElement())
+    for (pugi::xml_node unit = XmlTree::firstElement(body); unit; unit = XmlTree::nextElement(unit))
     {
         // A unit left open takes the next units in as its variants, whose
         // segments then hold elements: refused, the units are not lost.
-        for (const TiXmlElement* variant = unit->FirstChildElement(); variant; variant = variant->NextSiblingElement())
+        for (pugi::xml_node variant = XmlTree::firstElement(unit); variant; variant = XmlTree::nextElement(variant))
         {
-            const TiXmlElement* segment = variant->FirstChildElement();
-            if (segment && segment->FirstChildElement())
-                failLoad(path, "a unit inside another at line " + std::to_string(variant->Row()));
+            const pugi::xml_node segment = XmlTree::firstElement(variant);
+            if (segment && XmlTree::firstElement(segment))
+                failLoad(path, "a unit inside another at line " + std::to_string(XmlTree::lineOf(text, variant)));
         }
-        const TiXmlAttribute* keyAttribute = unit->FirstAttribute();
+        const pugi::xml_attribute keyAttribute = unit.first_attribute();
         if (!keyAttribute)
             continue;
-        const std::string key = keyAttribute->Value();
+        const std::string key = keyAttribute.value();
 
-        for (const TiXmlElement* variant = unit->FirstChildElement(); variant;
-             variant = variant->NextSiblingElement())
+        for (pugi::xml_node variant = XmlTree::firstElement(unit); variant; variant = XmlTree::nextElement(variant))
         {
-            const TiXmlAttribute* codeAttribute = variant->FirstAttribute();
+            const pugi::xml_attribute codeAttribute = variant.first_attribute();
             if (!codeAttribute)
                 continue;
-            const std::string langCode = codeAttribute->Value();
+            const std::string langCode = codeAttribute.value();
             if (!langFilter.empty() && langCode != langFilter)
                 continue;
             if (firstUnit && langFilter.empty())
@@ -137,13 +135,13 @@ void Language::load(const std::string& path, const std::string& langFilter)
             if (translation == mTranslations.end())
                 continue;
 
-            const TiXmlElement* segment = variant->FirstChildElement();
-            const TiXmlNode* content = segment ? segment->FirstChild() : NULL;
+            const pugi::xml_node content = XmlTree::firstElement(variant).first_child();
             if (!content)
                 continue;
-            std::string text = content->Value();
-            std::replace(text.begin(), text.end(), kLineBreakMark, '\n');
-            translation->second.add(key, text);
+            std::string value = content.type() == pugi::node_element ? std::string(content.name())
+                                                                     : XmlTree::condensedText(content);
+            std::replace(value.begin(), value.end(), kLineBreakMark, '\n');
+            translation->second.add(key, value);
         }
         firstUnit = false;
     }
