@@ -1,10 +1,15 @@
 # Run by CTest before the tests (see orvalen_test_suites in tests/CMakeLists.txt):
-# lists the test program's suites and writes one CTest test per suite, so that
-# a suite's cases share one process and what the suite sets up once.
+# lists the test program's suites and writes one CTest test per suite, or per
+# run of TEST_SUITES_PER_RUN suites in the order the program lists them, so
+# that a suite's cases share one process and what the suite sets up once. A
+# test of several suites is named after them, joined by "+"
+# ("Affector+AffectorProcessor"), so that a pattern naming a suite still
+# selects it.
 #
-# Input variables: TEST_PROGRAM, TEST_PREFIX (put before each suite's name),
-# TEST_WORKING_DIR, TEST_PROPERTIES (the properties of every test, as the text
-# of set_tests_properties' arguments), CTEST_FILE (the file to write).
+# Input variables: TEST_PROGRAM, TEST_PREFIX (put before each test's name),
+# TEST_SUITES_PER_RUN (1 when not set), TEST_WORKING_DIR, TEST_PROPERTIES (the
+# properties of every test, as the text of set_tests_properties' arguments),
+# CTEST_FILE (the file to write).
 cmake_minimum_required(VERSION 3.22)
 
 execute_process(
@@ -30,10 +35,31 @@ foreach(_line IN LISTS _lines)
 endforeach()
 list(REMOVE_DUPLICATES _suites)
 
-set(_script "")
+if(NOT TEST_SUITES_PER_RUN)
+  set(TEST_SUITES_PER_RUN 1)
+endif()
+set(_runs "")
+set(_run "")
 foreach(_suite IN LISTS _suites)
-  string(APPEND _script "add_test([==[${TEST_PREFIX}${_suite}]==] [==[${TEST_PROGRAM}]==] [==[--gtest_filter=${_suite}.*]==])\n")
-  string(APPEND _script "set_tests_properties([==[${TEST_PREFIX}${_suite}]==] PROPERTIES "
+  list(APPEND _run "${_suite}")
+  list(LENGTH _run _count)
+  if(_count EQUAL TEST_SUITES_PER_RUN)
+    string(JOIN "|" _joined ${_run})
+    list(APPEND _runs "${_joined}")
+    set(_run "")
+  endif()
+endforeach()
+if(_run)
+  string(JOIN "|" _joined ${_run})
+  list(APPEND _runs "${_joined}")
+endif()
+
+set(_script "")
+foreach(_joined IN LISTS _runs)
+  string(REPLACE "|" "+" _name "${_joined}")
+  string(REPLACE "|" ".*:" _filter "${_joined}")
+  string(APPEND _script "add_test([==[${TEST_PREFIX}${_name}]==] [==[${TEST_PROGRAM}]==] [==[--gtest_filter=${_filter}.*]==])\n")
+  string(APPEND _script "set_tests_properties([==[${TEST_PREFIX}${_name}]==] PROPERTIES "
     "WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==] ${TEST_PROPERTIES})\n")
 endforeach()
 file(WRITE "${CTEST_FILE}" "${_script}")

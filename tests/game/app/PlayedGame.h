@@ -176,8 +176,10 @@ public:
         if (!driver.empty())
             dlopen(driver.c_str(), RTLD_NOW | RTLD_NODELETE);
         // The tutorial's bubbles stay out of the way of the clicks on the world; its own played test has them.
-        mFolder.writeUserFile("appconfig.cfg", "[ogre]\nfullscreen=false\nvsync=false\nscreen_width=800\n"
-                                               "screen_height=600\n[user]\nfps_limit=1000\ntutorial=false\n");
+        // The smallest 4:3 window the game opens: the software GL driver spends most of a played frame on
+        // its pixels, and no played test reads them at a size of its own.
+        mFolder.writeUserFile("appconfig.cfg", "[ogre]\nfullscreen=false\nvsync=false\nscreen_width=640\n"
+                                               "screen_height=480\n[user]\nfps_limit=1000\ntutorial=false\n");
         std::filesystem::create_directory(mFolder.userFile("replays"));
         std::filesystem::create_directory(mTemporary);
         ReplayWriter fixed;
