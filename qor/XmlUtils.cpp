@@ -183,10 +183,13 @@ struct ParserNames : public TiXmlBase
     }
 };
 
-/// The parser takes '<' for an element only before the first byte of a name: a letter or '_'.
+/** Whether a '<' before the byte opens an element for either parser that
+    reads our data: TinyXML takes a letter (every byte from 127 up) or '_',
+    the tree parser of the language, the layouts and the scenes also ':'.
+    Counting what either opens keeps the depth bound for both. */
 bool startsElementName(char c)
 {
-    return ParserNames::isLetter(c) || c == '_';
+    return ParserNames::isLetter(c) || c == '_' || c == ':';
 }
 
 bool isNameCharacter(char c)

@@ -78,6 +78,14 @@ TEST(XmlTree, RefusesWhatTheGeneralParserRefusesSayingWhereAndWhat)
              return nested;
          }(),
          "elements nested deeper than 256 levels at line 1"},
+        // This parser starts a name with ':' where TinyXML does not: the guard counts both.
+        {[] {
+             std::string nested = "<r>";
+             for (int i = 0; i < 300; ++i)
+                 nested += "<:b>";
+             return nested;
+         }(),
+         "elements nested deeper than 256 levels at line 1"},
         {"<a>\n\xe2<b/></a>", "a broken UTF-8 sequence at line 2"},
     };
     for (const Case& c : cases)

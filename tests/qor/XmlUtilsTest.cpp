@@ -240,6 +240,8 @@ TEST(XmlUtils, NestingDeeperThanTheLimitIsFoundBeforeParsing)
         {"names starting with byte 127", "<r>" + nested(limit, "<\x7f>"), 1},
         {"names starting with byte 128", "<r>" + nested(limit, "<\x80\x80>"), 1},
         {"names starting with '_'", "<r>" + nested(limit, "<_>"), 1},
+        // The tree parser (language, layouts, scenes) also starts a name with ':'.
+        {"names starting with ':'", "<r>" + nested(limit, "<:>"), 1},
         {"declaration ends at its first '>'", "<?xml other='>" + nested(limit + 1, "<a>"), 1},
         {"declaration's version quoted to the end", "<?xml version='>" + nested(limit + 1, "<a>"), 0},
         {"declaration hides closing tags", nested(limit, "<a>") + "<?xml version='</a></a>'?><a>", 1},
