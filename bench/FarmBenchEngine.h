@@ -16,7 +16,7 @@
 #include "game/play/PlayInterface.h"
 #include "gui/TextUtils.h"
 #include "qor/QorLog.h"
-#include "tests/game/work/NullTexture.h"
+#include "tests/support/NullTexture.h"
 #include "tests/support/MaterialsByName.h"
 
 #include <Ogre.h>

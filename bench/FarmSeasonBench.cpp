@@ -39,7 +39,7 @@
 #include "qor/QorLog.h"
 #include "qor/QorRandom.h"
 #include "tests/game/terrain/BundledFarmScene.h"
-#include "tests/game/work/NullTexture.h"
+#include "tests/support/NullTexture.h"
 #include "tests/support/MaterialsByName.h"
 
 #include <Ogre.h>

@@ -1,5 +1,7 @@
 #include "tests/support/OgreTestEnv.h"
 
+#include "tests/support/NullTexture.h"
+
 #include <Ogre.h>
 #include <OgreDefaultHardwareBufferManager.h>
 
@@ -187,6 +189,9 @@ void loadBundledParticles()
     Ogre::ParticleSystemManager::getSingleton()._initialise();
     if (!Ogre::ControllerManager::getSingletonPtr())
         gControllers = new Ogre::ControllerManager();
+    // The particles' material names its puff texture: textures without
+    // images let the script read as in the game.
+    WorkTest::useNullTextures();
     Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
     groups.addResourceLocation(dataDir() + "/particles", "FileSystem", "Particles");
     groups.initialiseResourceGroup("Particles");

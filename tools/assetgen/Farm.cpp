@@ -893,6 +893,19 @@ Canvas paintClouds(int seed, double cover)
     return canvas;
 }
 
+Canvas paintParticlePuff()
+{
+    const int size = 64;
+    Canvas canvas(size, size, Colour{255, 255, 255, 0});
+    canvas.paint([](double u, double v) {
+        const double du = (u - 0.5) * 2.0, dv = (v - 0.5) * 2.0;
+        const double d2 = du * du + dv * dv;
+        const double fade = d2 < 1.0 ? (1.0 - d2) * (1.0 - d2) : 0.0;
+        return Colour{255, 255, 255, static_cast<uint8_t>(std::lround(255.0 * fade))};
+    });
+    return canvas;
+}
+
 std::string terrainProgramScript()
 {
     return "// The farm's ground: lit by the sun, under the shadows of drifting clouds.\n"

@@ -115,6 +115,10 @@ std::string farmMaterialScript(const FarmLayout& farm);
 MeshPlan farmSignMesh();
 /// A tiling cloud-shadow texture: white sky, grey clouds, more of them with more cover (0 to 1).
 Canvas paintClouds(int seed, double cover);
+/** The particles' puff: white, opaque in the middle and fading to nothing
+    at the rim, so that a billboard of smoke or dust shows as a soft round
+    cloud of its own colour rather than a square. */
+Canvas paintParticlePuff();
 /// The terrain's programs and their GLSL texts.
 std::string terrainProgramScript();
 std::string terrainVertexShader();

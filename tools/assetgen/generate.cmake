@@ -139,6 +139,9 @@ endforeach()
 orvalen_assets(FOLDER materials FILES terrain.program terrain.vert terrain.frag
                clouds_spring.dds clouds_sunny.dds clouds_cloudy.dds clouds_rainy.dds)
 
+# The particles' puff, beside the particles' own scripts.
+orvalen_assets(FOLDER particles FILES effects_puff.dds)
+
 # The icons over workplaces (resource group "General" through models/).
 set(_misc models/misc)
 set(_files misc_jobicon.model misc_jobicon_workers.mesh misc_jobicon_kind.mesh misc_emptyplanicon.mesh

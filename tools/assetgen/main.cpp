@@ -246,6 +246,11 @@ std::map<std::string, Writer> makeCatalogue()
         };
     }
 
+    // The soft round puff every particle billboard shows in its own colour.
+    assets["effects_puff.dds"] = [](const std::string& path, const Inputs&) {
+        return writeDds(paintParticlePuff(), path);
+    };
+
     // The icons over workplaces: the job icon with its frames and the query icon.
     assets["misc_jobicon.model"] = text(jobIconModelFile);
     assets["misc_characterselection.model"] = text(selectionRingModelFile);

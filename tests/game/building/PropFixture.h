@@ -13,7 +13,7 @@
 #include "game/work/Workplace.h"
 #include "tests/game/present/PresentTestHost.h"
 #include "tests/game/work/JobFixture.h"
-#include "tests/game/work/NullTexture.h"
+#include "tests/support/NullTexture.h"
 #include "tests/game/work/WorkFixture.h"
 #include "tests/support/OgreTestEnv.h"
 #include "tests/support/ResourceFolder.h"

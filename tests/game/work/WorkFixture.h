@@ -3,7 +3,7 @@
 #include "game/core/GameplayHub.h"
 #include "game/work/JobIcon.h"
 #include "platform/ModelFile.h"
-#include "tests/game/work/NullTexture.h"
+#include "tests/support/NullTexture.h"
 #include "tests/support/OgreTestEnv.h"
 #include "tests/support/ResourceFolder.h"
 
