@@ -1129,7 +1129,7 @@ std::vector<MainPicture> menuPictures()
     pictures.push_back({"menu_button_small", framedCell(rgba(150, 110, 70), rgba(70, 45, 20))});
     pictures.push_back({"menu_field", framedCell(rgba(250, 246, 235), rgba(120, 110, 90))});
     pictures.push_back({"menu_bubble", framedCell(rgba(255, 250, 200, 240), rgba(60, 60, 60))});
-    pictures.push_back({"menu_dialog", framedCell(rgba(235, 220, 180, 250), rgba(80, 50, 25))});
+    pictures.push_back({"menu_dialog", framedCell(rgba(235, 220, 180), rgba(80, 50, 25))});
     pictures.push_back({"menu_dim", [](double, double) { return rgba(40, 40, 40, 150); }});
     pictures.push_back({"menu_black", [](double, double) { return rgba(0, 0, 0, 255); }});
     pictures.push_back({"menu_logo", gameLogo(), kLogoColumns, kLogoRows});

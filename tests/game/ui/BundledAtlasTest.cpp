@@ -47,24 +47,27 @@ std::string describe(const Ogre::ColourValue& colour)
     return out.str();
 }
 
+/// The bundled atlas of that name: its pictures' rectangles and its image.
+void loadAtlas(const std::string& atlas, std::map<std::string, VelGui::AtlasRect>& rects, Ogre::Image& image)
+{
+    OrvalenTest::headlessOgre();
+    const std::string folder = OrvalenTest::dataDir() + "/ui/interface/";
+    std::string text;
+    std::string problem;
+    ASSERT_TRUE(QOR::readWholeFile(folder + atlas + ".txt", text, problem)) << problem;
+    rects = VelGui::parseAtlasCoords(text, atlas + ".txt");
+    ASSERT_FALSE(rects.empty());
+
+    std::string bytes;
+    ASSERT_TRUE(QOR::readWholeFile(folder + atlas + ".dds", bytes, problem)) << problem;
+    Ogre::DataStreamPtr stream(new Ogre::MemoryDataStream(&bytes[0], bytes.size(), false, true));
+    image.load(stream, "dds");
+}
+
 class BundledAtlases : public ::testing::TestWithParam<std::string>
 {
 protected:
-    void SetUp() override
-    {
-        OrvalenTest::headlessOgre();
-        const std::string folder = OrvalenTest::dataDir() + "/ui/interface/";
-        std::string text;
-        std::string problem;
-        ASSERT_TRUE(QOR::readWholeFile(folder + GetParam() + ".txt", text, problem)) << problem;
-        mRects = VelGui::parseAtlasCoords(text, GetParam() + ".txt");
-        ASSERT_FALSE(mRects.empty());
-
-        std::string bytes;
-        ASSERT_TRUE(QOR::readWholeFile(folder + GetParam() + ".dds", bytes, problem)) << problem;
-        Ogre::DataStreamPtr stream(new Ogre::MemoryDataStream(&bytes[0], bytes.size(), false, true));
-        mImage.load(stream, "dds");
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(loadAtlas(GetParam(), mRects, mImage)); }
 
     std::map<std::string, VelGui::AtlasRect> mRects;
     Ogre::Image mImage;
@@ -115,17 +118,9 @@ TEST_P(BundledAtlases, NoPictureReachesIntoAnother)
 
 TEST(BundledMenuAtlas, TheLogoAndThePublishersBadgesSpellTheirNamesInLettersLargeEnoughToRead)
 {
-    OrvalenTest::headlessOgre();
-    const std::string folder = OrvalenTest::dataDir() + "/ui/interface/";
-    std::string text;
-    std::string problem;
-    ASSERT_TRUE(QOR::readWholeFile(folder + "interface_menu.txt", text, problem)) << problem;
-    const std::map<std::string, VelGui::AtlasRect> rects = VelGui::parseAtlasCoords(text, "interface_menu.txt");
-    std::string bytes;
-    ASSERT_TRUE(QOR::readWholeFile(folder + "interface_menu.dds", bytes, problem)) << problem;
-    Ogre::DataStreamPtr stream(new Ogre::MemoryDataStream(&bytes[0], bytes.size(), false, true));
+    std::map<std::string, VelGui::AtlasRect> rects;
     Ogre::Image image;
-    image.load(stream, "dds");
+    ASSERT_NO_FATAL_FAILURE(loadAtlas("interface_menu", rects, image));
 
     /** A word of the bitmap letters (seven pixels high, six across a letter) is read at two texels a pixel
         or more once the menu stretches it: the picture must be that large and carry that much ink. */
@@ -162,6 +157,37 @@ TEST(BundledMenuAtlas, TheLogoAndThePublishersBadgesSpellTheirNamesInLettersLarg
         EXPECT_GE(ink, c.letters * 10 * 4) << c.picture << ": no name written on it";
         // A band or a plate of the ink's colour would count as much: the letters leave most of it to the ground.
         EXPECT_LT(ink, (rect.right - rect.left) * (rect.bottom - rect.top) / 3) << c.picture;
+    }
+}
+
+TEST(BundledDialogPictures, ADialogsPlateHidesWhatLiesBehindIt)
+{
+    // The menu's message box once let the option labels under it show through.
+    const struct
+    {
+        const char* atlas;
+        const char* picture;
+    } plates[] = {
+        {"interface_menu", "menu_dialog"},
+        {"interface_windows", "interface_window_panel"},
+    };
+    for (const auto& plate : plates)
+    {
+        std::map<std::string, VelGui::AtlasRect> rects;
+        Ogre::Image image;
+        ASSERT_NO_FATAL_FAILURE(loadAtlas(plate.atlas, rects, image));
+        const auto found = rects.find(plate.picture);
+        ASSERT_NE(found, rects.end()) << plate.picture;
+        const TexelRect rect = texels(found->second, image);
+        // Inside its rounded or framed edge, where the dialog's text and buttons lie.
+        const int insetX = (rect.right - rect.left) / 5;
+        const int insetY = (rect.bottom - rect.top) / 5;
+        int seeThrough = 0;
+        for (int y = rect.top + insetY; y < rect.bottom - insetY; ++y)
+            for (int x = rect.left + insetX; x < rect.right - insetX; ++x)
+                if (image.getColourAt(x, y, 0).a < 1.0f && seeThrough++ == 0)
+                    ADD_FAILURE() << plate.picture << ": texel (" << x << ", " << y << ") "
+                                  << describe(image.getColourAt(x, y, 0)) << " lets what lies behind show";
     }
 }
 
