@@ -97,6 +97,8 @@ struct YearRun
     int jobsFinished = 0;
     double workingShare = 0.0; ///< of the grown-up workers' time, walking to the work and waiting at it included
     double atWorkShare = 0.0;  ///< of the grown-up workers' time, at the work itself
+    double walkingShare = 0.0; ///< of the grown-up workers' time, walking
+    double quarterAtWork[OrvalenBench::WorkTally::kQuarters] = {}; ///< the share at work by quarter of the seasons
     int routeFailures = 0;     ///< walks that found no route
     int warnings = 0;          ///< warnings the year logged
     int unreachable = 0;       ///< workplaces with work nobody could reach
@@ -147,7 +149,7 @@ YearRun runYear(Ogre::SceneManager* scene, const Game::Language& language, const
             {
                 const auto begin = std::chrono::steady_clock::now();
                 const double cpuBegin = OrvalenBench::threadSeconds();
-                tally.sample(work);
+                tally.sample(work, state.getClock() / Game::ScenarioState::kSeasonEndClock);
                 if (step % kSendEverySteps == 0)
                 {
                     if (full)
@@ -174,6 +176,9 @@ YearRun runYear(Ogre::SceneManager* scene, const Game::Language& language, const
         run.jobsFinished = tally.jobsFinished;
         run.workingShare = tally.workingShare();
         run.atWorkShare = tally.atWorkShare();
+        run.walkingShare = tally.walkingShare();
+        for (int quarter = 0; quarter < OrvalenBench::WorkTally::kQuarters; ++quarter)
+            run.quarterAtWork[quarter] = tally.quarterAtWorkShare(quarter);
         run.routeFailures = tally.countRouteFailures();
         run.warnings = tally.countWarnings();
         run.unreachable = reach.countUnreachable();
@@ -245,6 +250,7 @@ void BM_FarmYear(benchmark::State& state)
     state.counters["jobs_finished"] = full.jobsFinished;
     state.counters["working_share"] = full.workingShare;
     state.counters["at_work_share"] = full.atWorkShare;
+    state.counters["walking_share"] = full.walkingShare;
     state.counters["unreachable_workplaces"] = full.unreachable;
     state.counters["warnings"] = full.warnings;
     state.counters["reference_warnings"] = reference.warnings;
@@ -262,6 +268,9 @@ void BM_FarmYear(benchmark::State& state)
                 full.atWorkShare, reference.workingShare, reference.atWorkShare, microsPerWorkerSecond(full),
                 full.warnings, reference.warnings,
                 peakMegabytes(), machineLoad());
+    std::printf("  %.2f of the time walking; at work by quarter of the seasons: %.2f %.2f %.2f %.2f\n",
+                full.walkingShare, full.quarterAtWork[0], full.quarterAtWork[1], full.quarterAtWork[2],
+                full.quarterAtWork[3]);
     std::fflush(stdout);
     for (const YearRun* run : {&reference, &full})
     {

@@ -378,18 +378,34 @@ public:
 
     void onJobFinished(Game::Job*, int, const Ogre::Vector2&) override { ++jobsFinished; }
 
-    /// Who of the grown-up workers has work now, and who is at it; the shares count the looks.
-    void sample(const Game::WorkManager& work)
+    /** Who of the grown-up workers has work now, who is at it and who walks;
+        the shares count the looks. seasonPart is how far the season has
+        gone, 0 to 1, so that the share at work is known by quarter too. */
+    void sample(const Game::WorkManager& work, float seasonPart = 0.0f)
     {
+        const int quarter = std::min(kQuarters - 1, std::max(0, static_cast<int>(seasonPart * kQuarters)));
         for (const Game::Worker* worker : work.getWorkers())
         {
             if (worker->getTraits()->getAgeGroup() <= Game::A_CHILD)
                 continue;
             ++mWorkerSteps;
+            ++mQuarterSteps[quarter];
             mWorkingSteps += worker->isWorking(false) ? 1 : 0;
-            mAtWorkSteps += isAtWork(*worker) ? 1 : 0;
+            const bool atWork = isAtWork(*worker);
+            mAtWorkSteps += atWork ? 1 : 0;
+            mQuarterAtWorkSteps[quarter] += atWork ? 1 : 0;
+            const int state = worker->getStateKind();
+            mWalkingSteps += state == Game::WS_WALK_NAV || state == Game::WS_WALK_CP ? 1 : 0;
         }
     }
+    /// The share of the grown-ups' time spent walking, to work or anywhere else, 0 to 1.
+    double walkingShare() const { return share(mWalkingSteps); }
+    /// The share of the grown-ups' time at the work itself in the quarter of the seasons, 0 to 1.
+    double quarterAtWorkShare(int quarter) const
+    {
+        return mQuarterSteps[quarter] ? static_cast<double>(mQuarterAtWorkSteps[quarter]) / mQuarterSteps[quarter] : 0.0;
+    }
+    static const int kQuarters = 4;
     /// The share of the grown-ups' time spent with work (walking to it and waiting at it too), 0 to 1.
     double workingShare() const { return share(mWorkingSteps); }
     /// The share of the grown-ups' time spent at the work itself, neither walking nor waiting, 0 to 1.
@@ -437,6 +453,9 @@ private:
     long long mWorkerSteps = 0;
     long long mWorkingSteps = 0;
     long long mAtWorkSteps = 0;
+    long long mWalkingSteps = 0;
+    long long mQuarterSteps[kQuarters] = {};
+    long long mQuarterAtWorkSteps[kQuarters] = {};
 };
 
 /** Sends every free worker to the nearest work he may do and can reach, as

@@ -202,9 +202,18 @@ void AnimalYard::refreshHomeQueryIcon()
 void AnimalYard::update(float dt, const WorkerSightings* workers)
 {
     QOR_ASSERT(mpAffectorManager&&mpAnimalGroupManager&&mpAnimalHome&&mpBoundary);
+    bool holdsAnimals = false;
     for (const std::unique_ptr<AnimalGroup>& group : mpAnimalGroupManager->getGroups())
+    {
         group->update(dt);
+        holdsAnimals = holdsAnimals || !group->getAnimals().empty();
+    }
     mpAffectorManager->update(dt);
+    // The repulsors only move animals: an empty yard of a large farm leaves
+    // them where they were, and the first pass after an animal comes in
+    // brings them up to date before it reaches the animal.
+    if (!holdsAnimals)
+        return;
     if (mFollowsWorkers && workers)
         mpAffectorManager->updateWorkerRepulsors(*workers);
     else if (mFollowsWorkers)

@@ -103,7 +103,8 @@ public:
     void removeAnimal(Animal* pAnimal);
     /** Animals, affectors, worker repulsors, then the affectors reach the
         animals. The repulsors follow the sighted workers when given, else
-        the yard sights its work manager's workers itself. */
+        the yard sights its work manager's workers itself; a yard without
+        animals leaves them until one comes in. */
     void update(float dt, const WorkerSightings* workers = nullptr);
     static void addAffector(AnimalYard* pAnimalYard, Affector* pAffector);
     static void setAnimalsVisible(AnimalYard* pAnimalYard, bool visible);

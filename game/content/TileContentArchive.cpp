@@ -1030,6 +1030,9 @@ void TileContentManager::restoreSavedPlans(const std::vector<SavedPlan*>& saved,
         throw;
     }
     mPlans.insert(mPlans.end(), made.begin(), made.end());
+    for (TileContentPlan* plan : made)
+        if (plan->getType() == TC_COOP || plan->getType() == TC_WILD)
+            mStepped.push_back(plan);
 }
 
 // The archive the farm is saved in.

@@ -76,6 +76,7 @@ TileContentManager::~TileContentManager()
         delete plan;
     }
     mPlans.clear();
+    mStepped.clear();
     mpFactory.reset();
 }
 
@@ -146,6 +147,8 @@ TileContentPlan* TileContentManager::createPlan(const std::vector<Tile*>& tiles,
         throw;
     }
     mPlans.push_back(plan.get());
+    if (type == TC_COOP || type == TC_WILD)
+        mStepped.push_back(plan.get());
     return plan.release();
 }
 
@@ -156,6 +159,7 @@ void TileContentManager::removePlan(TileContentPlan* tcplan)
     mWorkManager.removeWorkplace(tcplan->getWorkplace());
     tcplan->setWorkplace(nullptr);
     mPlans.remove(tcplan);
+    mStepped.erase(std::remove(mStepped.begin(), mStepped.end(), tcplan), mStepped.end());
     mPendingRemovals.erase(std::remove(mPendingRemovals.begin(), mPendingRemovals.end(), tcplan),
                            mPendingRemovals.end());
     if (tcplan->getType() == TC_WILD && !tcplan->getTiles().empty())
@@ -308,6 +312,16 @@ void TileContentManager::onCashChanged(int delta)
 void TileContentManager::refreshPlantingCost()
 {
     const int cash = mScenario.getSpendableCash();
+    // A farm that could pay for the dearest item at the last refresh and
+    // still can has no job to flag: those posted since came unflagged. The
+    // cash changes with every sale, and a large farm has many plans.
+    int dearest = 0;
+    for (const auto& entry : GameDesignData::single().getContentTypes())
+        dearest = std::max(dearest, entry.second->price);
+    const bool paysAll = cash >= dearest;
+    if (paysAll && mPaidAllAtRefresh)
+        return;
+    mPaidAllAtRefresh = paysAll;
     for (TileContentPlan* plan : mPlans)
     {
         Workplace* workplace = plan->getWorkplace();
@@ -333,7 +347,9 @@ void TileContentManager::step()
         it = mPendingRemovals.erase(it);
         removePlan(plan);
     }
-    for (TileContentPlan* plan : mPlans)
+    // Only a coop or wild land has anything to do at a step: a large farm's
+    // other plans are not looked at.
+    for (TileContentPlan* plan : mStepped)
     {
         TileContent* content = plan->getContent();
         if (content->getType() == TC_COOP)

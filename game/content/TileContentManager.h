@@ -152,8 +152,12 @@ private:
     PlanList mPlans;                              ///< owned, creation or loading order
     std::unique_ptr<TileContentFactory> mpFactory; ///< made here, deleted after the plans
     std::vector<TileContentPlan*> mPendingRemovals; ///< queued; each also in mPlans, none twice
+    /// The coops and the wild land of mPlans, in its order: the plans a step looks at.
+    std::vector<TileContentPlan*> mStepped;
     Ogre::Vector3 mIconDirection;                 ///< where corrals offset their animals' job icons
     bool mHasParks = false;                       ///< the farm has a park
+    /// The spendable cash paid for the dearest item of the design at the last refresh of the planting cost.
+    bool mPaidAllAtRefresh = false;
     PropManager* mpPropManager = nullptr;         ///< the farm's props; not owned
 };
 

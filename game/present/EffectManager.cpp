@@ -107,6 +107,15 @@ Effect::~Effect()
         mpNode->getCreator()->destroySceneNode(mpNode);
 }
 
+void Effect::release()
+{
+    if (mReleased)
+        return;
+    mReleased = true;
+    if (mpManager)
+        mpManager->noteReleased(this);
+}
+
 void Effect::dropSound()
 {
     if (mpSound)
@@ -347,8 +356,10 @@ Effect* EffectManager::createEffect(const std::string& templateName, bool male)
         ps->setScaleVelocity(kParticleScale);
         fx->setParticleSystem(std::move(ps));
     }
-    mEffects.push_back(fx.release());
-    return mEffects.back();
+    fx->mpManager = this;
+    Effect* made = fx.release();
+    mPlaces.emplace(made, mEffects.insert(mEffects.end(), made));
+    return made;
 }
 
 Effect* EffectManager::findEffect(const std::string& templateName, const void* owner) const
@@ -420,10 +431,13 @@ Effect* EffectManager::attachEffect(const std::string& templateName, const void*
 void EffectManager::destroyEffect(Effect* fx)
 {
     QOR_ASSERT(fx != NULL);
-    std::list<Effect*>::iterator it = std::find(mEffects.begin(), mEffects.end(), fx);
-    if (it == mEffects.end())
+    const auto place = mPlaces.find(fx);
+    if (place == mPlaces.end())
         return; // deleted already
-    mEffects.erase(it);
+    mEffects.erase(place->second);
+    mPlaces.erase(place);
+    // Its address may come back with a new effect before the next update.
+    mReleased.erase(std::remove(mReleased.begin(), mReleased.end(), fx), mReleased.end());
     unfile(fx);
     delete fx;
 }
@@ -432,6 +446,8 @@ void EffectManager::destroyAllEffects()
 {
     std::list<Effect*> effects;
     effects.swap(mEffects);
+    mPlaces.clear();
+    mReleased.clear();
     mByOwner.clear();
     mFiledUnder.clear();
     for (Effect* fx : effects)
@@ -447,17 +463,18 @@ void EffectManager::destroyAllEffects()
 
 void EffectManager::update(float)
 {
-    std::list<Effect*>::iterator it = mEffects.begin();
-    while (it != mEffects.end())
+    // Only the released ones are looked at: a large farm keeps many effects alive.
+    std::vector<Effect*> released;
+    released.swap(mReleased);
+    for (Effect* fx : released)
     {
-        if ((*it)->isReleased())
-        {
-            unfile(*it);
-            delete *it;
-            it = mEffects.erase(it);
-        }
-        else
-            ++it;
+        const auto place = mPlaces.find(fx);
+        if (place == mPlaces.end())
+            continue;
+        mEffects.erase(place->second);
+        mPlaces.erase(place);
+        unfile(fx);
+        delete fx;
     }
 }
 

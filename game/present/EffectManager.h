@@ -26,6 +26,8 @@ class System;
 namespace Game
 {
 
+class EffectManager;
+
 /** One effect of "scripts/game/effects.xml": particles, a 3D sound, or
     both, placed at an offset in the frame of the node it is attached to.
     Owned by the effect manager. */
@@ -77,7 +79,7 @@ public:
     /// Where the effect stands: its node's position, or (without a node) its sound's.
     void setPosition(const Ogre::Vector3& position);
     /// The owner is done with it; the manager deletes it at its next update.
-    void release() { mReleased = true; }
+    void release();
 
     const EffectTemplate* getTemplate() const { return mpTemplate; }
     Ogre::SceneNode* getNode() const { return mpNode; }
@@ -106,6 +108,9 @@ private:
     const void* mpOwner = nullptr;               ///< who asked through attachEffect; never dereferenced
     bool mReleased = false;                      ///< deleted by the manager's next update
     bool mMale;                                  ///< "man" or "woman" for "$S"
+    EffectManager* mpManager = nullptr;          ///< the manager that made it and is told of its release, or null
+
+    friend class EffectManager;
 };
 
 /// Hears that every effect was deleted (a play session ended): forget them all.
@@ -161,12 +166,18 @@ public:
     std::size_t getEffectCount() const { return mEffects.size(); }
 
 private:
+    friend class Effect;
+    /// The live effect was released: the next update deletes it.
+    void noteReleased(Effect* fx) { mReleased.push_back(fx); }
     void readTemplates(const std::string& path);
     /// Forgets the effect in the owners' lists, before it is deleted.
     void unfile(const Effect* fx);
 
     std::vector<std::unique_ptr<EffectTemplate> > mTemplates; ///< file order
     std::list<Effect*> mEffects;                             ///< live effects, owned, creation order
+    /// Where each live effect stands in mEffects, so that one is found without a walk over all of them.
+    std::unordered_map<const Effect*, std::list<Effect*>::iterator> mPlaces;
+    std::vector<Effect*> mReleased; ///< live effects released since the last update, in the order released
     /** The effects attachEffect made for each owner, in creation order, so
         that a farm's many owners asking every frame do not walk every effect. */
     std::unordered_map<const void*, std::vector<Effect*> > mByOwner;

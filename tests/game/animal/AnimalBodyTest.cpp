@@ -10,6 +10,10 @@
 #include "game/animal/AnimalWork.h"
 #include "game/animal/AnimalYard.h"
 #include "game/animal/AnimalYardManager.h"
+#include "game/animal/Affector.h"
+#include "game/animal/AffectorManager.h"
+#include "game/animal/AffectorProcessor.h"
+#include "game/animal/WorkerSightings.h"
 #include "game/animal/Boundary.h"
 #include "game/animal/Brain.h"
 #include "game/animal/DebugLabel.h"
@@ -24,6 +28,7 @@
 #include "game/terrain/NavGraph.h"
 #include "game/terrain/Route.h"
 #include "game/terrain/Terrain.h"
+#include "game/work/WorkManager.h"
 #include "game/work/WorkerAssignment.h"
 #include "game/core/TerrainFace.h"
 #include "platform/SoundEngine.h"
@@ -108,6 +113,41 @@ TEST_F(AnimalBody, ASpeciesWithADummyCarriesItAheadAndItsYardListsIt)
     // A yard that drops its groups drops their dummies with them.
     yard->clearGroups();
     EXPECT_TRUE(yard->getDummies().empty());
+}
+
+TEST_F(AnimalBody, AnEmptyYardLetsTheWorkersPassUntilAnAnimalComesIn)
+{
+    Game::RouteManager routes;
+    Game::WorkManager work(nullptr, &routes);
+    AnimalYard yard(makeHome(), &work);
+    fence(&yard, 6.0f, {"cow"});
+    // Only the worker's address is used, as the key of his repulsor.
+    static const char sWorker = 0;
+    const Game::Worker* worker = reinterpret_cast<const Game::Worker*>(&sWorker);
+    Game::WorkerSightings sightings;
+    sightings.assign({{worker, Ogre::Vector2(1.0f, 1.0f), false}});
+    Game::AffectorManager& affectors = *yard.getAffectorManager();
+    yard.update(0.04f, &sightings);
+    EXPECT_EQ(affectors.findWorkerRepulsor(worker), nullptr) << "nobody to make way";
+
+    // The cow that comes in feels the worker standing beside her in the next update.
+    Animal* cow = make("cow", "brown");
+    place(cow, &yard, Ogre::Vector2(1.5f, 1.0f));
+    sightings.assign({{worker, Ogre::Vector2(1.0f, 1.2f), false}});
+    yard.update(0.04f, &sightings);
+    Game::Affector* repulsor = affectors.findWorkerRepulsor(worker);
+    ASSERT_NE(repulsor, nullptr);
+    EXPECT_EQ(repulsor->getPosition(), Ogre::Vector2(1.0f, 1.2f));
+    EXPECT_TRUE(cow->getAffectorProcessor().isInAffector(repulsor));
+
+    // Taken out again, she leaves the yard to itself: the repulsor stays where it was.
+    Game::AnimalMoverInterface::takeAnimal(cow);
+    sightings.assign({{worker, Ogre::Vector2(-3.0f, 2.0f), true}});
+    yard.update(0.04f, &sightings);
+    EXPECT_EQ(affectors.findWorkerRepulsor(worker), repulsor);
+    EXPECT_EQ(repulsor->getPosition(), Ogre::Vector2(1.0f, 1.2f));
+    EXPECT_FALSE(cow->getAffectorProcessor().isInAffector(repulsor));
+    place(cow, makeYard(6.0f, {"cow"}), Ogre::Vector2::ZERO);
 }
 
 /// A tile content that keeps animals and counts how often it hears that they changed.

@@ -406,6 +406,22 @@ TEST_F(ContentFarm, SowingAndPlantingJobsWaitForCash)
     scenario.cash = 30;
     manager->onCashChanged(1);
     EXPECT_FALSE(patch->getWorkplace()->getJob()->isNoCash());
+
+    // A farm rich enough for every item flags nothing, a job posted meanwhile
+    // neither, and both wait again once the cash runs low.
+    scenario.cash = 1000000;
+    manager->onCashChanged(999970);
+    TileContentPlan* later = plan(Game::TC_PATCH, {tile(1, 2, 0)}, true, new Game::TileContentProperties);
+    later->getContent()->getProperties()->setItem(carrot);
+    later->getWorkplace()->setJob(new Game::Job(Game::W_PLANT_PATCH));
+    scenario.cash = 1000001;
+    manager->onCashChanged(1);
+    EXPECT_FALSE(patch->getWorkplace()->getJob()->isNoCash());
+    EXPECT_FALSE(later->getWorkplace()->getJob()->isNoCash());
+    scenario.cash = 10;
+    manager->onCashChanged(-999991);
+    EXPECT_TRUE(patch->getWorkplace()->getJob()->isNoCash());
+    EXPECT_TRUE(later->getWorkplace()->getJob()->isNoCash());
 }
 
 TEST_F(ContentFarm, PickingFindsThePlanUnderTheRay)
@@ -591,10 +607,14 @@ TEST_F(ContentFarm, OnlyHomesWithAnimalsHaveHomeAnimals)
     EXPECT_FALSE(Game::TileContent::hasHomeAnimals(coop->getContent()));
     EXPECT_TRUE(Game::TileContent::isCoop(coop->getContent()));
     EXPECT_FALSE(Game::TileContent::isCoopWithAnimals(coop->getContent()));
-    // The coops' clocks run in the fixed step.
+    // The coops' clocks run in the fixed step, those of coops planned later too, of none that went.
     manager->step();
     manager->step();
     EXPECT_EQ(contentOf(coop).coopSteps, 2);
+    TileContentPlan* later = plan(Game::TC_COOP, {tile(1, 2, 1)}, true);
+    manager->removePlan(coop);
+    manager->step();
+    EXPECT_EQ(contentOf(later).coopSteps, 1);
 }
 
 /** The contents' critical effects: templates without particles or sound,

@@ -8,6 +8,7 @@
 #include "game/animal/AnimalTraits.h"
 #include "game/animal/AnimalYard.h"
 #include "game/animal/AnimalYardManager.h"
+#include "game/animal/Coop.h"
 #include "game/building/Building.h"
 #include "game/content/AnimalHome.h"
 #include "game/content/Area.h"
@@ -388,6 +389,16 @@ TEST_F(FarmSave, AFarmInPlayComesBackAsItWasSaved)
 
     // And it saves again as it was saved.
     EXPECT_EQ(saveFarm(loaded), text);
+
+    // The loaded coop's clock runs in the farm's step as the played one's does.
+    Game::Coop* coop = nullptr;
+    for (Game::TileContentPlan* plan : loaded.getTileContentManager()->getPlans())
+        if (plan->getType() == Game::TC_COOP)
+            coop = dynamic_cast<Game::Coop*>(plan->getContent());
+    ASSERT_NE(coop, nullptr);
+    const int steps = coop->getCareTimer().getSteps();
+    loaded.getTileContentManager()->step();
+    EXPECT_EQ(coop->getCareTimer().getSteps(), (steps + 1) % Game::CoopTimer::kStepsPerPeriod);
 }
 
 TEST_F(FarmSave, AnActivityInProgressIsSavedAsReadyAndKeepsWorkingInTheGame)

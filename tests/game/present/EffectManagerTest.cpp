@@ -257,6 +257,28 @@ TEST_F(EffectManagerTest, ReleasedEffectsGoAtTheNextUpdateAndAreNeverUpdatedAgai
     mpHost->hub().updateAnimables(0.1f);
 }
 
+TEST_F(EffectManagerTest, OnlyTheReleasedEffectsStillLiveGoAtTheUpdate)
+{
+    Effect* early = mpManager->createEffect("smoke", true);
+    Effect* kept = mpManager->createEffect("empty", true);
+    Effect* late = mpManager->createEffect("bell", true);
+    // Released twice and destroyed before the update: its place may go to a new effect, which stays.
+    early->release();
+    early->release();
+    mpManager->destroyEffect(early);
+    Effect* next = mpManager->createEffect("smoke", true);
+    late->release();
+    EXPECT_EQ(mpManager->getEffectCount(), 3u);
+    mpManager->update(0.04f);
+    EXPECT_EQ(mpManager->getEffectCount(), 2u);
+    // Both left are live: destroying them counts them down.
+    mpManager->destroyEffect(next);
+    EXPECT_EQ(mpManager->getEffectCount(), 1u);
+    mpManager->destroyEffect(kept);
+    EXPECT_EQ(mpManager->getEffectCount(), 0u);
+    mpManager->update(0.04f);
+}
+
 TEST_F(EffectManagerTest, DestroyingAnEffectTwiceOrAfterAClearDoesNothing)
 {
     Game::EffectInstanciator instanciator(*mpManager);
