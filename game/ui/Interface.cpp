@@ -450,9 +450,11 @@ void Interface::updateHover()
 
 void Interface::keepBubblesClearOfTheHud()
 {
-    // The panels whose buttons stay at hand in play: a bubble over one hides them from the player's clicks.
-    static const char* const kHudPanels[] = {"ind_status", "pnl_time", "pnl_mainicons",
-                                             "ind_work",   "con_charidl", "ind_cook"};
+    // The panels whose buttons stay at hand in play and in the tools: a bubble over one hides them from the
+    // player's clicks.
+    static const char* const kHudPanels[] = {"ind_status",    "pnl_time",       "pnl_mainicons",  "ind_work",
+                                             "con_charidl",   "ind_cook",       "con_char",       "con_anim",
+                                             "pnl_planicons", "pnl_moveicons1", "pnl_flowicons1", "pnl_propmode1"};
     std::vector<VelGui::LayerRect> panels;
     const std::vector<VelGui::Layer*>& layers = mpGui->getLayers();
     if (VelGui::Element* root = layers.empty() ? nullptr : layers.front()->getRoot())
