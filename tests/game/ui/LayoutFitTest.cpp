@@ -400,6 +400,10 @@ const FilledText kFilledTexts[] = {
     {"interface_main", "fm_hint_txt",
      {"content/rose_red", "content/rose_white", "content/tulip_yellow", "content/tulip_red", "content/daisy_white",
       "content/gnome", "content/garden_bench", "content/birdbath", "content/lantern"}},
+    // The goals window: a goal's progress toward its target, or the farm's last value.
+    {"interface_main", "con_goal1_txt4", {"#8888/8888", "#888 888"}},
+    {"interface_main", "con_goal2_txt4", {"#8888/8888", "#888 888"}},
+    {"interface_main", "con_goal3_txt4", {"#8888/8888", "#888 888"}},
     // The kitchen indicator: what the kitchen does on one line, the time left on the next.
     {"interface_main", "btn_indcook_txt1",
      {"win/cooking/progress/preparing/short", "win/cooking/progress/cooking/short", "#win/cooking/progress/nocooks ?"}},
