@@ -11,6 +11,32 @@
 namespace VelGui
 {
 
+namespace
+{
+/// How many times a bubble moved off one panel may move again off the one it landed on.
+const int kClearingPasses = 4;
+}
+
+Ogre::Vector2 moveClearOf(const LayerRect& box, const std::vector<LayerRect>& panels)
+{
+    Ogre::Vector2 offset = Ogre::Vector2::ZERO;
+    for (int pass = 0; pass < kClearingPasses; ++pass)
+    {
+        bool moved = false;
+        for (const LayerRect& panel : panels)
+        {
+            const LayerRect at = box.movedBy(offset);
+            if (!at.overlaps(panel))
+                continue;
+            offset.y += panel.bottom + panel.top > 0.0f ? panel.bottom - at.top : panel.top - at.bottom;
+            moved = true;
+        }
+        if (!moved)
+            break;
+    }
+    return offset;
+}
+
 // ---------------------------------------------------------------- HintBubble
 
 HintBubble::~HintBubble()
@@ -228,6 +254,25 @@ Ogre::Vector2 HintManager::placeBubble(const Ogre::Vector2& cursor, const Ogre::
     return p;
 }
 
+Ogre::Vector2 HintManager::placeBubbleClear(const Ogre::Vector2& cursor, const Ogre::Vector2& layer,
+                                            const Ogre::Vector2& bubble, const Ogre::Vector2& origin,
+                                            const std::vector<LayerRect>& panels)
+{
+    Ogre::Vector2 p = placeBubble(cursor, layer, bubble, origin);
+    // The bubble hangs from its top left corner.
+    const auto boxAt = [&origin, &bubble](const Ogre::Vector2& at) {
+        return LayerRect{origin.x + at.x, origin.x + at.x + bubble.x, origin.y + at.y - bubble.y, origin.y + at.y};
+    };
+    for (const LayerRect& panel : panels)
+        if (panel.bottom + panel.top < 0.0f && boxAt(p).overlaps(panel))
+        {
+            // Over the tool bar: the bubble stands on the cursor, not under it.
+            p.y = cursor.y + bubble.y;
+            break;
+        }
+    return p + moveClearOf(boxAt(p), panels);
+}
+
 void HintManager::update(float dt)
 {
     if (mDelay > 0.0f)
@@ -255,7 +300,8 @@ void HintManager::update(float dt)
     if (Element* parent = root->getParent())
         if (Element* grandparent = parent->getParent())
             origin = grandparent->getPosition();
-    const Ogre::Vector2 p = placeBubble(mpCursor->getLayerPosition(), mpCursor->getScreenSize(), root->getSize(), origin);
+    const Ogre::Vector2 p =
+        placeBubbleClear(mpCursor->getLayerPosition(), mpCursor->getScreenSize(), root->getSize(), origin, mKeepClear);
     mpActiveHintBubble->setPosition(p.x, p.y);
 }
 

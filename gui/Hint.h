@@ -76,6 +76,29 @@ protected:
     Ogre::Vector2 mLayoutSize = Ogre::Vector2::ZERO;
 };
 
+/// A rectangle of a layer in layer units, y upwards: a panel that floating bubbles keep clear of.
+struct LayerRect
+{
+    float left = 0.0f;
+    float right = 0.0f;
+    float bottom = 0.0f;
+    float top = 0.0f;
+
+    bool overlaps(const LayerRect& other) const
+    {
+        return left < other.right && other.left < right && bottom < other.top && other.bottom < top;
+    }
+    LayerRect movedBy(const Ogre::Vector2& offset) const
+    {
+        return {left + offset.x, right + offset.x, bottom + offset.y, top + offset.y};
+    }
+};
+
+/** How far the box moves to lie clear of every panel: off one in the upper half of the layer (y above 0)
+    down below it, off one in the lower half up above it, again from where it landed while it lands on
+    another, a few times at most. Zero when it overlaps none. */
+Ogre::Vector2 moveClearOf(const LayerRect& box, const std::vector<LayerRect>& panels);
+
 /// The element-hint and control-hint maps of a hint map file.
 struct HintMaps
 {
@@ -164,6 +187,14 @@ public:
         `origin` is the position of the bubble root's grandparent. */
     static Ogre::Vector2 placeBubble(const Ogre::Vector2& cursor, const Ogre::Vector2& layer,
                                      const Ogre::Vector2& bubble, const Ogre::Vector2& origin);
+    /** As `placeBubble`, then clear of the panels: a bubble that would lie on a panel of the lower half
+        stands above the cursor instead, and what still lies on a panel moves off it (`moveClearOf`). */
+    static Ogre::Vector2 placeBubbleClear(const Ogre::Vector2& cursor, const Ogre::Vector2& layer,
+                                          const Ogre::Vector2& bubble, const Ogre::Vector2& origin,
+                                          const std::vector<LayerRect>& panels);
+    /// The panels the bubbles keep clear of from now on, in the bubbles' layer units.
+    void setKeepClear(const std::vector<LayerRect>& panels) { mKeepClear = panels; }
+    const std::vector<LayerRect>& getKeepClear() const { return mKeepClear; }
 
 private:
     void showPending();
@@ -179,6 +210,7 @@ private:
     float mDelay = 0.0f;
     HintProvider* mpHintToShow = nullptr;
     const Game::Language* mpLanguage = nullptr;
+    std::vector<LayerRect> mKeepClear; ///< the HUD's panels shown, as the interface last told
 };
 
 } // namespace VelGui

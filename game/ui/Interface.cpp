@@ -19,6 +19,7 @@
 #include "game/ui/WorldGuiRegistry.h"
 #include "gui/Cursor.h"
 #include "gui/Hint.h"
+#include "gui/OgPane.h"
 #include "gui/Widget.h"
 #include "qor/QorAssert.h"
 #include "qor/QorException.h"
@@ -447,9 +448,33 @@ void Interface::updateHover()
     }
 }
 
+void Interface::keepBubblesClearOfTheHud()
+{
+    // The panels whose buttons stay at hand in play and in the tools: a bubble over one hides them from the
+    // player's clicks.
+    static const char* const kHudPanels[] = {"ind_status",    "pnl_time",       "pnl_mainicons",  "ind_work",
+                                             "con_charidl",   "ind_cook",       "con_char",       "con_anim",
+                                             "pnl_planicons", "pnl_moveicons1", "pnl_flowicons1", "pnl_propmode1"};
+    std::vector<VelGui::LayerRect> panels;
+    const std::vector<VelGui::Layer*>& layers = mpGui->getLayers();
+    if (VelGui::Element* root = layers.empty() ? nullptr : layers.front()->getRoot())
+        for (const char* name : kHudPanels)
+        {
+            const VelGui::Element* panel = root->findChild(name, false, false);
+            if (!panel || !panel->isVisible())
+                continue;
+            const Ogre::Vector2 half = panel->getSize() * panel->getPane()->getScale() * 0.5f;
+            const Ogre::Vector2& centre = panel->getPosition();
+            panels.push_back({centre.x - half.x, centre.x + half.x, centre.y - half.y, centre.y + half.y});
+        }
+    mpTalkBubbles->setKeepClear(panels);
+    mpGui->getHintManager().setKeepClear(panels);
+}
+
 void Interface::update(float dt)
 {
     mpView->update(dt);
+    keepBubblesClearOfTheHud();
     mpWorldGui->update(dt);
     if (mpTutorialWidgets)
         mpTutorialWidgets->update(dt);

@@ -260,6 +260,8 @@ private:
     void updateHover();
     /// Switches the listening to the input service on or off.
     void listen(bool on);
+    /// Tells the talk bubbles and the hints which of the HUD's panels are shown, for them to keep clear of.
+    void keepBubblesClearOfTheHud();
 
     VelGui::GuiPlatform* mpGui;                  ///< not owned
     Input* mpInput;                              ///< not owned; may be null

@@ -26,6 +26,11 @@ void KitchenIndicatorWidget::onCreate()
     mpButton->getRoot()->setVisible(true);
 }
 
+std::string KitchenIndicatorWidget::noCookText()
+{
+    return TextUtils::translate("win/cooking/progress/nocooks") + "?";
+}
+
 CookIndicatorActivity* KitchenIndicatorWidget::activity() const
 {
     return getActivitySecure<CookIndicatorActivity>();
@@ -122,8 +127,10 @@ void KitchenIndicatorWidget::refreshTexts()
         mCookingShown = false;
         if (cooking->hasNoCook())
         {
-            TextUtils::setTranslatedText(mpPhaseText, "win/cooking/progress/nocooks");
-            VelGui::setElementText(mpTimeText, "?");
+            // Nobody cooks, so no time can be told: the question goes on the phase's line, which then reads as
+            // one, and the time's line stays empty.
+            VelGui::setElementText(mpPhaseText, noCookText());
+            VelGui::setElementText(mpTimeText, "");
         }
         else
         {

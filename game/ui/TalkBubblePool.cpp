@@ -5,6 +5,7 @@
 #include "gui/Control.h"
 #include "gui/Element.h"
 #include "gui/OgLayer.h"
+#include "gui/OgPane.h"
 #include "gui/TextUtils.h"
 #include "qor/QorAssert.h"
 
@@ -38,6 +39,8 @@ void TalkBubbleWidget::onCreate()
 {
     VelGui::Element* root = getRootElement();
     mpText = VelGui::toTextElement(root->findChild(root->getName() + "_txt", false, false));
+    mpPicture = root->findChild(root->getName() + "_img", false, false);
+    QOR_ASSERT(mpPicture != NULL);
     root->setVisible(false);
     createTouchableArea(this, root->getName() + "_img", 0);
 }
@@ -58,7 +61,11 @@ void TalkBubbleWidget::onAnimationEvent(VelGui::Element* element, const std::str
 
 void TalkBubbleWidget::setScreenPosition(const Ogre::Vector2& position)
 {
-    getRootElement()->setPosition(position);
+    // A bubble over a panel of the HUD would hide its buttons from the player's clicks.
+    const Ogre::Vector2 half = mpPicture->getSize() * mpPicture->getPane()->getScale() * 0.5f;
+    const Ogre::Vector2 centre = position + mpPicture->getPosition();
+    const VelGui::LayerRect drawn{centre.x - half.x, centre.x + half.x, centre.y - half.y, centre.y + half.y};
+    getRootElement()->setPosition(position + VelGui::moveClearOf(drawn, mPool.getKeepClear()));
 }
 
 void TalkBubbleWidget::update(float dt)

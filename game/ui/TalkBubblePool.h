@@ -3,6 +3,7 @@
 #include "game/core/Animable.h"
 #include "game/ui/WorldGuiRegistry.h"
 #include "game/work/TalkBubbles.h"
+#include "gui/Hint.h"
 #include "gui/Widget.h"
 
 #include <OgreVector.h>
@@ -40,6 +41,7 @@ public:
     void onCreate() override;
     void onControlClicked(VelGui::Control* control) override;
     void onAnimationEvent(VelGui::Element* element, const std::string& name) override;
+    /// Over its anchor, moved clear of the HUD's panels the pool keeps it off.
     void setScreenPosition(const Ogre::Vector2& position) override;
     void update(float dt) override;
 
@@ -63,6 +65,7 @@ private:
     void release();
 
     VelGui::TextElement* mpText = nullptr;     ///< root name + "_txt"
+    VelGui::Element* mpPicture = nullptr;      ///< root name + "_img": what is drawn of the bubble
     TalkBubblePool& mPool;
     WorldGuiRegistry& mRegistry;
     WorldGuiRegistry::Entry* mpEntry = nullptr; ///< while anchored; owned by the registry
@@ -104,6 +107,9 @@ public:
     void sortLayers();
     /// How many lines are remembered.
     size_t getRecentCount() const { return mRecent.size(); }
+    /// The HUD's panels the bubbles keep clear of from now on, in layer units; a bubble is never drawn over them.
+    void setKeepClear(const std::vector<VelGui::LayerRect>& panels) { mKeepClear = panels; }
+    const std::vector<VelGui::LayerRect>& getKeepClear() const { return mKeepClear; }
 
 private:
     struct RecentLine
@@ -117,6 +123,7 @@ private:
     WorldGuiRegistry& mRegistry;
     std::vector<TalkBubbleWidget*> mTalkBubbles; ///< in making order; not owned
     std::list<RecentLine> mRecent;
+    std::vector<VelGui::LayerRect> mKeepClear; ///< as the interface last told
 };
 
 } // namespace Game

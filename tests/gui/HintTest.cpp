@@ -165,6 +165,41 @@ TEST(HintManager, BubblesStayInsideTheRightAndBottomEdges)
         EXPECT_EQ(HintManager::placeBubble(c.cursor, layer, bubble, c.origin), c.expected) << c.what;
 }
 
+TEST(HintManager, BubblesStayClearOfThePanelsTheyAreToldOf)
+{
+    const Ogre::Vector2 layer(800, 600);
+    const Ogre::Vector2 bubble(200, 60);
+    // A clock at the top right, a tool bar at the bottom and a panel standing on it at the bottom right.
+    const std::vector<LayerRect> panels = {{200, 400, 180, 300}, {-200, 200, -300, -220}, {200, 400, -300, -150}};
+    struct Case
+    {
+        const char* what;
+        Ogre::Vector2 cursor;
+        Ogre::Vector2 expected;
+    } cases[] = {
+        {"clear of every panel: under the cursor", {-300, 100}, {-300, 100}},
+        {"over the tool bar: stands on the cursor", {-100, -180}, {-100, -120}},
+        {"on the tool bar itself: on top of it", {-100, -250}, {-100, -160}},
+        {"over the clock: under it", {250, 250}, {200, 180}},
+        {"over the panel beside the tool bar: above it", {100, -120}, {100, -60}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HintManager::placeBubbleClear(c.cursor, layer, bubble, Ogre::Vector2::ZERO, panels), c.expected)
+            << c.what;
+}
+
+TEST(HintManager, ABoxMovesOffAPanelTowardTheMiddleAndOffTheOneItLandsOn)
+{
+    const LayerRect box{-50, 50, 200, 260};
+    EXPECT_EQ(moveClearOf(box, {}), Ogre::Vector2::ZERO);
+    EXPECT_EQ(moveClearOf(box, {{-300, -100, 150, 300}}), Ogre::Vector2::ZERO) << "beside the panel";
+    EXPECT_EQ(moveClearOf(box, {{0, 100, 220, 300}}), Ogre::Vector2(0, -40)) << "down below a panel of the top";
+    EXPECT_EQ(moveClearOf(box, {{0, 100, 220, 300}, {-100, 0, 170, 221}}), Ogre::Vector2(0, -90))
+        << "and again below the one under it";
+    EXPECT_EQ(moveClearOf({-50, 50, -260, -200}, {{0, 100, -300, -220}}), Ogre::Vector2(0, 40))
+        << "up above a panel of the bottom";
+}
+
 TEST(HintManager, HintMapsSortNamesByKind)
 {
     const HintMaps maps = parseHintMap("gallery_btn_ok key/ok\n  mybtnx key/x\tstars key/a\nstars key/b\n", "m.txt");

@@ -567,6 +567,42 @@ TEST_F(InterfaceTest, ClearingTheWorldAnchorsLetsTheTalkBubblesGoFirst)
     EXPECT_FALSE(bubble->isInUse());
 }
 
+TEST_F(InterfaceTest, TheBubblesKeepClearOfTheHudsPanelsThatAreShown)
+{
+    using namespace GuiTest;
+    // The HUD's layer: the clock shown at the top right, the tool bar shown at the bottom, the kitchen
+    // indicator hidden, and a window that is none of the HUD's panels.
+    VelGui::OgLayer* layer = static_cast<VelGui::OgLayer*>(gui->newLayer());
+    layer->setAtlases({kAtlas});
+    VelGui::RlytBuilder builder(gui.get(), nullptr);
+    builder.setLayer(layer);
+    builder.build(VelGui::parseLayout(layout(pane("Null", "pnl_time", 200, 180, 300, 210) +
+                                                 pane("Null", "pnl_mainicons", 400, 100, 0, -250) +
+                                                 pane("Null", "ind_cook", 150, 180, 300, -200) +
+                                                 pane("Null", "con_window", 300, 300, 0, 0),
+                                             node("pnl_time") + node("pnl_mainicons") + node("ind_cook") +
+                                                 node("con_window")),
+                                      "hud.ui"),
+                  "hud.ui");
+    layer->getRoot()->findChild("ind_cook", false, false)->setVisible(false);
+    ui->update(0.04f);
+
+    const auto described = [](const std::vector<VelGui::LayerRect>& panels) {
+        std::vector<std::vector<float>> out;
+        for (const VelGui::LayerRect& panel : panels)
+            out.push_back({panel.left, panel.right, panel.bottom, panel.top});
+        return out;
+    };
+    const std::vector<std::vector<float>> shown = {{200, 400, 120, 300}, {-200, 200, -300, -200}};
+    EXPECT_EQ(described(ui->getTalkBubblePool().getKeepClear()), shown);
+    EXPECT_EQ(described(gui->getHintManager().getKeepClear()), shown);
+
+    // A panel that goes is free to cover again at the next frame.
+    layer->getRoot()->findChild("pnl_time", false, false)->setVisible(false);
+    ui->update(0.04f);
+    EXPECT_EQ(described(ui->getTalkBubblePool().getKeepClear()), std::vector<std::vector<float>>({shown[1]}));
+}
+
 TEST_F(InterfaceTest, AHintWhoseBubbleIsNotMadeYetIsSkipped)
 {
     addTool(TM_MANAGER);

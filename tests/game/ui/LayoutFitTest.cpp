@@ -400,6 +400,14 @@ const FilledText kFilledTexts[] = {
     {"interface_main", "fm_hint_txt",
      {"content/rose_red", "content/rose_white", "content/tulip_yellow", "content/tulip_red", "content/daisy_white",
       "content/gnome", "content/garden_bench", "content/birdbath", "content/lantern"}},
+    // The goals window: a goal's progress toward its target, or the farm's last value.
+    {"interface_main", "con_goal1_txt4", {"#8888/8888", "#888 888"}},
+    {"interface_main", "con_goal2_txt4", {"#8888/8888", "#888 888"}},
+    {"interface_main", "con_goal3_txt4", {"#8888/8888", "#888 888"}},
+    // The kitchen indicator: what the kitchen does on one line, the time left on the next.
+    {"interface_main", "btn_indcook_txt1",
+     {"win/cooking/progress/preparing/short", "win/cooking/progress/cooking/short", "#win/cooking/progress/nocooks ?"}},
+    {"interface_main", "btn_indcook_txt2", {"#8:88"}},
     {"interface_main", "ind_work_val_00", {"#common/job/finish job/W_BUILD_CORRAL", "#common/job/start job/W_BUILD_COOP"}},
     // The job window: the job's name, its skill, its weight and what it does done in time.
     {"interface_main", "con_jobinfo_txt1", {"job/*"}},
@@ -673,20 +681,30 @@ TEST_P(LayoutFit, EveryTextFitsItsBoxItsControlAndItsWindow)
 
 TEST_P(LayoutFit, TheJobsPanelsRowsKeepTheirTextOnTheirPlate)
 {
-    // A row's text lies beside its plate in the layout, not inside it: it is held to the plate's rim here.
+    // A row's text lies beside its plate in the layout, not inside it, and its box is taller than the plate:
+    // every line the log can show, any work started or finished, is held to the plate's rim and kept off the
+    // row's icon.
     const LayoutFile layout = readLayout("interface_main");
+    const std::vector<std::string> jobs = expanded("job/W_*");
     for (int row = 0; row <= 3; ++row)
     {
         const std::string number = "0" + std::to_string(row);
         const PlacedPane& text = layout.panes.at("ind_work_val_" + number);
         const PlacedPane& plate = layout.panes.at("btne_ind_work_" + number);
-        for (const char* job : {"job/W_BUILD_CORRAL", "job/W_HARVEST_FISH", "job/W_BUILD_COOP", "job/W_HARVEST_BUSH"})
+        const PlacedPane& icon = layout.panes.at("ind_work_img_" + number);
+        for (const std::string& job : jobs)
             for (const char* said : {"common/job/start", "common/job/finish"})
             {
-                const Rect drawn = drawnText(text, shown(std::string("#") + said + " " + job), *sFont);
-                EXPECT_TRUE(forText(plate).contains(drawn, 0.5f, kCellSlack))
-                    << said << " " << job << " draws at " << drawn.str() << " over the rim of row " << number << " "
+                const std::string line = shown(std::string("#") + said + " " + job);
+                const Rect drawn = drawnText(text, line, *sFont);
+                // No slack for the glyph cells here: a third line's cells reach past the plate's rim, and the
+                // game draws its last word cut at the row's bottom.
+                EXPECT_TRUE(forText(plate).contains(drawn, 0.5f, 0.0f))
+                    << "\"" << line << "\" draws at " << drawn.str() << " over the rim of row " << number << " "
                     << forText(plate).str();
+                EXPECT_FALSE(icon.box.overlaps(drawn))
+                    << "\"" << line << "\" draws at " << drawn.str() << " over the icon of row " << number << " "
+                    << icon.box.str();
             }
     }
 }

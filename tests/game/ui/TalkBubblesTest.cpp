@@ -283,4 +283,29 @@ TEST_F(TalkBubblesTest, TheFartherSpeakersBubbleIsDrawnFirstAndAFrontOneOnTopOfA
     EXPECT_FALSE(mPool->getBubbles()[1]->isFront()) << "hiding clears the front flag";
 }
 
+TEST_F(TalkBubblesTest, ABubbleIsDrawnClearOfTheHudsPanelsAndOverItsSpeakerElsewhere)
+{
+    addBubbles(1);
+    TalkBubbleWidget* bubble = mPool->getBubbles().front();
+    // The clock at the top right and the tool bar at the bottom; the bubble's picture is 200 x 80 about its anchor.
+    mPool->setKeepClear({{440, 640, 330, 510}, {-350, 350, -510, -370}});
+    struct Case
+    {
+        const char* what;
+        Ogre::Vector2 anchor;
+        Ogre::Vector2 drawn;
+    } cases[] = {
+        {"a speaker under the clock: below it", {540, 400}, {540, 290}},
+        {"a speaker under the clock's edge: below it all the same", {400, 350}, {400, 290}},
+        {"a speaker behind the tool bar: above it", {0, -420}, {0, -330}},
+        {"a speaker in the open: over him", {0, 0}, {0, 0}},
+        {"a speaker beside the clock: over him", {300, 400}, {300, 400}},
+    };
+    for (const Case& c : cases)
+    {
+        bubble->setScreenPosition(c.anchor);
+        EXPECT_EQ(bubble->getRootElement()->getPosition(), c.drawn) << c.what;
+    }
+}
+
 } // namespace
