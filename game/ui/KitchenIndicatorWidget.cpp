@@ -26,11 +26,6 @@ void KitchenIndicatorWidget::onCreate()
     mpButton->getRoot()->setVisible(true);
 }
 
-std::string KitchenIndicatorWidget::noCookText()
-{
-    return TextUtils::translate("win/cooking/progress/nocooks") + "?";
-}
-
 CookIndicatorActivity* KitchenIndicatorWidget::activity() const
 {
     return getActivitySecure<CookIndicatorActivity>();
@@ -127,10 +122,9 @@ void KitchenIndicatorWidget::refreshTexts()
         mCookingShown = false;
         if (cooking->hasNoCook())
         {
-            // Nobody cooks, so no time can be told: the question goes on the phase's line, which then reads as
-            // one, and the time's line stays empty.
-            VelGui::setElementText(mpPhaseText, noCookText());
-            VelGui::setElementText(mpTimeText, "");
+            // Nobody cooks, so no time can be told.
+            TextUtils::setTranslatedText(mpPhaseText, "win/cooking/progress/nocooks");
+            VelGui::setElementText(mpTimeText, "?");
         }
         else
         {

@@ -50,8 +50,6 @@ public:
     void update(float dt) override;
 
     int getLastPhase() const { return mLastPhase; }
-    /// What the phase's line says while nobody cooks, in the game's language: one line, the time unknown.
-    static std::string noCookText();
 
 private:
     CookIndicatorActivity* activity() const;

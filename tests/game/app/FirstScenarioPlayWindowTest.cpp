@@ -27,7 +27,6 @@
 #include "game/tool/ManagerViewMode.h"
 #include "game/tool/PropTool.h"
 #include "game/ui/Interface.h"
-#include "game/ui/KitchenIndicatorWidget.h"
 #include "game/work/Job.h"
 #include "game/work/WorkManager.h"
 #include "game/work/Worker.h"
@@ -163,7 +162,7 @@ TEST(FirstScenarioPlay, AMealOrderedAndAWorkerSentToTheKitchenWithTheMouseIsCook
         if (!playing(frame))
             return false;
         seen.indicatorBeforeCook = guiText(*frame.ui(), "btn_indcook_txt1");
-        seen.noCookText = Game::KitchenIndicatorWidget::noCookText();
+        seen.noCookText = TextUtils::translate("win/cooking/progress/nocooks");
         if (seen.indicatorBeforeCook != seen.noCookText)
             return false;
         for (Game::Worker* worker : frame.farm()->getWorkManager()->getWorkers())

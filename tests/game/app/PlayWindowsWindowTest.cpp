@@ -88,7 +88,6 @@
 #include "game/ui/JobInfoActivity.h"
 #include "game/ui/JobInfoWidget.h"
 #include "game/ui/JobLogActivity.h"
-#include "game/ui/KitchenIndicatorWidget.h"
 #include "game/ui/TalkBubblePool.h"
 #include "game/ui/UIActivityFactoryImpl.h"
 #include "game/ui/WorldGuiRegistry.h"
@@ -1572,7 +1571,7 @@ TEST(CookingPlay, TheKitchenOpensTheWindowWhereTwoPortionsAreBoughtAndAStopAsked
         const std::string phase = guiText(ui, "btn_indcook_txt1");
         if (!indicator || !indicator->isVisible() || phase.empty())
             return false;
-        const bool preparing = phase == Game::KitchenIndicatorWidget::noCookText() ||
+        const bool preparing = phase == TextUtils::translate("win/cooking/progress/nocooks") ||
                                phase == TextUtils::translate("win/cooking/progress/preparing/short");
         seen.push_back(std::string("indicator ") + (preparing ? "preparing " : "says " + phase + " ") +
                        dynamic_cast<VelGui::PictureElement*>(findGuiElement(ui, "btn_indcook_food"))->getPicture());

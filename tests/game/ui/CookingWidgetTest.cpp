@@ -347,9 +347,8 @@ TEST_F(KitchenIndicator, ShowsTheMealFromItsOrderWithItsPhaseAndGoesWhenItIsCall
     EXPECT_FALSE(shown("btn_indcook_pro")) << "the bar shows while the meal cooks by itself";
     // The texts follow once per loop of the button's idle animation.
     play(2.0f);
-    // Nobody cooks: one line says so and asks, the time's line stays empty.
-    EXPECT_EQ(mainText("btn_indcook_txt1"), TextUtils::translate("win/cooking/progress/nocooks") + "?");
-    EXPECT_EQ(mainText("btn_indcook_txt2"), "");
+    EXPECT_EQ(mainText("btn_indcook_txt1"), TextUtils::translate("win/cooking/progress/nocooks"));
+    EXPECT_EQ(mainText("btn_indcook_txt2"), "?");
 
     // A click asks the factory for the cooking window.
     VelGui::Control* button = indicator->findControl(Game::KitchenIndicatorWidget::kButtonTag);

@@ -406,8 +406,8 @@ const FilledText kFilledTexts[] = {
     {"interface_main", "con_goal3_txt4", {"#8888/8888", "#888 888"}},
     // The kitchen indicator: what the kitchen does on one line, the time left on the next.
     {"interface_main", "btn_indcook_txt1",
-     {"win/cooking/progress/preparing/short", "win/cooking/progress/cooking/short", "#win/cooking/progress/nocooks ?"}},
-    {"interface_main", "btn_indcook_txt2", {"#8:88"}},
+     {"win/cooking/progress/preparing/short", "win/cooking/progress/cooking/short", "win/cooking/progress/nocooks"}},
+    {"interface_main", "btn_indcook_txt2", {"#8:88", "#?"}},
     {"interface_main", "ind_work_val_00", {"#common/job/finish job/W_BUILD_CORRAL", "#common/job/start job/W_BUILD_COOP"}},
     // The job window: the job's name, its skill, its weight and what it does done in time.
     {"interface_main", "con_jobinfo_txt1", {"job/*"}},
