@@ -25,6 +25,7 @@
 #include "game/terrain/Terrain.h"
 #include "game/tool/TutorialManager.h"
 #include "game/tool/View.h"
+#include "game/work/Worker.h"
 #include "gui/GuiPlatformOgre.h"
 #include "gui/TextUtils.h"
 #include "qor/QorException.h"
@@ -94,8 +95,10 @@ void EnginePlayServices::createInterface()
     mRoot.getOcclusionManager().setCamera(camera);
     // The interface and the farm's texts (guests' names, notices) are read in the player's language.
     TextUtils::setLanguage(&mRoot.getLanguage());
-    // The props word their hints in it too (the empty cradle's question, the well's state).
+    // The props word their hints in it too (the empty cradle's question, the well's state), and so do
+    // the workers (the role under a hovered worker's name).
     PropController::setLanguage(&mRoot.getLanguage());
+    Worker::setLanguage(&mRoot.getLanguage());
 
     mpGui.reset(new VelGui::GuiPlatformOgre(mRoot.getDataPath(""), &mRoot.getLanguage(), scene));
     mpGui->setViewport(viewport);
@@ -261,6 +264,7 @@ void EnginePlayServices::tearDown()
     mpGui.reset();
     TextUtils::setLanguage(nullptr);
     PropController::setLanguage(nullptr);
+    Worker::setLanguage(nullptr);
     mpProfile = nullptr;
     // The hub is cleared before the fresh scene, which registers the root's own services with it again.
     mRoot.getGameplayHub().clearAll();

@@ -173,6 +173,8 @@ TEST(ManagerToolPlay, TheMouseSelectsAWorkerAndSendsHimToWorkAndTabWalksTheWorke
     const Game::Workplace* fieldWorkplace = nullptr; ///< compared only: gone with the farm
     const Game::Workplace* sentTo = nullptr;
     bool hovered = false;
+    std::string workerHint;         ///< the hovered worker's own hint, shown while another is selected
+    std::string expectedWorkerHint;
     bool fieldHovered = false;
     bool selectedJobAtIcon = false;
     std::string jobHint;
@@ -233,6 +235,12 @@ TEST(ManagerToolPlay, TheMouseSelectsAWorkerAndSendsHimToWorkAndTabWalksTheWorke
         else if (frame.index == stage + 3)
         {
             hovered = ui.getHoveredEntity() == adult;
+            if (const std::string* hint = adult->getTextHint())
+                workerHint = *hint;
+            expectedWorkerHint =
+                adult->getTraits()->getName() + "\n" +
+                TextUtils::translateWithValues(
+                    std::string("character/") + GameEnums::characterRoleName(adult->getTraits()->getRole()), {});
             pointer.click();
             selected = tool->getSelectedWorker();
             ringShown = tool->getSelectionRing().isShown() && tool->getSecondMark().isShown();
@@ -318,6 +326,8 @@ TEST(ManagerToolPlay, TheMouseSelectsAWorkerAndSendsHimToWorkAndTabWalksTheWorke
     ASSERT_NE(adult, nullptr) << game.runLog();
     EXPECT_LT(startTarget.distance(expectedStart), 0.01f) << startTarget << " " << expectedStart;
     EXPECT_TRUE(hovered);
+    // The interface shows the worker's own hint while another worker is selected: its role is worded too.
+    EXPECT_EQ(workerHint, expectedWorkerHint);
     EXPECT_EQ(selected, adult);
     EXPECT_TRUE(fieldWorkplace) << "a planned content with a job for the worker";
     EXPECT_TRUE(ringShown) << "the marks stand under the selected worker";
