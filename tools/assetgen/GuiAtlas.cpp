@@ -1127,7 +1127,13 @@ std::vector<MainPicture> menuPictures()
     pictures.push_back({"menu_bar", framedCell(rgba(196, 160, 104, 235), rgba(92, 60, 28))});
     pictures.push_back({"menu_button", framedCell(rgba(80, 140, 60), rgba(30, 60, 25))});
     pictures.push_back({"menu_button_small", framedCell(rgba(150, 110, 70), rgba(70, 45, 20))});
-    pictures.push_back({"menu_field", framedCell(rgba(250, 246, 235), rgba(120, 110, 90))});
+    // The profile name's field is long and low: a rim as thin across as it is high, so that its white holds the
+    // typed name's whole box.
+    pictures.push_back({"menu_field", [](double x, double y) {
+                            if (x < 0.02 || x > 0.98 || y < 0.06 || y > 0.94)
+                                return rgba(120, 110, 90);
+                            return rgba(250, 246, 235);
+                        }});
     pictures.push_back({"menu_bubble", framedCell(rgba(255, 250, 200, 240), rgba(60, 60, 60))});
     pictures.push_back({"menu_dialog", framedCell(rgba(235, 220, 180), rgba(80, 50, 25))});
     pictures.push_back({"menu_dim", [](double, double) { return rgba(40, 40, 40, 150); }});

@@ -191,6 +191,30 @@ TEST(BundledDialogPictures, ADialogsPlateHidesWhatLiesBehindIt)
     }
 }
 
+TEST(BundledMenuAtlas, TheNameFieldsWhiteHoldsTheTypedNamesWholeBox)
+{
+    // The menu stretches the field to 360 across and puts the typed name's box, 330 across, in its middle:
+    // the cursor once stood on the field's rim.
+    const double fieldWidth = 360.0;
+    const double textWidth = 330.0;
+    std::map<std::string, VelGui::AtlasRect> rects;
+    Ogre::Image image;
+    ASSERT_NO_FATAL_FAILURE(loadAtlas("interface_menu", rects, image));
+    const auto found = rects.find("menu_field");
+    ASSERT_NE(found, rects.end());
+    const TexelRect rect = texels(found->second, image);
+    const int width = rect.right - rect.left;
+    const int middleY = (rect.top + rect.bottom) / 2;
+    const Ogre::ColourValue white = image.getColourAt(rect.left + width / 2, middleY, 0);
+    // One texel in from where the box begins and ends, as the filtering blends a texel with its neighbour.
+    const double margin = (fieldWidth - textWidth) / 2.0 / fieldWidth;
+    const int left = rect.left + static_cast<int>(std::floor(margin * width)) - 1;
+    const int right = rect.right - 1 - static_cast<int>(std::floor(margin * width)) + 1;
+    for (int x : {left, right})
+        EXPECT_EQ(image.getColourAt(x, middleY, 0), white)
+            << "texel " << x << " of " << rect.left << ".." << rect.right << " under the name's box is the rim";
+}
+
 INSTANTIATE_TEST_SUITE_P(GameAtlases, BundledAtlases,
                          ::testing::Values("interface_main", "interface_menu", "interface_windows"));
 
