@@ -275,9 +275,55 @@ GlyphSheet paintGlyphSheet(const unsigned char* fontBytes, std::size_t fontSize,
     if (side > kLargestSide)
         QOR_THROW(file + ": its glyphs would need a sheet of " + std::to_string(side) + " pixels a side");
 
+    // The glyph of the code point the walk is at: the one kept from the
+    // measuring walk, or rendered again; null for a glyph without a picture
+    // (a blank), which has no cell: the text boxes space blanks themselves.
+    std::size_t walked = 0;
+    RenderedGlyph again;
+    const auto nextGlyph = [&](Ogre::Font::CodePoint cp) -> const RenderedGlyph* {
+        const RenderedGlyph* glyph = walked < rendered.size() && rendered[walked].kept ? &rendered[walked] : nullptr;
+        ++walked;
+        if (glyph)
+            return glyph;
+        const FT_GlyphSlot slot = face.render(cp);
+        if (!slot || !slot->bitmap.buffer)
+            return nullptr;
+        const FT_Bitmap& bitmap = slot->bitmap;
+        if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.pitch < static_cast<int>(bitmap.width))
+            QOR_THROW(file + ": glyph " + std::to_string(cp) + " is not rendered in grey levels");
+        again.copyFrom(*slot);
+        return &again;
+    };
+    // The cells go in rows across the sheet: a glyph that would reach the
+    // row's last column starts the next row.
+    const long sheetWidth = static_cast<long>(side);
+    long x = 0;
+    long y = 0;
+    const auto place = [&](long advance) {
+        if (sheetWidth - 1 < x + advance)
+        {
+            y += cellHeight + kCellGap;
+            x = 0;
+        }
+    };
+    // The rows come first: the sheet is only as high as they need, with a
+    // blank row under the last as under every other. The engine's sheet
+    // leaves the rest blank, most of it for a font of one alphabet, which
+    // would only cost the texture's memory.
+    forEachCodePoint(ranges, [&](Ogre::Font::CodePoint cp) {
+        if (const RenderedGlyph* glyph = nextGlyph(cp))
+        {
+            const long advance = glyph->advance64 >> 6;
+            place(advance);
+            x += advance + kCellGap;
+        }
+    });
+    const std::uint32_t engineHeight = static_cast<double>(side) * side * 0.5 >= rawSize ? side / 2 : side;
+    const std::uint32_t rowsHeight = static_cast<std::uint32_t>(y + cellHeight + kCellGap);
+
     GlyphSheet sheet;
     sheet.width = side;
-    sheet.height = static_cast<double>(side) * side * 0.5 >= rawSize ? side / 2 : side;
+    sheet.height = std::min(engineHeight, Ogre::Bitwise::firstPO2From(rowsHeight));
     const float width = static_cast<float>(sheet.width);
     const float height = static_cast<float>(sheet.height);
     // Black and clear where no glyph covers the sheet.
@@ -285,32 +331,15 @@ GlyphSheet paintGlyphSheet(const unsigned char* fontBytes, std::size_t fontSize,
 
     const long rowBytes = static_cast<long>(sheet.width) * 2;
     const long sheetBytes = static_cast<long>(sheet.pixels.size());
-    long x = 0;
-    long y = 0;
-    std::size_t walked = 0;
+    x = 0;
+    y = 0;
+    walked = 0;
     forEachCodePoint(ranges, [&](Ogre::Font::CodePoint cp) {
-        RenderedGlyph again;
-        const RenderedGlyph* glyph = walked < rendered.size() && rendered[walked].kept ? &rendered[walked] : nullptr;
-        ++walked;
+        const RenderedGlyph* glyph = nextGlyph(cp);
         if (!glyph)
-        {
-            const FT_GlyphSlot slot = face.render(cp);
-            // A glyph without a picture (a blank) has no cell: the text boxes space blanks themselves.
-            if (!slot || !slot->bitmap.buffer)
-                return;
-            const FT_Bitmap& bitmap = slot->bitmap;
-            if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.pitch < static_cast<int>(bitmap.width))
-                QOR_THROW(file + ": glyph " + std::to_string(cp) + " is not rendered in grey levels");
-            again.copyFrom(*slot);
-            glyph = &again;
-        }
+            return;
         const long advance = glyph->advance64 >> 6;
-        // A glyph that would reach the row's last column starts the next row.
-        if (static_cast<long>(sheet.width) - 1 < x + advance)
-        {
-            y += cellHeight + kCellGap;
-            x = 0;
-        }
+        place(advance);
         const long top = y + (maxBearing64 >> 6) - (glyph->bearingY64 >> 6);
         const long left = x + (glyph->bearingX64 >> 6);
         for (unsigned row = 0; row < glyph->rows; ++row)

@@ -12,7 +12,8 @@ namespace VelGui
 /** A TrueType font's glyphs painted into one sheet of luminance and alpha
     bytes, laid out and measured as the engine lays out the texture of a
     TrueType font it loads itself, so that the text looks the same whichever
-    painted it. */
+    painted it; only as high as its rows need (a power of two), where the
+    engine's sheet leaves much of its height blank. */
 struct GlyphSheet
 {
     /// One glyph's cell on the sheet in texture fractions: as wide as its advance, as high as every cell.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 using VelGui::GlyphSheet;
@@ -47,6 +48,16 @@ TEST(GlyphSheet, EveryGlyphWithAPictureHasACellInsideTheSheet)
         EXPECT_TRUE(cell.u0 >= 0.0f && cell.u0 < cell.u1 && cell.u1 <= 1.0f) << cell.codePoint;
         EXPECT_TRUE(cell.v0 >= 0.0f && cell.v0 < cell.v1 && cell.v1 <= 1.0f) << cell.codePoint;
     }
+    // The sheet is as high as its rows with the gap under the last, to a
+    // power of two: the Latin font's rows take half the engine's square sheet.
+    float lowest = 0.0f;
+    for (const GlyphSheet::Cell& cell : sheet.cells)
+        lowest = std::max(lowest, cell.v1);
+    const std::size_t rowsHeight = static_cast<std::size_t>(lowest * static_cast<float>(sheet.height)) + 1;
+    EXPECT_LE(rowsHeight, sheet.height);
+    EXPECT_GT(rowsHeight, sheet.height / 2);
+    EXPECT_EQ(sheet.width, 512u);
+    EXPECT_EQ(sheet.height, 256u);
     // Without code points the printable ASCII ones are painted.
     EXPECT_EQ(paintGlyphSheet(interfaceFontBytes(), "DejaVuSans.ttf", spec(12.0f, {})).cells.size(), 94u);
 }

@@ -115,15 +115,18 @@ TEST_F(GlyphSheetWindowTest, AFontPaintedAheadIsTheFontTheEngineRenders)
         ahead->load();
         engine->load();
 
-        // The painted texture holds the engine's coverage (its alpha) in every channel.
+        // The painted texture holds the engine's coverage (its alpha) in
+        // every channel, its rows where the engine has them; the engine's
+        // sheet is blank below them.
         const Ogre::Image painted = textureImage(ahead);
         const Ogre::Image rendered = textureImage(engine);
         ASSERT_EQ(painted.getFormat(), Ogre::PF_A8R8G8B8);
         ASSERT_EQ(rendered.getFormat(), Ogre::PF_BYTE_LA);
         ASSERT_EQ(painted.getWidth(), rendered.getWidth());
-        ASSERT_EQ(painted.getHeight(), rendered.getHeight());
+        ASSERT_LE(painted.getHeight(), rendered.getHeight());
+        const std::size_t paintedTexels = std::size_t(painted.getWidth()) * painted.getHeight();
         std::size_t differentTexels = 0;
-        for (std::size_t i = 0; i < std::size_t(painted.getWidth()) * painted.getHeight(); ++i)
+        for (std::size_t i = 0; i < paintedTexels; ++i)
             for (std::size_t channel = 0; channel < 4; ++channel)
                 if (painted.getData()[4 * i + channel] != rendered.getData()[2 * i + 1])
                 {
@@ -131,6 +134,15 @@ TEST_F(GlyphSheetWindowTest, AFontPaintedAheadIsTheFontTheEngineRenders)
                     break;
                 }
         EXPECT_EQ(differentTexels, 0u);
+        std::size_t coveredBelow = 0;
+        for (std::size_t i = paintedTexels; i < std::size_t(rendered.getWidth()) * rendered.getHeight(); ++i)
+            coveredBelow += rendered.getData()[2 * i + 1] != 0;
+        EXPECT_EQ(coveredBelow, 0u);
+        const float heightRatio = float(painted.getHeight()) / float(rendered.getHeight());
+        if (std::string(definition.name) == "Latin")
+        {
+            EXPECT_EQ(heightRatio, 0.5f);
+        }
 
         std::ostringstream differences;
         Ogre::Font::CodePointRangeList ranges = definition.ranges;
@@ -149,7 +161,11 @@ TEST_F(GlyphSheetWindowTest, AFontPaintedAheadIsTheFontTheEngineRenders)
                     continue;
                 }
                 ++glyphs;
-                if (ours->uvRect != theirs->uvRect || ours->aspectRatio != theirs->aspectRatio)
+                // The same texels: the rows stand where the engine's do, on a sheet as high or less.
+                const Ogre::Font::UVRect& uv = ours->uvRect;
+                const Ogre::Font::UVRect scaled(theirs->uvRect.left, theirs->uvRect.top / heightRatio,
+                                                theirs->uvRect.right, theirs->uvRect.bottom / heightRatio);
+                if (uv != scaled || ours->aspectRatio != theirs->aspectRatio)
                     differences << " " << cp << " cell";
             }
         EXPECT_GT(glyphs, 15);
