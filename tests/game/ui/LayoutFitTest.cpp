@@ -760,6 +760,19 @@ TEST_P(LayoutFit, NoPictureDrawsOverAText)
     }
 }
 
+TEST_P(LayoutFit, TheGoalsProgressBarsLieOnTheWindowsFace)
+{
+    // The last goal's bar once lay on the window's bottom rim, the bars on its side rims.
+    const LayoutFile layout = readLayout("interface_main");
+    const Rect face = forControls(layout.panes.at("con_goals"));
+    for (int goal = 1; goal <= 3; ++goal)
+    {
+        const std::string name = "con_goal" + std::to_string(goal) + "_prog";
+        const PlacedPane& bar = layout.panes.at(name);
+        EXPECT_TRUE(face.contains(bar.box, 0.0f, 0.0f)) << name << " " << bar.box.str() << " on the rim of " << face.str();
+    }
+}
+
 TEST_P(LayoutFit, ControlsStayInsideTheirWindowApart)
 {
     for (const char* name : kLayouts)
