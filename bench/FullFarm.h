@@ -411,8 +411,9 @@ public:
     /// The share of the grown-ups' time spent at the work itself, neither walking nor waiting, 0 to 1.
     double atWorkShare() const { return share(mAtWorkSteps); }
 
-    /// Closes the log and counts the walks in it that found no route.
-    int countRouteFailures() { return countLines("can't find route"); }
+    /// Closes the log and counts the walks in it that found no route: a worker's way to his work ("can't find
+    /// route") or to an animal inside its corral ("Can't find route in corral").
+    int countRouteFailures() { return countLines("an't find route"); }
     /// Closes the log and counts the warnings in it.
     int countWarnings() { return countLines("[warning]"); }
 
