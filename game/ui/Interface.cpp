@@ -455,18 +455,27 @@ void Interface::keepBubblesClearOfTheHud()
     static const char* const kHudPanels[] = {"ind_status",    "pnl_time",       "pnl_mainicons",  "ind_work",
                                              "con_charidl",   "ind_cook",       "con_char",       "con_anim",
                                              "pnl_planicons", "pnl_moveicons1", "pnl_flowicons1", "pnl_propmode1"};
-    std::vector<VelGui::LayerRect> panels;
+    // Found once for the layer they hang from, not at every frame.
     const std::vector<VelGui::Layer*>& layers = mpGui->getLayers();
-    if (VelGui::Element* root = layers.empty() ? nullptr : layers.front()->getRoot())
-        for (const char* name : kHudPanels)
-        {
-            const VelGui::Element* panel = root->findChild(name, false, false);
-            if (!panel || !panel->isVisible())
-                continue;
-            const Ogre::Vector2 half = panel->getSize() * panel->getPane()->getScale() * 0.5f;
-            const Ogre::Vector2& centre = panel->getPosition();
-            panels.push_back({centre.x - half.x, centre.x + half.x, centre.y - half.y, centre.y + half.y});
-        }
+    const VelGui::Element* root = layers.empty() ? nullptr : layers.front()->getRoot();
+    if (root != mpHudRoot)
+    {
+        mpHudRoot = root;
+        mHudPanels.clear();
+        if (root)
+            for (const char* name : kHudPanels)
+                if (const VelGui::Element* panel = root->findChild(name, false, false))
+                    mHudPanels.push_back(panel);
+    }
+    std::vector<VelGui::LayerRect> panels;
+    for (const VelGui::Element* panel : mHudPanels)
+    {
+        if (!panel->isVisible())
+            continue;
+        const Ogre::Vector2 half = panel->getSize() * panel->getPane()->getScale() * 0.5f;
+        const Ogre::Vector2& centre = panel->getPosition();
+        panels.push_back({centre.x - half.x, centre.x + half.x, centre.y - half.y, centre.y + half.y});
+    }
     mpTalkBubbles->setKeepClear(panels);
     mpGui->getHintManager().setKeepClear(panels);
 }

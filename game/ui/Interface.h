@@ -280,6 +280,8 @@ private:
     std::map<int, std::vector<ActiveEntity*>> mPickables; ///< by pick layer, each in registration order; not owned
     ActiveEntity* mpHovered = nullptr;           ///< the highlighted entity under the mouse, or null
     int mPickMask = 0;                           ///< ActiveEntity kind bits the active tool picks
+    const VelGui::Element* mpHudRoot = nullptr;  ///< the layer root the HUD's panels were found on; not owned
+    std::vector<const VelGui::Element*> mHudPanels; ///< the HUD's panels bubbles keep clear of; not owned
     VelGui::Element* mpHoveredElement = nullptr; ///< the GUI element under the cursor, or null
     Ogre::Vector2 mPointer = Ogre::Vector2::ZERO; ///< where the pointer last moved to, in screen fractions
     bool mPointerKnown = false;                 ///< whether it has moved at all yet
