@@ -158,19 +158,29 @@ endfunction()
 # a header it forgot goes unnoticed until a build without batches. With
 # ORVALEN_SOURCES_ALONE every source of the libraries, the test programs, the
 # fuzz targets and the benchmarks is also compiled alone, parsed and checked
-# only (-fsyntax-only, through tools/alone/syntax_only.sh and then ccache, so
-# that another build folder with the same source and flags takes the answer
-# from the cache), with the flags and precompiled header of its target, one
-# step per source and nothing linked: the target orvalen_sources_alone, part
-# of the default build. Only a changed source, or one whose headers changed,
-# is checked again. A source that misses an include fails there, naming the
-# source. A source the build already compiles alone is not checked again: the
-# first of each batch follows the precompiled header alone, and without
-# batches every source does.
+# only (-fsyntax-only), with the flags and precompiled header of its target,
+# one step per source and nothing linked: the target orvalen_sources_alone,
+# part of the default build. A source that misses an include fails there,
+# naming the source. A source the build already compiles alone is not checked
+# again: the first of each batch follows the precompiled header alone, and
+# without batches every source does.
+# The steps run through the launcher tools/alone/AloneCheck.cpp, which keys
+# each step by what it reads (the toolchain's package versions, the
+# arguments, the text of every file of the project it includes) and skips a
+# step whose key the repository's record tools/alone/checked.txt holds: the
+# same input passed before. A step is parsed only when its source, a header
+# it reads or the toolchain changed since the record; ./test writes the keys
+# of the steps that passed into the record after the build (the target
+# orvalen_alone_record), so that a clean clone checks only what changed
+# since. A step parsed is also kept by ccache, when there is one.
 option(ORVALEN_SOURCES_ALONE "Check that every source compiles alone, outside its batch" OFF)
 if(ORVALEN_SOURCES_ALONE)
   add_custom_target(orvalen_sources_alone ALL)
 endif()
+set(ORVALEN_ALONE_RECORD ${CMAKE_SOURCE_DIR}/tools/alone/checked.txt)
+set(ORVALEN_ALONE_LOG ${CMAKE_BINARY_DIR}/alone/passed.log)
+set(ORVALEN_ALONE_STAMP ${CMAKE_BINARY_DIR}/alone/toolchain.txt)
+set(ORVALEN_ALONE_CHECK ${CMAKE_BINARY_DIR}/tools/alone_check)
 
 # A header must compile on its own: a source that includes it first, or
 # alone, then builds whatever batch it lands in. With ORVALEN_HEADERS_ALONE
@@ -179,7 +189,7 @@ endif()
 # library: the target orvalen_headers_alone, part of the default build. Such a
 # source makes no code, so each costs about what parsing its includes beyond
 # the precompiled header does; a header is checked again only when it or what
-# it includes changes, and ccache keeps the answers across build folders.
+# it includes changes, and the record above (and ccache) keep the answers.
 # With both checks on, a header and the source of its name that includes it
 # are checked in one step, the header first: the source's step reads the
 # header's includes anyway, and each step costs as much again in loading the
@@ -187,6 +197,31 @@ endif()
 option(ORVALEN_HEADERS_ALONE "Check that every header of the libraries compiles on its own" OFF)
 if(ORVALEN_HEADERS_ALONE)
   add_custom_target(orvalen_headers_alone ALL)
+endif()
+
+# The launcher of both checks, built like the build's other tools (and for
+# the tests, which try it on a sample), and the toolchain's stamp it keys the
+# steps with, written anew at every build.
+if(ORVALEN_SOURCES_ALONE OR ORVALEN_HEADERS_ALONE OR ORVALEN_TESTS)
+  add_executable(orvalen_alone_check ${CMAKE_SOURCE_DIR}/tools/alone/AloneCheck.cpp)
+  set_target_properties(orvalen_alone_check PROPERTIES OUTPUT_NAME alone_check UNITY_BUILD OFF
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+  target_compile_options(orvalen_alone_check PRIVATE ${ORVALEN_WARNINGS})
+  orvalen_without_sanitizers(orvalen_alone_check -O2 -g0)
+endif()
+if(ORVALEN_SOURCES_ALONE OR ORVALEN_HEADERS_ALONE)
+  add_custom_target(orvalen_alone_toolchain
+    COMMAND ${CMAKE_COMMAND} -DOUT=${ORVALEN_ALONE_STAMP} -DCOMPILER=${CMAKE_CXX_COMPILER}
+      -DDEPS=${CMAKE_SOURCE_DIR}/tools/deps.sh -P ${CMAKE_SOURCE_DIR}/tools/alone/toolchain.cmake
+    BYPRODUCTS ${ORVALEN_ALONE_STAMP}
+    COMMENT "The toolchain's stamp of the alone checks" VERBATIM)
+  add_dependencies(orvalen_alone_toolchain orvalen_alone_check)
+  # Not part of the default build: ./test runs it once the build has passed.
+  add_custom_target(orvalen_alone_record
+    COMMAND ${ORVALEN_ALONE_CHECK} keep --record ${ORVALEN_ALONE_RECORD} --log ${ORVALEN_ALONE_LOG}
+      --source-dir ${CMAKE_SOURCE_DIR} --build-dir ${CMAKE_BINARY_DIR}
+    COMMENT "The alone checks' record" VERBATIM)
+  add_dependencies(orvalen_alone_record orvalen_alone_check)
 endif()
 
 # orvalen_first_of_batches(OUT BATCH_SIZE SOURCES...): the SOURCES that a
@@ -268,8 +303,9 @@ function(orvalen_alone_checks target pch)
     add_library(${target}_${_kind} OBJECT EXCLUDE_FROM_ALL ${_these})
     target_include_directories(${target}_${_kind} PRIVATE ${CMAKE_SOURCE_DIR})
     set_target_properties(${target}_${_kind} PROPERTIES UNITY_BUILD OFF
-      CXX_COMPILER_LAUNCHER "${CMAKE_SOURCE_DIR}/tools/alone/syntax_only.sh;${CMAKE_CXX_COMPILER_LAUNCHER}")
+      CXX_COMPILER_LAUNCHER "${ORVALEN_ALONE_CHECK};check;--record;${ORVALEN_ALONE_RECORD};--log;${ORVALEN_ALONE_LOG};--stamp;${ORVALEN_ALONE_STAMP};--source-dir;${CMAKE_SOURCE_DIR};--build-dir;${CMAKE_BINARY_DIR};--compiler;${CMAKE_CXX_COMPILER};--;${CMAKE_CXX_COMPILER_LAUNCHER}")
     orvalen_use_pch(${target}_${_kind} ${pch})
+    add_dependencies(${target}_${_kind} orvalen_alone_toolchain)
     add_dependencies(${_umbrella} ${target}_${_kind})
   endforeach()
 endfunction()
