@@ -301,6 +301,8 @@ function(orvalen_alone_checks target pch)
       continue()
     endif()
     add_library(${target}_${_kind} OBJECT EXCLUDE_FROM_ALL ${_these})
+    # Another launcher, or another toolchain, keys the steps anew.
+    set_source_files_properties(${_these} PROPERTIES OBJECT_DEPENDS "${ORVALEN_ALONE_CHECK};${ORVALEN_ALONE_STAMP}")
     target_include_directories(${target}_${_kind} PRIVATE ${CMAKE_SOURCE_DIR})
     set_target_properties(${target}_${_kind} PROPERTIES UNITY_BUILD OFF
       CXX_COMPILER_LAUNCHER "${ORVALEN_ALONE_CHECK};check;--record;${ORVALEN_ALONE_RECORD};--log;${ORVALEN_ALONE_LOG};--stamp;${ORVALEN_ALONE_STAMP};--source-dir;${CMAKE_SOURCE_DIR};--build-dir;${CMAKE_BINARY_DIR};--compiler;${CMAKE_CXX_COMPILER};--;${CMAKE_CXX_COMPILER_LAUNCHER}")

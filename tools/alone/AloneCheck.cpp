@@ -509,8 +509,9 @@ int check(const Options& options)
     digest.add("\nfiles\n");
     for (const auto& file : files.texts())
     {
+        // The build writes some of them (the precompiled header's) with the folders' paths.
         Sha256 text;
-        text.add(file.second);
+        text.add(folders.placeheld(file.second));
         digest.add(folders.placeheld(file.first.string()) + '\0' + text.hex() + '\n');
     }
     const std::string key = digest.hex();

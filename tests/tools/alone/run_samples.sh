@@ -32,12 +32,17 @@ printf '#!/bin/sh\necho run >> "%s/runs"\nexec "%s" "$@"\n' "$work" "$compiler" 
 chmod +x "$cxx"
 runs() { [ -e "$work/runs" ] && wc -l < "$work/runs" || echo 0; }
 
+# The build's own forced include, which names what it includes by full path,
+# as the precompiled header's does.
+printf '#pragma once\nconstexpr int kSampleForced = 1;\n' > "$src/Forced.h"
+forced() { printf '#include "%s/Forced.h"\n' "$src" > "$build/forced.hxx"; }
+forced
 step() { # step SOURCE OBJECT [ARGUMENT...]: one step of the check, as the build runs it
   local source="$1" object="$2"
   shift 2
   (cd "$build" && "$launcher" check --record "$record" --log "$log" --stamp "$build/stamp" \
     --source-dir "$src" --build-dir "$build" --compiler "$cxx" -- \
-    "$cxx" -I "$src" "$@" -MD -MT "$object" -MF "$object.d" -o "$object" -c "$source")
+    "$cxx" -I "$src" "$@" -include "$build/forced.hxx" -MD -MT "$object" -MF "$object.d" -o "$object" -c "$source")
 }
 keep() {
   "$launcher" keep --record "$record" --log "$log" --source-dir "$src" --build-dir "$build"
@@ -109,6 +114,7 @@ other="$work/other"
 mkdir -p "$other"
 cp -r "$src" "$other/src"
 src="$other/src" build="$other/src/build" record="$other/src/checked.txt" log="$other/src/build/passed.log"
+forced
 before="$(runs)"
 step "$src/UsesHelper.cpp" uses.o || fail "The step failed in another checkout"
 [ "$(runs)" = "$before" ] || fail "Another checkout did not take the record's answer"
