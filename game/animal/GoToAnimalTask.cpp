@@ -87,7 +87,21 @@ GoToAnimalTask::GoToAnimalTask(TaskManager* manager, Worker* worker, Animal* ani
     : BaseTask(manager, worker), mpAnimal(animal)
 {
     QOR_ASSERT_MSG(mpAnimal, "pAnimal");
-    setState(startWalk() == WALK_BEGUN ? ACTIVE : INACTIVE);
+    switch (startWalk())
+    {
+    case WALK_BEGUN:
+        setState(ACTIVE);
+        break;
+    case WALK_AT_ANIMAL:
+        // Already standing where he tends the animal: the work starts here,
+        // rather than the worker taking it for no way there and going back.
+        startActivity(getWorker()->getCurrentState());
+        setState(ACTIVE);
+        break;
+    case WALK_NO_ROUTE:
+        setState(INACTIVE);
+        break;
+    }
 }
 
 GoToAnimalTask::~GoToAnimalTask() = default;

@@ -460,7 +460,7 @@ TEST_F(CorralWorkers, TheAssignmentLetsItsAnimalGoWhenItIsDeletedUnstarted)
 
 // --- The walk to the animal -------------------------------------------------------------------
 
-TEST_F(CorralWorkers, AWorkerAlreadyAtTheAnimalFindsNoWalkButAStepStartsTheWorkAtOnce)
+TEST_F(CorralWorkers, AWorkerAlreadyAtTheAnimalStartsTheWorkAtOnce)
 {
     herdsRoam = false;
     Worker* worker = keeper(4);
@@ -474,13 +474,13 @@ TEST_F(CorralWorkers, AWorkerAlreadyAtTheAnimalFindsNoWalkButAStepStartsTheWorkA
     ASSERT_TRUE(route);
     EXPECT_LT(facing.distance((cow->getPosition() - stand).normalisedCopy()), 1e-4f);
 
-    // Standing there, the task has no walk to make; a step plays the milking on the spot.
+    // Standing there, the task has no walk to make: it plays the milking on the spot at once, and
+    // is under way (a task that did not start is taken for no way to the animal).
     worker->getCharacter()->setPosition(Ogre::Vector3(stand.x, groundHeight(stand), stand.y));
     Game::WorkerTask::TaskManager tasks;
     GoToAnimalTask task(&tasks, worker, cow);
-    EXPECT_EQ(task.getState(), Game::WorkerTask::INACTIVE);
+    EXPECT_EQ(task.getState(), Game::WorkerTask::ACTIVE);
     EXPECT_EQ(task.getGoToTask(), nullptr);
-    task.step();
     ASSERT_NE(task.getActivityTask(), nullptr);
     EXPECT_EQ(task.getActivityTask()->getActivity(), cow->getAnimalWork()->getCurrentActivity());
     EXPECT_TRUE(task.getActivityTask()->getActivity()->isInProgress());
