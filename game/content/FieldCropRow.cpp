@@ -85,22 +85,23 @@ void FieldCropRow::build()
 
 void FieldCropRow::createSownBlocks()
 {
+    QOR_ASSERT(mpField->getNode() != NULL);
     mSownBlocks.resize(kBlocks);
-    Ogre::SceneNode* fieldNode = mpField->getNode();
-    QOR_ASSERT(fieldNode != NULL);
-    const std::string suffix = getSuffix();
-    for (int i = 0; i < kBlocks; ++i)
-    {
-        SownBlock& sown = mSownBlocks[i];
-        if (sown.mpNode)
-            continue;
-        sown.mpNode = fieldNode->createChildSceneNode(
-            Ogre::Vector3(FieldLayout::blockX(i), 0, FieldLayout::rowZ(mRowIdx)));
-        sown.mpEntity = TileContentFactory::single().createFieldCropEntity("sown", suffix);
-        sown.mpEntity->setMaterialName(kSownMaterial);
-        sown.mpEntity->setVisible(false);
-        sown.mpNode->attachObject(sown.mpEntity);
-    }
+    // A field of many rows left unsown would carry their hidden ground: it is made block by block as it is sown.
+    mSownLaidOut = true;
+}
+
+void FieldCropRow::makeSownBlock(int block)
+{
+    SownBlock& sown = mSownBlocks[block];
+    if (sown.mpNode)
+        return;
+    sown.mpNode = mpField->getNode()->createChildSceneNode(
+        Ogre::Vector3(FieldLayout::blockX(block), 0, FieldLayout::rowZ(mRowIdx)));
+    sown.mpEntity = TileContentFactory::single().createFieldCropEntity("sown", getSuffix());
+    sown.mpEntity->setMaterialName(kSownMaterial);
+    sown.mpEntity->setVisible(false);
+    sown.mpNode->attachObject(sown.mpEntity);
 }
 
 void FieldCropRow::destroySownBlocks()
@@ -114,6 +115,7 @@ void FieldCropRow::destroySownBlocks()
         sown.mpEntity = nullptr;
         sown.mpNode = nullptr;
     }
+    mSownLaidOut = false;
 }
 
 void FieldCropRow::destroyCropBlock(CropBlock& block)
@@ -177,6 +179,9 @@ void FieldCropRow::sowBlock(Activity* act, int block)
     QOR_ASSERT(act->getOwner()->getWorkType() == W_SOW_FIELD_EXTRA || act->getOwner()->getWorkType() == W_SOW_FIELD);
     QOR_ASSERT(block >= 0 && block < kBlocks);
     SownBlock& sown = mSownBlocks[block];
+    // Once the crop took the sown ground's place, a sowing shows none.
+    if (mSownLaidOut)
+        makeSownBlock(block);
     if (act->getOwner()->getWorkType() == W_SOW_FIELD_EXTRA && sown.mpEntity)
         sown.mpEntity->setMaterialName(kSownExtraMaterial);
     QOR_ASSERT(!mCropGrown);

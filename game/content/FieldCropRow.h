@@ -46,8 +46,8 @@ struct CropBlock
     bool enabled = false;                   ///< saved; a set flag keeps the block out of every crop
 };
 
-/** The sown ground of one block: shown from the moment the block is sown.
-    Only the flag is saved. */
+/** The sown ground of one block: shown from the moment the block is sown,
+    and made then. Only the flag is saved. */
 struct SownBlock
 {
     Ogre::SceneNode* mpNode = nullptr; ///< child of the field's node; owned by the row
@@ -117,8 +117,11 @@ public:
     std::string getSuffix() const;
 
 private:
+    /// The blocks may show sown ground again; each makes it when it is first sown.
     void createSownBlocks();
     void destroySownBlocks();
+    /// The block's sown ground, hidden, unless it has it.
+    void makeSownBlock(int block);
     void destroyCropBlocks();
     void destroyCropBlock(CropBlock& block);
     /// Steps 1 to 3 of the harvest: the classes of the row's sown blocks.
@@ -132,6 +135,7 @@ private:
     bool mCropGrown = false;              ///< the row shows its crop; saved as "cropGrown"
     std::vector<CropBlock> mCropBlocks;   ///< eight; saved as "cropBlocks"
     std::vector<SownBlock> mSownBlocks;   ///< eight; saved as "sownBlocks"
+    bool mSownLaidOut = false;            ///< the blocks may show sown ground: from the build or clear to the crop
 };
 
 /** A field's two batches: the crop models whose harvest has not started

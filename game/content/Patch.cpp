@@ -324,6 +324,8 @@ void Patch::rebuildWeeds()
     mpWeedBatch->clear();
     for (PatchSlot* slot : mpSlots)
     {
+        // The batch let go of every weed: the pulled ones go, to be made again when weeds come back.
+        slot->dropHiddenWeeds();
         for (Model* weed : slot->getWeeds())
         {
             if (isPatchModelShown(weed))

@@ -104,9 +104,8 @@ void PatchSlot::setup(const ContentTypeInfo* vegetable, bool big, bool leaves, i
         destroyModels();
     mpSlotModel.reset();
 
-    const std::string material = TileContentCommon::GetMaterialName(vegetable);
-    std::string name;
-    TileContentCommon::getItemBaseName(vegetable, name);
+    mCropMaterial = TileContentCommon::GetMaterialName(vegetable);
+    TileContentCommon::getItemBaseName(vegetable, mCropName);
 
     const char* layout = big ? kPatchBigLayout : kPatchSmallLayout;
     mpSlotModel.reset(new Model);
@@ -120,62 +119,119 @@ void PatchSlot::setup(const ContentTypeInfo* vegetable, bool big, bool leaves, i
     mBig = big;
     mLeaves = leaves;
 
-    TileContentFactory& factory = TileContentFactory::single();
-    const auto withCrop = [&material](Ogre::Entity* entity) {
-        entity->setMaterialName(material);
-        return entity;
-    };
     const int plants = static_cast<int>(root->numChildren());
     for (int plant = 0; plant < plants; ++plant)
     {
         Ogre::SceneNode* node = mpSlotModel->getNode(slotPlantName(plant, big), false, Model::NM_EXACT);
         if (!node)
             QOR_THROW(std::string("Plant place missing: ") + slotPlantName(plant, big) + " in " + layout);
-        mVegetableModels.push_back(wrap(node, withCrop(factory.createVegetableEntity(name, variations, "", false))));
-        mVegetableShadows.push_back(wrap(node, factory.createVegetableShadow(name)));
-        mBadVegetableModels.push_back(wrap(node, withCrop(factory.createVegetableEntity(name, variations, "", true))));
+        // Every look is drawn here, in this order, whether the plant ever
+        // shows it or not: the farm's later draws stay where they are.
+        PlantLooks looks;
+        looks.vegetable = TileContentFactory::drawVariant(variations);
+        looks.badVegetable = TileContentFactory::drawVariant(variations);
         if (leaves)
         {
-            Ogre::Entity* first = nullptr;
-            Ogre::Entity* second = nullptr;
-            factory.createVegetableLeaves(name, variations, first, second, false);
-            mFirstLeaves.push_back(wrap(node, withCrop(first)));
-            mSecondLeaves.push_back(wrap(node, withCrop(second)));
-            factory.createVegetableLeaves(name, variations, first, second, true);
-            mBadFirstLeaves.push_back(wrap(node, withCrop(first)));
-            mBadSecondLeaves.push_back(wrap(node, withCrop(second)));
-            mShownFirstLeaves.push_back(mFirstLeaves.back());
-            mShownSecondLeaves.push_back(mSecondLeaves.back());
+            looks.leaves = TileContentFactory::drawVariant(variations);
+            looks.badLeaves = TileContentFactory::drawVariant(variations);
         }
-        else
-        {
-            mShownFirstLeaves.push_back(nullptr);
-            mShownSecondLeaves.push_back(nullptr);
-        }
-        Ogre::Entity* seedShadow = nullptr;
-        Ogre::Entity* seed = factory.createSeedling(seedShadow);
-        mSeedModels.push_back(wrap(node, seed));
-        mSeedShadows.push_back(wrap(node, seedShadow));
-        mShownVegetables.push_back(mVegetableModels.back());
+        mPlantLooks.push_back(looks);
+        mPlantNodes.push_back(node);
         node->yaw(Ogre::Degree(QOR::randFloat(0.0f, 360.0f)));
     }
 
-    mPlantStates.assign(static_cast<std::size_t>(plants), PS_EMPTY);
+    const std::size_t count = static_cast<std::size_t>(plants);
+    for (std::vector<Model*>* models : {&mVegetableModels, &mBadVegetableModels, &mFirstLeaves, &mSecondLeaves,
+                                        &mBadFirstLeaves, &mBadSecondLeaves, &mVegetableShadows, &mSeedModels,
+                                        &mSeedShadows, &mShownVegetables, &mShownFirstLeaves, &mShownSecondLeaves})
+        models->assign(count, nullptr);
+    mPlantStates.assign(count, PS_EMPTY);
     QOR_ASSERT(mVegetableYieldType.empty());
-    mVegetableYieldType.assign(static_cast<std::size_t>(plants), 0);
+    mVegetableYieldType.assign(count, 0);
     QOR_ASSERT(mVegetableEffects.empty());
-    mVegetableEffects.assign(static_cast<std::size_t>(plants), nullptr);
+    mVegetableEffects.assign(count, nullptr);
     mModelsCreated = true;
+}
+
+void PatchSlot::makeSeedling(int plant)
+{
+    if (mSeedModels[plant])
+        return;
+    Ogre::Entity* shadow = nullptr;
+    Ogre::Entity* seedling = TileContentFactory::single().createSeedling(shadow);
+    mSeedModels[plant] = wrap(mPlantNodes[plant], seedling);
+    mSeedShadows[plant] = wrap(mPlantNodes[plant], shadow);
+}
+
+void PatchSlot::dropSeedlings()
+{
+    const auto made = [](const Model* model) { return model != nullptr; };
+    if (std::none_of(mSeedModels.begin(), mSeedModels.end(), made))
+        return;
+    // A seedling's shadow fades in on the entity itself, which must outlive its fade.
+    if (mpOwner && mpOwner->getFader().getFadeCount() > 0)
+        return;
+    // The patch's batches may draw seedlings: they let go of every model first and are built again after.
+    if (mpOwner)
+        mpOwner->getVegetableInstancing().clear();
+    for (std::vector<Model*>* models : {&mSeedModels, &mSeedShadows})
+    {
+        for (Model*& model : *models)
+        {
+            delete model;
+            model = nullptr;
+        }
+    }
+}
+
+void PatchSlot::makeVegetable(int plant, bool bad)
+{
+    TileContentFactory& factory = TileContentFactory::single();
+    Ogre::SceneNode* node = mPlantNodes[plant];
+    const PlantLooks& looks = mPlantLooks[plant];
+    const auto withCrop = [this](Ogre::Entity* entity) {
+        entity->setMaterialName(mCropMaterial);
+        return entity;
+    };
+    // Below the plant's place the looks stand in one order: vegetable, shadow, bad vegetable, leaves.
+    if (!bad && !mVegetableModels[plant])
+        mVegetableModels[plant] =
+            wrap(node, withCrop(factory.createVegetableEntity(mCropName, looks.vegetable, "", false)));
+    if (!mVegetableShadows[plant])
+        mVegetableShadows[plant] = wrap(node, factory.createVegetableShadow(mCropName));
+    if (bad && !mBadVegetableModels[plant])
+        mBadVegetableModels[plant] =
+            wrap(node, withCrop(factory.createVegetableEntity(mCropName, looks.badVegetable, "", true)));
+    std::vector<Model*>& first = bad ? mBadFirstLeaves : mFirstLeaves;
+    std::vector<Model*>& second = bad ? mBadSecondLeaves : mSecondLeaves;
+    if (!mLeaves || first[plant])
+        return;
+    Ogre::Entity* firstEntity = nullptr;
+    Ogre::Entity* secondEntity = nullptr;
+    factory.createVegetableLeaves(mCropName, bad ? looks.badLeaves : looks.leaves, firstEntity, secondEntity, bad);
+    first[plant] = wrap(node, withCrop(firstEntity));
+    second[plant] = wrap(node, withCrop(secondEntity));
+}
+
+int PatchSlot::countPlantModels(int plant) const
+{
+    checkPlant(plant);
+    int count = 0;
+    for (const std::vector<Model*>* models : {&mVegetableModels, &mBadVegetableModels, &mFirstLeaves, &mSecondLeaves,
+                                              &mBadFirstLeaves, &mBadSecondLeaves, &mVegetableShadows, &mSeedModels,
+                                              &mSeedShadows})
+        count += (*models)[plant] ? 1 : 0;
+    return count;
 }
 
 void PatchSlot::restoreLook()
 {
     QOR_ASSERT(mpNode != NULL);
-    if (mWeeds.empty())
+    if (mWeedLooks.empty())
     {
-        TileContentFactory& factory = TileContentFactory::single();
         for (int i = 0; i < kWeedCount; ++i)
-            mWeeds.push_back(wrap(mpNode, factory.createWeedEntity("patch", kPatchWeedLooks)));
+            mWeedLooks.push_back(TileContentFactory::drawVariant(kPatchWeedLooks));
+        mWeeds.assign(kWeedCount, nullptr);
     }
     if (mPlanting)
     {
@@ -238,6 +294,10 @@ void PatchSlot::takeClasses(std::vector<int>& classes)
     {
         showModel(mSeedModels[plant], false);
         showModel(mSeedShadows[plant], false);
+    }
+    dropSeedlings();
+    for (int plant = 0; plant < count; ++plant)
+    {
         if (mVegetableYieldType[plant] != 0)
         {
             showGrownVegetable(plant);
@@ -289,7 +349,7 @@ bool PatchSlot::isGrown(int plant) const
 Ogre::Vector2 PatchSlot::getPlantPosition(int plant) const
 {
     checkPlant(plant);
-    const Ogre::Vector3 at = mSeedModels[plant]->getRootNode()->getParentSceneNode()->_getDerivedPosition();
+    const Ogre::Vector3 at = mPlantNodes[plant]->_getDerivedPosition();
     return Ogre::Vector2(at.x, at.z);
 }
 
@@ -383,6 +443,8 @@ void PatchSlot::destroyModels()
     mPlantStates.clear();
     mVegetableYieldType.clear();
     mVegetableEffects.clear();
+    mPlantLooks.clear();
+    mPlantNodes.clear();
     mpSlotModel.reset();
     mModelsCreated = false;
 }
@@ -474,6 +536,7 @@ void PatchSlot::showSeed(int index, bool atOnce)
     mPlanting = true;
     QOR_ASSERT(index < (int)mSeedModels.size());
     checkPlant(index);
+    makeSeedling(index);
     showModel(mSeedModels[index], true);
     if (atOnce)
         showModel(mSeedShadows[index], true);
@@ -491,6 +554,7 @@ void PatchSlot::preparePick(int plant, bool quiet)
     const int quality = mVegetableYieldType[plant];
     if (quality == 0)
         return;
+    makeVegetable(plant, quality == kSlotBadClass);
     Model* first = quality == kSlotBadClass ? mBadFirstLeaves[plant] : mFirstLeaves[plant];
     Model* second = quality == kSlotBadClass ? mBadSecondLeaves[plant] : mSecondLeaves[plant];
     showModel(first, false);
@@ -505,6 +569,8 @@ Ogre::Entity* PatchSlot::cloneVegetable(int plant, Ogre::Quaternion& orientation
 {
     checkPlant(plant);
     const Model* shown = mShownVegetables[plant];
+    if (!shown)
+        QOR_THROW("The patch slot's plant shows no vegetable to take: " + std::to_string(plant));
     Ogre::Entity* entity = shown->getEntities().front();
     orientation = shown->getOrientation();
     return entity->clone(entity->getName() + "clone" + PresentationHost::single().getUniqueName());
@@ -515,14 +581,17 @@ void PatchSlot::pickVegetable(int index)
     QOR_ASSERT(index < (int)mVegetableModels.size());
     checkPlant(index);
     showModel(mShownVegetables[index], false);
-    Model* shadow = mVegetableShadows[index];
-    if (shadow->isInstanced())
-        shadow->restoreFromInstanced();
-    if (mpOwner && isModelShown(shadow))
-        mpOwner->getFader().fadeOutModel(shadow, kVegetableShadowFadeSeconds, false, true,
-                                         kVegetableShadowFadeGroup);
-    else
-        showModel(shadow, false);
+    // A plant that never grew has no shadow to fade.
+    if (Model* shadow = mVegetableShadows[index])
+    {
+        if (shadow->isInstanced())
+            shadow->restoreFromInstanced();
+        if (mpOwner && isModelShown(shadow))
+            mpOwner->getFader().fadeOutModel(shadow, kVegetableShadowFadeSeconds, false, true,
+                                             kVegetableShadowFadeGroup);
+        else
+            showModel(shadow, false);
+    }
     if (mVegetableYieldType[index] == kSlotBigYieldClass)
         destroyEffect(index);
 }
@@ -534,6 +603,7 @@ void PatchSlot::showGrownVegetable(int index)
     const int quality = mVegetableYieldType[index];
     if (quality == 0)
         return;
+    makeVegetable(index, quality == kSlotBadClass);
     mShownVegetables[index] = quality == kSlotBadClass ? mBadVegetableModels[index] : mVegetableModels[index];
     showModel(mShownVegetables[index], true);
     showModel(mVegetableShadows[index], true);
@@ -549,7 +619,7 @@ void PatchSlot::showGrownVegetable(int index)
     {
         EffectHandle* effect =
             mpOwner->getEffects().createEffect(mBig ? "bigyield_vegetable_big" : "bigyield_vegetable_small");
-        effect->setPosition(mSeedModels[index]->getPosition());
+        effect->setPosition(mPlantNodes[index]->_getDerivedPosition());
         effect->start();
         mVegetableEffects[index] = effect;
     }
@@ -567,6 +637,8 @@ bool PatchSlot::setWeedLevel(float value)
     const int shownAfter = std::min(kWeedsPerLevel * level, static_cast<int>(mWeeds.size()));
     for (int i = shownBefore; i < shownAfter; ++i)
     {
+        if (!mWeeds[i])
+            mWeeds[i] = wrap(mpNode, TileContentFactory::single().createWeedEntity("patch", mWeedLooks[i]));
         Ogre::SceneNode* node = mWeeds[i]->getRootNode();
         node->setPosition(QOR::randFloat(0.0f, kPatchWeedSpread), 0.0f, QOR::randFloat(0.0f, kPatchWeedSpread));
         node->setOrientation(Ogre::Quaternion(Ogre::Radian(QOR::rand01() * Ogre::Math::PI), Ogre::Vector3::UNIT_Y));
@@ -576,6 +648,18 @@ bool PatchSlot::setWeedLevel(float value)
         showModel(mWeeds[i], false);
     mWeedLevel = level;
     return true;
+}
+
+void PatchSlot::dropHiddenWeeds()
+{
+    for (Model*& weed : mWeeds)
+    {
+        if (weed && !isModelShown(weed))
+        {
+            delete weed;
+            weed = nullptr;
+        }
+    }
 }
 
 void PatchSlot::hideLeaves()

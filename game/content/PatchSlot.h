@@ -29,6 +29,15 @@ class Patch;
     layout model "vegetables_big.model" or "vegetables_small.model", whose
     root holds one child node per plant.
 
+    A plant's looks (its variants and its turn) are drawn when the slot is
+    set up, but the models of a look are made only when the plant first
+    shows it: the seedling when it is set, the vegetable of its class with
+    its shadow and leaves when it grows. The seedlings go when summer comes.
+    A farm of many patches would otherwise carry every look of every plant
+    all year. The weeds likewise: their looks are drawn when the slot's look
+    is first restored, each weed is made when it is first shown and goes
+    when the patch's weeds are batched again without it.
+
     Each plant goes from empty to planted (its seedling is shown), to grown
     (a quality class was dealt to it at the summer start; its vegetable is
     shown), to picked; a spring start resets the slot. Owned by its patch,
@@ -63,8 +72,9 @@ public:
     void setOwner(Patch* patch) { mpOwner = patch; }
     /// The plant layout, or null before the set-up.
     Model* getSlotModel() const { return mpSlotModel.get(); }
-    /** Makes the plants of the vegetable on the layout's places, all hidden;
-        any earlier plants go first. */
+    /** Lays the vegetable's plants out on the layout's places and draws
+        their looks; nothing is shown, and no model made. Any earlier plants
+        go first. */
     void setup(const ContentTypeInfo* vegetable, bool big, bool leaves, int variations);
     /// The saved flags and numbers into the record.
     void saveTo(SavedPatchSlot& saved) const;
@@ -115,7 +125,10 @@ public:
     bool setWeedLevel(float value);
     bool setWeedProgress(float progress) { return setWeedLevel(1.0f - progress); }
     int getWeedLevel() const { return mWeedLevel; }
+    /// 25 once the look is restored; a weed not shown since the last dropHiddenWeeds is null.
     const std::vector<Model*>& getWeeds() const { return mWeeds; }
+    /// The hidden weeds go; only while no batch holds them.
+    void dropHiddenWeeds();
     void hideLeaves();
 
     // What the batches take
@@ -137,13 +150,31 @@ public:
     bool isSlotBuilt() const { return mSlotBuilt; }
     float getGrowth() const { return mGrowth; }
     float getYieldLevel() const { return mYieldLevel; }
+    /// The plants are laid out.
     bool hasModels() const { return mModelsCreated; }
+    /// The models the plant's looks have now: seedling, vegetables, shadows and leaves.
+    int countPlantModels(int plant) const;
 
 private:
+    /// What a plant was drawn to look like at the set-up; 0 is a vegetable's plain look.
+    struct PlantLooks
+    {
+        int vegetable = 0;    ///< the variant of the vegetable
+        int badVegetable = 0; ///< the variant of the bad vegetable
+        int leaves = 0;       ///< the variant of the leaves
+        int badLeaves = 0;    ///< the variant of the bad leaves
+    };
+
     /// A hidden entity on a new node below the parent, wrapped as a model that owns both.
     static Model* wrap(Ogre::SceneNode* parent, Ogre::Entity* entity);
     /// The plants' models are deleted and the layout with them.
     void destroyModels();
+    /// The seedling and its shadow of the plant, hidden, unless it has them.
+    void makeSeedling(int plant);
+    /// The seedlings go, unless a fade of the patch may still hold a shadow of theirs.
+    void dropSeedlings();
+    /// The vegetable of the plant's look, its shadow and leaves, hidden, unless it has them.
+    void makeVegetable(int plant, bool bad);
     /// Every vegetable, bad vegetable, shadow and leaves hidden; not grown, not harvested.
     void resetVegetables();
     void hideSeedlings();
@@ -154,7 +185,7 @@ private:
     Ogre::Entity* createBedEntity(std::unique_ptr<FadableMaterial>& material);
     void destroyBedEntity(Ogre::Entity*& entity, std::unique_ptr<FadableMaterial>& material);
 
-    bool mModelsCreated = false;                  ///< the plant models exist
+    bool mModelsCreated = false;                  ///< the plants are laid out
     Ogre::SceneNode* mpNode = nullptr;            ///< child of the patch node, turned by index x 90 degrees; owned
     int mIndex = -1;                              ///< 0 to 3
     Ogre::Entity* mpSlotBed = nullptr;            ///< shown while the patch is built
@@ -163,20 +194,24 @@ private:
     std::unique_ptr<FadableMaterial> mpWateredBedAlphaObject;  ///< the watered bed's opacity
     bool mBig = true;                             ///< one plant per node "slot" + n
     bool mLeaves = true;                          ///< the vegetable grows leaves
-    std::vector<Model*> mVegetableModels;         ///< per plant; owned
-    std::vector<Model*> mBadVegetableModels;      ///< per plant, class 1; owned
-    std::vector<Model*> mFirstLeaves;             ///< per plant; owned
-    std::vector<Model*> mSecondLeaves;            ///< per plant; owned
-    std::vector<Model*> mBadFirstLeaves;          ///< per plant, class 1; owned
-    std::vector<Model*> mBadSecondLeaves;         ///< per plant, class 1; owned
-    std::vector<Model*> mVegetableShadows;        ///< per plant; owned
-    std::vector<Model*> mShownVegetables;         ///< per plant, the current look; not owned
-    std::vector<Model*> mShownFirstLeaves;        ///< per plant; not owned
-    std::vector<Model*> mShownSecondLeaves;       ///< per plant; not owned
+    std::string mCropName;                        ///< the vegetable's name in its meshes' names
+    std::string mCropMaterial;                    ///< the material the vegetable's looks wear
+    std::vector<PlantLooks> mPlantLooks;          ///< per plant, drawn at the set-up
+    std::vector<Ogre::SceneNode*> mPlantNodes;    ///< per plant, its place; owned by the layout
+    std::vector<Model*> mVegetableModels;         ///< per plant, or null until shown; owned
+    std::vector<Model*> mBadVegetableModels;      ///< per plant, class 1, or null until shown; owned
+    std::vector<Model*> mFirstLeaves;             ///< per plant, or null until shown; owned
+    std::vector<Model*> mSecondLeaves;            ///< per plant, or null until shown; owned
+    std::vector<Model*> mBadFirstLeaves;          ///< per plant, class 1, or null until shown; owned
+    std::vector<Model*> mBadSecondLeaves;         ///< per plant, class 1, or null until shown; owned
+    std::vector<Model*> mVegetableShadows;        ///< per plant, or null until shown; owned
+    std::vector<Model*> mShownVegetables;         ///< per plant, the current look or null; not owned
+    std::vector<Model*> mShownFirstLeaves;        ///< per plant, or null; not owned
+    std::vector<Model*> mShownSecondLeaves;       ///< per plant, or null; not owned
     bool mVegGrowing = false;                     ///< loaded with plants still growing
     float mGrowth = 0.3f;                         ///< scale of the plant nodes
-    std::vector<Model*> mSeedModels;              ///< per plant, the seedling; owned
-    std::vector<Model*> mSeedShadows;             ///< per plant; owned
+    std::vector<Model*> mSeedModels;              ///< per plant, the seedling, or null while not set; owned
+    std::vector<Model*> mSeedShadows;             ///< per plant, or null while not set; owned
     std::vector<int> mPlantStates;                ///< per plant, a PlantState
     std::vector<int> mVegetableYieldType;         ///< per plant, its quality class 0 to 3
     std::vector<EffectHandle*> mVegetableEffects; ///< per plant, its big-yield effect or null; owned
@@ -185,7 +220,8 @@ private:
     bool mHarvested = false;                      ///< the picking job finished
     bool mSlotBuilt = false;                      ///< the bed is finished
     int mWeedLevel = 0;                           ///< 0 to 5
-    std::vector<Model*> mWeeds;                   ///< 25, made by restoreLook; owned
+    std::vector<int> mWeedLooks;                  ///< 25, each weed's variant, drawn by restoreLook
+    std::vector<Model*> mWeeds;                   ///< 25 after restoreLook, each null until shown; owned
     std::unique_ptr<Model> mpSlotModel;           ///< the plant layout
     float mYieldLevel = 0.0f;                     ///< saved, not used otherwise
     Patch* mpOwner = nullptr;                     ///< the patch

@@ -254,9 +254,14 @@ void TileContentFactory::addWithShadow(Ogre::SceneNode* node, const std::string&
     node->attachObject(createShadowEntity(base));
 }
 
-std::string TileContentFactory::variantSuffix(int variations)
+int TileContentFactory::drawVariant(int variations)
 {
-    return variations > 0 ? "_" + number(QOR::randInt(1, variations)) : std::string();
+    return variations > 0 ? QOR::randInt(1, variations) : 0;
+}
+
+std::string TileContentFactory::variantSuffix(int variant)
+{
+    return variant > 0 ? "_" + number(variant) : std::string();
 }
 
 Ogre::Entity* TileContentFactory::createShadowEntity(const std::string& base)
@@ -443,10 +448,10 @@ Ogre::Entity* TileContentFactory::createPatchStage(int a, int b)
     return makeEntity("tilecontent_patch_build" + number(a) + number(b) + ".mesh", 27);
 }
 
-Ogre::Entity* TileContentFactory::createVegetableEntity(const std::string& name, int variations,
+Ogre::Entity* TileContentFactory::createVegetableEntity(const std::string& name, int variant,
                                                         const std::string& suffix, bool bad)
 {
-    return makeEntity("vegetable_" + name + variantSuffix(variations) + (bad ? "_bad" : "") + suffix + ".mesh");
+    return makeEntity("vegetable_" + name + variantSuffix(variant) + (bad ? "_bad" : "") + suffix + ".mesh");
 }
 
 Ogre::Entity* TileContentFactory::createVegetableShadow(const std::string& name)
@@ -454,10 +459,10 @@ Ogre::Entity* TileContentFactory::createVegetableShadow(const std::string& name)
     return makeEntity("vegetable_" + name + "_shadow.mesh", kShadowGroup);
 }
 
-void TileContentFactory::createVegetableLeaves(const std::string& name, int variations, Ogre::Entity*& first,
+void TileContentFactory::createVegetableLeaves(const std::string& name, int variant, Ogre::Entity*& first,
                                                Ogre::Entity*& second, bool bad)
 {
-    const std::string base = "vegetable_" + name + variantSuffix(variations) + (bad ? "_bad" : "");
+    const std::string base = "vegetable_" + name + variantSuffix(variant) + (bad ? "_bad" : "");
     first = makeEntity(base + "_leaves1.mesh");
     second = makeEntity(base + "_leaves2.mesh");
 }
@@ -469,10 +474,9 @@ Ogre::Entity* TileContentFactory::createSeedling(Ogre::Entity*& shadow)
     return ent;
 }
 
-Ogre::Entity* TileContentFactory::createWeedEntity(const std::string& name, int variations)
+Ogre::Entity* TileContentFactory::createWeedEntity(const std::string& name, int variant)
 {
-    const std::string variant = variations > 0 ? number(QOR::randInt(1, variations)) : std::string();
-    return makeEntity("tilecontent_" + name + "_weed_" + variant + ".mesh");
+    return makeEntity("tilecontent_" + name + "_weed_" + (variant > 0 ? number(variant) : std::string()) + ".mesh");
 }
 
 Ogre::Entity* TileContentFactory::createVegetableFruits(const std::string& name, int count)

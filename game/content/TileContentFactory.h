@@ -130,12 +130,18 @@ public:
     Ogre::Entity* createPatchSlots();
     Ogre::Entity* createPatchSlotsOverlay();
     Ogre::Entity* createPatchStage(int a, int b);
-    Ogre::Entity* createVegetableEntity(const std::string& name, int variations, const std::string& suffix, bool bad);
+    /** A vegetable's variant, drawn from 1 to the variations; 0, the plain
+        look, without variations (and then nothing is drawn). */
+    static int drawVariant(int variations);
+    /// "vegetable_" + name (+ "_" + variant when not 0) (+ "_bad") + suffix + ".mesh".
+    Ogre::Entity* createVegetableEntity(const std::string& name, int variant, const std::string& suffix, bool bad);
     Ogre::Entity* createVegetableShadow(const std::string& name);
-    void createVegetableLeaves(const std::string& name, int variations, Ogre::Entity*& first, Ogre::Entity*& second,
+    /// The leaves of the vegetable's look: "_leaves1" and "_leaves2" after its name, variant and "_bad".
+    void createVegetableLeaves(const std::string& name, int variant, Ogre::Entity*& first, Ogre::Entity*& second,
                                bool bad);
     Ogre::Entity* createSeedling(Ogre::Entity*& shadow);
-    Ogre::Entity* createWeedEntity(const std::string& name, int variations);
+    /// "tilecontent_" + name + "_weed_" (+ the variant when not 0) + ".mesh".
+    Ogre::Entity* createWeedEntity(const std::string& name, int variant);
     Ogre::Entity* createVegetableFruits(const std::string& name, int count);
 
     Ogre::SceneManager* getSceneManager() const { return mpSceneManager; }
@@ -151,8 +157,8 @@ private:
     Ogre::Entity* makeEntity(const std::string& mesh, Ogre::uint8 group = 0);
     /// The mesh with its shadow, both attached to the node.
     void addWithShadow(Ogre::SceneNode* node, const std::string& base);
-    /// "_" + a random variant 1..variations, or empty for none.
-    static std::string variantSuffix(int variations);
+    /// "_" + the variant, or empty for 0.
+    static std::string variantSuffix(int variant);
 
     Ogre::SceneManager* mpSceneManager;     ///< where everything is made
     int mCounter = 0;                       ///< raised before each name

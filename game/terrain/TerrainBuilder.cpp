@@ -259,6 +259,9 @@ void TerrainBuilder::buildFromMesh(Ogre::Mesh* mesh)
             mpTerrain->addFace(pFace.release());
     }
     mpTerrain->buildQuadTree(mesh->getBounds());
+    // The routes and the faces are read: nothing else asks for the edges (the
+    // scene casts no stencil shadows), and a large farm's are tens of megabytes.
+    mesh->freeEdgeList();
 }
 
 void TerrainBuilder::linkTiles()

@@ -537,7 +537,6 @@ TEST_F(FieldFarm, AFieldAlongTheTilesYRunsItsRowsAndEntriesTheOtherWay)
         Game::TileContentPlan* plan = planField(true, c.alongY);
         Field& field = fieldOf(plan);
         EXPECT_EQ(field.isRotated(), c.alongY);
-        EXPECT_EQ(field.getCropRow(0)->getSownBlocks()[0].mpEntity->getMesh()->getName(), c.sownMesh);
         // The entries stand beyond the two ends of the rows: along world x for a plain field, along z when turned.
         const Ogre::Vector3 centre = plan->getContentPosition();
         ASSERT_FALSE(plan->getWorkplace()->getEntries().empty());
@@ -555,6 +554,12 @@ TEST_F(FieldFarm, AFieldAlongTheTilesYRunsItsRowsAndEntriesTheOtherWay)
         const Game::ActivitySpot& first = *sowing.getActivities().front()->getSpots().front();
         const Ogre::Vector2 facing = c.alongY ? Ogre::Vector2(0, -1) : Ogre::Vector2(1, 0);
         EXPECT_TRUE(first.getDirection().positionEquals(facing, 1e-4f)) << first.getDirection();
+        // The sown ground is made as its block is sown, in the field's direction.
+        const Game::SownBlock& ground = field.getCropRow(0)->getSownBlocks()[0];
+        EXPECT_EQ(ground.mpEntity, nullptr) << "nothing sown yet";
+        field.getCropRow(0)->sowBlock(sowing.getActivities().front(), 0);
+        ASSERT_NE(ground.mpEntity, nullptr);
+        EXPECT_EQ(ground.mpEntity->getMesh()->getName(), c.sownMesh);
         manager->removePlan(plan);
     }
 }

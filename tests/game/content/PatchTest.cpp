@@ -222,6 +222,12 @@ protected:
     {
         return static_cast<int>(std::count_if(slot.getWeeds().begin(), slot.getWeeds().end(), shown));
     }
+    /// The weeds of the slot that have their models now, shown or not.
+    static int madeWeeds(const PatchSlot& slot)
+    {
+        return static_cast<int>(slot.getWeeds().size()) -
+               static_cast<int>(std::count(slot.getWeeds().begin(), slot.getWeeds().end(), nullptr));
+    }
 
     ContentTest::RecordingScenario scenario;
     PatchEvents events;
@@ -411,9 +417,11 @@ TEST_F(PatchFarm, PickingIsFollowedByPloughingOnlyWhenThereIsFitnessToRestore)
 TEST_F(PatchFarm, WeedsGoLevelByLevelAsTheWeedingProgresses)
 {
     Patch& patch = plantPatch(1, 1, true);
+    PatchSlot& slot = patch.getSlot(2);
+    ASSERT_EQ(slot.getWeeds().size(), 25u);
+    EXPECT_EQ(madeWeeds(slot), 0) << "a weed is made when it is first shown";
     patch.makeWeedy();
     EXPECT_FALSE(patch.needsPropertiesChoice()) << "a weedy patch asks for weeding first";
-    PatchSlot& slot = patch.getSlot(2);
     EXPECT_EQ(shownWeeds(slot), 25);
     EXPECT_EQ(patch.getWeedBatch().getModels().size(), 100u);
 
@@ -439,9 +447,16 @@ TEST_F(PatchFarm, WeedsGoLevelByLevelAsTheWeedingProgresses)
     EXPECT_EQ(shownWeeds(slot), 25);
     EXPECT_TRUE(slot.setWeedLevel(-1.0f));
     EXPECT_EQ(shownWeeds(slot), 0);
-    // Only the weeds still standing stay in the batch.
+    // Only the weeds still standing stay in the batch, and the pulled ones go.
+    EXPECT_EQ(madeWeeds(slot), 25);
     patch.rebuildWeeds();
     EXPECT_EQ(patch.getWeedBatch().getModels().size(), 75u);
+    EXPECT_EQ(madeWeeds(slot), 0);
+    EXPECT_EQ(madeWeeds(patch.getSlot(1)), 25);
+    // Weeds that come back are made again.
+    EXPECT_TRUE(slot.setWeedLevel(0.5f));
+    EXPECT_EQ(shownWeeds(slot), 10);
+    EXPECT_EQ(madeWeeds(slot), 10);
 }
 
 TEST_F(PatchFarm, WeedingAfterASummerStartWithFitnessLostIsFollowedByPloughingAndEarnsNoPoints)
@@ -743,6 +758,81 @@ TEST_F(PatchFarm, SlotsLayTheirPlantsOutByTheVegetablesSizeAndDealClassesToPlant
     EXPECT_FALSE(slot.hasModels());
     EXPECT_EQ(slot.getPlantCount(), 0);
     EXPECT_FALSE(slot.hasHarvest());
+}
+
+TEST_F(PatchFarm, APlantHasModelsForTheLookItShowsOnlyAndLosesItsSeedlingInSummer)
+{
+    const Game::ContentTypeInfo* carrot = vegetable("carrot");
+    // A leafy vegetable: grown, a plant has its vegetable, the vegetable's shadow and two leaves.
+    const int kGrownModels = 4;
+    const int kSeedlingModels = 2;
+    struct Case
+    {
+        const char* name;
+        bool fading; ///< the seedlings' shadows still fade in at the summer start
+    };
+    int x = 0;
+    for (const Case& c : {Case{"set at once", false}, Case{"shadows fading", true}})
+    {
+        SCOPED_TRACE(c.name);
+        scenario.season = 0;
+        Patch& patch = plantPatch(x++, 1, true);
+        choose(patch, carrot);
+        ASSERT_EQ(jobOf(patch), Game::W_PLANT_PATCH);
+        PatchSlot& slot = patch.getSlot(1);
+        const int plants = slot.getPlantCount();
+        ASSERT_EQ(plants, 6);
+        const auto models = [&slot] {
+            std::vector<int> counts;
+            for (int p = 0; p < slot.getPlantCount(); ++p)
+                counts.push_back(slot.countPlantModels(p));
+            return counts;
+        };
+        EXPECT_EQ(models(), std::vector<int>(plants, 0)) << "laid out, a plant shows nothing";
+
+        const int sown = 4;
+        for (int p = 0; p < sown; ++p)
+        {
+            if (c.fading)
+                patch.showSeed(1, p);
+            else
+                slot.showSeed(p, true);
+        }
+        // The seedlings stand in the patch's batches, as they do once their shadows have faded in.
+        patch.getVegetableInstancing().rebuild();
+        EXPECT_EQ(models(), (std::vector<int>{2, 2, 2, 2, 0, 0}));
+        ASSERT_EQ(patch.getFader().getFadeCount() > 0, c.fading);
+
+        // Two of the four seedlings grow, one of them poor.
+        patch.getProperties()->mAmountByQuality = {{0, 2}, {1, 1}, {2, 1}};
+        scenario.season = 1;
+        patch.startSeason(Game::SeasonInfo{1, 1});
+        ASSERT_EQ(countPlants(patch, PatchSlot::PS_GROWN), 2);
+        // A fading shadow keeps its seedling to the spring: the fade holds the entity itself.
+        const int kept = c.fading ? kSeedlingModels : 0;
+        for (int p = 0; p < plants; ++p)
+        {
+            const int grown = slot.getPlantClass(p) != 0 ? kGrownModels : 0;
+            EXPECT_EQ(slot.countPlantModels(p), grown + (p < sown ? kept : 0)) << "plant " << p;
+        }
+        EXPECT_EQ(batched(patch, Game::VegetableInstancing::VB_PLANTS), 2u);
+        // The fades end on the entities they started on.
+        patch.getFader().update(1.0f);
+        EXPECT_EQ(patch.getFader().getFadeCount(), 0u);
+
+        // The picker's leaves are among the looks made at the growth.
+        const std::vector<int> grownModels = models();
+        for (int p = 0; p < plants; ++p)
+            patch.preparePick(1, p);
+        EXPECT_EQ(models(), grownModels);
+
+        // Spring takes every look away.
+        workplaceOf(patch)->removeJob();
+        QOR::seedRandom(seedRolling(false));
+        scenario.season = 0;
+        patch.startSeason(Game::SeasonInfo{0, 0});
+        EXPECT_FALSE(slot.hasModels());
+    }
 }
 
 } // namespace

@@ -240,6 +240,7 @@ TEST_F(ContentFactory, BuildersNameTheirMeshesAndGroups)
         {[&] { return factory->createPatchStage(1, 2); }, "tilecontent_patch_build12.mesh", 27},
         {[&] { return factory->createVegetableEntity("carrot", 0, "_s1", true); }, "vegetable_carrot_bad_s1.mesh",
          -1},
+        {[&] { return factory->createVegetableEntity("carrot", 2, "", false); }, "vegetable_carrot_2.mesh", -1},
         {[&] { return factory->createVegetableShadow("carrot"); }, "vegetable_carrot_shadow.mesh", 40},
         {[&] { return factory->createCoopStage(3, shadow); }, "tilecontent_coop_build3.mesh", -1},
         {[&] { return factory->createDirtPile(5); }, "tilecontent_orchard_dirtpile5.mesh", -1},
@@ -249,7 +250,7 @@ TEST_F(ContentFactory, BuildersNameTheirMeshesAndGroups)
     Ogre::MeshManager& meshes = Ogre::MeshManager::getSingleton();
     for (const char* name : {"tilecontent_field_2tiles.mesh", "tilecontent_field_2tiles_rows.mesh",
                              "tilecontent_field_wheat_ripe.mesh", "tilecontent_patch_build12.mesh",
-                             "vegetable_carrot_bad_s1.mesh", "vegetable_carrot_shadow.mesh",
+                             "vegetable_carrot_bad_s1.mesh", "vegetable_carrot_2.mesh", "vegetable_carrot_shadow.mesh",
                              "tilecontent_coop_build3.mesh", "tilecontent_coop_build3_shadow.mesh",
                              "tilecontent_orchard_dirtpile5.mesh", "tilecontent_patch_weed_.mesh",
                              "vegetable_blueberry_fruits3.mesh"})

@@ -265,6 +265,7 @@ TEST_F(SmallFarm, FirstStartBuildsFromTheMeshAndLinksTheFieldSets)
     EXPECT_TRUE(OrvalenTest::anyLineContains(lines, "Creating nav graph"));
     EXPECT_EQ(stamp(), "1700000000");
     EXPECT_TRUE(std::filesystem::exists(cachePath()));
+    EXPECT_FALSE(mesh->isEdgeListBuilt()) << "the mesh's edges are read and let go";
 
     // Heights from the mesh: y = 0.1 x.
     EXPECT_NEAR(terrain->getHeight(Vector2(10, 7)), 1.0f, 1e-4f);
