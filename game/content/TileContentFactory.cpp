@@ -93,7 +93,8 @@ TileContentFactory::Registration::~Registration()
 }
 
 TileContentFactory::TileContentFactory(Ogre::SceneManager* sceneManager)
-    : mpSceneManager(sceneManager), mpTilthClones(new MaterialClonePool("tb_Clone"))
+    : mpSceneManager(sceneManager), mpTilthClones(new MaterialClonePool("tb_Clone")),
+      mpBedClones(new MaterialClonePool("bed_Clone"))
 {
     QOR_ASSERT(sceneManager != NULL);
 }

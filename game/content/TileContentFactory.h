@@ -121,6 +121,8 @@ public:
     Ogre::Entity* createFieldRow();
     /// The tilth strips' clones of their material, which the strips take while their earth is turned and give back.
     MaterialClonePool& getTilthClones() { return *mpTilthClones; }
+    /// The patch beds' clones of their material, which the beds take while they stand and give back.
+    MaterialClonePool& getBedClones() { return *mpBedClones; }
     Ogre::Entity* createFieldCropEntity(const std::string& name, const std::string& suffix);
     /// A field crop's block: "vegetable_" + crop + suffix (+ "_bad") + ".mesh".
     Ogre::Entity* createFieldCrop(const std::string& crop, const std::string& suffix, bool bad);
@@ -161,6 +163,7 @@ private:
     int mCounter = 0;                       ///< raised before each name
     std::map<Ogre::Entity*, std::string> mConstructionClones; ///< the material copy made for each live construction entity
     std::unique_ptr<MaterialClonePool> mpTilthClones;          ///< "tb_Clone" + a number; owned
+    std::unique_ptr<MaterialClonePool> mpBedClones;            ///< "bed_Clone" + a number; owned
 };
 
 } // namespace Game

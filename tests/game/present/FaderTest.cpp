@@ -149,6 +149,29 @@ TEST_F(AlphaFaderTest, TransparentFadeOutOfTwoSubEntitiesTwice)
     EXPECT_EQ(fader.getSpareCloneCount(), 0u);
 }
 
+TEST_F(AlphaFaderTest, StoppingEveryFadeKeepsTheClonesForTheNextFades)
+{
+    AlphaFader fader(false);
+    AlphaJournal journal;
+    fader.addListener(&journal);
+    fader.fadeOutEntity(mpEntity, 2.0f, true, false, 90);
+    fader.update(0.5f);
+    fader.stopAll();
+    EXPECT_EQ(fader.getFadeCount(), 0u);
+    EXPECT_EQ(mpEntity->getSubEntity(0)->getMaterial(), mMaterials[0]) << "its own material again";
+    EXPECT_TRUE(mpEntity->isVisible());
+    EXPECT_EQ(fader.getSpareCloneCount(), 2u);
+    EXPECT_EQ(countClones(), 2u);
+
+    fader.fadeOutEntity(mpEntity, 2.0f, true, false, 90);
+    EXPECT_EQ(fader.getSpareCloneCount(), 0u) << "the next fade wears the kept clones";
+    EXPECT_EQ(countClones(), 2u);
+    EXPECT_NEAR(alpha(0), 0.8f, 1e-5f) << "made like the entity's own material anew";
+    const std::string name = mpEntity->getName();
+    EXPECT_EQ(journal.events, (std::vector<std::string>{"started " + name, "started " + name})) << "stopping tells nobody";
+    fader.clear();
+}
+
 TEST_F(AlphaFaderTest, OpaqueFadeInCountsHowFarTheEntityHasGone)
 {
     AlphaFader fader(false);
