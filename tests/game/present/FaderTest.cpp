@@ -1,5 +1,6 @@
 #include "game/present/AlphaFader.h"
 #include "game/present/FadableMaterial.h"
+#include "game/present/MaterialClonePool.h"
 #include "game/present/Model.h"
 #include "game/present/ScaleFader.h"
 
@@ -347,6 +348,29 @@ TEST_F(AlphaFaderTest, FadableMaterialsAreSeparateClonesDrivenByTheirOwner)
     first.destroy();
     second.destroy();
     EXPECT_FALSE(Ogre::MaterialManager::getSingleton().resourceExists(name, "General"));
+}
+
+TEST_F(AlphaFaderTest, AFadableMaterialTakenFromAPoolGoesBackToItAndComesAgainMadeAnew)
+{
+    Game::MaterialClonePool pool("fader_test_pool");
+    Game::FadableMaterial first(mpEntity, &pool);
+    const Ogre::MaterialPtr worn = first.getMaterial();
+    EXPECT_EQ(mpEntity->getSubEntity(1)->getMaterial(), worn) << "worn by the whole entity";
+    first.setAlpha(0.5f);
+    first.destroy(&pool);
+    EXPECT_EQ(pool.countSpare(), 1u);
+    EXPECT_TRUE(Ogre::MaterialManager::getSingleton().resourceExists(worn->getName(), worn->getGroup()));
+
+    for (unsigned i = 0; i < mpEntity->getNumSubEntities(); ++i)
+        mpEntity->getSubEntity(i)->setMaterial(mMaterials[i]);
+    Game::FadableMaterial second(mpEntity, &pool);
+    EXPECT_EQ(second.getMaterial(), worn);
+    EXPECT_FLOAT_EQ(alpha(0), 0.8f) << "made like the entity's own material, not as the last wearer left it";
+    second.setAlpha(0.5f);
+    EXPECT_FLOAT_EQ(alpha(1), 0.4f);
+    second.destroy(&pool);
+    for (unsigned i = 0; i < mpEntity->getNumSubEntities(); ++i)
+        mpEntity->getSubEntity(i)->setMaterial(mMaterials[i]);
 }
 
 // ------------------------------------------------------------- model fades
