@@ -94,10 +94,7 @@ void Corral::VisitorList::remove(CorralVisitor* pCorralVisitor)
 
 // --- Corral ----------------------------------------------------------------
 
-Corral::Corral() : mpVisitors(new VisitorList(this))
-{
-    GameplayHub::single().addAnimable(this);
-}
+Corral::Corral() : mpVisitors(new VisitorList(this)) {}
 
 Corral::~Corral()
 {
@@ -198,7 +195,7 @@ void Corral::addDoor(Tile* a, Tile* b, int side)
     node->setOrientation(turn);
     node->yaw(Ogre::Radian(kDoorYaw[side]), Ogre::Node::TS_LOCAL);
     factory.addCorralDoors(node);
-    mDoors.emplace_back(new CorralDoor(node, side, kDoorYaw[side]));
+    mDoors.emplace_back(new CorralDoor(node, side, kDoorYaw[side], [this] { startSwinging(); }));
     node->setVisible(false);
 
     if (links > 0)
@@ -570,8 +567,26 @@ void Corral::endVisit(CorralVisitor* pCorralVisitor)
 
 void Corral::update(float dt)
 {
+    bool moving = false;
     for (const auto& door : mDoors)
+    {
         door->update(dt);
+        moving = moving || door->isMoving();
+    }
+    // A closed gate's update does nothing: a large farm's still corrals are not walked every frame.
+    if (!moving)
+    {
+        GameplayHub::single().removeAnimable(this);
+        mSwinging = false;
+    }
+}
+
+void Corral::startSwinging()
+{
+    if (mSwinging)
+        return;
+    GameplayHub::single().addAnimable(this);
+    mSwinging = true;
 }
 
 CorralDoor* Corral::getClosestDoor(const Ogre::Vector3& position) const

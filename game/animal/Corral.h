@@ -103,7 +103,8 @@ public:
     bool isMaintenanceInProgress(const Animal& animal) const override;
     Dummy* getMaintainingWorkerDummy(const Animal& animal) const override;
 
-    /// Swings the gates.
+    /** Swings the gates; the hub updates the corral only from a gate's
+        opening until every gate stands closed again. */
     void update(float dt) override;
 
     // Its own
@@ -167,12 +168,15 @@ private:
     bool ownsManger(const CorralManger* pCorralManger) const;
     /// Where the animal factory puts the corral's young.
     PickableRegistry* getPicking() const;
+    /// A gate opens: the hub updates the corral from now on, once.
+    void startSwinging();
 
     std::vector<std::unique_ptr<CorralFenceTile>> mFenceTiles; ///< one per plan tile, in plan order
     std::vector<std::unique_ptr<CorralDoor>> mDoors;
     std::vector<std::unique_ptr<CorralManger>> mCorralMangers;
     std::unique_ptr<VisitorList> mpVisitors;
     bool mFull = false;                                        ///< the herd is at its capacity
+    bool mSwinging = false;                                    ///< a gate moves: the hub updates the corral
 };
 
 } // namespace Game

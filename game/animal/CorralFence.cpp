@@ -16,6 +16,8 @@
 
 #include <cmath>
 
+#include <utility>
+
 namespace Game
 {
 
@@ -292,7 +294,8 @@ void CorralFenceTile::destroyParts()
 
 // --- CorralDoor ------------------------------------------------------------
 
-CorralDoor::CorralDoor(Ogre::SceneNode* node, int side, float yaw) : mpNode(node), mSide(side), mYaw(yaw)
+CorralDoor::CorralDoor(Ogre::SceneNode* node, int side, float yaw, std::function<void()> onOpened)
+    : mpNode(node), mSide(side), mYaw(yaw), mOnOpened(std::move(onOpened))
 {
     QOR_ASSERT(node != NULL);
     mpDoor.reset(new Door(node, false));
@@ -307,6 +310,13 @@ CorralDoor::~CorralDoor()
 void CorralDoor::open()
 {
     mpDoor->setOpening(kOpenSeconds);
+    if (mOnOpened)
+        mOnOpened();
+}
+
+bool CorralDoor::isMoving() const
+{
+    return mpDoor->isSwinging() || mpDoor->getOpenTimeLeft() > 0.0f;
 }
 
 Ogre::Vector3 CorralDoor::getPosition() const

@@ -2,6 +2,7 @@
 
 #include <OgreVector.h>
 
+#include <functional>
 #include <list>
 #include <memory>
 #include <vector>
@@ -112,14 +113,16 @@ public:
     /// Seconds a gate stays open once a worker opens it.
     static constexpr float kOpenSeconds = 3.0f;
 
-    /// On the node (asserted), which it takes over.
-    CorralDoor(Ogre::SceneNode* node, int side, float yaw);
+    /// On the node (asserted), which it takes over; onOpened is called whenever the gate is told to open.
+    CorralDoor(Ogre::SceneNode* node, int side, float yaw, std::function<void()> onOpened = {});
     virtual ~CorralDoor();
     CorralDoor(const CorralDoor&) = delete;
     CorralDoor& operator=(const CorralDoor&) = delete;
 
     /// Swings open and stays so for a while.
     void open();
+    /// Swinging or standing open: the next update moves it or counts its time down.
+    bool isMoving() const;
     /// The hinge's world position.
     Ogre::Vector3 getPosition() const;
     void update(float dt);
@@ -134,6 +137,7 @@ private:
     int mSide;
     float mYaw;                   ///< radians about the vertical, from the tile's frame
     std::unique_ptr<Door> mpDoor; ///< swings the node
+    std::function<void()> mOnOpened; ///< tells the corral, which then swings its gates
 };
 
 /** A hay trough on a corral's +Z or -Z fence, which one animal at a time

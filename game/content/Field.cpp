@@ -408,7 +408,8 @@ void Field::prepareHarvestJob(const Ogre::MaterialPtr& badMaterial)
 
 void Field::onSeasonStarted(const SeasonInfo& season)
 {
-    mpFader->clear();
+    // The clones stay for the season's fades: removing a material walks all of its group's.
+    mpFader->stopAll();
     mpStaticGeom->reset();
     setRowsMaterial();
 

@@ -39,10 +39,7 @@ const float kMidFalls = 0.5f;
 const float kBackFalls = 0.85f;
 } // namespace
 
-FieldCropRow::FieldCropRow() : mCropBlocks(kBlocks), mSownBlocks(kBlocks)
-{
-    GameplayHub::single().addAnimable(this);
-}
+FieldCropRow::FieldCropRow() : mCropBlocks(kBlocks), mSownBlocks(kBlocks) {}
 
 FieldCropRow::~FieldCropRow()
 {
@@ -143,9 +140,21 @@ void FieldCropRow::destroyCropBlocks()
         destroyCropBlock(block);
 }
 
+void FieldCropRow::setCropGrown(bool grown)
+{
+    if (grown == mCropGrown)
+        return;
+    mCropGrown = grown;
+    // Only a row showing its crop has blocks to shake: the others are not walked every frame.
+    if (grown)
+        GameplayHub::single().addAnimable(this);
+    else if (GameplayHub* hub = GameplayHub::singlePtr())
+        hub->removeAnimable(this);
+}
+
 void FieldCropRow::clear()
 {
-    mCropGrown = false;
+    setCropGrown(false);
     destroyCropBlocks();
     destroySownBlocks();
     for (SownBlock& sown : mSownBlocks)
@@ -291,7 +300,7 @@ void FieldCropRow::prepareHarvest(Job* job, std::deque<int>& yieldsRandVec)
         activities.emplace_back(i, activity);
     }
     FieldLayout::addHalfRows(job, activities);
-    mCropGrown = !activities.empty();
+    setCropGrown(!activities.empty());
     // The crop stands where the sown ground was.
     destroySownBlocks();
 }
@@ -401,7 +410,7 @@ void FieldCropRow::restoreSaved(bool cropGrown, const std::vector<bool>& sown, c
 {
     QOR_ASSERT(sown.size() == static_cast<std::size_t>(kBlocks) &&
                cropFlags.size() == static_cast<std::size_t>(kBlocks));
-    mCropGrown = cropGrown;
+    setCropGrown(cropGrown);
     for (int i = 0; i < kBlocks; ++i)
     {
         mSownBlocks[i].enabled = sown[i];

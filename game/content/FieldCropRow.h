@@ -62,8 +62,8 @@ struct SownBlock
     parts as the harvester advances, then fades out.
 
     Made by its field with the field and deleted with it. It registers with
-    the gameplay hub while it lives and drives its harvest animations every
-    frame. States over a year: sown ground hidden -> blocks shown as sown
+    the gameplay hub while it shows its crop and drives its harvest
+    animations every frame. States over a year: sown ground hidden -> blocks shown as sown
     (spring) -> crop models with classes and harvest activities (summer)
     -> crops fall and vanish as harvested -> cleared at the next spring.
     Main thread only. */
@@ -117,6 +117,8 @@ public:
     std::string getSuffix() const;
 
 private:
+    /// Shows the crop or not; the frame updates the row only while it does.
+    void setCropGrown(bool grown);
     /// The blocks may show sown ground again; each makes it when it is first sown.
     void createSownBlocks();
     void destroySownBlocks();
@@ -132,7 +134,7 @@ private:
 
     Field* mpField = nullptr;             ///< the owner; saved as "owner"
     int mRowIdx = -1;                     ///< 0, 1 or 2; saved as "idx"
-    bool mCropGrown = false;              ///< the row shows its crop; saved as "cropGrown"
+    bool mCropGrown = false;              ///< the row shows its crop, and the hub updates it; saved as "cropGrown"
     std::vector<CropBlock> mCropBlocks;   ///< eight; saved as "cropBlocks"
     std::vector<SownBlock> mSownBlocks;   ///< eight; saved as "sownBlocks"
     bool mSownLaidOut = false;            ///< the blocks may show sown ground: from the build or clear to the crop

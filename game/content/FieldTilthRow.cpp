@@ -3,6 +3,7 @@
 #include "game/content/Field.h"
 #include "game/content/FieldLayout.h"
 #include "game/content/TileContentFactory.h"
+#include "game/present/MaterialClonePool.h"
 #include "game/work/Activity.h"
 #include "qor/QorAssert.h"
 
@@ -15,11 +16,6 @@
 
 namespace Game
 {
-
-namespace
-{
-const char* const kTilthCloneName = "tb_Clone";
-} // namespace
 
 const float FieldTilthRow::kBlockX[FieldTilthRow::kBlocks] = {-4.4f, -3.3f, -2.2f, -1.1f, 1.1f, 2.2f, 3.4f, 4.4f};
 
@@ -36,7 +32,12 @@ TilthBlock::~TilthBlock()
     }
     if (mpNode)
         scene->destroySceneNode(mpNode);
-    if (mClone)
+    if (!mClone)
+        return;
+    // The next strip whose earth is turned wears the clone again.
+    if (TileContentFactory* factory = TileContentFactory::singlePtr())
+        factory->getTilthClones().giveBack(mClone);
+    else
         Ogre::MaterialManager::getSingleton().remove(mClone);
 }
 
@@ -64,7 +65,7 @@ void TilthBlock::setProgress(float progress)
     rememberOriginal();
     if (!mClone)
     {
-        mClone = entity->getSubEntity(0)->getMaterial()->clone(kTilthCloneName + mpNode->getName());
+        mClone = TileContentFactory::single().getTilthClones().take(entity->getSubEntity(0)->getMaterial());
         // The strip fades in over the ground: the clone blends by its alpha.
         mClone->setSceneBlending(Ogre::SBT_TRANSPARENT_ALPHA);
         mClone->setDepthWriteEnabled(false);

@@ -18,7 +18,8 @@ class Job;
 /** One block of a tilth row: a strip of turned earth that fades in with the
     progress of the worker's activity on the block and takes its full look
     when the activity finishes. Owned by its row; owns its node, its entity
-    and its own clone of the strip's material.
+    and, once progress was shown, a clone of the strip's material of its
+    own, which it gives back to the factory's tilth clones when it goes.
     States: not started (no entity), in progress (shown through the clone
     at 0.8 x the progress), done (the strip's own material). */
 class TilthBlock
@@ -59,7 +60,7 @@ private:
     float mProgress = 0.0f;             ///< shown progress of the block's activity, 0..1
     Ogre::SceneNode* mpNode = nullptr;  ///< child of the field's node; owned
     Ogre::Entity* mpEntity = nullptr;   ///< the strip, "tilecontent_field_row.mesh"; owned, null until needed
-    Ogre::MaterialPtr mClone;           ///< "tb_Clone" + the node's name; null until progress is shown
+    Ogre::MaterialPtr mClone;           ///< taken from the factory's tilth clones when progress is first shown; given back
     Ogre::MaterialPtr mOrigMat;         ///< the strip mesh's own material
 };
 

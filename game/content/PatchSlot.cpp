@@ -6,6 +6,7 @@
 #include "game/design/DesignRecords.h"
 #include "game/present/EffectManager.h"
 #include "game/present/FadableMaterial.h"
+#include "game/present/MaterialClonePool.h"
 #include "game/present/Model.h"
 #include "game/present/PresentationHost.h"
 #include "qor/QorAssert.h"
@@ -457,7 +458,7 @@ Ogre::Entity* PatchSlot::createBedEntity(std::unique_ptr<FadableMaterial>& mater
     QOR_ASSERT(mpNode != NULL && mpNode->getParentSceneNode() != NULL);
     Ogre::Entity* bed =
         TileContentFactory::single().createPatchStage(kSlotBedDigits[mIndex][0], kSlotBedDigits[mIndex][1]);
-    material.reset(new FadableMaterial(bed));
+    material.reset(new FadableMaterial(bed, &TileContentFactory::single().getBedClones()));
     mpNode->getParentSceneNode()->attachObject(bed);
     material->setAlpha(0.0f);
     return bed;
@@ -469,8 +470,12 @@ void PatchSlot::destroyBedEntity(Ogre::Entity*& entity, std::unique_ptr<FadableM
     if (!entity)
         return;
     TileContent::destroyOwnEntity(entity);
+    // The next bed wears the clone again; without the factory, which went first, it is removed.
     if (material)
-        material->destroy();
+    {
+        TileContentFactory* factory = TileContentFactory::singlePtr();
+        material->destroy(factory ? &factory->getBedClones() : nullptr);
+    }
     material.reset();
 }
 

@@ -11,6 +11,7 @@
 #include "game/content/Wild.h"
 #include "game/core/OBB.h"
 #include "game/present/AttachmentSet.h"
+#include "game/present/MaterialClonePool.h"
 #include "game/present/Model.h"
 #include "game/present/PresentationHost.h"
 #include "game/terrain/FieldSet.h"
@@ -91,7 +92,9 @@ TileContentFactory::Registration::~Registration()
         makers().erase(mType);
 }
 
-TileContentFactory::TileContentFactory(Ogre::SceneManager* sceneManager) : mpSceneManager(sceneManager)
+TileContentFactory::TileContentFactory(Ogre::SceneManager* sceneManager)
+    : mpSceneManager(sceneManager), mpTilthClones(new MaterialClonePool("tb_Clone")),
+      mpBedClones(new MaterialClonePool("bed_Clone"))
 {
     QOR_ASSERT(sceneManager != NULL);
 }

@@ -18,6 +18,7 @@ class OBB;
 namespace Game
 {
 class AttachmentSet;
+class MaterialClonePool;
 class ModelPrototype;
 class TileContent;
 class TileContentPlan;
@@ -118,6 +119,10 @@ public:
     Ogre::Entity* createFieldRows(int tiles);
     Ogre::Entity* createFieldSticks();
     Ogre::Entity* createFieldRow();
+    /// The tilth strips' clones of their material, which the strips take while their earth is turned and give back.
+    MaterialClonePool& getTilthClones() { return *mpTilthClones; }
+    /// The patch beds' clones of their material, which the beds take while they stand and give back.
+    MaterialClonePool& getBedClones() { return *mpBedClones; }
     Ogre::Entity* createFieldCropEntity(const std::string& name, const std::string& suffix);
     /// A field crop's block: "vegetable_" + crop + suffix (+ "_bad") + ".mesh".
     Ogre::Entity* createFieldCrop(const std::string& crop, const std::string& suffix, bool bad);
@@ -163,6 +168,8 @@ private:
     Ogre::SceneManager* mpSceneManager;     ///< where everything is made
     int mCounter = 0;                       ///< raised before each name
     std::map<Ogre::Entity*, std::string> mConstructionClones; ///< the material copy made for each live construction entity
+    std::unique_ptr<MaterialClonePool> mpTilthClones;          ///< "tb_Clone" + a number; owned
+    std::unique_ptr<MaterialClonePool> mpBedClones;            ///< "bed_Clone" + a number; owned
 };
 
 } // namespace Game

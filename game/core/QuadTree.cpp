@@ -149,10 +149,16 @@ const Node* QuadTree::findLeaf(const Node* pNode, const Ogre::Vector3& point)
 
 void QuadTree::getFacesAt(const Ogre::Vector2& point, std::vector<TerrainFace*>& faces) const
 {
+    if (const std::vector<TerrainFace*>* found = findFacesAt(point))
+        faces = *found;
+}
+
+const std::vector<TerrainFace*>* QuadTree::findFacesAt(const Ogre::Vector2& point) const
+{
     if (!mpRoot)
-        return;
-    if (const Node* found = findLeaf(mpRoot, Ogre::Vector3(point.x, point.y, 0.0f)))
-        faces = found->faces;
+        return nullptr;
+    const Node* found = findLeaf(mpRoot, Ogre::Vector3(point.x, point.y, 0.0f));
+    return found ? &found->faces : nullptr;
 }
 
 } // namespace Game

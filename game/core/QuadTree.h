@@ -54,6 +54,10 @@ public:
     /** Replaces the list by the faces of the leaf containing the ground point
         (world x, z); leaves it unchanged when no leaf does. */
     void getFacesAt(const Ogre::Vector2& point, std::vector<TerrainFace*>& faces) const;
+    /** The faces of the leaf containing the ground point (world x, z), in
+        the leaf's order, or null when no leaf does: the list itself, not a
+        copy, for the lookups made every frame. */
+    const std::vector<TerrainFace*>* findFacesAt(const Ogre::Vector2& point) const;
 
     const Node* getRoot() const { return mpRoot; }
     /** Takes ownership of a tree restored elsewhere (the terrain cache, which

@@ -245,13 +245,18 @@ void AlphaFader::removeListener(Listener* listener)
         mListeners.erase(it);
 }
 
-void AlphaFader::clear()
+void AlphaFader::stopAll()
 {
     // Released one by one off the list, so a release never meets a half-cleared list.
     std::vector<FadeEntry> fades;
     fades.swap(mFades);
     for (FadeEntry& entry : fades)
         release(entry);
+}
+
+void AlphaFader::clear()
+{
+    stopAll();
     // A fader that outlives the engine's materials has nothing to take out of them.
     if (Ogre::MaterialManager* materials = Ogre::MaterialManager::getSingletonPtr())
     {

@@ -96,8 +96,10 @@ public:
     void removeListener(Listener* listener);
 
     /** Ends every fade where it stands, telling nobody: the entities wear
-        their own materials again and keep their visibility. The spare
-        material clones go too. */
+        their own materials again and keep their visibility. The material
+        clones are kept for the next fades. */
+    void stopAll();
+    /// Ends every fade as stopAll does; the spare material clones go too.
     void clear();
     void update(float dt) override;
 

@@ -1,5 +1,6 @@
 #include "game/present/FadableMaterial.h"
 
+#include "game/present/MaterialClonePool.h"
 #include "game/present/PresentationHost.h"
 
 #include <OgreEntity.h>
@@ -22,12 +23,13 @@ Ogre::Pass* firstPass(const Ogre::MaterialPtr& material)
 }
 }
 
-FadableMaterial::FadableMaterial(Ogre::Entity* entity)
+FadableMaterial::FadableMaterial(Ogre::Entity* entity, MaterialClonePool* pool)
 {
     const Ogre::MaterialPtr& source = entity->getSubEntity(0)->getMaterial();
     // Named apart, so that one entity may carry more than one in its life.
-    mClone = source->clone(entity->getName() + "_AFOmatCl" + PresentationHost::single().getUniqueName(), true,
-                           source->getGroup());
+    mClone = pool ? pool->take(source)
+                  : source->clone(entity->getName() + "_AFOmatCl" + PresentationHost::single().getUniqueName(), true,
+                                  source->getGroup());
     entity->setMaterial(mClone);
     mBaseColour = firstPass(mClone)->getDiffuse();
 }
@@ -41,11 +43,14 @@ void FadableMaterial::setAlpha(float factor)
     firstPass(mClone)->setDiffuse(colour);
 }
 
-void FadableMaterial::destroy()
+void FadableMaterial::destroy(MaterialClonePool* pool)
 {
     if (!mClone)
         return;
-    Ogre::MaterialManager::getSingleton().remove(mClone->getHandle());
+    if (pool)
+        pool->giveBack(mClone);
+    else
+        Ogre::MaterialManager::getSingleton().remove(mClone->getHandle());
     mClone.reset();
 }
 

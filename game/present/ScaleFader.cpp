@@ -138,6 +138,9 @@ void ScaleFader::setScale(Ogre::Node* node, int curve, float t) const
 
 void ScaleFader::update(float dt)
 {
+    // Most faders of a farm have nothing to scale most of the time; listeners wait only while one is told.
+    if (mScales.empty() && mPendingAdditions.empty() && mPendingRemovals.empty() && mForgotten.empty())
+        return;
     std::vector<Ogre::Node*> finishedIn;
     std::vector<Ogre::Node*> finishedOut;
     std::size_t i = 0;

@@ -58,9 +58,10 @@ TerrainFace* Terrain::findFace(const Ogre::Vector2& point) const
 {
     if (!mpQuadTree)
         return nullptr;
-    std::vector<TerrainFace*> faces;
-    mpQuadTree->getFacesAt(point, faces);
-    for (TerrainFace* pFace : faces)
+    const std::vector<TerrainFace*>* faces = mpQuadTree->findFacesAt(point);
+    if (!faces)
+        return nullptr;
+    for (TerrainFace* pFace : *faces)
     {
         if (Ogre::Math::pointInTri2D(point, pFace->verts[0], pFace->verts[1], pFace->verts[2]))
             return pFace;

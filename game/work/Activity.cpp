@@ -168,6 +168,8 @@ void Activity::finish()
                 QOR::LL_REPORT);
     mState = AS_FINISHED;
     mUnfTime = 0.0f;
+    if (mpOwner)
+        mpOwner->noteActivityFinished();
 }
 
 void Activity::abort()

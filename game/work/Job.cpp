@@ -105,6 +105,7 @@ void Job::addActivity(Activity* activity)
     QOR_ASSERT_MSG(activity != NULL, act != NULL);
     activity->setOwner(this);
     mActivities.push_back(activity);
+    mUnhandled = true;
     if (!mOverride)
         ++mTasks;
     const int perActivity = getAttributes().amountPerActivity;
@@ -131,6 +132,7 @@ void Job::clearActivities()
     mTasks = 0;
     mFinTasks = 0;
     mProgress = 0.0f;
+    mUnhandled = true;
 }
 
 void Job::reset()
@@ -254,8 +256,11 @@ void Job::removeListener(Listener* listener)
 
 void Job::update()
 {
-    if (mFinished || mActivities.empty())
+    if (mFinished || mActivities.empty() || !mUnhandled)
         return;
+    // Cleared before the walk: an activity that finishes while the owner
+    // hears of another is handled at the next step, as it always was.
+    mUnhandled = false;
     // By index: the owner may add activities while it hears of a finished one.
     for (std::size_t i = 0; i < mActivities.size(); ++i)
     {
@@ -345,6 +350,7 @@ void Job::setTaskCount(int n)
 {
     mTasks = n;
     mOverride = true;
+    mUnhandled = true;
 }
 
 void Job::onActivityProgress(Activity* activity)
@@ -400,6 +406,8 @@ void Job::serialize(Archive& archive, unsigned int version)
         throw;
     }
     checkLoaded(claims);
+    // The loaded activities may have finished before the save was taken.
+    mUnhandled = true;
 }
 
 void Job::keepClaimedOnly(SavedClaims& claims)

@@ -94,8 +94,13 @@ public:
     void removeListener(Listener* listener);
     std::size_t countListeners() const { return mListeners.size(); }
 
-    /// Once per fixed step: handles newly finished activities and finishes the job when all are done.
+    /** Once per fixed step: handles newly finished activities and finishes
+        the job when all are done. A step in which no activity finished and
+        the counts stayed as they were has nothing to handle and looks at
+        no activity. */
     void update();
+    /// One of the job's activities finished: the next update handles it.
+    void noteActivityFinished() { mUnhandled = true; }
     /// Marks the job finished and tells the listeners and the gameplay hub; finishing twice is logged.
     void finish();
     /// Adds critical work (see the source); nothing once the limit was reached for good.
@@ -154,6 +159,8 @@ private:
     WorkType mWorkType = W_NONE;
     float mProgress = 0.0f;              ///< finished counted activities / counted activities
     bool mFinished = false;              ///< set once by finish()
+    /// An activity finished, or activities or counts changed, since the last update looked.
+    bool mUnhandled = true;
     std::vector<Activity*> mActivities;  ///< owned, in the order added
     std::vector<ActivityGroup*> mActGroups; ///< owned
     Workplace* mpPlace = nullptr;        ///< where it is installed; not owned

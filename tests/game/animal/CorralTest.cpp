@@ -447,17 +447,25 @@ TEST_F(CorralFarm, TheClosestGateOpensAndSwingsWithTheFrames)
     EXPECT_EQ(corral.getClosestDoor(onGround(at)), south);
     EXPECT_EQ(corral.getClosestDoor(onGround(corral.getDoors()[0]->getPosition())), corral.getDoors()[0].get());
 
-    // The corral swings its gates every frame for as long as it lives.
+    // The corral swings its gates with the frames from a gate's opening until all stand closed, and again
+    // at the next opening after a still while.
     const Ogre::Quaternion closed = south->getNode()->getOrientation();
-    south->open();
-    EXPECT_FLOAT_EQ(south->getDoor().getOpenTimeLeft(), CorralDoor::kOpenSeconds);
-    EXPECT_TRUE(south->getDoor().isSwinging());
-    Game::GameplayHub::single().updateAnimables(Game::Door::kSwingSeconds + 0.01f);
-    EXPECT_FALSE(south->getDoor().isSwinging());
-    EXPECT_FALSE(south->getNode()->getOrientation().equals(closed, Ogre::Radian(0.1f)));
-    for (float time = 0.0f; time < CorralDoor::kOpenSeconds + 2.0f * Game::Door::kSwingSeconds; time += 0.1f)
-        Game::GameplayHub::single().updateAnimables(0.1f);
-    EXPECT_TRUE(south->getNode()->getOrientation().equals(closed, Ogre::Radian(1e-3f)));
+    for (int round = 0; round < 2; ++round)
+    {
+        south->open();
+        EXPECT_FLOAT_EQ(south->getDoor().getOpenTimeLeft(), CorralDoor::kOpenSeconds) << round;
+        EXPECT_TRUE(south->getDoor().isSwinging()) << round;
+        EXPECT_TRUE(south->isMoving()) << round;
+        Game::GameplayHub::single().updateAnimables(Game::Door::kSwingSeconds + 0.01f);
+        EXPECT_FALSE(south->getDoor().isSwinging()) << round;
+        EXPECT_FALSE(south->getNode()->getOrientation().equals(closed, Ogre::Radian(0.1f))) << round;
+        for (float time = 0.0f; time < CorralDoor::kOpenSeconds + 2.0f * Game::Door::kSwingSeconds; time += 0.1f)
+            Game::GameplayHub::single().updateAnimables(0.1f);
+        EXPECT_TRUE(south->getNode()->getOrientation().equals(closed, Ogre::Radian(1e-3f))) << round;
+        EXPECT_FALSE(south->isMoving()) << round;
+        for (int still = 0; still < 3; ++still)
+            Game::GameplayHub::single().updateAnimables(0.1f);
+    }
 
     // A corral without gates has no closest gate.
     Corral bare;

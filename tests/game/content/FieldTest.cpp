@@ -3,8 +3,11 @@
 // rows showing the work block by block.
 
 #include "game/content/FieldLayout.h"
+#include "game/content/FieldTilthRow.h"
+#include "game/content/TileContentFactory.h"
 #include "game/design/GameRules.h"
 #include "game/present/GeometryBuilder.h"
+#include "game/present/MaterialClonePool.h"
 #include "game/present/Model.h"
 #include "game/present/SimpleAnimBlender.h"
 #include "game/work/Activity.h"
@@ -381,7 +384,9 @@ TEST_F(FieldFarm, TilthBlocksFadeInWithTheirWorkAndFinishInTheirFullLook)
     // A block in progress shows its strip at 0.8 x its progress; a season start takes it back to nothing.
     row.setBlockProgress(0.5f, 2);
     const Game::TilthBlock& second = row.getBlock(2);
-    EXPECT_EQ(second.getClone()->getName(), "tb_Clone" + second.getNode()->getName());
+    ASSERT_TRUE(second.getClone());
+    EXPECT_NE(second.getClone(), second.getOriginalMaterial());
+    EXPECT_EQ(second.getEntity()->getSubEntity(0)->getMaterial(), second.getClone()) << "the block wears a clone of its own";
     EXPECT_FLOAT_EQ(stripOpacity(second), 0.4f);
     row.setBlockProgress(0.7f, 3);
     row.finishBlock(3);
@@ -392,6 +397,32 @@ TEST_F(FieldFarm, TilthBlocksFadeInWithTheirWorkAndFinishInTheirFullLook)
     EXPECT_FLOAT_EQ(stripOpacity(second), 0.0f);
     EXPECT_TRUE(row.getBlock(3).isDone());
     EXPECT_EQ(row.getBlock(3).getEntity()->getSubEntity(0)->getMaterial(), row.getBlock(3).getOriginalMaterial());
+}
+
+TEST_F(FieldFarm, ATilthStripGivesItsCloneBackForTheNextStripToWearMadeAnew)
+{
+    Field& field = fieldOf(planField(false));
+    Game::MaterialClonePool& clones = Game::TileContentFactory::single().getTilthClones();
+    const std::size_t spare = clones.countSpare();
+    Ogre::MaterialPtr worn;
+    {
+        Game::TilthBlock gone;
+        gone.setNode(field.getNode()->createChildSceneNode());
+        gone.setProgress(1.0f);
+        worn = gone.getClone();
+        ASSERT_TRUE(worn);
+    }
+    EXPECT_EQ(clones.countSpare(), spare + 1);
+
+    Game::TilthBlock next;
+    next.setNode(field.getNode()->createChildSceneNode());
+    next.setProgress(0.25f);
+    EXPECT_EQ(next.getClone(), worn);
+    EXPECT_EQ(clones.countSpare(), spare);
+    EXPECT_FLOAT_EQ(stripOpacity(next), 0.2f);
+    const Ogre::Pass* pass = worn->getTechnique(0)->getPass(0);
+    EXPECT_EQ(pass->getSourceBlendFactor(), Ogre::SBF_SOURCE_ALPHA) << "the strip fades in over the ground";
+    EXPECT_FALSE(pass->getDepthWriteEnabled());
 }
 
 TEST_F(FieldFarm, ARowDealsOutItsClassesWithTheFailuresAtBothEnds)

@@ -1,5 +1,6 @@
 #include "game/present/AlphaFader.h"
 #include "game/present/FadableMaterial.h"
+#include "game/present/MaterialClonePool.h"
 #include "game/present/Model.h"
 #include "game/present/ScaleFader.h"
 
@@ -147,6 +148,29 @@ TEST_F(AlphaFaderTest, TransparentFadeOutOfTwoSubEntitiesTwice)
     fader.clear();
     EXPECT_EQ(countClones(), 0u) << "the spares go with a clear";
     EXPECT_EQ(fader.getSpareCloneCount(), 0u);
+}
+
+TEST_F(AlphaFaderTest, StoppingEveryFadeKeepsTheClonesForTheNextFades)
+{
+    AlphaFader fader(false);
+    AlphaJournal journal;
+    fader.addListener(&journal);
+    fader.fadeOutEntity(mpEntity, 2.0f, true, false, 90);
+    fader.update(0.5f);
+    fader.stopAll();
+    EXPECT_EQ(fader.getFadeCount(), 0u);
+    EXPECT_EQ(mpEntity->getSubEntity(0)->getMaterial(), mMaterials[0]) << "its own material again";
+    EXPECT_TRUE(mpEntity->isVisible());
+    EXPECT_EQ(fader.getSpareCloneCount(), 2u);
+    EXPECT_EQ(countClones(), 2u);
+
+    fader.fadeOutEntity(mpEntity, 2.0f, true, false, 90);
+    EXPECT_EQ(fader.getSpareCloneCount(), 0u) << "the next fade wears the kept clones";
+    EXPECT_EQ(countClones(), 2u);
+    EXPECT_NEAR(alpha(0), 0.8f, 1e-5f) << "made like the entity's own material anew";
+    const std::string name = mpEntity->getName();
+    EXPECT_EQ(journal.events, (std::vector<std::string>{"started " + name, "started " + name})) << "stopping tells nobody";
+    fader.clear();
 }
 
 TEST_F(AlphaFaderTest, OpaqueFadeInCountsHowFarTheEntityHasGone)
@@ -324,6 +348,29 @@ TEST_F(AlphaFaderTest, FadableMaterialsAreSeparateClonesDrivenByTheirOwner)
     first.destroy();
     second.destroy();
     EXPECT_FALSE(Ogre::MaterialManager::getSingleton().resourceExists(name, "General"));
+}
+
+TEST_F(AlphaFaderTest, AFadableMaterialTakenFromAPoolGoesBackToItAndComesAgainMadeAnew)
+{
+    Game::MaterialClonePool pool("fader_test_pool");
+    Game::FadableMaterial first(mpEntity, &pool);
+    const Ogre::MaterialPtr worn = first.getMaterial();
+    EXPECT_EQ(mpEntity->getSubEntity(1)->getMaterial(), worn) << "worn by the whole entity";
+    first.setAlpha(0.5f);
+    first.destroy(&pool);
+    EXPECT_EQ(pool.countSpare(), 1u);
+    EXPECT_TRUE(Ogre::MaterialManager::getSingleton().resourceExists(worn->getName(), worn->getGroup()));
+
+    for (unsigned i = 0; i < mpEntity->getNumSubEntities(); ++i)
+        mpEntity->getSubEntity(i)->setMaterial(mMaterials[i]);
+    Game::FadableMaterial second(mpEntity, &pool);
+    EXPECT_EQ(second.getMaterial(), worn);
+    EXPECT_FLOAT_EQ(alpha(0), 0.8f) << "made like the entity's own material, not as the last wearer left it";
+    second.setAlpha(0.5f);
+    EXPECT_FLOAT_EQ(alpha(1), 0.4f);
+    second.destroy(&pool);
+    for (unsigned i = 0; i < mpEntity->getNumSubEntities(); ++i)
+        mpEntity->getSubEntity(i)->setMaterial(mMaterials[i]);
 }
 
 // ------------------------------------------------------------- model fades

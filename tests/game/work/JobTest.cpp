@@ -149,6 +149,44 @@ TEST_F(JobTest, WaitingActivitiesBecomeReadyWhenTheirPrerequisitesAreHandled)
     EXPECT_FLOAT_EQ(j->getProgress(), 0.5f);
 }
 
+TEST_F(JobTest, AnActivityFinishedAfterQuietStepsOrWhileAnotherIsHandledIsHandledAtTheNextStep)
+{
+    /// Finishes another activity of the job while the first one's end is heard.
+    struct FinishOnEnd : Job::Listener
+    {
+        void onActivityEnded(Activity*) override
+        {
+            if (next && !next->isFinished())
+                next->finish();
+        }
+        Activity* next = nullptr;
+    };
+    Job* j = job(Game::W_BUILD_HOUSE, 3);
+    place->setJob(j);
+    FinishOnEnd finisher;
+    j->addListener(&finisher);
+    owner.events.clear();
+    for (int i = 0; i < 3; ++i)
+        place->step();
+    EXPECT_TRUE(owner.events.empty()) << "nothing finished, nothing heard";
+
+    // The last activity's end finishes the first, which lies before it in the job.
+    finisher.next = j->getActivityByTag(1);
+    finishAndStep(3);
+    EXPECT_THAT(owner.events, ElementsAre("activity 3"));
+    EXPECT_FLOAT_EQ(j->getProgress(), 1.0f / 3.0f);
+    place->step();
+    EXPECT_THAT(owner.events, ElementsAre("activity 3", "activity 1"));
+    EXPECT_FLOAT_EQ(j->getProgress(), 2.0f / 3.0f);
+
+    for (int i = 0; i < 3; ++i)
+        place->step();
+    EXPECT_EQ(owner.events.size(), 2u);
+    finisher.next = nullptr;
+    finishAndStep(2);
+    EXPECT_THAT(owner.events, ElementsAre("activity 3", "activity 1", "activity 2", "finished W_BUILD_HOUSE"));
+}
+
 TEST_F(JobTest, AJobWithoutActivitiesNeverFinishesByItself)
 {
     Job* j = new Job(Game::W_BUILD_HOUSE);
