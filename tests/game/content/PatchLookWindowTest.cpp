@@ -8,6 +8,7 @@
 #include "game/content/TileContentFactory.h"
 #include "game/design/DesignRecords.h"
 #include "game/design/GameEnums.h"
+#include "game/present/Model.h"
 #include "qor/QorRandom.h"
 #include "tests/game/present/PresentTestHost.h"
 #include "tests/support/OgreTestEnv.h"
