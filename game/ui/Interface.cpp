@@ -57,6 +57,16 @@ const char* const kEscapableInfoWindows[] = {"rank",         "tool_manager_goals
                                              "job_info",     "tile_content",       "character_info",
                                              "animal_info",  "environment"};
 
+/// The cursor's ray and the mouse ray cast again from the camera through the cursor where it stands.
+void aimMouseRay(VelGui::Cursor* cursor, Ogre::Camera* camera, Ogre::Ray& mouseRay)
+{
+    if (!cursor)
+        return;
+    cursor->updateRay(camera);
+    if (camera)
+        mouseRay = camera->getCameraToViewportRay(cursor->getPosition().x, cursor->getPosition().y);
+}
+
 bool isShownElement(const VelGui::Element* element)
 {
     return element && element->isVisible();
@@ -488,14 +498,9 @@ void Interface::update(float dt)
     if (mpTutorialWidgets)
         mpTutorialWidgets->update(dt);
     mpTalkBubbles->update(dt);
-    Ogre::Camera* camera = mpView->getCamera();
+    aimMouseRay(mpCursor.get(), mpView->getCamera(), mMouseRay);
     if (mpCursor)
-    {
-        mpCursor->updateRay(camera);
         mpCursor->getGroundPoint(0.0f);
-        if (camera)
-            mMouseRay = camera->getCameraToViewportRay(mpCursor->getPosition().x, mpCursor->getPosition().y);
-    }
     // A window that opened or closed under a pointer at rest changes what it stands over all the same: the
     // hint of the world behind a new window goes, and a gone button's hint with it.
     if (mPointerKnown)
@@ -721,6 +726,8 @@ void Interface::onMouseMoved(const OIS::MouseState& state)
                                  static_cast<float>(state.Y.abs) / static_cast<float>(state.height));
     if (mpCursor)
         mpCursor->setPosition(position);
+    // The tool hears the move, and maybe a click, before the next frame: it aims through the pointer's new place.
+    aimMouseRay(mpCursor.get(), mpView->getCamera(), mMouseRay);
     const Ogre::Vector2 at = mpCursor ? mpCursor->getPosition() : position;
     VelGui::WidgetManager& widgets = mpGui->getWidgetManager();
     widgets.onMouseMoved(at.x, at.y);
@@ -769,7 +776,11 @@ void Interface::onMousePressed(int button)
 {
     VelGui::WidgetManager& widgets = mpGui->getWidgetManager();
     if (!widgets.hasExclusive() && !isShownElement(mpHoveredElement) && mpActiveTool)
+    {
+        // A press in the frame the pointer moved finds what stands under it now.
+        updateHover();
         mpActiveTool->onMousePressed(button);
+    }
     if (button == OIS::MB_Left)
         widgets.onMousePressed();
     if (mpCursor)

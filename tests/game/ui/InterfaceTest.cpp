@@ -9,6 +9,7 @@
 #include "game/ui/WorldGuiRegistry.h"
 #include "game/ui/ToolMode.h"
 #include "gui/Control.h"
+#include "gui/Cursor.h"
 #include "gui/GuiPlatformOgre.h"
 #include "gui/Hint.h"
 #include "gui/OgLayer.h"
@@ -704,6 +705,80 @@ TEST_F(InterfaceTest, AClickOverAShownElementReachesNeitherTheToolNorTheWorld)
         house.setHighlighted(false, true);
         ui->clearHoveredEntity();
     }
+}
+
+/// A cursor that stands where the mouse puts it and casts no ray of its own.
+class StillCursor : public VelGui::Cursor
+{
+public:
+    StillCursor() : VelGui::Cursor(Ogre::Vector2(800, 600)) {}
+    bool hasState(const std::string&) const override { return true; }
+    void load(const std::string&, VelGui::Layer*) override {}
+    void setState(const std::string&) override {}
+    void playState(const std::string&) override {}
+    void onPositionChanged(const Ogre::Vector2&) override {}
+    void setVisible(bool) override {}
+    bool isVisible() const override { return true; }
+    Ogre::Vector2 getGroundPoint(float) override { return Ogre::Vector2::ZERO; }
+    Ogre::Vector3 getTerrainPoint() override { return Ogre::Vector3::ZERO; }
+};
+
+/// An entity on the right half of the screen: the rays that lean right meet it.
+class RightHalfTarget : public PickTarget
+{
+public:
+    RightHalfTarget() : PickTarget(AB_BUILDING) {}
+    bool intersects(const Ogre::Ray& ray) override { return ray.getDirection().x > 0.0f; }
+};
+
+/// A tool that writes down which way the mouse ray leans when the mouse moves or a button goes down.
+class AimingTool : public ToolMode
+{
+public:
+    int getType() const override { return TM_MANAGER; }
+    void onActivate(int) override { getInterface()->setPickMask(0x7fff); }
+    // The hover is the frame's: a move is told the ray alone, a press the ray and the entity under it.
+    void onMouseMoved(const OIS::MouseState&) override { log.push_back(std::string("move") + aim()); }
+    void onMousePressed(int) override
+    {
+        log.push_back(std::string("press") + aim() + (getInterface()->getHoveredEntity() ? " hovered" : ""));
+    }
+    const char* aim() const { return getInterface()->getMouseRay().getDirection().x > 0.0f ? " right" : " left"; }
+    std::vector<std::string> log;
+};
+
+TEST_F(InterfaceTest, AToolAimsWhereTheMouseJustWentBeforeTheNextFrame)
+{
+    AimingTool* tool = new AimingTool;
+    ui->registerTool(std::unique_ptr<ToolMode>(tool));
+    ui->setToolMode(TM_MANAGER, 0, nullptr, nullptr);
+    ui->setCursor(std::unique_ptr<VelGui::Cursor>(new StillCursor));
+    ui->setActive(true);
+    RightHalfTarget house;
+    ui->addPickable(&house, Interface::kOtherPickLayer);
+    OIS::MouseState state;
+    state.width = 800;
+    state.height = 600;
+    state.Y.abs = 300;
+    state.X.abs = 100;
+    input.mouseMoved(OIS::MouseEvent(nullptr, state));
+    ui->update(0.04f);
+    ASSERT_EQ(ui->getHoveredEntity(), nullptr);
+    tool->log.clear();
+
+    // A pointer that jumps (a touch, a tablet, a quick flick) and clicks within one frame: the click goes where
+    // the pointer now stands, not where the last frame saw it.
+    state.X.abs = 700;
+    input.mouseMoved(OIS::MouseEvent(nullptr, state));
+    input.mousePressed(OIS::MouseEvent(nullptr, state), OIS::MB_Left);
+    EXPECT_EQ(tool->log, (std::vector<std::string>{"move right", "press right hovered"}));
+
+    // And off the house again within the frame: the click does not find the house the pointer left.
+    tool->log.clear();
+    state.X.abs = 100;
+    input.mouseMoved(OIS::MouseEvent(nullptr, state));
+    input.mousePressed(OIS::MouseEvent(nullptr, state), OIS::MB_Left);
+    EXPECT_EQ(tool->log, (std::vector<std::string>{"move left", "press left"}));
 }
 
 TEST_F(InterfaceTest, AWindowThatOpensOrClosesUnderAPointerAtRestIsKnownAtTheNextFrame)
