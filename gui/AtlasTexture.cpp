@@ -51,7 +51,7 @@ public:
         Ogre::Image image;
         // The image only points at the mapped pixels, which the upload reads.
         image.loadDynamicImage(const_cast<unsigned char*>(file.getBytes() + dds.offset), dds.width, dds.height,
-                               Ogre::PF_A8R8G8B8);
+                               dds.redFirst ? Ogre::PF_A8B8G8R8 : Ogre::PF_A8R8G8B8);
         // Inside a loader the images are handed over as they are: loading
         // them the public way would start the texture's loading over.
         Ogre::ConstImagePtrList images;
@@ -79,8 +79,13 @@ bool readPlainDds(const unsigned char* bytes, std::size_t size, PlainDds& dds)
         return false;
     const std::uint32_t formatFlags = word(bytes, 80);
     if ((formatFlags & kFourCc) != 0 || (formatFlags & kRgb) == 0 || (formatFlags & kAlphaPixels) == 0 ||
-        word(bytes, 88) != 32 || word(bytes, 92) != 0x00FF0000u || word(bytes, 96) != 0x0000FF00u ||
-        word(bytes, 100) != 0x000000FFu || word(bytes, 104) != 0xFF000000u)
+        word(bytes, 88) != 32 || word(bytes, 96) != 0x0000FF00u || word(bytes, 104) != 0xFF000000u)
+        return false;
+    // Red and blue in either byte: the texture takes the file's order.
+    const std::uint32_t redMask = word(bytes, 92);
+    const std::uint32_t blueMask = word(bytes, 100);
+    const bool redFirst = redMask == 0x000000FFu && blueMask == 0x00FF0000u;
+    if (!redFirst && !(redMask == 0x00FF0000u && blueMask == 0x000000FFu))
         return false;
     // No cube map and no volume: the second caps word names neither.
     if (word(bytes, 112) != 0)
@@ -95,6 +100,7 @@ bool readPlainDds(const unsigned char* bytes, std::size_t size, PlainDds& dds)
     dds.width = width;
     dds.height = height;
     dds.offset = kHeaderBytes;
+    dds.redFirst = redFirst;
     return true;
 }
 

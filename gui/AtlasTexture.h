@@ -8,13 +8,15 @@ namespace VelGui
 {
 
 /** Where the top picture of an atlas file lies: the asset generator writes
-    the interface's atlases as DDS files of 32-bit pixels (blue, green, red,
-    alpha in memory) with their smaller levels after the top one. */
+    the interface's atlases as DDS files of 32-bit pixels (red, green, blue,
+    alpha in memory, as the driver keeps a texture; blue first in older
+    files) with their smaller levels after the top one. */
 struct PlainDds
 {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     std::size_t offset = 0; ///< of the top level's first pixel in the file
+    bool redFirst = false;  ///< red, green, blue, alpha in memory; else blue, green, red, alpha
 };
 
 /** Whether the bytes are such a file, whole as far as the top level goes:

@@ -46,6 +46,8 @@ const std::uint64_t kLastCodePoint = 0x10FFFF;
 const Ogre::Font::CodePointRange kPrintableAscii(32, 126);
 /// Rows of the sheet converted and uploaded at a time.
 const std::uint32_t kUploadBandRows = 32;
+/// A painted sheet's texture: a byte each of red, green, blue and alpha, as the driver keeps a texture.
+const Ogre::PixelFormat kSheetFormat = Ogre::PF_A8B8G8R8;
 
 /// FreeType's library and one face read from the font file's bytes.
 class Face
@@ -135,12 +137,15 @@ public:
 
     void loadResource(Ogre::Resource* resource) override
     {
-        // The coverage in every channel, in the layers' atlases' format: a
-        // text then draws as a picture does (texel times vertex colour, the
-        // look of the text program without a shadow), and a software
-        // renderer draws both with one pipeline it builds once. Uploaded a
-        // band of rows at a time through one small buffer: a copy of the
-        // whole sheet would be as large as the texture itself.
+        // The coverage in every channel, held as the layers' atlases are (red,
+        // green, blue and alpha bytes): a text then draws as a picture does
+        // (texel times vertex colour, the look of the text program without a
+        // shadow), and a software renderer draws both with one pipeline it
+        // builds once. The bytes go in the order the texture keeps them, so
+        // that the driver copies them as they are where it would swap red
+        // and blue of every texel. Uploaded a band of rows at a time through
+        // one small buffer: a copy of the whole sheet would be as large as
+        // the texture itself.
         Ogre::Texture& texture = *static_cast<Ogre::Texture*>(resource);
         const std::uint32_t width = static_cast<std::uint32_t>(mSheet.width);
         const std::uint32_t height = static_cast<std::uint32_t>(mSheet.height);
@@ -148,7 +153,7 @@ public:
         texture.setWidth(width);
         texture.setHeight(height);
         texture.setDepth(1);
-        texture.setFormat(Ogre::PF_A8R8G8B8);
+        texture.setFormat(kSheetFormat);
         texture.setNumMipmaps(0);
         texture.createInternalResources();
         const Ogre::HardwarePixelBufferSharedPtr buffer = texture.getBuffer();
@@ -159,7 +164,7 @@ public:
             const std::size_t first = static_cast<std::size_t>(top) * width;
             for (std::size_t i = 0; i < static_cast<std::size_t>(rows) * width; ++i)
                 std::fill_n(band.begin() + static_cast<std::ptrdiff_t>(4 * i), 4, mSheet.pixels[2 * (first + i) + 1]);
-            buffer->blitFromMemory(Ogre::PixelBox(width, rows, 1, Ogre::PF_A8R8G8B8, band.data()),
+            buffer->blitFromMemory(Ogre::PixelBox(width, rows, 1, kSheetFormat, band.data()),
                                    Ogre::Box(0, top, width, top + rows));
         }
     }

@@ -49,6 +49,57 @@ size_t fileSize(const std::string& path)
     return ::stat(path.c_str(), &status) == 0 ? static_cast<size_t>(status.st_size) : 0;
 }
 
+/** The last part of a pattern, matched against a folder's names as fnmatch
+    matches it without flags. The engine asks most for a plain name (a
+    resource it looks for) and for "*" before a plain ending (each kind of
+    script, in every folder of a group): those two are compared as they
+    are, every other pattern goes to fnmatch. */
+class NameMask
+{
+public:
+    explicit NameMask(const std::string& mask) : mMask(mask)
+    {
+        const std::string::size_type special = mask.find_first_of(kSpecials);
+        if (special == std::string::npos)
+            mShape = MS_NAME;
+        else if (special == 0 && mask[0] == '*' && mask.find_first_of(kSpecials, 1) == std::string::npos)
+        {
+            mShape = MS_ENDING;
+            mEnding = mask.substr(1);
+        }
+    }
+
+    bool matches(const std::string& name) const
+    {
+        switch (mShape)
+        {
+        case MS_NAME:
+            return name == mMask;
+        case MS_ENDING:
+            return name.size() >= mEnding.size() &&
+                   name.compare(name.size() - mEnding.size(), mEnding.size(), mEnding) == 0;
+        case MS_PATTERN:
+            break;
+        }
+        return ::fnmatch(mMask.c_str(), name.c_str(), 0) == 0;
+    }
+
+private:
+    /// What fnmatch reads as more than itself: wildcards, a set, an escape.
+    static constexpr const char* kSpecials = "*?[\\";
+
+    enum Shape
+    {
+        MS_NAME,
+        MS_ENDING,
+        MS_PATTERN,
+    };
+
+    std::string mMask;
+    Shape mShape = MS_PATTERN;
+    std::string mEnding; ///< what follows the "*" of an ending
+};
+
 } // namespace
 
 FolderArchive::FolderArchive(const std::string& name, bool readOnly)
@@ -162,10 +213,10 @@ void FolderArchive::findNames(const std::string& pattern, bool recursive, bool d
     const std::string folder = split == std::string::npos ? std::string() : pattern.substr(0, split + 1);
     const std::string mask = split == std::string::npos ? pattern : pattern.substr(split + 1);
     const bool ignoreHidden = Ogre::FileSystemArchiveFactory::getIgnoreHidden();
+    const NameMask nameMask(mask);
     for (const Entry& entry : entries(folder))
     {
-        if (entry.folder != dirs || (ignoreHidden && entry.name[0] == '.') ||
-            ::fnmatch(mask.c_str(), entry.name.c_str(), 0) != 0)
+        if (entry.folder != dirs || (ignoreHidden && entry.name[0] == '.') || !nameMask.matches(entry.name))
             continue;
         if (names)
             names->push_back(folder + entry.name);

@@ -37,6 +37,15 @@ TEST(PlainDds, TheGeneratedAtlasesAreReadAndEveryOtherLayoutLeftToTheEngine)
     EXPECT_EQ(dds.width, 256u);
     EXPECT_EQ(dds.height, 256u);
     EXPECT_EQ(dds.offset, 128u);
+    EXPECT_TRUE(dds.redFirst);
+    // A file of blue first is read as well, in its own order.
+    std::string blueFirst = atlas;
+    putWord(blueFirst, 92, 0x00FF0000);
+    putWord(blueFirst, 100, 0x000000FF);
+    PlainDds older;
+    ASSERT_TRUE(isPlain(blueFirst, older));
+    EXPECT_FALSE(older.redFirst);
+    EXPECT_EQ(older.width, 256u);
 
     struct Case
     {
@@ -48,7 +57,8 @@ TEST(PlainDds, TheGeneratedAtlasesAreReadAndEveryOtherLayoutLeftToTheEngine)
         {"compressed", [](std::string& b) { putWord(b, 80, 0x4); }},
         {"without alpha", [](std::string& b) { putWord(b, 80, 0x40); }},
         {"24 bits a pixel", [](std::string& b) { putWord(b, 88, 24); }},
-        {"red and blue swapped", [](std::string& b) { putWord(b, 92, 0x000000FF), putWord(b, 100, 0x00FF0000); }},
+        {"red where green is", [](std::string& b) { putWord(b, 92, 0x0000FF00), putWord(b, 96, 0x000000FF); }},
+        {"red and blue in one byte", [](std::string& b) { putWord(b, 100, 0x000000FF); }},
         {"a cube map", [](std::string& b) { putWord(b, 112, 0xFE00); }},
         {"no width", [](std::string& b) { putWord(b, 16, 0); }},
         {"wider than any texture", [](std::string& b) { putWord(b, 16, 1u << 20); }},

@@ -58,7 +58,8 @@ TEST_F(AtlasTextureWindowTest, AnAdoptedAtlasHoldsTheFilesTopLevelOnceDrawn)
     std::string problem;
     ASSERT_TRUE(QOR::readWholeFile(OrvalenTest::dataDir() + "/ui/interface/" + kAtlasFile, file, problem)) << problem;
     std::vector<unsigned char> pixels(256 * 256 * 4);
-    const Ogre::PixelBox box(256, 256, 1, Ogre::PF_A8R8G8B8, pixels.data());
+    // The generator writes the atlases red first, as the texture keeps them.
+    const Ogre::PixelBox box(256, 256, 1, Ogre::PF_A8B8G8R8, pixels.data());
     texture->getBuffer()->blitToMemory(box);
     EXPECT_EQ(std::memcmp(pixels.data(), file.data() + 128, pixels.size()), 0);
     Ogre::TextureManager::getSingleton().remove(kAtlasFile, kAtlasGroup);

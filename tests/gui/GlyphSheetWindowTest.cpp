@@ -120,7 +120,7 @@ TEST_F(GlyphSheetWindowTest, AFontPaintedAheadIsTheFontTheEngineRenders)
         // sheet is blank below them.
         const Ogre::Image painted = textureImage(ahead);
         const Ogre::Image rendered = textureImage(engine);
-        ASSERT_EQ(painted.getFormat(), Ogre::PF_A8R8G8B8);
+        ASSERT_EQ(painted.getFormat(), Ogre::PF_A8B8G8R8);
         ASSERT_EQ(rendered.getFormat(), Ogre::PF_BYTE_LA);
         ASSERT_EQ(painted.getWidth(), rendered.getWidth());
         ASSERT_LE(painted.getHeight(), rendered.getHeight());

@@ -93,6 +93,20 @@ void appendBgra(std::vector<uint8_t>& bytes, const Canvas& canvas)
     }
 }
 
+/// Appends the pixels as little-endian A8B8G8R8 (bytes R, G, B, A), top row first.
+void appendRgba(std::vector<uint8_t>& bytes, const Canvas& canvas)
+{
+    for (int y = 0; y < canvas.height(); ++y)
+    {
+        for (int x = 0; x < canvas.width(); ++x)
+        {
+            const Colour& c = canvas.at(x, y);
+            const uint8_t rgba[] = {c.r, c.g, c.b, c.a};
+            bytes.insert(bytes.end(), rgba, rgba + 4);
+        }
+    }
+}
+
 bool writeBytes(const std::vector<uint8_t>& bytes, const std::string& path)
 {
     std::ofstream out(path.c_str(), std::ios::out | std::ios::binary | std::ios::trunc);
@@ -179,8 +193,9 @@ bool writeTga(const Canvas& canvas, const std::string& path)
     return writeBytes(bytes, path);
 }
 
-bool writeDds(const Canvas& canvas, const std::string& path)
+bool writeDds(const Canvas& canvas, const std::string& path, DdsOrder order)
 {
+    const bool redFirst = order == DO_RED_FIRST;
     std::vector<Canvas> levels = {canvas};
     while (levels.back().width() > 1 || levels.back().height() > 1)
         levels.push_back(halve(levels.back()));
@@ -198,15 +213,20 @@ bool writeDds(const Canvas& canvas, const std::string& path)
     appendLong(bytes, kDdsRgb | kDdsAlphaPixels);
     appendLong(bytes, 0);                                          // no compression code
     appendLong(bytes, 32);                                         // bits per pixel
-    appendLong(bytes, 0x00ff0000);                                 // red mask
+    appendLong(bytes, redFirst ? 0x000000ff : 0x00ff0000);         // red mask
     appendLong(bytes, 0x0000ff00);                                 // green mask
-    appendLong(bytes, 0x000000ff);                                 // blue mask
+    appendLong(bytes, redFirst ? 0x00ff0000 : 0x000000ff);         // blue mask
     appendLong(bytes, 0xff000000);                                 // alpha mask
     appendLong(bytes, kDdsTexture | kDdsComplex | kDdsMipmap);
     for (int i = 0; i < 4; ++i)
         appendLong(bytes, 0);                                      // more caps, reserved
     for (const Canvas& level : levels)
-        appendBgra(bytes, level);
+    {
+        if (redFirst)
+            appendRgba(bytes, level);
+        else
+            appendBgra(bytes, level);
+    }
     return writeBytes(bytes, path);
 }
 

@@ -60,11 +60,22 @@ private:
     the top-left corner; false when the file can't be written. */
 bool writeTga(const Canvas& canvas, const std::string& path);
 
-/** Writes the canvas as an uncompressed 32-bit DDS texture (A8R8G8B8),
-    which the engine reads without an image plug-in, with every mip level
-    down to one pixel, each the average of the one before: a texture
-    without them has the driver make them while the game starts. */
-bool writeDds(const Canvas& canvas, const std::string& path);
+/// The order of a DDS texture's bytes in each pixel.
+enum DdsOrder
+{
+    DO_BLUE_FIRST, ///< blue, green, red, alpha (A8R8G8B8)
+    /** red, green, blue, alpha (A8B8G8R8), as the driver keeps a texture:
+        the interface's atlases, which the game uploads from the file as
+        they are, so that the driver copies their pixels without swapping
+        red and blue. */
+    DO_RED_FIRST,
+};
+
+/** Writes the canvas as an uncompressed 32-bit DDS texture, its bytes in
+    the order given, which the engine reads without an image plug-in, with
+    every mip level down to one pixel, each the average of the one before:
+    a texture without them has the driver make them while the game starts. */
+bool writeDds(const Canvas& canvas, const std::string& path, DdsOrder order = DO_BLUE_FIRST);
 
 /// Writes the text as it stands; false when the file can't be written.
 bool writeText(const std::string& text, const std::string& path);

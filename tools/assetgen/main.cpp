@@ -163,17 +163,17 @@ std::map<std::string, Writer> makeCatalogue()
     assets["orvalen.tga"] = [](const std::string& path, const Inputs&) { return writeTga(paintWindowIcon(), path); };
     assets["debugfont.dds"] = [](const std::string& path, const Inputs&) { return writeDds(paintDebugFont(), path); };
     assets["debug.fontdef"] = text([] { return debugFontDefinition(kDebugFontTexture); });
-    assets["gallery.dds"] = [](const std::string& path, const Inputs&) { return writeDds(paintGalleryAtlas(), path); };
+    assets["gallery.dds"] = [](const std::string& path, const Inputs&) { return writeDds(paintGalleryAtlas(), path, DO_RED_FIRST); };
     assets["interface_main.dds"] = [](const std::string& path, const Inputs&) {
-        return writeDds(paintMainAtlas(), path);
+        return writeDds(paintMainAtlas(), path, DO_RED_FIRST);
     };
     assets["interface_main.txt"] = text(mainAtlasCoords);
     assets["interface_windows.dds"] = [](const std::string& path, const Inputs&) {
-        return writeDds(paintWindowsAtlas(), path);
+        return writeDds(paintWindowsAtlas(), path, DO_RED_FIRST);
     };
     assets["interface_windows.txt"] = text(windowsAtlasCoords);
     assets["interface_menu.dds"] = [](const std::string& path, const Inputs&) {
-        return writeDds(paintMenuAtlas(), path);
+        return writeDds(paintMenuAtlas(), path, DO_RED_FIRST);
     };
     assets["interface_menu.txt"] = text(menuAtlasCoords);
     for (int frame = 0; frame < 4; ++frame)

@@ -2231,8 +2231,9 @@ namespace
 {
 
 /** The interface's main atlas as the game draws from it: the full-size
-    level of "interface_main.dds" (uncompressed, 32 bits a pixel, blue
-    first) and the cells its coordinate file gives the pictures. */
+    level of "interface_main.dds" (uncompressed, 32 bits a pixel, red or
+    blue first as its masks say) and the cells its coordinate file gives
+    the pictures. */
 class MainAtlasPixels
 {
 public:
@@ -2246,6 +2247,7 @@ public:
             return;
         mHeight = readLong(header, 12);
         mWidth = readLong(header, 16);
+        mRedFirst = readLong(header, 92) == 0x000000FF;
         mPixels.resize(static_cast<size_t>(mWidth) * mHeight * 4);
         texture.read(reinterpret_cast<char*>(mPixels.data()), static_cast<std::streamsize>(mPixels.size()));
         if (!texture)
@@ -2276,7 +2278,7 @@ public:
             for (int x = x0; x < x0 + side; ++x)
             {
                 const unsigned char* p = &mPixels[(static_cast<size_t>(y) * mWidth + x) * 4];
-                pixels.push_back({p[2], p[1], p[0], p[3]});
+                pixels.push_back({mRedFirst ? p[0] : p[2], p[1], mRedFirst ? p[2] : p[0], p[3]});
             }
         return pixels;
     }
@@ -2293,6 +2295,7 @@ private:
 
     int mWidth = 0;
     int mHeight = 0;
+    bool mRedFirst = false; ///< bytes red, green, blue, alpha; else blue first
     std::vector<unsigned char> mPixels;
     std::map<std::string, Cell> mCells;
 };

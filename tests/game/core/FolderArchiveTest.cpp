@@ -87,6 +87,10 @@ TEST_F(FolderArchiveTest, ListsAndFindsWhatTheEnginesFolderArchiveDoes)
         {"*.material", false, false}, {"*.material", true, false}, {"*.material", false, true},
         {"sub/*.material", false, false}, {"sub/*.material", true, false}, {"?.program", true, false},
         {"a.material", false, false}, {"nothing.*", true, false}, {"missing/*", true, false},
+        // A plain name and "*" before a plain ending are matched without fnmatch.
+        {"farmhouse.mesh", true, false}, {"d.material", true, false}, {"mats.material", false, true},
+        {"*", false, false}, {"*.mesh", true, false}, {"*h.material", true, false}, {"*.material*", true, false},
+        {"[ab].*", false, false}, {"?.*", false, false},
     };
     for (const Query& q : queries)
     {
