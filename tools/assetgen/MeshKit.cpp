@@ -87,9 +87,10 @@ void appendVertex(std::vector<float>& data, const Ogre::Vector3& position, const
 }
 
 /// Four corners and two triangles per face, wound counter-clockwise seen from outside.
-void appendBox(const Box& box, std::vector<float>& vertices, std::vector<Ogre::uint16>& indices,
-               Ogre::AxisAlignedBox& bounds)
+void appendBox(const Box& box, const std::optional<Ogre::Vector2>& uv, std::vector<float>& vertices,
+               std::vector<Ogre::uint16>& indices, Ogre::AxisAlignedBox& bounds)
 {
+    const auto corner = [&uv](float u, float v) { return uv ? *uv : Ogre::Vector2(u, v); };
     const Ogre::Vector3 axes[3] = {Ogre::Vector3::UNIT_X, Ogre::Vector3::UNIT_Y, Ogre::Vector3::UNIT_Z};
     for (int axis = 0; axis < 3; ++axis)
     {
@@ -102,10 +103,11 @@ void appendBox(const Box& box, std::vector<float>& vertices, std::vector<Ogre::u
             const Ogre::Vector3 du = u * box.halfSize;
             const Ogre::Vector3 dv = v * box.halfSize;
             const Ogre::uint16 first = static_cast<Ogre::uint16>(vertices.size() / kFloatsPerVertex);
-            appendVertex(vertices, centre - du - dv, normal, 0.0f, 1.0f);
-            appendVertex(vertices, centre + du - dv, normal, 1.0f, 1.0f);
-            appendVertex(vertices, centre + du + dv, normal, 1.0f, 0.0f);
-            appendVertex(vertices, centre - du + dv, normal, 0.0f, 0.0f);
+            const Ogre::Vector2 uvs[4] = {corner(0.0f, 1.0f), corner(1.0f, 1.0f), corner(1.0f, 0.0f), corner(0.0f, 0.0f)};
+            appendVertex(vertices, centre - du - dv, normal, uvs[0].x, uvs[0].y);
+            appendVertex(vertices, centre + du - dv, normal, uvs[1].x, uvs[1].y);
+            appendVertex(vertices, centre + du + dv, normal, uvs[2].x, uvs[2].y);
+            appendVertex(vertices, centre - du + dv, normal, uvs[3].x, uvs[3].y);
             const Ogre::uint16 corners[6] = {0, 1, 2, 0, 2, 3};
             for (Ogre::uint16 corner : corners)
                 indices.push_back(static_cast<Ogre::uint16>(first + corner));
@@ -121,7 +123,7 @@ void fillSubMesh(Ogre::SubMesh* subMesh, const SubMeshPlan& plan, const Ogre::Sk
     std::vector<float> vertices;
     std::vector<Ogre::uint16> indices;
     for (const Box& box : plan.boxes)
-        appendBox(box, vertices, indices, bounds);
+        appendBox(box, plan.uv, vertices, indices, bounds);
     const size_t vertexCount = vertices.size() / kFloatsPerVertex;
 
     subMesh->useSharedVertices = false;

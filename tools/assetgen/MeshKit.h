@@ -6,7 +6,9 @@
 #include <OgreVector.h>
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Ogre
@@ -38,8 +40,18 @@ inline Box staticBox(float x, float y, float z, float hx, float hy, float hz)
 /// One sub-mesh: its material and its boxes. The engine keeps sub-meshes in this order.
 struct SubMeshPlan
 {
+    SubMeshPlan() = default;
+    SubMeshPlan(std::string material, std::vector<Box> boxes, std::optional<Ogre::Vector2> uv = std::nullopt)
+        : material(std::move(material)), boxes(std::move(boxes)), uv(uv)
+    {
+    }
+
     std::string material;
     std::vector<Box> boxes;
+    /** Where set, every corner takes this texture point, so that the sub-mesh
+        shows one colour of a material's texture of colours; else each face
+        spans the texture. */
+    std::optional<Ogre::Vector2> uv;
 };
 
 /// A mesh: sub-meshes and, for an animated one, the skeleton file it names.

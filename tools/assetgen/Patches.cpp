@@ -1,5 +1,7 @@
 #include "tools/assetgen/Patches.h"
 
+#include "tools/assetgen/Canvas.h"
+
 #include <cmath>
 #include <sstream>
 
@@ -10,6 +12,12 @@ namespace
 {
 
 const char* const kLeaves = "vegetable_leaves";
+const Colour kLeafGreen = {70, 150, 50, 255};
+/** A crop's material is a texture of two colours, the crop's on the left and
+    the leaves' green on the right: the game puts the crop's material on a
+    plant's leaves too, and the leaves show the green half. */
+const Ogre::Vector2 kCropTexel(0.25f, 0.5f);
+const Ogre::Vector2 kLeafTexel(0.75f, 0.5f);
 const char* const kWatered = "tilecontent_patch_watered";
 const char* const kPlantShadow = "tilecontent_shadow";
 
@@ -33,6 +41,19 @@ std::string variantSuffix(int variant)
 std::string cropMaterial(const VegetableLook& look)
 {
     return std::string("vegetable_") + look.name;
+}
+
+std::string cropTexture(const VegetableLook& look)
+{
+    return cropMaterial(look) + ".dds";
+}
+
+Canvas cropColours(const VegetableLook& look)
+{
+    Canvas canvas(2, 2, look.colour);
+    for (int y = 0; y < canvas.height(); ++y)
+        canvas.set(1, y, kLeafGreen);
+    return canvas;
 }
 
 } // namespace
@@ -64,7 +85,7 @@ MeshPlan vegetableMesh(const VegetableLook& look, int variant, bool bad)
         body.push_back(staticBox(0, s * 0.5f, 0, s, s * 0.5f, s));
         body.push_back(staticBox(0, s * 1.1f, 0, s * 0.5f, s * 0.2f, s * 0.5f));
     }
-    return {"", {{cropMaterial(look), body}}};
+    return {"", {{cropMaterial(look), body, kCropTexel}}};
 }
 
 MeshPlan vegetableLeavesMesh(const VegetableLook& look, int variant, bool bad, int stage)
@@ -86,7 +107,7 @@ MeshPlan vegetableLeavesMesh(const VegetableLook& look, int variant, bool bad, i
                                        std::abs(side[0]) * length * 0.5f + length * 0.15f, 0.015f,
                                        std::abs(side[1]) * length * 0.5f + length * 0.15f));
     }
-    return {"", {{kLeaves, leaves}}};
+    return {"", {{kLeaves, leaves, kLeafTexel}}};
 }
 
 MeshPlan vegetableShadowMesh(const VegetableLook& look)
@@ -125,9 +146,9 @@ std::string vegetableLayoutModel(bool big)
 
 std::string patchMaterials()
 {
-    std::vector<MaterialPlan> flat = {{kLeaves, {70, 150, 50, 255}, ""}};
+    std::vector<MaterialPlan> flat = {{kLeaves, kLeafGreen, ""}};
     for (const VegetableLook& look : vegetableLooks())
-        flat.push_back({cropMaterial(look), look.colour, ""});
+        flat.push_back({cropMaterial(look), {255, 255, 255, 255}, cropTexture(look)});
     // The watered bed darkens the soil under it, more as the watering goes on.
     std::ostringstream watered;
     watered << "material " << kWatered << "\n{\n    technique\n    {\n        pass\n        {\n"
@@ -145,6 +166,9 @@ void registerPatchAssets(
     {
         const std::string base = std::string("vegetable_") + look.name;
         assets[base + "_shadow.mesh"] = meshAsset([look] { return vegetableShadowMesh(look); });
+        assets[cropTexture(look)] = [look](const std::string& path, const std::vector<std::string>&) {
+            return writeDds(cropColours(look), path);
+        };
         for (int variant = look.variations > 0 ? 1 : 0; variant <= look.variations; ++variant)
         {
             const std::string name = base + variantSuffix(variant);

@@ -233,7 +233,8 @@ endforeach()
 orvalen_assets(FOLDER ${_animals} FILES ${_files})
 
 # The vegetable patches' plants: the layouts of a slot's plant places, the
-# crops' materials, and per vegetable of the design data its shadow and, in
+# crops' materials (each with its texture of the crop's and the leaves'
+# colours), and per vegetable of the design data its shadow and, in
 # each of its variants, the grown and the poor look with their two stages of
 # leaves where it grows them. Each entry: name, variants (0: none), leaves.
 set(_files vegetables_big.model vegetables_small.model patches.material)
@@ -242,7 +243,7 @@ foreach(vegetable carrot:3:1 potato:2:1 onion:0:1 cabbage:2:0 pumpkin:3:1)
   list(GET _parts 0 _name)
   list(GET _parts 1 _variants)
   list(GET _parts 2 _leaves)
-  list(APPEND _files vegetable_${_name}_shadow.mesh)
+  list(APPEND _files vegetable_${_name}_shadow.mesh vegetable_${_name}.dds)
   set(_suffixes "")
   if(_variants EQUAL 0)
     set(_suffixes "NONE")

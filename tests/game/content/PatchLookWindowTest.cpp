@@ -2,7 +2,8 @@
 // when it first shows them, so the picture must not tell how a plant came
 // to its stage: one that grew from a drawn seedling draws what one that
 // shows its grown look at once draws, and a slot laid out anew in spring
-// what a new slot draws.
+// what a new slot draws. A plant's leaves wear the crop's material and
+// still draw green.
 
 #include "game/content/PatchSlot.h"
 #include "game/content/TileContentFactory.h"
@@ -195,6 +196,48 @@ TEST_F(PatchLookWindow, AGrownPlantDrawsTheSameWhetherItGrewFromItsSeedlingOrWas
         EXPECT_GT(differences(seedlings, grew.picture), 50) << "the plants grew";
         EXPECT_EQ(differences(grew.picture, atOnce.picture), 0);
         EXPECT_EQ(grew.nextDraw, atOnce.nextDraw) << "making a look draws nothing";
+    }
+}
+
+TEST_F(PatchLookWindow, AGrownPlantsLeavesStayGreenUnderTheCropsMaterial)
+{
+    // The slot puts the crop's material on the leaves as well: they must still draw green, the
+    // vegetables in the crop's colour.
+    const struct
+    {
+        Vegetable vegetable;
+        bool orange; ///< the crop draws orange, else pale
+    } cases[] = {
+        {{"carrot", false, true, 3}, true},
+        {{"pumpkin", true, true, 3}, true},
+        {{"potato", false, true, 2}, false},
+    };
+    const auto green = [](const Ogre::ColourValue& c) { return c.g > c.r * 1.3f && c.g > c.b * 1.3f; };
+    const auto orange = [](const Ogre::ColourValue& c) { return c.r > c.g * 1.3f && c.g > c.b * 1.5f; };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.vegetable.name);
+        std::unique_ptr<Game::PatchSlot> slot = makeSlot();
+        setUp(*slot, c.vegetable, 99);
+        for (int p = 0; p < slot->getPlantCount(); ++p)
+            slot->markPlanted(p);
+        std::vector<int> classes(slot->getPlantCount(), 2);
+        slot->takeClasses(classes);
+        const Ogre::Image picture = draw();
+        int greenPixels = 0;
+        int orangePixels = 0;
+        for (std::size_t y = 0; y < picture.getHeight(); ++y)
+            for (std::size_t x = 0; x < picture.getWidth(); ++x)
+            {
+                const Ogre::ColourValue colour = picture.getColourAt(x, y, 0);
+                greenPixels += green(colour) ? 1 : 0;
+                orangePixels += orange(colour) ? 1 : 0;
+            }
+        EXPECT_GT(greenPixels, 20) << "the leaves";
+        if (c.orange)
+        {
+            EXPECT_GT(orangePixels, 20) << "the crop";
+        }
     }
 }
 
