@@ -87,21 +87,7 @@ GoToAnimalTask::GoToAnimalTask(TaskManager* manager, Worker* worker, Animal* ani
     : BaseTask(manager, worker), mpAnimal(animal)
 {
     QOR_ASSERT_MSG(mpAnimal, "pAnimal");
-    switch (startWalk())
-    {
-    case WALK_BEGUN:
-        setState(ACTIVE);
-        break;
-    case WALK_AT_ANIMAL:
-        // Already standing where he tends the animal: the work starts here,
-        // rather than the worker taking it for no way there and going back.
-        startActivity(getWorker()->getCurrentState());
-        setState(ACTIVE);
-        break;
-    case WALK_NO_ROUTE:
-        setState(INACTIVE);
-        break;
-    }
+    goToAnimal();
 }
 
 GoToAnimalTask::~GoToAnimalTask() = default;
@@ -131,13 +117,21 @@ GoToAnimalTask::WalkStart GoToAnimalTask::startWalk()
 
 void GoToAnimalTask::step()
 {
+    goToAnimal();
+}
+
+void GoToAnimalTask::goToAnimal()
+{
     switch (startWalk())
     {
     case WALK_BEGUN:
         setState(ACTIVE);
         break;
     case WALK_AT_ANIMAL:
+        // Already standing where he tends the animal: the work starts here,
+        // rather than the worker taking it for no way there and going back.
         startActivity(getWorker()->getCurrentState());
+        setState(ACTIVE);
         break;
     case WALK_NO_ROUTE:
         setState(INACTIVE);

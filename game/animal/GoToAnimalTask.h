@@ -69,6 +69,8 @@ private:
         WALK_NO_ROUTE,
     };
     WalkStart startWalk();
+    /// Walks to the animal, or works at it when already there (ACTIVE either way), or turns INACTIVE.
+    void goToAnimal();
     void startActivity(WorkerState* previous);
 
     std::shared_ptr<GoToTask> mpGoToTask;
