@@ -14,6 +14,7 @@
 #include "game/present/GeometryBuilder.h"
 #include "game/present/InstancedGeometryBuilder.h"
 #include "game/present/Model.h"
+#include "game/present/PresentationHost.h"
 #include "game/terrain/NavGraph.h"
 #include "game/terrain/Terrain.h"
 #include "game/work/Activity.h"
@@ -32,6 +33,7 @@
 #include <OgreSubEntity.h>
 
 #include <cmath>
+#include <map>
 
 namespace Game
 {
@@ -322,18 +324,17 @@ void Patch::rebuildWeeds()
 {
     mpWeedBatch->restoreModels();
     mpWeedBatch->clear();
+    if (PresentationHost::single().isInstancingDisabled())
+        return;
+    // The weeds keep no engine objects: an entity per look stands for them until the batch is built.
+    std::map<int, Ogre::Entity*> lookEntities;
     for (PatchSlot* slot : mpSlots)
-    {
-        // The batch let go of every weed: the pulled ones go, to be made again when weeds come back.
-        slot->dropHiddenWeeds();
-        for (Model* weed : slot->getWeeds())
-        {
-            if (isPatchModelShown(weed))
-                mpWeedBatch->addModel(weed);
-        }
-    }
-    if (mpWeedBatch->build(true))
+        slot->addWeedsTo(*mpWeedBatch, lookEntities);
+    // Nothing stands in the scene for the batch to take out: this shows the batch.
+    if (mpWeedBatch->build(false))
         mpWeedBatch->detachModels();
+    for (auto& look : lookEntities)
+        destroyOwnEntity(look.second);
 }
 
 // --- Properties, seasons, visibility ----------------------------------------

@@ -124,6 +124,7 @@ public:
     void makeWeedy();
     void showGround();
     void showWatered();
+    /// Batches the shown weeds of the four slots anew; without batches they stand on their own.
     void rebuildWeeds();
     PatchSlot& getSlot(int slot) const;
     int getFitnessToRestore() const { return mFitnessToRestore; }

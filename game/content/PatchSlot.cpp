@@ -6,6 +6,7 @@
 #include "game/design/DesignRecords.h"
 #include "game/present/EffectManager.h"
 #include "game/present/FadableMaterial.h"
+#include "game/present/GeometryBuilder.h"
 #include "game/present/MaterialClonePool.h"
 #include "game/present/Model.h"
 #include "game/present/PresentationHost.h"
@@ -76,7 +77,8 @@ PatchSlot::PatchSlot() = default;
 PatchSlot::~PatchSlot()
 {
     destroyModels();
-    deleteModels(mWeeds);
+    for (Weed& weed : mWeeds)
+        removeStandingWeed(weed);
     destroyBedEntity(mpSlotBed, mpSlotBedAlphaObject);
     destroyBedEntity(mpWateredBed, mpWateredBedAlphaObject);
     if (mpNode)
@@ -228,11 +230,11 @@ int PatchSlot::countPlantModels(int plant) const
 void PatchSlot::restoreLook()
 {
     QOR_ASSERT(mpNode != NULL);
-    if (mWeedLooks.empty())
+    if (mWeeds.empty())
     {
-        for (int i = 0; i < kWeedCount; ++i)
-            mWeedLooks.push_back(TileContentFactory::drawVariant(kPatchWeedLooks));
-        mWeeds.assign(kWeedCount, nullptr);
+        mWeeds.resize(kWeedCount);
+        for (Weed& weed : mWeeds)
+            weed.look = TileContentFactory::drawVariant(kPatchWeedLooks);
     }
     if (mPlanting)
     {
@@ -642,29 +644,65 @@ bool PatchSlot::setWeedLevel(float value)
     const int shownAfter = std::min(kWeedsPerLevel * level, static_cast<int>(mWeeds.size()));
     for (int i = shownBefore; i < shownAfter; ++i)
     {
-        if (!mWeeds[i])
-            mWeeds[i] = wrap(mpNode, TileContentFactory::single().createWeedEntity("patch", mWeedLooks[i]));
-        Ogre::SceneNode* node = mWeeds[i]->getRootNode();
-        node->setPosition(QOR::randFloat(0.0f, kPatchWeedSpread), 0.0f, QOR::randFloat(0.0f, kPatchWeedSpread));
-        node->setOrientation(Ogre::Quaternion(Ogre::Radian(QOR::rand01() * Ogre::Math::PI), Ogre::Vector3::UNIT_Y));
-        showModel(mWeeds[i], true);
+        // A weed that comes back stands somewhere new; z is drawn before x, as the farm's draws always ran.
+        Weed& weed = mWeeds[i];
+        const float z = QOR::randFloat(0.0f, kPatchWeedSpread);
+        const float x = QOR::randFloat(0.0f, kPatchWeedSpread);
+        weed.position = Ogre::Vector3(x, 0.0f, z);
+        weed.orientation = Ogre::Quaternion(Ogre::Radian(QOR::rand01() * Ogre::Math::PI), Ogre::Vector3::UNIT_Y);
+        weed.shown = true;
+        standWeed(weed);
     }
     for (int i = std::min(shownBefore, static_cast<int>(mWeeds.size())) - 1; i >= kWeedsPerLevel * level; --i)
-        showModel(mWeeds[i], false);
+    {
+        mWeeds[i].shown = false;
+        removeStandingWeed(mWeeds[i]);
+    }
     mWeedLevel = level;
     return true;
 }
 
-void PatchSlot::dropHiddenWeeds()
+void PatchSlot::addWeedsTo(StaticGeometryBuilder& batch, std::map<int, Ogre::Entity*>& lookEntities) const
 {
-    for (Model*& weed : mWeeds)
+    QOR_ASSERT(mpNode != NULL);
+    // Where the weed's own node below the slot's would stand, worked out as the engine does for a child node.
+    const Ogre::Vector3& scale = mpNode->_getDerivedScale();
+    for (const Weed& weed : mWeeds)
     {
-        if (weed && !isModelShown(weed))
-        {
-            delete weed;
-            weed = nullptr;
-        }
+        if (!weed.shown)
+            continue;
+        Ogre::Entity*& entity = lookEntities[weed.look];
+        if (!entity)
+            entity = TileContentFactory::single().createWeedEntity("patch", weed.look);
+        batch.addPlacedEntity(entity, mpNode->convertLocalToWorldPosition(weed.position),
+                              mpNode->convertLocalToWorldOrientation(weed.orientation), scale);
     }
+}
+
+void PatchSlot::standWeed(Weed& weed)
+{
+    if (!PresentationHost::single().isInstancingDisabled())
+        return;
+    if (!weed.standing)
+    {
+        weed.standing = mpNode->createChildSceneNode();
+        weed.standing->attachObject(TileContentFactory::single().createWeedEntity("patch", weed.look));
+    }
+    weed.standing->setPosition(weed.position);
+    weed.standing->setOrientation(weed.orientation);
+}
+
+void PatchSlot::removeStandingWeed(Weed& weed)
+{
+    if (!weed.standing)
+        return;
+    while (weed.standing->numAttachedObjects() > 0)
+    {
+        Ogre::MovableObject* entity = weed.standing->detachObject(static_cast<unsigned short>(0));
+        entity->_getManager()->destroyMovableObject(entity);
+    }
+    weed.standing->getCreator()->destroySceneNode(weed.standing);
+    weed.standing = nullptr;
 }
 
 void PatchSlot::hideLeaves()

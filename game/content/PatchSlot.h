@@ -3,6 +3,7 @@
 #include <OgreQuaternion.h>
 #include <OgreVector.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ class EffectHandle;
 class FadableMaterial;
 class Model;
 class Patch;
+class StaticGeometryBuilder;
 
 /** One quarter of a vegetable patch: the plants a worker sets into it, from
     the seedling to the grown vegetable he picks, with their shadows and
@@ -34,9 +36,11 @@ class Patch;
     shows it: the seedling when it is set, the vegetable of its class with
     its shadow and leaves when it grows. The seedlings go when summer comes.
     A farm of many patches would otherwise carry every look of every plant
-    all year. The weeds likewise: their looks are drawn when the slot's look
-    is first restored, each weed is made when it is first shown and goes
-    when the patch's weeds are batched again without it.
+    all year. A weed keeps only what it is: its look, drawn when the slot's
+    look is first restored, and its place and turn, drawn each time it is
+    shown. The patch batches the shown weeds with entities of their looks
+    that live only while the batch is built; on a renderer without batches
+    each shown weed stands as an entity on a node of its own.
 
     Each plant goes from empty to planted (its seedling is shown), to grown
     (a quality class was dealt to it at the summer start; its vegetable is
@@ -58,6 +62,16 @@ public:
     static constexpr int kWeedCount = 25;
     static constexpr int kWeedsPerLevel = 5;
     static constexpr int kMaxWeedLevel = 5;
+
+    /// One weed of the slot: its look, and while shown where it stands on the slot's node.
+    struct Weed
+    {
+        int look = 0;                                             ///< the variant of the weed's mesh
+        bool shown = false;                                       ///< it stands in the slot
+        Ogre::Vector3 position = Ogre::Vector3::ZERO;             ///< on the slot's node
+        Ogre::Quaternion orientation = Ogre::Quaternion::IDENTITY; ///< on the slot's node
+        Ogre::SceneNode* standing = nullptr; ///< without batches, its own node with its entity while shown; owned
+    };
 
     PatchSlot();
     ~PatchSlot();
@@ -125,10 +139,12 @@ public:
     bool setWeedLevel(float value);
     bool setWeedProgress(float progress) { return setWeedLevel(1.0f - progress); }
     int getWeedLevel() const { return mWeedLevel; }
-    /// 25 once the look is restored; a weed not shown since the last dropHiddenWeeds is null.
-    const std::vector<Model*>& getWeeds() const { return mWeeds; }
-    /// The hidden weeds go; only while no batch holds them.
-    void dropHiddenWeeds();
+    /// 25 once the look is restored.
+    const std::vector<Weed>& getWeeds() const { return mWeeds; }
+    /** Adds the shown weeds to the batch where they stand, each as the
+        entity of its look in the list, made there when the list has none;
+        the caller destroys the list's entities once the batch is built. */
+    void addWeedsTo(StaticGeometryBuilder& batch, std::map<int, Ogre::Entity*>& lookEntities) const;
     void hideLeaves();
 
     // What the batches take
@@ -169,6 +185,9 @@ private:
     static Model* wrap(Ogre::SceneNode* parent, Ogre::Entity* entity);
     /// The plants' models are deleted and the layout with them.
     void destroyModels();
+    /// Without batches the weed stands as its own entity while shown.
+    void standWeed(Weed& weed);
+    void removeStandingWeed(Weed& weed);
     /// The seedling and its shadow of the plant, hidden, unless it has them.
     void makeSeedling(int plant);
     /// The seedlings go, unless a fade of the patch may still hold a shadow of theirs.
@@ -220,8 +239,7 @@ private:
     bool mHarvested = false;                      ///< the picking job finished
     bool mSlotBuilt = false;                      ///< the bed is finished
     int mWeedLevel = 0;                           ///< 0 to 5
-    std::vector<int> mWeedLooks;                  ///< 25, each weed's variant, drawn by restoreLook
-    std::vector<Model*> mWeeds;                   ///< 25 after restoreLook, each null until shown; owned
+    std::vector<Weed> mWeeds;                     ///< 25, their looks drawn by restoreLook
     std::unique_ptr<Model> mpSlotModel;           ///< the plant layout
     float mYieldLevel = 0.0f;                     ///< saved, not used otherwise
     Patch* mpOwner = nullptr;                     ///< the patch

@@ -55,6 +55,15 @@ void StaticGeometryBuilder::addEntity(Ogre::SceneNode* node, Ogre::Entity* entit
     mModels.push_back(mWrappers.back().get());
 }
 
+void StaticGeometryBuilder::addPlacedEntity(Ogre::Entity* entity, const Ogre::Vector3& position,
+                                            const Ogre::Quaternion& orientation, const Ogre::Vector3& scale)
+{
+    if (PresentationHost::single().isInstancingDisabled())
+        return;
+    QOR_ASSERT(entity);
+    mPlaced.push_back(PlacedEntity{entity, position, orientation, scale});
+}
+
 void StaticGeometryBuilder::freeWrappers()
 {
     for (const std::unique_ptr<Model>& wrapper : mWrappers)
@@ -75,7 +84,7 @@ Ogre::SceneNode* StaticGeometryBuilder::findEntityParent(const Ogre::Entity* ent
 
 bool StaticGeometryBuilder::build(bool keepOriginals)
 {
-    if (mModels.empty())
+    if (mModels.empty() && mPlaced.empty())
         return false;
     mpStaticGeometry->reset();
     mParents.clear();
@@ -96,6 +105,15 @@ bool StaticGeometryBuilder::build(bool keepOriginals)
         }
         mParents.push_back(root->getParentSceneNode());
     }
+    for (const PlacedEntity& placed : mPlaced)
+    {
+        mpStaticGeometry->addEntity(placed.entity, placed.position, placed.orientation, placed.scale);
+        if (!mGroupSet)
+            mRenderQueueGroup = placed.entity->getRenderQueueGroup();
+    }
+    mBuiltCount = mModels.size() + mPlaced.size();
+    // The static geometry took the placed meshes: their entities may go.
+    mPlaced.clear();
     mpStaticGeometry->build();
     mpStaticGeometry->setRenderQueueGroup(mRenderQueueGroup);
     mpStaticGeometry->setVisible(false);
@@ -135,6 +153,8 @@ void StaticGeometryBuilder::clear()
     mpStaticGeometry->setVisible(false);
     mpStaticGeometry->reset();
     mModels.clear();
+    mPlaced.clear();
+    mBuiltCount = 0;
     freeWrappers();
 }
 

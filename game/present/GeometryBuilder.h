@@ -1,6 +1,8 @@
 #pragma once
 
 #include <OgrePrerequisites.h>
+#include <OgreQuaternion.h>
+#include <OgreVector.h>
 
 #include <memory>
 #include <vector>
@@ -77,6 +79,15 @@ public:
 
     /// Batches the caller's entity on its node like a model of its own.
     void addEntity(Ogre::SceneNode* node, Ogre::Entity* entity);
+    /** Batches the entity's mesh at the world place, turn and scale, after
+        the models, in the next build only. The builder keeps the entity no
+        longer than that build, so one entity may stand at many places and
+        the caller destroys it once the batch is built. Ignored, like a
+        model, while the render system cannot do instancing. */
+    void addPlacedEntity(Ogre::Entity* entity, const Ogre::Vector3& position, const Ogre::Quaternion& orientation,
+                         const Ogre::Vector3& scale);
+    /// The models and placed entities that the last build batched.
+    std::size_t getBuiltCount() const { return mBuiltCount; }
     /** The parent that the root of the first model holding the entity first
         had at the last build; null when no built model holds it. */
     Ogre::SceneNode* findEntityParent(const Ogre::Entity* entity) const;
@@ -92,12 +103,23 @@ protected:
     void applyRenderQueueGroup(Ogre::uint8 group) override;
 
 private:
+    /// An entity's mesh where one placed copy of it stands in the world.
+    struct PlacedEntity
+    {
+        Ogre::Entity* entity;        ///< the caller's
+        Ogre::Vector3 position;      ///< in the world
+        Ogre::Quaternion orientation; ///< in the world
+        Ogre::Vector3 scale;         ///< in the world
+    };
+
     void freeWrappers();
 
     Ogre::SceneManager* mpSceneManager;          ///< owns the static geometry
     Ogre::StaticGeometry* mpStaticGeometry;      ///< the batch; destroyed with the builder
     std::vector<Ogre::SceneNode*> mParents;      ///< per model, its root's parent at the last build (or null)
     std::vector<std::unique_ptr<Model>> mWrappers; ///< the models addEntity made; owned
+    std::vector<PlacedEntity> mPlaced;           ///< for the next build only; not owned
+    std::size_t mBuiltCount = 0;                 ///< models and placed entities of the last build
 };
 
 } // namespace Game

@@ -3,12 +3,14 @@
 // to its stage: one that grew from a drawn seedling draws what one that
 // shows its grown look at once draws, and a slot laid out anew in spring
 // what a new slot draws. A plant's leaves wear the crop's material and
-// still draw green.
+// still draw green. The weeds keep only their looks, places and turns, so
+// a batch made of them again draws them where they stood.
 
 #include "game/content/PatchSlot.h"
 #include "game/content/TileContentFactory.h"
 #include "game/design/DesignRecords.h"
 #include "game/design/GameEnums.h"
+#include "game/present/GeometryBuilder.h"
 #include "game/present/Model.h"
 #include "qor/QorRandom.h"
 #include "tests/game/present/PresentTestHost.h"
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -279,6 +282,72 @@ TEST_F(PatchLookWindow, ASlotLaidOutAgainInSpringDrawsWhatANewSlotDraws)
     EXPECT_GT(drawnPixels(fresh.picture), 20);
     EXPECT_EQ(differences(again.picture, fresh.picture), 0);
     EXPECT_EQ(again.nextDraw, fresh.nextDraw);
+}
+
+/// Batches the slot's shown weeds anew, the way its patch does, with entities of their looks that go after the build.
+void batchWeeds(const Game::PatchSlot& slot, Game::StaticGeometryBuilder& batch)
+{
+    batch.clear();
+    std::map<int, Ogre::Entity*> lookEntities;
+    slot.addWeedsTo(batch, lookEntities);
+    if (batch.build(false))
+        batch.detachModels();
+    for (auto& look : lookEntities)
+        look.second->_getManager()->destroyEntity(look.second);
+}
+
+TEST_F(PatchLookWindow, WeedsBatchedAgainDrawWhereTheyStoodAndAsTheyDrawStandingAlone)
+{
+    const std::uint32_t kLooksSeed = 77;
+    const std::uint32_t kUpSeed = 1234;
+    const auto entities = [this] { return mpScene->getMovableObjects(Ogre::EntityFactory::FACTORY_TYPE_NAME).size(); };
+    Ogre::Image upAgain;
+    {
+        std::unique_ptr<Game::PatchSlot> slot = makeSlot();
+        QOR::seedRandom(kLooksSeed);
+        slot->restoreLook();
+        Game::StaticGeometryBuilder batch;
+        const Ogre::Image bare = draw();
+        slot->setWeedLevel(0.6f);
+        batchWeeds(*slot, batch);
+        const Ogre::Image three = draw();
+
+        // A level up is drawn from its seed; pulled and grown again from the same seed it stands where it stood.
+        QOR::seedRandom(kUpSeed);
+        slot->setWeedLevel(1.0f);
+        batchWeeds(*slot, batch);
+        const Ogre::Image up = draw();
+        ASSERT_EQ(batch.getBuiltCount(), 25u);
+        slot->setWeedLevel(0.6f);
+        batchWeeds(*slot, batch);
+        const Ogre::Image down = draw();
+        QOR::seedRandom(kUpSeed);
+        slot->setWeedLevel(1.0f);
+        batchWeeds(*slot, batch);
+        upAgain = draw();
+
+        EXPECT_EQ(drawnPixels(bare), 0);
+        EXPECT_GT(drawnPixels(three), 50);
+        EXPECT_GT(differences(three, up), 20) << "ten more weeds";
+        EXPECT_EQ(differences(three, down), 0);
+        EXPECT_EQ(differences(up, upAgain), 0);
+        EXPECT_EQ(entities(), 0u) << "the batch keeps no weed's entity";
+    }
+
+    // Without batches each weed stands as its own entity, and draws what the batch drew: the batch's
+    // vertices are turned and moved ahead of the draw, which may round a pixel's edge differently.
+    mpHost->instancingDisabled = true;
+    std::unique_ptr<Game::PatchSlot> slot = makeSlot();
+    QOR::seedRandom(kLooksSeed);
+    slot->restoreLook();
+    slot->setWeedLevel(0.6f);
+    QOR::seedRandom(kUpSeed);
+    slot->setWeedLevel(1.0f);
+    EXPECT_EQ(entities(), 25u);
+    EXPECT_LE(differences(draw(), upAgain), drawnPixels(upAgain) / 100);
+    slot->setWeedLevel(0.0f);
+    EXPECT_EQ(entities(), 0u) << "a pulled weed's entity goes";
+    EXPECT_EQ(drawnPixels(draw()), 0);
 }
 
 } // namespace

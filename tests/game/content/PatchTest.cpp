@@ -220,13 +220,13 @@ protected:
     }
     static int shownWeeds(const PatchSlot& slot)
     {
-        return static_cast<int>(std::count_if(slot.getWeeds().begin(), slot.getWeeds().end(), shown));
+        return static_cast<int>(std::count_if(slot.getWeeds().begin(), slot.getWeeds().end(),
+                                              [](const PatchSlot::Weed& weed) { return weed.shown; }));
     }
-    /// The weeds of the slot that have their models now, shown or not.
-    static int madeWeeds(const PatchSlot& slot)
+    /// The entities standing in the scene now.
+    std::size_t entityCount() const
     {
-        return static_cast<int>(slot.getWeeds().size()) -
-               static_cast<int>(std::count(slot.getWeeds().begin(), slot.getWeeds().end(), nullptr));
+        return mScene->getMovableObjects(Ogre::EntityFactory::FACTORY_TYPE_NAME).size();
     }
 
     ContentTest::RecordingScenario scenario;
@@ -268,7 +268,7 @@ TEST_F(PatchFarm, APatchIsBuiltWeededSownWateredPickedAndPloughedByWorkersSlotBy
     ASSERT_TRUE(patch.isWeedy());
     ASSERT_EQ(jobOf(patch), Game::W_WEED_PATCH);
     EXPECT_FALSE(patch.needsPropertiesChoice());
-    EXPECT_EQ(patch.getWeedBatch().getModels().size(), 100u);
+    EXPECT_EQ(patch.getWeedBatch().getBuiltCount(), 100u);
     // Weeding: each slot's weeds go level by level as its worker pulls them.
     send(workers, patch);
     const auto levels = [&patch] {
@@ -285,7 +285,7 @@ TEST_F(PatchFarm, APatchIsBuiltWeededSownWateredPickedAndPloughedByWorkersSlotBy
         300.0f));
     ASSERT_TRUE(tickUntil([&] { return jobOf(patch) == Game::W_NONE; }, 300.0f));
     EXPECT_EQ(levels(), (std::vector<int>{0, 0, 0, 0}));
-    EXPECT_TRUE(patch.getWeedBatch().getModels().empty());
+    EXPECT_EQ(patch.getWeedBatch().getBuiltCount(), 0u);
     EXPECT_FALSE(patch.isWeedy());
     EXPECT_TRUE(patch.needsPropertiesChoice());
 
@@ -419,11 +419,14 @@ TEST_F(PatchFarm, WeedsGoLevelByLevelAsTheWeedingProgresses)
     Patch& patch = plantPatch(1, 1, true);
     PatchSlot& slot = patch.getSlot(2);
     ASSERT_EQ(slot.getWeeds().size(), 25u);
-    EXPECT_EQ(madeWeeds(slot), 0) << "a weed is made when it is first shown";
+    // The weeds keep no engine objects: the batch draws them.
+    const std::size_t entities = entityCount();
     patch.makeWeedy();
     EXPECT_FALSE(patch.needsPropertiesChoice()) << "a weedy patch asks for weeding first";
     EXPECT_EQ(shownWeeds(slot), 25);
-    EXPECT_EQ(patch.getWeedBatch().getModels().size(), 100u);
+    EXPECT_EQ(patch.getWeedBatch().getBuiltCount(), 100u);
+    EXPECT_TRUE(patch.getWeedBatch().getModels().empty());
+    EXPECT_EQ(entityCount(), entities);
 
     struct Case
     {
@@ -447,16 +450,25 @@ TEST_F(PatchFarm, WeedsGoLevelByLevelAsTheWeedingProgresses)
     EXPECT_EQ(shownWeeds(slot), 25);
     EXPECT_TRUE(slot.setWeedLevel(-1.0f));
     EXPECT_EQ(shownWeeds(slot), 0);
-    // Only the weeds still standing stay in the batch, and the pulled ones go.
-    EXPECT_EQ(madeWeeds(slot), 25);
+    // Only the weeds still standing go into the batch.
     patch.rebuildWeeds();
-    EXPECT_EQ(patch.getWeedBatch().getModels().size(), 75u);
-    EXPECT_EQ(madeWeeds(slot), 0);
-    EXPECT_EQ(madeWeeds(patch.getSlot(1)), 25);
-    // Weeds that come back are made again.
+    EXPECT_EQ(patch.getWeedBatch().getBuiltCount(), 75u);
+    EXPECT_EQ(entityCount(), entities);
+    // Weeds that come back stand somewhere new, each of its look.
+    const std::vector<PatchSlot::Weed> pulled = slot.getWeeds();
     EXPECT_TRUE(slot.setWeedLevel(0.5f));
     EXPECT_EQ(shownWeeds(slot), 10);
-    EXPECT_EQ(madeWeeds(slot), 10);
+    for (std::size_t i = 0; i < pulled.size(); ++i)
+    {
+        EXPECT_EQ(slot.getWeeds()[i].look, pulled[i].look) << "weed " << i;
+        if (i < 10)
+        {
+            EXPECT_NE(slot.getWeeds()[i].position, pulled[i].position) << "weed " << i;
+        }
+    }
+    patch.rebuildWeeds();
+    EXPECT_EQ(patch.getWeedBatch().getBuiltCount(), 85u);
+    EXPECT_EQ(entityCount(), entities);
 }
 
 TEST_F(PatchFarm, WeedingAfterASummerStartWithFitnessLostIsFollowedByPloughingAndEarnsNoPoints)

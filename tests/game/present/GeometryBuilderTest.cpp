@@ -289,6 +289,9 @@ TEST_F(GeometryBuilderTest, WhileInstancingIsDisabledAddedModelsAreIgnored)
     Model* model = makeModel();
     entities.addEntity(model->getRootNode(), entityOf(model));
     EXPECT_TRUE(entities.build(true)) << "entities are batched as they come";
+    StaticGeometryBuilder placed;
+    placed.addPlacedEntity(entityOf(model), Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY, Ogre::Vector3::UNIT_SCALE);
+    EXPECT_FALSE(placed.build(false)) << "placed entities have no scene to stand in";
 }
 
 // --------------------------------------------------------- static builder
@@ -358,6 +361,40 @@ TEST_F(GeometryBuilderTest, EntitiesAddedToTheStaticBuilderStayTheCallers)
     EXPECT_TRUE(mpScene->hasEntity(name));
     EXPECT_EQ(entity->getParentSceneNode(), node);
     EXPECT_EQ(node->getParent(), parent);
+}
+
+TEST_F(GeometryBuilderTest, AStaticBatchKeepsEveryPlaceOfAPlacedEntityAfterTheEntityGoes)
+{
+    Ogre::Entity* entity = mpScene->createEntity("batchbox_BatchRed");
+    entity->setRenderQueueGroup(70);
+    const Ogre::AxisAlignedBox box = entity->getMesh()->getBounds();
+    const Ogre::Quaternion turn(Ogre::Degree(90), Ogre::Vector3::UNIT_Y);
+    const Ogre::Vector3 places[] = {Ogre::Vector3(10, 0, 0), Ogre::Vector3(-5, 2, 3)};
+    Ogre::AxisAlignedBox expected;
+    StaticGeometryBuilder builder;
+    for (const Ogre::Vector3& at : places)
+    {
+        builder.addPlacedEntity(entity, at, turn, Ogre::Vector3(2, 2, 2));
+        Ogre::AxisAlignedBox standing = box;
+        standing.transform(Ogre::Affine3(at, turn, Ogre::Vector3(2, 2, 2)));
+        expected.merge(standing);
+    }
+    ASSERT_TRUE(builder.build(false));
+    mpScene->destroyEntity(entity);
+    EXPECT_EQ(builder.getBuiltCount(), 2u);
+    EXPECT_EQ(builder.getRenderQueueGroup(), 70) << "the placed entity's group";
+    builder.detachModels();
+    EXPECT_TRUE(builder.getStaticGeometry()->isVisible());
+    Ogre::AxisAlignedBox batched;
+    for (const auto& region : builder.getStaticGeometry()->getRegions())
+        batched.merge(region.second->getWorldBoundingBox(true));
+    // The mesh's box carries the engine's small padding, twice over at twice the size; the batch's is tight.
+    expectVectorNear(batched.getMinimum(), expected.getMinimum(), 0.05f);
+    expectVectorNear(batched.getMaximum(), expected.getMaximum(), 0.05f);
+    // The build took the places: a later build has none left, and an emptied builder counts none.
+    EXPECT_FALSE(builder.build(false));
+    builder.clear();
+    EXPECT_EQ(builder.getBuiltCount(), 0u);
 }
 
 // ------------------------------------------------------- instanced builder
