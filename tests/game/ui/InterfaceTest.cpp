@@ -149,6 +149,17 @@ public:
 class InterfaceTest : public PlayTest::PlayFixture
 {
 protected:
+    /// The mouse at (x, y) on an 800 x 600 window.
+    static OIS::MouseState pointerAt(int x, int y)
+    {
+        OIS::MouseState state;
+        state.width = 800;
+        state.height = 600;
+        state.X.abs = x;
+        state.Y.abs = y;
+        return state;
+    }
+
     void SetUp() override
     {
         PlayFixture::SetUp();
@@ -674,11 +685,7 @@ TEST_F(InterfaceTest, AClickOverAShownElementReachesNeitherTheToolNorTheWorld)
             panel->open(&activity, false);
         // Drawn once, the panel knows where it stands on the screen.
         static_cast<VelGui::OgLayer*>(panel->getRootElement()->getLayer())->fillQueue(nullptr);
-        OIS::MouseState state;
-        state.width = 800;
-        state.height = 600;
-        state.X.abs = static_cast<int>(c.x * 800.0f);
-        state.Y.abs = 300;
+        OIS::MouseState state = pointerAt(static_cast<int>(c.x * 800.0f), 300);
         input.mouseMoved(OIS::MouseEvent(nullptr, state));
         ui->update(0.04f);
         log.clear();
@@ -756,11 +763,7 @@ TEST_F(InterfaceTest, AToolAimsWhereTheMouseJustWentBeforeTheNextFrame)
     ui->setActive(true);
     RightHalfTarget house;
     ui->addPickable(&house, Interface::kOtherPickLayer);
-    OIS::MouseState state;
-    state.width = 800;
-    state.height = 600;
-    state.Y.abs = 300;
-    state.X.abs = 100;
+    OIS::MouseState state = pointerAt(100, 300);
     input.mouseMoved(OIS::MouseEvent(nullptr, state));
     ui->update(0.04f);
     ASSERT_EQ(ui->getHoveredEntity(), nullptr);
@@ -790,11 +793,7 @@ TEST_F(InterfaceTest, AWindowThatOpensOrClosesUnderAPointerAtRestIsKnownAtTheNex
     ui->addPickable(&house, Interface::kOtherPickLayer);
     UiTest::TestWindow* panel = addWindow("panel", false);
     // The pointer rests where the panel (in the middle of the screen) will open, over the house.
-    OIS::MouseState state;
-    state.width = 800;
-    state.height = 600;
-    state.X.abs = 416;
-    state.Y.abs = 300;
+    OIS::MouseState state = pointerAt(416, 300);
     input.mouseMoved(OIS::MouseEvent(nullptr, state));
     ui->update(0.04f);
     ASSERT_FALSE(ui->isMouseOverGui());
