@@ -74,8 +74,10 @@ const double kLeastAtWorkShare = 0.5;
 /// The most warnings a year may log: more means the farm or its player does something the game refuses.
 const int kMostWarnings = 300;
 
-/// The working estate has this many field sets for every 60 workers, so that each worker finds as much work.
-const int kFieldSetsPer60Workers = 24;
+/** The working estate has this many field sets for every 60 workers, so
+    that each worker finds as much work: 60 workers finish as many jobs on
+    it as on a larger one, and more land only lengthens the walks. */
+const int kFieldSetsPer60Workers = 20;
 
 /// The field sets of the estate that keeps so many workers at work.
 int estateFieldSets(int workers)

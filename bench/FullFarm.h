@@ -463,7 +463,8 @@ private:
     the player does: a workplace whose job has room, or a corral animal that
     wants tending and nobody holds, the worker dropped on the animal as the
     manager tool drops him. The kitchen's and the props' work is the
-    house's own. */
+    house's own. The closest pairs of a worker and work go first, and the
+    room a job has counts the workers sent there in the same round. */
 inline int sendFreeWorkers(Game::Farm& farm, ReachableWorkplaces& reach)
 {
     Game::WorkManager& work = *farm.getWorkManager();
@@ -502,43 +503,98 @@ inline int sendFreeWorkers(Game::Farm& farm, ReachableWorkplaces& reach)
         }
     }
 
+    // A worker sent joins his workplace, and takes his animal, only when his
+    // assignment starts at the next step: the round counts whom it sent
+    // where, as the player sees the job icon's count rise with each worker
+    // he drops, so that it does not send everybody to the nearest job.
+    std::map<const Game::Workplace*, int> sentTo;
+    std::set<const Game::Animal*> animalsTaken;
+    auto isFull = [&sentTo](const Game::Workplace* place) {
+        const auto it = sentTo.find(place);
+        const int sentThere = it == sentTo.end() ? 0 : it->second;
+        return place->isFull() ||
+               static_cast<int>(place->getWorkers().size()) + sentThere >= place->getJob()->getMaxWorkers();
+    };
     int sent = 0;
-    std::vector<std::pair<float, const Candidate*>> byDistance;
+    // Tries the candidate for the worker: sends him when the work has room,
+    // he may do it and a way leads there.
+    auto trySend = [&](Game::Worker* worker, const Candidate& candidate) {
+        Game::Job* job = candidate.animal ? candidate.animal->getAnimalWork()->getWorkplace()->getJob()
+                                          : candidate.place->getJob();
+        std::string reason;
+        if (!job ||
+            (candidate.animal ? candidate.animal->isLocked() || animalsTaken.count(candidate.animal) > 0
+                              : isFull(candidate.place)) ||
+            !work.canWorkerDoJob(worker, job, reason) || !reach.canReach(candidate.place) ||
+            !reach.canReachFrom(worker->getPosition2D(), candidate.place))
+            return false;
+        if (candidate.animal)
+        {
+            worker->pushAssignment(new Game::GoAnimalWorkAssignment(candidate.place, candidate.animal));
+            worker->cancelAssignment(false);
+            animalsTaken.insert(candidate.animal);
+            ++sent;
+            return true;
+        }
+        if (Game::WorkerAssignment* assignment = candidate.place->createWorkerAssignment())
+        {
+            worker->pushAssignment(assignment);
+            worker->cancelAssignment(true);
+            ++sentTo[candidate.place];
+            ++sent;
+            return true;
+        }
+        return false;
+    };
+    std::vector<Game::Worker*> freeWorkers;
     for (Game::Worker* worker : work.getWorkers())
+        if (worker->isFree() && worker->getQueuedAssignments().empty())
+            freeWorkers.push_back(worker);
+    // The player matches the nearest pairs of a free worker and work first,
+    // so that a worker does not walk across the farm to the work another
+    // stands beside: each worker's nearest few candidates, the closest
+    // pairs of all first; whom that leaves takes the nearest work left.
+    const std::size_t kNearestTried = 16;
+    struct Pairing
     {
-        if (!worker->isFree() || !worker->getQueuedAssignments().empty())
-            continue;
+        float distance;
+        std::size_t worker;
+        std::size_t candidate;
+    };
+    std::vector<Pairing> pairings;
+    std::vector<std::pair<float, std::size_t>> byDistance;
+    auto sortByDistance = [&](const Game::Worker* worker, std::size_t count) {
         const Ogre::Vector2 from = worker->getPosition2D();
         byDistance.clear();
-        for (const Candidate& candidate : candidates)
-            byDistance.emplace_back(candidate.position.squaredDistance(from), &candidate);
-        std::sort(byDistance.begin(), byDistance.end(),
-                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (std::size_t c = 0; c < candidates.size(); ++c)
+            byDistance.emplace_back(candidates[c].position.squaredDistance(from), c);
+        count = std::min(count, byDistance.size());
+        std::partial_sort(byDistance.begin(), byDistance.begin() + static_cast<std::ptrdiff_t>(count),
+                          byDistance.end());
+        byDistance.resize(count);
+    };
+    for (std::size_t w = 0; w < freeWorkers.size(); ++w)
+    {
+        sortByDistance(freeWorkers[w], kNearestTried);
         for (const auto& near : byDistance)
-        {
-            const Candidate& candidate = *near.second;
-            Game::Job* job = candidate.animal ? candidate.animal->getAnimalWork()->getWorkplace()->getJob()
-                                              : candidate.place->getJob();
-            std::string reason;
-            if (!job || (candidate.animal ? candidate.animal->isLocked() : candidate.place->isFull()) ||
-                !work.canWorkerDoJob(worker, job, reason) || !reach.canReach(candidate.place) ||
-                !reach.canReachFrom(from, candidate.place))
-                continue;
-            if (candidate.animal)
-            {
-                worker->pushAssignment(new Game::GoAnimalWorkAssignment(candidate.place, candidate.animal));
-                worker->cancelAssignment(false);
-                ++sent;
+            pairings.push_back({near.first, w, near.second});
+    }
+    std::sort(pairings.begin(), pairings.end(), [](const Pairing& a, const Pairing& b) {
+        return a.distance != b.distance ? a.distance < b.distance
+                                        : a.worker != b.worker ? a.worker < b.worker : a.candidate < b.candidate;
+    });
+    std::vector<bool> isSent(freeWorkers.size(), false);
+    for (const Pairing& pairing : pairings)
+        if (!isSent[pairing.worker] && trySend(freeWorkers[pairing.worker], candidates[pairing.candidate]))
+            isSent[pairing.worker] = true;
+    for (std::size_t w = 0; w < freeWorkers.size(); ++w)
+    {
+        if (isSent[w])
+            continue;
+        sortByDistance(freeWorkers[w], candidates.size());
+        for (const auto& near : byDistance)
+            if (trySend(freeWorkers[w], candidates[near.second]))
                 break;
-            }
-            if (Game::WorkerAssignment* assignment = candidate.place->createWorkerAssignment())
-            {
-                worker->pushAssignment(assignment);
-                worker->cancelAssignment(true);
-                ++sent;
-                break;
-            }
-        }
     }
     return sent;
 }
