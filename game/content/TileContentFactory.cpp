@@ -477,9 +477,14 @@ Ogre::Entity* TileContentFactory::createSeedling(Ogre::Entity*& shadow)
     return ent;
 }
 
+std::string TileContentFactory::weedMeshName(const std::string& name, int variant)
+{
+    return "tilecontent_" + name + "_weed_" + (variant > 0 ? number(variant) : std::string()) + ".mesh";
+}
+
 Ogre::Entity* TileContentFactory::createWeedEntity(const std::string& name, int variant)
 {
-    return makeEntity("tilecontent_" + name + "_weed_" + (variant > 0 ? number(variant) : std::string()) + ".mesh");
+    return makeEntity(weedMeshName(name, variant));
 }
 
 Ogre::Entity* TileContentFactory::createVegetableFruits(const std::string& name, int count)

@@ -146,6 +146,8 @@ public:
                                bool bad);
     Ogre::Entity* createSeedling(Ogre::Entity*& shadow);
     /// "tilecontent_" + name + "_weed_" (+ the variant when not 0) + ".mesh".
+    static std::string weedMeshName(const std::string& name, int variant);
+    /// An entity of the weed's mesh, weedMeshName.
     Ogre::Entity* createWeedEntity(const std::string& name, int variant);
     Ogre::Entity* createVegetableFruits(const std::string& name, int count);
 
