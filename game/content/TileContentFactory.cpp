@@ -97,6 +97,15 @@ TileContentFactory::TileContentFactory(Ogre::SceneManager* sceneManager)
       mpBedClones(new MaterialClonePool("bed_Clone"))
 {
     QOR_ASSERT(sceneManager != NULL);
+    // Numbered by factory: the faders of an earlier one may still hold clones of their own pool.
+    static unsigned sFadePools = 0;
+    mpFadeClones = std::make_shared<MaterialClonePool>("fade" + std::to_string(sFadePools++) + "_Clone");
+}
+
+std::shared_ptr<MaterialClonePool> TileContentFactory::sharedFadeClones()
+{
+    TileContentFactory* factory = singlePtr();
+    return factory ? factory->mpFadeClones : nullptr;
 }
 
 TileContentFactory::~TileContentFactory()
