@@ -64,7 +64,7 @@ int workTypeOf(const Activity* activity)
 } // namespace
 
 Field::Field()
-    : mpFader(new AlphaFader(true)), mpEffects(new EffectInstanciator(EffectManager::single()))
+    : mpFader(new AlphaFader(true, TileContentFactory::sharedFadeClones())), mpEffects(new EffectInstanciator(EffectManager::single()))
 {
     for (int row = 0; row < kRows; ++row)
     {

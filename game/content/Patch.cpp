@@ -155,7 +155,8 @@ void VegetableInstancing::rebuild()
 
 Patch::Patch()
     : mpVegetableInstancing(new VegetableInstancing(*this)), mpEffects(new EffectInstanciator(EffectManager::single())),
-      mpWeedBatch(new StaticGeometryBuilder), mpFader(new AlphaFader(true))
+      mpWeedBatch(new StaticGeometryBuilder),
+      mpFader(new AlphaFader(true, TileContentFactory::sharedFadeClones()))
 {
     GameplayHub::single().addAnimable(this);
     mpFader->addListener(mpVegetableInstancing.get());

@@ -9,6 +9,7 @@
 #include "game/present/GeometryBuilder.h"
 #include "game/present/MaterialClonePool.h"
 #include "game/present/Model.h"
+#include "game/present/PlacedMeshSet.h"
 #include "game/present/PresentationHost.h"
 #include "qor/QorAssert.h"
 #include "qor/QorException.h"
@@ -77,8 +78,7 @@ PatchSlot::PatchSlot() = default;
 PatchSlot::~PatchSlot()
 {
     destroyModels();
-    for (Weed& weed : mWeeds)
-        removeStandingWeed(weed);
+    removeStandingWeeds();
     destroyBedEntity(mpSlotBed, mpSlotBedAlphaObject);
     destroyBedEntity(mpWateredBed, mpWateredBedAlphaObject);
     if (mpNode)
@@ -651,14 +651,11 @@ bool PatchSlot::setWeedLevel(float value)
         weed.position = Ogre::Vector3(x, 0.0f, z);
         weed.orientation = Ogre::Quaternion(Ogre::Radian(QOR::rand01() * Ogre::Math::PI), Ogre::Vector3::UNIT_Y);
         weed.shown = true;
-        standWeed(weed);
     }
     for (int i = std::min(shownBefore, static_cast<int>(mWeeds.size())) - 1; i >= kWeedsPerLevel * level; --i)
-    {
         mWeeds[i].shown = false;
-        removeStandingWeed(mWeeds[i]);
-    }
     mWeedLevel = level;
+    standWeeds();
     return true;
 }
 
@@ -679,30 +676,37 @@ void PatchSlot::addWeedsTo(StaticGeometryBuilder& batch, std::map<int, Ogre::Ent
     }
 }
 
-void PatchSlot::standWeed(Weed& weed)
+void PatchSlot::standWeeds()
 {
     if (!PresentationHost::single().isInstancingDisabled())
         return;
-    if (!weed.standing)
+    const bool anyShown = std::any_of(mWeeds.begin(), mWeeds.end(), [](const Weed& weed) { return weed.shown; });
+    if (!anyShown)
     {
-        weed.standing = mpNode->createChildSceneNode();
-        weed.standing->attachObject(TileContentFactory::single().createWeedEntity("patch", weed.look));
+        removeStandingWeeds();
+        return;
     }
-    weed.standing->setPosition(weed.position);
-    weed.standing->setOrientation(weed.orientation);
+    if (!mpStandingWeeds)
+    {
+        mpStandingWeeds.reset(new PlacedMeshSet);
+        mpNode->attachObject(mpStandingWeeds.get());
+    }
+    mpStandingWeeds->clear();
+    for (const Weed& weed : mWeeds)
+    {
+        if (weed.shown)
+            mpStandingWeeds->add(TileContentFactory::weedMeshName("patch", weed.look), weed.position,
+                                 weed.orientation);
+    }
 }
 
-void PatchSlot::removeStandingWeed(Weed& weed)
+void PatchSlot::removeStandingWeeds()
 {
-    if (!weed.standing)
+    if (!mpStandingWeeds)
         return;
-    while (weed.standing->numAttachedObjects() > 0)
-    {
-        Ogre::MovableObject* entity = weed.standing->detachObject(static_cast<unsigned short>(0));
-        entity->_getManager()->destroyMovableObject(entity);
-    }
-    weed.standing->getCreator()->destroySceneNode(weed.standing);
-    weed.standing = nullptr;
+    if (mpStandingWeeds->isAttached())
+        mpStandingWeeds->detachFromParent();
+    mpStandingWeeds.reset();
 }
 
 void PatchSlot::hideLeaves()

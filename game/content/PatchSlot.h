@@ -22,6 +22,7 @@ class EffectHandle;
 class FadableMaterial;
 class Model;
 class Patch;
+class PlacedMeshSet;
 class StaticGeometryBuilder;
 
 /** One quarter of a vegetable patch: the plants a worker sets into it, from
@@ -40,7 +41,9 @@ class StaticGeometryBuilder;
     look is first restored, and its place and turn, drawn each time it is
     shown. The patch batches the shown weeds with entities of their looks
     that live only while the batch is built; on a renderer without batches
-    each shown weed stands as an entity on a node of its own.
+    the shown weeds stand in one set of placed meshes on the slot's node,
+    which draws each as an entity of its look on a node of its own would,
+    for a small share of what those entities and nodes would hold.
 
     Each plant goes from empty to planted (its seedling is shown), to grown
     (a quality class was dealt to it at the summer start; its vegetable is
@@ -70,7 +73,6 @@ public:
         bool shown = false;                                       ///< it stands in the slot
         Ogre::Vector3 position = Ogre::Vector3::ZERO;             ///< on the slot's node
         Ogre::Quaternion orientation = Ogre::Quaternion::IDENTITY; ///< on the slot's node
-        Ogre::SceneNode* standing = nullptr; ///< without batches, its own node with its entity while shown; owned
     };
 
     PatchSlot();
@@ -185,9 +187,11 @@ private:
     static Model* wrap(Ogre::SceneNode* parent, Ogre::Entity* entity);
     /// The plants' models are deleted and the layout with them.
     void destroyModels();
-    /// Without batches the weed stands as its own entity while shown.
-    void standWeed(Weed& weed);
-    void removeStandingWeed(Weed& weed);
+    /** Without batches the shown weeds stand in the slot's set of placed
+        meshes, drawn as an entity of their look on a node of their own
+        would draw them; the set goes with the last of them. */
+    void standWeeds();
+    void removeStandingWeeds();
     /// The seedling and its shadow of the plant, hidden, unless it has them.
     void makeSeedling(int plant);
     /// The seedlings go, unless a fade of the patch may still hold a shadow of theirs.
@@ -240,6 +244,7 @@ private:
     bool mSlotBuilt = false;                      ///< the bed is finished
     int mWeedLevel = 0;                           ///< 0 to 5
     std::vector<Weed> mWeeds;                     ///< 25, their looks drawn by restoreLook
+    std::unique_ptr<PlacedMeshSet> mpStandingWeeds; ///< without batches, the shown weeds on the slot's node
     std::unique_ptr<Model> mpSlotModel;           ///< the plant layout
     float mYieldLevel = 0.0f;                     ///< saved, not used otherwise
     Patch* mpOwner = nullptr;                     ///< the patch

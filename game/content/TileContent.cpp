@@ -290,7 +290,6 @@ WorkerAssignment* TileContent::createWorkerAssignment()
 
 void TileContent::setup(bool restored)
 {
-    mSelectionMarkers.push_back(createSelectionMarker());
     QOR_ASSERT(mpTCPlan != NULL);
     build(restored);
     placeWorkplaceIcons();

@@ -222,7 +222,7 @@ private:
     TileContentPlan* mpTCPlan = nullptr;                  ///< not owned
     bool mAlwaysVisible = false;                          ///< wild land
     Ogre::SceneNode* mpNode = nullptr;                    ///< "tc_" + n; owned with what hangs on it
-    std::vector<Ogre::Entity*> mSelectionMarkers;         ///< owned, one per tile while shown
+    std::vector<Ogre::Entity*> mSelectionMarkers;         ///< owned, one per tile once first shown
     std::unique_ptr<CriticalProgressBar> mpCriticalBar;   ///< crop contents only
     TileContentManager* mpManager = nullptr;              ///< not owned
 };

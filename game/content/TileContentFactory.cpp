@@ -97,6 +97,15 @@ TileContentFactory::TileContentFactory(Ogre::SceneManager* sceneManager)
       mpBedClones(new MaterialClonePool("bed_Clone"))
 {
     QOR_ASSERT(sceneManager != NULL);
+    // Numbered by factory: the faders of an earlier one may still hold clones of their own pool.
+    static unsigned sFadePools = 0;
+    mpFadeClones = std::make_shared<MaterialClonePool>("fade" + std::to_string(sFadePools++) + "_Clone");
+}
+
+std::shared_ptr<MaterialClonePool> TileContentFactory::sharedFadeClones()
+{
+    TileContentFactory* factory = singlePtr();
+    return factory ? factory->mpFadeClones : nullptr;
 }
 
 TileContentFactory::~TileContentFactory()
@@ -477,9 +486,14 @@ Ogre::Entity* TileContentFactory::createSeedling(Ogre::Entity*& shadow)
     return ent;
 }
 
+std::string TileContentFactory::weedMeshName(const std::string& name, int variant)
+{
+    return "tilecontent_" + name + "_weed_" + (variant > 0 ? number(variant) : std::string()) + ".mesh";
+}
+
 Ogre::Entity* TileContentFactory::createWeedEntity(const std::string& name, int variant)
 {
-    return makeEntity("tilecontent_" + name + "_weed_" + (variant > 0 ? number(variant) : std::string()) + ".mesh");
+    return makeEntity(weedMeshName(name, variant));
 }
 
 Ogre::Entity* TileContentFactory::createVegetableFruits(const std::string& name, int count)

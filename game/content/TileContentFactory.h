@@ -123,6 +123,10 @@ public:
     MaterialClonePool& getTilthClones() { return *mpTilthClones; }
     /// The patch beds' clones of their material, which the beds take while they stand and give back.
     MaterialClonePool& getBedClones() { return *mpBedClones; }
+    /** The clones of materials that the faders of fields and patches share,
+        or null where there is no factory; a fader holds them as long as it
+        lives, the factory's going notwithstanding. */
+    static std::shared_ptr<MaterialClonePool> sharedFadeClones();
     Ogre::Entity* createFieldCropEntity(const std::string& name, const std::string& suffix);
     /// A field crop's block: "vegetable_" + crop + suffix (+ "_bad") + ".mesh".
     Ogre::Entity* createFieldCrop(const std::string& crop, const std::string& suffix, bool bad);
@@ -146,6 +150,8 @@ public:
                                bool bad);
     Ogre::Entity* createSeedling(Ogre::Entity*& shadow);
     /// "tilecontent_" + name + "_weed_" (+ the variant when not 0) + ".mesh".
+    static std::string weedMeshName(const std::string& name, int variant);
+    /// An entity of the weed's mesh, weedMeshName.
     Ogre::Entity* createWeedEntity(const std::string& name, int variant);
     Ogre::Entity* createVegetableFruits(const std::string& name, int count);
 
@@ -170,6 +176,7 @@ private:
     std::map<Ogre::Entity*, std::string> mConstructionClones; ///< the material copy made for each live construction entity
     std::unique_ptr<MaterialClonePool> mpTilthClones;          ///< "tb_Clone" + a number; owned
     std::unique_ptr<MaterialClonePool> mpBedClones;            ///< "bed_Clone" + a number; owned
+    std::shared_ptr<MaterialClonePool> mpFadeClones;           ///< "fade" + factory + "_Clone" + a number
 };
 
 } // namespace Game

@@ -85,6 +85,8 @@ void QuadTree::fill(Node* pNode, const Ogre::AxisAlignedBox& rect, const std::ve
             keptRects.push_back(r);
         }
     }
+    // A leaf keeps its faces for the terrain's life: no room to spare.
+    pNode->faces.shrink_to_fit();
     pNode->leaf = true;
     std::fill(std::begin(pNode->sons), std::end(pNode->sons), nullptr);
 }
@@ -111,7 +113,9 @@ void QuadTree::split(Node* pNode, int depth, const std::vector<FaceRect>& rects)
         Ogre::AxisAlignedBox(midX, midZ, 0.0f, high.x, high.y, 0.0f),
     };
 
-    const std::vector<TerrainFace*> faces = pNode->faces;
+    // The node becomes an inner one, which keeps no faces and no room for them.
+    std::vector<TerrainFace*> faces;
+    faces.swap(pNode->faces);
     Node* pSons[4];
     std::vector<FaceRect> sonRects[4];
     for (int q = 0; q < 4; ++q)
@@ -126,7 +130,6 @@ void QuadTree::split(Node* pNode, int depth, const std::vector<FaceRect>& rects)
     }
     QOR_ASSERT(pSons[0] || pSons[1] || pSons[2] || pSons[3]);
     pNode->leaf = false;
-    pNode->faces.clear();
     std::copy(std::begin(pSons), std::end(pSons), pNode->sons);
 
     for (int q = 0; q < 4; ++q)

@@ -1,6 +1,7 @@
 #include "game/present/AlphaFader.h"
 
 #include "game/core/GameplayHub.h"
+#include "game/present/MaterialClonePool.h"
 #include "game/present/Model.h"
 #include "game/present/PresentationHost.h"
 #include "qor/QorAssert.h"
@@ -14,11 +15,13 @@
 #include <OgreTechnique.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace Game
 {
 
-AlphaFader::AlphaFader(bool registered) : mRegistered(registered)
+AlphaFader::AlphaFader(bool registered, std::shared_ptr<MaterialClonePool> clones)
+    : mRegistered(registered), mpClones(std::move(clones))
 {
     if (mRegistered)
         GameplayHub::single().addAnimable(this);
@@ -185,7 +188,12 @@ void AlphaFader::release(FadeEntry& entry)
     for (unsigned i = 0; i < entry.entity->getNumSubEntities() && i < entry.savedMaterials.size(); ++i)
         entry.entity->getSubEntity(i)->setMaterial(entry.savedMaterials[i]);
     for (const Ogre::MaterialPtr& clone : entry.clonedMaterials)
-        mSpareClones[clone->getGroup()].push_back(clone);
+    {
+        if (mpClones)
+            mpClones->giveBack(clone);
+        else
+            mSpareClones[clone->getGroup()].push_back(clone);
+    }
     entry.clonedMaterials.clear();
     if (entry.cloneNode)
     {
@@ -199,6 +207,8 @@ void AlphaFader::release(FadeEntry& entry)
 
 Ogre::MaterialPtr AlphaFader::cloneMaterial(const Ogre::MaterialPtr& material, const std::string& name)
 {
+    if (mpClones)
+        return mpClones->take(material);
     std::vector<Ogre::MaterialPtr>& spares = mSpareClones[material->getGroup()];
     if (spares.empty())
         return material->clone(name, true, material->getGroup());

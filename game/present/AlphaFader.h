@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ class SceneNode;
 namespace Game
 {
 
+class MaterialClonePool;
 class Model;
 
 /** Fades entities in or out instead of letting them pop: each sub-entity
@@ -49,7 +51,12 @@ class Model;
     removal of a material walks every material of its group, which a farm
     of many fades and many materials paid at every fade's end. The spares
     go when the fader is cleared or goes; their number is the most fades
-    that ran at once.
+    that ran at once. Faders of many small owners (a farm's fields and
+    patches) share one pool of clones instead: a finished fade's clones go
+    back to it for the next fade of any of them, so that the spares number
+    the most fades that ran at once on all of them together, not the sum
+    of each one's most; the pool lives as long as a fader or its maker
+    holds it.
 
     The application root owns one, updated by the main loop; objects that
     own one of their own make it registered with the gameplay hub, or update
@@ -79,7 +86,8 @@ public:
         FD_OUT = 1,
     };
 
-    explicit AlphaFader(bool registered);
+    /// Without a pool the fader keeps spare clones of its own.
+    explicit AlphaFader(bool registered, std::shared_ptr<MaterialClonePool> clones = nullptr);
     ~AlphaFader() override;
     AlphaFader(const AlphaFader&) = delete;
     AlphaFader& operator=(const AlphaFader&) = delete;
@@ -104,7 +112,7 @@ public:
     void update(float dt) override;
 
     std::size_t getFadeCount() const { return mFades.size(); }
-    /// Material clones kept from finished fades for the next ones.
+    /// Material clones kept from finished fades for the next ones; none of its own with a pool.
     std::size_t getSpareCloneCount() const;
 
 private:
@@ -153,7 +161,8 @@ private:
     std::vector<Listener*> mListeners;  ///< not owned; duplicates possible
     bool mRegistered;                   ///< in the gameplay hub's Animable list
     unsigned mNextSerial = 0;           ///< serial of the next fade
-    std::map<std::string, std::vector<Ogre::MaterialPtr>> mSpareClones; ///< by resource group, unused
+    std::map<std::string, std::vector<Ogre::MaterialPtr>> mSpareClones; ///< by resource group, unused; without a pool
+    std::shared_ptr<MaterialClonePool> mpClones; ///< shared with other faders, or null
 };
 
 } // namespace Game

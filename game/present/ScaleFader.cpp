@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace Game
 {
@@ -22,16 +23,28 @@ std::unique_ptr<Hermite> makeCurve(const Ogre::Vector3& first, const Ogre::Vecto
     curve->setPoints(first, second, startTangent, endTangent);
     return curve;
 }
+
+/** The curves every fader reads: built once for all of them, as there are
+    many faders (every job icon has one) and a built curve is only read. */
+struct Curves
+{
+    std::unique_ptr<Hermite> overshoot = makeCurve(Ogre::Vector3(0, 0, 0), Ogre::Vector3(1, 1, 0),
+                                                   Ogre::Vector3(0, 1, 0), Ogre::Vector3(1, -1, 0));
+    std::unique_ptr<Hermite> bigOvershoot = makeCurve(Ogre::Vector3(0, 0, 0), Ogre::Vector3(1, 1, 0),
+                                                      Ogre::Vector3(0, 1, 0), Ogre::Vector3(5, -5, 0));
+    std::unique_ptr<Hermite> swell = makeCurve(Ogre::Vector3(1, 1, 0), Ogre::Vector3(1, 1, 0),
+                                               Ogre::Vector3(0, 0.2f, 0), Ogre::Vector3(0, -0.5f, 0));
+};
+
+const Curves& curves()
+{
+    static const Curves sCurves;
+    return sCurves;
+}
 }
 
 ScaleFader::ScaleFader(bool registered)
-    : mpCurveA(makeCurve(Ogre::Vector3(0, 0, 0), Ogre::Vector3(1, 1, 0), Ogre::Vector3(0, 1, 0),
-                         Ogre::Vector3(1, -1, 0)))
-    , mpCurveB(makeCurve(Ogre::Vector3(0, 0, 0), Ogre::Vector3(1, 1, 0), Ogre::Vector3(0, 1, 0),
-                         Ogre::Vector3(5, -5, 0)))
-    , mpCurveC(makeCurve(Ogre::Vector3(1, 1, 0), Ogre::Vector3(1, 1, 0), Ogre::Vector3(0, 0.2f, 0),
-                         Ogre::Vector3(0, -0.5f, 0)))
-    , mRegistered(registered)
+    : mRegistered(registered)
 {
     if (mRegistered)
         GameplayHub::single().addAnimable(this);
@@ -115,11 +128,11 @@ float ScaleFader::getCurveValue(int curve, float t) const
     case SC_SQRT:
         return std::sqrt(std::max(t, 0.0f));
     case SC_OVERSHOOT:
-        return mpCurveA->getPoint(t).y;
+        return curves().overshoot->getPoint(t).y;
     case SC_BIG_OVERSHOOT:
-        return mpCurveB->getPoint(t).y;
+        return curves().bigOvershoot->getPoint(t).y;
     case SC_SWELL:
-        return mpCurveC->getPoint(t).y;
+        return curves().swell->getPoint(t).y;
     default:
         return t; // no other kinds are made; linear keeps a mistake harmless
     }

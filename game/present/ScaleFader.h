@@ -5,8 +5,6 @@
 #include <memory>
 #include <vector>
 
-class Hermite;
-
 namespace Ogre
 {
 class Node;
@@ -95,9 +93,6 @@ private:
     void removeListenerNow(Listener* listener);
 
     std::vector<ScaleEntry> mScales;        ///< running scales in start order
-    std::unique_ptr<Hermite> mpCurveA;      ///< small overshoot
-    std::unique_ptr<Hermite> mpCurveB;      ///< large overshoot
-    std::unique_ptr<Hermite> mpCurveC;      ///< swell, 1 at both ends
     std::vector<Listener*> mListeners;      ///< not owned; duplicates possible
     bool mRegistered;                       ///< in the gameplay hub's Animable list
     bool mNotifying = false;                ///< the listeners are being told

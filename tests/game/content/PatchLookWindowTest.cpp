@@ -4,7 +4,8 @@
 // shows its grown look at once draws, and a slot laid out anew in spring
 // what a new slot draws. A plant's leaves wear the crop's material and
 // still draw green. The weeds keep only their looks, places and turns, so
-// a batch made of them again draws them where they stood.
+// a batch made of them again draws them where they stood, and without
+// batches they draw as entities of their own would.
 
 #include "game/content/PatchSlot.h"
 #include "game/content/TileContentFactory.h"
@@ -334,8 +335,9 @@ TEST_F(PatchLookWindow, WeedsBatchedAgainDrawWhereTheyStoodAndAsTheyDrawStanding
         EXPECT_EQ(entities(), 0u) << "the batch keeps no weed's entity";
     }
 
-    // Without batches each weed stands as its own entity, and draws what the batch drew: the batch's
-    // vertices are turned and moved ahead of the draw, which may round a pixel's edge differently.
+    // Without batches the shown weeds stand in one set on the slot's node, with no entity or node of their own,
+    // and draw exactly what an entity of their look on a node of their own at their place draws. Against the
+    // batch: its vertices are turned and moved ahead of the draw, which may round a pixel's edge differently.
     mpHost->instancingDisabled = true;
     std::unique_ptr<Game::PatchSlot> slot = makeSlot();
     QOR::seedRandom(kLooksSeed);
@@ -343,11 +345,31 @@ TEST_F(PatchLookWindow, WeedsBatchedAgainDrawWhereTheyStoodAndAsTheyDrawStanding
     slot->setWeedLevel(0.6f);
     QOR::seedRandom(kUpSeed);
     slot->setWeedLevel(1.0f);
-    EXPECT_EQ(entities(), 25u);
-    EXPECT_LE(differences(draw(), upAgain), drawnPixels(upAgain) / 100);
+    EXPECT_EQ(entities(), 0u);
+    EXPECT_EQ(slot->getNode()->numChildren(), 0u);
+    const Ogre::Image set = draw();
+    EXPECT_LE(differences(set, upAgain), drawnPixels(upAgain) / 100);
+
+    slot->getNode()->setVisible(false);
+    Ogre::SceneNode* alone = mpScene->getRootSceneNode()->createChildSceneNode();
+    alone->setPosition(slot->getNode()->getPosition());
+    alone->setOrientation(slot->getNode()->getOrientation());
+    for (const Game::PatchSlot::Weed& weed : slot->getWeeds())
+    {
+        ASSERT_TRUE(weed.shown);
+        Ogre::SceneNode* node = alone->createChildSceneNode();
+        node->setPosition(weed.position);
+        node->setOrientation(weed.orientation);
+        node->attachObject(mpFactory->createWeedEntity("patch", weed.look));
+    }
+    EXPECT_EQ(differences(draw(), set), 0);
+    mpScene->destroyAllEntities();
+    alone->removeAndDestroyAllChildren();
+    mpScene->destroySceneNode(alone);
+
+    slot->getNode()->setVisible(true);
     slot->setWeedLevel(0.0f);
-    EXPECT_EQ(entities(), 0u) << "a pulled weed's entity goes";
-    EXPECT_EQ(drawnPixels(draw()), 0);
+    EXPECT_EQ(drawnPixels(draw()), 0) << "pulled weeds are not drawn";
 }
 
 } // namespace

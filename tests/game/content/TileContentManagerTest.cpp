@@ -543,6 +543,7 @@ TEST_F(ContentFarm, SelectionMarkersStandOnEveryTileWhileTheWorkplaceIsHovered)
 {
     TileContentPlan* field = plan(Game::TC_FIELD, {tile(1, 0, 0), tile(1, 1, 0)}, true);
     Game::TileContent& content = *field->getContent();
+    EXPECT_TRUE(content.getSelectionMarkers().empty()) << "made when first shown";
     content.refreshWorkSpots();
     ASSERT_EQ(content.getSelectionMarkers().size(), 2u);
     const std::vector<Ogre::Entity*> markers = content.getSelectionMarkers();

@@ -314,12 +314,14 @@ TEST(QuadTree, GridTerrainFindsTheFaceUnderEveryPoint)
     QuadTree tree;
     tree.build(Ogre::AxisAlignedBox(-6.0f, 0.0f, -6.0f, 6.0f, 2.0f, 6.0f), faces.all());
 
-    // Leaves hold few faces unless at the deepest level; inner nodes hold none.
+    // Leaves hold few faces unless at the deepest level; inner nodes hold none. The tree lives as long as
+    // the terrain: no node keeps room beyond its faces.
     walk(tree.getRoot(), 0, [](const Node& node, int depth) {
         if (node.leaf)
             EXPECT_TRUE(node.getNumber() <= QuadTree::MIN_FACES || depth == QuadTree::MAX_DEPTH) << depth;
         else
             EXPECT_TRUE(node.faces.empty()) << depth;
+        EXPECT_EQ(node.faces.capacity(), node.faces.size()) << depth;
     });
 
     QOR::seedRandom(77);

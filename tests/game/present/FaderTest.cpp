@@ -173,6 +173,44 @@ TEST_F(AlphaFaderTest, StoppingEveryFadeKeepsTheClonesForTheNextFades)
     fader.clear();
 }
 
+TEST_F(AlphaFaderTest, FadersSharingAPoolWearEachOthersSpareClones)
+{
+    // Two contents' faders: the spares number the most fades at once on both together, not one's most each.
+    std::shared_ptr<Game::MaterialClonePool> pool = std::make_shared<Game::MaterialClonePool>("FaderTestPool");
+    std::unique_ptr<AlphaFader> first(new AlphaFader(false, pool));
+    std::unique_ptr<AlphaFader> second(new AlphaFader(false, pool));
+    const auto poolClones = [] {
+        std::size_t count = 0;
+        for (const auto& entry : Ogre::MaterialManager::getSingleton().getResourceIterator())
+            count += entry.second->getName().compare(0, 13, "FaderTestPool") == 0 ? 1 : 0;
+        return count;
+    };
+    first->fadeOutEntity(mpEntity, 1.0f, true, false, 90);
+    first->update(1.0f);
+    EXPECT_EQ(pool->countSpare(), 2u);
+    EXPECT_EQ(first->getSpareCloneCount(), 0u) << "no spare of its own";
+    EXPECT_EQ(mpEntity->getSubEntity(0)->getMaterial(), mMaterials[0]);
+
+    mpEntity->setVisible(true);
+    second->fadeOutEntity(mpEntity, 1.0f, true, false, 90);
+    EXPECT_EQ(pool->countSpare(), 0u) << "the other fader's fade wears the spares";
+    EXPECT_EQ(poolClones(), 2u);
+    EXPECT_NEAR(alpha(0), 0.8f, 1e-5f) << "made like the entity's own material anew";
+    EXPECT_EQ(mpEntity->getSubEntity(0)->getMaterial()->getTechnique(0)->getPass(0)->getSourceBlendFactor(),
+              Ogre::SBF_SOURCE_ALPHA);
+
+    // A fader that goes leaves the pool's clones to the others; one cleared hands its worn clones back.
+    first.reset();
+    second->clear();
+    EXPECT_EQ(mpEntity->getSubEntity(0)->getMaterial(), mMaterials[0]);
+    EXPECT_EQ(pool->countSpare(), 2u);
+    EXPECT_EQ(poolClones(), 2u);
+    pool.reset();
+    EXPECT_EQ(poolClones(), 2u) << "a fader still holds the pool";
+    second.reset();
+    EXPECT_EQ(poolClones(), 0u) << "the pool's clones go once nobody holds it";
+}
+
 TEST_F(AlphaFaderTest, OpaqueFadeInCountsHowFarTheEntityHasGone)
 {
     AlphaFader fader(false);
