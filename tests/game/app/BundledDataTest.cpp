@@ -474,6 +474,66 @@ TEST_F(BundledData, ScriptsNameDefinedMaterialsProgramsFontsAndExistingFiles)
     EXPECT_TRUE(missing.empty()) << describe(missing);
 }
 
+TEST_F(BundledData, EveryTextureUnitNamesItsTexture)
+{
+    // A unit without a texture is drawn with the engine's 8x8 "Warning" texture, which Ogre.log reports:
+    // a unit that only colours is no unit but the pass's own colours.
+    std::vector<std::string> empty;
+    for (const auto& script : resourcesEnding(".material"))
+    {
+        std::string text = Ogre::ResourceGroupManager::getSingleton()
+                               .openResource(script.first, script.second)
+                               ->getAsString();
+        std::string material;
+        int depth = 0;
+        int unitDepth = -1; ///< the depth inside the open texture unit, or -1 outside one
+        bool named = false;
+        bool unitNext = false;
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);)
+        {
+            std::string code = line.substr(0, line.find("//"));
+            for (const char brace : {'{', '}'})
+                for (std::size_t at = code.find(brace); at != std::string::npos; at = code.find(brace, at + 2))
+                    code.replace(at, 1, std::string(" ") + brace + " ");
+            std::istringstream words(code);
+            std::string previous;
+            for (std::string word; words >> word; previous = word)
+            {
+                if (word == "{")
+                {
+                    ++depth;
+                    if (unitNext)
+                        unitDepth = depth;
+                    unitNext = false;
+                }
+                else if (word == "}")
+                {
+                    if (depth == unitDepth)
+                    {
+                        if (!named)
+                            empty.push_back(script.first + ": " + material);
+                        unitDepth = -1;
+                    }
+                    --depth;
+                }
+                else if (depth == 0 && previous == "material")
+                    material = word;
+                else if (word == "texture_unit")
+                {
+                    unitNext = true;
+                    named = false;
+                }
+                else if (unitDepth == depth && (word == "texture" || word == "anim_texture" ||
+                                                word == "cubic_texture" || word == "content_type"))
+                    named = true;
+            }
+        }
+    }
+    EXPECT_FALSE(resourcesEnding(".material").empty());
+    EXPECT_TRUE(empty.empty()) << describe(empty);
+}
+
 TEST_F(BundledData, TexturesCarryTheirMipLevelsUnlessTheirMaterialsAskForNone)
 {
     // A texture without its levels has the driver make them as it loads,
