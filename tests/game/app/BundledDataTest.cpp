@@ -2191,6 +2191,53 @@ TEST_F(BundledData, EveryLanguageHasItsManualWithTheSectionsOfTheEnglishOne)
     }
 }
 
+TEST_F(BundledData, APaneThatFadesTakesWhatLiesOnItAlong)
+{
+    // A bubble's plate once faded in and out under texts and icons that stood there whole, and a reached goal's
+    // row, its alpha halved, showed no paler: a pane passes its alpha to its children only when it says so.
+    std::vector<std::string> wrong;
+    for (const char* name : {"interface_main", "interface_windows", "interface_menu"})
+    {
+        const std::string folder = OrvalenTest::dataDir() + "/ui/interface/";
+        std::set<std::string> fading;
+        if (std::string(name) == "interface_main")
+            fading = {"con_goal1", "con_goal2", "con_goal3"}; // the goals window halves a reached goal's row
+        TiXmlDocument animations(folder + name + ".uia");
+        ASSERT_TRUE(animations.LoadFile()) << name;
+        const TiXmlElement* body = animations.RootElement()->FirstChildElement("body");
+        for (const TiXmlElement* kind = body->FirstChildElement("animType"); kind;
+             kind = kind->NextSiblingElement("animType"))
+            for (const TiXmlElement* pane = kind->FirstChildElement("pane"); pane; pane = pane->NextSiblingElement("pane"))
+                for (const TiXmlElement* target = pane->FirstChildElement("target"); target;
+                     target = target->NextSiblingElement("target"))
+                    if (std::string(target->Attribute("name")) == "PaneAlpha")
+                        fading.insert(pane->Attribute("name"));
+
+        TiXmlDocument layout(folder + name + ".ui");
+        ASSERT_TRUE(layout.LoadFile()) << name;
+        const TiXmlElement* layoutBody = layout.RootElement()->FirstChildElement("body")->FirstChildElement("layout");
+        std::set<std::string> passing;
+        for (const TiXmlElement* pane = layoutBody->FirstChildElement("paneSet")->FirstChildElement("pane"); pane;
+             pane = pane->NextSiblingElement("pane"))
+            if (pane->Attribute("influencedAlpha") && std::string(pane->Attribute("influencedAlpha")) == "true")
+                passing.insert(pane->Attribute("name"));
+        std::vector<const TiXmlElement*> nodes = {layoutBody->FirstChildElement("paneHierarchy")};
+        ASSERT_NE(nodes.front(), nullptr) << name;
+        while (!nodes.empty())
+        {
+            const TiXmlElement* node = nodes.back();
+            nodes.pop_back();
+            const TiXmlElement* child = node->FirstChildElement("node");
+            const char* pane = node->Attribute("name");
+            if (pane && child && fading.count(pane) && !passing.count(pane))
+                wrong.push_back(std::string(name) + ": " + pane);
+            for (; child; child = child->NextSiblingElement("node"))
+                nodes.push_back(child);
+        }
+    }
+    EXPECT_TRUE(wrong.empty()) << describe(wrong);
+}
+
 TEST_F(BundledData, TheCatalogTheManagerWindowsAndTheHintMapHaveTheirTextsInEveryLanguage)
 {
     const auto texts = languageKeys(scriptsDir() + "language.tmx");
