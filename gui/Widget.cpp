@@ -389,12 +389,19 @@ std::vector<Widget*> WidgetManager::receivers() const
 
 void WidgetManager::onMouseMoved(float x, float y)
 {
+    mHasPointer = true;
+    mPointerX = x;
+    mPointerY = y;
     for (Widget* widget : receivers())
         widget->onMouseMoved(x, y);
 }
 
 void WidgetManager::onMousePressed()
 {
+    // A button shown under a pointer that stands still (the next page's in place of the last one's) is hovered
+    // only once the pointer moves: without a fresh look the press would go to the hidden one.
+    if (mHasPointer)
+        onMouseMoved(mPointerX, mPointerY);
     for (Widget* widget : receivers())
         widget->onMousePressed();
 }

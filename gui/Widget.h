@@ -127,6 +127,7 @@ public:
 
     // Input, in normalised screen coordinates.
     void onMouseMoved(float x, float y);
+    /// Goes to the controls under the pointer now, whether they came there or it moved (a page turned under it).
     void onMousePressed();
     void onMouseReleased();
     void onKeyPressed(const KeyEvent& event);
@@ -184,6 +185,9 @@ private:
     std::stack<Widget*> mExclusiveStack;     ///< the top one is in charge
     std::vector<WidgetEventListener*> mEventListeners; ///< not owned
     GuiPlatform* mpPlatform;
+    bool mHasPointer = false; ///< whether the pointer has moved yet
+    float mPointerX = 0.0f;   ///< where it last moved to, in screen units
+    float mPointerY = 0.0f;
 };
 
 } // namespace VelGui

@@ -57,6 +57,9 @@
 
 #include <OgreRoot.h>
 
+#include <memory>
+#include <utility>
+
 namespace Game
 {
 
@@ -268,8 +271,10 @@ void InterfaceBuilder::bindTutorial(VelGui::OgLayer* layer)
     TutorialOkWidget* okWidget = ok.get();
     mpGui->getWidgetManager().addWidget(text.release());
     mpGui->getWidgetManager().addWidget(ok.release());
-    mpInterface->setTutorialWidgetsManager(std::unique_ptr<TutorialWidgetsManager>(
-        new TutorialWidgetsManager(textWidget, okWidget, &mpGui->getWidgetManager())));
+    std::unique_ptr<TutorialWidgetsManager> manager(
+        new TutorialWidgetsManager(textWidget, okWidget, &mpGui->getWidgetManager()));
+    manager->drawUnderModalWindows(kTutorialUnderModalPriority);
+    mpInterface->setTutorialWidgetsManager(std::move(manager));
 }
 
 void InterfaceBuilder::bindTalkBubbles()

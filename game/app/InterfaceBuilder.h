@@ -51,6 +51,8 @@ public:
     static const int kTalkBubblePriority = 23; ///< the first; each next one 3 above
     static const int kWindowsPriority = 40;
     static const int kTutorialPriority = 50;
+    /// The tutorial's while a modal window is up: its texts too draw under the main layer's pictures.
+    static const int kTutorialUnderModalPriority = 4;
     static const int kNewLayerPriority = 60;
     static const int kHintPriority = 70;
     /// The cursor draws above everything.

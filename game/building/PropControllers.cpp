@@ -53,6 +53,8 @@ std::map<std::string, ControllerCreator>& controllerCreators()
 
 /// Where a bucket hangs on the well, in the well's own frame.
 const Ogre::Vector3 kBucketOnWell(0.55f, 0.0f, 1.1f);
+/// The water standing in the well, shown only while the well gives water.
+const char* const kWellWaterMesh = "misc_well_water.mesh";
 /// The render queue of flat shadows under props.
 const Ogre::uint8 kPropShadowRenderQueue = 40;
 /// The bucket's fill states.
@@ -163,6 +165,13 @@ void PropWell::setState(bool enabled)
         }
         mHintText = translateHint("prop/well/hint/disabled");
     }
+    showWater(enabled);
+}
+
+void PropWell::showWater(bool shown)
+{
+    if (mpWater)
+        mpWater->setVisible(shown);
 }
 
 void PropWell::setup()
@@ -173,13 +182,17 @@ void PropWell::setup()
                                                              Ogre::RGN_AUTODETECT);
     shadow->setRenderQueueGroup(kPropShadowRenderQueue);
     node->attachObject(shadow);
+    mpWater = node->getCreator()->createEntity("wellwater", kWellWaterMesh, Ogre::RGN_AUTODETECT);
+    node->attachObject(mpWater);
     if (PropActiveEntity* entity = mpProp->getActiveEntity())
         entity->setTextHint(this);
+    showWater(mEnabled);
 }
 
 void PropWell::teardown()
 {
     mpStackedBucket = nullptr;
+    mpWater = nullptr;
 }
 
 Prop* PropWell::pop()

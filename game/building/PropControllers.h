@@ -8,6 +8,11 @@
 #include <cstdint>
 #include <string>
 
+namespace Ogre
+{
+class Entity;
+}
+
 namespace Game
 {
 class FarmServices;
@@ -134,9 +139,12 @@ public:
 private:
     /// Moves the bucket onto the well's rim.
     void putOnWell(Prop* bucket);
+    /// Shows the water in the well's shaft or leaves it dry.
+    void showWater(bool shown);
 
     std::string mHintText;
     Prop* mpStackedBucket = nullptr;
+    Ogre::Entity* mpWater = nullptr; ///< the water in the shaft; the scene owns it
     bool mEnabled = false;
 };
 

@@ -31,6 +31,9 @@ const char* const kMainPass = "main";
 const char* const kHighlightPass = "highlight";
 const char* const kHighlightProgram = "Highlight/ExtrudeVP";
 const char* const kSkinnedHighlightProgram = "Highlight/ExtrudeSkinnedVP";
+/// Lights the mesh where its texture is opaque; the plain one lights a mesh without a texture all over.
+const char* const kHighlightFragment = "Highlight/ExtrudeFP";
+const char* const kPlainHighlightFragment = "Highlight/ExtrudePlainFP";
 /// Texels at or below this alpha are not drawn by the highlight.
 const unsigned char kHighlightAlphaReject = 50;
 
@@ -146,11 +149,15 @@ bool ActiveEntity::addHighlightPass(const Ogre::MaterialPtr& material)
     pass->setDiffuse(Ogre::ColourValue(1.0f, 1.0f, 1.0f, 0.0f));
     // A skinned figure's pass is handed the rest pose: the highlight must pose it too.
     pass->setVertexProgram(isSkinnedByProgram(*main) ? kSkinnedHighlightProgram : kHighlightProgram, true);
-    pass->setFragmentProgram("Highlight/ExtrudeFP", true);
-    Ogre::TextureUnitState* unit = pass->createTextureUnitState();
-    if (main->getNumTextureUnitStates() > 0)
-        unit->setTextureName(main->getTextureUnitState(0)->getTextureName());
-    unit->setTextureCoordSet(0);
+    const std::string texture =
+        main->getNumTextureUnitStates() > 0 ? main->getTextureUnitState(0)->getTextureName() : std::string();
+    if (texture.empty())
+        pass->setFragmentProgram(kPlainHighlightFragment, true);
+    else
+    {
+        pass->setFragmentProgram(kHighlightFragment, true);
+        pass->createTextureUnitState(texture, 0);
+    }
     pass->setName(kHighlightPass);
     mHighlightPasses.push_back(pass);
     return true;

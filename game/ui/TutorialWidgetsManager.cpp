@@ -2,6 +2,8 @@
 
 #include "game/ui/TutorialHintWidget.h"
 #include "game/ui/TutorialOkWidget.h"
+#include "gui/Element.h"
+#include "gui/OgLayer.h"
 #include "gui/TextUtils.h"
 #include "qor/QorAssert.h"
 
@@ -109,14 +111,30 @@ void TutorialWidgetsManager::onWidgetHidden(VelGui::Widget* widget)
     }
 }
 
+void TutorialWidgetsManager::drawUnderModalWindows(int priority)
+{
+    mOwnPriority = layer()->priority;
+    mUnderModalPriority = priority;
+    mDrawsUnderModal = true;
+}
+
+VelGui::OgLayer* TutorialWidgetsManager::layer() const
+{
+    return static_cast<VelGui::OgLayer*>(mpTutorialWidgetLeft->getRootElement()->getLayer());
+}
+
 void TutorialWidgetsManager::onModalBegin()
 {
+    if (mDrawsUnderModal)
+        layer()->priority = mUnderModalPriority;
     if (mpTutorialWidgetLeft->isShown())
         mpTutorialWidgetLeft->collapse();
 }
 
 void TutorialWidgetsManager::onModalEnd()
 {
+    if (mDrawsUnderModal)
+        layer()->priority = mOwnPriority;
     if (mpTutorialWidgetLeft->isShown())
         mpTutorialWidgetLeft->openAfterModal();
 }

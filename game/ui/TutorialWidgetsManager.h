@@ -5,6 +5,11 @@
 
 #include <string>
 
+namespace VelGui
+{
+class OgLayer;
+}
+
 namespace Game
 {
 class TutorialHintWidget;
@@ -26,7 +31,8 @@ protected:
     tells its listeners (the farm's tutorial) when the text was closed,
     collapsed or timed out, and when the acknowledgement has run out. A
     modal window collapses the open bubble; a task that comes while one is
-    up shows collapsed and opens when the last modal window goes.
+    up shows collapsed and opens when the last modal window goes. While a
+    modal window is up, the widgets' layer may draw under the windows.
 
     Made by the interface builder over the two widgets, which the widget
     manager owns; owned by the interface, which forwards it the frames and,
@@ -62,6 +68,12 @@ public:
     /// The mouse's position, for the text bubble while it is shown.
     void onMouseMoved(float x, float y);
 
+    /** While a modal window is up the widgets' layer draws at this priority, under every window (its texts
+        included), and back at its own once the last modal window goes: the collapsed bubble stays clear of
+        the window that waits for the player. Called while no modal window is up; without a call the layer
+        keeps its priority. */
+    void drawUnderModalWindows(int priority);
+
     void onWidgetHidden(VelGui::Widget* widget) override;
     void onModalBegin() override;
     void onModalEnd() override;
@@ -70,9 +82,15 @@ public:
     TutorialOkWidget* getOkWidget() const { return mpTutorialOkWidgetLeft; }
 
 private:
+    /// The layer both widgets lie on.
+    VelGui::OgLayer* layer() const;
+
     TutorialHintWidget* mpTutorialWidgetLeft;  ///< not owned
     TutorialOkWidget* mpTutorialOkWidgetLeft;  ///< not owned
     VelGui::WidgetManager* mpWidgets;          ///< not owned; may be null
+    int mOwnPriority = 0;                      ///< the layer's priority while no modal window is up
+    int mUnderModalPriority = 0;               ///< the layer's priority while one is
+    bool mDrawsUnderModal = false;             ///< whether the layer changes priority at all
 };
 
 } // namespace Game

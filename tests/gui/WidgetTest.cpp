@@ -159,6 +159,33 @@ TEST_F(WidgetTest, WithoutAModalWindowEveryShownWindowHearsTheInput)
     EXPECT_EQ(left->log.back(), "leave");
 }
 
+TEST_F(WidgetTest, APressGoesToTheControlUnderThePointerNowThoughThePointerStoodStill)
+{
+    // The year's statistics show "next year" where "next" was: the click on it once went to the hidden "next".
+    left->show(false);
+    right->show(false);
+    left->b->getRoot()->setVisible(false);
+    settle();
+    manager().onMouseMoved(sx(-250), sy(0));
+    ASSERT_TRUE(left->a->isHovered());
+    left->a->getRoot()->setVisible(false);
+    left->b->getRoot()->setVisible(true);
+    settle();
+    manager().onMousePressed();
+    EXPECT_EQ(left->log.back(), "click 2");
+    EXPECT_FALSE(left->a->isHovered());
+    EXPECT_TRUE(left->b->isHovered());
+
+    // A window shown under the still pointer takes the press too.
+    right->hide(false);
+    settle();
+    manager().onMouseMoved(sx(150), sy(0));
+    right->show(false);
+    settle();
+    manager().onMousePressed();
+    EXPECT_EQ(right->log.back(), "click 1");
+}
+
 TEST_F(WidgetTest, DisabledControlsTakeNoClickButTheFocusStillMoves)
 {
     left->show(false);

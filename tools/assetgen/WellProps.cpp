@@ -52,8 +52,14 @@ MeshPlan wellMesh()
              {kWood,
               {staticBox(r - t, 1.3f, 0, 0.06f, 1.3f, 0.06f), staticBox(-r + t, 1.3f, 0, 0.06f, 1.3f, 0.06f),
                staticBox(0, 1.6f, 0, r, 0.05f, 0.05f)}}, // the winch between the posts
-             {kRoof, {staticBox(0, 2.65f, 0, r + 0.25f, 0.08f, 0.7f)}},
-             {kWater, {staticBox(0, 0.5f, 0, r - 2 * t, 0.01f, r - 2 * t)}}}};
+             {kRoof, {staticBox(0, 2.65f, 0, r + 0.25f, 0.08f, 0.7f)}}}};
+}
+
+MeshPlan wellWaterMesh()
+{
+    // The water standing in the shaft, a mesh of its own: the well shows it only while it gives water.
+    const float inner = kWellRadius - kWallThickness;
+    return {"", {{kWater, {staticBox(0, 0.5f, 0, inner, 0.01f, inner)}}}};
 }
 
 MeshPlan wellShadowMesh()
@@ -151,6 +157,7 @@ void registerWellProps(
     };
     assets["misc_well.mesh"] = mesh(wellMesh);
     assets["misc_well_shadow.mesh"] = mesh(wellShadowMesh);
+    assets["misc_well_water.mesh"] = mesh(wellWaterMesh);
     assets["misc_well_bucket.mesh"] = mesh(bucketMesh);
     for (int level = 0; level < kBucketFillStates; ++level)
         assets["misc_well_bucket_fill" + std::to_string(level) + ".mesh"] = mesh([level] { return bucketFillMesh(level); });

@@ -19,6 +19,7 @@ const int kBucketFillStates = 5;
 
 MeshPlan wellMesh();
 MeshPlan wellShadowMesh();
+MeshPlan wellWaterMesh();
 MeshPlan bucketMesh();
 /// The bucket with water up to the level (0 none, 4 near the rim).
 MeshPlan bucketFillMesh(int level);

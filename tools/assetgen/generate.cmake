@@ -177,8 +177,9 @@ orvalen_assets(FOLDER ${_misc}
                      misc_foodplate.model misc_foodplate_stack.model misc_foodplate_table.mesh
                      misc_foodplate_table_shadow.mesh misc_cradle.mesh misc_cradle_empty.mesh
                      character_cradlebaby.mesh character_cradlebaby.skeleton misc_cradle.model misc_mealprops.material)
-# The well with its bucket, the drop-spot marker of prop places, and the parks' bench, fountain and gazebo.
-set(_files misc_well.mesh misc_well_shadow.mesh misc_well_bucket.mesh misc_dropspot.mesh misc_park_bench.mesh
+# The well with its water and its bucket, the drop-spot marker of prop places, and the parks' bench, fountain
+# and gazebo.
+set(_files misc_well.mesh misc_well_shadow.mesh misc_well_water.mesh misc_well_bucket.mesh misc_dropspot.mesh misc_park_bench.mesh
            misc_park_fountain.mesh misc_park_gazebo.mesh park_bench.model park_fountain.model park_gazebo.model
            misc_well.material)
 foreach(level 0 1 2 3 4)

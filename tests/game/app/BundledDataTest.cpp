@@ -474,6 +474,66 @@ TEST_F(BundledData, ScriptsNameDefinedMaterialsProgramsFontsAndExistingFiles)
     EXPECT_TRUE(missing.empty()) << describe(missing);
 }
 
+TEST_F(BundledData, EveryTextureUnitNamesItsTexture)
+{
+    // A unit without a texture is drawn with the engine's 8x8 "Warning" texture, which Ogre.log reports:
+    // a unit that only colours is no unit but the pass's own colours.
+    std::vector<std::string> empty;
+    for (const auto& script : resourcesEnding(".material"))
+    {
+        std::string text = Ogre::ResourceGroupManager::getSingleton()
+                               .openResource(script.first, script.second)
+                               ->getAsString();
+        std::string material;
+        int depth = 0;
+        int unitDepth = -1; ///< the depth inside the open texture unit, or -1 outside one
+        bool named = false;
+        bool unitNext = false;
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);)
+        {
+            std::string code = line.substr(0, line.find("//"));
+            for (const char brace : {'{', '}'})
+                for (std::size_t at = code.find(brace); at != std::string::npos; at = code.find(brace, at + 2))
+                    code.replace(at, 1, std::string(" ") + brace + " ");
+            std::istringstream words(code);
+            std::string previous;
+            for (std::string word; words >> word; previous = word)
+            {
+                if (word == "{")
+                {
+                    ++depth;
+                    if (unitNext)
+                        unitDepth = depth;
+                    unitNext = false;
+                }
+                else if (word == "}")
+                {
+                    if (depth == unitDepth)
+                    {
+                        if (!named)
+                            empty.push_back(script.first + ": " + material);
+                        unitDepth = -1;
+                    }
+                    --depth;
+                }
+                else if (depth == 0 && previous == "material")
+                    material = word;
+                else if (word == "texture_unit")
+                {
+                    unitNext = true;
+                    named = false;
+                }
+                else if (unitDepth == depth && (word == "texture" || word == "anim_texture" ||
+                                                word == "cubic_texture" || word == "content_type"))
+                    named = true;
+            }
+        }
+    }
+    EXPECT_FALSE(resourcesEnding(".material").empty());
+    EXPECT_TRUE(empty.empty()) << describe(empty);
+}
+
 TEST_F(BundledData, TexturesCarryTheirMipLevelsUnlessTheirMaterialsAskForNone)
 {
     // A texture without its levels has the driver make them as it loads,
@@ -2129,6 +2189,53 @@ TEST_F(BundledData, EveryLanguageHasItsManualWithTheSectionsOfTheEnglishOne)
         ASSERT_TRUE(std::filesystem::exists(path)) << path;
         EXPECT_EQ(sections(path), english) << path;
     }
+}
+
+TEST_F(BundledData, APaneThatFadesTakesWhatLiesOnItAlong)
+{
+    // A bubble's plate once faded in and out under texts and icons that stood there whole, and a reached goal's
+    // row, its alpha halved, showed no paler: a pane passes its alpha to its children only when it says so.
+    std::vector<std::string> wrong;
+    for (const char* name : {"interface_main", "interface_windows", "interface_menu"})
+    {
+        const std::string folder = OrvalenTest::dataDir() + "/ui/interface/";
+        std::set<std::string> fading;
+        if (std::string(name) == "interface_main")
+            fading = {"con_goal1", "con_goal2", "con_goal3"}; // the goals window halves a reached goal's row
+        TiXmlDocument animations(folder + name + ".uia");
+        ASSERT_TRUE(animations.LoadFile()) << name;
+        const TiXmlElement* body = animations.RootElement()->FirstChildElement("body");
+        for (const TiXmlElement* kind = body->FirstChildElement("animType"); kind;
+             kind = kind->NextSiblingElement("animType"))
+            for (const TiXmlElement* pane = kind->FirstChildElement("pane"); pane; pane = pane->NextSiblingElement("pane"))
+                for (const TiXmlElement* target = pane->FirstChildElement("target"); target;
+                     target = target->NextSiblingElement("target"))
+                    if (std::string(target->Attribute("name")) == "PaneAlpha")
+                        fading.insert(pane->Attribute("name"));
+
+        TiXmlDocument layout(folder + name + ".ui");
+        ASSERT_TRUE(layout.LoadFile()) << name;
+        const TiXmlElement* layoutBody = layout.RootElement()->FirstChildElement("body")->FirstChildElement("layout");
+        std::set<std::string> passing;
+        for (const TiXmlElement* pane = layoutBody->FirstChildElement("paneSet")->FirstChildElement("pane"); pane;
+             pane = pane->NextSiblingElement("pane"))
+            if (pane->Attribute("influencedAlpha") && std::string(pane->Attribute("influencedAlpha")) == "true")
+                passing.insert(pane->Attribute("name"));
+        std::vector<const TiXmlElement*> nodes = {layoutBody->FirstChildElement("paneHierarchy")};
+        ASSERT_NE(nodes.front(), nullptr) << name;
+        while (!nodes.empty())
+        {
+            const TiXmlElement* node = nodes.back();
+            nodes.pop_back();
+            const TiXmlElement* child = node->FirstChildElement("node");
+            const char* pane = node->Attribute("name");
+            if (pane && child && fading.count(pane) && !passing.count(pane))
+                wrong.push_back(std::string(name) + ": " + pane);
+            for (; child; child = child->NextSiblingElement("node"))
+                nodes.push_back(child);
+        }
+    }
+    EXPECT_TRUE(wrong.empty()) << describe(wrong);
 }
 
 TEST_F(BundledData, TheCatalogTheManagerWindowsAndTheHintMapHaveTheirTextsInEveryLanguage)

@@ -89,6 +89,8 @@
 #include "game/ui/JobInfoWidget.h"
 #include "game/ui/JobLogActivity.h"
 #include "game/ui/TalkBubblePool.h"
+#include "game/ui/TutorialHintWidget.h"
+#include "game/ui/TutorialWidgetsManager.h"
 #include "game/ui/UIActivityFactoryImpl.h"
 #include "game/ui/WorldGuiRegistry.h"
 #include "game/work/Job.h"
@@ -674,9 +676,17 @@ TEST(FlowWindowsPlay, AnOkMessageThenAYesNoQuestionBothAnswerTheirClicks)
         frame.services()->getInterface()->getUIActivityFactory()->openDialog(0, "Noted?", &log);
         return true;
     });
+    const auto tutorialPriority = [](PlayFrame& frame) {
+        const Game::TutorialWidgetsManager* tutorial = frame.services()->getInterface()->getTutorialWidgetsManager();
+        return "tutorial " +
+               std::to_string(static_cast<VelGui::OgLayer*>(tutorial->getTextWidget()->getRootElement()->getLayer())->priority);
+    };
     steps.add("ok", [&](PlayFrame& frame) {
+        // While the message waits, the tutorial's bubble lies under every window.
+        seen.push_back(tutorialPriority(frame));
         seen.push_back(buttons(frame));
         clickGui(frame, "btnt_dlgok");
+        seen.push_back(tutorialPriority(frame));
         seen.push_back(frame.services()->getInterface()->isWindowVisible("dialog") ? "still up" : "closed");
         return true;
     });
@@ -697,10 +707,15 @@ TEST(FlowWindowsPlay, AnOkMessageThenAYesNoQuestionBothAnswerTheirClicks)
     ASSERT_TRUE(steps.allDone()) << steps.reached() << "\n" << game.runLog();
     const std::string above = std::to_string(Game::InterfaceBuilder::kNewLayerPriority);
     const std::string windows = std::to_string(Game::InterfaceBuilder::kWindowsPriority);
+    const std::string own = std::to_string(Game::InterfaceBuilder::kTutorialPriority);
+    const std::string under = std::to_string(Game::InterfaceBuilder::kTutorialUnderModalPriority);
     EXPECT_EQ(seen, (std::vector<std::string>{"dialog " + above, "hire " + above, "ingame_menu " + windows,
                                               "scenario_fail " + windows, "scenario_complete " + windows,
-                                              "newseason " + windows, "yes off, no off, ok on", "closed",
-                                              "yes on, no on, ok off", "closed"}));
+                                              "newseason " + windows, "tutorial " + under, "yes off, no off, ok on",
+                                              "tutorial " + own, "closed", "yes on, no on, ok off", "closed"}));
+    EXPECT_LT(Game::InterfaceBuilder::kTutorialUnderModalPriority + VelGui::kTextPriority,
+              Game::InterfaceBuilder::kMainPriority + VelGui::kBatchPriority)
+        << "under a modal window the tutorial's texts too draw under every window";
     EXPECT_EQ(log.answers, (std::vector<int>{Game::DialogListener::DR_OK, Game::DialogListener::DR_YES}));
 }
 

@@ -176,6 +176,20 @@ TEST_F(WellTest, SwitchedOnItHoldsOneBucketOnItsRimAndSwitchedOffNone)
               picking.hoverCleared.end());
 }
 
+TEST_F(WellTest, WaterStandsInTheWellOnlyWhileItGivesWater)
+{
+    // The dry well once showed its shaft full.
+    ASSERT_TRUE(scene->hasEntity("wellwater"));
+    Ogre::Entity* water = scene->getEntity("wellwater");
+    EXPECT_EQ(water->getParentSceneNode(), wellNode);
+    EXPECT_EQ(water->getMesh()->getName(), "misc_well_water.mesh");
+    EXPECT_FALSE(water->getVisible()) << "made dry";
+    well->setState(true);
+    EXPECT_TRUE(water->getVisible());
+    well->setState(false);
+    EXPECT_FALSE(water->getVisible());
+}
+
 TEST_F(WellTest, ThePropToolTakesTheBucketAndTheWellMakesANewOne)
 {
     well->setState(true);

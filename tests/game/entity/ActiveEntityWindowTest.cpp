@@ -27,6 +27,11 @@ protected:
         OrvalenTest::useSystemGroup();
         mScene = OrvalenTest::createTestScene();
         mpHost.reset(new OrvalenTest::PresentTestHost(mScene));
+        // The wood the materials name, made here: a texture that cannot load is drawn with the engine's "Warning".
+        Ogre::TextureManager& textures = Ogre::TextureManager::getSingleton();
+        if (!textures.resourceExists("wood.png"))
+            textures.createManual("wood.png", Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME,
+                                  Ogre::TEX_TYPE_2D, 2, 2, 0, Ogre::PF_BYTE_RGBA);
     }
     void TearDown() override
     {
@@ -110,6 +115,37 @@ TEST_F(ActiveEntityWindow, HighlightClonesPulsesAndLeavesNothingBehind)
     const float before = entity.getPulseTime();
     mpHost->hub().updateAnimables(0.25f);
     EXPECT_EQ(entity.getPulseTime(), before);
+}
+
+TEST_F(ActiveEntityWindow, AMeshWithoutATextureIsHighlightedWithoutOne)
+{
+    // Its highlight once took a texture unit with no texture, which the engine drew with its "Warning" stand-in.
+    Ogre::MaterialPtr plain = EntityTest::makeMaterial("Plaster", "main", true);
+    plain->getTechnique(0)->getPass(0)->removeAllTextureUnitStates();
+    Ogre::Entity* planes = EntityTest::makePlanes(mScene, "plaster");
+    planes->setMaterialName("Plaster");
+    Ogre::TextureManager& textures = Ogre::TextureManager::getSingleton();
+    ASSERT_FALSE(textures.resourceExists("Warning"));
+
+    TestEntity entity;
+    entity.addEntity(planes);
+    entity.setHighlighted(true, false);
+    ASSERT_EQ(entity.getHighlightPasses().size(), 2u);
+    for (const Ogre::Pass* pass : entity.getHighlightPasses())
+    {
+        EXPECT_EQ(pass->getFragmentProgramName(), "Highlight/ExtrudePlainFP");
+        EXPECT_EQ(pass->getNumTextureUnitStates(), 0u);
+    }
+    Ogre::RenderWindow& window = OrvalenTest::ogreWindow();
+    Ogre::Camera* camera = mScene->createCamera("camera");
+    mScene->getRootSceneNode()->createChildSceneNode(Ogre::Vector3(0, 0, 5))->attachObject(camera);
+    camera->setNearClipDistance(0.1f);
+    window.addViewport(camera);
+    EXPECT_NO_THROW(Ogre::Root::getSingleton().renderOneFrame());
+    window.removeAllViewports();
+    EXPECT_FALSE(textures.resourceExists("Warning"));
+    entity.setHighlighted(false, false);
+    Ogre::MaterialManager::getSingleton().remove(plain);
 }
 
 TEST_F(ActiveEntityWindow, DestroyedWhileOnRemovesItsClones)

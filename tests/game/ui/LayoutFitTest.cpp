@@ -773,6 +773,33 @@ TEST_P(LayoutFit, TheGoalsProgressBarsLieOnTheWindowsFace)
     }
 }
 
+TEST_P(LayoutFit, EachGoalRewardShowsItsIconJustLeftOfItsNumber)
+{
+    // The rank points once stood as a bare number beside the coin's cash.
+    const LayoutFile layout = readLayout("interface_main");
+    const struct
+    {
+        const char* text;
+        const char* icon;
+    } rewards[] = {{"txt7", "interface_context_goalrewardmoney"}, {"txt8", "interface_icon_rankpoints"}};
+    for (int goal = 1; goal <= 3; ++goal)
+        for (const auto& reward : rewards)
+        {
+            const std::string row = "con_goal" + std::to_string(goal);
+            const PlacedPane& number = layout.panes.at(row + "_" + reward.text);
+            const float middle = (number.box.bottom + number.box.top) / 2.0f;
+            std::vector<std::string> beside;
+            for (const auto& entry : layout.panes)
+            {
+                const PlacedPane& picture = entry.second;
+                if (picture.desc->kind == "Picture" && picture.hangsFrom(row) && picture.box.right <= number.box.left &&
+                    picture.box.right >= number.box.left - 12.0f && picture.box.bottom <= middle && picture.box.top >= middle)
+                    beside.push_back(picture.desc->texture);
+            }
+            EXPECT_EQ(beside, std::vector<std::string>{reward.icon}) << row << "_" << reward.text << " " << number.box.str();
+        }
+}
+
 TEST_P(LayoutFit, ControlsStayInsideTheirWindowApart)
 {
     for (const char* name : kLayouts)

@@ -9,6 +9,7 @@
 #include "gui/Control.h"
 #include "gui/Element.h"
 #include "gui/GuiPlatformOgre.h"
+#include "gui/OgLayer.h"
 #include "gui/OgPane.h"
 #include "gui/TextUtils.h"
 #include "qor/QorException.h"
@@ -185,6 +186,30 @@ TEST_F(TutorialWidgetsTest, TheButtonOrAModalWindowCollapsesTheBubbleAndReportsT
     dialog->show(true);
     dialog->hide(false);
     EXPECT_EQ(mHeard.closed, 0);
+}
+
+TEST_F(TutorialWidgetsTest, WhileAModalWindowIsUpTheBubbleDrawsUnderIt)
+{
+    // The collapsed plate once lay over the catalog's face.
+    const int own = 50;
+    const int under = 4;
+    const int windows = 40;
+    mLayer->layer->priority = own;
+    UiTest::TestWindow* catalog = UiTest::addTestWindow(*mLayer->gui, "catalog", true);
+    UiTest::TestWindow* question = UiTest::addTestWindow(*mLayer->gui, "question", true);
+    static_cast<VelGui::OgLayer*>(catalog->getRootElement()->getLayer())->priority = windows;
+    mWidgets->drawUnderModalWindows(under);
+    mWidgets->showTask("welcome", "welcome", false, true);
+    EXPECT_EQ(mLayer->layer->priority, own) << "no modal window: the bubble keeps its place above the windows";
+
+    catalog->show(true);
+    question->show(true);
+    question->hide(false);
+    EXPECT_EQ(mLayer->layer->priority, under);
+    EXPECT_LT(mLayer->layer->priority + VelGui::kTextPriority, windows + VelGui::kBatchPriority)
+        << "the bubble's texts too draw under the window's pictures";
+    catalog->hide(false);
+    EXPECT_EQ(mLayer->layer->priority, own);
 }
 
 TEST_F(TutorialWidgetsTest, ATaskThatComesUnderAModalWindowWaitsSmallAndOpensWhenTheWindowGoes)
