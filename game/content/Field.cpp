@@ -5,6 +5,7 @@
 #include "game/content/FieldTilthRow.h"
 #include "game/content/TileContentCommon.h"
 #include "game/content/TileContentFactory.h"
+#include "game/present/MaterialClonePool.h"
 #include "game/content/TileContentManager.h"
 #include "game/content/TileContentPlan.h"
 #include "game/content/TileContentProperties.h"
@@ -93,9 +94,7 @@ Field::~Field()
     destroyOwnEntity(mpGroundEntity);
     destroyOwnEntity(mpRowsEntity);
     destroyOwnEntity(mpSticksEntity);
-    if (mCropMaterial)
-        Ogre::MaterialManager::getSingleton().remove(mCropMaterial);
-    mCropMaterial.reset();
+    releaseCropMaterial();
     mpEffects.reset();
     mpFader.reset();
 }
@@ -342,11 +341,19 @@ void Field::applyProperties()
         QOR_ASSERT(jobs != NULL);
         jobs->createPlantJob(getPlan());
     }
-    if (mCropMaterial)
-    {
+    releaseCropMaterial();
+}
+
+void Field::releaseCropMaterial()
+{
+    if (!mCropMaterial)
+        return;
+    // Removing a material walks all of its group's: the next field's harvest wears the clone again.
+    if (TileContentFactory* factory = TileContentFactory::singlePtr())
+        factory->getCropClones().giveBack(mCropMaterial);
+    else
         Ogre::MaterialManager::getSingleton().remove(mCropMaterial);
-        mCropMaterial.reset();
-    }
+    mCropMaterial.reset();
 }
 
 void Field::prepareCropMaterial(Ogre::MaterialPtr& badMaterial)
@@ -359,7 +366,7 @@ void Field::prepareCropMaterial(Ogre::MaterialPtr& badMaterial)
     QOR_ASSERT_MSG(badMaterial, "Bad wheat material not found.");
     if (mCropMaterial)
         return;
-    mCropMaterial = origMat->clone(name + uniqueEngineName(""));
+    mCropMaterial = TileContentFactory::single().getCropClones().take(origMat);
     if (!mCropMaterial->isLoaded())
         mCropMaterial->load();
     // A crop drawn by a program that bends it by its height learns the field's height.

@@ -123,6 +123,8 @@ public:
     MaterialClonePool& getTilthClones() { return *mpTilthClones; }
     /// The patch beds' clones of their material, which the beds take while they stand and give back.
     MaterialClonePool& getBedClones() { return *mpBedClones; }
+    /// The fields' clones of their crop's material, which a field takes for its harvest and gives back after it.
+    MaterialClonePool& getCropClones() { return *mpCropClones; }
     Ogre::Entity* createFieldCropEntity(const std::string& name, const std::string& suffix);
     /// A field crop's block: "vegetable_" + crop + suffix (+ "_bad") + ".mesh".
     Ogre::Entity* createFieldCrop(const std::string& crop, const std::string& suffix, bool bad);
@@ -170,6 +172,7 @@ private:
     std::map<Ogre::Entity*, std::string> mConstructionClones; ///< the material copy made for each live construction entity
     std::unique_ptr<MaterialClonePool> mpTilthClones;          ///< "tb_Clone" + a number; owned
     std::unique_ptr<MaterialClonePool> mpBedClones;            ///< "bed_Clone" + a number; owned
+    std::unique_ptr<MaterialClonePool> mpCropClones;           ///< "crop_Clone" + a number; owned
 };
 
 } // namespace Game
