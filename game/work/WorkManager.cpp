@@ -562,11 +562,12 @@ void WorkManager::wakeWorkers()
 
 void WorkManager::step()
 {
-    for (Worker* worker : mWorkers)
-    {
+    // Through the frame's list and the kind kept beside each state: on a large
+    // farm every other look into a worker misses the cache.
+    mUpdated.forEach([](Worker* worker) {
         if (worker->getStateKind() == WS_RESTING)
             worker->getTraits()->recoverFatigue(kStepSeconds);
-    }
+    });
     mStepped.forEach([](Workplace* workplace) { workplace->step(); });
     if (mpListener)
         mpListener->onWorkStep();
