@@ -76,13 +76,14 @@ void QuadTree::setRoot(Node* pRoot)
 namespace
 {
 /// The cells of the lookup grid: about this many faces of the leaves per cell, and no more cells along a side.
-const double kLeafFacesPerCell = 2.0;
+const double kLeafFacesPerCell = 4.0;
 const int kMostCellsPerSide = 1024;
 /// A cell takes what reaches this share of its size beyond it, against the rounding of a point's cell.
 const double kCellMarginShare = 0.01;
 } // namespace
 
-bool QuadTree::collectLeaves(const Node* pNode, Ogre::Vector3 low, Ogre::Vector3 high)
+bool QuadTree::collectLeaves(const Node* pNode, Ogre::Vector3 low, Ogre::Vector3 high,
+                             std::vector<IndexedLeaf>& leaves)
 {
     if (!pNode->aabb.isFinite())
         return false;
@@ -91,42 +92,32 @@ bool QuadTree::collectLeaves(const Node* pNode, Ogre::Vector3 low, Ogre::Vector3
     high.makeFloor(pNode->aabb.getMaximum());
     if (pNode->leaf)
     {
-        mLeaves.push_back({pNode, low, high});
+        leaves.push_back({pNode, low, high});
         return true;
     }
     for (const Node* son : pNode->sons)
-        if (son && !collectLeaves(son, low, high))
+        if (son && !collectLeaves(son, low, high, leaves))
             return false;
     return true;
 }
 
 void QuadTree::buildCells()
 {
-    mLeaves.clear();
     mCellStart.clear();
     mEntries.clear();
     mCellFaces.clear();
     mCellsX = mCellsZ = 0;
     const float inf = std::numeric_limits<float>::infinity();
-    if (!mpRoot || !collectLeaves(mpRoot, Ogre::Vector3(-inf, -inf, -inf), Ogre::Vector3(inf, inf, inf)))
-    {
-        mLeaves.clear();
+    std::vector<IndexedLeaf> leaves;
+    if (!mpRoot || !collectLeaves(mpRoot, Ogre::Vector3(-inf, -inf, -inf), Ogre::Vector3(inf, inf, inf), leaves))
         return;
-    }
     const Ogre::Vector3& low = mpRoot->aabb.getMinimum();
     const Ogre::Vector3& high = mpRoot->aabb.getMaximum();
     const double width = static_cast<double>(high.x) - low.x;
     const double depth = static_cast<double>(high.y) - low.y;
     std::size_t leafFaces = 0;
-    for (const IndexedLeaf& leaf : mLeaves)
-    {
-        if (leaf.node->faces.size() > std::numeric_limits<std::uint16_t>::max())
-        {
-            mLeaves.clear();
-            return;
-        }
+    for (const IndexedLeaf& leaf : leaves)
         leafFaces += leaf.node->faces.size();
-    }
     const double cellSize =
         std::sqrt(std::max(width * depth, 1e-12) / std::max(1.0, static_cast<double>(leafFaces) / kLeafFacesPerCell));
     const auto cellsAlong = [cellSize](double extent) {
@@ -153,9 +144,9 @@ void QuadTree::buildCells()
     std::vector<TerrainFace::GroundRect> reaches;
     for (int pass = 0; pass < 2; ++pass)
     {
-        for (std::size_t l = 0; l < mLeaves.size(); ++l)
+        for (std::size_t l = 0; l < leaves.size(); ++l)
         {
-            const IndexedLeaf& leaf = mLeaves[l];
+            const IndexedLeaf& leaf = leaves[l];
             if (!(leaf.low.x <= leaf.high.x && leaf.low.y <= leaf.high.y && leaf.low.z <= 0.0f && 0.0f <= leaf.high.z))
                 continue; // holds no ground point
             const std::vector<TerrainFace*>& faces = leaf.node->faces;
@@ -187,14 +178,15 @@ void QuadTree::buildCells()
                             if (pass == 0)
                                 ++faceCount;
                             else
-                                mCellFaces.push_back(static_cast<std::uint16_t>(f));
+                                mCellFaces.push_back(faces[f]);
                         }
                     }
                     if (pass == 0)
                         ++filled[cell];
                     else
                         mEntries[mCellStart[cell] + filled[cell]++] = {
-                            static_cast<std::uint32_t>(l), first, static_cast<std::uint32_t>(mCellFaces.size()) - first};
+                            leaf.low.x, leaf.low.y, leaf.high.x, leaf.high.y, first,
+                            static_cast<std::uint32_t>(mCellFaces.size()) - first};
                 }
         }
         if (pass == 0)
@@ -217,8 +209,9 @@ QuadTree::FaceRun QuadTree::findFacesNear(const Ogre::Vector2& point) const
     {
         if (const std::vector<TerrainFace*>* faces = findFacesAt(point))
         {
-            run.leafFaces = faces->data();
+            run.faces = faces->data();
             run.count = faces->size();
+            run.found = true;
         }
         return run;
     }
@@ -233,14 +226,12 @@ QuadTree::FaceRun QuadTree::findFacesNear(const Ogre::Vector2& point) const
     for (std::uint32_t e = mCellStart[cell]; e < mCellStart[cell + 1]; ++e)
     {
         const CellEntry& entry = mEntries[e];
-        const IndexedLeaf& leaf = mLeaves[entry.leaf];
-        // The same comparisons as the boxes' own test, at the ground plane's height 0.
-        if (leaf.low.x <= point.x && point.x <= leaf.high.x && leaf.low.y <= point.y && point.y <= leaf.high.y &&
-            leaf.low.z <= 0.0f && 0.0f <= leaf.high.z)
+        // The same comparisons as the boxes' own test; the height was tested as the cells were made.
+        if (entry.minX <= point.x && point.x <= entry.maxX && entry.minZ <= point.y && point.y <= entry.maxZ)
         {
-            run.leafFaces = leaf.node->faces.data();
-            run.picks = mCellFaces.data() + entry.firstFace;
+            run.faces = mCellFaces.data() + entry.firstFace;
             run.count = entry.faceCount;
+            run.found = true;
             return run;
         }
     }

@@ -69,11 +69,9 @@ public:
     /// Some of a leaf's borrowed faces, in the leaf's order.
     struct FaceRun
     {
-        TerrainFace* const* leafFaces = nullptr; ///< all the leaf's faces
-        const std::uint16_t* picks = nullptr;    ///< which of them, or null for the first count
+        TerrainFace* const* faces = nullptr;
         std::size_t count = 0;
-
-        TerrainFace* operator[](std::size_t i) const { return leafFaces[picks ? picks[i] : i]; }
+        bool found = false; ///< a leaf contains the point
     };
     /** The faces of the leaf containing the ground point (world x, z), in
         the leaf's order, less those that cannot hold it by the engine's
@@ -105,23 +103,26 @@ private:
         const Node* node;
         Ogre::Vector3 low, high;
     };
-    /// A leaf reaching into a cell, with the run of its faces that may hold a point of the cell.
+    /** A leaf reaching into a cell: its box as the lookup tests it (x and
+        z; a leaf whose box misses the ground plane has none), with the run
+        of its faces that may hold a point of the cell. All a lookup reads
+        lies in the cell's entries and runs. */
     struct CellEntry
     {
-        std::uint32_t leaf, firstFace, faceCount;
+        float minX, minZ, maxX, maxZ;
+        std::uint32_t firstFace, faceCount;
     };
-    /** Makes the cells from the tree; none when a node's box is not finite
-        or a leaf holds more faces than a cell can name, and the tree answers alone. */
+    /// Makes the cells from the tree; none when a node's box is not finite, and the tree answers alone.
     void buildCells();
     /// Lists the leaves under the node in the order the tree's lookup tries them; false at a box not finite.
-    bool collectLeaves(const Node* pNode, Ogre::Vector3 low, Ogre::Vector3 high);
+    static bool collectLeaves(const Node* pNode, Ogre::Vector3 low, Ogre::Vector3 high,
+                              std::vector<IndexedLeaf>& leaves);
 
     Node* mpRoot; ///< owned; null until built
 
-    std::vector<IndexedLeaf> mLeaves;      ///< in the order the tree's lookup tries them
     std::vector<std::uint32_t> mCellStart; ///< per cell, row by row, its first entry; one more at the end; empty without cells
-    std::vector<CellEntry> mEntries;       ///< per cell, its leaves in the order of mLeaves
-    std::vector<std::uint16_t> mCellFaces; ///< the entries' runs of faces, by their place in the leaf
+    std::vector<CellEntry> mEntries;       ///< per cell, its leaves in the order the tree's lookup tries them
+    std::vector<TerrainFace*> mCellFaces;  ///< the entries' runs of borrowed faces
     Ogre::Vector2 mCellOrigin = Ogre::Vector2::ZERO; ///< the low corner of the root's rectangle
     Ogre::Vector2 mCellsPerUnit = Ogre::Vector2::ZERO; ///< cells per world unit along x and z
     int mCellsX = 0;                       ///< cells along x

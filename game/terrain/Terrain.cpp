@@ -62,7 +62,7 @@ TerrainFace* Terrain::findFace(const Ogre::Vector2& point) const
     const QuadTree::FaceRun near = mpQuadTree->findFacesNear(point);
     for (std::size_t i = 0; i < near.count; ++i)
     {
-        TerrainFace* pFace = near[i];
+        TerrainFace* pFace = near.faces[i];
         if (Ogre::Math::pointInTri2D(point, pFace->verts[0], pFace->verts[1], pFace->verts[2]))
             return pFace;
     }

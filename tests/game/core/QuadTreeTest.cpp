@@ -488,11 +488,11 @@ TEST(QuadTree, FacesNearAPointGiveTheLeafsFirstFaceHoldingIt)
         {
             const std::vector<TerrainFace*>* leaf = tree.findFacesAt(point);
             const QuadTree::FaceRun near = tree.findFacesNear(point);
-            ASSERT_EQ(leaf == nullptr, near.leafFaces == nullptr && near.count == 0)
+            ASSERT_EQ(leaf != nullptr, near.found)
                 << "terrain " << terrainIndex << " at (" << point.x << ", " << point.y << ")";
             if (!leaf)
                 continue;
-            ASSERT_EQ(firstHolding(point, *leaf, leaf->size()), firstHolding(point, near, near.count))
+            ASSERT_EQ(firstHolding(point, *leaf, leaf->size()), firstHolding(point, near.faces, near.count))
                 << "terrain " << terrainIndex << " at (" << point.x << ", " << point.y << ")";
             narrowed += near.count < leaf->size() ? 1 : 0;
             ++probes;
