@@ -386,6 +386,7 @@ TEST_F(WorkManagerTest, ASavedFarmBringsBackItsWorkplacesWithTheirIcons)
         types.push_back(wp->getType());
         EXPECT_EQ(wp->getManager(), &loaded);
         EXPECT_EQ(wp->getJobIcon(), nullptr);
+        EXPECT_TRUE(loaded.hasWorkplace(wp->getId())) << "the assignments find a loaded workplace held";
     }
     EXPECT_EQ(types, (std::vector<int>{Workplace::WT_TILE_CONTENT, Workplace::WT_BUILDING}));
 
