@@ -15,7 +15,6 @@
 #include "game/present/AlphaFader.h"
 #include "game/present/EffectManager.h"
 #include "game/present/MaterialClonePool.h"
-#include "game/present/PresentationHost.h"
 #include "game/terrain/FieldSet.h"
 #include "game/terrain/NavGraph.h"
 #include "game/terrain/Terrain.h"
