@@ -162,6 +162,7 @@ void AnimalYard::addAnimal(Animal* pAnimal)
     AnimalGroup* pAnimalGroup = mpAnimalGroupManager->findGroup(pAnimal->getClassName());
     QOR_ASSERT_MSG(pAnimalGroup, "pAnimalGroup");
     pAnimalGroup->addAnimal(pAnimal);
+    ++mAnimalCount;
     pAnimal->setYard(this);
     if (pAnimal->usesDummy())
     {
@@ -177,7 +178,8 @@ void AnimalYard::removeAnimal(Animal* pAnimal)
     QOR_ASSERT_MSG(pAnimal, "pAnimal");
     AnimalGroup* pAnimalGroup = mpAnimalGroupManager->findGroup(pAnimal->getClassName());
     QOR_ASSERT_MSG(pAnimalGroup, "pAnimalGroup");
-    pAnimalGroup->removeAnimal(pAnimal);
+    if (pAnimalGroup->removeAnimal(pAnimal))
+        --mAnimalCount;
     pAnimal->setYard(nullptr);
     // The yard's affectors may die while the animal is elsewhere: it must not
     // keep pointers to them.
@@ -202,6 +204,10 @@ void AnimalYard::refreshHomeQueryIcon()
 void AnimalYard::update(float dt, const WorkerSightings* workers)
 {
     QOR_ASSERT(mpAffectorManager&&mpAnimalGroupManager&&mpAnimalHome&&mpBoundary);
+    // Most yards of a large farm stand empty: nothing in them moves, so their
+    // groups are not walked every frame.
+    if (mAnimalCount == 0 && mpAffectorManager->getAffectors().empty())
+        return;
     bool holdsAnimals = false;
     for (const std::unique_ptr<AnimalGroup>& group : mpAnimalGroupManager->getGroups())
     {
@@ -241,6 +247,7 @@ void AnimalYard::deleteAllAnimals()
 {
     // The dummies go with their animals.
     mDummies.clear();
+    mAnimalCount = 0;
     for (const std::unique_ptr<AnimalGroup>& group : mpAnimalGroupManager->getGroups())
         group->deleteAllAnimals();
 }
@@ -248,6 +255,7 @@ void AnimalYard::deleteAllAnimals()
 void AnimalYard::clearGroups()
 {
     mDummies.clear();
+    mAnimalCount = 0;
     mpAnimalGroupManager->clear();
 }
 

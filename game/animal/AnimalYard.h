@@ -4,6 +4,7 @@
 
 #include <OgreVector.h>
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
@@ -104,7 +105,8 @@ public:
     /** Animals, affectors, worker repulsors, then the affectors reach the
         animals. The repulsors follow the sighted workers when given, else
         the yard sights its work manager's workers itself; a yard without
-        animals leaves them until one comes in. */
+        animals leaves them until one comes in, and one with neither animals
+        nor affectors is left at once. */
     void update(float dt, const WorkerSightings* workers = nullptr);
     static void addAffector(AnimalYard* pAnimalYard, Affector* pAffector);
     static void setAnimalsVisible(AnimalYard* pAnimalYard, bool visible);
@@ -131,6 +133,7 @@ private:
     std::unique_ptr<AnimalGroupManager> mpAnimalGroupManager;
     AnimalHome* mpAnimalHome;             ///< not owned
     std::vector<Dummy*> mDummies;         ///< of its animals; not owned
+    std::size_t mAnimalCount = 0;         ///< in all its groups, so that an empty yard is passed over at a glance
     bool mFollowsWorkers;                 ///< a work manager was given
 };
 

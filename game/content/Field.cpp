@@ -14,7 +14,7 @@
 #include "game/design/GameRules.h"
 #include "game/present/AlphaFader.h"
 #include "game/present/EffectManager.h"
-#include "game/present/PresentationHost.h"
+#include "game/present/MaterialClonePool.h"
 #include "game/terrain/FieldSet.h"
 #include "game/terrain/NavGraph.h"
 #include "game/terrain/Terrain.h"
@@ -93,9 +93,7 @@ Field::~Field()
     destroyOwnEntity(mpGroundEntity);
     destroyOwnEntity(mpRowsEntity);
     destroyOwnEntity(mpSticksEntity);
-    if (mCropMaterial)
-        Ogre::MaterialManager::getSingleton().remove(mCropMaterial);
-    mCropMaterial.reset();
+    releaseCropMaterial();
     mpEffects.reset();
     mpFader.reset();
 }
@@ -342,11 +340,19 @@ void Field::applyProperties()
         QOR_ASSERT(jobs != NULL);
         jobs->createPlantJob(getPlan());
     }
-    if (mCropMaterial)
-    {
+    releaseCropMaterial();
+}
+
+void Field::releaseCropMaterial()
+{
+    if (!mCropMaterial)
+        return;
+    // Removing a material walks all of its group's: the next field's harvest wears the clone again.
+    if (TileContentFactory* factory = TileContentFactory::singlePtr())
+        factory->getCropClones().giveBack(mCropMaterial);
+    else
         Ogre::MaterialManager::getSingleton().remove(mCropMaterial);
-        mCropMaterial.reset();
-    }
+    mCropMaterial.reset();
 }
 
 void Field::prepareCropMaterial(Ogre::MaterialPtr& badMaterial)
@@ -359,7 +365,7 @@ void Field::prepareCropMaterial(Ogre::MaterialPtr& badMaterial)
     QOR_ASSERT_MSG(badMaterial, "Bad wheat material not found.");
     if (mCropMaterial)
         return;
-    mCropMaterial = origMat->clone(name + uniqueEngineName(""));
+    mCropMaterial = TileContentFactory::single().getCropClones().take(origMat);
     if (!mCropMaterial->isLoaded())
         mCropMaterial->load();
     // A crop drawn by a program that bends it by its height learns the field's height.

@@ -103,13 +103,15 @@ private:
     void prepareHarvestJob(const Ogre::MaterialPtr& badMaterial);
     /// The crop material and its bad twin, made when a summer starts.
     void prepareCropMaterial(Ogre::MaterialPtr& badMaterial);
+    /// The crop's clone goes back to the factory's spares (or away without a factory).
+    void releaseCropMaterial();
     /// The world ground point below the activity's first work spot.
     Ogre::Vector3 groundBelow(const Activity* activity) const;
     Workplace* getWorkplace() const;
 
     FieldTilthRow* mpTilthRows[kRows] = {nullptr, nullptr, nullptr}; ///< owned; only while built or ploughed ("tilth")
     FieldCropRow* mpCropRows[kRows] = {nullptr, nullptr, nullptr};   ///< owned; "crops_1" to "crops_3"
-    Ogre::MaterialPtr mCropMaterial;          ///< own clone of the crop's material; made at a summer start
+    Ogre::MaterialPtr mCropMaterial;          ///< own clone of the crop's material; taken at a summer start
     bool mRotated = false;                    ///< the rows run along the tiles' y
     std::unique_ptr<AlphaFader> mpFader;      ///< fades sown and harvested blocks
     Ogre::Entity* mpGroundEntity = nullptr;   ///< "tilecontent_field_" + N + "tiles.mesh"

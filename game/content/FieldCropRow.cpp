@@ -58,9 +58,8 @@ std::string FieldCropRow::getSuffix() const
 
 void FieldCropRow::update(float dt)
 {
-    if (!mCropGrown)
-        return;
-    for (int i = 0; i < kBlocks; ++i)
+    bool shaking = false;
+    for (int i = 0; mCropGrown && i < kBlocks; ++i)
     {
         CropBlock& crop = mCropBlocks[i];
         // Blocks given back by a saved farm have no crop model and no blender.
@@ -70,7 +69,27 @@ void FieldCropRow::update(float dt)
         crop.mpBlender->update(dt);
         if (crop.mpBlender->isComplete())
             crop.mpBlender->deactivate();
+        shaking = shaking || crop.mpBlender->isActive();
     }
+    if (!shaking)
+        stopShaking();
+}
+
+void FieldCropRow::startShaking()
+{
+    if (mShaking)
+        return;
+    mShaking = true;
+    GameplayHub::single().addAnimable(this);
+}
+
+void FieldCropRow::stopShaking()
+{
+    if (!mShaking)
+        return;
+    mShaking = false;
+    if (GameplayHub* hub = GameplayHub::singlePtr())
+        hub->removeAnimable(this);
 }
 
 void FieldCropRow::build()
@@ -145,11 +164,8 @@ void FieldCropRow::setCropGrown(bool grown)
     if (grown == mCropGrown)
         return;
     mCropGrown = grown;
-    // Only a row showing its crop has blocks to shake: the others are not walked every frame.
-    if (grown)
-        GameplayHub::single().addAnimable(this);
-    else if (GameplayHub* hub = GameplayHub::singlePtr())
-        hub->removeAnimable(this);
+    if (!grown)
+        stopShaking();
 }
 
 void FieldCropRow::clear()
@@ -382,7 +398,11 @@ void FieldCropRow::advanceHarvest(Activity* activity, const std::string& event, 
         break;
     }
     if (!animation.empty())
+    {
         crop.mpBlender->blendTo(prefix + animation, false);
+        // Only a row whose crop moves is walked every frame: a large farm's grown fields stand still.
+        startShaking();
+    }
 }
 
 void FieldCropRow::onBlockHarvested(Activity* activity)

@@ -117,8 +117,10 @@ public:
     std::string getSuffix() const;
 
 private:
-    /// Shows the crop or not; the frame updates the row only while it does.
     void setCropGrown(bool grown);
+    /// A block's crop moves: the frame updates the row until no block's does.
+    void startShaking();
+    void stopShaking();
     /// The blocks may show sown ground again; each makes it when it is first sown.
     void createSownBlocks();
     void destroySownBlocks();
@@ -134,7 +136,8 @@ private:
 
     Field* mpField = nullptr;             ///< the owner; saved as "owner"
     int mRowIdx = -1;                     ///< 0, 1 or 2; saved as "idx"
-    bool mCropGrown = false;              ///< the row shows its crop, and the hub updates it; saved as "cropGrown"
+    bool mCropGrown = false;              ///< the row shows its crop; saved as "cropGrown"
+    bool mShaking = false;                ///< a block's crop moves, and the hub updates the row
     std::vector<CropBlock> mCropBlocks;   ///< eight; saved as "cropBlocks"
     std::vector<SownBlock> mSownBlocks;   ///< eight; saved as "sownBlocks"
     bool mSownLaidOut = false;            ///< the blocks may show sown ground: from the build or clear to the crop

@@ -94,7 +94,7 @@ TileContentFactory::Registration::~Registration()
 
 TileContentFactory::TileContentFactory(Ogre::SceneManager* sceneManager)
     : mpSceneManager(sceneManager), mpTilthClones(new MaterialClonePool("tb_Clone")),
-      mpBedClones(new MaterialClonePool("bed_Clone"))
+      mpBedClones(new MaterialClonePool("bed_Clone")), mpCropClones(new MaterialClonePool("crop_Clone"))
 {
     QOR_ASSERT(sceneManager != NULL);
     // Numbered by factory: the faders of an earlier one may still hold clones of their own pool.

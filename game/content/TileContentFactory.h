@@ -127,6 +127,8 @@ public:
         or null where there is no factory; a fader holds them as long as it
         lives, the factory's going notwithstanding. */
     static std::shared_ptr<MaterialClonePool> sharedFadeClones();
+    /// The fields' clones of their crop's material, which a field takes for its harvest and gives back after it.
+    MaterialClonePool& getCropClones() { return *mpCropClones; }
     Ogre::Entity* createFieldCropEntity(const std::string& name, const std::string& suffix);
     /// A field crop's block: "vegetable_" + crop + suffix (+ "_bad") + ".mesh".
     Ogre::Entity* createFieldCrop(const std::string& crop, const std::string& suffix, bool bad);
@@ -177,6 +179,7 @@ private:
     std::unique_ptr<MaterialClonePool> mpTilthClones;          ///< "tb_Clone" + a number; owned
     std::unique_ptr<MaterialClonePool> mpBedClones;            ///< "bed_Clone" + a number; owned
     std::shared_ptr<MaterialClonePool> mpFadeClones;           ///< "fade" + factory + "_Clone" + a number
+    std::unique_ptr<MaterialClonePool> mpCropClones;           ///< "crop_Clone" + a number; owned
 };
 
 } // namespace Game

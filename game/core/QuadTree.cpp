@@ -4,6 +4,8 @@
 #include "qor/QorAssert.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace Game
 {
@@ -61,12 +63,179 @@ void QuadTree::build(const Ogre::AxisAlignedBox& terrainBox, const std::vector<T
     fill(mpRoot, terrainAABB, faces, rects, rootRects);
     if (mpRoot->getNumber() > MIN_FACES)
         split(mpRoot, 0, rootRects);
+    buildCells();
 }
 
 void QuadTree::setRoot(Node* pRoot)
 {
     delete mpRoot;
     mpRoot = pRoot;
+    buildCells();
+}
+
+namespace
+{
+/// The cells of the lookup grid: about this many faces of the leaves per cell, and no more cells along a side.
+const double kLeafFacesPerCell = 4.0;
+const int kMostCellsPerSide = 1024;
+/// A cell takes what reaches this share of its size beyond it, against the rounding of a point's cell.
+const double kCellMarginShare = 0.01;
+} // namespace
+
+bool QuadTree::collectLeaves(const Node* pNode, Ogre::Vector3 low, Ogre::Vector3 high,
+                             std::vector<IndexedLeaf>& leaves)
+{
+    if (!pNode->aabb.isFinite())
+        return false;
+    // The lookup tries a son only inside its father: what they hold in common.
+    low.makeCeil(pNode->aabb.getMinimum());
+    high.makeFloor(pNode->aabb.getMaximum());
+    if (pNode->leaf)
+    {
+        leaves.push_back({pNode, low, high});
+        return true;
+    }
+    for (const Node* son : pNode->sons)
+        if (son && !collectLeaves(son, low, high, leaves))
+            return false;
+    return true;
+}
+
+void QuadTree::buildCells()
+{
+    mCellStart.clear();
+    mEntries.clear();
+    mCellFaces.clear();
+    mCellsX = mCellsZ = 0;
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<IndexedLeaf> leaves;
+    if (!mpRoot || !collectLeaves(mpRoot, Ogre::Vector3(-inf, -inf, -inf), Ogre::Vector3(inf, inf, inf), leaves))
+        return;
+    const Ogre::Vector3& low = mpRoot->aabb.getMinimum();
+    const Ogre::Vector3& high = mpRoot->aabb.getMaximum();
+    const double width = static_cast<double>(high.x) - low.x;
+    const double depth = static_cast<double>(high.y) - low.y;
+    std::size_t leafFaces = 0;
+    for (const IndexedLeaf& leaf : leaves)
+        leafFaces += leaf.node->faces.size();
+    const double cellSize =
+        std::sqrt(std::max(width * depth, 1e-12) / std::max(1.0, static_cast<double>(leafFaces) / kLeafFacesPerCell));
+    const auto cellsAlong = [cellSize](double extent) {
+        return std::max(1, std::min(kMostCellsPerSide, static_cast<int>(std::ceil(extent / cellSize))));
+    };
+    mCellsX = cellsAlong(width);
+    mCellsZ = cellsAlong(depth);
+    mCellOrigin = Ogre::Vector2(low.x, low.y);
+    const double cellX = width / mCellsX;
+    const double cellZ = depth / mCellsZ;
+    mCellsPerUnit = Ogre::Vector2(cellX > 0.0 ? static_cast<float>(1.0 / cellX) : 0.0f,
+                                  cellZ > 0.0 ? static_cast<float>(1.0 / cellZ) : 0.0f);
+    const double marginX = kCellMarginShare * cellX + 1e-6 * (std::abs(low.x) + std::abs(high.x));
+    const double marginZ = kCellMarginShare * cellZ + 1e-6 * (std::abs(low.y) + std::abs(high.y));
+    const auto firstCell = [](double from, double cell, int cells, double at) {
+        return cell > 0.0 ? std::max(0, std::min(cells - 1, static_cast<int>(std::floor((at - from) / cell)))) : 0;
+    };
+
+    // Two passes leaf by leaf in the lookup's order, so that each cell lists
+    // its leaves in that order: the first counts, the second fills.
+    const std::size_t cellCount = static_cast<std::size_t>(mCellsX) * static_cast<std::size_t>(mCellsZ);
+    std::vector<std::uint32_t> filled(cellCount, 0);
+    std::size_t faceCount = 0;
+    std::vector<TerrainFace::GroundRect> reaches;
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        for (std::size_t l = 0; l < leaves.size(); ++l)
+        {
+            const IndexedLeaf& leaf = leaves[l];
+            if (!(leaf.low.x <= leaf.high.x && leaf.low.y <= leaf.high.y && leaf.low.z <= 0.0f && 0.0f <= leaf.high.z))
+                continue; // holds no ground point
+            const std::vector<TerrainFace*>& faces = leaf.node->faces;
+            reaches.clear();
+            for (const TerrainFace* face : faces)
+                reaches.push_back(face->reach());
+            const int i0 = firstCell(low.x, cellX, mCellsX, leaf.low.x - marginX);
+            const int i1 = firstCell(low.x, cellX, mCellsX, leaf.high.x + marginX);
+            const int j0 = firstCell(low.y, cellZ, mCellsZ, leaf.low.y - marginZ);
+            const int j1 = firstCell(low.y, cellZ, mCellsZ, leaf.high.y + marginZ);
+            for (int j = j0; j <= j1; ++j)
+                for (int i = i0; i <= i1; ++i)
+                {
+                    // The cell, widened by its margin; the outer cells reach on without end.
+                    const double cx0 = i == 0 ? -HUGE_VAL : low.x + i * cellX - marginX;
+                    const double cx1 = i == mCellsX - 1 ? HUGE_VAL : low.x + (i + 1) * cellX + marginX;
+                    const double cz0 = j == 0 ? -HUGE_VAL : low.y + j * cellZ - marginZ;
+                    const double cz1 = j == mCellsZ - 1 ? HUGE_VAL : low.y + (j + 1) * cellZ + marginZ;
+                    if (leaf.high.x < cx0 || leaf.low.x > cx1 || leaf.high.y < cz0 || leaf.low.y > cz1)
+                        continue;
+                    const std::size_t cell =
+                        static_cast<std::size_t>(j) * static_cast<std::size_t>(mCellsX) + static_cast<std::size_t>(i);
+                    const std::uint32_t first = static_cast<std::uint32_t>(mCellFaces.size());
+                    for (std::size_t f = 0; f < faces.size(); ++f)
+                    {
+                        const TerrainFace::GroundRect& r = reaches[f];
+                        if (r.maxX >= cx0 && r.minX <= cx1 && r.maxZ >= cz0 && r.minZ <= cz1)
+                        {
+                            if (pass == 0)
+                                ++faceCount;
+                            else
+                                mCellFaces.push_back(faces[f]);
+                        }
+                    }
+                    if (pass == 0)
+                        ++filled[cell];
+                    else
+                        mEntries[mCellStart[cell] + filled[cell]++] = {
+                            leaf.low.x, leaf.low.y, leaf.high.x, leaf.high.y, first,
+                            static_cast<std::uint32_t>(mCellFaces.size()) - first};
+                }
+        }
+        if (pass == 0)
+        {
+            mCellStart.resize(cellCount + 1);
+            mCellStart[0] = 0;
+            for (std::size_t c = 0; c < cellCount; ++c)
+                mCellStart[c + 1] = mCellStart[c] + filled[c];
+            mEntries.resize(mCellStart[cellCount]);
+            mCellFaces.reserve(faceCount);
+            std::fill(filled.begin(), filled.end(), 0);
+        }
+    }
+}
+
+QuadTree::FaceRun QuadTree::findFacesNear(const Ogre::Vector2& point) const
+{
+    FaceRun run;
+    if (mCellStart.empty())
+    {
+        if (const std::vector<TerrainFace*>* faces = findFacesAt(point))
+        {
+            run.faces = faces->data();
+            run.count = faces->size();
+            run.found = true;
+        }
+        return run;
+    }
+    // Outside the root the tree finds nothing; inside, the offsets below are not negative.
+    const Ogre::Vector3& rootLow = mpRoot->aabb.getMinimum();
+    const Ogre::Vector3& rootHigh = mpRoot->aabb.getMaximum();
+    if (!(rootLow.x <= point.x && point.x <= rootHigh.x && rootLow.y <= point.y && point.y <= rootHigh.y))
+        return run;
+    const int i = std::min(mCellsX - 1, static_cast<int>((point.x - mCellOrigin.x) * mCellsPerUnit.x));
+    const int j = std::min(mCellsZ - 1, static_cast<int>((point.y - mCellOrigin.y) * mCellsPerUnit.y));
+    const std::size_t cell = static_cast<std::size_t>(j) * static_cast<std::size_t>(mCellsX) + static_cast<std::size_t>(i);
+    for (std::uint32_t e = mCellStart[cell]; e < mCellStart[cell + 1]; ++e)
+    {
+        const CellEntry& entry = mEntries[e];
+        // The same comparisons as the boxes' own test; the height was tested as the cells were made.
+        if (entry.minX <= point.x && point.x <= entry.maxX && entry.minZ <= point.y && point.y <= entry.maxZ)
+        {
+            run.faces = mCellFaces.data() + entry.firstFace;
+            run.count = entry.faceCount;
+            run.found = true;
+            return run;
+        }
+    }
+    return run;
 }
 
 void QuadTree::fill(Node* pNode, const Ogre::AxisAlignedBox& rect, const std::vector<TerrainFace*>& candidates,

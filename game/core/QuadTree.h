@@ -4,6 +4,7 @@
 #include <OgreVector.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace Game
@@ -35,7 +36,13 @@ public:
 /** Indexes the terrain's faces in the ground plane so that the few faces
     under a ground point are found quickly. Built once by the terrain (or
     restored from its cache) and not changed afterwards. Owns its nodes;
-    the faces are borrowed and must outlive the tree. */
+    the faces are borrowed and must outlive the tree.
+
+    The tree's depth is fixed (and so is the cache's), so on a large farm
+    its leaves hold many faces. For the heights asked every frame, a grid
+    of cells made from the tree beside it lists, per cell, the leaves that
+    reach into it and the few faces of each that can hold a point there:
+    the lookup answers what the tree answers without walking it. */
 class QuadTree
 {
 public:
@@ -59,6 +66,20 @@ public:
         copy, for the lookups made every frame. */
     const std::vector<TerrainFace*>* findFacesAt(const Ogre::Vector2& point) const;
 
+    /// Some of a leaf's borrowed faces, in the leaf's order.
+    struct FaceRun
+    {
+        TerrainFace* const* faces = nullptr;
+        std::size_t count = 0;
+        bool found = false; ///< a leaf contains the point
+    };
+    /** The faces of the leaf containing the ground point (world x, z), in
+        the leaf's order, less those that cannot hold it by the engine's
+        point-in-triangle test (TerrainFace::reach): the first of them that
+        holds the point is the first of the whole leaf that does. Empty when
+        no leaf contains the point. */
+    FaceRun findFacesNear(const Ogre::Vector2& point) const;
+
     const Node* getRoot() const { return mpRoot; }
     /** Takes ownership of a tree restored elsewhere (the terrain cache, which
         checks it), replacing the one built before. */
@@ -76,7 +97,36 @@ private:
     static void split(Node* pNode, int depth, const std::vector<FaceRect>& rects);
     static const Node* findLeaf(const Node* pNode, const Ogre::Vector3& point);
 
+    /// A leaf with the box that it and all its ancestors hold in common: the lookup finds it for the points of that box.
+    struct IndexedLeaf
+    {
+        const Node* node;
+        Ogre::Vector3 low, high;
+    };
+    /** A leaf reaching into a cell: its box as the lookup tests it (x and
+        z; a leaf whose box misses the ground plane has none), with the run
+        of its faces that may hold a point of the cell. All a lookup reads
+        lies in the cell's entries and runs. */
+    struct CellEntry
+    {
+        float minX, minZ, maxX, maxZ;
+        std::uint32_t firstFace, faceCount;
+    };
+    /// Makes the cells from the tree; none when a node's box is not finite, and the tree answers alone.
+    void buildCells();
+    /// Lists the leaves under the node in the order the tree's lookup tries them; false at a box not finite.
+    static bool collectLeaves(const Node* pNode, Ogre::Vector3 low, Ogre::Vector3 high,
+                              std::vector<IndexedLeaf>& leaves);
+
     Node* mpRoot; ///< owned; null until built
+
+    std::vector<std::uint32_t> mCellStart; ///< per cell, row by row, its first entry; one more at the end; empty without cells
+    std::vector<CellEntry> mEntries;       ///< per cell, its leaves in the order the tree's lookup tries them
+    std::vector<TerrainFace*> mCellFaces;  ///< the entries' runs of borrowed faces
+    Ogre::Vector2 mCellOrigin = Ogre::Vector2::ZERO; ///< the low corner of the root's rectangle
+    Ogre::Vector2 mCellsPerUnit = Ogre::Vector2::ZERO; ///< cells per world unit along x and z
+    int mCellsX = 0;                       ///< cells along x
+    int mCellsZ = 0;                       ///< cells along z
 };
 
 } // namespace Game

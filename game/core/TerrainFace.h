@@ -20,6 +20,23 @@ struct TerrainFace
         ground, and a height on its plane divides by almost zero. */
     bool givesHeight() const { return plane.normal.y >= kMinNormalY || plane.normal.y <= -kMinNormalY; }
 
+    /// A rectangle in the ground plane (world x, z), closed.
+    struct GroundRect
+    {
+        float minX, minZ, maxX, maxZ;
+    };
+    /** The ground outside which the engine's point-in-triangle test
+        (Ogre::Math::pointInTri2D) never takes a point as inside. That test
+        counts a point whose cross product with an edge is within
+        kInsideTolerance of zero as on the edge, so it takes a little more
+        than the triangle, and a thin triangle much more; a flat one reaches
+        everywhere. Kept generous against rounding: a point outside may
+        safely be left untested, one inside must be tested. */
+    GroundRect reach() const;
+
+    /// The tolerance of the engine's point-in-triangle test on an edge's cross product.
+    static constexpr float kInsideTolerance = 1e-3f;
+
     Ogre::Vector2 verts[3] = {Ogre::Vector2::ZERO, Ogre::Vector2::ZERO, Ogre::Vector2::ZERO}; ///< corners (x, z)
     Ogre::Plane plane; ///< normal . p + d = 0 through the three vertices
 };

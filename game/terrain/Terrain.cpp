@@ -58,11 +58,11 @@ TerrainFace* Terrain::findFace(const Ogre::Vector2& point) const
 {
     if (!mpQuadTree)
         return nullptr;
-    const std::vector<TerrainFace*>* faces = mpQuadTree->findFacesAt(point);
-    if (!faces)
-        return nullptr;
-    for (TerrainFace* pFace : *faces)
+    // Only the leaf's faces that can hold the point, in the leaf's order: the same first face as the whole leaf.
+    const QuadTree::FaceRun near = mpQuadTree->findFacesNear(point);
+    for (std::size_t i = 0; i < near.count; ++i)
     {
+        TerrainFace* pFace = near.faces[i];
         if (Ogre::Math::pointInTri2D(point, pFace->verts[0], pFace->verts[1], pFace->verts[2]))
             return pFace;
     }

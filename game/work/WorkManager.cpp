@@ -96,6 +96,7 @@ WorkManager::~WorkManager()
     for (Workplace* workplace : mWorkplaces)
         delete workplace;
     mWorkplaces.clear();
+    mWorkplaceIds.clear();
 }
 
 // ---------------------------------------------------------------------------
@@ -110,6 +111,7 @@ Workplace* WorkManager::createWorkplace(int type, Ogre::SceneNode* node)
     if (type == Workplace::WT_TILE_CONTENT)
         createQueryIcon(workplace.get());
     mWorkplaces.push_back(workplace.get());
+    mWorkplaceIds.insert(workplace->getId());
     mStepped.add(workplace.get());
     return workplace.release();
 }
@@ -152,6 +154,7 @@ void WorkManager::removeWorkplace(Workplace* wp)
     const auto it = std::find(mWorkplaces.begin(), mWorkplaces.end(), wp);
     QOR_ASSERT(it != mWorkplaces.end());
     mWorkplaces.erase(it);
+    mWorkplaceIds.erase(wp->getId());
     mStepped.remove(wp);
     Ogre::SceneNode* iconNode = wp->getJobIcon() ? wp->getJobIcon()->getRootNode() : nullptr;
     if (mpPicking)
@@ -178,8 +181,7 @@ void WorkManager::removeWorkplace(Workplace* wp)
 
 bool WorkManager::hasWorkplace(Workplace::Id id) const
 {
-    return id != 0 && std::any_of(mWorkplaces.begin(), mWorkplaces.end(),
-                                  [id](const Workplace* workplace) { return workplace->getId() == id; });
+    return id != 0 && mWorkplaceIds.count(id) != 0;
 }
 
 void WorkManager::keepSavedWorkplaces(std::list<Workplace*>& workplaces)
@@ -562,11 +564,12 @@ void WorkManager::wakeWorkers()
 
 void WorkManager::step()
 {
-    for (Worker* worker : mWorkers)
-    {
+    // Through the frame's list and the kind kept beside each state: on a large
+    // farm every other look into a worker misses the cache.
+    mUpdated.forEach([](Worker* worker) {
         if (worker->getStateKind() == WS_RESTING)
             worker->getTraits()->recoverFatigue(kStepSeconds);
-    }
+    });
     mStepped.forEach([](Workplace* workplace) { workplace->step(); });
     if (mpListener)
         mpListener->onWorkStep();
@@ -630,6 +633,7 @@ void WorkManager::serialize(Archive& archive, unsigned int version)
     for (Workplace* workplace : workplaces)
     {
         workplace->setManager(this, mpPicking);
+        mWorkplaceIds.insert(workplace->getId());
         mStepped.add(workplace);
     }
     mWorkplaces.splice(mWorkplaces.end(), workplaces);

@@ -10,6 +10,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <unordered_set>
 
 namespace Ogre
 {
@@ -186,6 +187,7 @@ private:
     static bool isBrowsable(const Worker* worker);
 
     std::list<Workplace*> mWorkplaces; ///< owned, in creation order
+    std::unordered_set<Workplace::Id> mWorkplaceIds; ///< of mWorkplaces, for the assignments that ask whether theirs is still there
     WalkList<Workplace> mStepped;      ///< the same, as the fixed step walks them while a step may remove some
     std::list<Worker*> mWorkers;       ///< owned, in creation order
     WalkList<Worker> mUpdated;         ///< the same, as the frame walks them while an update may remove some

@@ -112,12 +112,12 @@ void Worker::cancelAssignment(bool silent)
 
 void Worker::clearAssignments()
 {
-    mpState = nullptr;
+    setCurrentState(nullptr);
     while (!mQueue.empty())
         mQueue.pop_front();
     mpAssignment.reset();
     // An assignment's teardown may have made one of its own states current.
-    mpState = nullptr;
+    setCurrentState(nullptr);
 }
 
 WorkerAssignment* Worker::createIdleAssignment()
@@ -145,14 +145,14 @@ void Worker::startNextAssignment()
         if (next->isFinished())
         {
             // Whatever state it set belongs to it and goes with it.
-            mpState = nullptr;
+            setCurrentState(nullptr);
             next.reset();
-            mpState = nullptr;
+            setCurrentState(nullptr);
             continue;
         }
         // A state the new assignment did not replace belongs to the old one, which goes now.
         if (mpAssignment && mpState == stateBefore)
-            mpState = nullptr;
+            setCurrentState(nullptr);
         mpAssignment = std::move(next);
         return;
     }
@@ -214,7 +214,7 @@ void Worker::setState(WorkerState* state)
     previous->onDeactivate(state);
     if (WorkerStateMode* mode = previous->getMode())
         mode->onDeactivate(state);
-    mpState = state;
+    setCurrentState(state);
     state->setDone(false);
     state->onActivate(previous);
     if (WorkerStateMode* mode = state->getMode())
@@ -266,7 +266,15 @@ bool Worker::isAbleToWork() const
 
 bool Worker::isResting() const { return getStateKind() == WS_RESTING; }
 
-int Worker::getStateKind() const { return mpState ? mpState->getType() : WS_BLANK; }
+int Worker::getStateKind() const { return mStateKind; }
+
+void Worker::forgetState() { setCurrentState(nullptr); }
+
+void Worker::setCurrentState(WorkerState* state)
+{
+    mpState = state;
+    mStateKind = state ? state->getType() : WS_BLANK;
+}
 
 bool Worker::isAssignmentAborted() const { return mpAssignment && mpAssignment->isAborted(); }
 

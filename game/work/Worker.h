@@ -80,7 +80,7 @@ public:
     /// Makes the state current (asserts it); the previous state leaves towards it.
     void setState(WorkerState* state);
     /// Forgets the current state without telling it (its owner is going away).
-    void forgetState() { mpState = nullptr; }
+    void forgetState();
 
     /** The language the hover hint's role text is translated with; without
         one the hint shows the text's key. Set by the application. */
@@ -180,6 +180,9 @@ protected:
     Worker();
 
 private:
+    /// Every change of the current state goes through here, so that its kind is kept beside it.
+    void setCurrentState(WorkerState* state);
+
     void startNextAssignment();
 
     bool mSelected = false;
@@ -195,6 +198,7 @@ private:
     std::unique_ptr<WorkerAssignment> mpAssignment;           ///< the current one, or null
     std::deque<std::unique_ptr<WorkerAssignment>> mQueue;     ///< waiting to start, in order
     WorkerState* mpState = nullptr;                           ///< not owned
+    int mStateKind = 0; ///< mpState's kind, WS_BLANK (0) without one: beside it for the step that looks at every worker
     std::string mHint;                    ///< name and role text
     bool mHeadingForEntry = false;
     bool mLooksChanged = false;

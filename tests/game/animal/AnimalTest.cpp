@@ -84,6 +84,47 @@ TEST_F(AnimalScene, AnAnimalLivesMovesAndIsPicked)
     EXPECT_FALSE(hen->getActiveEntity()->intersects(downOnto(hen->getPosition())));
 }
 
+// An empty yard is passed over, but not one whose affectors still count
+// down, and a yard wakes for the animals that come in after it stood empty.
+TEST_F(AnimalScene, AnEmptyYardKeepsItsAffectorsTimeAndWakesForItsAnimals)
+{
+    AnimalYard* yard = makeYard(5.0f, {"hen"});
+    Game::Affector* feeder = new Game::Affector;
+    feeder->setLifetime(0.5f);
+    AnimalYard::addAffector(yard, feeder);
+    for (int frame = 0; frame < 10; ++frame)
+        yard->update(1.0f / 30.0f);
+    ASSERT_EQ(yard->getAffectorManager()->getAffectors().size(), 1u);
+    EXPECT_NEAR(feeder->getLifetime(), 0.5f - 10.0f / 30.0f, 1e-5f);
+    for (int frame = 0; frame < 10; ++frame)
+        yard->update(1.0f / 30.0f);
+    EXPECT_TRUE(yard->getAffectorManager()->getAffectors().empty());
+
+    const auto moves = [yard](Animal* hen) {
+        hen->getLocomotion().getVelocity().set(Ogre::Vector2(1.0f, 0.0f));
+        const Ogre::Vector2 start = hen->getPosition();
+        for (int frame = 0; frame < 3; ++frame)
+            yard->update(1.0f / 30.0f);
+        return hen->getPosition() != start;
+    };
+    Animal* first = make("hen", "white");
+    place(first, yard, Ogre::Vector2::ZERO);
+    EXPECT_TRUE(moves(first));
+    // Taken out and put back; one of two taken out; then all gone and a new one in.
+    Game::AnimalMoverInterface::takeAnimal(first);
+    place(first, yard, Ogre::Vector2::ZERO);
+    EXPECT_TRUE(moves(first));
+    Animal* second = make("hen", "white");
+    place(second, yard, Ogre::Vector2(1.0f, 1.0f));
+    Game::AnimalMoverInterface::takeAnimal(second);
+    EXPECT_TRUE(moves(first));
+    place(second, yard, Ogre::Vector2(1.0f, 1.0f));
+    yard->deleteAllAnimals();
+    Animal* third = make("hen", "white");
+    place(third, yard, Ogre::Vector2::ZERO);
+    EXPECT_TRUE(moves(third));
+}
+
 TEST_F(AnimalScene, SteeringRunsOncePerFiftiethOfASecondOfFrameTime)
 {
     AnimalYard* yard = makeYard(5.0f, {"hen"});

@@ -17,6 +17,7 @@
 #include "tests/game/content/FieldFixture.h"
 #include "tests/support/AssertCapture.h"
 
+#include <OgreAnimationState.h>
 #include <OgreEntity.h>
 #include <OgrePass.h>
 #include <OgreSceneNode.h>
@@ -129,6 +130,8 @@ TEST_F(FieldFarm, OneFieldGoesThroughItsYearByWorkersSentThroughTheJobFactory)
     restHands();
     ASSERT_NE(wp->getJob(), nullptr);
     ASSERT_EQ(wp->getJob()->getWorkType(), Game::W_HARVEST_FIELD);
+    ASSERT_TRUE(field.getCropMaterial());
+    const std::size_t spareCropClones = Game::TileContentFactory::single().getCropClones().countSpare();
     const std::map<int, int> amounts = field.getProperties()->mAmountByQuality;
     EXPECT_EQ(field.getFitness(), std::max(fitnessBefore - GameRules::getFitnessTier(wheat), 0));
     EXPECT_EQ(field.getFitnessToRestore(), fitnessBefore - field.getFitness()) << "what the harvest took";
@@ -181,6 +184,9 @@ TEST_F(FieldFarm, OneFieldGoesThroughItsYearByWorkersSentThroughTheJobFactory)
         EXPECT_GT(maxFall, 0) << "the harvesters' cuts fell the crop";
     }
     EXPECT_EQ(field.getProperties(), nullptr);
+    // The crop's clone waits for the next harvest, of this field or another.
+    EXPECT_FALSE(field.getCropMaterial());
+    EXPECT_EQ(Game::TileContentFactory::single().getCropClones().countSpare(), spareCropClones + 1);
 
     // Ploughing gives back, block by block, what the harvest took.
     restHands();
@@ -522,6 +528,51 @@ TEST_F(FieldFarm, EachCutFellsTheNextPartOfTheCropOnlyOnceItsShareIsReached)
     EXPECT_FALSE(row.getCropBlocks()[4].mpEntity->getVisible());
     ASSERT_EQ(events.produced.size(), 1u);
     EXPECT_EQ(events.produced.front().second, GameRules::getProductRevenue(wheat, 2));
+}
+
+// A grown row is walked by the frame only while a cut crop moves: each cut
+// must still play its animation to its end, the next cut again.
+TEST_F(FieldFarm, ACutCropPlaysItsAnimationToItsEndCutAfterCut)
+{
+    Game::TileContentPlan* plan = planField(true);
+    Field& field = fieldOf(plan);
+    field.setProperties(cropOf(wheat));
+    FieldCropRow& row = *field.getCropRow(0);
+    row.restoreSaved(false, std::vector<bool>(8, true), std::vector<bool>(8, false));
+    Job* harvest = new Job(Game::W_HARVEST_FIELD);
+    std::deque<int> classes(8, 2);
+    row.prepareHarvest(harvest, classes);
+    plan->getWorkplace()->removeJob();
+    plan->getWorkplace()->setJob(harvest);
+    const Game::CropBlock& block = row.getCropBlocks()[2];
+    Activity* cut = block.mpActivity;
+    ASSERT_NE(cut, nullptr);
+    ASSERT_TRUE(cut->tryStart());
+    cut->setTime(10.0f);
+    for (int frame = 0; frame < 5; ++frame)
+        Game::GameplayHub::single().updateAnimables(kFrame);
+    EXPECT_FALSE(block.mpBlender->isActive()) << "the grown crop stands still until it is cut";
+
+    for (const float progress : {0.1f, 0.3f})
+    {
+        cut->update(progress * 10.0f - cut->getProgress() * 10.0f);
+        field.onActivityAnimEvent(cut, "work", "cut");
+        ASSERT_TRUE(block.mpBlender->isActive()) << "at " << progress;
+        int frames = 0;
+        float played = 0.0f;
+        while (block.mpBlender->isActive() && frames < 500)
+        {
+            Game::GameplayHub::single().updateAnimables(kFrame);
+            const Ogre::AnimationState* playing = block.mpBlender->getIncomingState()
+                                                      ? block.mpBlender->getIncomingState()
+                                                      : block.mpBlender->getCurrentState();
+            played = std::max(played, playing->getTimePosition());
+            ++frames;
+        }
+        EXPECT_FALSE(block.mpBlender->isActive()) << "the shake ends at " << progress;
+        EXPECT_TRUE(block.mpBlender->isComplete()) << "at " << progress;
+        EXPECT_GT(played, 0.0f) << "at " << progress;
+    }
 }
 
 TEST_F(FieldFarm, AnExtraSowingCutShortCountsTheShareDone)

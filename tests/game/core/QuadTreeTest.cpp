@@ -398,6 +398,116 @@ TEST(QuadTree, EveryPointOfTheTerrainFindsTheFacesAroundIt)
     EXPECT_GT(probes, 2000);
 }
 
+// The engine's test takes points a little outside a triangle, and far
+// outside a thin one: none of them may lie outside the face's reach.
+TEST(TerrainFace, ReachHoldsEveryPointTheEnginesTestTakes)
+{
+    std::mt19937 random(20261217u);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const auto uniform = [&](float low, float high) { return low + (high - low) * unit(random); };
+    int taken = 0;
+    for (int t = 0; t < 300; ++t)
+    {
+        const float scale = t % 3 == 0 ? 0.01f : (t % 3 == 1 ? 1.0f : 20.0f);
+        const Vector2 origin(uniform(-500.0f, 500.0f), uniform(-500.0f, 500.0f));
+        Vector2 corners[3];
+        for (Vector2& corner : corners)
+            corner = origin + Vector2(uniform(-scale, scale), uniform(-scale, scale));
+        if (t % 5 == 0) // a sliver: the third corner next to the line through the others
+            corners[2] = corners[0] + (corners[1] - corners[0]) * uniform(0.0f, 2.0f) + Vector2(1e-4f, -1e-4f);
+        TerrainFace face;
+        face.set(Vector3(corners[0].x, 0.0f, corners[0].y), Vector3(corners[1].x, 0.0f, corners[1].y),
+                 Vector3(corners[2].x, 0.0f, corners[2].y));
+        const TerrainFace::GroundRect reach = face.reach();
+        for (int k = 0; k < 400; ++k)
+        {
+            // Around the corners, from far to very near.
+            const Vector2& corner = corners[k % 3];
+            const float spread = scale * std::pow(10.0f, -static_cast<float>(k % 7));
+            const Vector2 point = corner + Vector2(uniform(-spread, spread), uniform(-spread, spread)) * 3.0f;
+            if (!Ogre::Math::pointInTri2D(point, corners[0], corners[1], corners[2]))
+                continue;
+            ++taken;
+            ASSERT_TRUE(reach.minX <= point.x && point.x <= reach.maxX && reach.minZ <= point.y &&
+                        point.y <= reach.maxZ)
+                << "triangle " << t << " takes (" << point.x << ", " << point.y << ") outside its reach";
+        }
+    }
+    EXPECT_GT(taken, 10000);
+
+    // A flat triangle reaches everywhere.
+    TerrainFace flat;
+    flat.set(Vector3(0.0f, 0.0f, 0.0f), Vector3(1.0f, 0.0f, 1.0f), Vector3(2.0f, 0.0f, 2.0f));
+    EXPECT_TRUE(std::isinf(flat.reach().minX) && std::isinf(flat.reach().maxZ));
+}
+
+namespace
+{
+/// The first of the faces that holds the point by the engine's test, or null.
+template <class Faces>
+const TerrainFace* firstHolding(const Vector2& point, const Faces& faces, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (Ogre::Math::pointInTri2D(point, faces[i]->verts[0], faces[i]->verts[1], faces[i]->verts[2]))
+            return faces[i];
+    return nullptr;
+}
+} // namespace
+
+// The cells beside the tree must answer as the tree does: the same leaf,
+// or none, and among its faces the same first one holding the point, also
+// for points just beside a corner, where the engine's test takes a point of
+// more than one face, on the borders between quadrants and off the terrain.
+TEST(QuadTree, FacesNearAPointGiveTheLeafsFirstFaceHoldingIt)
+{
+    std::mt19937 random(20261218u);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const auto uniform = [&](float low, float high) { return low + (high - low) * unit(random); };
+    int probes = 0;
+    int narrowed = 0;
+    for (int terrainIndex = 0; terrainIndex < 30; ++terrainIndex)
+    {
+        const float width = uniform(0.3f, 400.0f);
+        const float depth = uniform(0.3f, 400.0f);
+        const float x0 = uniform(-300.0f, 100.0f);
+        const float z0 = uniform(-300.0f, 100.0f);
+        GridTerrain terrain(x0, z0, x0 + width, z0 + depth, 4 + terrainIndex % 5 * 7, 4 + terrainIndex / 5 % 5 * 7,
+                            random);
+        // A sliver and a flat face over the middle, as a mesh may have.
+        const Vector2 middle(x0 + width * 0.5f, z0 + depth * 0.5f);
+        terrain.faces.add(middle, middle + Vector2(width * 0.2f, 0.0f), middle + Vector2(width * 0.1f, 1e-4f));
+        terrain.faces.add(middle, middle + Vector2(width * 0.1f, depth * 0.1f), middle + Vector2(width * 0.2f, depth * 0.2f));
+        QuadTree tree;
+        tree.build(terrain.box, terrain.faces.all());
+
+        std::vector<Vector2> points = pointsAtQuadrantBorders(*tree.getRoot(), random);
+        for (int k = 0; k < 300; ++k)
+            points.emplace_back(uniform(x0 - 1.0f, x0 + width + 1.0f), uniform(z0 - 1.0f, z0 + depth + 1.0f));
+        for (const TerrainFace* face : terrain.faces.all())
+            for (const float near : {1e-2f, 1e-3f, 1e-4f})
+                points.push_back(face->verts[random() % 3] + Vector2(uniform(-near, near), uniform(-near, near)));
+        for (const Vector2& point : points)
+        {
+            const std::vector<TerrainFace*>* leaf = tree.findFacesAt(point);
+            const QuadTree::FaceRun near = tree.findFacesNear(point);
+            ASSERT_EQ(leaf != nullptr, near.found)
+                << "terrain " << terrainIndex << " at (" << point.x << ", " << point.y << ")";
+            if (!leaf)
+                continue;
+            ASSERT_EQ(firstHolding(point, *leaf, leaf->size()), firstHolding(point, near.faces, near.count))
+                << "terrain " << terrainIndex << " at (" << point.x << ", " << point.y << ")";
+            narrowed += near.count < leaf->size() ? 1 : 0;
+            ++probes;
+        }
+    }
+    EXPECT_GT(probes, 20000);
+    // The cells do narrow the search down.
+    EXPECT_GT(narrowed, probes / 4);
+
+    QuadTree unbuilt;
+    EXPECT_EQ(unbuilt.findFacesNear(Vector2::ZERO).count, 0u);
+}
+
 TEST(QuadTree, TerrainBoxMustBeFinite)
 {
     Faces faces;

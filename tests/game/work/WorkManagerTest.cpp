@@ -386,6 +386,7 @@ TEST_F(WorkManagerTest, ASavedFarmBringsBackItsWorkplacesWithTheirIcons)
         types.push_back(wp->getType());
         EXPECT_EQ(wp->getManager(), &loaded);
         EXPECT_EQ(wp->getJobIcon(), nullptr);
+        EXPECT_TRUE(loaded.hasWorkplace(wp->getId())) << "the assignments find a loaded workplace held";
     }
     EXPECT_EQ(types, (std::vector<int>{Workplace::WT_TILE_CONTENT, Workplace::WT_BUILDING}));
 
@@ -555,8 +556,19 @@ TEST_F(WorkManagerTest, RestingWorkersRecoverOnlyThroughTheFixedStep)
     const float afterSteps = resting->getTraits()->getFatiguePoints();
     manager->update(1.0f);
     EXPECT_FLOAT_EQ(resting->getTraits()->getFatiguePoints(), afterSteps);
-    resting->forgetState();
+
+    // The step follows each change of state: now the other one rests, and a forgotten state rests nobody.
+    resting->setState(&idle);
+    standing->setState(&rest);
+    manager->step();
+    EXPECT_FLOAT_EQ(resting->getTraits()->getFatiguePoints(), afterSteps);
+    EXPECT_LT(standing->getTraits()->getFatiguePoints(), standingPoints);
+    const float rested = standing->getTraits()->getFatiguePoints();
     standing->forgetState();
+    EXPECT_EQ(standing->getStateKind(), Game::WS_BLANK);
+    manager->step();
+    EXPECT_FLOAT_EQ(standing->getTraits()->getFatiguePoints(), rested);
+    resting->forgetState();
 }
 
 TEST_F(WorkManagerTest, FindsTheClosestWorkerInAState)
