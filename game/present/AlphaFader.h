@@ -104,6 +104,8 @@ public:
     void update(float dt) override;
 
     std::size_t getFadeCount() const { return mFades.size(); }
+    /// Whether a fade-in still runs; a listener told of an end hears of the others.
+    bool isFadingIn() const;
     /// Material clones kept from finished fades for the next ones.
     std::size_t getSpareCloneCount() const;
 
