@@ -6,6 +6,7 @@
 
 #include <OgreSceneNode.h>
 
+#include <cstring>
 #include <vector>
 
 namespace Game
@@ -118,8 +119,16 @@ Ogre::Vector3 Locomotion::getWorldPosition() const
 
 Ogre::Vector2 Locomotion::getHeading() const
 {
-    Ogre::Vector2 heading = OgreUtils::getHeadingVector(mpNode->getOrientation());
+    // Compared bit for bit: a turn to the same orientation with a zero of
+    // the other sign could give a heading of other bits.
+    const Ogre::Quaternion& orientation = mpNode->getOrientation();
+    if (mHeadingKnown && std::memcmp(orientation.ptr(), mHeadingOrientation.ptr(), 4 * sizeof(float)) == 0)
+        return mHeading;
+    Ogre::Vector2 heading = OgreUtils::getHeadingVector(orientation);
     heading.normalise();
+    mHeadingOrientation = orientation;
+    mHeading = heading;
+    mHeadingKnown = true;
     return heading;
 }
 

@@ -25,11 +25,16 @@ Ogre::Vector2 unitOrZero(const Ogre::Vector2& v)
     return length > 0.0f ? v / length : Ogre::Vector2::ZERO;
 }
 
+/// The ground vector turned by the turn about the world up axis.
+Ogre::Vector2 turnAbout(const Ogre::Vector2& v, const Ogre::Quaternion& turn)
+{
+    return OgreUtils::toVector2XZ(turn * OgreUtils::toVector3XZ(v));
+}
+
 /// The ground vector turned about the world up axis by the angle.
 Ogre::Vector2 turnAboutUp(const Ogre::Vector2& v, float radians)
 {
-    const Ogre::Quaternion turn(Ogre::Radian(radians), Ogre::Vector3::UNIT_Y);
-    return OgreUtils::toVector2XZ(turn * OgreUtils::toVector3XZ(v));
+    return turnAbout(v, Ogre::Quaternion(Ogre::Radian(radians), Ogre::Vector3::UNIT_Y));
 }
 
 /** Seconds until a body at the distance meets one moving at the speed; 0
@@ -182,13 +187,16 @@ Ogre::Vector2 SteeringBehavior::wander(float dt, const SteeringTuning& tuning)
 
 void SteeringBehavior::createFeelers(const SteeringTuning& tuning)
 {
+    // The side feelers' turns are the same every step: made once.
+    static const Ogre::Quaternion kRightTurn(Ogre::Radian(3.5f * Ogre::Math::HALF_PI), Ogre::Vector3::UNIT_Y);
+    static const Ogre::Quaternion kLeftTurn(Ogre::Radian(0.5f * Ogre::Math::HALF_PI), Ogre::Vector3::UNIT_Y);
     const Locomotion& body = mpOwner->getLocomotion();
     const Ogre::Vector2& position = body.getPosition();
     const Ogre::Vector2 heading = body.getHeading();
     const float length = tuning.wallDetectionFeelerLength;
     mFeelers[0] = position + heading * length;
-    mFeelers[1] = position + turnAboutUp(heading, 3.5f * Ogre::Math::HALF_PI) * (length * 0.5f);
-    mFeelers[2] = position + turnAboutUp(heading, 0.5f * Ogre::Math::HALF_PI) * (length * 0.5f);
+    mFeelers[1] = position + turnAbout(heading, kRightTurn) * (length * 0.5f);
+    mFeelers[2] = position + turnAbout(heading, kLeftTurn) * (length * 0.5f);
 }
 
 Ogre::Vector2 SteeringBehavior::wallAvoidance(const Boundary& boundary, const SteeringTuning& tuning)

@@ -6,9 +6,14 @@
 #include "game/animal/WorkerSightings.h"
 #include "tests/game/animal/SteeringFixture.h"
 #include "tests/support/AssertCapture.h"
+#include "tests/support/OgreTestEnv.h"
 
 #include <gtest/gtest.h>
 
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -69,6 +74,28 @@ TEST(Affector, ANewAffectorBelongsToNoAnimalAndLivesForEver)
         affector.tick(c.tick);
         EXPECT_EQ(affector.isAlive(), c.alive) << c.lifetime << " - " << c.tick;
     }
+}
+
+TEST(Affector, TheMarkerStandsWhereTheAffectorStandsAsItMovesAndStays)
+{
+    OrvalenTest::headlessOgre();
+    Ogre::SceneManager* scene = OrvalenTest::createTestScene();
+    {
+        Affector affector;
+        affector.setPosition(Ogre::Vector2(1, 2));
+        Ogre::SceneNode* marker = scene->getRootSceneNode()->createChildSceneNode();
+        affector.setMarkerNode(marker);
+        EXPECT_EQ(marker->getPosition(), Ogre::Vector3(1, 0, 2)) << "put where the affector stood";
+        const Ogre::Vector2 places[] = {{1, 2}, {3, 4}, {3, 4}, {1, 2}, {-0.0f, 0.0f}, {0.0f, 0.0f}};
+        for (const Ogre::Vector2& place : places)
+        {
+            affector.setPosition(place);
+            EXPECT_EQ(affector.getPosition(), place);
+            EXPECT_EQ(marker->getPosition(), Ogre::Vector3(place.x, 0, place.y)) << place;
+        }
+        EXPECT_FALSE(std::signbit(marker->getPosition().x)) << "the marker takes the zero's sign too";
+    }
+    OrvalenTest::clearScenes();
 }
 
 TEST(AffectorProcessor, TheFirstAnimalOfTheProcessFeelsAnAffectorWithoutOwner)
