@@ -158,7 +158,14 @@ void Locomotion::update(const Ogre::Vector2& force, float dt, const Boundary* bo
     mHeadingSamples.push_back(direction);
     while (mHeadingSamples.size() > mSampleNumber)
         mHeadingSamples.pop_front();
-    mpNode->setOrientation(OgreUtils::getHeadingQuaternion(smoothedHeading()));
+    const Ogre::Vector2 heading = smoothedHeading();
+    if (!mTurnKnown || std::memcmp(heading.ptr(), mTurnHeading.ptr(), 2 * sizeof(float)) != 0)
+    {
+        mTurn = OgreUtils::getHeadingQuaternion(heading);
+        mTurnHeading = heading;
+        mTurnKnown = true;
+    }
+    mpNode->setOrientation(mTurn);
 
     QOR_ASSERT(!IsNaN(step.x));
     mPosition.move(mPhysics.boundingRadius, step, boundary);

@@ -134,6 +134,11 @@ private:
     mutable Ogre::Quaternion mHeadingOrientation;
     mutable Ogre::Vector2 mHeading;           ///< getHeading of mHeadingOrientation
     mutable bool mHeadingKnown = false;       ///< mHeading was worked out once
+    /** The smoothed heading that mTurn faces: a body standing or walking
+        straight smooths to the same heading step after step. */
+    Ogre::Vector2 mTurnHeading;
+    Ogre::Quaternion mTurn;                   ///< the node's orientation for mTurnHeading
+    bool mTurnKnown = false;                  ///< mTurn was worked out once
 };
 
 } // namespace Game

@@ -122,6 +122,16 @@ TEST_F(LocomotionTest, TheHeadingFollowsTheNodeWhoeverTurnsIt)
         EXPECT_EQ(body.getHeading(), expected) << facing;
         EXPECT_EQ(body.getHeading(), expected) << facing << ", asked again";
     }
+    // Turned away between two steps that smooth to the same heading, the
+    // node faces that heading again after the second.
+    body.getVelocity().set(Ogre::Vector2(0, 2));
+    body.update(Ogre::Vector2::ZERO, 0.1f, nullptr);
+    const Ogre::Quaternion walking = mpNode->getOrientation();
+    mpNode->setOrientation(OgreUtils::getHeadingQuaternion(Ogre::Vector2(1, 0)));
+    body.update(Ogre::Vector2::ZERO, 0.1f, nullptr);
+    EXPECT_EQ(mpNode->getOrientation(), walking);
+    EXPECT_EQ(mpNode->getOrientation(), OgreUtils::getHeadingQuaternion(Ogre::Vector2(0, 1)));
+
     // A node the body follows anew faces its own way.
     Ogre::SceneNode* other = mpScene->getRootSceneNode()->createChildSceneNode();
     other->setOrientation(OgreUtils::getHeadingQuaternion(Ogre::Vector2(0, -1)));
