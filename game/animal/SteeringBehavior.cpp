@@ -10,7 +10,9 @@
 #include <OgreMath.h>
 #include <OgreQuaternion.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace Game
@@ -204,31 +206,38 @@ Ogre::Vector2 SteeringBehavior::wallAvoidance(const Boundary& boundary, const St
     createFeelers(tuning);
     const Locomotion& body = mpOwner->getLocomotion();
     const Ogre::Vector2& position = body.getPosition();
-    Ogre::Vector2 force = Ogre::Vector2::ZERO;
-    for (const Ogre::Vector2& feeler : mFeelers)
+    const Wall* closestWalls[3] = {nullptr, nullptr, nullptr};
+    float closestDistances[3];
+    std::fill(std::begin(closestDistances), std::end(closestDistances), std::numeric_limits<float>::max());
+    Ogre::Vector2 closestPoints[3] = {Ogre::Vector2::ZERO, Ogre::Vector2::ZERO, Ogre::Vector2::ZERO};
+    // Wall by wall, each feeler in turn: a feeler meets the walls in their order all the same.
+    for (const Wall& wall : boundary.getWalls())
     {
-        const Wall* closestWall = nullptr;
-        float closestDistance = std::numeric_limits<float>::max();
-        Ogre::Vector2 closestPoint = Ogre::Vector2::ZERO;
-        for (const Wall& wall : boundary.getWalls())
+        // The body's centre may come no nearer a wall than its radius (the
+        // locomotion drops any step across that line), so that line is
+        // what the feelers feel: a wide body touches it long before its
+        // feelers would reach the wall itself, and would stand there.
+        const Ogre::Vector2 shift = wall.normal * body.getBoundingRadius();
+        const Ogre::Vector2 from = wall.from + shift;
+        const Ogre::Vector2 to = wall.to + shift;
+        for (int i = 0; i < 3; ++i)
         {
-            // The body's centre may come no nearer a wall than its radius (the
-            // locomotion drops any step across that line), so that line is
-            // what the feelers feel: a wide body touches it long before its
-            // feelers would reach the wall itself, and would stand there.
-            const Ogre::Vector2 shift = wall.normal * body.getBoundingRadius();
             float distance;
             Ogre::Vector2 point;
-            if (OgreUtils::intersectSegments(position, feeler, wall.from + shift, wall.to + shift, distance, point) &&
-                distance < closestDistance)
+            if (OgreUtils::intersectSegments(position, mFeelers[i], from, to, distance, point) &&
+                distance < closestDistances[i])
             {
-                closestWall = &wall;
-                closestDistance = distance;
-                closestPoint = point;
+                closestWalls[i] = &wall;
+                closestDistances[i] = distance;
+                closestPoints[i] = point;
             }
         }
-        if (closestWall)
-            force += closestWall->normal * (feeler - closestPoint).length();
+    }
+    Ogre::Vector2 force = Ogre::Vector2::ZERO;
+    for (int i = 0; i < 3; ++i)
+    {
+        if (closestWalls[i])
+            force += closestWalls[i]->normal * (mFeelers[i] - closestPoints[i]).length();
     }
     return force;
 }
