@@ -5,6 +5,7 @@
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 
+#include <cstring>
 #include <limits>
 
 namespace Game
@@ -29,8 +30,11 @@ Affector::~Affector()
 
 void Affector::setPosition(const Ogre::Vector2& point)
 {
+    // A worker's repulsor is set every frame, and most workers stand at
+    // their work: the marker, which stands where the affector stood, stays.
+    const bool moved = std::memcmp(point.ptr(), mPosition.ptr(), 2 * sizeof(float)) != 0;
     mPosition = point;
-    if (mpMarkerNode)
+    if (mpMarkerNode && moved)
         mpMarkerNode->setPosition(OgreUtils::toVector3XZ(point));
 }
 

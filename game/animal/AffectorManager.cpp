@@ -9,6 +9,8 @@
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 
+#include <algorithm>
+#include <functional>
 #include <utility>
 
 namespace Game
@@ -88,12 +90,13 @@ void AffectorManager::updateRepulsors(const std::vector<WorkerSighting>& workers
     {
         if (sighting.position.distance(range.second) > range.first)
             continue;
-        auto it = mWorkerRepulsors.find(sighting.worker);
-        if (it != mWorkerRepulsors.end())
+        const std::size_t at = findFollowed(sighting.worker);
+        if (at < mWorkerRepulsors.size() && mWorkerRepulsors[at].worker == sighting.worker)
         {
-            it->second.repulsor->setPosition(sighting.position);
-            it->second.repulsor->setRadius(sighting.walking ? kWalkingRepulsorRadius : kStandingRepulsorRadius);
-            it->second.pass = mPass;
+            FollowedWorker& followed = mWorkerRepulsors[at];
+            followed.repulsor->setPosition(sighting.position);
+            followed.repulsor->setRadius(sighting.walking ? kWalkingRepulsorRadius : kStandingRepulsorRadius);
+            followed.pass = mPass;
         }
         else
         {
@@ -102,28 +105,38 @@ void AffectorManager::updateRepulsors(const std::vector<WorkerSighting>& workers
             repulsor->setRadius(kWalkingRepulsorRadius);
             repulsor->setKind(Affector::AK_REPULSOR);
             addAffector(repulsor);
-            mWorkerRepulsors.emplace(sighting.worker, FollowedWorker{repulsor, mPass});
+            mWorkerRepulsors.insert(mWorkerRepulsors.begin() + static_cast<std::ptrdiff_t>(at),
+                                    FollowedWorker{sighting.worker, repulsor, mPass});
         }
     }
 
     // A worker out of range, or who left the farm, takes his repulsor with
     // him; without this it would stand where he was last seen for ever.
-    for (auto it = mWorkerRepulsors.begin(); it != mWorkerRepulsors.end();)
+    std::size_t kept = 0;
+    for (FollowedWorker& followed : mWorkerRepulsors)
     {
-        if (it->second.pass == mPass)
-            ++it;
+        if (followed.pass == mPass)
+            mWorkerRepulsors[kept++] = followed;
         else
-        {
-            it->second.repulsor->setLifetime(0.0f);
-            it = mWorkerRepulsors.erase(it);
-        }
+            followed.repulsor->setLifetime(0.0f);
     }
+    mWorkerRepulsors.resize(kept);
+}
+
+std::size_t AffectorManager::findFollowed(const Worker* worker) const
+{
+    const auto it = std::lower_bound(mWorkerRepulsors.begin(), mWorkerRepulsors.end(), worker,
+                                     [](const FollowedWorker& followed, const Worker* key) {
+                                         return std::less<const Worker*>()(followed.worker, key);
+                                     });
+    return static_cast<std::size_t>(it - mWorkerRepulsors.begin());
 }
 
 Affector* AffectorManager::findWorkerRepulsor(const Worker* worker) const
 {
-    auto it = mWorkerRepulsors.find(worker);
-    return it == mWorkerRepulsors.end() ? nullptr : it->second.repulsor;
+    const std::size_t at = findFollowed(worker);
+    return at < mWorkerRepulsors.size() && mWorkerRepulsors[at].worker == worker ? mWorkerRepulsors[at].repulsor
+                                                                                 : nullptr;
 }
 
 } // namespace Game

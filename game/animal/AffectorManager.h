@@ -2,7 +2,6 @@
 
 #include <OgreVector.h>
 
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -67,13 +66,18 @@ private:
     /// A near worker's repulsor and the pass that last saw him in range.
     struct FollowedWorker
     {
-        Affector* repulsor; ///< one of mAffectors
+        const Worker* worker; ///< the key; not dereferenced
+        Affector* repulsor;   ///< one of mAffectors
         unsigned pass;
     };
+    /// The index of the followed worker's entry, or where his would go.
+    std::size_t findFollowed(const Worker* worker) const;
 
     std::vector<std::unique_ptr<Affector>> mAffectors;         ///< owned, in the order added
     const Boundary* mpBoundary;                                 ///< the yard's fence; not owned
-    std::map<const Worker*, FollowedWorker> mWorkerRepulsors; ///< each near worker's repulsor
+    /** Each near worker's repulsor, by the worker's address: looked up for
+        every near worker of every yard each frame, so kept side by side. */
+    std::vector<FollowedWorker> mWorkerRepulsors;
     const WorkManager* mpWorkManager;                           ///< whose workers are followed; not owned
     unsigned mPass = 0;                                         ///< the passes of updateRepulsors so far
     /// The workers in range this frame, kept from frame to frame so that following them allocates nothing.

@@ -6,6 +6,7 @@
 
 #include <OgreSceneNode.h>
 
+#include <cstring>
 #include <vector>
 
 namespace Game
@@ -118,8 +119,16 @@ Ogre::Vector3 Locomotion::getWorldPosition() const
 
 Ogre::Vector2 Locomotion::getHeading() const
 {
-    Ogre::Vector2 heading = OgreUtils::getHeadingVector(mpNode->getOrientation());
+    // Compared bit for bit: a turn to the same orientation with a zero of
+    // the other sign could give a heading of other bits.
+    const Ogre::Quaternion& orientation = mpNode->getOrientation();
+    if (mHeadingKnown && std::memcmp(orientation.ptr(), mHeadingOrientation.ptr(), 4 * sizeof(float)) == 0)
+        return mHeading;
+    Ogre::Vector2 heading = OgreUtils::getHeadingVector(orientation);
     heading.normalise();
+    mHeadingOrientation = orientation;
+    mHeading = heading;
+    mHeadingKnown = true;
     return heading;
 }
 
@@ -149,7 +158,14 @@ void Locomotion::update(const Ogre::Vector2& force, float dt, const Boundary* bo
     mHeadingSamples.push_back(direction);
     while (mHeadingSamples.size() > mSampleNumber)
         mHeadingSamples.pop_front();
-    mpNode->setOrientation(OgreUtils::getHeadingQuaternion(smoothedHeading()));
+    const Ogre::Vector2 heading = smoothedHeading();
+    if (!mTurnKnown || std::memcmp(heading.ptr(), mTurnHeading.ptr(), 2 * sizeof(float)) != 0)
+    {
+        mTurn = OgreUtils::getHeadingQuaternion(heading);
+        mTurnHeading = heading;
+        mTurnKnown = true;
+    }
+    mpNode->setOrientation(mTurn);
 
     QOR_ASSERT(!IsNaN(step.x));
     mPosition.move(mPhysics.boundingRadius, step, boundary);

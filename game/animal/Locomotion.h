@@ -128,6 +128,17 @@ private:
     size_t mSampleNumber;                     ///< most samples kept
     bool mMovementLocked;                     ///< while set, update moves nothing
     Ogre::SceneNode* mpNode;                  ///< shows the body; not owned
+    /** The node's orientation that mHeading was worked out from: the
+        steering asks for the heading several times a step, and anyone may
+        turn the node in between. */
+    mutable Ogre::Quaternion mHeadingOrientation;
+    mutable Ogre::Vector2 mHeading;           ///< getHeading of mHeadingOrientation
+    mutable bool mHeadingKnown = false;       ///< mHeading was worked out once
+    /** The smoothed heading that mTurn faces: a body standing or walking
+        straight smooths to the same heading step after step. */
+    Ogre::Vector2 mTurnHeading;
+    Ogre::Quaternion mTurn;                   ///< the node's orientation for mTurnHeading
+    bool mTurnKnown = false;                  ///< mTurn was worked out once
 };
 
 } // namespace Game

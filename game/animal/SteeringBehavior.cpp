@@ -10,7 +10,9 @@
 #include <OgreMath.h>
 #include <OgreQuaternion.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace Game
@@ -25,11 +27,16 @@ Ogre::Vector2 unitOrZero(const Ogre::Vector2& v)
     return length > 0.0f ? v / length : Ogre::Vector2::ZERO;
 }
 
+/// The ground vector turned by the turn about the world up axis.
+Ogre::Vector2 turnAbout(const Ogre::Vector2& v, const Ogre::Quaternion& turn)
+{
+    return OgreUtils::toVector2XZ(turn * OgreUtils::toVector3XZ(v));
+}
+
 /// The ground vector turned about the world up axis by the angle.
 Ogre::Vector2 turnAboutUp(const Ogre::Vector2& v, float radians)
 {
-    const Ogre::Quaternion turn(Ogre::Radian(radians), Ogre::Vector3::UNIT_Y);
-    return OgreUtils::toVector2XZ(turn * OgreUtils::toVector3XZ(v));
+    return turnAbout(v, Ogre::Quaternion(Ogre::Radian(radians), Ogre::Vector3::UNIT_Y));
 }
 
 /** Seconds until a body at the distance meets one moving at the speed; 0
@@ -182,13 +189,16 @@ Ogre::Vector2 SteeringBehavior::wander(float dt, const SteeringTuning& tuning)
 
 void SteeringBehavior::createFeelers(const SteeringTuning& tuning)
 {
+    // The side feelers' turns are the same every step: made once.
+    static const Ogre::Quaternion kRightTurn(Ogre::Radian(3.5f * Ogre::Math::HALF_PI), Ogre::Vector3::UNIT_Y);
+    static const Ogre::Quaternion kLeftTurn(Ogre::Radian(0.5f * Ogre::Math::HALF_PI), Ogre::Vector3::UNIT_Y);
     const Locomotion& body = mpOwner->getLocomotion();
     const Ogre::Vector2& position = body.getPosition();
     const Ogre::Vector2 heading = body.getHeading();
     const float length = tuning.wallDetectionFeelerLength;
     mFeelers[0] = position + heading * length;
-    mFeelers[1] = position + turnAboutUp(heading, 3.5f * Ogre::Math::HALF_PI) * (length * 0.5f);
-    mFeelers[2] = position + turnAboutUp(heading, 0.5f * Ogre::Math::HALF_PI) * (length * 0.5f);
+    mFeelers[1] = position + turnAbout(heading, kRightTurn) * (length * 0.5f);
+    mFeelers[2] = position + turnAbout(heading, kLeftTurn) * (length * 0.5f);
 }
 
 Ogre::Vector2 SteeringBehavior::wallAvoidance(const Boundary& boundary, const SteeringTuning& tuning)
@@ -196,31 +206,38 @@ Ogre::Vector2 SteeringBehavior::wallAvoidance(const Boundary& boundary, const St
     createFeelers(tuning);
     const Locomotion& body = mpOwner->getLocomotion();
     const Ogre::Vector2& position = body.getPosition();
-    Ogre::Vector2 force = Ogre::Vector2::ZERO;
-    for (const Ogre::Vector2& feeler : mFeelers)
+    const Wall* closestWalls[3] = {nullptr, nullptr, nullptr};
+    float closestDistances[3];
+    std::fill(std::begin(closestDistances), std::end(closestDistances), std::numeric_limits<float>::max());
+    Ogre::Vector2 closestPoints[3] = {Ogre::Vector2::ZERO, Ogre::Vector2::ZERO, Ogre::Vector2::ZERO};
+    // Wall by wall, each feeler in turn: a feeler meets the walls in their order all the same.
+    for (const Wall& wall : boundary.getWalls())
     {
-        const Wall* closestWall = nullptr;
-        float closestDistance = std::numeric_limits<float>::max();
-        Ogre::Vector2 closestPoint = Ogre::Vector2::ZERO;
-        for (const Wall& wall : boundary.getWalls())
+        // The body's centre may come no nearer a wall than its radius (the
+        // locomotion drops any step across that line), so that line is
+        // what the feelers feel: a wide body touches it long before its
+        // feelers would reach the wall itself, and would stand there.
+        const Ogre::Vector2 shift = wall.normal * body.getBoundingRadius();
+        const Ogre::Vector2 from = wall.from + shift;
+        const Ogre::Vector2 to = wall.to + shift;
+        for (int i = 0; i < 3; ++i)
         {
-            // The body's centre may come no nearer a wall than its radius (the
-            // locomotion drops any step across that line), so that line is
-            // what the feelers feel: a wide body touches it long before its
-            // feelers would reach the wall itself, and would stand there.
-            const Ogre::Vector2 shift = wall.normal * body.getBoundingRadius();
             float distance;
             Ogre::Vector2 point;
-            if (OgreUtils::intersectSegments(position, feeler, wall.from + shift, wall.to + shift, distance, point) &&
-                distance < closestDistance)
+            if (OgreUtils::intersectSegments(position, mFeelers[i], from, to, distance, point) &&
+                distance < closestDistances[i])
             {
-                closestWall = &wall;
-                closestDistance = distance;
-                closestPoint = point;
+                closestWalls[i] = &wall;
+                closestDistances[i] = distance;
+                closestPoints[i] = point;
             }
         }
-        if (closestWall)
-            force += closestWall->normal * (feeler - closestPoint).length();
+    }
+    Ogre::Vector2 force = Ogre::Vector2::ZERO;
+    for (int i = 0; i < 3; ++i)
+    {
+        if (closestWalls[i])
+            force += closestWalls[i]->normal * (mFeelers[i] - closestPoints[i]).length();
     }
     return force;
 }

@@ -502,6 +502,11 @@ void StaticFieldGeom::rebuildCropsExcept(const Activity* activity)
 void StaticFieldGeom::onFadeInFinished(Ogre::Entity* entity)
 {
     (void)entity;
+    // A sowing fades its blocks in one after the other, each for longer than
+    // a block takes: the batch is made once the last of them is done, not
+    // again for every block. The blocks done before draw on their own till then.
+    if (mFader.isFadingIn())
+        return;
     mpSown->restoreModels();
     mpSown->clear();
     for (int row = 0; row < Field::kRows; ++row)

@@ -146,7 +146,8 @@ private:
 /** A field's two batches: the crop models whose harvest has not started
     and the sown ground. Blocks being animated or fading stay out of the
     batches and are drawn on their own. Owned by the field; listens to the
-    field's fader so that a finished fade-in rebuilds the sown batch. */
+    field's fader so that the end of the last running fade-in rebuilds the
+    sown batch. */
 class StaticFieldGeom : public AlphaFader::Listener
 {
 public:

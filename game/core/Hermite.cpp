@@ -49,11 +49,23 @@ bool Hermite::setPoints(const Ogre::Vector3* points, const Ogre::Vector3* startT
     mTimes.assign(times, times + count);
     mCount = count;
 
+    mSquareFactors.resize(count - 1);
+    mCubeFactors.resize(count - 1);
+    for (unsigned i = 0; i + 1 < count; ++i)
+    {
+        const Ogre::Vector3& p0 = mPoints[i];
+        const Ogre::Vector3& p1 = mPoints[i + 1];
+        const Ogre::Vector3& m0 = mStartTangents[i];
+        const Ogre::Vector3& m1 = mEndTangents[i];
+        mSquareFactors[i] = 3.0f * (p1 - p0) - 2.0f * m0 - m1;
+        mCubeFactors[i] = 2.0f * (p0 - p1) + m0 + m1;
+    }
+
     mSegmentLengths.resize(count - 1);
     mLength = 0.0f;
     for (unsigned i = 0; i + 1 < count; ++i)
     {
-        mSegmentLengths[i] = getSegmentLength(static_cast<int>(i), 0.0f, 1.0f);
+        mSegmentLengths[i] = measureSegment(i, 0.0f, 1.0f);
         mLength += mSegmentLengths[i];
     }
     return true;
@@ -85,20 +97,22 @@ float Hermite::segmentDuration(float t) const
 
 Ogre::Vector3 Hermite::segmentPoint(size_t i, float s) const
 {
-    const Ogre::Vector3& p0 = mPoints[i];
-    const Ogre::Vector3& p1 = mPoints[i + 1];
-    const Ogre::Vector3& m0 = mStartTangents[i];
-    const Ogre::Vector3& m1 = mEndTangents[i];
-    return p0 + s * m0 + s * s * (3.0f * (p1 - p0) - 2.0f * m0 - m1) + s * s * s * (2.0f * (p0 - p1) + m0 + m1);
+    return mPoints[i] + s * mStartTangents[i] + s * s * mSquareFactors[i] + s * s * s * mCubeFactors[i];
 }
 
-Ogre::Vector3 Hermite::segmentTangent(size_t i, float s) const
+inline Ogre::Vector3 Hermite::segmentTangent(size_t i, float s) const
 {
-    const Ogre::Vector3& p0 = mPoints[i];
-    const Ogre::Vector3& p1 = mPoints[i + 1];
-    const Ogre::Vector3& m0 = mStartTangents[i];
-    const Ogre::Vector3& m1 = mEndTangents[i];
-    return m0 + 2.0f * s * (3.0f * (p1 - p0) - 2.0f * m0 - m1) + 3.0f * s * s * (2.0f * (p0 - p1) + m0 + m1);
+    return mStartTangents[i] + 2.0f * s * mSquareFactors[i] + 3.0f * s * s * mCubeFactors[i];
+}
+
+float Hermite::measureSegment(size_t i, float s0, float s1) const
+{
+    const float halfSpan = 0.5f * (s1 - s0);
+    const float middle = 0.5f * (s0 + s1);
+    float sum = 0.0f;
+    for (int k = 0; k < 5; ++k)
+        sum += kGaussWeights[k] * segmentTangent(i, middle + halfSpan * kGaussNodes[k]).length();
+    return halfSpan * sum;
 }
 
 Ogre::Vector3 Hermite::getPoint(float t) const
@@ -139,13 +153,9 @@ float Hermite::getSegmentLength(int i, float s0, float s1) const
     // Tested after clamping, so that a range beyond either end has no length.
     if (s0 >= s1)
         return 0.0f;
-
-    const float halfSpan = 0.5f * (s1 - s0);
-    const float middle = 0.5f * (s0 + s1);
-    float sum = 0.0f;
-    for (int k = 0; k < 5; ++k)
-        sum += kGaussWeights[k] * segmentTangent(static_cast<size_t>(i), middle + halfSpan * kGaussNodes[k]).length();
-    return halfSpan * sum;
+    if (s0 == 0.0f && s1 == 1.0f)
+        return mSegmentLengths[static_cast<size_t>(i)];
+    return measureSegment(static_cast<size_t>(i), s0, s1);
 }
 
 float Hermite::getLength(float t0, float t1) const

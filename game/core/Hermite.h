@@ -60,11 +60,18 @@ private:
     float segmentDuration(float t) const;
     Ogre::Vector3 segmentPoint(size_t i, float s) const;
     Ogre::Vector3 segmentTangent(size_t i, float s) const;
+    /// Arc length of segment i between parameters already clamped, s0 below s1.
+    float measureSegment(size_t i, float s0, float s1) const;
     void destroyDebugDrawing();
 
     std::vector<Ogre::Vector3> mPoints;        ///< key points, mCount of them
     std::vector<Ogre::Vector3> mStartTangents; ///< per segment, leaving key i
     std::vector<Ogre::Vector3> mEndTangents;   ///< per segment, reaching key i + 1
+    /** Per segment, the factors of s squared and s cubed in its point,
+        3 (p1 - p0) - 2 m0 - m1 and 2 (p0 - p1) + m0 + m1: walkers measure
+        their corner curves every frame, so they are worked out once. */
+    std::vector<Ogre::Vector3> mSquareFactors;
+    std::vector<Ogre::Vector3> mCubeFactors;
     std::vector<float> mTimes;                 ///< key times, ascending
     std::vector<float> mSegmentLengths;        ///< arc length of each whole segment
     float mLength;                             ///< sum of mSegmentLengths

@@ -9,6 +9,7 @@
 #include <OgreSceneNode.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -48,6 +49,10 @@ OBB* OBB::fromSceneNode(const Ogre::SceneNode* sceneNode)
 
 void OBB::setOrientation(const Ogre::Quaternion& orientation)
 {
+    // A figure's pick box is set every frame, mostly to the orientation it
+    // has; compared bit for bit, so that the axes are the same as worked out anew.
+    if (std::memcmp(orientation.ptr(), mOrientation.ptr(), 4 * sizeof(float)) == 0)
+        return;
     mOrientation = orientation;
     orientation.ToAxes(mAxes);
 }

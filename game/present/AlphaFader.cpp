@@ -219,6 +219,11 @@ Ogre::MaterialPtr AlphaFader::cloneMaterial(const Ogre::MaterialPtr& material, c
     return clone;
 }
 
+bool AlphaFader::isFadingIn() const
+{
+    return std::any_of(mFades.begin(), mFades.end(), [](const FadeEntry& entry) { return entry.direction == FD_IN; });
+}
+
 std::size_t AlphaFader::getSpareCloneCount() const
 {
     std::size_t count = 0;

@@ -112,6 +112,8 @@ public:
     void update(float dt) override;
 
     std::size_t getFadeCount() const { return mFades.size(); }
+    /// Whether a fade-in still runs; a listener told of an end hears of the others.
+    bool isFadingIn() const;
     /// Material clones kept from finished fades for the next ones; none of its own with a pool.
     std::size_t getSpareCloneCount() const;
 

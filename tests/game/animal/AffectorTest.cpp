@@ -6,11 +6,17 @@
 #include "game/animal/WorkerSightings.h"
 #include "tests/game/animal/SteeringFixture.h"
 #include "tests/support/AssertCapture.h"
+#include "tests/support/OgreTestEnv.h"
 
 #include <gtest/gtest.h>
 
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+
+#include <cmath>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 
 using namespace Game;
@@ -69,6 +75,28 @@ TEST(Affector, ANewAffectorBelongsToNoAnimalAndLivesForEver)
         affector.tick(c.tick);
         EXPECT_EQ(affector.isAlive(), c.alive) << c.lifetime << " - " << c.tick;
     }
+}
+
+TEST(Affector, TheMarkerStandsWhereTheAffectorStandsAsItMovesAndStays)
+{
+    OrvalenTest::headlessOgre();
+    Ogre::SceneManager* scene = OrvalenTest::createTestScene();
+    {
+        Affector affector;
+        affector.setPosition(Ogre::Vector2(1, 2));
+        Ogre::SceneNode* marker = scene->getRootSceneNode()->createChildSceneNode();
+        affector.setMarkerNode(marker);
+        EXPECT_EQ(marker->getPosition(), Ogre::Vector3(1, 0, 2)) << "put where the affector stood";
+        const Ogre::Vector2 places[] = {{1, 2}, {3, 4}, {3, 4}, {1, 2}, {-0.0f, 0.0f}, {0.0f, 0.0f}};
+        for (const Ogre::Vector2& place : places)
+        {
+            affector.setPosition(place);
+            EXPECT_EQ(affector.getPosition(), place);
+            EXPECT_EQ(marker->getPosition(), Ogre::Vector3(place.x, 0, place.y)) << place;
+        }
+        EXPECT_FALSE(std::signbit(marker->getPosition().x)) << "the marker takes the zero's sign too";
+    }
+    OrvalenTest::clearScenes();
 }
 
 TEST(AffectorProcessor, TheFirstAnimalOfTheProcessFeelsAnAffectorWithoutOwner)
@@ -227,6 +255,48 @@ TEST_F(AffectorManagerTest, WorkersNearTheYardCarryARepulsor)
         EXPECT_EQ(repulsor->getPosition(), step.walkerPlace) << step.what;
         EXPECT_EQ(mManager.getAffectors().size(), old ? before : before + 1) << step.what;
     }
+}
+
+// The workers come, go and come back, sighted in orders their keys do not
+// follow: each keeps his own repulsor for as long as he stays near.
+TEST_F(AffectorManagerTest, EachWorkerKeepsHisOwnRepulsorWhateverOrderTheyAreSightedIn)
+{
+    const Worker* w[4] = {workerKey(0), workerKey(1), workerKey(2), workerKey(3)};
+    using Sightings = std::vector<AffectorManager::WorkerSighting>;
+    const Sightings passes[] = {
+        {{w[2], {0, 1}, true}, {w[0], {1, 0}, true}},
+        {{w[3], {2, 2}, false}, {w[2], {0, 2}, true}, {w[1], {-1, 0}, false}, {w[0], {1, 1}, true}},
+        {{w[1], {-1, 1}, true}, {w[3], {2, 3}, true}},
+        {{w[0], {3, 0}, false}, {w[2], {0, 3}, false}, {w[1], {-1, 2}, true}},
+        {},
+    };
+    std::map<const Worker*, Affector*> followed;
+    for (std::size_t pass = 0; pass < sizeof(passes) / sizeof(passes[0]); ++pass)
+    {
+        mManager.updateRepulsors(passes[pass]);
+        std::map<const Worker*, Affector*> now;
+        for (const AffectorManager::WorkerSighting& sighting : passes[pass])
+        {
+            Affector* repulsor = mManager.findWorkerRepulsor(sighting.worker);
+            ASSERT_NE(repulsor, nullptr) << "pass " << pass;
+            EXPECT_EQ(repulsor->getPosition(), sighting.position) << "pass " << pass;
+            if (followed.count(sighting.worker))
+            {
+                EXPECT_EQ(repulsor, followed[sighting.worker]) << "pass " << pass << ": kept while near";
+            }
+            now[sighting.worker] = repulsor;
+        }
+        for (const auto& before : followed)
+        {
+            if (now.count(before.first))
+                continue;
+            EXPECT_EQ(mManager.findWorkerRepulsor(before.first), nullptr) << "pass " << pass;
+            EXPECT_FALSE(before.second->isAlive()) << "pass " << pass;
+        }
+        followed = now;
+        mManager.update(0.04f);
+    }
+    EXPECT_TRUE(mManager.getAffectors().empty());
 }
 
 TEST_F(AffectorManagerTest, RepulsorsNeedTheYardAndTheWorkforce)

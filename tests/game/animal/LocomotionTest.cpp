@@ -107,6 +107,38 @@ TEST_F(LocomotionTest, TheHeadingIsTheAverageOfTheLastSamples)
     EXPECT_NEAR(body.getHeading().y, 0.0f, 1e-5f);
 }
 
+// Goals turn the node themselves between two questions for the heading:
+// every answer follows the node as it faces then, also back and forth.
+TEST_F(LocomotionTest, TheHeadingFollowsTheNodeWhoeverTurnsIt)
+{
+    Locomotion body(henPhysics(), 1, mpNode);
+    body.setPosition2D(Ogre::Vector2::ZERO);
+    const Ogre::Vector2 facings[] = {{0, 1}, {1, 0}, {0, 1}, {-0.6f, -0.8f}, {-0.6f, -0.8f}, {1, 0}};
+    for (const Ogre::Vector2& facing : facings)
+    {
+        mpNode->setOrientation(OgreUtils::getHeadingQuaternion(facing));
+        Ogre::Vector2 expected = OgreUtils::getHeadingVector(mpNode->getOrientation());
+        expected.normalise();
+        EXPECT_EQ(body.getHeading(), expected) << facing;
+        EXPECT_EQ(body.getHeading(), expected) << facing << ", asked again";
+    }
+    // Turned away between two steps that smooth to the same heading, the
+    // node faces that heading again after the second.
+    body.getVelocity().set(Ogre::Vector2(0, 2));
+    body.update(Ogre::Vector2::ZERO, 0.1f, nullptr);
+    const Ogre::Quaternion walking = mpNode->getOrientation();
+    mpNode->setOrientation(OgreUtils::getHeadingQuaternion(Ogre::Vector2(1, 0)));
+    body.update(Ogre::Vector2::ZERO, 0.1f, nullptr);
+    EXPECT_EQ(mpNode->getOrientation(), walking);
+    EXPECT_EQ(mpNode->getOrientation(), OgreUtils::getHeadingQuaternion(Ogre::Vector2(0, 1)));
+
+    // A node the body follows anew faces its own way.
+    Ogre::SceneNode* other = mpScene->getRootSceneNode()->createChildSceneNode();
+    other->setOrientation(OgreUtils::getHeadingQuaternion(Ogre::Vector2(0, -1)));
+    body.setNode(other);
+    EXPECT_NEAR(body.getHeading().y, -1.0f, 1e-6f);
+}
+
 TEST_F(LocomotionTest, AStepIntoTheWallsMarginIsDroppedWhole)
 {
     // A yard 10 wide; the body's radius keeps its centre 0.3 from every wall.

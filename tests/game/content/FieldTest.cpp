@@ -6,6 +6,7 @@
 #include "game/content/FieldTilthRow.h"
 #include "game/content/TileContentFactory.h"
 #include "game/design/GameRules.h"
+#include "game/present/AlphaFader.h"
 #include "game/present/GeometryBuilder.h"
 #include "game/present/MaterialClonePool.h"
 #include "game/present/Model.h"
@@ -244,6 +245,46 @@ TEST_F(FieldFarm, ASowingAbortedAndStartedAgainPaysItsSeedOnce)
     field.onActivityStarted(again, worker);
     field.onActivityStarted(again, worker);
     EXPECT_EQ(scenario.payments.size(), before + 1);
+}
+
+// The sown ground is batched once no block fades in any more: a block done
+// while others still fade draws on its own until then, never in the batch
+// and on its own at once, and the batch misses no block once the fades end.
+TEST_F(FieldFarm, TheSownBatchHoldsEveryShownBlockOnceTheirFadesEnd)
+{
+    Game::TileContentPlan* plan = planField(true);
+    Field& field = fieldOf(plan);
+    Game::Workplace* wp = plan->getWorkplace();
+    field.setProperties(cropOf(wheat));
+    for (int i = 0; i < 3; ++i)
+        hire();
+
+    const Game::StaticGeometryBuilder& batch = field.getStaticGeom().getSownBatch();
+    int waitingFrames = 0;
+    int completeFrames = 0;
+    auto checkBatch = [&] {
+        const bool fading = field.getFader().isFadingIn();
+        int waiting = 0;
+        for (int row = 0; row < Field::kRows; ++row)
+            for (const Game::SownBlock& block : field.getCropRow(row)->getSownBlocks())
+            {
+                if (!block.mpEntity || !block.mpEntity->getVisible())
+                    continue;
+                const bool inBatch = batch.findEntityParent(block.mpEntity) != nullptr;
+                const bool onItsOwn = block.mpNode->getParent() != nullptr;
+                ASSERT_NE(inBatch, onItsOwn) << "a shown block draws once, in the batch or on its own";
+                ASSERT_TRUE(inBatch || fading) << "no fade-in runs, yet a shown block is left out of the batch";
+                waiting += onItsOwn ? 1 : 0;
+            }
+        waitingFrames += waiting > 0 ? 1 : 0;
+        completeFrames += !fading && countSown(field) > 0 ? 1 : 0;
+    };
+    ASSERT_TRUE(workUntil(wp, [&] { return wp->getJob() == nullptr && !field.getFader().isFadingIn(); }, 3000.0f,
+                          checkBatch));
+    EXPECT_GT(waitingFrames, 0) << "the sowing's fades overlapped, so that done blocks waited for the batch";
+    EXPECT_GT(completeFrames, 0);
+    EXPECT_EQ(countSown(field), 24);
+    EXPECT_EQ(batch.getBuiltCount(), 24u);
 }
 
 TEST_F(FieldFarm, EachPloughedBlockGivesBackItsShareOfTheFitnessLost)

@@ -196,6 +196,10 @@ TEST(Hermite, ArcLengthsMatchTheCurvesPoints)
         sum += curve.getSegmentLength(i, 0.0f, 1.0f);
     }
     EXPECT_FLOAT_EQ(curve.getTotalLength(), sum);
+    // A whole segment or the whole curve measures what the curve keeps, to the bit.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(curve.getLength(bent.times[i], bent.times[i + 1]), curve.getSegmentLength(i, 0.0f, 1.0f)) << i;
+    EXPECT_EQ(curve.getLength(bent.times[0], bent.times[3]), curve.getTotalLength());
 
     struct Span { float t0; float t1; };
     const Span spans[] = {{0.2f, 0.7f}, {0.5f, 2.5f}, {1.0f, 1.5f}, {0.9f, 3.0f},

@@ -197,6 +197,17 @@ TEST(OBB, SetOrientationKeepsTheAxes)
     EXPECT_TRUE(box.getAxis(0).positionEquals(q.xAxis()));
     EXPECT_TRUE(box.getAxis(1).positionEquals(q.yAxis()));
     EXPECT_TRUE(box.getAxis(2).positionEquals(q.zAxis()));
+
+    // Set again, back and to another: the axes follow each orientation.
+    const Quaternion other = turn(-75.0f, Vector3::UNIT_Y);
+    for (const Quaternion& next : {q, other, q, Quaternion::IDENTITY})
+    {
+        box.setOrientation(next);
+        Vector3 axes[3];
+        next.ToAxes(axes);
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(box.getAxis(i), axes[i]) << next << " axis " << i;
+    }
 }
 
 TEST(OBB, SeparatingAxisOverlap)

@@ -352,6 +352,27 @@ TEST_F(AlphaFaderTest, ListenersMayFadeAgainClearAndLeaveWhileTold)
     EXPECT_EQ(countClones(), fader.getSpareCloneCount()) << "no clone is worn";
 }
 
+TEST_F(AlphaFaderTest, AListenerToldOfAFadeInsEndHearsWhetherAnotherStillRuns)
+{
+    AlphaFader fader(false);
+    AlphaJournal journal;
+    fader.addListener(&journal);
+    Ogre::Entity* other = mpScene->createEntity(mpEntity->getMesh());
+    mpNode->attachObject(other);
+    std::vector<bool> fadingIn;
+    journal.onFinished = [&]() { fadingIn.push_back(fader.isFadingIn()); };
+    EXPECT_FALSE(fader.isFadingIn());
+    fader.fadeOutEntity(other, 3.0f, true, false, 90);
+    EXPECT_FALSE(fader.isFadingIn()) << "a fade-out is no fade-in";
+    fader.fadeInEntity(mpEntity, 1.0f, true, true, 90);
+    fader.fadeInEntity(mpEntity, 2.0f, true, true, 90);
+    EXPECT_TRUE(fader.isFadingIn());
+    for (int second = 0; second < 3; ++second)
+        fader.update(1.0f);
+    EXPECT_EQ(fadingIn, (std::vector<bool>{true, false, false})) << "the first fade-in, the second, the fade-out";
+    EXPECT_FALSE(fader.isFadingIn());
+}
+
 TEST_F(AlphaFaderTest, ADurationOfNothingIsRefused)
 {
     AlphaFader fader(false);
