@@ -17,6 +17,7 @@
 #include "game/design/DesignRecords.h"
 #include "game/present/EffectManager.h"
 #include "game/terrain/FieldSet.h"
+#include "game/work/Job.h"
 #include "game/work/Workplace.h"
 #include "tests/game/content/ContentFixture.h"
 #include "tests/game/content/ContentWorkScene.h"
@@ -25,6 +26,7 @@
 #include <OgreMaterialManager.h>
 #include <OgreResourceGroupManager.h>
 
+#include <deque>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -128,6 +130,21 @@ protected:
         Game::TileContentProperties* props = new Game::TileContentProperties;
         props->setItem(item);
         return props;
+    }
+    /** Grows wheat in all eight blocks of the field's first row and posts
+        their harvest in place of the sowing the crop choice posted. */
+    Game::FieldCropRow& postGrownHarvest(Game::TileContentPlan* plan)
+    {
+        Game::Field& field = fieldOf(plan);
+        field.setProperties(cropOf(wheat));
+        Game::FieldCropRow& row = *field.getCropRow(0);
+        row.restoreSaved(false, std::vector<bool>(8, true), std::vector<bool>(8, false));
+        Game::Job* harvest = new Game::Job(Game::W_HARVEST_FIELD);
+        std::deque<int> classes(8, 2);
+        row.prepareHarvest(harvest, classes);
+        plan->getWorkplace()->removeJob();
+        plan->getWorkplace()->setJob(harvest);
+        return row;
     }
 
     /// A hand at the west entrance, kept among the farm's hands.

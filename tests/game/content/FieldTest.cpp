@@ -521,14 +521,7 @@ TEST_F(FieldFarm, EachCutFellsTheNextPartOfTheCropOnlyOnceItsShareIsReached)
 {
     Game::TileContentPlan* plan = planField(true);
     Field& field = fieldOf(plan);
-    field.setProperties(cropOf(wheat));
-    FieldCropRow& row = *field.getCropRow(0);
-    row.restoreSaved(false, std::vector<bool>(8, true), std::vector<bool>(8, false));
-    Job* harvest = new Job(Game::W_HARVEST_FIELD);
-    std::deque<int> classes(8, 2);
-    row.prepareHarvest(harvest, classes);
-    plan->getWorkplace()->removeJob(); // the sowing the crop choice posted
-    plan->getWorkplace()->setJob(harvest);
+    FieldCropRow& row = postGrownHarvest(plan);
     Activity* cut = row.getCropBlocks()[4].mpActivity;
     ASSERT_NE(cut, nullptr);
     row.setBlockDirection(4, -1);
@@ -577,14 +570,7 @@ TEST_F(FieldFarm, ACutCropPlaysItsAnimationToItsEndCutAfterCut)
 {
     Game::TileContentPlan* plan = planField(true);
     Field& field = fieldOf(plan);
-    field.setProperties(cropOf(wheat));
-    FieldCropRow& row = *field.getCropRow(0);
-    row.restoreSaved(false, std::vector<bool>(8, true), std::vector<bool>(8, false));
-    Job* harvest = new Job(Game::W_HARVEST_FIELD);
-    std::deque<int> classes(8, 2);
-    row.prepareHarvest(harvest, classes);
-    plan->getWorkplace()->removeJob();
-    plan->getWorkplace()->setJob(harvest);
+    FieldCropRow& row = postGrownHarvest(plan);
     const Game::CropBlock& block = row.getCropBlocks()[2];
     Activity* cut = block.mpActivity;
     ASSERT_NE(cut, nullptr);

@@ -39,6 +39,18 @@ protected:
         OrvalenTest::clearScenes();
     }
 
+    /// Draws the scene once through a camera before the planes.
+    void renderOnce()
+    {
+        Ogre::RenderWindow& window = OrvalenTest::ogreWindow();
+        Ogre::Camera* camera = mScene->createCamera("camera");
+        mScene->getRootSceneNode()->createChildSceneNode(Ogre::Vector3(0, 0, 5))->attachObject(camera);
+        camera->setNearClipDistance(0.1f);
+        window.addViewport(camera);
+        EXPECT_NO_THROW(Ogre::Root::getSingleton().renderOneFrame());
+        window.removeAllViewports();
+    }
+
     Ogre::SceneManager* mScene = nullptr;
     std::unique_ptr<OrvalenTest::PresentTestHost> mpHost;
 };
@@ -96,13 +108,7 @@ TEST_F(ActiveEntityWindow, HighlightClonesPulsesAndLeavesNothingBehind)
     EXPECT_NEAR(pass->getDiffuse().a, 0.21f, 1e-5f);
 
     // The scene renders with the highlight on.
-    Ogre::RenderWindow& window = OrvalenTest::ogreWindow();
-    Ogre::Camera* camera = mScene->createCamera("camera");
-    mScene->getRootSceneNode()->createChildSceneNode(Ogre::Vector3(0, 0, 5))->attachObject(camera);
-    camera->setNearClipDistance(0.1f);
-    window.addViewport(camera);
-    EXPECT_NO_THROW(Ogre::Root::getSingleton().renderOneFrame());
-    window.removeAllViewports();
+    renderOnce();
 
     entity.setHighlighted(false, false);
     EXPECT_FALSE(entity.isHighlighted());
@@ -136,13 +142,7 @@ TEST_F(ActiveEntityWindow, AMeshWithoutATextureIsHighlightedWithoutOne)
         EXPECT_EQ(pass->getFragmentProgramName(), "Highlight/ExtrudePlainFP");
         EXPECT_EQ(pass->getNumTextureUnitStates(), 0u);
     }
-    Ogre::RenderWindow& window = OrvalenTest::ogreWindow();
-    Ogre::Camera* camera = mScene->createCamera("camera");
-    mScene->getRootSceneNode()->createChildSceneNode(Ogre::Vector3(0, 0, 5))->attachObject(camera);
-    camera->setNearClipDistance(0.1f);
-    window.addViewport(camera);
-    EXPECT_NO_THROW(Ogre::Root::getSingleton().renderOneFrame());
-    window.removeAllViewports();
+    renderOnce();
     EXPECT_FALSE(textures.resourceExists("Warning"));
     entity.setHighlighted(false, false);
     Ogre::MaterialManager::getSingleton().remove(plain);
