@@ -80,12 +80,15 @@ void HintBubble::show(HintProvider* hp)
     fill();
 }
 
-void HintBubble::hide()
+void HintBubble::hide(bool fade)
 {
     QOR_ASSERT(mpRootElement != NULL);
     mpRootElement->stopAnimation();
     mpRootElement->setSize(mLayoutSize);
-    mpRootElement->playAnimation("a_hide", false);
+    if (fade)
+        mpRootElement->playAnimation("a_hide", false);
+    else
+        mpRootElement->setVisible(false);
     mShown = false;
     mpProvider = nullptr;
     onHook();
@@ -209,11 +212,11 @@ void HintManager::cancelHintUnlessEffects(int type)
         clearAll();
 }
 
-void HintManager::hideBubble()
+void HintManager::hideBubble(bool fade)
 {
     if (mpActiveHintBubble)
     {
-        mpActiveHintBubble->hide();
+        mpActiveHintBubble->hide(fade);
         if (mpCursor)
             mpCursor->setState("idle");
     }

@@ -64,7 +64,8 @@ public:
     void setRootElement(Element* root);
     Element* getRootElement() const { return mpRootElement; }
     void show(HintProvider* hp);
-    void hide();
+    /// Hides the bubble: fading out by its "a_hide", or at once.
+    void hide(bool fade = true);
     void setPosition(float x, float y);
     bool isShown() const { return mShown; }
     HintProvider* getProvider() const { return mpProvider; }
@@ -172,7 +173,8 @@ public:
     void showHint(Element* element, int hintType);
     void cancelHint(int type);
     void cancelHintUnlessEffects(int type);
-    void hideBubble();
+    /// Hides the bubble shown and forgets the one pending; a bubble that must not stay a moment goes without fading.
+    void hideBubble(bool fade = true);
     void update(float dt);
 
     HintBubble* getActiveBubble() const { return mpActiveHintBubble; }

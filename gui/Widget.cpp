@@ -340,12 +340,13 @@ void WidgetManager::pushExclusive(Widget* w)
 {
     QOR_ASSERT(w != NULL);
     // From now on only the modal window hears the mouse: what the others had under it is left, and no hint
-    // of the windows or the world below stays over the modal one.
+    // of the windows or the world below stays over the modal one, not even while it would fade: the hints
+    // lie on a layer above the windows'.
+    if (mpPlatform)
+        mpPlatform->getHintManager().hideBubble(false);
     for (Widget* other : mWidgets)
         if (other != w)
             other->leaveHoveredControl();
-    if (mpPlatform)
-        mpPlatform->getHintManager().hideBubble();
     if (mExclusiveStack.empty())
     {
         const std::vector<WidgetEventListener*> listeners = mEventListeners;

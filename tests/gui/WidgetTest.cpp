@@ -520,10 +520,11 @@ TEST_F(WidgetTest, NoHintStaysOnceItsWindowHidesOrAModalWindowComesOverIt)
         const char* what;
         bool entity; ///< the hint is a world thing's, else the left window's button's
         std::function<void()> then;
+        bool atOnce; ///< the bubble goes without fading: it would fade over the modal window
     } cases[] = {
-        {"the button's window closes", false, [&] { left->hide(true); }},
-        {"a modal window opens over the button's", false, [&] { right->show(true); }},
-        {"a modal window opens over the world", true, [&] { right->show(true); }},
+        {"the button's window closes", false, [&] { left->hide(true); }, false},
+        {"a modal window opens over the button's", false, [&] { right->show(true); }, true},
+        {"a modal window opens over the world", true, [&] { right->show(true); }, true},
     };
     for (const auto& c : cases)
     {
@@ -542,6 +543,8 @@ TEST_F(WidgetTest, NoHintStaysOnceItsWindowHidesOrAModalWindowComesOverIt)
         c.then();
         EXPECT_FALSE(hints.getActiveBubble());
         EXPECT_FALSE(hints.getPendingProvider());
+        EXPECT_EQ(bubble->getRootElement()->isVisible(), !c.atOnce);
+        EXPECT_EQ(isElementAnimationPlaying(bubble->getRootElement(), "a_hide"), !c.atOnce);
         EXPECT_FALSE(left->a->isHovered()) << "the button no longer has the mouse";
         hints.update(1.1f);
         EXPECT_FALSE(hints.getActiveBubble()) << "nothing comes back";
