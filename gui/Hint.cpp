@@ -2,6 +2,7 @@
 
 #include "game/core/Language.h"
 #include "gui/Cursor.h"
+#include "gui/Element.h"
 #include "qor/QorAssert.h"
 #include "qor/QorException.h"
 #include "qor/QorFile.h"
@@ -214,6 +215,11 @@ void HintManager::cancelHintUnlessEffects(int type)
 
 void HintManager::hideBubble(bool fade)
 {
+    // Going at once, the bubbles that still fade out from before go at once too.
+    if (!fade)
+        for (HintBubble* bubble : mBubbles)
+            if (bubble != mpActiveHintBubble && isElementAnimationPlaying(bubble->getRootElement(), "a_hide"))
+                bubble->getRootElement()->stopAnimation(); // its end hides it
     if (mpActiveHintBubble)
     {
         mpActiveHintBubble->hide(fade);

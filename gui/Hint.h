@@ -173,7 +173,8 @@ public:
     void showHint(Element* element, int hintType);
     void cancelHint(int type);
     void cancelHintUnlessEffects(int type);
-    /// Hides the bubble shown and forgets the one pending; a bubble that must not stay a moment goes without fading.
+    /** Hides the bubble shown and forgets the one pending; without fading
+        that bubble and those still fading out from before go at once. */
     void hideBubble(bool fade = true);
     void update(float dt);
 

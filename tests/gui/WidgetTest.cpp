@@ -525,6 +525,13 @@ TEST_F(WidgetTest, NoHintStaysOnceItsWindowHidesOrAModalWindowComesOverIt)
         {"the button's window closes", false, [&] { left->hide(true); }, false},
         {"a modal window opens over the button's", false, [&] { right->show(true); }, true},
         {"a modal window opens over the world", true, [&] { right->show(true); }, true},
+        {"a modal window opens while the hint fades out",
+         false,
+         [&] {
+             hints.cancelHint(GUI_HINT_CONTROL);
+             right->show(true);
+         },
+         true},
     };
     for (const auto& c : cases)
     {
