@@ -79,30 +79,17 @@ Canvas halve(const Canvas& canvas)
     return half;
 }
 
-/// Appends the pixels as little-endian A8R8G8B8 (bytes B, G, R, A), top row first.
-void appendBgra(std::vector<uint8_t>& bytes, const Canvas& canvas)
+/** Appends the pixels top row first, four bytes each: red first (bytes R,
+    G, B, A, little-endian A8B8G8R8) or blue first (B, G, R, A, A8R8G8B8). */
+void appendPixels(std::vector<uint8_t>& bytes, const Canvas& canvas, bool redFirst)
 {
     for (int y = 0; y < canvas.height(); ++y)
     {
         for (int x = 0; x < canvas.width(); ++x)
         {
             const Colour& c = canvas.at(x, y);
-            const uint8_t bgra[] = {c.b, c.g, c.r, c.a};
-            bytes.insert(bytes.end(), bgra, bgra + 4);
-        }
-    }
-}
-
-/// Appends the pixels as little-endian A8B8G8R8 (bytes R, G, B, A), top row first.
-void appendRgba(std::vector<uint8_t>& bytes, const Canvas& canvas)
-{
-    for (int y = 0; y < canvas.height(); ++y)
-    {
-        for (int x = 0; x < canvas.width(); ++x)
-        {
-            const Colour& c = canvas.at(x, y);
-            const uint8_t rgba[] = {c.r, c.g, c.b, c.a};
-            bytes.insert(bytes.end(), rgba, rgba + 4);
+            const uint8_t pixel[] = {redFirst ? c.r : c.b, c.g, redFirst ? c.b : c.r, c.a};
+            bytes.insert(bytes.end(), pixel, pixel + 4);
         }
     }
 }
@@ -189,7 +176,7 @@ bool writeTga(const Canvas& canvas, const std::string& path)
     putShort(bytes, 14, canvas.height());
     bytes[16] = kTgaBitsPerPixel;
     bytes[17] = kTgaAlphaBits | kTgaTopLeftOrigin;
-    appendBgra(bytes, canvas);
+    appendPixels(bytes, canvas, false);
     return writeBytes(bytes, path);
 }
 
@@ -221,12 +208,7 @@ bool writeDds(const Canvas& canvas, const std::string& path, DdsOrder order)
     for (int i = 0; i < 4; ++i)
         appendLong(bytes, 0);                                      // more caps, reserved
     for (const Canvas& level : levels)
-    {
-        if (redFirst)
-            appendRgba(bytes, level);
-        else
-            appendBgra(bytes, level);
-    }
+        appendPixels(bytes, level, redFirst);
     return writeBytes(bytes, path);
 }
 
