@@ -64,7 +64,8 @@ int workTypeOf(const Activity* activity)
 } // namespace
 
 Field::Field()
-    : mpFader(new AlphaFader(true, TileContentFactory::sharedFadeClones())), mpEffects(new EffectInstanciator(EffectManager::single()))
+    : mpFader(new AlphaFader(true, TileContentFactory::sharedFadeClones())),
+      mpEffects(new EffectInstanciator(EffectManager::single()))
 {
     for (int row = 0; row < kRows; ++row)
     {
