@@ -26,7 +26,8 @@
 // a farm's first frame that does not fill the window in many colours. To
 // hold the start to one core, run the benchmark under taskset: the
 // programs it starts inherit it. All starts share one working
-// folder and user folder of their own: an unmeasured start of each program
+// folder and user folder of their own, and both start with the heap on huge
+// pages as ./play starts the game: an unmeasured start of each program
 // first fills the system's file cache and makes the player's profile and the
 // terrain cache, so the game's starts are those of a returning player. Run it
 // from anywhere with DISPLAY set (Xvfb works); the number of starts may be
@@ -40,6 +41,7 @@
 #include "game/core/GameplayHub.h"
 #include "game/core/Input.h"
 #include "game/core/ReplayManager.h"
+#include "platform/Desktop.h"
 
 #include <benchmark/benchmark.h>
 
@@ -203,6 +205,8 @@ bool startOnce(Starts& starts, const std::string& binDir, const std::string& res
         if (chdir(binDir.c_str()) != 0 || !std::freopen("/dev/null", "w", stdout) ||
             setenv(StartProbe::kStopVariable, "1", 1) != 0)
             _exit(126);
+        // Both programs start with the heap on huge pages, as ./play starts the game.
+        Desktop::askHeapOnHugePages();
         execl(starts.program, starts.program, resultFile.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }

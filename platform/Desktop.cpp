@@ -677,6 +677,59 @@ void failWritesPastFileSizeLimit()
     signal(SIGXFSZ, SIG_IGN);
 }
 
+namespace
+{
+
+const char* const kHugePageTunable = "glibc.malloc.hugetlb";
+
+} // namespace
+
+std::string hugePageTunables(const char* tunables, const std::string& kernelSetting)
+{
+    const std::string current = tunables ? tunables : "";
+    if (current.find(kHugePageTunable) != std::string::npos)
+        return "";
+    // The kernel marks its setting in brackets: "always [madvise] never".
+    if (kernelSetting.find("[always]") == std::string::npos && kernelSetting.find("[madvise]") == std::string::npos)
+        return "";
+    const std::string setting = std::string(kHugePageTunable) + "=1";
+    return current.empty() ? setting : current + ":" + setting;
+}
+
+bool heapIsTheCLibrarys()
+{
+    const char* preload = std::getenv("LD_PRELOAD");
+    const bool valgrind = preload && std::strstr(preload, "vgpreload");
+    const bool sanitizer = dlsym(RTLD_DEFAULT, "__asan_init") || dlsym(RTLD_DEFAULT, "__tsan_init");
+    return !valgrind && !sanitizer;
+}
+
+bool askHeapOnHugePages()
+{
+    std::ifstream kernel("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string kernelSetting;
+    std::getline(kernel, kernelSetting);
+    const std::string tunables = hugePageTunables(std::getenv("GLIBC_TUNABLES"), kernelSetting);
+    return !tunables.empty() && setenv("GLIBC_TUNABLES", tunables.c_str(), 1) == 0;
+}
+
+void startWithHeapOnHugePages(char** argv)
+{
+    if (!argv || !argv[0] || !heapIsTheCLibrarys())
+        return;
+    const char* before = std::getenv("GLIBC_TUNABLES");
+    const std::string previous = before ? before : "";
+    const bool wasSet = before != nullptr;
+    if (!askHeapOnHugePages())
+        return;
+    execv("/proc/self/exe", argv);
+    // Not started again: the program goes on here as it was.
+    if (wasSet)
+        setenv("GLIBC_TUNABLES", previous.c_str(), 1);
+    else
+        unsetenv("GLIBC_TUNABLES");
+}
+
 void showErrorMessage(const std::string& text)
 {
     std::fprintf(stderr, "%s\n%s\n", kMessageTitle, text.c_str());

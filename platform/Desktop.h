@@ -127,6 +127,35 @@ bool isWatchedWindowLost();
     starts. */
 void failWritesPastFileSizeLimit();
 
+/** The value GLIBC_TUNABLES takes to put the C library's heap on the
+    kernel's transparent huge pages, from the variable's value now (null
+    when unset) and the kernel's setting (the text of
+    /sys/kernel/mm/transparent_hugepage/enabled, empty when there is none);
+    empty when nothing is to change: the heap's huge pages are asked for
+    already or refused in the variable (the player's choice holds), or the
+    kernel gives none. */
+std::string hugePageTunables(const char* tunables, const std::string& kernelSetting);
+
+/** Sets GLIBC_TUNABLES for the programs this one starts (itself again
+    included) as hugePageTunables gives it; false when nothing changed. */
+bool askHeapOnHugePages();
+
+/// False when a sanitizer's or valgrind's heap stands in for the C library's.
+bool heapIsTheCLibrarys();
+
+/** Starts the program again with its heap on huge pages when
+    hugePageTunables asks for it, the C library reading the setting only as
+    a program starts; the process keeps its number, arguments and the rest
+    of its environment. A large farm's objects spread over hundreds of
+    megabytes, and each frame's walks over its workers, tasks and animations
+    would otherwise miss the processor's address cache at nearly every
+    object. Returns when the program goes on in this process: nothing to
+    change, another heap in place of the library's (heapIsTheCLibrarys), or
+    the start failed. First thing in main, before any thread; ./play sets
+    the variable before it starts the game, which then need not start
+    again. */
+void startWithHeapOnHugePages(char** argv);
+
 /// Shows a warning with the title "Exception!" (on standard error).
 void showErrorMessage(const std::string& text);
 

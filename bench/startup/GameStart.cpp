@@ -148,6 +148,7 @@ private:
 
 int main(int argc, char** argv)
 {
+    Desktop::startWithHeapOnHugePages(argv);
     StartProbe::Figures figures;
     figures.mainEntered = StartProbe::now();
     if (argc != 2)

@@ -56,6 +56,7 @@ void reportFailure(const std::string& text, bool alreadyLogged)
 
 int main(int argc, char** argv)
 {
+    Desktop::startWithHeapOnHugePages(argv);
     // The usage and a line the game cannot follow end here, before any folder, window or report.
     const std::string commandLine = commandLineText(argc, argv);
     const Game::CommandLineCheck check = Game::checkCommandLine(Game::AppRoot::splitCommandLine(commandLine));

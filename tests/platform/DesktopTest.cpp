@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <thread>
 
@@ -253,4 +254,75 @@ TEST(DesktopClock, PerformanceSecondsAdvanceInSeconds)
     const double elapsed = Desktop::getPerformanceSeconds() - start;
     EXPECT_GE(elapsed, 0.019);
     EXPECT_LT(elapsed, 2.0);
+}
+
+TEST(DesktopHeap, HugePageTunablesJoinWhatIsSetUnlessTheKernelOrThePlayerSaysNo)
+{
+    struct Case
+    {
+        const char* tunables;
+        const char* kernel;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {nullptr, "always [madvise] never", "glibc.malloc.hugetlb=1"},
+        {nullptr, "[always] madvise never", "glibc.malloc.hugetlb=1"},
+        {"", "always [madvise] never", "glibc.malloc.hugetlb=1"},
+        {"glibc.malloc.arena_max=2", "always [madvise] never", "glibc.malloc.arena_max=2:glibc.malloc.hugetlb=1"},
+        // Set already, by the restart itself or by the player: nothing to do, no second restart.
+        {"glibc.malloc.hugetlb=1", "always [madvise] never", ""},
+        {"glibc.malloc.arena_max=2:glibc.malloc.hugetlb=0", "always [madvise] never", ""},
+        // The kernel gives no huge pages.
+        {nullptr, "always madvise [never]", ""},
+        {nullptr, "", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Desktop::hugePageTunables(c.tunables, c.kernel), c.expected)
+            << (c.tunables ? c.tunables : "(unset)") << " / " << c.kernel;
+}
+
+namespace
+{
+
+std::string kernelHugePages()
+{
+    std::ifstream in("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+/// In a child: the test program started again through the restart, running only the probe below.
+void restartIntoTheProbe()
+{
+    ::unsetenv("GLIBC_TUNABLES");
+    ::setenv("ORVALEN_HEAP_PROBE", "kept", 1);
+    char self[4096] = {};
+    if (readlink("/proc/self/exe", self, sizeof(self) - 1) <= 0)
+        _exit(5);
+    char filter[] = "--gtest_filter=DesktopHeap.DISABLED_ProbeOfTheRestartedProgram";
+    char alsoDisabled[] = "--gtest_also_run_disabled_tests";
+    char* argv[] = {self, filter, alsoDisabled, nullptr};
+    Desktop::startWithHeapOnHugePages(argv);
+    _exit(7); // not started again
+}
+
+} // namespace
+
+TEST(DesktopHeap, TheProgramStartsAgainOnceWithItsHeapOnHugePages)
+{
+    if (!Desktop::heapIsTheCLibrarys())
+        GTEST_SKIP() << "a sanitizer's or valgrind's heap stands in for the C library's";
+    if (Desktop::hugePageTunables(nullptr, kernelHugePages()).empty())
+        GTEST_SKIP() << "the kernel gives no huge pages";
+    EXPECT_EXIT(restartIntoTheProbe(), ::testing::ExitedWithCode(0), "");
+}
+
+// Run only by the test above, in the program it started again.
+TEST(DesktopHeap, DISABLED_ProbeOfTheRestartedProgram)
+{
+    const char* tunables = std::getenv("GLIBC_TUNABLES");
+    ASSERT_NE(tunables, nullptr);
+    EXPECT_EQ(std::string(tunables), "glibc.malloc.hugetlb=1");
+    EXPECT_STREQ(std::getenv("ORVALEN_HEAP_PROBE"), "kept");
 }
