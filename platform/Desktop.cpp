@@ -720,9 +720,13 @@ void startWithHeapOnHugePages(char** argv)
     const char* before = std::getenv("GLIBC_TUNABLES");
     const std::string previous = before ? before : "";
     const bool wasSet = before != nullptr;
-    if (!askHeapOnHugePages())
+    // The program's own file by its name, which the process then keeps in
+    // the system's lists ("exe" were it started as /proc/self/exe).
+    char program[4096] = {};
+    const ssize_t length = readlink("/proc/self/exe", program, sizeof(program) - 1);
+    if (length <= 0 || length >= static_cast<ssize_t>(sizeof(program) - 1) || !askHeapOnHugePages())
         return;
-    execv("/proc/self/exe", argv);
+    execv(program, argv);
     // Not started again: the program goes on here as it was.
     if (wasSet)
         setenv("GLIBC_TUNABLES", previous.c_str(), 1);

@@ -325,4 +325,12 @@ TEST(DesktopHeap, DISABLED_ProbeOfTheRestartedProgram)
     ASSERT_NE(tunables, nullptr);
     EXPECT_EQ(std::string(tunables), "glibc.malloc.hugetlb=1");
     EXPECT_STREQ(std::getenv("ORVALEN_HEAP_PROBE"), "kept");
+    // The process goes by the program's name in the system's lists (at most 15 letters of it).
+    std::ifstream comm("/proc/self/comm");
+    std::string name;
+    std::getline(comm, name);
+    char self[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof(self) - 1), 0);
+    const std::string program = self;
+    EXPECT_EQ(name, program.substr(program.rfind('/') + 1, 15));
 }
