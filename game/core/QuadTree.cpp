@@ -278,9 +278,10 @@ TerrainFace* QuadTree::findFace(const Ogre::Vector2& point, FaceHint& hint, cons
     std::size_t cell = 0;
     if (!findCell(point, cell))
         return nullptr;
-    // In the hint's cell and inside its first leaf the grid would try the
-    // hint's faces first and in the same order: the first of them to hold
-    // the point is the answer. When none does, the grid goes on past them.
+    // In the hint's cell and box the grid would take the hint's leaf and
+    // try the hint's faces in the same order, the others holding no point
+    // of the box: the first of them to hold the point is the answer. When
+    // none does, the grid goes on past them.
     if (hint.isFor(mGeneration) && hint.mCell == cell && hint.mMinX <= point.x && point.x <= hint.mMaxX &&
         hint.mMinZ <= point.y && point.y <= hint.mMaxZ)
     {
@@ -301,22 +302,58 @@ TerrainFace* QuadTree::findFace(const Ogre::Vector2& point, FaceHint& hint, cons
         if (!holds(*run[f]))
             continue;
         *pPlane = &run[f]->plane;
-        // A hint only for the cell's first leaf: the grid tries no other before it.
-        if (f < FaceHint::kMostFaces && entry == &mEntries[mCellStart[cell]])
-        {
-            hint.mTreeGeneration = mGeneration;
-            hint.mCell = cell;
-            hint.mMinX = entry->minX;
-            hint.mMinZ = entry->minZ;
-            hint.mMaxX = entry->maxX;
-            hint.mMaxZ = entry->maxZ;
-            hint.mCount = f + 1;
-            for (std::size_t k = 0; k <= f; ++k)
-                hint.mFaces[k] = {*run[k], run[k]};
-        }
+        keepHint(hint, point, cell, *entry, run, f);
         return run[f];
     }
     return nullptr;
+}
+
+void QuadTree::keepHint(FaceHint& hint, const Ogre::Vector2& point, std::size_t cell, const CellEntry& entry,
+                        TerrainFace* const* run, std::size_t found) const
+{
+    // The box: where the face found may hold a point, inside the leaf and
+    // short of the leaves the grid tries before it, whose boxes the point
+    // lies beside.
+    const TerrainFace::GroundRect reach = run[found]->reach();
+    float minX = std::max(entry.minX, reach.minX);
+    float minZ = std::max(entry.minZ, reach.minZ);
+    float maxX = std::min(entry.maxX, reach.maxX);
+    float maxZ = std::min(entry.maxZ, reach.maxZ);
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const CellEntry* before = &mEntries[mCellStart[cell]]; before != &entry; ++before)
+    {
+        if (before->maxX < minX || before->minX > maxX || before->maxZ < minZ || before->minZ > maxZ)
+            continue;
+        if (point.x > before->maxX)
+            minX = std::nextafter(before->maxX, inf);
+        else if (point.x < before->minX)
+            maxX = std::nextafter(before->minX, -inf);
+        else if (point.y > before->maxZ)
+            minZ = std::nextafter(before->maxZ, inf);
+        else if (point.y < before->minZ)
+            maxZ = std::nextafter(before->minZ, -inf);
+        else
+            return; // the lookup passed this box over: never inside it
+    }
+    // A face tried before the one found that reaches no point of the box
+    // never holds one there, so the hint leaves it out.
+    std::size_t count = 0;
+    for (std::size_t k = 0; k <= found; ++k)
+    {
+        const TerrainFace::GroundRect r = k == found ? reach : run[k]->reach();
+        if (r.maxX < minX || r.minX > maxX || r.maxZ < minZ || r.minZ > maxZ)
+            continue;
+        if (count == FaceHint::kMostFaces)
+            return;
+        hint.mFaces[count++] = {*run[k], run[k]};
+    }
+    hint.mTreeGeneration = mGeneration;
+    hint.mCell = cell;
+    hint.mMinX = minX;
+    hint.mMinZ = minZ;
+    hint.mMaxX = maxX;
+    hint.mMaxZ = maxZ;
+    hint.mCount = count;
 }
 
 void QuadTree::fill(Node* pNode, const Ogre::AxisAlignedBox& rect, const std::vector<TerrainFace*>& candidates,

@@ -133,6 +133,12 @@ private:
     bool findCell(const Ogre::Vector2& point, std::size_t& cell) const;
     /// The cell's first entry whose box holds the point, in the lookup's order, or null.
     const CellEntry* findEntry(std::size_t cell, const Ogre::Vector2& point) const;
+    /** Keeps in the hint the box round the point where the entry's leaf and
+        its face found answer, and the faces of the entry's run up to the
+        one found that may hold a point there; leaves the hint empty when
+        there are too many. */
+    void keepHint(FaceHint& hint, const Ogre::Vector2& point, std::size_t cell, const CellEntry& entry,
+                  TerrainFace* const* run, std::size_t found) const;
     /// Makes the cells from the tree; none when a node's box is not finite, and the tree answers alone.
     void buildCells();
     /// Lists the leaves under the node in the order the tree's lookup tries them; false at a box not finite.

@@ -594,6 +594,27 @@ TEST(QuadTree, AWalkersHintGivesTheLeafsFirstFaceHoldingThePoint)
                         ++steps;
                     }
                 }
+        // From the middle of a face onto the corners of the faces round it.
+        const std::vector<TerrainFace*>& all = terrain.faces.all();
+        for (const TerrainFace* from : all)
+        {
+            const Vector2 centre = (from->verts[0] + from->verts[1] + from->verts[2]) / 3.0f;
+            for (const TerrainFace* other : all)
+                for (const Vector2& corner : other->verts)
+                {
+                    if (std::abs(corner.x - centre.x) > 1.5f * cell.x || std::abs(corner.y - centre.y) > 1.5f * cell.y)
+                        continue;
+                    FaceHint hint;
+                    const Ogre::Plane* plane = nullptr;
+                    tree.findFace(centre, hint, &plane);
+                    const std::vector<TerrainFace*>* leaf = tree.findFacesAt(corner);
+                    const TerrainFace* expected = leaf ? firstHolding(corner, *leaf, leaf->size()) : nullptr;
+                    ASSERT_EQ(expected, tree.findFace(corner, hint, &plane))
+                        << "terrain " << terrainIndex << " at the corner (" << corner.x << ", " << corner.y
+                        << ") from (" << centre.x << ", " << centre.y << ")";
+                    ++steps;
+                }
+        }
         // Onto a border between quadrants, where the leaf first tried
         // decides, with a hint taken just inside either leaf.
         for (const Vector2& border : pointsAtQuadrantBorders(*tree.getRoot(), random))
@@ -611,6 +632,33 @@ TEST(QuadTree, AWalkersHintGivesTheLeafsFirstFaceHoldingThePoint)
             }
     }
     EXPECT_GT(steps, 2000);
+}
+
+// On the border of two leaves the leaf tried first answers, and its faces
+// may differ from the other's: a sliver whose tip stops just short of the
+// border holds a point of it through the engine's tolerance, and lies in
+// the first leaf only. A hint taken in the other leaf must not answer there.
+TEST(QuadTree, AHintStopsShortOfTheLeavesTriedFirst)
+{
+    Faces faces;
+    const TerrainFace* sliver = faces.add(Vector2(-1e-5f, 0.0f), Vector2(-10.0f, 5.0f), Vector2(-10.0f, -5.0f));
+    const TerrainFace* beyond = faces.add(Vector2(0.0f, -5.0f), Vector2(10.0f, 0.0f), Vector2(0.0f, 5.0f));
+    for (const Vector2& corner : {Vector2(-19.0f, -19.0f), Vector2(18.0f, -19.0f), Vector2(-19.0f, 38.0f),
+                                  Vector2(18.0f, 38.0f)})
+        faces.addSmall(corner.x, corner.y);
+    QuadTree tree;
+    // The quadrants meet at x = 0.
+    tree.build(Ogre::AxisAlignedBox(-20.0f, -1.0f, -20.0f, 20.0f, 1.0f, 40.0f), faces.all());
+    const Vector2 border(0.0f, 0.0f);
+    const std::vector<TerrainFace*>* leaf = tree.findFacesAt(border);
+    ASSERT_TRUE(leaf);
+    ASSERT_EQ(firstHolding(border, *leaf, leaf->size()), sliver);
+
+    FaceHint hint;
+    const Ogre::Plane* plane = nullptr;
+    ASSERT_EQ(tree.findFace(Vector2(1e-3f, 0.0f), hint, &plane), beyond);
+    ASSERT_TRUE(hint.isFor(tree.getGeneration()));
+    EXPECT_EQ(tree.findFace(border, hint, &plane), sliver);
 }
 
 TEST(QuadTree, AHintOfAnotherTreeIsNotTaken)
