@@ -43,13 +43,34 @@ void WorkerSightings::assign(const std::vector<AffectorManager::WorkerSighting>&
 
 void WorkerSightings::fileByCell()
 {
-    mCells.clear();
-    for (std::size_t i = 0; i < mSightings.size(); ++i)
+    // Workers move little in a frame and seldom change cells: refiling last
+    // frame's order costs a pass, where sorting afresh would cost a sort.
+    if (mCells.size() != mSightings.size())
     {
-        const Ogre::Vector2& at = mSightings[i].position;
-        mCells.emplace_back(cellKey(cellOf(at.x), cellOf(at.y)), i);
+        mCells.clear();
+        for (std::size_t i = 0; i < mSightings.size(); ++i)
+            mCells.emplace_back(0, i);
     }
-    std::sort(mCells.begin(), mCells.end());
+    for (std::pair<long long, std::size_t>& cell : mCells)
+    {
+        const Ogre::Vector2& at = mSightings[cell.second].position;
+        cell.first = cellKey(cellOf(at.x), cellOf(at.y));
+    }
+    // A few moves go in place; when many went out of order (the workers
+    // lined up anew, the list changed), a sort is cheaper.
+    std::size_t shifts = 0;
+    const std::size_t mostShifts = kMostShiftsPerSighting * mCells.size();
+    for (std::size_t i = 1; i < mCells.size() && shifts <= mostShifts; ++i)
+    {
+        const std::pair<long long, std::size_t> cell = mCells[i];
+        std::size_t j = i;
+        for (; j > 0 && cell < mCells[j - 1]; --j)
+            mCells[j] = mCells[j - 1];
+        mCells[j] = cell;
+        shifts += i - j;
+    }
+    if (shifts > mostShifts)
+        std::sort(mCells.begin(), mCells.end());
 }
 
 void WorkerSightings::collectNear(const Ogre::Vector2& centre, float range,

@@ -23,6 +23,8 @@ class WorkerSightings
 public:
     /// The side of a cell in metres: about a corral's reach, so that a yard asks a few cells.
     static constexpr float kCellMetres = 16.0f;
+    /// Past this many moves per sighting, refiling last frame's order gives way to a sort.
+    static constexpr std::size_t kMostShiftsPerSighting = 4;
 
     /// Forgets the last frame's and sights every worker of the work manager, in its order.
     void gather(const WorkManager& work);
@@ -36,11 +38,12 @@ public:
     std::size_t size() const { return mSightings.size(); }
 
 private:
-    /// Files the sightings by cell, keeping their order within a cell.
+    /** Files the sightings by cell, keeping their order within a cell,
+        starting from last frame's filing when the count is the same. */
     void fileByCell();
 
     std::vector<AffectorManager::WorkerSighting> mSightings; ///< in the order sighted
-    /// Each sighting's cell key and index, sorted: a row's cells lie side by side.
+    /// Each sighting's cell key and index, sorted: a row's cells lie side by side; kept from frame to frame.
     std::vector<std::pair<long long, std::size_t>> mCells;
     /// The indices found by the last look, kept so that looking allocates nothing.
     mutable std::vector<std::size_t> mFound;

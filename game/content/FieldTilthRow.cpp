@@ -70,18 +70,20 @@ void TilthBlock::setProgress(float progress)
         mClone->setSceneBlending(Ogre::SBT_TRANSPARENT_ALPHA);
         mClone->setDepthWriteEnabled(false);
         entity->setMaterial(mClone);
+        // The clone is the block's alone until it goes: its passes stay.
+        for (unsigned short t = 0; t < mClone->getNumTechniques(); ++t)
+        {
+            Ogre::Technique* technique = mClone->getTechnique(t);
+            for (unsigned short p = 0; p < technique->getNumPasses(); ++p)
+                mClonePasses.push_back(technique->getPass(p));
+        }
     }
     // The strip keeps its colour; only its opacity follows the work.
-    for (unsigned short t = 0; t < mClone->getNumTechniques(); ++t)
+    for (Ogre::Pass* pass : mClonePasses)
     {
-        Ogre::Technique* technique = mClone->getTechnique(t);
-        for (unsigned short p = 0; p < technique->getNumPasses(); ++p)
-        {
-            Ogre::Pass* pass = technique->getPass(p);
-            Ogre::ColourValue colour = pass->getDiffuse();
-            colour.a = kMaxProgressOpacity * progress;
-            pass->setDiffuse(colour);
-        }
+        Ogre::ColourValue colour = pass->getDiffuse();
+        colour.a = kMaxProgressOpacity * progress;
+        pass->setDiffuse(colour);
     }
 }
 

@@ -7,6 +7,7 @@
 namespace Ogre
 {
 class Entity;
+class Pass;
 class SceneNode;
 }
 
@@ -61,6 +62,7 @@ private:
     Ogre::SceneNode* mpNode = nullptr;  ///< child of the field's node; owned
     Ogre::Entity* mpEntity = nullptr;   ///< the strip, "tilecontent_field_row.mesh"; owned, null until needed
     Ogre::MaterialPtr mClone;           ///< taken from the factory's tilth clones when progress is first shown; given back
+    std::vector<Ogre::Pass*> mClonePasses; ///< every pass of the clone's techniques, found when it is taken
     Ogre::MaterialPtr mOrigMat;         ///< the strip mesh's own material
 };
 

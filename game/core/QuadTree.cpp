@@ -1,7 +1,10 @@
 #include "game/core/QuadTree.h"
 
+#include "game/core/FaceHint.h"
 #include "game/core/TerrainFace.h"
 #include "qor/QorAssert.h"
+
+#include <OgreMath.h>
 
 #include <algorithm>
 #include <cmath>
@@ -80,6 +83,8 @@ const double kLeafFacesPerCell = 4.0;
 const int kMostCellsPerSide = 1024;
 /// A cell takes what reaches this share of its size beyond it, against the rounding of a point's cell.
 const double kCellMarginShare = 0.01;
+/// The trees' generations so far: each build of the cells takes the next.
+std::uint64_t sTreeGenerations = 0;
 } // namespace
 
 bool QuadTree::collectLeaves(const Node* pNode, Ogre::Vector3 low, Ogre::Vector3 high,
@@ -107,6 +112,7 @@ void QuadTree::buildCells()
     mEntries.clear();
     mCellFaces.clear();
     mCellsX = mCellsZ = 0;
+    mGeneration = ++sTreeGenerations;
     const float inf = std::numeric_limits<float>::infinity();
     std::vector<IndexedLeaf> leaves;
     if (!mpRoot || !collectLeaves(mpRoot, Ogre::Vector3(-inf, -inf, -inf), Ogre::Vector3(inf, inf, inf), leaves))
@@ -202,6 +208,31 @@ void QuadTree::buildCells()
     }
 }
 
+bool QuadTree::findCell(const Ogre::Vector2& point, std::size_t& cell) const
+{
+    // Outside the root the tree finds nothing; inside, the offsets below are not negative.
+    const Ogre::Vector3& rootLow = mpRoot->aabb.getMinimum();
+    const Ogre::Vector3& rootHigh = mpRoot->aabb.getMaximum();
+    if (!(rootLow.x <= point.x && point.x <= rootHigh.x && rootLow.y <= point.y && point.y <= rootHigh.y))
+        return false;
+    const int i = std::min(mCellsX - 1, static_cast<int>((point.x - mCellOrigin.x) * mCellsPerUnit.x));
+    const int j = std::min(mCellsZ - 1, static_cast<int>((point.y - mCellOrigin.y) * mCellsPerUnit.y));
+    cell = static_cast<std::size_t>(j) * static_cast<std::size_t>(mCellsX) + static_cast<std::size_t>(i);
+    return true;
+}
+
+const QuadTree::CellEntry* QuadTree::findEntry(std::size_t cell, const Ogre::Vector2& point) const
+{
+    for (std::uint32_t e = mCellStart[cell]; e < mCellStart[cell + 1]; ++e)
+    {
+        const CellEntry& entry = mEntries[e];
+        // The same comparisons as the boxes' own test; the height was tested as the cells were made.
+        if (entry.minX <= point.x && point.x <= entry.maxX && entry.minZ <= point.y && point.y <= entry.maxZ)
+            return &entry;
+    }
+    return nullptr;
+}
+
 QuadTree::FaceRun QuadTree::findFacesNear(const Ogre::Vector2& point) const
 {
     FaceRun run;
@@ -215,27 +246,114 @@ QuadTree::FaceRun QuadTree::findFacesNear(const Ogre::Vector2& point) const
         }
         return run;
     }
-    // Outside the root the tree finds nothing; inside, the offsets below are not negative.
-    const Ogre::Vector3& rootLow = mpRoot->aabb.getMinimum();
-    const Ogre::Vector3& rootHigh = mpRoot->aabb.getMaximum();
-    if (!(rootLow.x <= point.x && point.x <= rootHigh.x && rootLow.y <= point.y && point.y <= rootHigh.y))
+    std::size_t cell = 0;
+    if (!findCell(point, cell))
         return run;
-    const int i = std::min(mCellsX - 1, static_cast<int>((point.x - mCellOrigin.x) * mCellsPerUnit.x));
-    const int j = std::min(mCellsZ - 1, static_cast<int>((point.y - mCellOrigin.y) * mCellsPerUnit.y));
-    const std::size_t cell = static_cast<std::size_t>(j) * static_cast<std::size_t>(mCellsX) + static_cast<std::size_t>(i);
-    for (std::uint32_t e = mCellStart[cell]; e < mCellStart[cell + 1]; ++e)
+    if (const CellEntry* entry = findEntry(cell, point))
     {
-        const CellEntry& entry = mEntries[e];
-        // The same comparisons as the boxes' own test; the height was tested as the cells were made.
-        if (entry.minX <= point.x && point.x <= entry.maxX && entry.minZ <= point.y && point.y <= entry.maxZ)
-        {
-            run.faces = mCellFaces.data() + entry.firstFace;
-            run.count = entry.faceCount;
-            run.found = true;
-            return run;
-        }
+        run.faces = mCellFaces.data() + entry->firstFace;
+        run.count = entry->faceCount;
+        run.found = true;
     }
     return run;
+}
+
+TerrainFace* QuadTree::findFace(const Ogre::Vector2& point, FaceHint& hint, const Ogre::Plane** pPlane) const
+{
+    const auto holds = [&point](const TerrainFace& face) {
+        return Ogre::Math::pointInTri2D(point, face.verts[0], face.verts[1], face.verts[2]);
+    };
+    if (mCellStart.empty())
+    {
+        hint.mCount = 0;
+        if (const std::vector<TerrainFace*>* faces = findFacesAt(point))
+            for (TerrainFace* face : *faces)
+                if (holds(*face))
+                {
+                    *pPlane = &face->plane;
+                    return face;
+                }
+        return nullptr;
+    }
+    std::size_t cell = 0;
+    if (!findCell(point, cell))
+        return nullptr;
+    // In the hint's cell and box the grid would take the hint's leaf and
+    // try the hint's faces in the same order, the others holding no point
+    // of the box: the first of them to hold the point is the answer. When
+    // none does, the grid goes on past them.
+    if (hint.isFor(mGeneration) && hint.mCell == cell && hint.mMinX <= point.x && point.x <= hint.mMaxX &&
+        hint.mMinZ <= point.y && point.y <= hint.mMaxZ)
+    {
+        for (std::size_t f = 0; f < hint.mCount; ++f)
+            if (holds(hint.mFaces[f].copy))
+            {
+                *pPlane = &hint.mFaces[f].copy.plane;
+                return hint.mFaces[f].face;
+            }
+    }
+    hint.mCount = 0;
+    const CellEntry* entry = findEntry(cell, point);
+    if (!entry)
+        return nullptr;
+    TerrainFace* const* run = mCellFaces.data() + entry->firstFace;
+    for (std::size_t f = 0; f < entry->faceCount; ++f)
+    {
+        if (!holds(*run[f]))
+            continue;
+        *pPlane = &run[f]->plane;
+        keepHint(hint, point, cell, *entry, run, f);
+        return run[f];
+    }
+    return nullptr;
+}
+
+void QuadTree::keepHint(FaceHint& hint, const Ogre::Vector2& point, std::size_t cell, const CellEntry& entry,
+                        TerrainFace* const* run, std::size_t found) const
+{
+    // The box: where the face found may hold a point, inside the leaf and
+    // short of the leaves the grid tries before it, whose boxes the point
+    // lies beside.
+    const TerrainFace::GroundRect reach = run[found]->reach();
+    float minX = std::max(entry.minX, reach.minX);
+    float minZ = std::max(entry.minZ, reach.minZ);
+    float maxX = std::min(entry.maxX, reach.maxX);
+    float maxZ = std::min(entry.maxZ, reach.maxZ);
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const CellEntry* before = &mEntries[mCellStart[cell]]; before != &entry; ++before)
+    {
+        if (before->maxX < minX || before->minX > maxX || before->maxZ < minZ || before->minZ > maxZ)
+            continue;
+        if (point.x > before->maxX)
+            minX = std::nextafter(before->maxX, inf);
+        else if (point.x < before->minX)
+            maxX = std::nextafter(before->minX, -inf);
+        else if (point.y > before->maxZ)
+            minZ = std::nextafter(before->maxZ, inf);
+        else if (point.y < before->minZ)
+            maxZ = std::nextafter(before->minZ, -inf);
+        else
+            return; // the lookup passed this box over: never inside it
+    }
+    // A face tried before the one found that reaches no point of the box
+    // never holds one there, so the hint leaves it out.
+    std::size_t count = 0;
+    for (std::size_t k = 0; k <= found; ++k)
+    {
+        const TerrainFace::GroundRect r = k == found ? reach : run[k]->reach();
+        if (r.maxX < minX || r.minX > maxX || r.maxZ < minZ || r.minZ > maxZ)
+            continue;
+        if (count == FaceHint::kMostFaces)
+            return;
+        hint.mFaces[count++] = {*run[k], run[k]};
+    }
+    hint.mTreeGeneration = mGeneration;
+    hint.mCell = cell;
+    hint.mMinX = minX;
+    hint.mMinZ = minZ;
+    hint.mMaxX = maxX;
+    hint.mMaxZ = maxZ;
+    hint.mCount = count;
 }
 
 void QuadTree::fill(Node* pNode, const Ogre::AxisAlignedBox& rect, const std::vector<TerrainFace*>& candidates,

@@ -7,9 +7,15 @@
 #include <cstdint>
 #include <vector>
 
+namespace Ogre
+{
+class Plane;
+}
+
 namespace Game
 {
 
+class FaceHint;
 struct TerrainFace;
 
 /** One node of the quad tree. Its rectangle lies in the ground plane: the
@@ -80,6 +86,17 @@ public:
         no leaf contains the point. */
     FaceRun findFacesNear(const Ogre::Vector2& point) const;
 
+    /** The first face of the leaf containing the ground point, in the
+        leaf's order, that holds the point by the engine's test, as a walk
+        over the leaf's faces finds it; null when none does or no leaf
+        contains the point. The walker's hint is read first and then kept
+        up to date: the answer is the same with any hint. The plane of the
+        face found goes to pPlane, read where the lookup read the face;
+        pPlane is left alone when none is found. */
+    TerrainFace* findFace(const Ogre::Vector2& point, FaceHint& hint, const Ogre::Plane** pPlane) const;
+    /// Tells this tree from every other, also one built later at the same address.
+    std::uint64_t getGeneration() const { return mGeneration; }
+
     const Node* getRoot() const { return mpRoot; }
     /** Takes ownership of a tree restored elsewhere (the terrain cache, which
         checks it), replacing the one built before. */
@@ -112,6 +129,16 @@ private:
         float minX, minZ, maxX, maxZ;
         std::uint32_t firstFace, faceCount;
     };
+    /// The cell of a ground point; false outside the root, where the tree finds nothing. Only with cells.
+    bool findCell(const Ogre::Vector2& point, std::size_t& cell) const;
+    /// The cell's first entry whose box holds the point, in the lookup's order, or null.
+    const CellEntry* findEntry(std::size_t cell, const Ogre::Vector2& point) const;
+    /** Keeps in the hint the box round the point where the entry's leaf and
+        its face found answer, and the faces of the entry's run up to the
+        one found that may hold a point there; leaves the hint empty when
+        there are too many. */
+    void keepHint(FaceHint& hint, const Ogre::Vector2& point, std::size_t cell, const CellEntry& entry,
+                  TerrainFace* const* run, std::size_t found) const;
     /// Makes the cells from the tree; none when a node's box is not finite, and the tree answers alone.
     void buildCells();
     /// Lists the leaves under the node in the order the tree's lookup tries them; false at a box not finite.
@@ -127,6 +154,7 @@ private:
     Ogre::Vector2 mCellsPerUnit = Ogre::Vector2::ZERO; ///< cells per world unit along x and z
     int mCellsX = 0;                       ///< cells along x
     int mCellsZ = 0;                       ///< cells along z
+    std::uint64_t mGeneration = 0;         ///< new at every build of the cells
 };
 
 } // namespace Game

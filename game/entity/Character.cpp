@@ -255,13 +255,25 @@ bool Character::intersects(const Ogre::Ray& ray) const
 {
     // The box test takes a direction below a fixed size for parallel to a
     // face: it needs the direction at unit length.
-    return OBB::intersectsRay(ray.getOrigin(), ray.getDirection().normalisedCopy(), *mPickBox);
+    return OBB::intersectsRay(ray.getOrigin(), ray.getDirection().normalisedCopy(), getPickBox());
+}
+
+const OBB& Character::getPickBox() const
+{
+    if (mPickBoxStale)
+    {
+        mPickBox->setCentre(mPickCentre);
+        mPickBox->setOrientation(mPickOrientation);
+        mPickBoxStale = false;
+    }
+    return *mPickBox;
 }
 
 void Character::updatePickBox()
 {
-    mPickBox->setCentre(mSceneNode->getPosition() + Ogre::Vector3(0.0f, kPickBoxHalfSizes.y, 0.0f));
-    mPickBox->setOrientation(mSceneNode->getOrientation());
+    mPickCentre = mSceneNode->getPosition() + Ogre::Vector3(0.0f, kPickBoxHalfSizes.y, 0.0f);
+    mPickOrientation = mSceneNode->getOrientation();
+    mPickBoxStale = true;
 }
 
 void Character::attachTool(Ogre::Entity* entity, int handType, const Ogre::Quaternion& orientation, float scale,

@@ -90,7 +90,10 @@ public:
     Ogre::Vector3 getDirection() const;
 
     bool intersects(const Ogre::Ray& ray) const;
-    const OBB& getPickBox() const { return *mPickBox; }
+    /// The box over the figure where the last update of the box found it.
+    const OBB& getPickBox() const;
+    /** Takes the figure's place and turn for the box; the box itself is
+        set when a pick or a test asks for it, as most frames none does. */
     void updatePickBox();
 
     /** Hangs the tool in the hand; a hand that still holds a tool logs a
@@ -171,6 +174,9 @@ private:
     Ogre::SceneNode* mSceneNode = nullptr;         ///< the body model's root; the figure's place
     Ogre::SceneNode* mBubbleNode = nullptr;        ///< anchor of talk bubbles above the head
     std::unique_ptr<OBB> mPickBox;                 ///< kept over the figure for picking
+    Ogre::Vector3 mPickCentre = Ogre::Vector3::ZERO; ///< the box's centre at its last update
+    Ogre::Quaternion mPickOrientation = Ogre::Quaternion::IDENTITY; ///< the figure's turn at the box's last update
+    mutable bool mPickBoxStale = false;            ///< the box lags behind the two above
     std::unique_ptr<Model> mModel;                 ///< the body model; owned
     Ogre::Entity* mBodyEntity = nullptr;           ///< the model's first entity
     Ogre::Entity* mHeadEntity = nullptr;           ///< owned

@@ -69,13 +69,11 @@ TerrainFace* Terrain::findFace(const Ogre::Vector2& point) const
     return nullptr;
 }
 
-float Terrain::getHeight(const Ogre::Vector2& point)
+float Terrain::heightOn(const Ogre::Plane* pPlane, const Ogre::Vector2& point)
 {
-    const TerrainFace* pFace = findFace(point);
-    if (pFace)
+    if (pPlane)
     {
-        const Ogre::Plane& plane = pFace->plane;
-        mLastHeight = (-plane.normal.x * point.x - plane.normal.z * point.y - plane.d) / plane.normal.y;
+        mLastHeight = (-pPlane->normal.x * point.x - pPlane->normal.z * point.y - pPlane->d) / pPlane->normal.y;
     }
     else
     {
@@ -85,14 +83,38 @@ float Terrain::getHeight(const Ogre::Vector2& point)
     return mLastHeight;
 }
 
+float Terrain::getHeight(const Ogre::Vector2& point)
+{
+    const TerrainFace* pFace = findFace(point);
+    return heightOn(pFace ? &pFace->plane : nullptr, point);
+}
+
+float Terrain::getHeight(const Ogre::Vector2& point, FaceHint& hint)
+{
+    const Ogre::Plane* pPlane = nullptr;
+    if (mpQuadTree)
+        mpQuadTree->findFace(point, hint, &pPlane);
+    return heightOn(pPlane, point);
+}
+
 Ogre::Vector3 Terrain::getTerrainPoint(const Ogre::Vector2& point)
 {
     return Ogre::Vector3(point.x, getHeight(point), point.y);
 }
 
+Ogre::Vector3 Terrain::getTerrainPoint(const Ogre::Vector2& point, FaceHint& hint)
+{
+    return Ogre::Vector3(point.x, getHeight(point, hint), point.y);
+}
+
 void Terrain::snapToTerrain(Ogre::Vector3& point)
 {
     point.y = getHeight(Ogre::Vector2(point.x, point.z));
+}
+
+void Terrain::snapToTerrain(Ogre::Vector3& point, FaceHint& hint)
+{
+    point.y = getHeight(Ogre::Vector2(point.x, point.z), hint);
 }
 
 Ogre::Vector3 Terrain::rayToTerrain(const Ogre::Ray& ray, Ogre::Vector3* pPlanePoint)

@@ -12,6 +12,7 @@ namespace Ogre
 {
 class AxisAlignedBox;
 class Entity;
+class Plane;
 class Ray;
 }
 
@@ -23,6 +24,7 @@ class CircleArea;
 namespace Game
 {
 
+class FaceHint;
 class FieldSet;
 class QuadTree;
 class Tile;
@@ -61,6 +63,12 @@ public:
     Ogre::Vector3 getTerrainPoint(const Ogre::Vector2& point);
     /// Sets the point's y to the ground height below it.
     void snapToTerrain(Ogre::Vector3& point);
+    /** The same three for a walker, whose next point lies near his last:
+        his hint is read first and kept up to date, and the answers are the
+        same as without it. */
+    float getHeight(const Ogre::Vector2& point, FaceHint& hint);
+    Ogre::Vector3 getTerrainPoint(const Ogre::Vector2& point, FaceHint& hint);
+    void snapToTerrain(Ogre::Vector3& point, FaceHint& hint);
     /** The ground point vertically below where the ray crosses y = 0; the
         crossing itself goes to pPlanePoint. */
     Ogre::Vector3 rayToTerrain(const Ogre::Ray& ray, Ogre::Vector3* pPlanePoint = nullptr);
@@ -128,6 +136,9 @@ public:
     Ogre::Entity* getTerrainEntity() const { return mpTerrainEntity; }
 
 private:
+    /// The height on the plane of the face found, or the last one with none found, which it logs.
+    float heightOn(const Ogre::Plane* pPlane, const Ogre::Vector2& point);
+
     QuadTree* mpQuadTree;                      ///< owned; null until built or loaded
     std::vector<TerrainFace*> mFaces;          ///< owned triangles of the terrain mesh
     NavGraph mNavGraph;                        ///< the farm's walkable network

@@ -203,7 +203,7 @@ void WalkActivityMode::moveBy(float distance)
         return;
     Ogre::Vector3 next = chr->getSceneNode()->getPosition() + facing * distance;
     if (Terrain* terrain = Terrain::singlePtr())
-        terrain->snapToTerrain(next);
+        terrain->snapToTerrain(next, mGround);
     else
         next.y = 0.0f;
     chr->setPosition(next);

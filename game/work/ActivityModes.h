@@ -95,6 +95,7 @@ private:
     void moveBy(float distance);
     bool mWalking = false;       ///< a walking step plays
     float mDistanceLeft = 0.0f;  ///< of that step, in units
+    FaceHint mGround;            ///< where the walk last found the ground
 };
 
 /** Rock picking: walks like the field work and, at the pick, lifts the stone

@@ -94,18 +94,18 @@ Character* figureOf(const WorkerState& state)
     return chr;
 }
 
-/// The ground under the point; height 0 on a farm without terrain.
-Ogre::Vector3 groundPoint(const Ogre::Vector2& point)
+/// The ground under the walker's point; height 0 on a farm without terrain.
+Ogre::Vector3 groundPoint(const Ogre::Vector2& point, FaceHint& hint)
 {
     if (Terrain* terrain = Terrain::singlePtr())
-        return terrain->getTerrainPoint(point);
+        return terrain->getTerrainPoint(point, hint);
     return Ogre::Vector3(point.x, 0.0f, point.y);
 }
 
-void snapToGround(Ogre::Vector3& point)
+void snapToGround(Ogre::Vector3& point, FaceHint& hint)
 {
     if (Terrain* terrain = Terrain::singlePtr())
-        terrain->snapToTerrain(point);
+        terrain->snapToTerrain(point, hint);
     else
         point.y = 0.0f;
 }
@@ -237,7 +237,7 @@ void WorkerWalkCP::update(float dt)
         const Ogre::Vector3 way(mTarget.x - at.x, 0.0f, mTarget.y - at.z);
         if (way.length() <= kNoLength)
         {
-            chr->setPosition(groundPoint(mTarget));
+            chr->setPosition(groundPoint(mTarget, mGround));
             mTurned = true;
         }
         else
@@ -253,7 +253,7 @@ void WorkerWalkCP::update(float dt)
         if (mFinalDirection.length() > kNoLength &&
             !OgreUtils::turnNodeTowards(node, flat(mFinalDirection), maxTurn))
             return;
-        chr->setPosition(groundPoint(mTarget));
+        chr->setPosition(groundPoint(mTarget, mGround));
         setDone(true);
         return;
     }
@@ -262,12 +262,12 @@ void WorkerWalkCP::update(float dt)
     facing.y = 0.0f;
     facing.normalise();
     Ogre::Vector3 next = node->getPosition() + facing * step;
-    snapToGround(next);
+    snapToGround(next, mGround);
     chr->setPosition(next);
     // A target behind the walker is not walked past for ever: it is reached now.
     const Ogre::Vector2 facing2(facing.x, facing.z);
     if (facing2.dotProduct(mTarget - position) < 0.0f)
-        chr->setPosition(groundPoint(mTarget));
+        chr->setPosition(groundPoint(mTarget, mGround));
 }
 
 void WorkerWalkCP::setTarget(const Ogre::Vector2& position, const Ogre::Vector2& direction,
@@ -321,7 +321,7 @@ void WorkerWalkNav::update(float dt)
                                                  kTurnRadiansPerSecond * dt);
         return;
     }
-    chr->setPosition(groundPoint(mpRoute->getPosition()));
+    chr->setPosition(groundPoint(mpRoute->getPosition(), mGround));
     chr->setDirection(mpRoute->getDirection());
     mpRoute->advance(dt, mSpeed);
     if (mpRoute->isFinished())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/core/FaceHint.h"
 #include "game/work/Job.h"
 
 #include <OgreQuaternion.h>
@@ -127,6 +128,7 @@ private:
     Ogre::Vector2 mFinalDirection = Ogre::Vector2::ZERO;
     bool mTurned = false;
     float mSpeed = 0.0f;
+    FaceHint mGround; ///< where the walk last found the ground
 };
 
 /// A walk along a route of the navigation graph; owns the route.
@@ -147,6 +149,7 @@ private:
     Ogre::Vector2 mStartDirection = Ogre::Vector2::ZERO;
     std::unique_ptr<Route> mpRoute;
     float mSpeed = 0.0f;
+    FaceHint mGround; ///< where the walk last found the ground
 };
 
 /** Picks idle animations by weight: each pick adds every item's weight

@@ -373,4 +373,72 @@ TEST(WorkerSightings, FindsTheWorkersInRangeAsAWalkOverEveryWorkerWould)
     EXPECT_EQ(near[0].walking, all[123].walking);
 }
 
+TEST(WorkerSightings, FindsTheMovedWorkersFrameAfterFrame)
+{
+    // Each frame refiles the last frame's order: a few workers crossing
+    // cells, everyone lined up anew, and workers coming and going must all
+    // be found where they now stand.
+    static const char sKeys[300] = {};
+    const auto key = [](int i) { return reinterpret_cast<const Worker*>(&sKeys[i]); };
+    const auto scattered = [&](int count, int seed) {
+        std::vector<AffectorManager::WorkerSighting> all;
+        for (int i = 0; i < count; ++i)
+        {
+            const float x = -60.0f + static_cast<float>((i * 53 + seed * 17) % 240) * 0.5f;
+            const float y = -40.0f + static_cast<float>((i * 29 + seed * 7) % 160) * 0.5f;
+            all.push_back({key(i), {x, y}, (i + seed) % 2 == 0});
+        }
+        return all;
+    };
+    struct Frame
+    {
+        const char* what;
+        std::function<void(std::vector<AffectorManager::WorkerSighting>&)> change;
+    };
+    const Frame frames[] = {
+        {"nobody moves", [](std::vector<AffectorManager::WorkerSighting>&) {}},
+        {"a few cross into other cells",
+         [](std::vector<AffectorManager::WorkerSighting>& all) {
+             for (std::size_t i = 0; i < all.size(); i += 37)
+                 all[i].position += Ogre::Vector2(WorkerSightings::kCellMetres * 0.75f, -WorkerSightings::kCellMetres);
+         }},
+        {"one walks from the last cell to the first",
+         [](std::vector<AffectorManager::WorkerSighting>& all) { all[5].position = {-70.0f, -50.0f}; }},
+        {"everyone lines up anew", [&](std::vector<AffectorManager::WorkerSighting>& all) { all = scattered(200, 3); }},
+        {"a worker leaves", [](std::vector<AffectorManager::WorkerSighting>& all) { all.erase(all.begin() + 11); }},
+        {"two come", [&](std::vector<AffectorManager::WorkerSighting>& all) {
+             all.push_back({key(250), {1.0f, 1.0f}, true});
+             all.push_back({key(251), {-1.0f, -1.0f}, false});
+         }},
+        {"the same count, other workers",
+         [&](std::vector<AffectorManager::WorkerSighting>& all) {
+             all.pop_back();
+             all.push_back({key(252), {30.0f, 20.0f}, true});
+         }},
+    };
+    const Ogre::Vector2 centres[] = {{0, 0}, {16, -16}, {-40, 25}, {55, 35}, {-65, -45}};
+    std::vector<AffectorManager::WorkerSighting> all = scattered(200, 0);
+    WorkerSightings sightings;
+    sightings.assign(all);
+    std::vector<AffectorManager::WorkerSighting> near;
+    for (const Frame& frame : frames)
+    {
+        frame.change(all);
+        sightings.assign(all);
+        for (const Ogre::Vector2& centre : centres)
+        {
+            const float range = 14.0f;
+            std::vector<const Worker*> expected;
+            for (const AffectorManager::WorkerSighting& sighting : all)
+                if (sighting.position.distance(centre) <= range)
+                    expected.push_back(sighting.worker);
+            sightings.collectNear(centre, range, near);
+            std::vector<const Worker*> found;
+            for (const AffectorManager::WorkerSighting& sighting : near)
+                found.push_back(sighting.worker);
+            EXPECT_EQ(found, expected) << frame.what << " at " << centre.x << ", " << centre.y;
+        }
+    }
+}
+
 } // namespace

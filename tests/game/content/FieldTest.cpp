@@ -467,6 +467,11 @@ TEST_F(FieldFarm, ATilthStripGivesItsCloneBackForTheNextStripToWearMadeAnew)
     EXPECT_EQ(next.getClone(), worn);
     EXPECT_EQ(clones.countSpare(), spare);
     EXPECT_FLOAT_EQ(stripOpacity(next), 0.2f);
+    // The worn clone was made anew for this strip: its every pass follows the work from here on.
+    next.setProgress(0.5f);
+    for (unsigned short t = 0; t < worn->getNumTechniques(); ++t)
+        for (unsigned short p = 0; p < worn->getTechnique(t)->getNumPasses(); ++p)
+            EXPECT_FLOAT_EQ(worn->getTechnique(t)->getPass(p)->getDiffuse().a, 0.4f) << t << " " << p;
     const Ogre::Pass* pass = worn->getTechnique(0)->getPass(0);
     EXPECT_EQ(pass->getSourceBlendFactor(), Ogre::SBF_SOURCE_ALPHA) << "the strip fades in over the ground";
     EXPECT_FALSE(pass->getDepthWriteEnabled());

@@ -1,3 +1,4 @@
+#include "game/core/FaceHint.h"
 #include "game/core/QuadTree.h"
 #include "game/core/TerrainFace.h"
 #include "qor/QorRandom.h"
@@ -13,6 +14,7 @@
 #include <limits>
 #include <random>
 
+using Game::FaceHint;
 using Game::Node;
 using Game::QuadTree;
 using Game::TerrainFace;
@@ -506,6 +508,187 @@ TEST(QuadTree, FacesNearAPointGiveTheLeafsFirstFaceHoldingIt)
 
     QuadTree unbuilt;
     EXPECT_EQ(unbuilt.findFacesNear(Vector2::ZERO).count, 0u);
+}
+
+// A walker's hint must never change the answer: walks in small steps,
+// along the grid's lines and through its corners, where the engine's test
+// takes a point of more than one face and the leaf's order decides, over
+// quadrant borders and off the terrain and back, each with the hint the
+// last step left, find what the leaf's faces in order find.
+TEST(QuadTree, AWalkersHintGivesTheLeafsFirstFaceHoldingThePoint)
+{
+    std::mt19937 random(20261219u);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const auto uniform = [&](float low, float high) { return low + (high - low) * unit(random); };
+    int steps = 0;
+    for (int terrainIndex = 0; terrainIndex < 12; ++terrainIndex)
+    {
+        const float width = uniform(5.0f, 300.0f);
+        const float depth = uniform(5.0f, 300.0f);
+        const float x0 = uniform(-200.0f, 100.0f);
+        const float z0 = uniform(-200.0f, 100.0f);
+        const int nx = 6 + terrainIndex % 4 * 9;
+        const int nz = 6 + terrainIndex / 4 * 9;
+        GridTerrain terrain(x0, z0, x0 + width, z0 + depth, nx, nz, random);
+        const Vector2 middle(x0 + width * 0.5f, z0 + depth * 0.5f);
+        terrain.faces.add(middle, middle + Vector2(width * 0.2f, 0.0f), middle + Vector2(width * 0.1f, 1e-4f));
+        QuadTree tree;
+        tree.build(terrain.box, terrain.faces.all());
+
+        const Vector2 cell(width / nx, depth / nz);
+        struct Walk
+        {
+            const char* what;
+            Vector2 from, step;
+            int steps;
+        };
+        const Walk walks[] = {
+            {"along a grid line", Vector2(x0, z0 + 2 * cell.y), Vector2(cell.x / 7.0f, 0.0f), 7 * nx},
+            {"through the corners", Vector2(x0, z0), cell / 5.0f, 5 * std::min(nx, nz)},
+            {"a slant", Vector2(x0 + 0.3f * cell.x, z0), Vector2(width / 97.0f, depth / 61.0f), 61},
+            {"over the sliver", middle - Vector2(cell.x, 0.0f), Vector2(width / 400.0f, 0.0f), 120},
+            {"off the terrain and back", Vector2(x0 - 1.0f, middle.y), Vector2(width / 50.0f + 0.3f, 0.0f), 60},
+        };
+        for (const Walk& walk : walks)
+        {
+            FaceHint hint;
+            Vector2 at = walk.from;
+            for (int k = 0; k < walk.steps; ++k, at += walk.step)
+            {
+                // Now and then a jump away, as a worker set down elsewhere.
+                const Vector2 point = k % 17 == 16 ? Vector2(uniform(x0, x0 + width), uniform(z0, z0 + depth)) : at;
+                const std::vector<TerrainFace*>* leaf = tree.findFacesAt(point);
+                const TerrainFace* expected = leaf ? firstHolding(point, *leaf, leaf->size()) : nullptr;
+                const Ogre::Plane* plane = nullptr;
+                const TerrainFace* found = tree.findFace(point, hint, &plane);
+                ASSERT_EQ(expected, found) << "terrain " << terrainIndex << ", " << walk.what << ", step " << k
+                                           << " at (" << point.x << ", " << point.y << ")";
+                if (found)
+                {
+                    ASSERT_TRUE(plane);
+                    ASSERT_EQ(plane->normal, found->plane.normal);
+                    ASSERT_EQ(plane->d, found->plane.d);
+                }
+                ++steps;
+            }
+        }
+        // Onto a corner, where several faces hold the point, with a hint
+        // taken a little way off on every side.
+        for (const TerrainFace* face : terrain.faces.all())
+            for (const Vector2& corner : face->verts)
+                for (int side = 0; side < 8; ++side)
+                {
+                    const float turn = static_cast<float>(side) * 0.785398f;
+                    const Vector2 away = Vector2(std::cos(turn) * cell.x, std::sin(turn) * cell.y) * 0.4f;
+                    FaceHint hint;
+                    const Ogre::Plane* plane = nullptr;
+                    tree.findFace(corner + away, hint, &plane);
+                    for (const Vector2& point : {corner, corner + away * 1e-6f, corner - away * 1e-6f})
+                    {
+                        const std::vector<TerrainFace*>* leaf = tree.findFacesAt(point);
+                        const TerrainFace* expected = leaf ? firstHolding(point, *leaf, leaf->size()) : nullptr;
+                        FaceHint kept = hint;
+                        ASSERT_EQ(expected, tree.findFace(point, kept, &plane))
+                            << "terrain " << terrainIndex << " at the corner (" << corner.x << ", " << corner.y
+                            << ") from side " << side;
+                        ++steps;
+                    }
+                }
+        // From the middle of a face onto the corners of the faces round it.
+        const std::vector<TerrainFace*>& all = terrain.faces.all();
+        for (const TerrainFace* from : all)
+        {
+            const Vector2 centre = (from->verts[0] + from->verts[1] + from->verts[2]) / 3.0f;
+            for (const TerrainFace* other : all)
+                for (const Vector2& corner : other->verts)
+                {
+                    if (std::abs(corner.x - centre.x) > 1.5f * cell.x || std::abs(corner.y - centre.y) > 1.5f * cell.y)
+                        continue;
+                    FaceHint hint;
+                    const Ogre::Plane* plane = nullptr;
+                    tree.findFace(centre, hint, &plane);
+                    const std::vector<TerrainFace*>* leaf = tree.findFacesAt(corner);
+                    const TerrainFace* expected = leaf ? firstHolding(corner, *leaf, leaf->size()) : nullptr;
+                    ASSERT_EQ(expected, tree.findFace(corner, hint, &plane))
+                        << "terrain " << terrainIndex << " at the corner (" << corner.x << ", " << corner.y
+                        << ") from (" << centre.x << ", " << centre.y << ")";
+                    ++steps;
+                }
+        }
+        // Onto a border between quadrants, where the leaf first tried
+        // decides, with a hint taken just inside either leaf.
+        for (const Vector2& border : pointsAtQuadrantBorders(*tree.getRoot(), random))
+            for (const Vector2& away : {Vector2(1e-3f, 0.0f), Vector2(-1e-3f, 0.0f), Vector2(0.0f, 1e-3f),
+                                        Vector2(0.0f, -1e-3f)})
+            {
+                FaceHint hint;
+                const Ogre::Plane* plane = nullptr;
+                tree.findFace(border + away * std::max(width, depth), hint, &plane);
+                const std::vector<TerrainFace*>* leaf = tree.findFacesAt(border);
+                const TerrainFace* expected = leaf ? firstHolding(border, *leaf, leaf->size()) : nullptr;
+                ASSERT_EQ(expected, tree.findFace(border, hint, &plane))
+                    << "terrain " << terrainIndex << " at the border (" << border.x << ", " << border.y << ")";
+                ++steps;
+            }
+    }
+    EXPECT_GT(steps, 2000);
+}
+
+// On the border of two leaves the leaf tried first answers, and its faces
+// may differ from the other's: a sliver whose tip stops just short of the
+// border holds a point of it through the engine's tolerance, and lies in
+// the first leaf only. A hint taken in the other leaf must not answer there.
+TEST(QuadTree, AHintStopsShortOfTheLeavesTriedFirst)
+{
+    Faces faces;
+    const TerrainFace* sliver = faces.add(Vector2(-1e-5f, 0.0f), Vector2(-10.0f, 5.0f), Vector2(-10.0f, -5.0f));
+    const TerrainFace* beyond = faces.add(Vector2(0.0f, -5.0f), Vector2(10.0f, 0.0f), Vector2(0.0f, 5.0f));
+    for (const Vector2& corner : {Vector2(-19.0f, -19.0f), Vector2(18.0f, -19.0f), Vector2(-19.0f, 38.0f),
+                                  Vector2(18.0f, 38.0f)})
+        faces.addSmall(corner.x, corner.y);
+    QuadTree tree;
+    // The quadrants meet at x = 0.
+    tree.build(Ogre::AxisAlignedBox(-20.0f, -1.0f, -20.0f, 20.0f, 1.0f, 40.0f), faces.all());
+    const Vector2 border(0.0f, 0.0f);
+    const std::vector<TerrainFace*>* leaf = tree.findFacesAt(border);
+    ASSERT_TRUE(leaf);
+    ASSERT_EQ(firstHolding(border, *leaf, leaf->size()), sliver);
+
+    FaceHint hint;
+    const Ogre::Plane* plane = nullptr;
+    ASSERT_EQ(tree.findFace(Vector2(1e-3f, 0.0f), hint, &plane), beyond);
+    ASSERT_TRUE(hint.isFor(tree.getGeneration()));
+    EXPECT_EQ(tree.findFace(border, hint, &plane), sliver);
+}
+
+TEST(QuadTree, AHintOfAnotherTreeIsNotTaken)
+{
+    std::mt19937 random(7u);
+    GridTerrain first(0.0f, 0.0f, 40.0f, 40.0f, 8, 8, random);
+    GridTerrain second(0.0f, 0.0f, 40.0f, 40.0f, 8, 8, random);
+    Vector2 point(0.5f, 0.5f);
+    const Ogre::Plane* plane = nullptr;
+    FaceHint hint;
+    {
+        QuadTree old;
+        old.build(first.box, first.faces.all());
+        // A point that leaves a hint.
+        for (; point.y < 40.0f && !hint.isFor(old.getGeneration()); point += Vector2(3.7f, 1.3f))
+        {
+            point.x = std::fmod(point.x, 40.0f);
+            old.findFace(point, hint, &plane);
+        }
+        ASSERT_TRUE(hint.isFor(old.getGeneration()));
+        point -= Vector2(3.7f, 1.3f);
+    }
+    // The same ground on other faces, maybe at the old tree's address.
+    QuadTree tree;
+    tree.build(second.box, second.faces.all());
+    EXPECT_FALSE(hint.isFor(tree.getGeneration()));
+    const std::vector<TerrainFace*>* leaf = tree.findFacesAt(point);
+    ASSERT_TRUE(leaf);
+    EXPECT_EQ(tree.findFace(point, hint, &plane), firstHolding(point, *leaf, leaf->size()));
+    EXPECT_TRUE(hint.isFor(tree.getGeneration()));
 }
 
 TEST(QuadTree, TerrainBoxMustBeFinite)

@@ -258,6 +258,31 @@ TEST_F(CharacterTest, DirectionTurnsAboutTheUpAxis)
     }
 }
 
+TEST_F(CharacterTest, ThePickBoxStaysWhereTheLastUpdateFoundTheFigure)
+{
+    Character* chr = createLabourer();
+    const Ogre::Ray fromSouthAt10(Ogre::Vector3(10.0f, 1.0f, 5.0f), Ogre::Vector3::NEGATIVE_UNIT_Z);
+    const Ogre::Ray fromSouthAt20(Ogre::Vector3(20.0f, 1.0f, 5.0f), Ogre::Vector3::NEGATIVE_UNIT_Z);
+    chr->setPosition(Ogre::Vector3(10.0f, 0.0f, 0.0f));
+    chr->update(0.0f);
+    EXPECT_EQ(Ogre::Vector3(10.0f, 0.9f, 0.0f), chr->getPickBox().getCentre());
+    // Moved and turned since: picks and tests still find the box where the update left it.
+    chr->setPosition(Ogre::Vector3(20.0f, 0.0f, 0.0f));
+    chr->setDirection(Ogre::Vector2(1.0f, 0.0f));
+    EXPECT_TRUE(chr->intersects(fromSouthAt10));
+    EXPECT_FALSE(chr->intersects(fromSouthAt20));
+    EXPECT_EQ(Ogre::Vector3(10.0f, 0.9f, 0.0f), chr->getPickBox().getCentre());
+    EXPECT_TRUE(chr->getPickBox().getAxis(2).positionEquals(Ogre::Vector3::UNIT_Z, 1e-6f));
+    // Updates nobody asked between: the last one counts.
+    chr->update(0.0f);
+    chr->setPosition(Ogre::Vector3(30.0f, 0.0f, 0.0f));
+    chr->update(0.0f);
+    chr->setPosition(Ogre::Vector3(40.0f, 0.0f, 0.0f));
+    EXPECT_EQ(Ogre::Vector3(30.0f, 0.9f, 0.0f), chr->getPickBox().getCentre());
+    EXPECT_TRUE(chr->getPickBox().getAxis(2).positionEquals(Ogre::Vector3::UNIT_X, 1e-6f));
+    EXPECT_FALSE(chr->intersects(fromSouthAt20));
+}
+
 TEST_F(CharacterTest, RaysHitThePickBoxOverTheFigure)
 {
     Character* chr = createLabourer();
