@@ -36,7 +36,6 @@ public:
     void add(T* item)
     {
         const std::uint64_t ticket = mNextTicket++;
-        mSlots.emplace(item, ticket);
         const std::size_t index = mItems.size();
         mItems.push_back(item);
         mTickets.push_back(ticket);
@@ -44,27 +43,32 @@ public:
             mAwake.push_back(0);
         setAwakeAt(index, true);
         ++mLive;
+        if (mIndexed)
+            mSlots.emplace(item, ticket);
+        else if (mItems.size() >= kIndexedFrom)
+            buildIndex();
     }
 
     void remove(T* item)
     {
-        const auto range = mSlots.equal_range(item);
-        if (range.first == range.second)
-            return;
-        for (auto it = range.first; it != range.second; ++it)
-        {
-            const std::size_t index = indexOf(it->second);
+        bool removed = false;
+        forEachEntryOf(item, [this, &removed](std::size_t index) {
             mItems[index] = nullptr;
             setAwakeAt(index, false);
             --mLive;
-        }
-        mSlots.erase(range.first, range.second);
+            removed = true;
+        });
+        if (!removed)
+            return;
+        if (mIndexed)
+            mSlots.erase(item);
         compactIfSparse();
     }
 
     void clear()
     {
         mSlots.clear();
+        mIndexed = false;
         mLive = 0;
         if (mWalkDepth > 0)
         {
@@ -91,8 +95,9 @@ public:
     /// Whether the object is listed and not asleep.
     bool isAwake(T* item) const
     {
-        const auto it = mSlots.find(item);
-        return it != mSlots.end() && isAwakeAt(indexOf(it->second));
+        bool awake = false;
+        forEachEntryOf(item, [this, &awake](std::size_t index) { awake = isAwakeAt(index); });
+        return awake;
     }
 
     /// Live entries, asleep or awake: those not removed.
@@ -128,6 +133,10 @@ private:
     };
 
     static const std::size_t kWordBits = 64;
+    /** Entries from which on an object's entries are found through the
+        index; a shorter list (most listener lists) is scanned instead and
+        spares the index's allocations. */
+    static const std::size_t kIndexedFrom = 32;
 
     std::size_t indexOf(std::uint64_t ticket) const
     {
@@ -152,9 +161,31 @@ private:
 
     void setAwake(T* item, bool awake)
     {
+        forEachEntryOf(item, [this, awake](std::size_t index) { setAwakeAt(index, awake); });
+    }
+
+    /// Calls fn(index) for every live entry of the object.
+    template <class Fn>
+    void forEachEntryOf(T* item, Fn fn) const
+    {
+        if (!mIndexed)
+        {
+            for (std::size_t i = 0; i < mItems.size(); ++i)
+                if (mItems[i] == item)
+                    fn(i);
+            return;
+        }
         const auto range = mSlots.equal_range(item);
         for (auto it = range.first; it != range.second; ++it)
-            setAwakeAt(indexOf(it->second), awake);
+            fn(indexOf(it->second));
+    }
+
+    void buildIndex()
+    {
+        for (std::size_t i = 0; i < mItems.size(); ++i)
+            if (mItems[i])
+                mSlots.emplace(mItems[i], mTickets[i]);
+        mIndexed = true;
     }
 
     /// The first awake entry at or after from, or the entry count.
@@ -200,7 +231,8 @@ private:
     std::vector<T*> mItems;              ///< entries in registration order; null marks one removed
     std::vector<std::uint64_t> mTickets; ///< per entry, rising: finds an entry's place after a close-up
     std::vector<std::uint64_t> mAwake;   ///< one bit per entry, set while it is walked; clear for removed ones
-    std::unordered_multimap<T*, std::uint64_t> mSlots; ///< each live entry's ticket, by object
+    std::unordered_multimap<T*, std::uint64_t> mSlots; ///< while indexed: each live entry's ticket, by object
+    bool mIndexed = false;               ///< the list has grown long enough to be indexed
     std::uint64_t mNextTicket = 0;       ///< ticket of the next entry
     std::size_t mLive = 0;               ///< entries not removed
     int mWalkDepth = 0;                  ///< number of walks in progress over this list

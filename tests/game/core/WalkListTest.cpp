@@ -63,52 +63,63 @@ struct Reference
 
 } // namespace
 
-TEST(WalkList, ManyEntriesComingGoingAndSleepingKeepTheirOrder)
+TEST(WalkList, EntriesComingGoingAndSleepingKeepTheirOrder)
 {
-    // Hundreds of entries over several bit words, with removals enough to
-    // close the list up many times, held against the plain list.
-    std::vector<Item> items(300);
-    for (std::size_t i = 0; i < items.size(); ++i)
-        items[i].id = static_cast<int>(i);
-    WalkList<Item> list;
-    Reference reference;
-    std::mt19937 random(7);
-    std::uniform_int_distribution<std::size_t> pick(0, items.size() - 1);
-    std::uniform_int_distribution<int> action(0, 9);
-    for (int step = 0; step < 20000; ++step)
+    // Held against the plain list: a few objects in a short list that is
+    // scanned, and hundreds over several bit words in a long one that is
+    // indexed, with removals enough to close the list up many times and a
+    // clear now and then.
+    for (std::size_t count : {std::size_t(5), std::size_t(300)})
     {
-        Item* item = &items[pick(random)];
-        switch (action(random))
+        SCOPED_TRACE(count);
+        std::vector<Item> items(count);
+        for (std::size_t i = 0; i < items.size(); ++i)
+            items[i].id = static_cast<int>(i);
+        WalkList<Item> list;
+        Reference reference;
+        std::mt19937 random(7);
+        std::uniform_int_distribution<std::size_t> pick(0, items.size() - 1);
+        std::uniform_int_distribution<int> action(0, 199);
+        for (int step = 0; step < 20000; ++step)
         {
-        case 0:
-        case 1:
-        case 2:
-            list.add(item);
-            reference.add(item);
-            break;
-        case 3:
-        case 4:
-            list.remove(item);
-            reference.remove(item);
-            break;
-        case 5:
-        case 6:
-            list.sleep(item);
-            reference.setAwake(item, false);
-            break;
-        case 7:
-            list.wake(item);
-            reference.setAwake(item, true);
-            break;
-        default:
-            ASSERT_EQ(walk(list), reference.walk()) << "step " << step;
-            ASSERT_EQ(list.size(), reference.entries.size()) << "step " << step;
+            Item* item = &items[pick(random)];
+            const int chosen = action(random);
+            if (chosen < 60)
+            {
+                list.add(item);
+                reference.add(item);
+            }
+            else if (chosen < 100)
+            {
+                list.remove(item);
+                reference.remove(item);
+            }
+            else if (chosen < 140)
+            {
+                list.sleep(item);
+                reference.setAwake(item, false);
+            }
+            else if (chosen < 160)
+            {
+                list.wake(item);
+                reference.setAwake(item, true);
+            }
+            else if (chosen == 160)
+            {
+                list.clear();
+                reference.entries.clear();
+            }
+            else
+            {
+                ASSERT_EQ(walk(list), reference.walk()) << "step " << step;
+                ASSERT_EQ(list.size(), reference.entries.size()) << "step " << step;
+            }
         }
+        list.wakeAll();
+        for (Reference::Entry& entry : reference.entries)
+            entry.awake = true;
+        EXPECT_EQ(walk(list), reference.walk());
     }
-    list.wakeAll();
-    for (Reference::Entry& entry : reference.entries)
-        entry.awake = true;
-    EXPECT_EQ(walk(list), reference.walk());
 }
 
 TEST(WalkList, SleepAndWakeDuringAWalk)
