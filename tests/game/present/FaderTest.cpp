@@ -405,9 +405,11 @@ TEST_F(AlphaFaderTest, ARegisteredFaderSleepsWhileNoFadeRunsAndEveryFadeWakesIt)
     EXPECT_TRUE(hub.isAnimableAwake(&fader));
     // A fade started by a listener told of the end, inside the hub's walk, keeps the fader going.
     AlphaJournal journal;
+    bool fadeAgain = true;
     journal.onFinished = [&] {
-        journal.onFinished = nullptr;
-        fader.fadeInEntity(mpEntity, 1.0f, false, false, 90);
+        if (fadeAgain)
+            fader.fadeInEntity(mpEntity, 1.0f, false, false, 90);
+        fadeAgain = false;
     };
     fader.addListener(&journal);
     hub.updateAnimables(0.6f);
@@ -791,9 +793,11 @@ TEST_F(ScaleFaderTest, ARegisteredFaderSleepsWhileNothingScalesAndEveryScaleWake
     EXPECT_TRUE(mHub.isAnimableAwake(&fader));
     // A scale-out started by a listener inside the hub's walk runs on.
     ScaleJournal journal;
+    bool scaleAgain = true;
     journal.onFinished = [&] {
-        journal.onFinished = nullptr;
-        fader.scaleOut(mpA, 1.0f, ScaleFader::SC_LINEAR);
+        if (scaleAgain)
+            fader.scaleOut(mpA, 1.0f, ScaleFader::SC_LINEAR);
+        scaleAgain = false;
     };
     fader.addListener(&journal);
     mHub.updateAnimables(1.1f);
