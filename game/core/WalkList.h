@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -35,16 +36,18 @@ class WalkList
 public:
     void add(T* item)
     {
-        const std::uint64_t ticket = mNextTicket++;
         const std::size_t index = mItems.size();
         mItems.push_back(item);
-        mTickets.push_back(ticket);
         if (index % kWordBits == 0)
             mAwake.push_back(0);
         setAwakeAt(index, true);
         ++mLive;
-        if (mIndexed)
-            mSlots.emplace(item, ticket);
+        if (mpIndex)
+        {
+            const std::uint64_t ticket = mpIndex->nextTicket++;
+            mpIndex->tickets.push_back(ticket);
+            mpIndex->slots.emplace(item, ticket);
+        }
         else if (mItems.size() >= kIndexedFrom)
             buildIndex();
     }
@@ -60,15 +63,14 @@ public:
         });
         if (!removed)
             return;
-        if (mIndexed)
-            mSlots.erase(item);
+        if (mpIndex)
+            mpIndex->slots.erase(item);
         compactIfSparse();
     }
 
     void clear()
     {
-        mSlots.clear();
-        mIndexed = false;
+        mpIndex.reset();
         mLive = 0;
         if (mWalkDepth > 0)
         {
@@ -77,7 +79,6 @@ public:
             return;
         }
         mItems.clear();
-        mTickets.clear();
         mAwake.clear();
     }
 
@@ -140,9 +141,10 @@ private:
 
     std::size_t indexOf(std::uint64_t ticket) const
     {
-        const auto it = std::lower_bound(mTickets.begin(), mTickets.end(), ticket);
-        QOR_ASSERT(it != mTickets.end() && *it == ticket);
-        return static_cast<std::size_t>(it - mTickets.begin());
+        const std::vector<std::uint64_t>& tickets = mpIndex->tickets;
+        const auto it = std::lower_bound(tickets.begin(), tickets.end(), ticket);
+        QOR_ASSERT(it != tickets.end() && *it == ticket);
+        return static_cast<std::size_t>(it - tickets.begin());
     }
 
     bool isAwakeAt(std::size_t index) const
@@ -168,24 +170,28 @@ private:
     template <class Fn>
     void forEachEntryOf(T* item, Fn fn) const
     {
-        if (!mIndexed)
+        if (!mpIndex)
         {
             for (std::size_t i = 0; i < mItems.size(); ++i)
                 if (mItems[i] == item)
                     fn(i);
             return;
         }
-        const auto range = mSlots.equal_range(item);
+        const auto range = mpIndex->slots.equal_range(item);
         for (auto it = range.first; it != range.second; ++it)
             fn(indexOf(it->second));
     }
 
     void buildIndex()
     {
-        for (std::size_t i = 0; i < mItems.size(); ++i)
-            if (mItems[i])
-                mSlots.emplace(mItems[i], mTickets[i]);
-        mIndexed = true;
+        mpIndex.reset(new Index);
+        for (T* item : mItems)
+        {
+            const std::uint64_t ticket = mpIndex->nextTicket++;
+            mpIndex->tickets.push_back(ticket);
+            if (item)
+                mpIndex->slots.emplace(item, ticket);
+        }
     }
 
     /// The first awake entry at or after from, or the entry count.
@@ -216,24 +222,31 @@ private:
                 continue;
             const bool awake = isAwakeAt(i);
             mItems[kept] = mItems[i];
-            mTickets[kept] = mTickets[i];
+            if (mpIndex)
+                mpIndex->tickets[kept] = mpIndex->tickets[i];
             // Kept never passes i, so the bit is read before it can be overwritten.
             setAwakeAt(kept, awake);
             ++kept;
         }
         mItems.resize(kept);
-        mTickets.resize(kept);
+        if (mpIndex)
+            mpIndex->tickets.resize(kept);
         mAwake.resize((kept + kWordBits - 1) / kWordBits);
         if (kept % kWordBits != 0)
             mAwake.back() &= (std::uint64_t(1) << (kept % kWordBits)) - 1;
     }
 
+    /// Finds an object's entries in a long list without a scan.
+    struct Index
+    {
+        std::vector<std::uint64_t> tickets;                 ///< per entry, rising: its place after a close-up
+        std::unordered_multimap<T*, std::uint64_t> slots;   ///< each live entry's ticket, by object
+        std::uint64_t nextTicket = 0;                       ///< ticket of the next entry
+    };
+
     std::vector<T*> mItems;              ///< entries in registration order; null marks one removed
-    std::vector<std::uint64_t> mTickets; ///< per entry, rising: finds an entry's place after a close-up
     std::vector<std::uint64_t> mAwake;   ///< one bit per entry, set while it is walked; clear for removed ones
-    std::unordered_multimap<T*, std::uint64_t> mSlots; ///< while indexed: each live entry's ticket, by object
-    bool mIndexed = false;               ///< the list has grown long enough to be indexed
-    std::uint64_t mNextTicket = 0;       ///< ticket of the next entry
+    std::unique_ptr<Index> mpIndex;      ///< made once the list grows long: a short one stays small
     std::size_t mLive = 0;               ///< entries not removed
     int mWalkDepth = 0;                  ///< number of walks in progress over this list
 };
