@@ -523,11 +523,13 @@ void Coop::onActivityAnimEvent(Activity* activity, const std::string& name, cons
     {
         mDoorState = DS_OPENING;
         mDoorTime = 0.0f;
+        GameplayHub::single().wakeAnimable(this);
     }
     else if (name == "close")
     {
         mDoorState = DS_CLOSING;
         mDoorTime = 0.0f;
+        GameplayHub::single().wakeAnimable(this);
     }
     else if (name == "show_egg")
     {
@@ -585,8 +587,12 @@ Ogre::Vector2 Coop::getCoopFencePosition() const
 
 void Coop::update(float dt)
 {
+    // The door is still most of the time: the coop sleeps out of the hub's walk until it swings again.
     if (mDoorState != DS_OPENING && mDoorState != DS_CLOSING)
+    {
+        GameplayHub::single().sleepAnimable(this);
         return;
+    }
     mDoorTime += dt;
     const bool opening = mDoorState == DS_OPENING;
     const float duration = mEggs != 0 ? kDoorEggSeconds : (opening ? kDoorOpeningSeconds : kDoorClosingSeconds);

@@ -32,7 +32,8 @@ class PickableRegistry;
 
     It is the tile content of its plan (so the listener of the plan's
     workplace), an Animable on the gameplay hub for as long as it lives
-    (the door swings each frame), and the animal home of its flock, whose
+    (the door swings each frame; still, it sleeps out of the hub's walk),
+    and the animal home of its flock, whose
     yard the yard manager keeps and which answers the hens' questions about
     the ladder and the fence. The keeper's eggs mode reads the count of
     egg activities started through it, bound as each activity starts.

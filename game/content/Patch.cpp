@@ -158,7 +158,6 @@ Patch::Patch()
       mpWeedBatch(new StaticGeometryBuilder),
       mpFader(new AlphaFader(true, TileContentFactory::sharedFadeClones()))
 {
-    GameplayHub::single().addAnimable(this);
     mpFader->addListener(mpVegetableInstancing.get());
     for (PatchSlot*& slot : mpSlots)
     {
@@ -186,7 +185,6 @@ Patch::~Patch()
     mpVegetableInstancing.reset();
     mpWeedBatch.reset();
     mpEffects.reset();
-    GameplayHub::single().removeAnimable(this);
 }
 
 PatchSlot& Patch::getSlot(int slot) const

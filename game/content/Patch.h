@@ -1,7 +1,6 @@
 #pragma once
 
 #include "game/content/TileContent.h"
-#include "game/core/Animable.h"
 #include "game/present/AlphaFader.h"
 #include "game/work/ActivityModes.h"
 
@@ -75,7 +74,7 @@ private:
 
     Owned by its plan; owns its slots, batches, fader and effects. Main
     thread only. */
-class Patch : public TileContent, public Animable, public PlantSlots
+class Patch : public TileContent, public PlantSlots
 {
 public:
     static constexpr int kSlotCount = 4;
@@ -108,7 +107,6 @@ public:
     void placeWorkplaceIcons() override;
     void updateWorkProgress(Job* job) override;
     Job* createFollowUpJob(Job* job) override;
-    void update(float dt) override { (void)dt; }
 
     // What the job factory reads
     bool isBigVegetable() const override;

@@ -51,6 +51,17 @@ public:
 
     void addAnimable(Animable* animable);
     void removeAnimable(Animable* animable);     ///< every occurrence
+    /** The Animable is not updated until it is woken, keeping its place in
+        the order. An Animable sleeps while it has nothing to do, and every
+        path that gives it work wakes it; one woken during the frame's walk
+        is updated in that walk when its place lies ahead. Nothing when it
+        is not registered. */
+    void sleepAnimable(Animable* animable);
+    void wakeAnimable(Animable* animable);
+    /// Every Animable is updated again (a switch they all read has changed).
+    void wakeAllAnimables();
+    /// Registered and not asleep.
+    bool isAnimableAwake(Animable* animable) const;
     void addGameplayListener(GameplayListener* listener);
     void removeGameplayListener(GameplayListener* listener);
     void addPreFrameListener(PreFrameListener* listener);
@@ -63,7 +74,7 @@ public:
     void setPaused(bool paused) { mPaused = paused; }
     bool isPaused() const { return mPaused; }
 
-    /// Updates every Animable with dt x the time scale, in registration order.
+    /// Updates every awake Animable with dt x the time scale, in registration order.
     void updateAnimables(float dt);
     void firePreFrame(float dt);
     void firePostFrame(float dt);
@@ -98,7 +109,7 @@ public:
 private:
     WalkList<PreFrameListener> mPreFrameListeners;   ///< told before rendering
     WalkList<PostFrameListener> mPostFrameListeners; ///< told after rendering
-    WalkList<Animable> mAnimables;                   ///< updated every frame, registration order
+    WalkList<Animable> mAnimables;                   ///< updated every frame while awake, registration order
     WalkList<GameplayListener> mGameplayListeners;   ///< hear the gameplay events
     float mTimeScale = 1.0f;                         ///< 3 while play is fast-forwarded
     bool mPaused = false;                            ///< set while the scenario's time is frozen

@@ -154,21 +154,44 @@ void AlphaFader::startFade(FadeEntry& entry, int direction, float timeout, bool 
     entry.serial = mNextSerial++;
     applyAlpha(entry, 0.0f);
     mFades.push_back(entry);
+    if (mRegistered)
+        GameplayHub::single().wakeAnimable(this);
 }
 
-void AlphaFader::applyAlpha(const FadeEntry& entry, float progress)
+const AlphaFader::FadedPasses& AlphaFader::fadedPasses(FadeEntry& entry, unsigned subEntity)
+{
+    const Ogre::MaterialPtr& material = entry.entity->getSubEntity(subEntity)->getMaterial();
+    if (entry.fadedPasses.size() <= subEntity)
+        entry.fadedPasses.resize(subEntity + 1);
+    FadedPasses& faded = entry.fadedPasses[subEntity];
+    if (faded.material == material)
+        return faded;
+    faded.material = material;
+    faded.colourPass = material->getTechnique(0)->getPass(0);
+    faded.passes.clear();
+    for (unsigned short t = 0; t < material->getNumTechniques(); ++t)
+    {
+        const Ogre::Technique* technique = material->getTechnique(t);
+        for (unsigned short p = 0; p < technique->getNumPasses(); ++p)
+            faded.passes.push_back(technique->getPass(p));
+    }
+    return faded;
+}
+
+void AlphaFader::applyAlpha(FadeEntry& entry, float progress)
 {
     for (unsigned i = 0; i < entry.entity->getNumSubEntities(); ++i)
     {
-        const Ogre::MaterialPtr& material = entry.entity->getSubEntity(i)->getMaterial();
-        Ogre::ColourValue colour = material->getTechnique(0)->getPass(0)->getDiffuse();
+        const FadedPasses& faded = fadedPasses(entry, i);
+        Ogre::ColourValue colour = faded.colourPass->getDiffuse();
         if (entry.direction == FD_IN)
             colour.a = progress;
         else if (entry.direction == FD_OUT)
             colour.a = (1.0f - progress) * entry.startAlpha;
         if (!entry.transparent)
             colour.a = 1.0f - colour.a;
-        material->setDiffuse(colour);
+        for (Ogre::Pass* pass : faded.passes)
+            pass->setDiffuse(colour);
     }
 }
 
@@ -324,6 +347,8 @@ void AlphaFader::update(float dt)
         release(finished);
         fireFinished(finished);
     }
+    if (mFades.empty() && mRegistered)
+        GameplayHub::single().sleepAnimable(this);
 }
 
 } // namespace Game

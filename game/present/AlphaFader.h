@@ -60,7 +60,8 @@ class Model;
 
     The application root owns one, updated by the main loop; objects that
     own one of their own make it registered with the gameplay hub, or update
-    it themselves. Listeners may start fades, clear the fader and come or go
+    it themselves. A registered fader sleeps out of the hub's walk while no
+    fade runs and wakes when one starts. Listeners may start fades, clear the fader and come or go
     while they are told. Main thread only. */
 class AlphaFader : public Animable
 {
@@ -118,6 +119,16 @@ public:
     std::size_t getSpareCloneCount() const;
 
 private:
+    /** The passes one sub-entity's fade drives, looked up when the fade
+        starts: the material's every pass, and the first technique's first
+        pass, whose colour the fade reads. */
+    struct FadedPasses
+    {
+        Ogre::MaterialPtr material; ///< the sub-entity's material they were looked up in
+        Ogre::Pass* colourPass = nullptr;
+        std::vector<Ogre::Pass*> passes;
+    };
+
     /// One running fade.
     struct FadeEntry
     {
@@ -127,6 +138,7 @@ private:
         Ogre::SceneManager* scene = nullptr;    ///< clone mode: the scene of both entities
         std::vector<Ogre::MaterialPtr> savedMaterials;  ///< per sub-entity, worn before the fade
         std::vector<Ogre::MaterialPtr> clonedMaterials; ///< per sub-entity, driven by the fade
+        std::vector<FadedPasses> fadedPasses;  ///< per sub-entity, of the material it wears
         Ogre::SceneNode* cloneNode = nullptr;   ///< clone mode: the clone's node
         float total = 0.0f;                     ///< seconds
         float remaining = 0.0f;                 ///< seconds
@@ -147,7 +159,10 @@ private:
                            const Ogre::Quaternion& orientation, const Ogre::Vector3& scale,
                            const std::uint8_t* group);
     void startFade(FadeEntry& entry, int direction, float duration, bool transparent, std::uint8_t group);
-    static void applyAlpha(const FadeEntry& entry, float progress);
+    /// Sets the alpha on every pass of every sub-entity's material.
+    static void applyAlpha(FadeEntry& entry, float progress);
+    /// The passes of the sub-entity's material, looked up again when it wears another one.
+    static const FadedPasses& fadedPasses(FadeEntry& entry, unsigned subEntity);
     /** The caller's entity of the fade, or null when it is gone: a clone-mode
         fade's original counts as alive while its scene still holds it under
         its name. */

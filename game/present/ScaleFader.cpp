@@ -60,12 +60,25 @@ void ScaleFader::scaleIn(Ogre::Node* node, float duration, int curve)
 {
     node->setScale(Ogre::Vector3::ZERO);
     mScales.push_back(ScaleEntry{node, duration, duration, curve, 0});
+    wake();
 }
 
 void ScaleFader::scaleOut(Ogre::Node* node, float duration, int curve)
 {
     node->setScale(Ogre::Vector3::UNIT_SCALE);
     mScales.push_back(ScaleEntry{node, duration, duration, curve, 1});
+    wake();
+}
+
+bool ScaleFader::isIdle() const
+{
+    return mScales.empty() && mPendingAdditions.empty() && mPendingRemovals.empty() && mForgotten.empty();
+}
+
+void ScaleFader::wake()
+{
+    if (mRegistered)
+        GameplayHub::single().wakeAnimable(this);
 }
 
 void ScaleFader::removeNode(Ogre::Node* node)
@@ -151,9 +164,15 @@ void ScaleFader::setScale(Ogre::Node* node, int curve, float t) const
 
 void ScaleFader::update(float dt)
 {
-    // Most faders of a farm have nothing to scale most of the time; listeners wait only while one is told.
-    if (mScales.empty() && mPendingAdditions.empty() && mPendingRemovals.empty() && mForgotten.empty())
+    // Most faders of a farm have nothing to scale most of the time: they
+    // sleep out of the hub's walk until a scale starts. Listeners wait only
+    // while one is told.
+    if (isIdle())
+    {
+        if (mRegistered)
+            GameplayHub::single().sleepAnimable(this);
         return;
+    }
     std::vector<Ogre::Node*> finishedIn;
     std::vector<Ogre::Node*> finishedOut;
     std::size_t i = 0;

@@ -26,9 +26,11 @@ namespace Game
     still scaling runs beside the first; the later one sets the scale last.
 
     The application root owns one, updated by the main loop; characters,
-    workers, icons and trees own their own. Listeners may come and go while
-    they are told: removals and additions take effect after the telling,
-    removals first. Main thread only. */
+    workers, icons and trees own their own. A registered fader sleeps out of
+    the hub's walk while it has nothing to scale and wakes when a scale
+    starts. Listeners may come and go while they are told: removals and
+    additions take effect after the telling, removals first. Main thread
+    only. */
 class ScaleFader : public Animable
 {
 public:
@@ -66,6 +68,8 @@ public:
     /// Drops every scale; no scale is set, nobody is told.
     void clear();
     bool isScaling(const Ogre::Node* node) const;
+    /// Nothing to scale and nobody waiting to be told: an update would do nothing.
+    bool isIdle() const;
 
     void addListener(Listener* listener);
     void removeListener(Listener* listener);
@@ -90,6 +94,8 @@ private:
     };
 
     void setScale(Ogre::Node* node, int curve, float t) const;
+    /// A registered fader is walked by the hub again.
+    void wake();
     void removeListenerNow(Listener* listener);
 
     std::vector<ScaleEntry> mScales;        ///< running scales in start order

@@ -144,6 +144,7 @@ void JobIcon::setWorkType(int workType)
     mWorkType = workType;
     mWorkTypePending = true;
     mShowWanted = true;
+    wake();
 }
 
 void JobIcon::setWorkerCount(int current, int maximum)
@@ -181,6 +182,7 @@ void JobIcon::updatePicture()
 void JobIcon::show()
 {
     mShowWanted = true;
+    wake();
     if (mDisplay != DS_HIDDEN)
         return;
     mDisplay = DS_GROWING;
@@ -193,6 +195,7 @@ void JobIcon::show()
 void JobIcon::hide(bool immediately)
 {
     mShowWanted = false;
+    wake();
     if (immediately)
     {
         mFader.clear();
@@ -232,6 +235,7 @@ void JobIcon::onScaleOutFinished(Ogre::Node* node)
 
 void JobIcon::setShown(bool allowed)
 {
+    wake();
     if (allowed != mShownAllowed)
         joinOcclusion(allowed);
     mShownAllowed = allowed;
@@ -270,6 +274,34 @@ void JobIcon::update(float dt)
         mpIconNode->yaw(Ogre::Degree(kSpinDegreesPerSecond * dt), Ogre::Node::TS_LOCAL);
     if (mDrawn != isDrawn())
         applyVisibility();
+    if (isIdle())
+        GameplayHub::single().sleepAnimable(this);
+}
+
+bool JobIcon::isIdle() const
+{
+    // A shown icon keeps a new work type for its next growth and waits for nothing.
+    const bool showDue = mWorkTypePending && mShowWanted && mDisplay == DS_HIDDEN;
+    return !showDue && mFader.isIdle() && !mSpinning && mDrawn == isDrawn();
+}
+
+void JobIcon::wake()
+{
+    GameplayHub::single().wakeAnimable(this);
+}
+
+void JobIcon::startSpinning()
+{
+    mSpinning = true;
+    wake();
+}
+
+void JobIcon::setDebugToolActive(bool active)
+{
+    sDebugToolActive = active;
+    // Every icon applies the switch on its next update, the sleeping ones too.
+    if (GameplayHub* hub = GameplayHub::singlePtr())
+        hub->wakeAllAnimables();
 }
 
 void JobIcon::setPosition(const Ogre::Vector3& position)

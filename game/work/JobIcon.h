@@ -36,7 +36,9 @@ class Workplace;
     from any state at once. A hide asked for while the icon grows in is kept
     and carried out when the growth ends. A new work type is drawn the next
     time the icon grows in; a hidden icon given one shows itself on its next
-    update unless a hide came after it. Main thread only. */
+    update unless a hide came after it. While idle (in none of the moving
+    states, not spinning, not waiting to show) the icon sleeps out of the
+    hub's walk; every request wakes it. Main thread only. */
 class JobIcon : public ActiveEntity,
                 public SceneFiles::ModelInstanceCallback,
                 public ScaleFader::Listener,
@@ -112,7 +114,7 @@ public:
     bool isShown() const { return mDisplay == DS_SHOWN; }
     Display getDisplay() const { return mDisplay; }
 
-    void startSpinning() { mSpinning = true; }
+    void startSpinning();
     void stopSpinning() { mSpinning = false; }
     bool isSpinning() const { return mSpinning; }
 
@@ -146,7 +148,7 @@ public:
 
     /** Set while the debug tool is active: no job icon is drawn then. The
         tool sets it; every icon applies it on its next update. */
-    static void setDebugToolActive(bool active) { sDebugToolActive = active; }
+    static void setDebugToolActive(bool active);
     static bool isDebugToolActive() { return sDebugToolActive; }
 
 private:
@@ -155,6 +157,10 @@ private:
     /// Draws the root node and its children exactly when the visibility rule says so.
     void applyVisibility();
     bool isDrawn() const;
+    /// Nothing to grow, shrink, turn or draw anew: an update would change nothing.
+    bool isIdle() const;
+    /// The icon is updated by the hub again.
+    void wake();
     void startShrink();
     /// Joins or leaves the occlusion drawing, when there is one.
     void joinOcclusion(bool join);

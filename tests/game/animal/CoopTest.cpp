@@ -403,6 +403,18 @@ TEST_F(CoopFarm, TheDoorSwingsOpenAndShutWithTheKeepersMarksAndSlowerWhileEggsAr
     coop.update(0.14f);
     EXPECT_EQ(coop.getDoorState(), Coop::DS_OPEN);
 
+    // At rest the coop sleeps out of the hub's walk; a swing wakes it and the hub moves the door.
+    Game::GameplayHub& hub = Game::GameplayHub::single();
+    hub.updateAnimables(0.1f);
+    EXPECT_FALSE(hub.isAnimableAwake(&coop));
+    coop.onActivityAnimEvent(&feeding, "close", "nest");
+    EXPECT_TRUE(hub.isAnimableAwake(&coop));
+    hub.updateAnimables(0.7f);
+    EXPECT_EQ(coop.getDoorState(), Coop::DS_CLOSED);
+    EXPECT_TRUE(swungBy(0.0f));
+    hub.updateAnimables(0.1f);
+    EXPECT_FALSE(hub.isAnimableAwake(&coop));
+
     // The egg shows only while there are eggs; hiding always works.
     coop.onActivityAnimEvent(&feeding, "show_egg", "");
     EXPECT_TRUE(coop.getEggNode()->getAttachedObject(0)->isVisible());

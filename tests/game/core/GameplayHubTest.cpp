@@ -154,6 +154,42 @@ TEST_F(GameplayHubTest, ChangesMadeDuringTheWalk)
     }
 }
 
+TEST_F(GameplayHubTest, SleepingAnimablesKeepTheirPlace)
+{
+    Probe* a = probe("a");
+    Probe* b = probe("b");
+    Probe* c = probe("c");
+    hub.addAnimable(a);
+    hub.addAnimable(b);
+    hub.addAnimable(c);
+    hub.sleepAnimable(b);
+    EXPECT_FALSE(hub.isAnimableAwake(b));
+    EXPECT_EQ(frame(), (Journal{"a 1", "c 1"}));
+
+    // Woken by one behind it: updated in this walk, in its place.
+    a->action = [this, a, b] { hub.wakeAnimable(b); a->action = nullptr; };
+    EXPECT_EQ(frame(), (Journal{"a 1", "b 1", "c 1"}));
+
+    // Woken by one ahead of it: not in this walk, and in its place in the next.
+    hub.sleepAnimable(a);
+    c->action = [this, a, c] { hub.wakeAnimable(a); c->action = nullptr; };
+    EXPECT_EQ(frame(), (Journal{"b 1", "c 1"}));
+    EXPECT_EQ(frame(), (Journal{"a 1", "b 1", "c 1"}));
+
+    hub.sleepAnimable(a);
+    hub.sleepAnimable(c);
+    hub.wakeAllAnimables();
+    EXPECT_EQ(frame(), (Journal{"a 1", "b 1", "c 1"}));
+
+    // A sleeper that is removed is gone for good; registered again, it is awake at the end.
+    hub.sleepAnimable(a);
+    hub.removeAnimable(a);
+    hub.wakeAnimable(a);
+    EXPECT_EQ(frame(), (Journal{"b 1", "c 1"}));
+    hub.addAnimable(a);
+    EXPECT_EQ(frame(), (Journal{"b 1", "c 1", "a 1"}));
+}
+
 TEST_F(GameplayHubTest, AnimableDeletedByAnotherDuringTheWalkIsNeverReached)
 {
     // Owners unregister their Animables before deleting them; under the

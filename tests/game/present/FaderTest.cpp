@@ -392,6 +392,59 @@ TEST_F(AlphaFaderTest, RegisteredFadersRunWithTheHub)
     mpHost->hub().updateAnimables(0.5f); // gone from the hub with the fader
 }
 
+TEST_F(AlphaFaderTest, ARegisteredFaderSleepsWhileNoFadeRunsAndEveryFadeWakesIt)
+{
+    Game::GameplayHub& hub = mpHost->hub();
+    AlphaFader fader(true);
+    hub.updateAnimables(0.1f);
+    EXPECT_FALSE(hub.isAnimableAwake(&fader));
+
+    fader.fadeOutEntity(mpEntity, 1.0f, false, false, 90);
+    EXPECT_TRUE(hub.isAnimableAwake(&fader));
+    hub.updateAnimables(0.5f);
+    EXPECT_TRUE(hub.isAnimableAwake(&fader));
+    // A fade started by a listener told of the end, inside the hub's walk, keeps the fader going.
+    AlphaJournal journal;
+    bool fadeAgain = true;
+    journal.onFinished = [&] {
+        if (fadeAgain)
+            fader.fadeInEntity(mpEntity, 1.0f, false, false, 90);
+        fadeAgain = false;
+    };
+    fader.addListener(&journal);
+    hub.updateAnimables(0.6f);
+    EXPECT_EQ(fader.getFadeCount(), 1u);
+    EXPECT_TRUE(hub.isAnimableAwake(&fader));
+    hub.updateAnimables(1.1f);
+    EXPECT_TRUE(mpEntity->isVisible());
+    EXPECT_EQ(journal.events, (std::vector<std::string>{"out " + mpEntity->getName(), "in " + mpEntity->getName()}));
+    EXPECT_FALSE(hub.isAnimableAwake(&fader));
+    fader.removeListener(&journal);
+}
+
+TEST_F(AlphaFaderTest, AFadeDrivesEveryPassOfEveryTechniqueOfTheMaterialTheEntityWears)
+{
+    // A second pass and a second technique on the first sub-entity's material.
+    mMaterials[0]->getTechnique(0)->createPass();
+    mMaterials[0]->createTechnique()->createPass();
+    AlphaFader fader(false);
+    fader.fadeOutEntity(mpEntity, 2.0f, true, false, 90);
+    fader.update(0.5f);
+    const Ogre::MaterialPtr clone = mpEntity->getSubEntity(0)->getMaterial();
+    ASSERT_EQ(clone->getNumTechniques(), 2u);
+    for (unsigned short t = 0; t < 2; ++t)
+        for (unsigned short p = 0; p < clone->getTechnique(t)->getNumPasses(); ++p)
+            EXPECT_NEAR(clone->getTechnique(t)->getPass(p)->getDiffuse().a, 0.6f, 1e-5f) << t << ' ' << p;
+
+    // Given another material mid-fade, the entity fades in that one from then on.
+    const Ogre::MaterialPtr other = makeMaterial("FaderTestOther" + std::to_string(sSerial++), 0.9f);
+    mpEntity->getSubEntity(0)->setMaterial(other);
+    fader.update(0.5f);
+    EXPECT_NEAR(other->getTechnique(0)->getPass(0)->getDiffuse().a, 0.8f * 0.5f, 1e-5f);
+    EXPECT_NEAR(clone->getTechnique(0)->getPass(0)->getDiffuse().a, 0.6f, 1e-5f) << "left as it was";
+    fader.clear();
+}
+
 TEST_F(AlphaFaderTest, FadableMaterialsAreSeparateClonesDrivenByTheirOwner)
 {
     Game::FadableMaterial first(mpEntity);
@@ -728,6 +781,37 @@ TEST_F(ScaleFaderTest, ScaleInsAreHeardFirstAndListenersChangeAfterTheTelling)
     EXPECT_EQ(leaving.events.size(), 2u);
     EXPECT_EQ(coming.events, (std::vector<std::string>{"in a", "in a"})) << "added twice";
     EXPECT_EQ(returning.events.size(), 4u) << "removed, then added again, once per notification";
+}
+
+TEST_F(ScaleFaderTest, ARegisteredFaderSleepsWhileNothingScalesAndEveryScaleWakesIt)
+{
+    ScaleFader fader(true);
+    mHub.updateAnimables(0.1f);
+    EXPECT_FALSE(mHub.isAnimableAwake(&fader));
+
+    fader.scaleIn(mpA, 1.0f, ScaleFader::SC_LINEAR);
+    EXPECT_TRUE(mHub.isAnimableAwake(&fader));
+    // A scale-out started by a listener inside the hub's walk runs on.
+    ScaleJournal journal;
+    bool scaleAgain = true;
+    journal.onFinished = [&] {
+        if (scaleAgain)
+            fader.scaleOut(mpA, 1.0f, ScaleFader::SC_LINEAR);
+        scaleAgain = false;
+    };
+    fader.addListener(&journal);
+    mHub.updateAnimables(1.1f);
+    mHub.updateAnimables(0.5f);
+    EXPECT_NEAR(mpA->getScale().x, 0.5f, 1e-5f);
+    mHub.updateAnimables(0.6f);
+    EXPECT_EQ(journal.events, (std::vector<std::string>{"in a", "out a"}));
+    mHub.updateAnimables(0.1f);
+    EXPECT_FALSE(mHub.isAnimableAwake(&fader));
+
+    fader.scaleOut(mpB, 1.0f, ScaleFader::SC_LINEAR);
+    mHub.updateAnimables(0.25f);
+    EXPECT_NEAR(mpB->getScale().x, 0.75f, 1e-5f);
+    fader.removeListener(&journal);
 }
 
 TEST_F(ScaleFaderTest, RemovedAndClearedScalesLeaveTheNodesAsTheyStand)

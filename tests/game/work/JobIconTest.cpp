@@ -4,6 +4,10 @@
 #include "tests/game/present/PresentTestHost.h"
 #include "tests/game/work/WorkFixture.h"
 
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace
 {
 
@@ -360,6 +364,56 @@ TEST_F(JobIconTest, TheDebugToolHidesEveryIconUntilItEnds)
     run(0.05f);
     EXPECT_TRUE(drawn(icon));
     EXPECT_TRUE(icon.isPickable());
+}
+
+TEST_F(JobIconTest, AnIdleIconSleepsOutOfTheHubAndEveryRequestWakesIt)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(JobIcon&)> request;
+        float seconds;                        ///< run after the request
+        std::function<bool(JobIcon&)> done;   ///< what the request did by then
+    };
+    const std::vector<Case> cases = {
+        {"a hide shrinks it out", [](JobIcon& icon) { icon.hide(false); }, kPastShrink,
+         [](JobIcon& icon) { return icon.getDisplay() == JobIcon::DS_HIDDEN; }},
+        {"a hidden icon given a job grows in",
+         [this](JobIcon& icon) {
+             icon.hide(true);
+             run(0.1f);
+             EXPECT_FALSE(mHub.isAnimableAwake(&icon));
+             icon.setWorkType(Game::W_REST);
+         },
+         kPastGrowth, [](JobIcon& icon) { return icon.isShown(); }},
+        {"a hidden icon shown grows in",
+         [this](JobIcon& icon) {
+             icon.hide(true);
+             run(0.1f);
+             icon.show();
+         },
+         kPastGrowth, [](JobIcon& icon) { return icon.isShown(); }},
+        {"a spinning icon turns", [](JobIcon& icon) { icon.startSpinning(); }, 0.5f,
+         [](JobIcon& icon) { return !icon.getIconNode()->getOrientation().equals(Ogre::Quaternion::IDENTITY,
+                                                                                Ogre::Degree(1.0f)); }},
+        {"a shown icon given a new job keeps its picture and waits",
+         [](JobIcon& icon) { icon.setWorkType(Game::W_REST); }, 0.5f,
+         [](JobIcon& icon) { return icon.isShown() && frameOf(icon.getIconEntity()) == unsigned(JobIcon::PF_WORK); }},
+    };
+    int serial = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        JobIcon& icon = shownIcon("Icon_" + std::to_string(++serial));
+        run(0.1f);
+        EXPECT_FALSE(mHub.isAnimableAwake(&icon)) << "grown in, it has nothing to do";
+        c.request(icon);
+        run(c.seconds);
+        EXPECT_TRUE(c.done(icon));
+        icon.stopSpinning();
+        run(0.1f);
+        EXPECT_FALSE(mHub.isAnimableAwake(&icon)) << "done, it sleeps again";
+    }
 }
 
 TEST_F(JobIconTest, SpinningTurnsOnlyTheKindPicture)
