@@ -100,7 +100,7 @@ public:
         no activity. */
     void update();
     /// One of the job's activities finished: the next update handles it.
-    void noteActivityFinished() { mUnhandled = true; }
+    void noteActivityFinished();
     /// Marks the job finished and tells the listeners and the gameplay hub; finishing twice is logged.
     void finish();
     /// Adds critical work (see the source); nothing once the limit was reached for good.
@@ -153,6 +153,8 @@ private:
     void handleFinishedActivity(Activity* activity);
     void deleteActivities();
     void deleteGroups();
+    /// Something changed that the next update or the workplace's step must see: the workplace is told.
+    void noteStepDue();
     /// Finds the row of the work type; throws QOR::Exception naming a work type without one.
     void findAttributes();
 
