@@ -565,12 +565,16 @@ void WorkManager::wakeWorkers()
 
 void WorkManager::step()
 {
-    // Through the frame's list and the kind kept beside each state: on a large
-    // farm every other look into a worker misses the cache.
-    mUpdated.forEach([](Worker* worker) {
-        if (worker->getStateKind() == WS_RESTING)
-            worker->getTraits()->recoverFatigue(kStepSeconds);
-    });
+    // Through the frame's list and the kind kept beside each state, and only
+    // while someone rests: on a large farm every other look into a worker
+    // misses the cache.
+    if (mRestingWorkers > 0)
+    {
+        mUpdated.forEach([](Worker* worker) {
+            if (worker->getStateKind() == WS_RESTING)
+                worker->getTraits()->recoverFatigue(kStepSeconds);
+        });
+    }
     // Most jobs have nothing to handle in a step: only those that said so
     // are looked at. Looked up again after each step, which may list,
     // note or remove workplaces.

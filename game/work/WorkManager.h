@@ -141,6 +141,8 @@ public:
         it, in the order the workplaces were listed; one noted during the
         walk is reached by it when it comes later in that order. */
     void step();
+    /// A worker with this manager began (+1) or stopped (-1) resting.
+    void countResting(int change) { mRestingWorkers += change; }
     /// The workplace's job has something for the next step; a workplace this manager does not list is ignored.
     void noteStepDue(Workplace* workplace);
     /// Once a frame.
@@ -200,6 +202,7 @@ private:
     /// Listed workplaces whose job has something for the next step, by their step order.
     std::map<std::uint64_t, Workplace*> mStepDue;
     std::uint64_t mLastStepOrder = 0;  ///< given to the workplace listed last
+    int mRestingWorkers = 0;           ///< workers with this manager whose state is resting
     std::list<Worker*> mWorkers;       ///< owned, in creation order
     WalkList<Worker> mUpdated;         ///< the same, as the frame walks them while an update may remove some
     JobFactory mJobFactory;

@@ -631,7 +631,14 @@ TEST_F(WorkManagerTest, RestingWorkersRecoverOnlyThroughTheFixedStep)
     EXPECT_EQ(standing->getStateKind(), Game::WS_BLANK);
     manager->step();
     EXPECT_FLOAT_EQ(standing->getTraits()->getFatiguePoints(), rested);
-    resting->forgetState();
+
+    // One who leaves while resting takes only himself out of the rest.
+    standing->setState(&rest);
+    resting->setState(&rest);
+    manager->removeWorker(resting, true);
+    manager->step();
+    EXPECT_LT(standing->getTraits()->getFatiguePoints(), rested) << "the other one still recovers";
+    standing->forgetState();
 }
 
 TEST_F(WorkManagerTest, FindsTheClosestWorkerInAState)
