@@ -6,6 +6,7 @@
 #include <OgreEntity.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace Game
 {
@@ -44,10 +45,14 @@ void AnimationBlender::play(const std::string& name, bool loop)
     ++mChange;
 }
 
-void AnimationBlender::clearPassed(AnimationMarks& marks)
+void AnimationBlender::clearPassed(AnimationChannel& channel)
 {
-    for (AnimationMark& mark : marks)
+    channel.nextMark = std::numeric_limits<float>::infinity();
+    for (AnimationMark& mark : channel.marks)
+    {
         mark.passed = false;
+        channel.nextMark = std::min(channel.nextMark, mark.time);
+    }
 }
 
 void AnimationBlender::blend(const std::string& name, float speed, unsigned cycleCount, bool loop,
@@ -62,7 +67,7 @@ void AnimationBlender::blend(const std::string& name, float speed, unsigned cycl
         state->setTimePosition(mStartOffset);
         if (&marks != &mCurrent.marks)
             mCurrent.marks = marks;
-        clearPassed(mCurrent.marks);
+        clearPassed(mCurrent);
     }
     else
     {
@@ -79,7 +84,7 @@ void AnimationBlender::blend(const std::string& name, float speed, unsigned cycl
         channel.loop = loop;
         channel.state = state;
         channel.marks = marks;
-        clearPassed(channel.marks);
+        clearPassed(channel);
         state->setEnabled(true);
         state->setLoop(loop);
         if (mInTransitionTime == 0.0f)
@@ -146,15 +151,24 @@ void AnimationBlender::stopLoop(bool reportEarly)
     mReportEarly = reportEarly;
 }
 
-bool AnimationBlender::raiseMarks(AnimationMarks& marks, float position)
+bool AnimationBlender::raiseMarks(AnimationChannel& channel, float position)
 {
+    if (position < channel.nextMark)
+        return true;
     const unsigned change = mChange;
+    AnimationMarks& marks = channel.marks;
+    float next = std::numeric_limits<float>::infinity();
     // By index: a listener may blend a new animation, which replaces the list.
     for (size_t i = 0; i < marks.size(); ++i)
     {
         AnimationMark& mark = marks[i];
-        if (mark.passed || mark.time > position)
+        if (mark.passed)
             continue;
+        if (mark.time > position)
+        {
+            next = std::min(next, mark.time);
+            continue;
+        }
         mark.passed = true;
         const std::string event = mark.event;
         const std::string argument = mark.argument;
@@ -164,10 +178,12 @@ bool AnimationBlender::raiseMarks(AnimationMarks& marks, float position)
             if (std::find(mListeners.begin(), mListeners.end(), listener) == mListeners.end())
                 continue; // removed by an earlier listener of this walk
             listener->onAnimationMark(event, argument);
+            // What plays changed, and with it the marks: their bound was set anew.
             if (mChange != change)
                 return false;
         }
     }
+    channel.nextMark = next;
     return true;
 }
 
@@ -203,16 +219,16 @@ void AnimationBlender::update(float dt)
     const float step = mCurrent.speed * dt;
     Ogre::AnimationState* state = mCurrent.state;
     const float position = state->getTimePosition();
-    if (!raiseMarks(mCurrent.marks, position))
+    if (!raiseMarks(mCurrent, position))
         return;
-    if (mIncoming.state && !raiseMarks(mIncoming.marks, mIncoming.state->getTimePosition()))
+    if (mIncoming.state && !raiseMarks(mIncoming, mIncoming.state->getTimePosition()))
         return;
 
     const float length = state->getLength();
     if (mCurrent.loop)
     {
         if (position + step >= length)
-            clearPassed(mCurrent.marks);
+            clearPassed(mCurrent);
         state->addTime(step);
         return;
     }
@@ -230,7 +246,7 @@ void AnimationBlender::update(float dt)
             if (mCyclesPlayed < mCurrent.cycleCount)
             {
                 state->setTimePosition(0.0f);
-                clearPassed(mCurrent.marks);
+                clearPassed(mCurrent);
             }
             else
             {

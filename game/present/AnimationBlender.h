@@ -3,6 +3,7 @@
 #include <OgrePrerequisites.h>
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ struct AnimationChannel
     bool loop = false;
     Ogre::AnimationState* state = nullptr;
     AnimationMarks marks;
+    /** No mark not yet passed lies before this time: before it the marks
+        need no look (on a large farm they would miss the cache every frame). */
+    float nextMark = -std::numeric_limits<float>::infinity();
 };
 
 /** The two-channel player behind a person's figure: cross-fades from the
@@ -92,9 +96,10 @@ private:
     /** Raises the marks that the position has reached. False when a
         listener changed what plays (a new animation, another transition):
         the rest of this update is then dropped. */
-    bool raiseMarks(AnimationMarks& marks, float position);
+    bool raiseMarks(AnimationChannel& channel, float position);
     void notifyEnd(Ogre::AnimationState* state);
-    static void clearPassed(AnimationMarks& marks);
+    /// Every mark of the channel is to be raised again.
+    static void clearPassed(AnimationChannel& channel);
 
     Ogre::Entity* mpEntity;          ///< the animated entity; not owned
     AnimationChannel mCurrent;       ///< the animation being played

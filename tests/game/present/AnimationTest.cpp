@@ -163,6 +163,36 @@ TEST_F(AnimationTest, MarksFireOncePerCycle)
     }
 }
 
+TEST_F(AnimationTest, MarksFireWhenReachedWhateverTheirOrderAndAgainAfterARestart)
+{
+    std::vector<std::string> fired;
+    int frame = 0;
+    mLog.onMark = [&] { fired.push_back(std::to_string(frame) + " " + mLog.heard.back()); };
+    const auto play = [&](int frames) {
+        for (int i = 0; i < frames; ++i, ++frame)
+            mBlender->update(0.1f);
+    };
+    mBlender->mInTransitionTime = 0.0f;
+    // Listed late first: the early one is not held back by it.
+    mBlender->blend("hoe_walk", 1.0f, 1, true, marks({{"late", 0.65f}, {"early", 0.25f}}));
+    play(8);
+    EXPECT_EQ(fired, (std::vector<std::string>{"3 mark early arg", "7 mark late arg"}));
+
+    // The same animation blended again starts its marks over from where it starts.
+    fired.clear();
+    mBlender->blend("hoe_walk", 1.0f, 1, true, marks({{"again", 0.15f}}));
+    play(3);
+    EXPECT_EQ(fired, (std::vector<std::string>{"10 mark again arg"}));
+
+    // The incoming animation's marks fire while it fades in, and not again once it is the current one.
+    fired.clear();
+    mBlender->mInTransitionTime = 0.3f;
+    mBlender->blend("hoe_dig", 1.0f, 1, false, marks({{"in", 0.05f}, {"after", 0.45f}}));
+    play(6);
+    EXPECT_EQ(fired, (std::vector<std::string>{"11 mark in arg", "16 mark after arg"}));
+    mLog.onMark = nullptr;
+}
+
 TEST_F(AnimationTest, AnEarlyStopReportsTheEndWithinTheOutTransition)
 {
     mBlender->mInTransitionTime = 0.0f;
