@@ -7,15 +7,38 @@
 
 #include <algorithm>
 #include <limits>
+#include <unordered_map>
 
 namespace Game
 {
 
 const float AnimationBlender::kDefaultTransitionSeconds = 0.3f;
 
+namespace
+{
+
+/// A number for each animation name any blender asked for, the same for every blender. Main thread only.
+std::size_t nameNumber(const std::string& name)
+{
+    static std::unordered_map<std::string, std::size_t> numbers;
+    return numbers.emplace(name, numbers.size()).first->second;
+}
+
+} // namespace
+
 AnimationBlender::AnimationBlender(Ogre::Entity* entity)
     : mpEntity(entity)
 {
+}
+
+Ogre::AnimationState* AnimationBlender::findState(const std::string& name)
+{
+    const std::size_t number = nameNumber(name);
+    if (number >= mStates.size())
+        mStates.resize(number + 1, nullptr);
+    if (!mStates[number])
+        mStates[number] = mpEntity->getAnimationState(name);
+    return mStates[number];
 }
 
 void AnimationBlender::resetAllStates()
@@ -37,7 +60,7 @@ void AnimationBlender::play(const std::string& name, bool loop)
     mTimeLeft = 0.0f;
     mIncoming.state = nullptr;
     mInTransition = false;
-    mCurrent.state = mpEntity->getAnimationState(name);
+    mCurrent.state = findState(name);
     mCurrent.loop = loop;
     mCurrent.state->setEnabled(true);
     mCurrent.state->setWeight(1.0f);
@@ -58,7 +81,7 @@ void AnimationBlender::clearPassed(AnimationChannel& channel)
 void AnimationBlender::blend(const std::string& name, float speed, unsigned cycleCount, bool loop,
                              const AnimationMarks& marks)
 {
-    Ogre::AnimationState* state = mpEntity->getAnimationState(name);
+    Ogre::AnimationState* state = findState(name);
     if (state == mCurrent.state)
     {
         mCurrent.loop = loop;

@@ -98,6 +98,11 @@ private:
         the rest of this update is then dropped. */
     bool raiseMarks(AnimationChannel& channel, float position);
     void notifyEnd(Ogre::AnimationState* state);
+    /** The entity's animation state of the name, looked up in the entity
+        once per name: the engine's own lookup by name walks a tree of
+        every animation of this figure, which a large farm has long pushed
+        out of the cache. Unknown names throw (the engine's error). */
+    Ogre::AnimationState* findState(const std::string& name);
     /// Every mark of the channel is to be raised again.
     static void clearPassed(AnimationChannel& channel);
 
@@ -112,6 +117,7 @@ private:
     float mStartOffset = 0.0f;       ///< overrun of the last non-looping animation; where the next blend starts
     bool mReportEarly = false;       ///< report the end the out-transition time early
     unsigned mChange = 0;            ///< counts every switch of what plays, so walks notice them
+    std::vector<Ogre::AnimationState*> mStates; ///< by the number all blenders share for the name; null until first asked
 };
 
 } // namespace Game

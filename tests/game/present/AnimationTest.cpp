@@ -102,6 +102,26 @@ TEST_F(AnimationTest, ABlendCrossFadesOverTheInTransition)
     EXPECT_THROW(mBlender->blend("moonwalk", 1.0f, 1, false, {}), Ogre::Exception);
 }
 
+TEST_F(AnimationTest, EachBlenderPlaysItsOwnFiguresAnimationsByName)
+{
+    Ogre::Entity* partner = createBody("Partner");
+    AnimationBlender second(partner);
+    for (AnimationBlender* blender : {mBlender.get(), &second})
+        blender->mInTransitionTime = 0.0f;
+    for (const char* name : {"hoe_walk", "idle1", "hoe_walk"})
+    {
+        SCOPED_TRACE(name);
+        mBlender->blend(name, 1.0f, 1, true, {});
+        second.play(name, true);
+        EXPECT_EQ(mBlender->getCurrent().state, state(name));
+        EXPECT_EQ(second.getCurrent().state, partner->getAnimationState(name));
+        EXPECT_TRUE(partner->getAnimationState(name)->getEnabled());
+    }
+    // An unknown name stays the engine's error however often it is asked for.
+    for (int i = 0; i < 2; ++i)
+        EXPECT_THROW(second.blend("moonwalk", 1.0f, 1, false, {}), Ogre::Exception);
+}
+
 TEST_F(AnimationTest, CountedCyclesRestartAndEndOnce)
 {
     mBlender->mInTransitionTime = 0.0f;
