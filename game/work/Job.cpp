@@ -5,6 +5,7 @@
 #include "game/core/SavedCollection.h"
 #include "game/design/GameDesignData.h"
 #include "game/design/RuleTables.h"
+#include "game/entity/WorkplaceListener.h"
 #include "game/work/Activity.h"
 #include "game/work/Worker.h"
 #include "game/work/Workplace.h"
@@ -372,7 +373,19 @@ void Job::setTaskCount(int n)
 void Job::onActivityProgress(Activity* activity)
 {
     QOR_ASSERT(mpPlace != NULL);
-    mpPlace->onActivityProgress(activity);
+    if (mpProgressListener)
+        mpProgressListener->onActivityProgress(activity);
+}
+
+void Job::setWorkplace(Workplace* place)
+{
+    mpPlace = place;
+    refreshProgressListener();
+}
+
+void Job::refreshProgressListener()
+{
+    mpProgressListener = mpPlace ? mpPlace->getListener() : nullptr;
 }
 
 int Job::getRankPoints() const

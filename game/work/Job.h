@@ -16,6 +16,7 @@ class SavedClaims;
 struct JobAttributes;
 class Worker;
 class Workplace;
+class WorkplaceListener;
 
 /** One unit of work of one work type, posted at a workplace. It owns its
     activities, which workers carry out one at a time, and the groups that
@@ -120,7 +121,10 @@ public:
     float getProgress() const { return mProgress; }
     bool isFinished() const { return mFinished; }
     Workplace* getWorkplace() const { return mpPlace; }
-    void setWorkplace(Workplace* place) { mpPlace = place; }
+    /// Installs the job at the workplace; its owner hears the activities' progress.
+    void setWorkplace(Workplace* place);
+    /// The workplace's owner changed: progress goes to the new one.
+    void refreshProgressListener();
     const std::vector<Activity*>& getActivities() const { return mActivities; }
     const std::vector<ActivityGroup*>& getActivityGroups() const { return mActGroups; }
     int getTaskCount() const { return mTasks; }
@@ -166,6 +170,10 @@ private:
     std::vector<Activity*> mActivities;  ///< owned, in the order added
     std::vector<ActivityGroup*> mActGroups; ///< owned
     Workplace* mpPlace = nullptr;        ///< where it is installed; not owned
+    /** The workplace's owner, kept beside the workplace: told every frame
+        of every activity in progress, it is reached without a look into
+        the workplace. */
+    WorkplaceListener* mpProgressListener = nullptr;
     int mTasks = 0;                      ///< activities counted toward the progress
     int mFinTasks = 0;                   ///< finished activities that count
     bool mOverride = false;              ///< added activities are not counted

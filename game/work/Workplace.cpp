@@ -252,6 +252,13 @@ void Workplace::removeJob()
         mpJobIcon->hide(true);
 }
 
+void Workplace::setListener(WorkplaceListener* listener)
+{
+    mpListener = listener;
+    if (mpJob && mpJob->getWorkplace() == this)
+        mpJob->refreshProgressListener();
+}
+
 void Workplace::noteStepDue()
 {
     if (mpManager)

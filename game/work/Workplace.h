@@ -234,7 +234,7 @@ public:
     }
     WorkplaceListener* getListener() const { return mpListener; }
     /// The owner; null when its use of the workplace ended.
-    void setListener(WorkplaceListener* listener) { mpListener = listener; }
+    void setListener(WorkplaceListener* listener);
     const std::vector<Worker*>& getWorkers() const { return mWorkers; }
     int getNumWorkersOnPlace() const { return mNumWorkersOnPlace; }
 
