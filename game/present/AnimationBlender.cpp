@@ -6,15 +6,39 @@
 #include <OgreEntity.h>
 
 #include <algorithm>
+#include <limits>
+#include <unordered_map>
 
 namespace Game
 {
 
 const float AnimationBlender::kDefaultTransitionSeconds = 0.3f;
 
+namespace
+{
+
+/// A number for each animation name any blender asked for, the same for every blender. Main thread only.
+std::size_t nameNumber(const std::string& name)
+{
+    static std::unordered_map<std::string, std::size_t> numbers;
+    return numbers.emplace(name, numbers.size()).first->second;
+}
+
+} // namespace
+
 AnimationBlender::AnimationBlender(Ogre::Entity* entity)
     : mpEntity(entity)
 {
+}
+
+Ogre::AnimationState* AnimationBlender::findState(const std::string& name)
+{
+    const std::size_t number = nameNumber(name);
+    if (number >= mStates.size())
+        mStates.resize(number + 1, nullptr);
+    if (!mStates[number])
+        mStates[number] = mpEntity->getAnimationState(name);
+    return mStates[number];
 }
 
 void AnimationBlender::resetAllStates()
@@ -36,7 +60,7 @@ void AnimationBlender::play(const std::string& name, bool loop)
     mTimeLeft = 0.0f;
     mIncoming.state = nullptr;
     mInTransition = false;
-    mCurrent.state = mpEntity->getAnimationState(name);
+    mCurrent.state = findState(name);
     mCurrent.loop = loop;
     mCurrent.state->setEnabled(true);
     mCurrent.state->setWeight(1.0f);
@@ -44,16 +68,20 @@ void AnimationBlender::play(const std::string& name, bool loop)
     ++mChange;
 }
 
-void AnimationBlender::clearPassed(AnimationMarks& marks)
+void AnimationBlender::clearPassed(AnimationChannel& channel)
 {
-    for (AnimationMark& mark : marks)
+    channel.nextMark = std::numeric_limits<float>::infinity();
+    for (AnimationMark& mark : channel.marks)
+    {
         mark.passed = false;
+        channel.nextMark = std::min(channel.nextMark, mark.time);
+    }
 }
 
 void AnimationBlender::blend(const std::string& name, float speed, unsigned cycleCount, bool loop,
                              const AnimationMarks& marks)
 {
-    Ogre::AnimationState* state = mpEntity->getAnimationState(name);
+    Ogre::AnimationState* state = findState(name);
     if (state == mCurrent.state)
     {
         mCurrent.loop = loop;
@@ -62,7 +90,7 @@ void AnimationBlender::blend(const std::string& name, float speed, unsigned cycl
         state->setTimePosition(mStartOffset);
         if (&marks != &mCurrent.marks)
             mCurrent.marks = marks;
-        clearPassed(mCurrent.marks);
+        clearPassed(mCurrent);
     }
     else
     {
@@ -79,7 +107,7 @@ void AnimationBlender::blend(const std::string& name, float speed, unsigned cycl
         channel.loop = loop;
         channel.state = state;
         channel.marks = marks;
-        clearPassed(channel.marks);
+        clearPassed(channel);
         state->setEnabled(true);
         state->setLoop(loop);
         if (mInTransitionTime == 0.0f)
@@ -146,15 +174,24 @@ void AnimationBlender::stopLoop(bool reportEarly)
     mReportEarly = reportEarly;
 }
 
-bool AnimationBlender::raiseMarks(AnimationMarks& marks, float position)
+bool AnimationBlender::raiseMarks(AnimationChannel& channel, float position)
 {
+    if (position < channel.nextMark)
+        return true;
     const unsigned change = mChange;
+    AnimationMarks& marks = channel.marks;
+    float next = std::numeric_limits<float>::infinity();
     // By index: a listener may blend a new animation, which replaces the list.
     for (size_t i = 0; i < marks.size(); ++i)
     {
         AnimationMark& mark = marks[i];
-        if (mark.passed || mark.time > position)
+        if (mark.passed)
             continue;
+        if (mark.time > position)
+        {
+            next = std::min(next, mark.time);
+            continue;
+        }
         mark.passed = true;
         const std::string event = mark.event;
         const std::string argument = mark.argument;
@@ -164,10 +201,12 @@ bool AnimationBlender::raiseMarks(AnimationMarks& marks, float position)
             if (std::find(mListeners.begin(), mListeners.end(), listener) == mListeners.end())
                 continue; // removed by an earlier listener of this walk
             listener->onAnimationMark(event, argument);
+            // What plays changed, and with it the marks: their bound was set anew.
             if (mChange != change)
                 return false;
         }
     }
+    channel.nextMark = next;
     return true;
 }
 
@@ -203,16 +242,16 @@ void AnimationBlender::update(float dt)
     const float step = mCurrent.speed * dt;
     Ogre::AnimationState* state = mCurrent.state;
     const float position = state->getTimePosition();
-    if (!raiseMarks(mCurrent.marks, position))
+    if (!raiseMarks(mCurrent, position))
         return;
-    if (mIncoming.state && !raiseMarks(mIncoming.marks, mIncoming.state->getTimePosition()))
+    if (mIncoming.state && !raiseMarks(mIncoming, mIncoming.state->getTimePosition()))
         return;
 
     const float length = state->getLength();
     if (mCurrent.loop)
     {
         if (position + step >= length)
-            clearPassed(mCurrent.marks);
+            clearPassed(mCurrent);
         state->addTime(step);
         return;
     }
@@ -230,7 +269,7 @@ void AnimationBlender::update(float dt)
             if (mCyclesPlayed < mCurrent.cycleCount)
             {
                 state->setTimePosition(0.0f);
-                clearPassed(mCurrent.marks);
+                clearPassed(mCurrent);
             }
             else
             {

@@ -3,6 +3,7 @@
 #include <OgrePrerequisites.h>
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ struct AnimationChannel
     bool loop = false;
     Ogre::AnimationState* state = nullptr;
     AnimationMarks marks;
+    /** No mark not yet passed lies before this time: before it the marks
+        need no look (on a large farm they would miss the cache every frame). */
+    float nextMark = -std::numeric_limits<float>::infinity();
 };
 
 /** The two-channel player behind a person's figure: cross-fades from the
@@ -92,9 +96,15 @@ private:
     /** Raises the marks that the position has reached. False when a
         listener changed what plays (a new animation, another transition):
         the rest of this update is then dropped. */
-    bool raiseMarks(AnimationMarks& marks, float position);
+    bool raiseMarks(AnimationChannel& channel, float position);
     void notifyEnd(Ogre::AnimationState* state);
-    static void clearPassed(AnimationMarks& marks);
+    /** The entity's animation state of the name, looked up in the entity
+        once per name: the engine's own lookup by name walks a tree of
+        every animation of this figure, which a large farm has long pushed
+        out of the cache. Unknown names throw (the engine's error). */
+    Ogre::AnimationState* findState(const std::string& name);
+    /// Every mark of the channel is to be raised again.
+    static void clearPassed(AnimationChannel& channel);
 
     Ogre::Entity* mpEntity;          ///< the animated entity; not owned
     AnimationChannel mCurrent;       ///< the animation being played
@@ -107,6 +117,7 @@ private:
     float mStartOffset = 0.0f;       ///< overrun of the last non-looping animation; where the next blend starts
     bool mReportEarly = false;       ///< report the end the out-transition time early
     unsigned mChange = 0;            ///< counts every switch of what plays, so walks notice them
+    std::vector<Ogre::AnimationState*> mStates; ///< by the number all blenders share for the name; null until first asked
 };
 
 } // namespace Game

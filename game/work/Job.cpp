@@ -5,6 +5,7 @@
 #include "game/core/SavedCollection.h"
 #include "game/design/GameDesignData.h"
 #include "game/design/RuleTables.h"
+#include "game/entity/WorkplaceListener.h"
 #include "game/work/Activity.h"
 #include "game/work/Worker.h"
 #include "game/work/Workplace.h"
@@ -106,6 +107,7 @@ void Job::addActivity(Activity* activity)
     activity->setOwner(this);
     mActivities.push_back(activity);
     mUnhandled = true;
+    noteStepDue();
     if (!mOverride)
         ++mTasks;
     const int perActivity = getAttributes().amountPerActivity;
@@ -133,6 +135,7 @@ void Job::clearActivities()
     mFinTasks = 0;
     mProgress = 0.0f;
     mUnhandled = true;
+    noteStepDue();
 }
 
 void Job::reset()
@@ -254,6 +257,18 @@ void Job::removeListener(Listener* listener)
     mListeners.remove(listener);
 }
 
+void Job::noteStepDue()
+{
+    if (mpPlace)
+        mpPlace->noteStepDue();
+}
+
+void Job::noteActivityFinished()
+{
+    mUnhandled = true;
+    noteStepDue();
+}
+
 void Job::update()
 {
     if (mFinished || mActivities.empty() || !mUnhandled)
@@ -303,6 +318,7 @@ void Job::finish()
         QOR_LOG(channel(), "Job already finished!!!", QOR::LL_WARNING);
     mFinished = true;
     mProgress = 1.0f;
+    noteStepDue();
     if (mListeners.size() > 0)
     {
         QOR_LOG(channel(), "mListeners: " + std::to_string(mListeners.size()), QOR::LL_REPORT);
@@ -351,12 +367,25 @@ void Job::setTaskCount(int n)
     mTasks = n;
     mOverride = true;
     mUnhandled = true;
+    noteStepDue();
 }
 
 void Job::onActivityProgress(Activity* activity)
 {
     QOR_ASSERT(mpPlace != NULL);
-    mpPlace->onActivityProgress(activity);
+    if (mpProgressListener)
+        mpProgressListener->onActivityProgress(activity);
+}
+
+void Job::setWorkplace(Workplace* place)
+{
+    mpPlace = place;
+    refreshProgressListener();
+}
+
+void Job::refreshProgressListener()
+{
+    mpProgressListener = mpPlace ? mpPlace->getListener() : nullptr;
 }
 
 int Job::getRankPoints() const
@@ -408,6 +437,7 @@ void Job::serialize(Archive& archive, unsigned int version)
     checkLoaded(claims);
     // The loaded activities may have finished before the save was taken.
     mUnhandled = true;
+    noteStepDue();
 }
 
 void Job::keepClaimedOnly(SavedClaims& claims)

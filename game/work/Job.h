@@ -16,6 +16,7 @@ class SavedClaims;
 struct JobAttributes;
 class Worker;
 class Workplace;
+class WorkplaceListener;
 
 /** One unit of work of one work type, posted at a workplace. It owns its
     activities, which workers carry out one at a time, and the groups that
@@ -100,7 +101,7 @@ public:
         no activity. */
     void update();
     /// One of the job's activities finished: the next update handles it.
-    void noteActivityFinished() { mUnhandled = true; }
+    void noteActivityFinished();
     /// Marks the job finished and tells the listeners and the gameplay hub; finishing twice is logged.
     void finish();
     /// Adds critical work (see the source); nothing once the limit was reached for good.
@@ -120,7 +121,10 @@ public:
     float getProgress() const { return mProgress; }
     bool isFinished() const { return mFinished; }
     Workplace* getWorkplace() const { return mpPlace; }
-    void setWorkplace(Workplace* place) { mpPlace = place; }
+    /// Installs the job at the workplace; its owner hears the activities' progress.
+    void setWorkplace(Workplace* place);
+    /// The workplace's owner changed: progress goes to the new one.
+    void refreshProgressListener();
     const std::vector<Activity*>& getActivities() const { return mActivities; }
     const std::vector<ActivityGroup*>& getActivityGroups() const { return mActGroups; }
     int getTaskCount() const { return mTasks; }
@@ -153,6 +157,8 @@ private:
     void handleFinishedActivity(Activity* activity);
     void deleteActivities();
     void deleteGroups();
+    /// Something changed that the next update or the workplace's step must see: the workplace is told.
+    void noteStepDue();
     /// Finds the row of the work type; throws QOR::Exception naming a work type without one.
     void findAttributes();
 
@@ -164,6 +170,10 @@ private:
     std::vector<Activity*> mActivities;  ///< owned, in the order added
     std::vector<ActivityGroup*> mActGroups; ///< owned
     Workplace* mpPlace = nullptr;        ///< where it is installed; not owned
+    /** The workplace's owner, kept beside the workplace: told every frame
+        of every activity in progress, it is reached without a look into
+        the workplace. */
+    WorkplaceListener* mpProgressListener = nullptr;
     int mTasks = 0;                      ///< activities counted toward the progress
     int mFinTasks = 0;                   ///< finished activities that count
     bool mOverride = false;              ///< added activities are not counted

@@ -92,7 +92,7 @@ WorkManager::~WorkManager()
     mpListener.reset();
     while (!mWorkers.empty())
         forgetWorker(mWorkers.front());
-    mStepped.clear();
+    mStepDue.clear();
     for (Workplace* workplace : mWorkplaces)
         delete workplace;
     mWorkplaces.clear();
@@ -112,7 +112,7 @@ Workplace* WorkManager::createWorkplace(int type, Ogre::SceneNode* node)
         createQueryIcon(workplace.get());
     mWorkplaces.push_back(workplace.get());
     mWorkplaceIds.insert(workplace->getId());
-    mStepped.add(workplace.get());
+    listForSteps(workplace.get());
     return workplace.release();
 }
 
@@ -155,7 +155,8 @@ void WorkManager::removeWorkplace(Workplace* wp)
     QOR_ASSERT(it != mWorkplaces.end());
     mWorkplaces.erase(it);
     mWorkplaceIds.erase(wp->getId());
-    mStepped.remove(wp);
+    mStepDue.erase(wp->getStepOrder());
+    wp->setStepOrder(0);
     Ogre::SceneNode* iconNode = wp->getJobIcon() ? wp->getJobIcon()->getRootNode() : nullptr;
     if (mpPicking)
         mpPicking->notifyWorkplaceRemoved(wp);
@@ -564,15 +565,42 @@ void WorkManager::wakeWorkers()
 
 void WorkManager::step()
 {
-    // Through the frame's list and the kind kept beside each state: on a large
-    // farm every other look into a worker misses the cache.
-    mUpdated.forEach([](Worker* worker) {
-        if (worker->getStateKind() == WS_RESTING)
-            worker->getTraits()->recoverFatigue(kStepSeconds);
-    });
-    mStepped.forEach([](Workplace* workplace) { workplace->step(); });
+    // Through the frame's list and the kind kept beside each state, and only
+    // while someone rests: on a large farm every other look into a worker
+    // misses the cache.
+    if (mRestingWorkers > 0)
+    {
+        mUpdated.forEach([](Worker* worker) {
+            if (worker->getStateKind() == WS_RESTING)
+                worker->getTraits()->recoverFatigue(kStepSeconds);
+        });
+    }
+    // Most jobs have nothing to handle in a step: only those that said so
+    // are looked at. Looked up again after each step, which may list,
+    // note or remove workplaces.
+    std::uint64_t next = 0;
+    for (auto due = mStepDue.begin(); due != mStepDue.end(); due = mStepDue.lower_bound(next))
+    {
+        Workplace* workplace = due->second;
+        next = due->first + 1;
+        mStepDue.erase(due);
+        workplace->step();
+    }
     if (mpListener)
         mpListener->onWorkStep();
+}
+
+void WorkManager::noteStepDue(Workplace* workplace)
+{
+    QOR_ASSERT(workplace != NULL);
+    if (workplace->getStepOrder() != 0 && workplace->getManager() == this)
+        mStepDue.emplace(workplace->getStepOrder(), workplace);
+}
+
+void WorkManager::listForSteps(Workplace* workplace)
+{
+    workplace->setStepOrder(++mLastStepOrder);
+    mStepDue.emplace(mLastStepOrder, workplace);
 }
 
 void WorkManager::update(float dt)
@@ -634,7 +662,7 @@ void WorkManager::serialize(Archive& archive, unsigned int version)
     {
         workplace->setManager(this, mpPicking);
         mWorkplaceIds.insert(workplace->getId());
-        mStepped.add(workplace);
+        listForSteps(workplace);
     }
     mWorkplaces.splice(mWorkplaces.end(), workplaces);
 }

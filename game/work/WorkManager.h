@@ -7,7 +7,9 @@
 #include <OgreVector.h>
 
 #include <functional>
+#include <cstdint>
 #include <list>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -134,8 +136,15 @@ public:
     void wakeWorkers();
 
     // Ticks
-    /// One fixed step of 0.04 s.
+    /** One fixed step of 0.04 s: the resting workers recover, and the
+        workplaces whose job noted something since their last step handle
+        it, in the order the workplaces were listed; one noted during the
+        walk is reached by it when it comes later in that order. */
     void step();
+    /// A worker with this manager began (+1) or stopped (-1) resting.
+    void countResting(int change) { mRestingWorkers += change; }
+    /// The workplace's job has something for the next step; a workplace this manager does not list is ignored.
+    void noteStepDue(Workplace* workplace);
     /// Once a frame.
     void update(float dt);
 
@@ -183,12 +192,17 @@ private:
     void forgetWorker(Worker* worker);
     /// Ends the worker's assignments and takes him off any workplace or job that still lists him.
     void releaseFromWork(Worker* worker);
+    /// Gives the workplace the next step order; its job may have something for the next step.
+    void listForSteps(Workplace* workplace);
     /// Whether the player may step to the worker when going through the workers.
     static bool isBrowsable(const Worker* worker);
 
     std::list<Workplace*> mWorkplaces; ///< owned, in creation order
     std::unordered_set<Workplace::Id> mWorkplaceIds; ///< of mWorkplaces, for the assignments that ask whether theirs is still there
-    WalkList<Workplace> mStepped;      ///< the same, as the fixed step walks them while a step may remove some
+    /// Listed workplaces whose job has something for the next step, by their step order.
+    std::map<std::uint64_t, Workplace*> mStepDue;
+    std::uint64_t mLastStepOrder = 0;  ///< given to the workplace listed last
+    int mRestingWorkers = 0;           ///< workers with this manager whose state is resting
     std::list<Worker*> mWorkers;       ///< owned, in creation order
     WalkList<Worker> mUpdated;         ///< the same, as the frame walks them while an update may remove some
     JobFactory mJobFactory;

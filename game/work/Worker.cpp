@@ -14,6 +14,7 @@
 #include "game/work/JobFactory.h"
 #include "game/work/TalkBubbles.h"
 #include "game/work/WorkerAssignment.h"
+#include "game/work/WorkManager.h"
 #include "game/work/WorkerState.h"
 #include "qor/QorAssert.h"
 #include "qor/QorException.h"
@@ -91,6 +92,7 @@ Worker::~Worker()
         mpTraits->setListener(nullptr);
     if (mpCharacter)
         mpCharacter->removeAnimationListener(this);
+    setManager(nullptr);
 }
 
 // Assignments
@@ -162,8 +164,13 @@ void Worker::startNextAssignment()
 
 void Worker::update(float dt)
 {
-    if (mpFader)
+    // The pop's fader is looked at only while it pops: idle, it would cost
+    // every worker a look into one more object each frame.
+    if (mPopping)
+    {
         mpFader->update(dt);
+        mPopping = mpFader->isScaling(mpCharacter->getSceneNode());
+    }
     if (isHighlighted())
         ActiveEntity::update(dt);
 
@@ -272,8 +279,21 @@ void Worker::forgetState() { setCurrentState(nullptr); }
 
 void Worker::setCurrentState(WorkerState* state)
 {
+    const bool wasResting = mStateKind == WS_RESTING;
     mpState = state;
     mStateKind = state ? state->getType() : WS_BLANK;
+    const bool resting = mStateKind == WS_RESTING;
+    if (mpManager && resting != wasResting)
+        mpManager->countResting(resting ? 1 : -1);
+}
+
+void Worker::setManager(WorkManager* manager)
+{
+    if (mpManager && mStateKind == WS_RESTING)
+        mpManager->countResting(-1);
+    mpManager = manager;
+    if (mpManager && mStateKind == WS_RESTING)
+        mpManager->countResting(1);
 }
 
 bool Worker::isAssignmentAborted() const { return mpAssignment && mpAssignment->isAborted(); }
@@ -424,7 +444,10 @@ void Worker::onHighlightChanged()
         return;
     }
     if (mpFader && mpCharacter)
+    {
         mpFader->scaleIn(mpCharacter->getSceneNode(), kPopSeconds, ScaleFader::SC_SWELL);
+        mPopping = true;
+    }
     if (!mpAssignment || !isWorking(false))
     {
         mMoodPending = true;

@@ -138,7 +138,8 @@ public:
     CharacterTraits* getTraits() const { return mpTraits; }
     Dummy* getDummy() const { return mpDummy.get(); }
     WorkManager* getManager() const { return mpManager; }
-    void setManager(WorkManager* manager) { mpManager = manager; }
+    /// Joins the manager; a resting worker is counted by the manager he is with.
+    void setManager(WorkManager* manager);
     /// Set by the walks to an entry while they head for one.
     void setHeadingForEntry(bool heading) { mHeadingForEntry = heading; }
     bool isHeadingForEntry() const { return mHeadingForEntry; }
@@ -193,6 +194,7 @@ private:
     std::vector<Ogre::Entity*> mOccludeeEntities;  ///< body and head, gathered on first use
     std::vector<std::uint8_t> mOccludedQueues;     ///< 80 per entity
     std::unique_ptr<ScaleFader> mpFader;           ///< the highlight pop
+    bool mPopping = false;                         ///< the fader scales the figure
     std::unique_ptr<Dummy> mpDummy;                ///< animals steer around it
     WorkManager* mpManager = nullptr;
     std::unique_ptr<WorkerAssignment> mpAssignment;           ///< the current one, or null

@@ -12,6 +12,7 @@
 #include "game/work/Job.h"
 #include "game/work/JobIcon.h"
 #include "game/work/PickableRegistry.h"
+#include "game/work/WorkManager.h"
 #include "game/work/Worker.h"
 #include "qor/QorAssert.h"
 #include "qor/QorException.h"
@@ -214,7 +215,10 @@ void Workplace::assignJob(Job* job)
 {
     mpJob = job;
     if (job)
+    {
         job->setWorkplace(this);
+        noteStepDue();
+    }
     if (!mpJobIcon)
         return;
     // A shown icon shrinks out first; it grows in again with the new work by itself.
@@ -246,6 +250,19 @@ void Workplace::removeJob()
     mpJob = nullptr;
     if (mpJobIcon)
         mpJobIcon->hide(true);
+}
+
+void Workplace::setListener(WorkplaceListener* listener)
+{
+    mpListener = listener;
+    if (mpJob && mpJob->getWorkplace() == this)
+        mpJob->refreshProgressListener();
+}
+
+void Workplace::noteStepDue()
+{
+    if (mpManager)
+        mpManager->noteStepDue(this);
 }
 
 void Workplace::step()

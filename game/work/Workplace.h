@@ -148,6 +148,13 @@ public:
     void removeJob();
     /// Once per fixed step: works the job and moves on to the follow-up when it finished.
     void step();
+    /** The job has something for the next step (an activity finished, its
+        counts changed, it finished): the manager steps the workplace then.
+        Only a step after such a note can do anything. */
+    void noteStepDue();
+    /// Where the manager's fixed step takes the workplace among the others; 0 while it steps none.
+    std::uint64_t getStepOrder() const { return mStepOrder; }
+    void setStepOrder(std::uint64_t order) { mStepOrder = order; }
     /// The job finished: the owner's follow-up, if any, takes its place; the old job is deleted.
     void advanceJob();
     /// The worker's next activity; null without a job or when it finished.
@@ -227,7 +234,7 @@ public:
     }
     WorkplaceListener* getListener() const { return mpListener; }
     /// The owner; null when its use of the workplace ended.
-    void setListener(WorkplaceListener* listener) { mpListener = listener; }
+    void setListener(WorkplaceListener* listener);
     const std::vector<Worker*>& getWorkers() const { return mWorkers; }
     int getNumWorkersOnPlace() const { return mNumWorkersOnPlace; }
 
@@ -245,6 +252,7 @@ private:
     Job* mpJob = nullptr;                  ///< owned, or null
     std::string mNodeName;                 ///< the owner's node carrying the job icon; empty once the icon is destroyed
     WorkManager* mpManager = nullptr;      ///< created it
+    std::uint64_t mStepOrder = 0;          ///< given by the manager when it lists the workplace
     std::vector<Entry*> mEntries;          ///< owned
     JobIcon* mpJobIcon = nullptr;          ///< owned, or null
     QueryIcon* mpQueryIcon = nullptr;      ///< owned, or null

@@ -102,6 +102,26 @@ TEST_F(AnimationTest, ABlendCrossFadesOverTheInTransition)
     EXPECT_THROW(mBlender->blend("moonwalk", 1.0f, 1, false, {}), Ogre::Exception);
 }
 
+TEST_F(AnimationTest, EachBlenderPlaysItsOwnFiguresAnimationsByName)
+{
+    Ogre::Entity* partner = createBody("Partner");
+    AnimationBlender second(partner);
+    for (AnimationBlender* blender : {mBlender.get(), &second})
+        blender->mInTransitionTime = 0.0f;
+    for (const char* name : {"hoe_walk", "idle1", "hoe_walk"})
+    {
+        SCOPED_TRACE(name);
+        mBlender->blend(name, 1.0f, 1, true, {});
+        second.play(name, true);
+        EXPECT_EQ(mBlender->getCurrent().state, state(name));
+        EXPECT_EQ(second.getCurrent().state, partner->getAnimationState(name));
+        EXPECT_TRUE(partner->getAnimationState(name)->getEnabled());
+    }
+    // An unknown name stays the engine's error however often it is asked for.
+    for (int i = 0; i < 2; ++i)
+        EXPECT_THROW(second.blend("moonwalk", 1.0f, 1, false, {}), Ogre::Exception);
+}
+
 TEST_F(AnimationTest, CountedCyclesRestartAndEndOnce)
 {
     mBlender->mInTransitionTime = 0.0f;
@@ -161,6 +181,36 @@ TEST_F(AnimationTest, MarksFireOncePerCycle)
         EXPECT_EQ(mLog.count("mark start"), c.expected);
         EXPECT_EQ(mLog.count("mark step"), c.expected);
     }
+}
+
+TEST_F(AnimationTest, MarksFireWhenReachedWhateverTheirOrderAndAgainAfterARestart)
+{
+    std::vector<std::string> fired;
+    int frame = 0;
+    mLog.onMark = [&] { fired.push_back(std::to_string(frame) + " " + mLog.heard.back()); };
+    const auto play = [&](int frames) {
+        for (int i = 0; i < frames; ++i, ++frame)
+            mBlender->update(0.1f);
+    };
+    mBlender->mInTransitionTime = 0.0f;
+    // Listed late first: the early one is not held back by it.
+    mBlender->blend("hoe_walk", 1.0f, 1, true, marks({{"late", 0.65f}, {"early", 0.25f}}));
+    play(8);
+    EXPECT_EQ(fired, (std::vector<std::string>{"3 mark early arg", "7 mark late arg"}));
+
+    // The same animation blended again starts its marks over from where it starts.
+    fired.clear();
+    mBlender->blend("hoe_walk", 1.0f, 1, true, marks({{"again", 0.15f}}));
+    play(3);
+    EXPECT_EQ(fired, (std::vector<std::string>{"10 mark again arg"}));
+
+    // The incoming animation's marks fire while it fades in, and not again once it is the current one.
+    fired.clear();
+    mBlender->mInTransitionTime = 0.3f;
+    mBlender->blend("hoe_dig", 1.0f, 1, false, marks({{"in", 0.05f}, {"after", 0.45f}}));
+    play(6);
+    EXPECT_EQ(fired, (std::vector<std::string>{"11 mark in arg", "16 mark after arg"}));
+    mLog.onMark = nullptr;
 }
 
 TEST_F(AnimationTest, AnEarlyStopReportsTheEndWithinTheOutTransition)

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <sstream>
 
 using Game::Activity;
@@ -185,6 +186,41 @@ TEST_F(JobTest, AnActivityFinishedAfterQuietStepsOrWhileAnotherIsHandledIsHandle
     finisher.next = nullptr;
     finishAndStep(2);
     EXPECT_THAT(owner.events, ElementsAre("activity 3", "activity 1", "activity 2", "finished W_BUILD_HOUSE"));
+}
+
+TEST_F(JobTest, ProgressIsToldToTheOwnerOfTheWorkplaceTheJobIsAtNow)
+{
+    Job* j = job(Game::W_BUILD_HOUSE, 1);
+    Activity* a = j->getActivityByTag(1);
+    place->setJob(j);
+    WorkTest::RecordingOwner other;
+    Game::Workplace elsewhere(Game::Workplace::WT_TILE_CONTENT, "other_node", nullptr, nullptr);
+    elsewhere.setListener(&other);
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+        size_t ownerHears; ///< of the one progress told after the change
+        size_t otherHears;
+    };
+    const Case cases[] = {
+        {"its owner", [] {}, 1, 0},
+        {"the workplace's new owner", [&] { place->setListener(&other); }, 0, 1},
+        {"no owner", [&] { place->setListener(nullptr); }, 0, 0},
+        {"its owner again", [&] { place->setListener(&owner); }, 1, 0},
+        {"the owner of the workplace it moved to", [&] { elsewhere.assignJob(j); }, 0, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        c.change();
+        owner.events.clear();
+        other.events.clear();
+        j->onActivityProgress(a);
+        EXPECT_EQ(owner.events.size(), c.ownerHears);
+        EXPECT_EQ(other.events.size(), c.otherHears);
+    }
+    elsewhere.assignJob(nullptr);
 }
 
 TEST_F(JobTest, AJobWithoutActivitiesNeverFinishesByItself)

@@ -22,6 +22,7 @@
 
 #include <boost/archive/text_oarchive.hpp>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -38,6 +39,7 @@ using Game::Worker;
 using Game::Workplace;
 using Ogre::Vector2;
 using Ogre::Vector3;
+using ::testing::ElementsAre;
 
 namespace
 {
@@ -511,6 +513,67 @@ TEST_F(WorkManagerTest, AFrameReachesEveryWorkerStillThereAndNoneRemoved)
         worker->forgetState();
 }
 
+TEST_F(WorkManagerTest, TheStepHandlesNotedJobsInListingOrderAndLaterOnesNotedOnTheWay)
+{
+    // Each workplace's job has one activity per tag; their ends are told to the shared owner.
+    const auto listed = [this](std::initializer_list<int> tags) {
+        Workplace* wp = manager->createWorkplace(Workplace::WT_BUSHES, nullptr);
+        wp->setListener(&owner);
+        wp->placeJobIcon(Vector3::ZERO, Ogre::Quaternion::IDENTITY);
+        Job* job = new Job(Game::W_PLOUGH_FIELD);
+        for (int tag : tags)
+        {
+            Game::Activity* activity = new Game::Activity(mData.getActivityType("field_plough"));
+            activity->setTag(tag);
+            activity->addSpot(new Game::ActivitySpot(Vector2::ZERO, Vector2::ZERO));
+            job->addActivity(activity);
+        }
+        wp->setJob(job);
+        return wp;
+    };
+    Workplace* first = listed({11, 12});
+    Workplace* second = listed({21});
+    Workplace* third = listed({31});
+    Workplace* removed = listed({41});
+    Workplace* added = nullptr;
+    /// Hearing the second workplace's activity end, finishes work before and after it and lists another.
+    struct Reacher : Job::Listener
+    {
+        void onActivityEnded(Game::Activity*) override { onEnd(); }
+        std::function<void()> onEnd;
+    } reacher;
+    reacher.onEnd = [&] {
+        first->getJob()->getActivityByTag(12)->finish();
+        third->getJob()->getActivityByTag(31)->finish();
+        added = listed({51});
+        added->getJob()->getActivityByTag(51)->finish();
+    };
+    second->getJob()->addListener(&reacher);
+    for (int i = 0; i < 3; ++i)
+        manager->step();
+    owner.events.clear();
+
+    second->getJob()->getActivityByTag(21)->finish();
+    removed->getJob()->getActivityByTag(41)->finish();
+    manager->removeWorkplace(removed);
+    manager->step();
+    EXPECT_THAT(owner.events, ElementsAre("activity 21", "started W_PLOUGH_FIELD", "finished W_PLOUGH_FIELD",
+                                          "activity 31", "finished W_PLOUGH_FIELD", "activity 51",
+                                          "finished W_PLOUGH_FIELD"));
+
+    // The first comes before the note in the order: its activity is handled at the next step.
+    owner.events.clear();
+    manager->step();
+    EXPECT_THAT(owner.events, ElementsAre("activity 12"));
+    // A job finished from outside is moved on from at the next step.
+    owner.events.clear();
+    first->getJob()->finish();
+    EXPECT_TRUE(owner.events.empty());
+    manager->step();
+    EXPECT_THAT(owner.events, ElementsAre("finished W_PLOUGH_FIELD"));
+    EXPECT_EQ(first->getJob(), nullptr);
+}
+
 TEST_F(WorkManagerTest, HidingJobIconsReachesEveryIconAndLaterOnes)
 {
     Workplace* before = place(Workplace::WT_BUSHES, 0, 0, Game::W_NONE);
@@ -568,7 +631,14 @@ TEST_F(WorkManagerTest, RestingWorkersRecoverOnlyThroughTheFixedStep)
     EXPECT_EQ(standing->getStateKind(), Game::WS_BLANK);
     manager->step();
     EXPECT_FLOAT_EQ(standing->getTraits()->getFatiguePoints(), rested);
-    resting->forgetState();
+
+    // One who leaves while resting takes only himself out of the rest.
+    standing->setState(&rest);
+    resting->setState(&rest);
+    manager->removeWorker(resting, true);
+    manager->step();
+    EXPECT_LT(standing->getTraits()->getFatiguePoints(), rested) << "the other one still recovers";
+    standing->forgetState();
 }
 
 TEST_F(WorkManagerTest, FindsTheClosestWorkerInAState)

@@ -369,6 +369,14 @@ TEST_F(WorkerTest, HighlightPopsTheFigureAndSchedulesAMoodCommentUnlessWorking)
         {
             EXPECT_TRUE(bubbles.said.empty());
         }
+        // A later highlight pops the figure again.
+        worker->setHighlighted(false, false);
+        worker->setHighlighted(true, false);
+        frame(0.1f);
+        EXPECT_NE(node->getScale(), Ogre::Vector3::UNIT_SCALE) << "the figure pops again";
+        run(2.0f);
+        EXPECT_EQ(node->getScale(), Ogre::Vector3::UNIT_SCALE);
+        worker->setHighlighted(false, false);
         removeWorker(worker);
     }
 }
