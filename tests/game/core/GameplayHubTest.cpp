@@ -58,6 +58,14 @@ public:
         return mProbes.back().get();
     }
 
+    /// A probe registered with the hub, behind those registered before it.
+    Probe* registered(const std::string& name)
+    {
+        Probe* made = probe(name);
+        hub.addAnimable(made);
+        return made;
+    }
+
     /// One frame of dt 1 and what it updated.
     Journal frame()
     {
@@ -142,12 +150,9 @@ TEST_F(GameplayHubTest, ChangesMadeDuringTheWalk)
         SCOPED_TRACE(c.what);
         GameplayHubTest& t = *this;
         t.hub.clearAll();
-        Probe* a = probe("a");
-        Probe* b = probe("b");
-        Probe* cc = probe("c");
-        hub.addAnimable(a);
-        hub.addAnimable(b);
-        hub.addAnimable(cc);
+        Probe* a = registered("a");
+        Probe* b = registered("b");
+        Probe* cc = registered("c");
         c.setUp(t, a, b, cc);
         EXPECT_EQ(frame(), c.firstFrame);
         EXPECT_EQ(frame(), c.secondFrame);
@@ -156,12 +161,9 @@ TEST_F(GameplayHubTest, ChangesMadeDuringTheWalk)
 
 TEST_F(GameplayHubTest, SleepingAnimablesKeepTheirPlace)
 {
-    Probe* a = probe("a");
-    Probe* b = probe("b");
-    Probe* c = probe("c");
-    hub.addAnimable(a);
-    hub.addAnimable(b);
-    hub.addAnimable(c);
+    Probe* a = registered("a");
+    Probe* b = registered("b");
+    Probe* c = registered("c");
     hub.sleepAnimable(b);
     EXPECT_FALSE(hub.isAnimableAwake(b));
     EXPECT_EQ(frame(), (Journal{"a 1", "c 1"}));
