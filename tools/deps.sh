@@ -28,6 +28,12 @@ orvalen_install_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# How many jobs the build and the tests run at once: the machine's cores, or
+# ORVALEN_JOBS when it is set (several checkouts building on one machine).
 orvalen_jobs() {
-  nproc 2>/dev/null || echo 2
+  if [ -n "${ORVALEN_JOBS:-}" ]; then
+    echo "$ORVALEN_JOBS"
+  else
+    nproc 2>/dev/null || echo 2
+  fi
 }
