@@ -150,6 +150,7 @@ void EnginePlayServices::buildFarm(Profile& profile, int scenarioId)
         scenario.setContentPermitted(name, true);
     mpInterfaceBuilder->createTools();
     mpExecutor.reset(new ScenarioExecutorImpl(*mpFarm, mRoot.getConfig(), mRoot.getSoundManager()));
+    mpExecutor->setReplay(mRoot.getReplayManager());
 }
 
 void EnginePlayServices::loadFarm(int profileId, int scenarioId)

@@ -147,8 +147,20 @@ bool Input::mouseMoved(const OIS::MouseEvent& arg)
     mRelative.y = mMouseSpeed * motionFraction(arg.state.Y.rel, height);
     mAbsolute.x = positionFraction(arg.state.X.abs, width);
     mAbsolute.y = positionFraction(arg.state.Y.abs, height);
+    mPointer = arg.state;
     mMouseListeners.forEach([&arg](OIS::MouseListener* l) { l->mouseMoved(arg); });
     return true;
+}
+
+void Input::repeatPointer()
+{
+    OIS::MouseState unmoved = mPointer;
+    unmoved.X.rel = 0;
+    unmoved.Y.rel = 0;
+    unmoved.Z.rel = 0;
+    mRepeating = true;
+    mouseMoved(OIS::MouseEvent(nullptr, unmoved));
+    mRepeating = false;
 }
 
 bool Input::mousePressed(const OIS::MouseEvent& arg, OIS::MouseButtonID id)

@@ -69,6 +69,13 @@ public:
         so that much is taken off the motion it reports next. Nothing
         without a window. */
     void holdPointer(int x, int y);
+    /** Tells the mouse listeners the pointer is where it was, without
+        motion, so that what lies under it is looked at again (a window
+        whose buttons just appeared). Before any mouse event the pointer
+        stands in the corner of a 50 by 50 area. */
+    void repeatPointer();
+    /// While repeatPointer() tells the listeners: the game's own event, which a recording of input leaves out.
+    bool isRepeatingPointer() const { return mRepeating; }
     /// The keyboard device, for modifier states and key texts; null before initDevices.
     OIS::Keyboard* getKeyboard() const { return mpKeyboard; }
 
@@ -119,6 +126,8 @@ private:
     float mMouseSpeed = 1.0f;                          ///< scales the relative motion
     Ogre::Vector2 mRelative = Ogre::Vector2::ZERO;     ///< last motion as a fraction of the window
     Ogre::Vector2 mAbsolute = Ogre::Vector2::ZERO;     ///< pointer as a fraction of the window
+    OIS::MouseState mPointer;                          ///< the last mouse move's state, for repeatPointer()
+    bool mRepeating = false;                           ///< repeatPointer() is telling the listeners
     OIS::MultiTouch* mpMultiTouch = nullptr;           ///< none on this platform
     WalkList<OIS::MultiTouchListener> mTouchListeners; ///< hear every touch event
     int mWindowWidth = 0;                              ///< for touch positions

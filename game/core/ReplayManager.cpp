@@ -10,6 +10,7 @@
 #include <boost/serialization/item_version_type.hpp>
 #include <boost/serialization/nvp.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -124,6 +125,8 @@ const char* findUnplayableRecord(const ReplayManager::InputRecordList& records)
                 record.mouseState.Y.abs < 0 || record.mouseState.Y.abs > record.mouseState.height)
                 return "a mouse position outside its area";
             break;
+        case ReplayManager::IT_BACKGROUND_DONE:
+            break;
         default:
             return "an unknown record type";
         }
@@ -170,6 +173,8 @@ void serialize(Archive& archive, Game::ReplayManager::InputRecord& record, const
         archive& make_nvp("Z.rel", state.Z.rel);
         break;
     }
+    case Game::ReplayManager::IT_BACKGROUND_DONE:
+        break;
     default:
         throw std::runtime_error("unknown input record type");
     }
@@ -287,6 +292,28 @@ void ReplayManager::startReplay()
     mInput.setEnabled(false);
     mCurrentRecord = 0;
     mPlaying = true;
+    mBackgroundDone = 0;
+    mNotesBackground = std::any_of(mInputRecords.begin(), mInputRecords.end(),
+                                   [](const InputRecord& record) { return record.inputType == IT_BACKGROUND_DONE; });
+}
+
+bool ReplayManager::seeBackgroundDone(bool finishedNow, const std::function<void()>& wait)
+{
+    if (mPlaying && mNotesBackground)
+    {
+        if (mBackgroundDone == 0)
+            return false;
+        --mBackgroundDone;
+        wait();
+        return true;
+    }
+    if (mRecording && finishedNow)
+    {
+        InputRecord record;
+        record.inputType = IT_BACKGROUND_DONE;
+        mInputRecords.push_back(record);
+    }
+    return finishedNow;
 }
 
 void ReplayManager::addListener(Listener* listener)
@@ -369,6 +396,9 @@ float ReplayManager::playbackStep()
             mInput.mouseReleased(OIS::MouseEvent(nullptr, record.mouseState),
                                  static_cast<OIS::MouseButtonID>(record.mouseButton));
             break;
+        case IT_BACKGROUND_DONE:
+            ++mBackgroundDone;
+            break;
         default:
             break;
         }
@@ -419,7 +449,9 @@ bool ReplayManager::keyReleased(const OIS::KeyEvent& arg)
 
 bool ReplayManager::mouseMoved(const OIS::MouseEvent& arg)
 {
-    appendMouse(IT_MOUSE_MOVED, arg, 0);
+    // The game tells the pointer again itself when it plays the recording back.
+    if (!mInput.isRepeatingPointer())
+        appendMouse(IT_MOUSE_MOVED, arg, 0);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <ois/OISKeyboard.h>
 #include <ois/OISMouse.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,8 @@ public:
         IT_MOUSE_MOVED = 3,
         IT_MOUSE_PRESSED = 4,
         IT_MOUSE_RELEASED = 5,
+        /// Work on another thread that play waits for (the year-end save) was seen finished in this frame.
+        IT_BACKGROUND_DONE = 6,
     };
 
     /// One recorded frame time or input event.
@@ -106,6 +109,16 @@ public:
     int getProfileId() const { return mProfileId; }
     void setProfileId(int id) { mProfileId = id; }
 
+    /** Whether work on another thread that play waits for (the year-end
+        save) counts as finished in this frame, asked once a frame while it
+        runs: a thread ends after as many frames as the machine takes, and a
+        replay must see it end in the frame its recording did. Recording:
+        finishedNow, noted in the recording when true. Playing a replay that
+        noted such frames: true in each frame it noted, once wait() has let
+        the work finish, and false in the others. Otherwise (idle, or a
+        replay that noted none, as one written by hand): finishedNow. */
+    bool seeBackgroundDone(bool finishedNow, const std::function<void()>& wait);
+
     /// Cuts a frame time toward zero to a whole multiple of 1e-8 s.
     static float quantiseFrameTime(float dt);
 
@@ -131,6 +144,8 @@ private:
     bool mRegistered = false;         ///< listening to the input wrapper
     bool mRecording = false;          ///< events and frame times are appended
     bool mLoaded = false;             ///< a replay file was read
+    bool mNotesBackground = false;    ///< the replay played notes when background work was seen finished
+    int mBackgroundDone = 0;          ///< such notes played and not yet asked for
     std::string mRecordingName;       ///< name of the recording, set by its starter
     InputRecordList mInputRecords;    ///< frame times and events, in order
     int mProfileId = -1;              ///< profile the recording belongs to

@@ -10,6 +10,7 @@
 #include "game/content/Bushes.h"
 #include "game/content/TileContentManager.h"
 #include "game/core/AppConfig.h"
+#include "game/core/ReplayManager.h"
 #include "game/design/GameEnums.h"
 #include "game/entity/Character.h"
 #include "game/entity/CharacterTraits.h"
@@ -199,7 +200,8 @@ PlayManagerTool* ScenarioExecutorImpl::activeManagerTool() const
 void ScenarioExecutorImpl::update(float dt)
 {
     mpFader->update(dt);
-    if (mEndOfYearPending && mAutosaveDone)
+    seeAutosave();
+    if (mEndOfYearPending && mSaveSeenDone)
         continueAfterEndOfYear();
     if (!mNight || mState.isTimeFrozen())
         return;
@@ -245,12 +247,24 @@ void ScenarioExecutorImpl::waitForAutosave()
         mAutosave.join();
 }
 
+void ScenarioExecutorImpl::seeAutosave()
+{
+    if (mSaveSeenDone)
+        return;
+    // Play goes on from the frame the save is seen finished: a recorded run and its replay see it in the same one.
+    if (mpReplay)
+        mSaveSeenDone = mpReplay->seeBackgroundDone(mAutosaveDone, [this] { waitForAutosave(); });
+    else
+        mSaveSeenDone = mAutosaveDone;
+}
+
 // The year-end save
 
 void ScenarioExecutorImpl::startAutosave()
 {
     mAutosaveDone = true;
     mAutosaveFailed = false;
+    mSaveSeenDone = true;
     ProfileServices* profile = mState.getProfile();
     if (!profile)
         return;
@@ -263,6 +277,7 @@ void ScenarioExecutorImpl::startAutosave()
     // Raised before the thread exists, so that nobody sees the save as done before it began.
     profile->markSaving();
     mAutosaveDone = false;
+    mSaveSeenDone = false;
     const Farm& farm = mFarm;
     try
     {
@@ -281,6 +296,7 @@ void ScenarioExecutorImpl::startAutosave()
                 QOR::LL_WARNING);
         mAutosaveFailed = !runAutosave(*profile, farm);
         mAutosaveDone = true;
+        mSaveSeenDone = true;
     }
 }
 
@@ -891,7 +907,7 @@ void ScenarioExecutorImpl::onWidgetClosed(VelGui::Widget* widget)
     if (!widget || widget->getName() != kEndOfYearWindowName)
         return;
     // The farm stands still until its save is written.
-    if (mAutosaveDone)
+    if (mSaveSeenDone)
         mState.endSpring();
     else
         mEndOfYearPending = true;

@@ -19,6 +19,7 @@ class Farm;
 class PlayInterface;
 class PlayManagerTool;
 class PortraitManager;
+class ReplayManager;
 class ScenarioState;
 class ScreenFader;
 class SoundManager;
@@ -91,6 +92,10 @@ public:
     bool isAutosaveRunning() const { return mAutosave.joinable(); }
     /// Waits for the year-end save, if one runs.
     void waitForAutosave();
+    /** The replays, which decide in which frame a recorded or replayed
+        run sees its year-end save finished; null (the default): as soon as
+        it finishes. Must outlive the executor. */
+    void setReplay(ReplayManager* replay) { mpReplay = replay; }
 
     bool isNight() const { return mNight; }
     /// Family members sent to bed this night.
@@ -114,8 +119,8 @@ public:
     void startSeasonFade() override;
     void endSeasonFade() override;
     void tallySalverFood() override;
-    bool isYearEndSaveRunning() const override { return !mAutosaveDone; }
-    bool hasYearEndSaveFailed() const override { return mAutosaveDone && mAutosaveFailed; }
+    bool isYearEndSaveRunning() const override { return !mSaveSeenDone; }
+    bool hasYearEndSaveFailed() const override { return mSaveSeenDone && mAutosaveFailed; }
     void retryYearEndSave() override;
 
     // ScenarioListener
@@ -138,6 +143,8 @@ private:
     static const int kExitToMenu = 1;
 
     PlayInterface* ui() const;
+    /// Once a frame while the year-end save runs: whether play sees it finished now.
+    void seeAutosave();
     /// The interface's window factory, or null.
     UIActivityFactory* windows() const;
     /// The manager tool when it is the active tool, else null.
@@ -175,6 +182,8 @@ private:
     std::thread mAutosave;                              ///< the year-end save, until joined
     std::atomic<bool> mAutosaveDone{true};              ///< set by the save's thread as it ends
     std::atomic<bool> mAutosaveFailed{false};           ///< set by the save's thread before it ends
+    bool mSaveSeenDone = true;                          ///< play has seen the year-end save end (once a frame)
+    ReplayManager* mpReplay = nullptr;                  ///< not owned; may be null
 };
 
 } // namespace Game

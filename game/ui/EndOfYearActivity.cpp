@@ -27,8 +27,6 @@ const float kBarScale = 0.9f;
 const float kMaxShownRatio = 10.0f;
 /// The lowest ratio turned into an int percentage; lower ones are shown as it.
 const float kMinShownRatio = -1.0e6f;
-/// The area of the blank mouse motion that makes the hover states be worked out anew.
-const int kBlankMouseArea = 50;
 
 [[noreturn]] void refuse(const char* operation)
 {
@@ -246,12 +244,8 @@ void EndOfYearActivity::requestExit()
 
 void EndOfYearActivity::refreshMouse()
 {
-    if (!mpInput)
-        return;
-    OIS::MouseState state;
-    state.width = kBlankMouseArea;
-    state.height = kBlankMouseArea;
-    mpInput->mouseMoved(OIS::MouseEvent(nullptr, state));
+    if (mpInput)
+        mpInput->repeatPointer();
 }
 
 const std::vector<int>& EndOfYearActivity::getRevenueCategories()

@@ -77,7 +77,7 @@ public:
     void retrySave();
     /// Back to the main menu.
     void requestExit();
-    /// A blank mouse motion to the input service's mouse listeners, so that hover states are worked out anew.
+    /// The pointer told again, unmoved, to the input service's mouse listeners, so that hover states are worked out anew.
     void refreshMouse();
 
     static const std::vector<int>& getRevenueCategories();

@@ -44,8 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         replays.loadReplay("replay");
         replays.startReplay();
         float played = 0.0f;
+        int waits = 0;
         while (replays.isPlaying())
+        {
             played += replays.filterFrameTime(0.04f);
+            replays.seeBackgroundDone(true, [&waits] { ++waits; });
+        }
+        (void)waits;
         (void)played;
         input.removeKeyListener(&ear);
         input.removeMouseListener(&ear);

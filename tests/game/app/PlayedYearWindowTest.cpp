@@ -832,4 +832,115 @@ TEST(PlayedYear, ClosedWhileTheStatisticsWindowWaitsForTheSaveTheGameEndsCleanly
     expectTheFarmSaved(result, game);
 }
 
+/** The player's own click on the element: the pointer moved there and the
+    button pressed on the display, so that the game's devices deliver them
+    in a later frame, as they deliver a player's, and a recording keeps
+    them. False when the element is nowhere to be clicked. */
+bool clickOnTheDisplay(PlayFrame& frame, const VelGui::Element& element)
+{
+    const Ogre::Vector2 at = Pointer(frame.root).clickablePixel(element);
+    if (at.x < 0.0f)
+        return false;
+    const std::string command = "xdotool mousemove --sync --window " + std::to_string(frame.root.getWindowHandle()) +
+                                " " + std::to_string(std::lround(at.x)) + " " + std::to_string(std::lround(at.y)) +
+                                " click 1 >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+TEST(ReplayedFarm, ARecordedYearEndPlaysBackThroughTheNextYearWhenTheSaveTakesLonger)
+{
+    OrvalenTest::PlayDisplay display;
+    ASSERT_TRUE(display.ok());
+    if (std::system("xdotool version >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed";
+    PlayedGame game("yearreplay");
+    // Spring and summer skipped from the clock in both runs alike, the
+    // year's window clicked through by the player in the recording only,
+    // and some frames of the next spring.
+    const long kNextYearFrames = 40;
+    struct Run
+    {
+        bool recording = false;
+        std::vector<std::string> farms; ///< every frame with a farm, described
+        std::unique_ptr<DatabaseHold> hold;
+        bool opened = false;
+        bool secondPage = false;
+        bool continued = false;
+        long closedAt = 0; ///< the frame with a farm the window was seen closed in, from 1; 0 before
+        std::string problem;
+    };
+    const auto watch = [](Run& run) {
+        return [&run](PlayFrame& frame) {
+            Game::Farm* farm = frame.farm();
+            Game::ScenarioState* state = frame.state();
+            Game::EnginePlayServices* services = frame.services();
+            if (!farm || !state || !services)
+                return;
+            run.farms.push_back(describeFarm(*farm));
+            const YearWindow window{frame.root, services->getInterface()};
+            if (!run.opened)
+            {
+                if (window.isOpen())
+                    run.opened = true;
+                else if (!state->isTimeFrozen())
+                {
+                    // The played-back save waits for the database a while: it ends some frames later than
+                    // it did in the recording.
+                    if (!run.recording && state->getSeason() == kSummer && !run.hold)
+                        run.hold.reset(new DatabaseHold(frame.run.getProfileManager()->getPath(),
+                                                        std::chrono::milliseconds(1500)));
+                    state->skipSeason();
+                }
+                return;
+            }
+            const long frames = static_cast<long>(run.farms.size());
+            if (run.closedAt == 0 && !window.isOpen())
+                run.closedAt = frames;
+            if (run.closedAt != 0)
+            {
+                if (run.recording && frames >= run.closedAt + kNextYearFrames)
+                    frame.root.quit();
+                return;
+            }
+            if (!run.recording)
+                return;
+            // The player: on to the graph once the grades are in, then on to the next year.
+            if (!run.secondPage)
+            {
+                if (!window.shown("yearend_g3_img") || window.gradeStep(3) != "" ||
+                    window.widget()->getGradePhase() != -1)
+                    return;
+                if (!clickOnTheDisplay(frame, *window.element("btnt_yearnxt")))
+                    run.problem += "the graph's button could not be clicked\n";
+                run.secondPage = true;
+                return;
+            }
+            if (!run.continued && window.shown("btnt_yearend"))
+            {
+                if (!clickOnTheDisplay(frame, *window.element("btnt_yearend")))
+                    run.problem += "the next year's button could not be clicked\n";
+                run.continued = true;
+            }
+        };
+    };
+
+    Run recorded;
+    recorded.recording = true;
+    EXPECT_EQ(game.run("quick profiles.db yearend record", watch(recorded)), 0) << game.runLog();
+    ASSERT_TRUE(recorded.opened) << "the year's window never opened\n" << game.runLog();
+    ASSERT_NE(recorded.closedAt, 0) << "the recording never left the year's window\n" << game.runLog();
+    EXPECT_EQ(recorded.problem, "");
+
+    Run played;
+    EXPECT_EQ(game.run("quick profiles.db yearend", watch(played)), 0) << game.runLog();
+    played.hold.reset();
+    EXPECT_TRUE(OrvalenTest::contains(game.runLog(), "Replay finished")) << game.runLog();
+    EXPECT_TRUE(played.opened);
+    EXPECT_EQ(played.closedAt, recorded.closedAt) << "the year's window closed in another frame, or never";
+    // The last recorded frame ends the playback: it plays no time.
+    ASSERT_GE(played.farms.size() + 1, recorded.farms.size());
+    for (std::size_t i = 0; i + 1 < recorded.farms.size(); ++i)
+        ASSERT_EQ(played.farms[i], recorded.farms[i]) << "frame " << i + 1 << " of " << recorded.farms.size();
+}
+
 } // namespace PlayedYearTests

@@ -180,6 +180,8 @@ TEST_F(ReplayFixture, RecordingThenPlayingBackGivesTheSameInput)
     mpReplay->filterFrameTime(0.02f);
     mInput.keyPressed(OIS::KeyEvent(nullptr, OIS::KC_A, 'a'));
     mInput.mouseMoved(OIS::MouseEvent(nullptr, state));
+    // The game's own repeat of the pointer is not the player's: it repeats it again when played back.
+    mInput.repeatPointer();
     mpReplay->filterFrameTime(0.03f);
     mInput.mousePressed(OIS::MouseEvent(nullptr, state), OIS::MB_Right);
     mInput.keyReleased(OIS::KeyEvent(nullptr, OIS::KC_A, 'a'));
@@ -217,6 +219,69 @@ TEST_F(ReplayFixture, RecordingThenPlayingBackGivesTheSameInput)
     EXPECT_TRUE(mInput.isEnabled());
     // Idle again: measured frame times pass through.
     EXPECT_EQ(player.filterFrameTime(0.05f), 0.05f);
+}
+
+TEST_F(ReplayFixture, BackgroundWorkIsSeenFinishedInTheFrameTheRecordingSawItFinish)
+{
+    // Recorded: the work runs through the first frame and is seen finished in the second.
+    int waits = 0;
+    const auto wait = [&waits] { ++waits; };
+    mpReplay->setRecordingName("saved");
+    mpReplay->startRecording();
+    mpReplay->filterFrameTime(0.02f);
+    EXPECT_FALSE(mpReplay->seeBackgroundDone(false, wait));
+    mpReplay->filterFrameTime(0.02f);
+    EXPECT_TRUE(mpReplay->seeBackgroundDone(true, wait));
+    mpReplay->filterFrameTime(0.02f);
+    mpReplay->filterFrameTime(0.02f);
+    EXPECT_EQ(waits, 0) << "a recording never waits";
+    mpReplay->finishRecording();
+
+    // Played back on a machine where the work ends sooner, or later: the
+    // second frame sees it finished either way, after waiting for it.
+    struct Case
+    {
+        const char* machine;
+        bool finished[3]; ///< whether the work has ended in each frame
+    };
+    const Case cases[] = {
+        {"sooner", {true, true, true}},
+        {"later", {false, false, true}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.machine);
+        ReplayManager player(mInput, mFolder);
+        player.loadReplay("saved");
+        player.startReplay();
+        std::vector<bool> seen;
+        std::vector<int> waited;
+        for (bool finished : c.finished)
+        {
+            player.filterFrameTime(0.5f);
+            waits = 0;
+            seen.push_back(player.seeBackgroundDone(finished, wait));
+            waited.push_back(waits);
+        }
+        EXPECT_EQ(seen, (std::vector<bool>{false, true, false}));
+        EXPECT_EQ(waited, (std::vector<int>{0, 1, 0}));
+    }
+
+    // Without a replay, and in a replay that noted nothing (written by
+    // hand), the work is seen finished as it finishes.
+    ReplayManager idle(mInput, mFolder);
+    ReplayManager byHand(mInput, mFolder);
+    ReplayManager::InputRecordList frames(3);
+    byHand.setInputRecords(frames);
+    byHand.startReplay();
+    for (ReplayManager* manager : {&idle, &byHand})
+    {
+        manager->filterFrameTime(0.02f);
+        waits = 0;
+        EXPECT_FALSE(manager->seeBackgroundDone(false, wait));
+        EXPECT_TRUE(manager->seeBackgroundDone(true, wait));
+        EXPECT_EQ(waits, 0);
+    }
 }
 
 TEST_F(ReplayFixture, AFinishedRecordingIsWrittenAsTheLibraryWritesTheReplayAndLoadsBack)

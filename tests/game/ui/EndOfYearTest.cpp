@@ -251,11 +251,28 @@ TEST_F(EndOfYearActivityTest, TheFarmValueGradesAndLeaving)
     activity.requestExit();
     EXPECT_EQ(mInterface.exitRequests, (std::vector<int>{Game::Interface::ER_MAIN_MENU}));
 
+    // Hover states are worked out anew where the pointer stands: before any
+    // motion in the corner, after one where it went, and without motion.
     MotionLog motions;
     mInput.addMouseListener(&motions);
     activity.refreshMouse();
+    OIS::MouseState moved;
+    moved.width = 1280;
+    moved.height = 720;
+    moved.X.abs = 640;
+    moved.Y.abs = 300;
+    moved.Z.abs = 120;
+    moved.X.rel = 12;
+    moved.Y.rel = -4;
+    moved.Z.rel = 120;
+    mInput.mouseMoved(OIS::MouseEvent(nullptr, moved));
+    const Ogre::Vector2 at = mInput.getAbsolutePosition();
+    activity.refreshMouse();
     mInput.removeMouseListener(&motions);
-    EXPECT_EQ(motions.motions, (std::vector<std::string>{"50x50 0,0,0 0"}));
+    EXPECT_EQ(motions.motions,
+              (std::vector<std::string>{"50x50 0,0,0 0", "1280x720 640,300,120 12", "1280x720 640,300,120 0"}));
+    EXPECT_EQ(mInput.getAbsolutePosition(), at) << "the pointer moved";
+    EXPECT_EQ(mInput.getRelativeMotion(), Ogre::Vector2::ZERO);
 }
 
 } // namespace
