@@ -61,6 +61,8 @@ void Worker::setLanguage(const Language* language) { sLanguage = language; }
 
 void Worker::setFarmHousing(const FarmHousing* housing) { sHousing = housing; }
 
+const FarmHousing* Worker::getFarmHousing() { return sHousing; }
+
 Worker::Worker(Character* chr, CharacterTraits* traits, TalkBubbles* bubbles)
     : mpCharacter(chr), mpTraits(traits), mpBubbles(bubbles)
 {
