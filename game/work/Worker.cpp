@@ -343,12 +343,6 @@ void Worker::restartAnimationBlock(bool reportEarly)
     mpCharacter->stopAnimationBlock(reportEarly);
 }
 
-void Worker::pushAnimationBlock(const AnimationBlock& block)
-{
-    QOR_ASSERT(mpCharacter != NULL);
-    mpCharacter->pushAnimationBlock(block);
-}
-
 void Worker::makeAnimationStep(const ActivityProgressAnim& anim, AnimationStep& step) const
 {
     step.name = anim.animName;
