@@ -547,7 +547,7 @@ void Interface::connectViewpoint(Farm* farm)
     if (ScenarioState* state = mpFarm ? mpFarm->getState() : nullptr)
         state->setWeatherViewpoint(nullptr);
     if (mpFarm || farm)
-        IdleTask::setViewpoint(farm ? mpViewpoint.get() : nullptr);
+        WorkerTask::IdleTask::setViewpoint(farm ? mpViewpoint.get() : nullptr);
     if (ScenarioState* state = farm ? farm->getState() : nullptr)
         state->setWeatherViewpoint(mpViewpoint.get());
 }

@@ -14,7 +14,7 @@ class Interface;
     they are at each call; without a camera it stands at the origin, and
     without a cursor the pointer is where the camera looks at the ground.
     Main thread only. */
-class InterfaceViewpoint : public WeatherViewpoint, public CameraViewpoint
+class InterfaceViewpoint : public WeatherViewpoint, public WorkerTask::CameraViewpoint
 {
 public:
     explicit InterfaceViewpoint(const Interface& ui) : mInterface(ui) {}
