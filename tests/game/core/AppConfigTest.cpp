@@ -258,10 +258,12 @@ TEST_F(AppConfigFixture, TheDevelopersSwitchesOfSavingAndTheStoriesLocksAreReadA
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.file);
-        loadText(c.file);
-        EXPECT_EQ(mConfig.isAutosaveOn(), c.autosave);
-        EXPECT_EQ(mConfig.isScenarioLocksOn(), c.locks);
-        mConfig.save();
+        writeFile(path(), c.file);
+        Game::AppConfig config;
+        config.load(path());
+        EXPECT_EQ(config.isAutosaveOn(), c.autosave);
+        EXPECT_EQ(config.isScenarioLocksOn(), c.locks);
+        config.save();
         Game::AppConfig reread;
         reread.load(path());
         EXPECT_EQ(reread.isAutosaveOn(), c.autosave);
