@@ -291,7 +291,8 @@ Ogre::Vector3 OgCursor::getTerrainPoint()
         return mTerrainPoint;
     const Ogre::Vector2 flat = getGroundPoint(0.0f);
     Game::Terrain* terrain = Game::Terrain::singlePtr();
-    const float h = terrain ? terrain->getTerrainPoint(flat).y : 0.0f;
+    // Past the terrain's edge the view still shows ground (the farm's skirt): the pointer is on the plane there.
+    const float h = terrain && terrain->findFace(flat) ? terrain->getTerrainPoint(flat).y : 0.0f;
     const Ogre::Vector2 lifted = getGroundPoint(h);
     mTerrainPoint = Ogre::Vector3(lifted.x, h, lifted.y);
     mTerrainStale = false;

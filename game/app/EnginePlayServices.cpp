@@ -131,6 +131,7 @@ void EnginePlayServices::buildFarm(Profile& profile, int scenarioId)
     settings.language = &mRoot.getLanguage();
     settings.scaleFader = &mRoot.getScaleFader();
     settings.tutorial = mRoot.getConfig().isTutorial();
+    settings.scenarioLocks = mRoot.getConfig().isScenarioLocksOn();
     settings.makeTutorial = [](ScenarioState& state) {
         return std::unique_ptr<FarmTutorial>(new TutorialManager(state));
     };

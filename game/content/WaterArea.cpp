@@ -199,11 +199,6 @@ WaterArea* WaterAreaFactory::create(const WaterAreaDefinition& definition)
     return pWaterArea.release();
 }
 
-WaterArea* WaterAreaFactory::create(const TiXmlElement& element, const std::string& fileName)
-{
-    return create(readWaterAreaElement(element, fileName, 1));
-}
-
 // --- WaterAreaManager ------------------------------------------------------------
 
 WaterAreaManager::WaterAreaManager(WaterAreaFactory* factory) : mpFactory(factory)

@@ -101,8 +101,6 @@ public:
     /** A new water area, read, drawn and stocked; the caller owns it. A model
         that can't be loaded throws QOR::Exception and leaves nothing behind. */
     WaterArea* create(const WaterAreaDefinition& definition);
-    /// The same from a water element of the named file, read as readWaterAreaElement reads it.
-    WaterArea* create(const TiXmlElement& element, const std::string& fileName);
 
 private:
     Ogre::SceneManager* mpScene; ///< the farm's scene

@@ -101,6 +101,7 @@ AppConfig::AppConfig()
     , mFailureCheckOn(true)
     , mNetworkingOn(true)
     , mAutosaveOn(true)
+    , mScenarioLocksOn(true)
     , mServiceHost(kServiceHost)
     , mLiveOn(false)
     , mReferer(kReferer)
@@ -176,6 +177,8 @@ void AppConfig::load(const std::string& path)
         ("user.mouse", po::value<int>(&mMouse))
         ("user.tutorial", po::value<bool>(&mTutorial))
         ("user.fps_limit", po::value<int>(&mFpsLimit))
+        ("dev.autosave", po::value<bool>(&mAutosaveOn))
+        ("dev.scenario_locks", po::value<bool>(&mScenarioLocksOn))
         ("dev.live", po::value<bool>(&mLiveOn))
         ("dev.live_url", po::value<std::string>(&mLiveUrl));
 
@@ -266,9 +269,13 @@ void AppConfig::save() const
         << "tutorial=" << mTutorial << '\n'
         << "fps_limit=" << mFpsLimit << '\n';
     // The developers' switches are written only when a file set them, so a player's file stays as it was.
-    if (mLiveOn || !mLiveUrl.empty())
+    if (mLiveOn || !mLiveUrl.empty() || !mAutosaveOn || !mScenarioLocksOn)
     {
-        out << '\n' << "[dev]\n" << "live=" << mLiveOn << '\n';
+        out << '\n'
+            << "[dev]\n"
+            << "autosave=" << mAutosaveOn << '\n'
+            << "scenario_locks=" << mScenarioLocksOn << '\n'
+            << "live=" << mLiveOn << '\n';
         if (!mLiveUrl.empty())
             out << "live_url=" << mLiveUrl << '\n';
     }

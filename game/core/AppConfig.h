@@ -72,6 +72,9 @@ public:
     /// dev.autosave: the farm is saved at every year end.
     bool isAutosaveOn() const { return mAutosaveOn; }
     void setAutosaveOn(bool on) { mAutosaveOn = on; }
+    /// dev.scenario_locks: a story offers only the contents it permits; off, every content.
+    bool isScenarioLocksOn() const { return mScenarioLocksOn; }
+    void setScenarioLocksOn(bool on) { mScenarioLocksOn = on; }
     /// The online service and report server, such as "http://host:port";
     /// empty for none. $ORVALEN_SERVICE_HOST replaces the built-in one.
     const std::string& getServiceHost() const { return mServiceHost; }
@@ -142,6 +145,7 @@ private:
     bool mFailureCheckOn;    ///< off: the scenario never tests the hunger failure
     bool mNetworkingOn;      ///< off: the net manager opens no connection
     bool mAutosaveOn;        ///< dev.autosave; off: the year end saves nothing
+    bool mScenarioLocksOn;   ///< dev.scenario_locks; off: every story permits every content
 
     std::string mServiceHost;    ///< address of the online service and the report server
     bool mLiveOn;                ///< dev.live: the online requests are sent

@@ -189,7 +189,8 @@ const std::string& Language::get(const std::string& key) const
 {
     QOR_ASSERT(mActiveTrans != NULL);
     const std::string& text = mActiveTrans->get(key);
-    if (!text.empty())
+    // The blank entry is empty on purpose: asked for by name, it is no missing text.
+    if (!text.empty() || key == kBlankKey)
         return text;
     QOR::logMessage(QOR::classChannel<Language>(),
                     "Translation (" + mActiveTrans->getLangCode() + ") is missing entry for key: " + key,

@@ -14,6 +14,7 @@
 #include "game/play/Scenario.h"
 #include "game/play/ScenarioExecutor.h"
 #include "game/play/ScenarioGoal.h"
+#include "game/work/Worker.h"
 #include "game/present/EffectManager.h"
 #include "gui/TextUtils.h"
 #include "qor/QorAssert.h"
@@ -83,6 +84,7 @@ ScenarioState::ScenarioState(std::unique_ptr<Scenario> scenario)
     GameplayHub& hub = GameplayHub::single();
     hub.addGameplayListener(mpGoalManager.get());
     hub.addGameplayListener(this);
+    Worker::setFarmHousing(&mHousing);
 }
 
 ScenarioState::~ScenarioState()
@@ -92,6 +94,8 @@ ScenarioState::~ScenarioState()
         hub->removeGameplayListener(mpGoalManager.get());
         hub->removeGameplayListener(this);
     }
+    if (Worker::getFarmHousing() == &mHousing)
+        Worker::setFarmHousing(nullptr);
 }
 
 template <class Slot>
@@ -143,6 +147,7 @@ void ScenarioState::initAfterLoad()
         mpExecutor->refreshWell();
         mpExecutor->rebuildPortraits();
     }
+    refreshHousing();
     mpGoalManager->initAfterLoad();
 }
 
@@ -442,6 +447,7 @@ void ScenarioState::stepMaternity()
         for (const auto& traits : mCharacters)
             family.push_back(traits.get());
         mCharacters.push_back(GameRules::createRandomCharacterTraits(*texts, family));
+        refreshHousing();
         mLastBirth = mSeasonsPassed;
         mMaternityState = MS_NEWBORN;
         break;
@@ -476,6 +482,7 @@ CharacterTraits* ScenarioState::addCharacter(std::unique_ptr<CharacterTraits> tr
     QOR_ASSERT(mpExecutor != NULL);
     CharacterTraits* added = traits.get();
     mCharacters.push_back(std::move(traits));
+    refreshHousing();
     added->setEnvironmentMorale(mEnvironmentLevel);
     mpExecutor->addWorkerFor(added);
     return added;
@@ -486,6 +493,7 @@ void ScenarioState::removeCharacter(CharacterTraits* traits)
     mCharacters.erase(std::remove_if(mCharacters.begin(), mCharacters.end(),
                                      [traits](const std::unique_ptr<CharacterTraits>& t) { return t.get() == traits; }),
                       mCharacters.end());
+    refreshHousing();
 }
 
 // Money
@@ -617,6 +625,7 @@ void ScenarioState::setHouseLevel(int level)
     const int beds = stateRules().getHouseUpgrade(level).second;
     mHouseLevel = level;
     mBeds = beds;
+    refreshHousing();
     fireScenario([level](ScenarioListener& l) { l.onHouseUpgraded(level); });
 }
 
@@ -745,6 +754,12 @@ int ScenarioState::countWorkingCharacters() const
     return static_cast<int>(std::count_if(mCharacters.begin(), mCharacters.end(), [](const auto& traits) {
         return traits->getRole() == CR_FAMILY || traits->getRole() == CR_SERVANT;
     }));
+}
+
+void ScenarioState::refreshHousing()
+{
+    mHousing.workingCharacters = countWorkingCharacters();
+    mHousing.houseCapacity = mBeds;
 }
 
 int ScenarioState::countAvailableAdults() const

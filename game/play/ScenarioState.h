@@ -6,6 +6,7 @@
 #include "game/core/ScenarioListener.h"
 #include "game/core/WalkList.h"
 #include "game/design/GameEnums.h"
+#include "game/entity/CharacterRules.h"
 #include "game/play/FiscalYear.h"
 #include "game/present/ScreenFader.h"
 #include "game/terrain/Environment.h"
@@ -275,6 +276,8 @@ private:
     void checkCompletion();
     void regenerateWeather();
     void stepMaternity();
+    /// Brings the housing the workers' moods read up to the family and the house.
+    void refreshHousing();
     const Language* language() const;
 
     std::unique_ptr<ScenarioGoalManager> mpGoalManager;
@@ -283,6 +286,7 @@ private:
     std::vector<std::unique_ptr<CharacterTraits>> mCharacters; ///< the family and servants
     int mHouseLevel = -1;                             ///< -1 until set
     int mBeds = 0;                                    ///< people the house holds at its level
+    FarmHousing mHousing;                             ///< what the workers' moods read of the family and house
     std::array<int, 6> mGrowthGrades{};               ///< years per grade
     std::array<int, 6> mHarvestGrades{};
     std::array<int, 6> mHappinessGrades{};

@@ -123,7 +123,10 @@ Ogre::Vector3 Terrain::rayToTerrain(const Ogre::Ray& ray, Ogre::Vector3* pPlaneP
     Ogre::Vector3 point = ray.getPoint(ray.intersects(ground).second);
     if (pPlanePoint)
         *pPlanePoint = point;
-    point.y = getHeight(Ogre::Vector2(point.x, point.z));
+    // The view reaches past the terrain's edge: a ray that crosses the plane there keeps the plane's point.
+    const TerrainFace* face = findFace(Ogre::Vector2(point.x, point.z));
+    if (face)
+        point.y = heightOn(&face->plane, Ogre::Vector2(point.x, point.z));
     return point;
 }
 

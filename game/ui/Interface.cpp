@@ -10,6 +10,7 @@
 #include "game/ui/CriticalNotice.h"
 #include "game/ui/FarmCommonActivity.h"
 #include "game/ui/InterfaceView.h"
+#include "game/ui/InterfaceViewpoint.h"
 #include "game/ui/JobLogActivity.h"
 #include "game/ui/PortraitRenderer.h"
 #include "game/ui/TalkBubblePool.h"
@@ -85,6 +86,7 @@ Interface::Interface(VelGui::GuiPlatform* gui, std::unique_ptr<InterfaceView> vi
 {
     QOR_ASSERT(gui != NULL);
     QOR_ASSERT(mpView);
+    mpViewpoint.reset(new InterfaceViewpoint(*this));
     mpWorldGui.reset(new WorldGuiRegistry(*mpView, *gui));
     mpTalkBubbles.reset(new TalkBubblePool(*mpWorldGui));
     mpCriticalNotices.reset(new CriticalNoticeManager(*mpWorldGui));
@@ -93,6 +95,7 @@ Interface::Interface(VelGui::GuiPlatform* gui, std::unique_ptr<InterfaceView> vi
 Interface::~Interface()
 {
     listen(false);
+    connectViewpoint(nullptr);
     // The tools' camera modes go before the view they move.
     mToolModes.clear();
     // The bubbles outlive the interface in the widget manager: they let go of their anchors first.
@@ -516,6 +519,7 @@ void Interface::setFarm(Farm* farm)
 {
     if (farm == mpFarm)
         return;
+    connectViewpoint(farm);
     if (mpWindows)
     {
         // The windows of the farm that goes let go of it, and their factory with them.
@@ -536,6 +540,16 @@ void Interface::setFarm(Farm* farm)
     }
     mpWindows = new UIActivityFactoryImpl(*farm, *this);
     mpFactory.reset(mpWindows);
+}
+
+void Interface::connectViewpoint(Farm* farm)
+{
+    if (ScenarioState* state = mpFarm ? mpFarm->getState() : nullptr)
+        state->setWeatherViewpoint(nullptr);
+    if (mpFarm || farm)
+        WorkerTask::IdleTask::setViewpoint(farm ? mpViewpoint.get() : nullptr);
+    if (ScenarioState* state = farm ? farm->getState() : nullptr)
+        state->setWeatherViewpoint(mpViewpoint.get());
 }
 
 ScenarioState* Interface::getScenarioState() const

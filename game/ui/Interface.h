@@ -31,6 +31,7 @@ class ContentTypeInfo;
 class CriticalNoticeManager;
 class Input;
 class InterfaceView;
+class InterfaceViewpoint;
 class PortraitRenderer;
 class ScenarioState;
 class TalkBubblePool;
@@ -98,6 +99,9 @@ public:
     void setCursor(std::unique_ptr<VelGui::Cursor> cursor);
     VelGui::Cursor* getCursor() const { return mpCursor.get(); }
     InterfaceView& getView() const { return *mpView; }
+    /** The camera and pointer as the farm reads them: the farm the interface
+        serves lets its rain follow them, and idle workers turn to the camera. */
+    InterfaceViewpoint& getViewpoint() const { return *mpViewpoint; }
     /// The GUI elements that follow points of the world.
     WorldGuiRegistry& getWorldGuiRegistry() const { return *mpWorldGui; }
     /// The bubbles the people on the farm talk in.
@@ -247,6 +251,8 @@ public:
     bool touchCancelled(const OIS::MultiTouchEvent& arg) override;
 
 private:
+    /// Points the farm's rain and the idle workers at this interface's view, and the farm that goes away from it.
+    void connectViewpoint(Farm* farm);
     /// The windows over the farm's people and scenario close, and the factory's view-models go.
     void releaseFactoryActivities();
     /// The mouse-moved steps every mouse and touch motion shares.
@@ -270,6 +276,7 @@ private:
     ScenarioState* mpScenarioState = nullptr;    ///< a running scenario without a farm; not owned
     bool mActive = false;                        ///< listening to the input
     std::unique_ptr<InterfaceView> mpView;       ///< the game's camera
+    std::unique_ptr<InterfaceViewpoint> mpViewpoint; ///< the camera and pointer the farm reads
     std::unique_ptr<WorldGuiRegistry> mpWorldGui; ///< on the view; goes before it
     std::unique_ptr<TalkBubblePool> mpTalkBubbles; ///< on the registry; the bubbles are the widget manager's
     std::unique_ptr<CriticalNoticeManager> mpCriticalNotices; ///< on the registry; owns the notices

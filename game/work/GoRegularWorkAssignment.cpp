@@ -363,6 +363,10 @@ void GoRegularWorkAssignment::doWork(float dt)
     if (!mpActivity || getWorker()->getCurrentState() != &mActivityState ||
         mActivityState.getActivity() != mpActivity || mActivityState.isDone())
         return;
+    // Finished by this worker in an earlier frame: the job's next fixed step
+    // tells the state, and frames drawn before that step wait for it.
+    if (mpActivity->isFinished())
+        return;
     if (mpActivity->getUnfinishedTime() <= 0.0f)
         QOR::logMessage(QOR::classChannel(typeid(*this)), "Calling doWork on not started/finished activity.",
                         QOR::LL_WARNING);

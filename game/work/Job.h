@@ -131,7 +131,6 @@ public:
     int getFinishedTaskCount() const { return mFinTasks; }
     bool isNoCash() const { return mNoCash; }
     void setNoCash(bool noCash) { mNoCash = noCash; }
-    void setOverride(bool override) { mOverride = override; }
     int getCriticalAmount() const { return mCriticalAmount; }
     void setCriticalAmount(int amount) { mCriticalAmount = amount; }
     int getCriticalLimit() const { return mCriticalLimit; }

@@ -57,6 +57,8 @@ JobIcon::JobIcon(Ogre::SceneNode* rootNode)
     mFader.addListener(this);
     GameplayHub::single().addAnimable(this);
     applyVisibility();
+    // A picture changed while the see-through look is worn shows once it is off again.
+    setKeepTextureFrames(true);
     joinOcclusion(mShownAllowed);
 }
 

@@ -61,6 +61,8 @@ void Worker::setLanguage(const Language* language) { sLanguage = language; }
 
 void Worker::setFarmHousing(const FarmHousing* housing) { sHousing = housing; }
 
+const FarmHousing* Worker::getFarmHousing() { return sHousing; }
+
 Worker::Worker(Character* chr, CharacterTraits* traits, TalkBubbles* bubbles)
     : mpCharacter(chr), mpTraits(traits), mpBubbles(bubbles)
 {
@@ -339,12 +341,6 @@ void Worker::restartAnimationBlock(bool reportEarly)
 {
     QOR_ASSERT(mpCharacter != NULL);
     mpCharacter->stopAnimationBlock(reportEarly);
-}
-
-void Worker::pushAnimationBlock(const AnimationBlock& block)
-{
-    QOR_ASSERT(mpCharacter != NULL);
-    mpCharacter->pushAnimationBlock(block);
 }
 
 void Worker::makeAnimationStep(const ActivityProgressAnim& anim, AnimationStep& step) const

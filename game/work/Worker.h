@@ -86,8 +86,10 @@ public:
         one the hint shows the text's key. Set by the application. */
     static void setLanguage(const Language* language);
     /** What the mood comments know of the farm (its people and house);
-        without it they see an empty farm. Set by the scenario state. */
+        without it they see an empty farm. Set by the scenario state, which
+        keeps it up to date as the family grows and the house is upgraded. */
     static void setFarmHousing(const FarmHousing* housing);
+    static const FarmHousing* getFarmHousing();
 
     // Queries
 
@@ -115,7 +117,6 @@ public:
     /// Seconds of the figure's animation of that name.
     virtual float getAnimationLength(const std::string& name) const;
     void restartAnimationBlock(bool reportEarly);
-    void pushAnimationBlock(const AnimationBlock& block);
     /** Fills the step from an activity's progress animation: its name,
         transitions, walk distance per cycle, cycles as the play count, no
         loop, and its marks. */

@@ -1,7 +1,12 @@
 #include "gui/Cursor.h"
+
+#include "game/core/TerrainFace.h"
+#include "game/terrain/Terrain.h"
 #include "gui/OgAnimPicture.h"
+#include "qor/QorLog.h"
 #include "tests/gui/GuiFixture.h"
 #include "tests/support/AssertCapture.h"
+#include "tests/support/OgreTestEnv.h"
 
 #include <OgreMaterialManager.h>
 #include <gtest/gtest.h>
@@ -193,6 +198,30 @@ TEST_F(CursorTest, GroundPointsAreComputedOncePerMove)
     EXPECT_EQ(terrain, Ogre::Vector3(10, 0, 5)) << "no terrain: the ground at height 0";
     cursor->getTerrainPoint();
     EXPECT_EQ(cursor->getIntersections(), 4);
+}
+
+TEST_F(CursorTest, ThePointerPastTheTerrainsEdgeLiesOnTheGroundPlaneWithoutAWarning)
+{
+    // A terrain over (0, 0) .. (10, 10) at height 2.
+    Game::Terrain terrain;
+    auto* a = new Game::TerrainFace;
+    a->set(Ogre::Vector3(0, 2, 0), Ogre::Vector3(10, 2, 0), Ogre::Vector3(10, 2, 10));
+    auto* b = new Game::TerrainFace;
+    b->set(Ogre::Vector3(0, 2, 0), Ogre::Vector3(10, 2, 10), Ogre::Vector3(0, 2, 10));
+    terrain.addFace(a);
+    terrain.addFace(b);
+    terrain.buildQuadTree(Ogre::AxisAlignedBox(0, 0, 0, 10, 4, 10));
+
+    const std::string path = OrvalenTest::makeTempDir("cursor_log") + "/Run.log";
+    {
+        QOR::Log log(path.c_str());
+        cursor->setRay(Ogre::Ray(Ogre::Vector3(5, 10, 5), Ogre::Vector3(0, -1, 0)));
+        EXPECT_EQ(cursor->getTerrainPoint(), Ogre::Vector3(5, 2, 5)) << "on the terrain";
+        cursor->setRay(Ogre::Ray(Ogre::Vector3(10.5f, 10, 5), Ogre::Vector3(0, -1, 0)));
+        EXPECT_EQ(cursor->getTerrainPoint(), Ogre::Vector3(10.5f, 0, 5)) << "just past its edge";
+    }
+    for (const std::string& line : OrvalenTest::readLines(path))
+        EXPECT_EQ(line.find("Face not found"), std::string::npos) << line;
 }
 
 TEST_F(CursorTest, CursorFilesTheCursorCannotShowAreRefusedWhenLoaded)

@@ -179,7 +179,10 @@ TEST_F(GalleryWindow, TheGalleryIsBuiltAnimatedAndDrawn)
     bubble->setRootElement(layer->getRoot()->findChild("hint_text", false, false));
     HintManager& hints = platform->getHintManager();
     hints.addBubble(bubble);
-    hints.loadHintMap(OrvalenTest::dataDir() + "/ui/interface/hintmap.txt");
+    // The gallery is the GUI tests' own: its hints are not the game's.
+    hints.setHintMaps(VelGui::parseHintMap("gallery_stars hint/gallery/stars\ngallery_btn_ok hint/gallery/ok\n"
+                                           "tab_btn_first hint/gallery/tab\n",
+                                           "gallery hints"));
     EXPECT_EQ(drawnPixels(*window), 0) << "every window starts hidden";
     cursor.reset(new OgCursor(layer->getSize()));
     cursor->load(OrvalenTest::dataDir() + "/ui/cursors/cursor_hand.xml", layer);

@@ -1,5 +1,7 @@
 #include "tools/assetgen/Animals.h"
 
+#include "tools/assetgen/Figures.h"
+
 #include <tinyxml.h>
 
 #include <algorithm>
@@ -390,8 +392,16 @@ void registerAnimalAssets(
             };
         }
     }
+    // Drawn by the figures' programs, as the people are: a hovered animal takes a highlight pass on its
+    // main pass. The previews' see-through look stays with the fixed pipeline.
     assets["animals.material"] = [](const std::string& path, const std::vector<std::string>&) {
-        return writeText(materialScript(animalMaterials()), path);
+        std::vector<MaterialPlan> drawn = animalMaterials();
+        std::vector<MaterialPlan> seeThrough;
+        const auto ghost = std::stable_partition(drawn.begin(), drawn.end(),
+                                                 [](const MaterialPlan& plan) { return plan.diffuse.a == 255; });
+        seeThrough.assign(ghost, drawn.end());
+        drawn.erase(ghost, drawn.end());
+        return writeText(materialScript(drawn, figurePrograms()) + materialScript(seeThrough), path);
     };
 }
 

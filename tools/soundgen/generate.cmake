@@ -18,8 +18,6 @@ set(_soundgen_sounds
   newstory ui/newstory.ogg
   spring ui/spring.ogg
   summer ui/summer.ogg
-  autumn ui/autumn.ogg
-  winter ui/winter.ogg
   yearend ui/yearend.ogg
   grade ui/grade.ogg
   fail ui/fail.ogg

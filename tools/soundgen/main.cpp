@@ -200,8 +200,6 @@ bool make(const std::string& recipe, Samples& out)
     else if (recipe == "newstory") out = tune({0, 7, 5, 4, 0}, 0.15, 0.5);
     else if (recipe == "spring") out = tune({12, 14, 16, 19}, 0.2, 0.45);
     else if (recipe == "summer") out = tune({7, 11, 14, 19}, 0.2, 0.45);
-    else if (recipe == "autumn") out = tune({9, 7, 4, 2}, 0.22, 0.45);
-    else if (recipe == "winter") out = tune({4, 2, 0, -5}, 0.25, 0.45);
     else if (recipe == "yearend") out = tune({0, 4, 7, 4, 0, -5, 0}, 0.18, 0.45);
     else if (recipe == "grade") out = tune({12, 19}, 0.15, 0.5);
     else if (recipe == "fail") out = tune({7, 6, 5, 4}, 0.25, 0.45);

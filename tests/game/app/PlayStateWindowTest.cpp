@@ -5,6 +5,7 @@
 #include "game/app/AppRoot.h"
 #include "game/app/EnginePlayServices.h"
 #include "game/ui/Interface.h"
+#include "game/ui/InterfaceViewpoint.h"
 #include "game/ui/PortraitRenderer.h"
 #include "game/entity/CharacterTraits.h"
 #include "game/work/WorkManager.h"
@@ -17,6 +18,7 @@
 #include "game/tool/View.h"
 #include "tests/game/app/GameProcess.h"
 
+#include <OgreCamera.h>
 #include <OgreImage.h>
 #include <OgreTexture.h>
 #include <OgreViewport.h>
@@ -58,6 +60,12 @@ public:
             clockAfterRestart = services.getFarm()->getState()->getClock();
             cameraOnNewScene = services.getInterface()->getView().getCamera() ==
                                Game::AppRoot::single().getViewport()->getCamera();
+            // The new farm's rain follows the interface's camera.
+            Game::WeatherViewpoint* rainView = services.getFarm()->getState()->getWeatherViewpoint();
+            const Ogre::Camera* camera = services.getInterface()->getView().getCamera();
+            rainFollowsTheCamera = rainView == &services.getInterface()->getViewpoint() && camera &&
+                                   rainView->getCameraPosition() == camera->getDerivedPosition() &&
+                                   rainView->getCameraOrientation() == camera->getDerivedOrientation();
         }
         if (frames == kLeaveFrame)
             services.getInterface()->setExitRequest(Game::Interface::ER_MAIN_MENU);
@@ -123,6 +131,7 @@ public:
     float clockBeforeRestart = 0.0f;
     float clockAfterRestart = -1.0f;
     bool cameraOnNewScene = false;
+    bool rainFollowsTheCamera = false;
 };
 
 TEST(PlayState, RestartsTheScenarioOnAFreshSceneAndEndsTheQuickRunWithoutAMenu)
@@ -151,6 +160,7 @@ TEST(PlayState, RestartsTheScenarioOnAFreshSceneAndEndsTheQuickRunWithoutAMenu)
         EXPECT_GT(run->clockBeforeRestart, 0.0f) << "the farm was stepped";
         EXPECT_LT(run->clockAfterRestart, run->clockBeforeRestart) << "the restarted scenario begins again";
         EXPECT_TRUE(run->cameraOnNewScene);
+        EXPECT_TRUE(run->rainFollowsTheCamera);
         EXPECT_EQ(run->portraitChecks, std::vector<std::string>(2, ""));
     }
     fs::current_path(workingFolder);

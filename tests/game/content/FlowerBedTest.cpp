@@ -416,7 +416,7 @@ TEST_F(FlowerGarden, TheFarmsBedsArePlantedBloomedAndCountedForTheEnvironment)
     loadMeadowBeds();
     ASSERT_TRUE(manager->hasFieldSet(1));
     ASSERT_TRUE(manager->hasFieldSet(2));
-    FlowerBed* bed = manager->findFlowerBedAt(Ogre::Vector2(25, 75));
+    FlowerBed* bed = manager->findFlowerBedAt(Ogre::Vector2(38, 75));
     ASSERT_NE(bed, nullptr);
     EXPECT_TRUE(bed->isEnabled());
     EXPECT_EQ(bed->getFieldSet(), 1);
@@ -483,7 +483,7 @@ TEST_F(FlowerGarden, TheFarmsBedsArePlantedBloomedAndCountedForTheEnvironment)
 TEST_F(FlowerGarden, SpringRestartsTheFlowersOfEnabledBedsOnly)
 {
     loadMeadowBeds();
-    FlowerBed* open = manager->findFlowerBedAt(Ogre::Vector2(25, 75));
+    FlowerBed* open = manager->findFlowerBedAt(Ogre::Vector2(38, 75));
     ASSERT_NE(open, nullptr);
     FlowerBed* locked = manager->getFlowerBed(2).front();
     ASSERT_FALSE(locked->isEnabled());
@@ -975,7 +975,7 @@ TEST_F(FlowerGarden, EveryBedOfTheFarmsFileHasSpotsInsideIt)
 // has no beds, where the bed is bare or where it is too far.
 TEST_F(FlowerGarden, AChildNoticesABedWithFlowersOfTheNearestFieldSetWithinRange)
 {
-    const Ogre::Vector2 corner(25, 75);
+    const Ogre::Vector2 corner(38, 75);
     EXPECT_EQ(Game::findFlowersNear(*manager, *terrain, corner, 16.0f), nullptr) << "no beds in the field set";
     loadMeadowBeds();
     FlowerBed* bed = manager->findFlowerBedAt(corner);

@@ -238,6 +238,39 @@ TEST_F(AppConfigFixture, TheOnlineServiceIsOffUntilTheDevelopersSwitchSetsItAndI
     EXPECT_EQ(reread.getVolume(), 40);
 }
 
+TEST_F(AppConfigFixture, TheDevelopersSwitchesOfSavingAndTheStoriesLocksAreReadAndSurviveASave)
+{
+    mConfig.load(path());
+    EXPECT_TRUE(mConfig.isAutosaveOn());
+    EXPECT_TRUE(mConfig.isScenarioLocksOn());
+
+    const struct
+    {
+        const char* file;
+        bool autosave;
+        bool locks;
+    } cases[] = {
+        {"[dev]\nautosave=false\n", false, true},
+        {"[dev]\nscenario_locks=off\n", true, false},
+        {"[dev]\nautosave=0\nscenario_locks=false\n", false, false},
+        {"[dev]\nautosave=true\nscenario_locks=true\n", true, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        writeFile(path(), c.file);
+        Game::AppConfig config;
+        config.load(path());
+        EXPECT_EQ(config.isAutosaveOn(), c.autosave);
+        EXPECT_EQ(config.isScenarioLocksOn(), c.locks);
+        config.save();
+        Game::AppConfig reread;
+        reread.load(path());
+        EXPECT_EQ(reread.isAutosaveOn(), c.autosave);
+        EXPECT_EQ(reread.isScenarioLocksOn(), c.locks);
+    }
+}
+
 TEST_F(AppConfigFixture, KeysOutsideTheFileKeepTheirValues)
 {
     loadText("[user]\nlanguage=DE\n");
@@ -289,6 +322,7 @@ TEST_F(AppConfigFixture, BadFilesThrowNamingTheFileAndTheProblem)
         {"[ogre]\nantialias=4\n", "ogre.antialias"},        // unknown key inside a section
         {"[ogre]\nscreen_width=wide\n", "screen_width"},   // not a number
         {"[ogre]\nfullscreen=maybe\n", "fullscreen"},      // not a boolean
+        {"[dev]\nscenario_locks=sometimes\n", "scenario_locks"}, // not a boolean
         {"[user]\nlanguage\n", "language"},                // line without a value
         {"[user]\nvolume=10\nvolume=20\n", "volume"},      // the same key twice
         {"[ogre]\nscreen_width=99999999999\n", "screen_width"}, // beyond int

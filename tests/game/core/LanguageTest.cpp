@@ -251,10 +251,18 @@ TEST_F(LanguageFixture, MissingKeyFallsBackToEnglishWithAWarning)
     EXPECT_EQ(mLanguage.get("nowhere"), "");
     EXPECT_EQ(logLines().back(), "[warning] class Game::Language: Translation (DE) is missing entry for key: nowhere");
 
-    // A key that the active language has gives no warning.
+    // A key that the active language has gives no warning, and neither
+    // does the blank entry, whose text is empty in every language.
     const size_t before = logLines().size();
     EXPECT_EQ(translate(mLanguage, "m_start"), "Los");
-    EXPECT_EQ(logLines().size(), before);
+    for (const char* code : {"DE", "EN-UK"})
+    {
+        mLanguage.setLanguage(code);
+        EXPECT_EQ(translate(mLanguage, "_blank"), "") << code;
+    }
+    const std::vector<std::string> lines = logLines();
+    for (size_t i = before; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i].find("missing entry"), std::string::npos) << lines[i];
 }
 
 TEST_F(LanguageFixture, WithoutEnglishTranslateGivesAnEmptyText)

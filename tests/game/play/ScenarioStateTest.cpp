@@ -1,6 +1,9 @@
 #include "game/play/ScenarioState.h"
 
 #include "game/design/DesignRecords.h"
+#include "game/entity/CharacterRules.h"
+#include "game/entity/CharacterTraits.h"
+#include "game/work/Worker.h"
 #include "qor/QorException.h"
 #include "qor/QorRandom.h"
 #include "tests/game/play/PlayFixture.h"
@@ -597,6 +600,40 @@ TEST_F(ScenarioStateTest, CharactersJoinThroughTheExecutor)
 
     state.setExecutor(nullptr);
     EXPECT_ASSERTION(state.addCharacter(std::unique_ptr<CharacterTraits>(new CharacterTraits)), "mpExecutor != NULL");
+}
+
+TEST_F(ScenarioStateTest, TheWorkersMoodsSeeTheFamilyAndTheHouseAsTheyChange)
+{
+    EXPECT_EQ(Worker::getFarmHousing(), nullptr);
+    ScenarioState& state = makeState();
+    const auto expectHousing = [&state](int working, const char* when) {
+        const FarmHousing* housing = Worker::getFarmHousing();
+        ASSERT_NE(housing, nullptr) << when;
+        EXPECT_EQ(housing->workingCharacters, working) << when;
+        EXPECT_EQ(housing->houseCapacity, state.getBeds()) << when;
+    };
+    expectHousing(2, "at the start");
+
+    state.startSession();
+    state.updateMaternity(true);
+    changeSeason();
+    expectHousing(3, "after a birth");
+
+    std::unique_ptr<CharacterTraits> maid(new CharacterTraits);
+    maid->setName("Cy");
+    maid->setRole(CR_SERVANT);
+    CharacterTraits* hired = state.addCharacter(std::move(maid));
+    expectHousing(4, "after a hire");
+    state.removeCharacter(hired);
+    expectHousing(3, "after leaving");
+
+    const int beds = state.getBeds();
+    state.setHouseLevel(2);
+    ASSERT_NE(state.getBeds(), beds);
+    expectHousing(3, "after an upgrade");
+
+    mpState.reset();
+    EXPECT_EQ(Worker::getFarmHousing(), nullptr) << "a farm that is gone leaves no housing behind";
 }
 
 TEST_F(ScenarioStateTest, TheSeasonChangeRunsInItsOrder)

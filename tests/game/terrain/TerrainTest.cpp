@@ -104,6 +104,13 @@ TEST_F(SlopedTerrain, RayToTerrainTakesTheGroundBelowTheCrossingOfTheZeroPlane)
     const Vector3 parallel = terrain.rayToTerrain(Ogre::Ray(Vector3(8, 9, 8), Vector3(1, 0, 0)), &plane);
     expectNear(plane, Vector3(8, 9, 8));
     expectNear(parallel, Vector3(8, 5, 8));
+
+    // Past the terrain's edge, where the view still shows ground: the plane's point, and no warning.
+    Vector3 beyond;
+    const std::vector<std::string> lines =
+        logged([&] { beyond = terrain.rayToTerrain(Ogre::Ray(Vector3(11, 10, 5), Vector3(0, -1, 0))); });
+    expectNear(beyond, Vector3(11, 0, 5));
+    EXPECT_EQ(lines, std::vector<std::string>());
 }
 
 TEST(Terrain, CameraLimitsAreReadFromTheFarmsFile)

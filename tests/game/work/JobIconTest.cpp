@@ -544,3 +544,39 @@ TEST_F(JobIconTest, TakesPartInTheOcclusionDrawingWhileAllowedToShow)
     mIcons.clear();
     occlusion.update(0.0f, true);
 }
+
+namespace
+{
+
+TEST_F(JobIconTest, APictureChangedBehindSomethingIsStillShownWhenItComesOutAgain)
+{
+    OrvalenTest::PresentTestHost host(mScene);
+    Game::OcclusionManager occlusion;
+    Ogre::Camera* camera = mScene->createCamera("OcclusionCamera");
+    Ogre::SceneNode* eye = mScene->getRootSceneNode()->createChildSceneNode(Ogre::Vector3(0, 10, 30));
+    eye->attachObject(camera);
+    eye->lookAt(Ogre::Vector3(0, 1, 0), Ogre::Node::TS_WORLD);
+    occlusion.setCamera(camera);
+    Wall wall;
+    occlusion.addOccluder(&wall);
+
+    JobIcon& icon = shownIcon("Icon_1", Game::W_PLOUGH_FIELD);
+    icon.setPosition(Ogre::Vector3(0, 1, 0));
+    occlusion.update(0.0f, true);
+    ASSERT_TRUE(icon.isOccluded());
+
+    // The workplace changes its job while the icon stands behind the wall.
+    icon.hide(false);
+    icon.setWorkType(Game::W_REST);
+    icon.show();
+    run(kPastShrink + kPastGrowth);
+    ASSERT_TRUE(icon.isShown());
+    EXPECT_EQ(unsigned(JobIcon::PF_REST), frameOf(icon.getIconEntity()));
+
+    occlusion.removeOccluder(&wall);
+    occlusion.update(0.0f, true);
+    ASSERT_FALSE(icon.isOccluded());
+    EXPECT_EQ(unsigned(JobIcon::PF_REST), frameOf(icon.getIconEntity()));
+}
+
+} // namespace

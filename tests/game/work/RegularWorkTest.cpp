@@ -258,6 +258,32 @@ TEST_F(RegularWork, AFinishedActivityIsNotWorkedOnWhileTheWorkerMovesOn)
     }
 }
 
+TEST_F(RegularWork, FramesDrawnBeforeTheJobsStepDoNotWorkAFinishedActivityAgain)
+{
+    // The game draws frames faster than its fixed step: an activity that
+    // ends in a frame is told to the worker only at the job's next step.
+    for (const char* typeName : {"patch_sow", "patch_pick_small", "patch_water"})
+    {
+        SCOPED_TRACE(typeName);
+        postJob(Game::W_WATER_PATCH, typeName, {kSpotA, kSpotB});
+        Worker* worker = makeWorker(labourer(), kWorkerStart);
+        GoRegularWorkAssignment* work = send(worker);
+        const auto done = doneWith(worker, work);
+        for (float t = 0.0f; t < 120.0f && !done(); t += 3 * kFrame)
+        {
+            for (int drawn = 0; drawn < 3; ++drawn)
+            {
+                frame(kFrame);
+                mpWorkManager->update(kFrame);
+            }
+            mpWorkManager->step();
+        }
+        ASSERT_TRUE(done());
+        EXPECT_EQ(logText().find("Calling doWork on not started/finished activity."), std::string::npos) << logText();
+        removeWorker(worker);
+    }
+}
+
 TEST_F(RegularWork, TiredWorkersLeaveEverythingButRest)
 {
     struct Case
