@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 
 using VelGui::GlyphSheet;
@@ -112,5 +113,50 @@ TEST(GlyphSheet, BadFontsAndSizesAreRefusedNamingTheFile)
         SCOPED_TRACE(c.what);
         EXPECT_NE(OrvalenTest::qorMessage([&] { paintGlyphSheet(c.bytes, "Menu.ttf", c.spec); }).find(c.message),
                   std::string::npos);
+    }
+}
+
+TEST(GlyphSheet, ACodePointNamedTwiceHasOneCell)
+{
+    const GlyphSheet once = paintGlyphSheet(interfaceFontBytes(), "DejaVuSans.ttf", spec(24.0f, {{60, 75}}));
+    const GlyphSheet twice =
+        paintGlyphSheet(interfaceFontBytes(), "DejaVuSans.ttf", spec(24.0f, {{65, 70}, {60, 75}, {65, 70}, {70, 60}}));
+    ASSERT_EQ(twice.cells.size(), 16u);
+    EXPECT_EQ(twice.width, once.width);
+    EXPECT_EQ(twice.height, once.height);
+    EXPECT_TRUE(twice.pixels == once.pixels);
+    for (std::size_t i = 0; i < twice.cells.size(); ++i)
+        EXPECT_EQ(twice.cells[i].codePoint, 60u + i);
+}
+
+/** Glyphs whose cells outgrow any sheet are refused as soon as the walk
+    that measures them knows it, before a picture that large is rendered:
+    a definition naming every code point sixty times over, and a font file
+    of under 400 bytes whose glyphs are many times its size. */
+TEST(GlyphSheet, GlyphsOutgrowingTheSheetAreRefusedQuickly)
+{
+    std::string tiny;
+    std::string problem;
+    ASSERT_TRUE(QOR::readWholeFile(OrvalenTest::sourceDir() + "/tests/fuzz/corpus/gui_glyph_sheet/tiny_font_huge_glyphs",
+                                   tiny, problem))
+        << problem;
+    tiny = tiny.substr(tiny.find('\n') + 1); // its definition line: "size 150"
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        GlyphSheetSpec spec;
+    } cases[] = {
+        {"every code point sixty times", interfaceFontBytes(),
+         spec(12.0f, Ogre::Font::CodePointRangeList(60, Ogre::Font::CodePointRange(0, 1114111)))},
+        {"a tiny font of huge glyphs", tiny, spec(150.0f, {{32, 126}})},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto before = std::chrono::steady_clock::now();
+        EXPECT_EQ(OrvalenTest::qorMessage([&] { paintGlyphSheet(c.bytes, "Menu.ttf", c.spec); }),
+                  "Menu.ttf: its glyphs would not fit a sheet of 8192 pixels a side");
+        EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
     }
 }
