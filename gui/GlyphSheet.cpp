@@ -138,23 +138,44 @@ template <typename Action> void forEachCodePoint(const Ogre::Font::CodePointRang
             action(static_cast<Ogre::Font::CodePoint>(cp));
 }
 
-/** The code points of the ranges, each once, in ranges of ascending order:
-    a code point a definition names twice has one glyph all the same. */
-Ogre::Font::CodePointRangeList withoutRepeats(Ogre::Font::CodePointRangeList ranges)
+/** The code points of the ranges in the order the engine walks them, each
+    once: a code point a definition names again has its glyph already. */
+Ogre::Font::CodePointRangeList withoutRepeats(const Ogre::Font::CodePointRangeList& ranges)
 {
-    ranges.erase(std::remove_if(ranges.begin(), ranges.end(),
-                                [](const Ogre::Font::CodePointRange& range) { return range.second < range.first; }),
-                 ranges.end());
-    std::sort(ranges.begin(), ranges.end());
-    Ogre::Font::CodePointRangeList merged;
+    Ogre::Font::CodePointRangeList kept;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> seen; ///< the ranges walked so far, apart and in order
     for (const Ogre::Font::CodePointRange& range : ranges)
     {
-        if (!merged.empty() && static_cast<std::uint64_t>(range.first) <= static_cast<std::uint64_t>(merged.back().second) + 1)
-            merged.back().second = std::max(merged.back().second, range.second);
-        else
-            merged.push_back(range);
+        if (range.second < range.first)
+            continue;
+        const std::uint64_t last = range.second;
+        std::uint64_t from = range.first;
+        for (const auto& walked : seen)
+        {
+            if (walked.second < from)
+                continue;
+            if (walked.first > last)
+                break;
+            if (walked.first > from)
+                kept.push_back(Ogre::Font::CodePointRange(static_cast<Ogre::Font::CodePoint>(from),
+                                                          static_cast<Ogre::Font::CodePoint>(walked.first - 1)));
+            from = walked.second + 1;
+            if (from > last)
+                break;
+        }
+        if (from <= last)
+            kept.push_back(Ogre::Font::CodePointRange(static_cast<Ogre::Font::CodePoint>(from), range.second));
+        seen.emplace_back(range.first, last);
+        std::sort(seen.begin(), seen.end());
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> merged;
+        for (const auto& walked : seen)
+            if (!merged.empty() && walked.first <= merged.back().second + 1)
+                merged.back().second = std::max(merged.back().second, walked.second);
+            else
+                merged.push_back(walked);
+        seen.swap(merged);
     }
-    return merged;
+    return kept;
 }
 
 std::uint64_t countCodePoints(const Ogre::Font::CodePointRangeList& ranges)

@@ -116,17 +116,23 @@ TEST(GlyphSheet, BadFontsAndSizesAreRefusedNamingTheFile)
     }
 }
 
-TEST(GlyphSheet, ACodePointNamedTwiceHasOneCell)
+TEST(GlyphSheet, ACodePointNamedAgainKeepsTheCellOfItsFirstTime)
 {
-    const GlyphSheet once = paintGlyphSheet(interfaceFontBytes(), "DejaVuSans.ttf", spec(24.0f, {{60, 75}}));
-    const GlyphSheet twice =
+    const GlyphSheet once =
+        paintGlyphSheet(interfaceFontBytes(), "DejaVuSans.ttf", spec(24.0f, {{65, 70}, {60, 64}, {71, 75}}));
+    const GlyphSheet again =
         paintGlyphSheet(interfaceFontBytes(), "DejaVuSans.ttf", spec(24.0f, {{65, 70}, {60, 75}, {65, 70}, {70, 60}}));
-    ASSERT_EQ(twice.cells.size(), 16u);
-    EXPECT_EQ(twice.width, once.width);
-    EXPECT_EQ(twice.height, once.height);
-    EXPECT_TRUE(twice.pixels == once.pixels);
-    for (std::size_t i = 0; i < twice.cells.size(); ++i)
-        EXPECT_EQ(twice.cells[i].codePoint, 60u + i);
+    EXPECT_EQ(again.width, once.width);
+    EXPECT_EQ(again.height, once.height);
+    EXPECT_TRUE(again.pixels == once.pixels);
+    ASSERT_EQ(again.cells.size(), 16u);
+    ASSERT_EQ(once.cells.size(), 16u);
+    for (std::size_t i = 0; i < again.cells.size(); ++i)
+    {
+        EXPECT_EQ(again.cells[i].codePoint, once.cells[i].codePoint);
+        EXPECT_EQ(again.cells[i].u0, once.cells[i].u0);
+        EXPECT_EQ(again.cells[i].v0, once.cells[i].v0);
+    }
 }
 
 /** Glyphs whose cells outgrow any sheet are refused as soon as the walk
