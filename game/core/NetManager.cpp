@@ -169,8 +169,12 @@ public:
         curl.easySetopt(handle, CURLOPT_XFERINFODATA, &mpConnection->mCancel);
         long status = 0;
         std::string refused;
-        const CURLcode result =
-            performOnHost(curl, handle, mHost, [&buffer] { buffer = ReplyBuffer(); }, status, refused);
+        // Each attempt's reply replaces the last: a redirection's body is not the reply.
+        const auto forgetReply = [data = &buffer.mData, tooLong = &buffer.mTooLong] {
+            data->clear();
+            *tooLong = false;
+        };
+        const CURLcode result = performOnHost(curl, handle, mHost, forgetReply, status, refused);
         curl.easySetopt(handle, CURLOPT_WRITEDATA, nullptr);
         if (!refused.empty())
             logReplyWarning("Not followed in the reply to " + mPath + ": " + refused);
