@@ -18,6 +18,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 
 #include <algorithm>
 #include <cmath>
@@ -83,8 +84,16 @@ public:
     /// The code point's glyph rendered, or null when the font can't render it.
     FT_GlyphSlot render(Ogre::Font::CodePoint codePoint)
     {
-        return FT_Load_Char(mFace, codePoint, FT_LOAD_RENDER) == 0 ? mFace->glyph : nullptr;
+        FT_GlyphSlot glyph = load(codePoint);
+        return glyph && renderLoaded() ? glyph : nullptr;
     }
+    /// The code point's glyph as the font has it, not rendered yet; null when the font can't load it.
+    FT_GlyphSlot load(Ogre::Font::CodePoint codePoint)
+    {
+        return FT_Load_Char(mFace, codePoint, FT_LOAD_DEFAULT) == 0 ? mFace->glyph : nullptr;
+    }
+    /// Renders the glyph load() gave, as FT_LOAD_RENDER would have; false when the font can't.
+    bool renderLoaded() { return FT_Render_Glyph(mFace->glyph, FT_RENDER_MODE_NORMAL) == 0; }
 
 private:
     FT_Library mLibrary = nullptr;
@@ -127,6 +136,71 @@ template <typename Action> void forEachCodePoint(const Ogre::Font::CodePointRang
     for (const Ogre::Font::CodePointRange& range : ranges)
         for (std::uint64_t cp = range.first; cp <= range.second; ++cp)
             action(static_cast<Ogre::Font::CodePoint>(cp));
+}
+
+/** The code points of the ranges in the order the engine walks them, each
+    once: a code point a definition names again has its glyph already. */
+Ogre::Font::CodePointRangeList withoutRepeats(const Ogre::Font::CodePointRangeList& ranges)
+{
+    Ogre::Font::CodePointRangeList kept;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> seen; ///< the ranges walked so far, apart and in order
+    for (const Ogre::Font::CodePointRange& range : ranges)
+    {
+        if (range.second < range.first)
+            continue;
+        const std::uint64_t last = range.second;
+        std::uint64_t from = range.first;
+        for (const auto& walked : seen)
+        {
+            if (walked.second < from)
+                continue;
+            if (walked.first > last)
+                break;
+            if (walked.first > from)
+                kept.push_back(Ogre::Font::CodePointRange(static_cast<Ogre::Font::CodePoint>(from),
+                                                          static_cast<Ogre::Font::CodePoint>(walked.first - 1)));
+            from = walked.second + 1;
+            if (from > last)
+                break;
+        }
+        if (from <= last)
+            kept.push_back(Ogre::Font::CodePointRange(static_cast<Ogre::Font::CodePoint>(from), range.second));
+        seen.emplace_back(range.first, last);
+        std::sort(seen.begin(), seen.end());
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> merged;
+        for (const auto& walked : seen)
+            if (!merged.empty() && walked.first <= merged.back().second + 1)
+                merged.back().second = std::max(merged.back().second, walked.second);
+            else
+                merged.push_back(walked);
+        seen.swap(merged);
+    }
+    return kept;
+}
+
+std::uint64_t countCodePoints(const Ogre::Font::CodePointRangeList& ranges)
+{
+    std::uint64_t count = 0;
+    for (const Ogre::Font::CodePointRange& range : ranges)
+        count += static_cast<std::uint64_t>(range.second) - range.first + 1;
+    return count;
+}
+
+/** The side of the sheet for cells of the size, `codePoints` of them; a
+    side above kLargestSide (its last bit set) when they would not fit one.
+    As the engine sizes it: the side of the cells' area and one cell more, to
+    the next power of two. The cells only grow as glyphs are measured, so a
+    size that does not fit at some glyph never fits after it. */
+std::uint64_t sheetSide(FT_Pos cellWidth, FT_Pos cellHeight, std::uint64_t codePoints, double& rawSize)
+{
+    rawSize = static_cast<double>(cellWidth + kCellGap) * static_cast<double>(cellHeight + kCellGap) *
+              static_cast<double>(codePoints);
+    const std::uint64_t largestSide = kLargestSide;
+    if (rawSize > static_cast<double>(largestSide * largestSide) ||
+        std::max(cellWidth, cellHeight) > static_cast<FT_Pos>(kLargestSide))
+        return largestSide + 1;
+    return Ogre::Bitwise::firstPO2From(static_cast<std::uint32_t>(std::sqrt(static_cast<float>(rawSize))) +
+                                       static_cast<std::uint32_t>(std::max(cellWidth, cellHeight)));
 }
 
 /// Keeps a painted sheet for its texture, which reloads from it.
@@ -223,6 +297,8 @@ GlyphSheet paintGlyphSheet(const unsigned char* fontBytes, std::size_t fontSize,
     if (ranges.empty())
         ranges.push_back(kPrintableAscii);
     checkCodePoints(ranges, file);
+    ranges = withoutRepeats(ranges);
+    const std::uint64_t codePoints = countCodePoints(ranges);
     // A glyph taller than a sheet never fits one; FreeType takes the size in
     // 64ths of a point, and no resolution as 72 dots an inch.
     const double dotsPerInch = spec.dotsPerInch > 0 ? spec.dotsPerInch : kDefaultDotsPerInch;
@@ -238,12 +314,39 @@ GlyphSheet paintGlyphSheet(const unsigned char* fontBytes, std::size_t fontSize,
     FT_Pos cellHeight64 = 0;
     FT_Pos maxBearing64 = 0;
     FT_Pos cellWidth = 0;
-    std::uint64_t glyphs = 0;
     std::vector<RenderedGlyph> rendered;
     std::size_t keptBytes = 0;
+    double rawSize = 0.0;
+    const auto refuseOutgrown = [&]() {
+        QOR_THROW(file + ": its glyphs would not fit a sheet of " + std::to_string(kLargestSide) + " pixels a side");
+    };
+    // What the glyphs' pictures cover together: as much as a sheet at most,
+    // where the cells are cut from. Rendering costs as much as a picture is large.
+    const double largestPictures = static_cast<double>(kLargestSide) * kLargestSide;
+    double pictures = 0.0;
     forEachCodePoint(ranges, [&](Ogre::Font::CodePoint cp) {
-        ++glyphs;
-        const FT_GlyphSlot glyph = face.render(cp);
+        // A glyph is measured as the renderer will size its picture before
+        // it is rendered: one that would outgrow the sheet is refused first.
+        const FT_GlyphSlot loaded = face.load(cp);
+        if (loaded && loaded->format == FT_GLYPH_FORMAT_OUTLINE)
+        {
+            // The renderer's picture spans the box's whole pixels.
+            FT_BBox box;
+            FT_Outline_Get_CBox(&loaded->outline, &box);
+            const auto pixelsAcross = [](FT_Pos low64, FT_Pos high64) {
+                return std::ceil(static_cast<double>(high64) / 64.0) - std::floor(static_cast<double>(low64) / 64.0);
+            };
+            const double across = pixelsAcross(box.xMin, box.xMax);
+            const double down = pixelsAcross(box.yMin, box.yMax);
+            pictures += across * down;
+            const FT_Pos rows64 = static_cast<FT_Pos>(std::min(down, 2.0 * kLargestSide)) << 6;
+            const FT_Pos height64 = std::max<FT_Pos>(cellHeight64, 2 * rows64 - loaded->metrics.horiBearingY);
+            const FT_Pos width = std::max<FT_Pos>(cellWidth, (loaded->advance.x >> 6) + (loaded->metrics.horiBearingX >> 6));
+            if (across > kLargestSide || down > kLargestSide || pictures > largestPictures ||
+                sheetSide(width, height64 >> 6, codePoints, rawSize) > kLargestSide)
+                refuseOutgrown();
+        }
+        const FT_GlyphSlot glyph = loaded && face.renderLoaded() ? loaded : nullptr;
         // Every glyph walked is noted while the budget lasts, so that the
         // second walk finds each kept one in its place.
         const bool keeping = keptBytes < keptGlyphBytes;
@@ -266,19 +369,16 @@ GlyphSheet paintGlyphSheet(const unsigned char* fontBytes, std::size_t fontSize,
                                                           glyph->metrics.horiBearingY);
         maxBearing64 = std::max<FT_Pos>(maxBearing64, glyph->metrics.horiBearingY);
         cellWidth = std::max<FT_Pos>(cellWidth, (glyph->advance.x >> 6) + (glyph->metrics.horiBearingX >> 6));
+        // Every code point counts towards the sheet's size: the cells so far
+        // times them all is already too large, whatever the walk finds next.
+        if (sheetSide(cellWidth, cellHeight64 >> 6, codePoints, rawSize) > kLargestSide)
+            refuseOutgrown();
     });
     const FT_Pos cellHeight = cellHeight64 >> 6;
-    const double rawSize = static_cast<double>(cellWidth + kCellGap) * static_cast<double>(cellHeight + kCellGap) *
-                           static_cast<double>(glyphs);
-    if (rawSize > static_cast<double>(kLargestSide) * kLargestSide)
-        QOR_THROW(file + ": its glyphs would not fit a sheet of " + std::to_string(kLargestSide) + " pixels a side");
-    // As the engine sizes it: the side of the glyphs' area and one cell more, to
-    // the next power of two; half as high when half is enough.
-    const std::uint32_t side = Ogre::Bitwise::firstPO2From(
-        static_cast<std::uint32_t>(std::sqrt(static_cast<float>(rawSize))) +
-        static_cast<std::uint32_t>(std::max(cellWidth, cellHeight)));
+    // Half as high as the engine's sheet when half is enough.
+    const std::uint32_t side = static_cast<std::uint32_t>(sheetSide(cellWidth, cellHeight, codePoints, rawSize));
     if (side > kLargestSide)
-        QOR_THROW(file + ": its glyphs would need a sheet of " + std::to_string(side) + " pixels a side");
+        refuseOutgrown();
 
     // The glyph of the code point the walk is at: the one kept from the
     // measuring walk, or rendered again; null for a glyph without a picture
@@ -452,6 +552,8 @@ bool GlyphSheetPainter::adopt(Ogre::Font& font)
     if (font.isLoaded() || font.getType() != Ogre::FT_TRUETYPE)
         return false;
 
+    // A font the painter refused is refused: the engine's own renderer
+    // would meet the same glyphs, slower, and stops the program on some.
     std::unique_ptr<SheetTextureLoader> loader;
     try
     {
@@ -459,10 +561,13 @@ bool GlyphSheetPainter::adopt(Ogre::Font& font)
     }
     catch (const std::exception& e)
     {
-        QOR::logMessage("Font " + font.getName() + " was not painted ahead (" + QOR::clipQuoted(e.what()) +
-                            "): the engine renders it",
-                        QOR::LL_WARNING);
-        return false;
+        // The painter's refusals name the font file first.
+        std::string reason = e.what();
+        reason = reason.substr(0, reason.find("\nThrown in "));
+        if (reason.compare(0, font.getSource().size() + 2, font.getSource() + ": ") == 0)
+            reason.erase(0, font.getSource().size() + 2);
+        QOR_THROW("The font " + font.getName() + (font.getOrigin().empty() ? "" : " of " + font.getOrigin()) +
+                  " can't be drawn from " + font.getSource() + ": " + reason);
     }
     // Named as the engine names a TrueType font's texture; one of that name
     // already there is the engine's own, left as it is.

@@ -78,8 +78,9 @@ public:
     /** When the font was painted ahead and is still not loaded: waits for its
         sheet, makes the sheet the texture "<font>Texture" and the font a
         picture font drawing from it with the glyphs' cells, and returns true.
-        When the painting failed, it is logged and false returned: the engine
-        then renders the font itself, and reports what is wrong. */
+        When the painting failed, throws QOR::Exception naming the font, its
+        definition file and its font file, with what was wrong: the engine
+        never renders a font the painter refused. */
     static bool adopt(Ogre::Font& font);
 
     /** The font was adopted and draws from its painted sheet, whose texture

@@ -13,6 +13,7 @@
 #include "qor/QorFile.h"
 #include "qor/QorLog.h"
 #include "qor/XmlTree.h"
+#include "qor/XmlUtils.h"
 
 #include <OgreException.h>
 #include <OgreSceneNode.h>
@@ -43,6 +44,9 @@ bool drawnLater(const PictureElement* picture)
 
 // ---------------------------------------------------------------- layout reading
 
+/// The tree's root element lies under the document's root, its second child, the layout and the hierarchy.
+const int kTreeRootDepth = 5;
+
 /// Reads one layout file; every refusal names the file and the element it stopped at.
 class LayoutReader
 {
@@ -69,10 +73,11 @@ private:
     void readUserData(const pugi::xml_node& element, PaneDesc& pane);
     void readPicture(const pugi::xml_node& element, PaneDesc& pane);
     void readTextBox(const pugi::xml_node& element, PaneDesc& pane);
-    void readTree(const pugi::xml_node& element, TreeDesc& node);
+    void readTree(const pugi::xml_node& element, TreeDesc& node, int depth);
 
     std::string mFile;
-    std::string mPane; ///< the pane being read, for messages
+    std::string mPane;                 ///< the pane being read, for messages
+    const std::string* mpText = nullptr; ///< the text being read, for the lines of messages
 };
 
 pugi::xml_node LayoutReader::optionalChild(const pugi::xml_node& parent, int position) const
@@ -152,6 +157,7 @@ LayoutDesc LayoutReader::read(const std::string& text)
     std::string problem;
     if (!XmlTree::parse(document, text, problem))
         refuse(problem);
+    mpText = &text;
     const pugi::xml_node root = document.document_element();
     const pugi::xml_node layout = child(child(root, 2, "second child of the document element"), 1, "layout element");
     const pugi::xml_node paneSet = child(layout, 1, "pane set");
@@ -187,7 +193,7 @@ LayoutDesc LayoutReader::read(const std::string& text)
         refuse("the pane hierarchy has no tree root");
     if (const pugi::xml_attribute name = treeRoot.first_attribute())
         desc.tree.name = name.value();
-    readTree(treeRoot, desc.tree);
+    readTree(treeRoot, desc.tree, kTreeRootDepth);
     return desc;
 }
 
@@ -334,8 +340,11 @@ void LayoutReader::readTextBox(const pugi::xml_node& element, PaneDesc& pane)
     pane.hasKind = true;
 }
 
-void LayoutReader::readTree(const pugi::xml_node& element, TreeDesc& node)
+/// `depth`: how deep the element lies in the document, its root element 1. The parser does not recurse, this does.
+void LayoutReader::readTree(const pugi::xml_node& element, TreeDesc& node, int depth)
 {
+    if (depth > XmlUtils::kMaxElementDepth)
+        refuse(XmlUtils::nestingProblem(XmlTree::lineOf(*mpText, element)));
     for (pugi::xml_node c = XmlTree::firstElement(element); c; c = XmlTree::nextElement(c))
     {
         const pugi::xml_attribute name = c.first_attribute();
@@ -343,7 +352,7 @@ void LayoutReader::readTree(const pugi::xml_node& element, TreeDesc& node)
             refuse("a tree node without a pane name");
         node.children.emplace_back();
         node.children.back().name = name.value();
-        readTree(c, node.children.back());
+        readTree(c, node.children.back(), depth + 1);
     }
 }
 

@@ -297,16 +297,44 @@ bool skipDeclaration(const std::string& text, std::size_t& pos, std::size_t& out
 
 } // namespace
 
-TextHazard findHazard(const std::string& text)
+namespace
+{
+
+/** The two parsers that read our data end some markup in different places:
+    TinyXML a declaration by its own rule and any other instruction or
+    unknown markup at the first '>'; pugixml every instruction at the first
+    "?>" and a document type after its internal subset. Elsewhere they read
+    alike. */
+enum class Reading
+{
+    R_TINYXML,
+    R_PUGIXML,
+};
+
+/// Where a "<?" instruction starting at `pos` ends as pugixml reads it.
+std::size_t pugixmlInstructionEnd(const std::string& text, std::size_t pos)
+{
+    std::size_t end = pos + 2;
+    skipPast(text, end, "?>");
+    return end;
+}
+
+/** Whether a "<!DOCTYPE" starting at `pos` may end past its first '>' for
+    pugixml: it reads over quoted strings, instructions, comments and
+    nested declarations inside it. Without any of them it ends there as
+    TinyXML ends it. */
+bool documentTypeReadsOn(const std::string& text, std::size_t pos)
+{
+    const std::size_t firstEnd = std::min(text.find('>', pos), text.size());
+    return text.find_first_of("<\"'", pos + 2) < firstEnd;
+}
+
+/** The element nesting of the text as one parser reads it (see findHazard).
+    `differs`, when given, is set where that reading met markup the other
+    parser ends elsewhere. */
+TextHazard scanNesting(const std::string& text, Reading reading, bool* differs)
 {
     TextHazard hazard;
-    const std::size_t hidden = findHiddenAscii(text);
-    if (hidden != std::string::npos)
-    {
-        hazard.kind = TextHazard::TH_BROKEN_CHARACTER;
-        hazard.line = lineAt(text, hidden);
-        return hazard;
-    }
     const char* const begin = text.data();
     const std::size_t size = text.size();
     int depth = 0;
@@ -317,14 +345,24 @@ TextHazard findHazard(const std::string& text)
         if (!open)
             break;
         pos = static_cast<std::size_t>(static_cast<const char*>(open) - begin);
-        // Each kind of markup is skipped as far as the parser skips it.
+        // Each kind of markup is skipped as far as the parser skips it; both
+        // look for the end of a comment or a section after its start.
         const char next = pos + 1 < size ? text[pos + 1] : '\0';
         if (next == '!' && startsAt(text, pos, "<!--"))
+        {
+            pos += std::strlen("<!--");
             skipPast(text, pos, "-->");
+        }
         else if (next == '!' && startsAt(text, pos, "<![CDATA["))
+        {
+            pos += std::strlen("<![CDATA[");
             skipPast(text, pos, "]]>");
+        }
+        else if (next == '?' && reading == Reading::R_PUGIXML)
+            pos = pugixmlInstructionEnd(text, pos);
         else if (next == '?' && startsAtIgnoringCase(text, pos, "<?xml"))
         {
+            const std::size_t start = pos;
             std::size_t outside = 0;
             if (!skipDeclaration(text, pos, outside))
             {
@@ -332,6 +370,16 @@ TextHazard findHazard(const std::string& text)
                 hazard.line = lineAt(text, outside);
                 return hazard;
             }
+            if (differs && pos != pugixmlInstructionEnd(text, start))
+                *differs = true;
+        }
+        else if (next == '!' && reading == Reading::R_PUGIXML && startsAt(text, pos, "<!DOCTYPE") &&
+                 documentTypeReadsOn(text, pos))
+        {
+            // Not in our data; where the two ends differ, neither reading is sure.
+            hazard.kind = TextHazard::TH_DOCUMENT_TYPE;
+            hazard.line = lineAt(text, pos);
+            return hazard;
         }
         else if (next == '/')
         {
@@ -340,7 +388,13 @@ TextHazard findHazard(const std::string& text)
                 --depth;
         }
         else if (pos + 1 >= size || !startsElementName(next))
-            skipPast(text, pos, ">"); // "<!DOCTYPE", "<?pi": up to the first '>'
+        {
+            // "<!DOCTYPE", "<?pi": up to the first '>'
+            if (differs && ((next == '?' && text.find('>', pos) != pugixmlInstructionEnd(text, pos) - 1) ||
+                            (startsAt(text, pos, "<!DOCTYPE") && documentTypeReadsOn(text, pos))))
+                *differs = true;
+            skipPast(text, pos, ">");
+        }
         else
         {
             // An opening tag: up to its '>' outside quotes; "/>" closes it at
@@ -370,6 +424,27 @@ TextHazard findHazard(const std::string& text)
     return hazard;
 }
 
+} // namespace
+
+TextHazard findHazard(const std::string& text)
+{
+    const std::size_t hidden = findHiddenAscii(text);
+    if (hidden != std::string::npos)
+    {
+        TextHazard hazard;
+        hazard.kind = TextHazard::TH_BROKEN_CHARACTER;
+        hazard.line = lineAt(text, hidden);
+        return hazard;
+    }
+    // Read as TinyXML reads it; where pugixml ends some markup elsewhere,
+    // what it skips or finds after it differs, so the text is read its way too.
+    bool differs = false;
+    const TextHazard hazard = scanNesting(text, Reading::R_TINYXML, &differs);
+    if (hazard.kind != TextHazard::TH_NONE || !differs)
+        return hazard;
+    return scanNesting(text, Reading::R_PUGIXML, nullptr);
+}
+
 int findTooDeepLine(const std::string& text)
 {
     return findHazard(text).line;
@@ -386,6 +461,8 @@ std::string describeHazard(const TextHazard& hazard)
         return "a broken UTF-8 sequence" + where;
     case TextHazard::TH_DECLARATION_OUTSIDE_ASCII:
         return "a declaration with bytes outside ASCII" + where;
+    case TextHazard::TH_DOCUMENT_TYPE:
+        return "a document type with an internal subset" + where;
     case TextHazard::TH_NONE:
         break;
     }

@@ -85,6 +85,7 @@ struct TextHazard
         TH_TOO_DEEP,                  ///< elements nest deeper than kMaxElementDepth
         TH_BROKEN_CHARACTER,          ///< a lead byte of UTF-8 followed by ASCII within its length
         TH_DECLARATION_OUTSIDE_ASCII, ///< a declaration with a byte outside ASCII
+        TH_DOCUMENT_TYPE,             ///< a document type the two parsers end in different places
     };
     Kind kind = TH_NONE;
     int line = 0; ///< from 1; 0 with TH_NONE
@@ -95,16 +96,21 @@ struct TextHazard
     Comments, CDATA sections, declarations, instructions and quoted attribute
     values do not count, each skipped as far as the parser skips it, and a
     '<' opens an element only before what the parser takes for the first
-    byte of a name. Where the parser could skip more than this count can
-    tell, the text is a hazard too: a broken UTF-8 sequence (the parser steps
-    over the bytes the lead byte promises), a declaration with bytes outside
-    ASCII. */
+    byte of a name. Both parsers that read our data (TinyXML, and pugixml
+    for XmlTree) are held to it: where they end a declaration or an
+    instruction in different places (a quoted value holding "?>", a '>'
+    before the "?>"), the text is counted as each of them reads it. Where
+    the parser could skip more than this count can tell, the text is a
+    hazard too: a broken UTF-8 sequence (the parser steps over the bytes the
+    lead byte promises), a declaration with bytes outside ASCII, a document
+    type whose internal subset one parser reads over and the other not. */
 TextHazard findHazard(const std::string& text);
 /// The line of findHazard's hazard, else 0.
 int findTooDeepLine(const std::string& text);
 /** "elements nested deeper than ... levels at line N", "a broken UTF-8
-    sequence at line N" or "a declaration with bytes outside ASCII at line N";
-    empty for no hazard. */
+    sequence at line N", "a declaration with bytes outside ASCII at line N"
+    or "a document type with an internal subset at line N"; empty for no
+    hazard. */
 std::string describeHazard(const TextHazard& hazard);
 
 /** False, with `problem` saying what and where (describeHazard), when the

@@ -109,7 +109,6 @@ bool postReport(const ReportSettings& settings, const std::string& kind, const s
         return false;
     const std::string address = settings.host + "/devel/" + kind;
     curl->easySetopt(handle, CURLOPT_URL, address.c_str());
-    curl->easySetopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
     curl->easySetopt(handle, CURLOPT_NOSIGNAL, 1L);
     curl->easySetopt(handle, CURLOPT_CONNECTTIMEOUT_MS, kConnectMilliseconds);
     curl->easySetopt(handle, CURLOPT_TIMEOUT_MS, kTotalMilliseconds);
@@ -124,32 +123,80 @@ bool postReport(const ReportSettings& settings, const std::string& kind, const s
         addFilePart(*curl, form, "dump", dumpPath);
     curl->easySetopt(handle, CURLOPT_MIMEPOST, form);
 
-    const CURLcode result = curl->easyPerform(handle);
     long status = 0;
-    curl->easyGetinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    std::string refused;
+    const CURLcode result = performOnHost(*curl, handle, settings.host, nullptr, status, refused);
     curl->mimeFree(form);
     curl->easyCleanup(handle);
     return result == CURLE_OK && status >= kFirstSuccessStatus && status <= kLastSuccessStatus;
 }
 
-std::string reportOutcomeText(bool sent, const std::string& supportAddress)
+namespace
 {
-    if (!sent)
+/** The text without the lines that say where in the source an error was
+    thrown: those are the developers', and Run.log keeps them. */
+std::string withoutThrowSites(const std::string& text)
+{
+    std::string told;
+    std::size_t from = 0;
+    for (;;)
+    {
+        const std::size_t at = text.find("\nThrown in ", from);
+        told.append(text, from, at == std::string::npos ? std::string::npos : at - from);
+        if (at == std::string::npos)
+            return told;
+        from = text.find('\n', at + 1);
+        if (from == std::string::npos)
+            return told;
+    }
+}
+} // namespace
+
+std::string reportOutcomeText(ReportOutcome outcome, const std::string& supportAddress, const std::string& logFolder)
+{
+    switch (outcome)
+    {
+    case RO_SENT:
+        break;
+    case RO_NOT_SENT:
         return "Ops! >:(, sorry! The game crashed, but it was not possible to send crash data to developers... "
                "No connection? Firewall?";
+    case RO_SWITCHED_OFF:
+        return "Ops! >:(, sorry! The game crashed. Sending crash data to developers is switched off: please send "
+               "Run.log and Ogre.log from " +
+               logFolder + " to " + supportAddress + " with what you were doing, so they could prepare update soon!";
+    }
     return "Ops! >:( We are sorry - the game crashed - but useful data has been sent to developers... Send them "
            "email with additional information about context of the crash to " +
            supportAddress + " so they could prepare update soon!";
 }
 
-std::string errorOutcomeText(const std::string& error, bool sent, const std::string& supportAddress)
+std::string errorOutcomeText(const std::string& error, ReportOutcome outcome, const std::string& supportAddress,
+                             const std::string& logFolder)
 {
-    if (!sent)
-        return error + "\n\nThe game had to stop. It was not possible to send a report to the developers... No "
-                       "connection? Firewall?";
-    return error + "\n\nThe game had to stop. A report with its logs has been sent to the developers; write to " +
+    const std::string told = withoutThrowSites(error);
+    switch (outcome)
+    {
+    case RO_SENT:
+        break;
+    case RO_NOT_SENT:
+        return told + "\n\nThe game had to stop. It was not possible to send a report to the developers... No "
+                      "connection? Firewall?";
+    case RO_SWITCHED_OFF:
+        return told + "\n\nThe game had to stop. If the text above does not tell you what to change, write to " +
+               supportAddress + " with Run.log from " + logFolder + ".";
+    }
+    return told + "\n\nThe game had to stop. A report with its logs has been sent to the developers; write to " +
            supportAddress + " if you can tell them more about it.";
 }
+
+namespace
+{
+ReportOutcome outcomeOf(const ReportSettings& settings, bool sent)
+{
+    return sent ? RO_SENT : settings.host.empty() ? RO_SWITCHED_OFF : RO_NOT_SENT;
+}
+} // namespace
 
 bool uploadReport(const std::string& kind, const std::string& runLogPath, const std::string& ogreLogPath,
                   const std::string& dumpPath)
@@ -157,7 +204,8 @@ bool uploadReport(const std::string& kind, const std::string& runLogPath, const 
     const ReportSettings settings = getReportSettings();
     const bool sent = postReport(settings, kind, runLogPath, ogreLogPath, dumpPath);
     Desktop::showCursor(gameWindow(), true);
-    Desktop::showErrorMessage(reportOutcomeText(sent, settings.supportAddress));
+    Desktop::showErrorMessage(reportOutcomeText(outcomeOf(settings, sent), settings.supportAddress,
+                                                std::filesystem::path(runLogPath).parent_path().string()));
     return sent;
 }
 
@@ -175,7 +223,7 @@ bool reportError(const std::string& text)
     const ReportSettings settings = getReportSettings();
     const bool sent = postReport(settings, kReportAssert, userPath + "Run.log", userPath + "Ogre.log", "");
     Desktop::showCursor(gameWindow(), true);
-    Desktop::showErrorMessage(errorOutcomeText(text, sent, settings.supportAddress));
+    Desktop::showErrorMessage(errorOutcomeText(text, outcomeOf(settings, sent), settings.supportAddress, userPath));
     return sent;
 }
 

@@ -35,12 +35,24 @@ void setReportSettings(const ReportSettings& settings);
 bool postReport(const ReportSettings& settings, const std::string& kind, const std::string& runLogPath,
                 const std::string& ogreLogPath, const std::string& dumpPath);
 
-/// What the player is told after the report of a crash or a failed assertion was sent, or could not be.
-std::string reportOutcomeText(bool sent, const std::string& supportAddress);
+/// How a report went.
+enum ReportOutcome
+{
+    RO_SENT,         ///< the server took it
+    RO_NOT_SENT,     ///< it was tried and failed
+    RO_SWITCHED_OFF, ///< no report server is set: nothing was tried
+};
+
+/** What the player is told after the report of a crash or a failed
+    assertion was sent, could not be, or was not tried: then the player is
+    asked to write to the support address with the logs of `logFolder`. */
+std::string reportOutcomeText(ReportOutcome outcome, const std::string& supportAddress, const std::string& logFolder);
 /** What the player is told when an error stopped the game (a file
-    refused, say): the error's own text, which says what went wrong, then
-    how the report went. Nothing calls that a crash. */
-std::string errorOutcomeText(const std::string& error, bool sent, const std::string& supportAddress);
+    refused, say): the error's own text, which says what went wrong, without
+    the place in the program's source that threw it (that stays in Run.log),
+    then how the report went. Nothing calls that a crash. */
+std::string errorOutcomeText(const std::string& error, ReportOutcome outcome, const std::string& supportAddress,
+                             const std::string& logFolder);
 
 /** Sends the report and tells the player how that went: shows the mouse
     cursor and the warning box. Runs on the failing thread; the caller ends

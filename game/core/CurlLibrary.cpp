@@ -1,8 +1,10 @@
 #include "game/core/CurlLibrary.h"
 
 #include "platform/SharedLibrary.h"
+#include "qor/QorFile.h"
 #include "qor/QorLog.h"
 
+#include <cctype>
 #include <mutex>
 #include <string>
 
@@ -65,6 +67,67 @@ const CurlLibrary* load()
     return &curl;
 }
 } // namespace
+
+namespace
+{
+bool isRedirection(long status)
+{
+    return (status >= 301 && status <= 303) || status == 307 || status == 308;
+}
+
+/// Whether the address lies on the host: the same scheme, name and port, then its path.
+bool liesOnHost(const std::string& address, std::string host)
+{
+    while (!host.empty() && host.back() == '/')
+        host.pop_back();
+    if (address.size() <= host.size() || address[host.size()] != '/')
+        return false;
+    for (std::size_t i = 0; i < host.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(address[i])) != std::tolower(static_cast<unsigned char>(host[i])))
+            return false;
+    return true;
+}
+} // namespace
+
+CURLcode performOnHost(const CurlLibrary& curl, CURL* handle, const std::string& host,
+                       const std::function<void()>& restart, long& status, std::string& refused)
+{
+    refused.clear();
+    curl.easySetopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
+    for (int followed = 0;; ++followed)
+    {
+        if (restart)
+            restart();
+        status = 0;
+        const CURLcode result = curl.easyPerform(handle);
+        if (result != CURLE_OK)
+            return result;
+        if (curl.easyGetinfo(handle, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK)
+            status = 0;
+        if (!isRedirection(status))
+            return result;
+        char* location = nullptr;
+        if (curl.easyGetinfo(handle, CURLINFO_REDIRECT_URL, &location) != CURLE_OK || !location)
+        {
+            refused = "a redirection without an address";
+            return result;
+        }
+        const std::string address = location;
+        if (!liesOnHost(address, host))
+        {
+            refused = "a redirection away from " + host + ", to '" + QOR::clipText(address) + "'";
+            return result;
+        }
+        if (followed == kMostRedirections)
+        {
+            refused = "more than " + std::to_string(kMostRedirections) + " redirections";
+            return result;
+        }
+        curl.easySetopt(handle, CURLOPT_URL, address.c_str());
+        if (status <= 303)
+            curl.easySetopt(handle, CURLOPT_HTTPGET, 1L);
+    }
+}
 
 const CurlLibrary* loadCurl()
 {

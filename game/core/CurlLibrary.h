@@ -2,6 +2,9 @@
 
 #include <curl/curl.h>
 
+#include <functional>
+#include <string>
+
 namespace Game
 {
 
@@ -23,6 +26,21 @@ struct CurlLibrary
     decltype(&::curl_mime_filename) mimeFilename;
     decltype(&::curl_mime_free) mimeFree;
 };
+
+/// Redirections a transfer follows at the most.
+const int kMostRedirections = 3;
+
+/** Performs the transfer set up on the handle, whose address lies on the
+    host ("http://name:port"), and follows its redirections itself: up to
+    kMostRedirections of them, each only to an address on the same host
+    (307 and 308 send the same request again, 301 to 303 ask with GET), so
+    that a request never goes round in circles nor elsewhere. `restart` runs
+    before each attempt (to forget what the last one received). Answers the
+    last attempt's result, with its HTTP status; a redirection that is not
+    followed leaves `refused` saying why (empty otherwise). Any thread that
+    holds the handle. */
+CURLcode performOnHost(const CurlLibrary& curl, CURL* handle, const std::string& host,
+                       const std::function<void()>& restart, long& status, std::string& refused);
 
 /** libcurl, loaded and initialised for every thread on the first call, and
     kept until the process ends. Null when it can't be loaded or lacks a

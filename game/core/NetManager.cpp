@@ -24,7 +24,7 @@ namespace
 const char* const kReplyChannel = "NetManager";
 const long kDefaultConnectMilliseconds = 10000;
 const long kDefaultTotalMilliseconds = 30000;
-/// The HTTP statuses of a success; redirections are followed to their end.
+/// The HTTP statuses of a success; a few redirections on the host are followed first.
 const long kFirstSuccessStatus = 200;
 const long kLastSuccessStatus = 299;
 /// How long the destructor waits for a cancelled transfer to let go.
@@ -150,9 +150,11 @@ void finishRequest(NetRequest* request)
 class SendRequest
 {
 public:
-    SendRequest(std::shared_ptr<NetManager::Connection> connection, NetRequest* request, const std::string& path)
+    SendRequest(std::shared_ptr<NetManager::Connection> connection, NetRequest* request, const std::string& host,
+                const std::string& path)
         : mpConnection(std::move(connection))
         , mpRequest(request)
+        , mHost(host)
         , mPath(path)
     {
     }
@@ -165,11 +167,17 @@ public:
         CURL* handle = mpConnection->mpHandle;
         curl.easySetopt(handle, CURLOPT_WRITEDATA, &buffer);
         curl.easySetopt(handle, CURLOPT_XFERINFODATA, &mpConnection->mCancel);
-        const CURLcode result = curl.easyPerform(handle);
-        curl.easySetopt(handle, CURLOPT_WRITEDATA, nullptr);
         long status = 0;
-        if (result == CURLE_OK && curl.easyGetinfo(handle, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK)
-            status = 0;
+        std::string refused;
+        // Each attempt's reply replaces the last: a redirection's body is not the reply.
+        const auto forgetReply = [data = &buffer.mData, tooLong = &buffer.mTooLong] {
+            data->clear();
+            *tooLong = false;
+        };
+        const CURLcode result = performOnHost(curl, handle, mHost, forgetReply, status, refused);
+        curl.easySetopt(handle, CURLOPT_WRITEDATA, nullptr);
+        if (!refused.empty())
+            logReplyWarning("Not followed in the reply to " + mPath + ": " + refused);
         if (mpRequest && !mpConnection->mCancel.load())
         {
             if (result != CURLE_OK)
@@ -194,6 +202,7 @@ public:
 private:
     std::shared_ptr<NetManager::Connection> mpConnection;
     NetRequest* mpRequest;
+    std::string mHost; ///< the online service: redirections are followed on it only
     std::string mPath; ///< the request's path, for messages
 };
 
@@ -254,7 +263,6 @@ bool NetManager::openConnection()
     mpConnection = std::make_shared<Connection>(*curl, handle);
     curl->easySetopt(handle, CURLOPT_USERAGENT, mAgent.c_str());
     curl->easySetopt(handle, CURLOPT_REFERER, mReferer.c_str());
-    curl->easySetopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
     curl->easySetopt(handle, CURLOPT_WRITEFUNCTION, &receiveReply);
     curl->easySetopt(handle, CURLOPT_NOPROGRESS, 0L);
     curl->easySetopt(handle, CURLOPT_XFERINFOFUNCTION, &checkCancel);
@@ -336,7 +344,7 @@ void NetManager::send(const std::string& path, const NetParams& params, NetReque
     curl.easySetopt(handle, CURLOPT_COPYPOSTFIELDS, body.c_str());
     curl.easySetopt(handle, CURLOPT_CONNECTTIMEOUT_MS, mConnectMilliseconds);
     curl.easySetopt(handle, CURLOPT_TIMEOUT_MS, mTotalMilliseconds);
-    std::thread(SendRequest(mpConnection, request, path)).detach();
+    std::thread(SendRequest(mpConnection, request, mHost, path)).detach();
 }
 
 } // namespace Game

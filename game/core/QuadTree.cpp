@@ -208,6 +208,18 @@ void QuadTree::buildCells()
     }
 }
 
+namespace
+{
+/** The cell along one side at the offset in cells, which is not negative
+    inside the root. Over a root so narrow that its cells per unit are not
+    finite the offset is not either: it takes the last cell, checked before
+    it becomes a whole number, which it could not be. */
+int cellAlong(float offset, int cells)
+{
+    return offset < static_cast<float>(cells - 1) ? static_cast<int>(offset) : cells - 1;
+}
+} // namespace
+
 bool QuadTree::findCell(const Ogre::Vector2& point, std::size_t& cell) const
 {
     // Outside the root the tree finds nothing; inside, the offsets below are not negative.
@@ -215,8 +227,8 @@ bool QuadTree::findCell(const Ogre::Vector2& point, std::size_t& cell) const
     const Ogre::Vector3& rootHigh = mpRoot->aabb.getMaximum();
     if (!(rootLow.x <= point.x && point.x <= rootHigh.x && rootLow.y <= point.y && point.y <= rootHigh.y))
         return false;
-    const int i = std::min(mCellsX - 1, static_cast<int>((point.x - mCellOrigin.x) * mCellsPerUnit.x));
-    const int j = std::min(mCellsZ - 1, static_cast<int>((point.y - mCellOrigin.y) * mCellsPerUnit.y));
+    const int i = cellAlong((point.x - mCellOrigin.x) * mCellsPerUnit.x, mCellsX);
+    const int j = cellAlong((point.y - mCellOrigin.y) * mCellsPerUnit.y, mCellsZ);
     cell = static_cast<std::size_t>(j) * static_cast<std::size_t>(mCellsX) + static_cast<std::size_t>(i);
     return true;
 }

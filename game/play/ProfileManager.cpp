@@ -108,6 +108,32 @@ ProfileManager::~ProfileManager()
     mProfiles.clear();
 }
 
+namespace
+{
+/** Whether SQLite's error code says the database file or its holder failed
+    (held, read-only, damaged, out of room), not the statements it ran. */
+bool isDatabaseFault(int code)
+{
+    switch (code & 0xff)
+    {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_READONLY:
+    case SQLITE_IOERR:
+    case SQLITE_CORRUPT:
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+    case SQLITE_NOTADB:
+    case SQLITE_PERM:
+    case SQLITE_NOMEM:
+    case SQLITE_PROTOCOL:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
 void ProfileManager::connect(const std::string& profilesPath, const std::string& contentPath,
                              const std::string& schemaScriptPath)
 {
@@ -128,13 +154,26 @@ void ProfileManager::connect(const std::string& profilesPath, const std::string&
     sqlite3_busy_timeout(proxy->mpDb, kProfileBusyTimeoutMs);
     mpDbProxy = std::move(proxy);
     mPath = profilesPath;
+    // What failed: the database, or the script that builds its tables.
+    std::string failedFile = profilesPath;
     try
     {
         DbConsistenceQuery consistence;
         SqliteUtils::execute(*mpDbProxy, consistence);
         if (consistence.mTableCount == 0)
         {
-            inTransaction([&] { SqliteUtils::executeScript(*mpDbProxy, schemaScriptPath); });
+            inTransaction([&] {
+                try
+                {
+                    SqliteUtils::executeScript(*mpDbProxy, schemaScriptPath);
+                }
+                catch (const QOR::Exception&)
+                {
+                    if (!isDatabaseFault(sqlite3_errcode(mpDbProxy->mpDb)))
+                        failedFile = schemaScriptPath;
+                    throw;
+                }
+            });
             QOR_LOG(QOR::classChannel<ProfileManager>(), "Profiles database rebuilt", QOR::LL_REPORT);
         }
         else
@@ -152,7 +191,7 @@ void ProfileManager::connect(const std::string& profilesPath, const std::string&
         mpDbProxy.reset();
         mProfiles.clear();
         const std::string text = e.what();
-        QOR_THROW(profilesPath + ": " + text.substr(0, text.find("\nThrown in ")));
+        QOR_THROW(failedFile + ": " + text.substr(0, text.find("\nThrown in ")));
     }
 }
 

@@ -47,6 +47,8 @@ const std::uint32_t kCacheVersion = 2;
 
 /// Farther from the origin than any farm reaches: heights and distances stay finite within it.
 const float kMaxCoordinate = 1.0e6f;
+/// Narrower than any farm: a quad-tree root must be at least this wide and deep.
+const float kMinRootExtent = 1.0e-3f;
 /// A face plane's normal is a unit vector, up to rounding.
 const float kNormalLengthTolerance = 1.0e-3f;
 const std::uint8_t kLeafFlag = 1;
@@ -179,10 +181,19 @@ void writeNode(CacheWriter& out, const Node& node, const std::unordered_map<cons
             writeNode(out, *pSon, index);
 }
 
-/** One node and its sons, checked: a finite rectangle with min <= max, a
-    leaf with faces and no sons or an inner node with sons and no faces,
-    known faces, and no deeper than the tree is ever built. */
-std::unique_ptr<Node> readNode(CacheReader& in, const std::vector<std::unique_ptr<TerrainFace>>& faces, int depth)
+/// A rectangle in the ground plane as the cache stores a node's: min x, min z, max x, max z.
+struct CachedRect
+{
+    float minX, minZ, maxX, maxZ;
+};
+
+/** One node and its sons, checked: a finite rectangle with min <= max
+    within its father's (the root's at least kMinRootExtent wide and deep),
+    a leaf with faces and no sons or an inner node with sons and no faces,
+    known faces that touch the leaf's rectangle, as the builder lists them,
+    and no deeper than the tree is ever built. `father` is null at the root. */
+std::unique_ptr<Node> readNode(CacheReader& in, const std::vector<std::unique_ptr<TerrainFace>>& faces, int depth,
+                               const CachedRect* father)
 {
     if (depth > QuadTree::MAX_DEPTH)
         in.refuse("has a quad tree deeper than " + std::to_string(QuadTree::MAX_DEPTH));
@@ -193,15 +204,22 @@ std::unique_ptr<Node> readNode(CacheReader& in, const std::vector<std::unique_pt
     const bool anySon = (flags & ~kLeafFlag) != 0;
     if (leaf == anySon)
         in.refuse(leaf ? "has a quad-tree leaf with sons" : "has an inner quad-tree node without sons");
-    const float minX = in.getCoordinate("quad-tree rectangle");
-    const float minZ = in.getCoordinate("quad-tree rectangle");
-    const float maxX = in.getCoordinate("quad-tree rectangle");
-    const float maxZ = in.getCoordinate("quad-tree rectangle");
-    if (!(minX <= maxX && minZ <= maxZ))
+    CachedRect rect;
+    rect.minX = in.getCoordinate("quad-tree rectangle");
+    rect.minZ = in.getCoordinate("quad-tree rectangle");
+    rect.maxX = in.getCoordinate("quad-tree rectangle");
+    rect.maxZ = in.getCoordinate("quad-tree rectangle");
+    if (!(rect.minX <= rect.maxX && rect.minZ <= rect.maxZ))
         in.refuse("has a quad-tree rectangle whose minimum lies beyond its maximum");
+    // The lookup grid divides the root's rectangle into cells of it.
+    if (!father && !(rect.maxX - rect.minX >= kMinRootExtent && rect.maxZ - rect.minZ >= kMinRootExtent))
+        in.refuse("has a quad-tree root whose rectangle is empty");
+    if (father && !(father->minX <= rect.minX && rect.maxX <= father->maxX && father->minZ <= rect.minZ &&
+                    rect.maxZ <= father->maxZ))
+        in.refuse("has a quad-tree node reaching beyond its father's rectangle");
 
     auto pNode = std::make_unique<Node>();
-    pNode->aabb.setExtents(minX, minZ, 0.0f, maxX, maxZ, 0.0f);
+    pNode->aabb.setExtents(rect.minX, rect.minZ, 0.0f, rect.maxX, rect.maxZ, 0.0f);
     pNode->leaf = leaf;
     const size_t faceCount = in.getCount(sizeof(std::uint32_t), "quad-tree faces");
     if (!leaf && faceCount > 0)
@@ -212,11 +230,16 @@ std::unique_ptr<Node> readNode(CacheReader& in, const std::vector<std::unique_pt
         const std::uint32_t face = in.get<std::uint32_t>();
         if (face >= faces.size())
             in.refuse("has a quad-tree node with a face that does not exist");
+        // The corners' rectangle with closed bounds, as the builder lists a face: touching counts.
+        const Ogre::Vector2* v = faces[face]->verts;
+        if (!(std::max({v[0].x, v[1].x, v[2].x}) >= rect.minX && std::min({v[0].x, v[1].x, v[2].x}) <= rect.maxX &&
+              std::max({v[0].y, v[1].y, v[2].y}) >= rect.minZ && std::min({v[0].y, v[1].y, v[2].y}) <= rect.maxZ))
+            in.refuse("has a quad-tree leaf listing a face outside its rectangle");
         pNode->faces.push_back(faces[face].get());
     }
     for (int q = 0; q < 4; ++q)
         if (flags & (2 << q))
-            pNode->sons[q] = readNode(in, faces, depth + 1).release();
+            pNode->sons[q] = readNode(in, faces, depth + 1, &rect).release();
     return pNode;
 }
 
@@ -339,7 +362,7 @@ void Terrain::loadCache(const std::string& path)
     if (!in.getFlag("quad-tree"))
         in.refuse("has no quad tree");
     auto pTree = std::make_unique<QuadTree>();
-    pTree->setRoot(readNode(in, faces, 0).release());
+    pTree->setRoot(readNode(in, faces, 0, nullptr).release());
 
     std::vector<std::unique_ptr<NavNode>> nodes(in.getCount(kNavNodeBytes, "graph nodes"));
     if (nodes.empty())

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 
 using VelGui::GlyphSheet;
@@ -112,5 +113,56 @@ TEST(GlyphSheet, BadFontsAndSizesAreRefusedNamingTheFile)
         SCOPED_TRACE(c.what);
         EXPECT_NE(OrvalenTest::qorMessage([&] { paintGlyphSheet(c.bytes, "Menu.ttf", c.spec); }).find(c.message),
                   std::string::npos);
+    }
+}
+
+TEST(GlyphSheet, ACodePointNamedAgainKeepsTheCellOfItsFirstTime)
+{
+    const GlyphSheet once =
+        paintGlyphSheet(interfaceFontBytes(), "DejaVuSans.ttf", spec(24.0f, {{65, 70}, {60, 64}, {71, 75}}));
+    const GlyphSheet again =
+        paintGlyphSheet(interfaceFontBytes(), "DejaVuSans.ttf", spec(24.0f, {{65, 70}, {60, 75}, {65, 70}, {70, 60}}));
+    EXPECT_EQ(again.width, once.width);
+    EXPECT_EQ(again.height, once.height);
+    EXPECT_TRUE(again.pixels == once.pixels);
+    ASSERT_EQ(again.cells.size(), 16u);
+    ASSERT_EQ(once.cells.size(), 16u);
+    for (std::size_t i = 0; i < again.cells.size(); ++i)
+    {
+        EXPECT_EQ(again.cells[i].codePoint, once.cells[i].codePoint);
+        EXPECT_EQ(again.cells[i].u0, once.cells[i].u0);
+        EXPECT_EQ(again.cells[i].v0, once.cells[i].v0);
+    }
+}
+
+/** Glyphs whose cells outgrow any sheet are refused as soon as the walk
+    that measures them knows it, before a picture that large is rendered:
+    a definition naming every code point sixty times over, and a font file
+    of under 400 bytes whose glyphs are many times its size. */
+TEST(GlyphSheet, GlyphsOutgrowingTheSheetAreRefusedQuickly)
+{
+    std::string tiny;
+    std::string problem;
+    ASSERT_TRUE(QOR::readWholeFile(OrvalenTest::sourceDir() + "/tests/fuzz/corpus/gui_glyph_sheet/tiny_font_huge_glyphs",
+                                   tiny, problem))
+        << problem;
+    tiny = tiny.substr(tiny.find('\n') + 1); // its definition line: "size 150"
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        GlyphSheetSpec spec;
+    } cases[] = {
+        {"every code point sixty times", interfaceFontBytes(),
+         spec(12.0f, Ogre::Font::CodePointRangeList(60, Ogre::Font::CodePointRange(0, 1114111)))},
+        {"a tiny font of huge glyphs", tiny, spec(150.0f, {{32, 126}})},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto before = std::chrono::steady_clock::now();
+        EXPECT_EQ(OrvalenTest::qorMessage([&] { paintGlyphSheet(c.bytes, "Menu.ttf", c.spec); }),
+                  "Menu.ttf: its glyphs would not fit a sheet of 8192 pixels a side");
+        EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
     }
 }

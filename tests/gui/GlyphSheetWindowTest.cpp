@@ -251,7 +251,7 @@ TEST_F(GlyphSheetWindowTest, TheFontsOfTheLanguagesTextsArePaintedAhead)
 }
 
 /** Only a TrueType font not loaded yet is painted ahead, and only once; a
-    painting that fails leaves the font to the engine, unchanged. */
+    painting that fails refuses the font, unchanged. */
 TEST_F(GlyphSheetWindowTest, FontsNotPaintedAheadAreTheEnginesToLoad)
 {
     const FontCase definition = {"Plain", 12.0f, 72, {{65, 70}}, false};
@@ -265,11 +265,15 @@ TEST_F(GlyphSheetWindowTest, FontsNotPaintedAheadAreTheEnginesToLoad)
     EXPECT_FALSE(GlyphSheetPainter::adopt(*loaded));
     EXPECT_EQ(loaded->getType(), Ogre::FT_TRUETYPE);
 
-    // Not a font: the painting fails, and the engine is left to say why when it loads the font.
+    // Not a font: the painting fails, and the font is refused naming its
+    // definition and its file, never left to the engine.
     Ogre::FontPtr broken = makeFont("NotAFont", definition, "fonts.sizes");
+    broken->_notifyOrigin("menu.fontdef");
     GlyphSheetPainter::paintAhead(broken);
-    EXPECT_FALSE(GlyphSheetPainter::adopt(*broken));
+    EXPECT_EQ(OrvalenTest::qorMessage([&] { GlyphSheetPainter::adopt(*broken); }),
+              "The font NotAFont of menu.fontdef can't be drawn from fonts.sizes: not a font FreeType can read");
     EXPECT_EQ(broken->getType(), Ogre::FT_TRUETYPE);
+    EXPECT_FALSE(broken->isLoaded());
     EXPECT_EQ(broken->getSource(), "fonts.sizes");
 
     // A file that isn't there is not painted at all.
@@ -300,9 +304,15 @@ TEST_F(GlyphSheetWindowTest, CodePointsNoSheetHoldsAreRefusedNamingTheDefinition
         Ogre::Font::CodePointRangeList ranges;
         const char* message;
     } cases[] = {
-        {{{32, 4294967295u}}, "menu.fontdef: code point 4294967295 is past Unicode's last, 1114111"},
+        {{{32, 4294967295u}},
+         "The font Endless of menu.fontdef can't be drawn from DejaVuSans.ttf: code point 4294967295 is past "
+         "Unicode's last, 1114111"},
         {Ogre::Font::CodePointRangeList(70, Ogre::Font::CodePointRange(0, 1114111)),
-         "menu.fontdef: more code points than a sheet of 8192 pixels a side holds"},
+         "The font Endless of menu.fontdef can't be drawn from DejaVuSans.ttf: more code points than a sheet of "
+         "8192 pixels a side holds"},
+        {Ogre::Font::CodePointRangeList(60, Ogre::Font::CodePointRange(0, 1114111)),
+         "The font Endless of menu.fontdef can't be drawn from DejaVuSans.ttf: its glyphs would not fit a sheet of "
+         "8192 pixels a side"},
     };
     for (const auto& c : cases)
     {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -119,6 +120,26 @@ TEST(LayoutFile, BadLayoutsAreRefusedNamingFileAndPane)
     {
         const std::string message = OrvalenTest::qorMessage([&] { parseLayout(c.text, "l.ui"); });
         EXPECT_NE(message.find(c.expected), std::string::npos) << c.what << ": " << message;
+    }
+}
+
+TEST(LayoutFile, NestingHiddenBehindADeclarationIsRefusedNamingTheFile)
+{
+    // pugixml ends the declaration at its first "?>", TinyXML at the quote
+    // closing its version, which a layout written in single quotes lacks.
+    for (const int levels : {300, 50000})
+    {
+        std::string tree;
+        for (int i = 0; i < levels; ++i)
+            tree += "<node name='p'>";
+        for (int i = 0; i < levels; ++i)
+            tree += "</node>";
+        std::string text = layout(pane("Null", "p", 10, 10), tree);
+        std::replace(text.begin(), text.end(), '"', '\'');
+        text = "<?xml version=\"?>\n" + text;
+        EXPECT_EQ(OrvalenTest::qorMessage([&] { parseLayout(text, "l.ui"); }),
+                  "Bad layout file l.ui: elements nested deeper than 256 levels at line 2")
+            << levels;
     }
 }
 

@@ -245,6 +245,14 @@ TEST(XmlUtils, NestingDeeperThanTheLimitIsFoundBeforeParsing)
         {"declaration ends at its first '>'", "<?xml other='>" + nested(limit + 1, "<a>"), 1},
         {"declaration's version quoted to the end", "<?xml version='>" + nested(limit + 1, "<a>"), 0},
         {"declaration hides closing tags", nested(limit, "<a>") + "<?xml version='</a></a>'?><a>", 1},
+        // TinyXML and pugixml end some markup in different places: each reading counts.
+        {"declaration's quoted value holding '?>'", "<?xml version=\"?>" + nested(limit + 1, "<a x='1'>"), 1},
+        {"declaration's quoted value closing what pugixml sees", nested(limit, "<a>") + "<?xml version='?></a></a>'?><a>",
+         1},
+        {"instruction with a '>' before its '?>'", "<r><?pi '><b c=\"?>" + nested(limit, "<a>"), 1},
+        {"instruction with a '>' inside a name", "<r><?pi <a>?>" + nested(limit - 1, "<a>"), 0},
+        {"comment whose start holds an end", "<r><!--><b c='-->" + nested(limit, "<a>"), 1},
+        {"document type with an internal subset", "<!DOCTYPE r [<!ENTITY e '>'>]><r/>", 1},
         {"lead byte over a comment", "<r>\xF0<!--" + nested(limit, "<a>"), 1},
         {"lead byte on the second line", "<r>\n\xE2\x82<a/>", 2},
         {"well-formed characters", "<r>\xE2\x82\xAC\xF0\x9F\x90\x84" + nested(limit - 1, "<a>"), 0},
@@ -272,6 +280,7 @@ TEST(XmlUtils, TheGuardSaysWhatItFound)
         {"<r/>\n" + nested, "elements nested deeper than 256 levels at line 2"},
         {"<r>\n\n\xE2\x82<a/></r>", "a broken UTF-8 sequence at line 3"},
         {"<?xml \xEF\xBB\xBFversion='1.0'?><r/>", "a declaration with bytes outside ASCII at line 1"},
+        {"<!DOCTYPE r>\n<!DOCTYPE r [<!ENTITY e 'x'>]>\n<r/>", "a document type with an internal subset at line 2"},
     };
     for (const auto& c : cases)
     {

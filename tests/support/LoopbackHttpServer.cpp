@@ -190,6 +190,7 @@ void LoopbackHttpServer::serve(int client)
     for (const std::string& chunk : answer.chunks)
         total += chunk.size();
     sendAll(client, "HTTP/1.1 " + std::to_string(answer.status) + " Reply\r\nContent-Type: " + answer.contentType +
+                        (answer.location.empty() ? "" : "\r\nLocation: " + answer.location) +
                         "\r\nContent-Length: " + std::to_string(total) + "\r\nConnection: close\r\n\r\n");
     for (std::size_t i = 0; i < answer.chunks.size(); ++i)
     {

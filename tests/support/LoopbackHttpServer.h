@@ -29,6 +29,7 @@ struct HttpReply
     std::vector<std::string> chunks; ///< the body, written piece by piece
     int chunkDelayMilliseconds = 0;  ///< pause before each piece after the first
     bool silent = false;             ///< never answer; hold the connection until the server stops
+    std::string location;            ///< sent as the Location header when not empty
 };
 
 /// One part of a multipart form body.

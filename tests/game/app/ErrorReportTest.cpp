@@ -144,22 +144,36 @@ TEST(ErrorReport, AReportThatCannotBeDeliveredCountsAsNotSent)
 
 TEST(ErrorReport, ThePlayerIsToldWhetherTheReportWasSent)
 {
-    EXPECT_EQ(Game::reportOutcomeText(false, "help@example.org"),
+    EXPECT_EQ(Game::reportOutcomeText(Game::RO_NOT_SENT, "help@example.org", "/home/jo/.orvalen/"),
               "Ops! >:(, sorry! The game crashed, but it was not possible to send crash data to developers... No "
               "connection? Firewall?");
-    EXPECT_EQ(Game::reportOutcomeText(true, "help@example.org"),
+    EXPECT_EQ(Game::reportOutcomeText(Game::RO_SENT, "help@example.org", "/home/jo/.orvalen/"),
               "Ops! >:( We are sorry - the game crashed - but useful data has been sent to developers... Send them "
               "email with additional information about context of the crash to help@example.org so they could "
               "prepare update soon!");
+    // With sending switched off nothing was tried: the player is told what to send, and where.
+    EXPECT_EQ(Game::reportOutcomeText(Game::RO_SWITCHED_OFF, "help@example.org", "/home/jo/.orvalen/"),
+              "Ops! >:(, sorry! The game crashed. Sending crash data to developers is switched off: please send "
+              "Run.log and Ogre.log from /home/jo/.orvalen/ to help@example.org with what you were doing, so they "
+              "could prepare update soon!");
 
-    // An error that stopped the game is told as it is, with no word of a crash.
-    const std::string error = "../../user/profiles.db: file is not a database";
-    EXPECT_EQ(Game::errorOutcomeText(error, false, "help@example.org"),
-              error + "\n\nThe game had to stop. It was not possible to send a report to the developers... No "
-                      "connection? Firewall?");
-    EXPECT_EQ(Game::errorOutcomeText(error, true, "help@example.org"),
-              error + "\n\nThe game had to stop. A report with its logs has been sent to the developers; write to "
-                      "help@example.org if you can tell them more about it.");
+    // An error that stopped the game is told as it is, with no word of a
+    // crash nor of where in the source it was thrown.
+    const std::string error = "../../user/profiles.sql: near \";\": syntax error";
+    const std::string thrown = error + "\nThrown in /build/orvalen/game/play/ProfileManager.cpp on line 155";
+    for (const std::string& text : {error, thrown})
+    {
+        EXPECT_EQ(Game::errorOutcomeText(text, Game::RO_NOT_SENT, "help@example.org", "/home/jo/.orvalen/"),
+                  error + "\n\nThe game had to stop. It was not possible to send a report to the developers... No "
+                          "connection? Firewall?");
+        EXPECT_EQ(Game::errorOutcomeText(text, Game::RO_SENT, "help@example.org", "/home/jo/.orvalen/"),
+                  error + "\n\nThe game had to stop. A report with its logs has been sent to the developers; write "
+                          "to help@example.org if you can tell them more about it.");
+        EXPECT_EQ(Game::errorOutcomeText(text, Game::RO_SWITCHED_OFF, "help@example.org", "/home/jo/.orvalen/"),
+                  error + "\n\nThe game had to stop. If the text above does not tell you what to change, write to "
+                          "help@example.org with Run.log from /home/jo/.orvalen/.");
+    }
+    EXPECT_EQ(Game::errorOutcomeText("a\nThrown in X.cpp on line 3\nb", Game::RO_SENT, "s", "f").substr(0, 3), "a\nb");
 }
 
 // Run only as the child of the tests below: reports as the game does, then

@@ -11,9 +11,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -229,6 +231,59 @@ TEST_F(NetManagerFixture, OnlyASuccessfulStatusIsReadWhateverTheBody)
                   c.failed);
         mpNet.reset();
     }
+}
+
+TEST_F(NetManagerFixture, AFewRedirectionsAreFollowedOnTheServiceHostOnly)
+{
+    LoopbackHttpServer elsewhere([](const HttpRequest&) { return LoopbackHttpServer::reply("<hello/>"); });
+    const std::string away = elsewhere.url() + "/live/hello";
+    const auto redirect = [](int status, const std::string& location) {
+        OrvalenTest::HttpReply reply = LoopbackHttpServer::reply("", status);
+        reply.location = location;
+        return reply;
+    };
+    const struct
+    {
+        const char* what;
+        std::function<OrvalenTest::HttpReply(const HttpRequest&, const std::string& url)> answer;
+        std::size_t requests;  ///< that reach the service host
+        const char* refusal;   ///< logged; empty: the reply is read
+    } cases[] = {
+        {"moved on the host, the same post again",
+         [&](const HttpRequest& r, const std::string& url) {
+             return r.path == "/live/hello" ? redirect(307, url + "/live/hello2")
+                                             : LoopbackHttpServer::reply("<hello/>");
+         },
+         2, ""},
+        {"to itself, for ever",
+         [&](const HttpRequest& r, const std::string& url) { return redirect(307, url + r.path); }, 4,
+         "Not followed in the reply to /live/hello: more than 3 redirections"},
+        {"to another host", [&](const HttpRequest&, const std::string&) { return redirect(302, away); }, 1,
+         "Not followed in the reply to /live/hello: a redirection away from "},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::string url;
+        LoopbackHttpServer server([&](const HttpRequest& r) { return c.answer(r, url); });
+        url = server.url();
+        Game::NetManager& net = startNet(server.url());
+        CountingRequest request;
+        net.send("/live/hello", {{"name", "Jo"}}, &request);
+        ASSERT_TRUE(waitUntil([&] { return request.isFinished(); }));
+        EXPECT_TRUE(waitUntil([&] { return !net.isBusy(); }));
+        EXPECT_EQ(request.isFailed(), *c.refusal != '\0');
+        const std::vector<HttpRequest> seen = server.requests();
+        EXPECT_EQ(seen.size(), c.requests);
+        for (const HttpRequest& r : seen)
+            EXPECT_EQ(r.body, "name=Jo&");
+        if (*c.refusal)
+        {
+            EXPECT_TRUE(logHas(c.refusal));
+        }
+        mpNet.reset();
+    }
+    EXPECT_TRUE(elsewhere.requests().empty());
 }
 
 TEST_F(NetManagerFixture, ARequestThatRefusesItsReplyFailsAndTheTransferThreadGoesOn)

@@ -706,3 +706,25 @@ TEST(QuadTree, TerrainBoxMustBeFinite)
     tree.getFacesAt(Vector2::ZERO, found);
     EXPECT_EQ(found, faces.all());
 }
+
+TEST(QuadTree, ARootTooNarrowForItsCellsStillFindsItsFaces)
+{
+    // So narrow that its cells per unit along x are not finite: a point on
+    // its edge lies at an offset of zero times infinity.
+    Faces faces;
+    TerrainFace* face = faces.add(Vector2(0.0f, 0.0f), Vector2(0.0f, 10.0f), Vector2(1e-40f, 5.0f));
+    auto* root = new Node();
+    root->aabb.setExtents(0.0f, 0.0f, 0.0f, 1e-40f, 10.0f, 0.0f);
+    root->leaf = true;
+    root->faces = {face};
+    QuadTree tree;
+    tree.setRoot(root);
+    for (const Vector2& point : {Vector2(0.0f, 5.0f), Vector2(1e-40f, 10.0f)})
+    {
+        const QuadTree::FaceRun run = tree.findFacesNear(point);
+        ASSERT_TRUE(run.found) << point;
+        ASSERT_EQ(run.count, 1u);
+        EXPECT_EQ(run.faces[0], face);
+    }
+    EXPECT_FALSE(tree.findFacesNear(Vector2(1.0f, 5.0f)).found);
+}

@@ -277,6 +277,27 @@ TEST_F(ProfileDatabaseTest, AnEmptyReadOnlyDatabaseIsAnErrorWhenItCannotBeBuilt)
     EXPECT_FALSE(manager.isConnected());
 }
 
+TEST_F(ProfileDatabaseTest, ATableScriptThatFailsIsBlamedOnTheScriptNotTheDatabase)
+{
+    const std::string script = std::filesystem::path(mDbPath).parent_path().string() + "/profiles.sql";
+    const std::string missing = script + ".gone";
+    std::ofstream(script) << "CREATE TABLE profiles (id INTEGER;";
+    const struct
+    {
+        std::string script;
+        std::string message;
+    } cases[] = {
+        {script, script + ": near \";\": syntax error"},
+        {missing, missing + ": Can't open SQL script: " + missing},
+    };
+    for (const auto& c : cases)
+    {
+        ProfileManager manager;
+        EXPECT_QOR_EXCEPTION(manager.connect(mDbPath, ProfileTest::contentDbPath(), c.script), c.message);
+        EXPECT_FALSE(manager.isConnected());
+    }
+}
+
 TEST_F(ProfileDatabaseTest, ALockedDatabaseIsAnErrorAndWorksOnceReleased)
 {
     makeKeeper();

@@ -3,6 +3,7 @@
 #include "game/terrain/Route.h"
 #include "game/terrain/Terrain.h"
 #include "game/terrain/TerrainBuilder.h"
+#include "game/terrain/TerrainCache.h"
 #include "platform/SceneFile.h"
 #include "qor/QorLog.h"
 #include "tests/game/terrain/BundledFarmScene.h"
@@ -21,8 +22,10 @@
 
 #include <utime.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 
@@ -422,4 +425,34 @@ TEST_F(BundledFarm, FirstStartWritesTheCacheAndTheNextLoadsIt)
     EXPECT_EQ(fingerprint(), built);
     EXPECT_FALSE(OrvalenTest::anyLineContains(start(), "Creating nav graph"));
     EXPECT_EQ(fingerprint(), built);
+}
+
+TEST_F(BundledFarm, ACacheWhoseTreeHoldsNoGroundIsRebuiltThoughItsChecksumMatches)
+{
+    start();
+    const std::vector<float> built = fingerprint();
+    std::string bytes;
+    {
+        std::ifstream in(cachePath(), std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // The root's rectangle, after the faces and the tree's and the root's
+    // flags, made empty: its maximum x at its minimum. Sealed again, the
+    // cache passes its checksum.
+    std::string payload = bytes.substr(Game::kTerrainCacheHeaderBytes);
+    std::uint32_t faces = 0;
+    std::memcpy(&faces, payload.data(), sizeof(faces));
+    const std::size_t rect = sizeof(faces) + faces * 10 * sizeof(float) + 2;
+    ASSERT_LT(rect + 4 * sizeof(float), payload.size());
+    std::memcpy(&payload[rect + 2 * sizeof(float)], &payload[rect], sizeof(float));
+    {
+        std::ofstream out(cachePath(), std::ios::binary | std::ios::trunc);
+        out << Game::sealTerrainCache(payload);
+    }
+
+    const std::vector<std::string> lines = start();
+    EXPECT_TRUE(OrvalenTest::anyLineContains(lines, "has a quad-tree root whose rectangle is empty"));
+    EXPECT_TRUE(OrvalenTest::anyLineContains(lines, "Creating nav graph"));
+    EXPECT_EQ(fingerprint(), built);
+    EXPECT_FALSE(OrvalenTest::anyLineContains(start(), "Creating nav graph"));
 }

@@ -245,6 +245,27 @@ TEST_F(TerrainCacheFile, EveryValueIsCheckedAndABadOneLeavesTheTerrainEmpty)
         {"NaN rectangle", [](CacheImage& c) { c.tree[1].rect[3] = kNaN; },
          "has a quad-tree rectangle that is not a finite number"},
         {"leaf with sons", [](CacheImage& c) { c.tree[0].flags = 3; }, "has a quad-tree leaf with sons"},
+        // The builder's tree: a root with ground under it, sons within their
+        // father, leaves that touch the faces they list.
+        {"empty root",
+         [](CacheImage& c) {
+             c.tree[0].rect[2] = c.tree[0].rect[0] = 5;
+             c.tree[1].rect[2] = c.tree[1].rect[0] = 5;
+         },
+         "has a quad-tree root whose rectangle is empty"},
+        {"root too narrow for a grid of cells",
+         [](CacheImage& c) {
+             c.tree[0].rect[2] = c.tree[1].rect[2] = 1e-40f;
+         },
+         "has a quad-tree root whose rectangle is empty"},
+        {"son beyond its father", [](CacheImage& c) { c.tree[1].rect[3] = 11; },
+         "has a quad-tree node reaching beyond its father's rectangle"},
+        {"leaf away from its faces",
+         [](CacheImage& c) {
+             c.tree[0].rect[2] = c.tree[0].rect[3] = 30;
+             c.tree[1] = {1, {20, 20, 30, 30}, {0, 1}};
+         },
+         "has a quad-tree leaf listing a face outside its rectangle"},
         {"inner node without sons", [](CacheImage& c) { c.tree[1].flags = 0; },
          "has an inner quad-tree node without sons"},
         {"inner node with faces", [](CacheImage& c) { c.tree[0].faces = {0}; },
