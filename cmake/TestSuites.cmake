@@ -7,7 +7,8 @@
 # selects it.
 #
 # Input variables: TEST_PROGRAM, TEST_PREFIX (put before each test's name),
-# TEST_SUITES_PER_RUN (1 when not set), TEST_WORKING_DIR, TEST_PROPERTIES (the
+# TEST_SUITES_PER_RUN (1 when not set), TEST_LONG_SUITES (suites that run in a
+# process of their own), TEST_WORKING_DIR, TEST_PROPERTIES (the
 # properties of every test, as the text of set_tests_properties' arguments),
 # CTEST_FILE (the file to write).
 cmake_minimum_required(VERSION 3.22)
@@ -41,6 +42,10 @@ endif()
 set(_runs "")
 set(_run "")
 foreach(_suite IN LISTS _suites)
+  if(_suite IN_LIST TEST_LONG_SUITES)
+    list(APPEND _runs "${_suite}")
+    continue()
+  endif()
   list(APPEND _run "${_suite}")
   list(LENGTH _run _count)
   if(_count EQUAL TEST_SUITES_PER_RUN)

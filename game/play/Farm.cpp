@@ -48,6 +48,7 @@
 #include "game/work/WorkManager.h"
 #include "qor/QorAssert.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Game
@@ -460,7 +461,8 @@ int Farm::computeFarmValue() const
                     granted = area->getTileContentLimit(plan->getType());
             }
         }
-        const float beyond = static_cast<float>(tiles - granted);
+        // A content smaller than its grant is worth its base value: tiles beyond the grant are never fewer than none.
+        const float beyond = static_cast<float>(std::max(0, tiles - granted));
         switch (plan->getType())
         {
         case TC_FIELD:

@@ -287,12 +287,12 @@ TEST_F(FarmBuild, TheFarmIsValuedByItsContentsBeyondTheAreasGrantsAndItsHouseLev
 {
     Farm& farm = build();
     mpBuilder->startUp();
-    // The field's two tiles are granted (500); the patch takes one of two granted tiles (25 - 37.5);
-    // the orchard's tree is worth its price (80); wild land adds nothing. 567.5 rounds nicely to 570.
-    EXPECT_EQ(farm.computeFarmValue(), 570);
+    // The field's two tiles are granted (500); the patch takes one of two granted tiles, no tile beyond (25);
+    // the orchard's tree is worth its price (80); wild land adds nothing. 605 rounds nicely to 610.
+    EXPECT_EQ(farm.computeFarmValue(), 610);
     // Two house levels add their prices and 75 each: 1575 + 3075.
     farm.getState()->setHouseLevel(2);
-    EXPECT_EQ(farm.computeFarmValue(), 5220);
+    EXPECT_EQ(farm.computeFarmValue(), 5260);
 
     std::vector<Game::FarmContentFact> contents;
     farm.collectContents(contents);
@@ -300,6 +300,35 @@ TEST_F(FarmBuild, TheFarmIsValuedByItsContentsBeyondTheAreasGrantsAndItsHouseLev
     EXPECT_EQ(contents[0].type, Game::TC_FIELD);
     EXPECT_TRUE(contents[0].built);
     EXPECT_FLOAT_EQ(contents[0].fitness, 6.0f);
+}
+
+TEST_F(FarmBuild, AContentSmallerThanItsGrantAddsItsBaseValueAndNoFarmIsWorthLessThanNothing)
+{
+    // Only the small contents left: a one-tile patch where the area grants more is worth a patch.
+    const auto keepOnly = [](Farm& farm, Game::TileContentType kept) {
+        Game::TileContentManager& contents = *farm.getTileContentManager();
+        const std::vector<Game::TileContentPlan*> plans(contents.getPlans().begin(), contents.getPlans().end());
+        for (Game::TileContentPlan* plan : plans)
+            if (plan->getType() != kept)
+                contents.removePlan(plan);
+    };
+    Farm& first = build();
+    mpBuilder->startUp();
+    keepOnly(first, Game::TC_PATCH);
+    ASSERT_EQ(first.getTileContentManager()->getPlans().size(), 1u);
+    ASSERT_EQ(first.getTileContentManager()->getPlans().front()->getTiles().size(), 1u);
+    EXPECT_EQ(first.computeFarmValue(), 25);
+
+    // Every bundled farm as it starts, and stripped to its patches, the contents that fill their grants least.
+    for (const char* name : kBundledScenarioNames)
+    {
+        SCOPED_TRACE(name);
+        Farm& farm = freshFarm(name);
+        mpBuilder->startUp();
+        EXPECT_GE(farm.computeFarmValue(), 0);
+        keepOnly(farm, Game::TC_PATCH);
+        EXPECT_GE(farm.computeFarmValue(), 0);
+    }
 }
 
 TEST_F(FarmBuild, TheFirstStorysValueGoalIsWithinReachOfItsStartingCash)

@@ -477,3 +477,28 @@ TEST_F(BundledScenarioGoals, EveryGoalOfEveryBundledScenarioReadsItsParameterAnd
     }
     EXPECT_GT(scenarios, 0);
 }
+
+TEST_F(BundledScenarioGoals, EveryStoryOffersADifferentRegularGoalInEachOfItsYears)
+{
+    // A regular goal is taken at every spring start and goes with its summer;
+    // a story with fewer goals than years would empty the queue and start over.
+    const std::string folder = OrvalenTest::dataDir() + "/scripts/game/scenarios/";
+    int stories = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+    {
+        std::ifstream file(entry.path());
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        if (entry.path().extension() != ".xml" || text.find("<scenario farm=") == std::string::npos)
+            continue;
+        const std::string name = entry.path().stem().string();
+        SCOPED_TRACE(name);
+        Scenario scenario;
+        scenario.load(name, folder);
+        int regular = 0;
+        for (const auto& definition : scenario.getGoalDefinitions())
+            regular += definition->kind == G_REGULAR ? 1 : 0;
+        EXPECT_GE(regular, scenario.getLength());
+        ++stories;
+    }
+    EXPECT_GT(stories, 0);
+}

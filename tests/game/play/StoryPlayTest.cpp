@@ -1,0 +1,437 @@
+// Every bundled story played to its primary goal by a stand-in player on the
+// headless engine: the farm built from its bundled files and run by the
+// game's scenario executor, season after season, as FarmYear runs one year.
+//
+// The stand-in does what the story teaches and nothing cleverer: at the start
+// of a season it raises the house, plans the story's fields, patches and coops
+// on free tiles of the open areas where the plan tool would let it, and buys
+// the coops their flocks; the fields and patches get the story's crops when
+// they wait for one; at meal time it orders a meal, sends a cook, carries the
+// plates out and sends the grown-ups to eat; free hands go to the posted work
+// of the places they can walk to, the house's building site first, then the
+// coops. It keeps a reserve of cash for seeds and meals.
+//
+// A story whose primary goal the stand-in does not reach within the story's
+// years fails; a reached one prints its margin, the seasons left over and,
+// for a valuation, the value above the goal.
+
+#include "game/building/Building.h"
+#include "game/building/Kitchen.h"
+#include "game/building/Prop.h"
+#include "game/building/PropManager.h"
+#include "game/building/PropMeal.h"
+#include "game/content/Area.h"
+#include "game/content/PlanTileSet.h"
+#include "game/content/TileContent.h"
+#include "game/content/TileContentManager.h"
+#include "game/content/TileContentPlan.h"
+#include "game/content/TileContentProperties.h"
+#include "game/core/GameplayHub.h"
+#include "game/design/DesignRecords.h"
+#include "game/design/GameDesignData.h"
+#include "game/entity/CharacterTraits.h"
+#include "game/play/ScenarioGoal.h"
+#include "game/terrain/FieldSet.h"
+#include "game/terrain/NavGraph.h"
+#include "game/terrain/Route.h"
+#include "game/terrain/Terrain.h"
+#include "game/work/Job.h"
+#include "game/work/WorkManager.h"
+#include "game/work/Worker.h"
+#include "game/work/WorkerAssignment.h"
+#include "game/work/Workplace.h"
+#include "qor/QorRandom.h"
+#include "tests/game/play/ExecutorFixture.h"
+
+#include <algorithm>
+#include <iostream>
+#include <list>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace PlayTest
+{
+
+namespace StandIn
+{
+
+/// Fixed steps of one frame: the play state at fast-forward speed.
+const int kStepsPerFrame = 3;
+/// The free hands are looked at this often, in frames.
+const int kSendEveryFrames = 8;
+/// Cash the stand-in keeps back from its plans for seeds and meals.
+const int kCashReserve = 500;
+
+/// What the stand-in does on a story's farm.
+struct Story
+{
+    const char* scenario;
+    const char* fieldCrop; ///< sown on every field that waits for a crop
+    const char* patchCrop; ///< sown on every patch that waits for a crop
+    const char* flock;     ///< bought for every coop, or null
+    int houseLevel;        ///< the house is raised up to this level
+    int fields;            ///< two-tile fields planned besides the story's own
+    int patches;           ///< one-tile patches planned besides the story's own
+    int coops;             ///< coops planned
+};
+
+const Story kStories[] = {
+    // The first story teaches planning and the house: the house raised once and two more wheat fields.
+    {"greenvale_1", "wheat", "carrot", nullptr, 1, 2, 0, 0},
+    // The vegetable garden: potatoes on the open area's free tiles.
+    {"greenvale_2", "barley", "potato", nullptr, 0, 0, 4, 0},
+    // Eggs for the market: coops of white hens from the first spring on.
+    {"greenvale_3", "wheat", "onion", "hen_white", 0, 0, 0, 3},
+};
+
+bool isGrownUp(const Game::Worker* worker)
+{
+    const Game::CharacterTraits* traits = worker->getTraits();
+    return traits && traits->getAgeGroup() > Game::A_CHILD &&
+           (traits->getRole() == Game::CR_FAMILY || traits->getRole() == Game::CR_LABOURER);
+}
+
+bool isHeadedFor(const Game::Worker* worker, int assignmentKind, const Game::Workplace* place)
+{
+    const auto matches = [&](const Game::WorkerAssignment* a) {
+        return a && a->getKind() == assignmentKind && (!place || a->getWorkplace() == place);
+    };
+    if (matches(worker->getCurrentAssignment()))
+        return true;
+    for (const auto& queued : worker->getQueuedAssignments())
+        if (matches(queued.get()))
+            return true;
+    return false;
+}
+
+/// Sends the worker as the player does: the assignment is queued and what he does now ends.
+void send(Game::Worker* worker, Game::WorkerAssignment* assignment)
+{
+    worker->pushAssignment(assignment);
+    worker->cancelAssignment(true);
+}
+
+/// The story's name in the test's output.
+void PrintTo(const Story& story, std::ostream* out)
+{
+    *out << story.scenario;
+}
+
+} // namespace StandIn
+
+using StandIn::Story;
+
+class StoryPlay : public ExecutorScene, public ::testing::WithParamInterface<Story>
+{
+protected:
+    Game::Farm& startStory(const Story& story)
+    {
+        QOR::seedRandom(35);
+        Game::Farm& farm = startFarm(story.scenario);
+        const Ogre::Vector3 door = farm.getBuilding()->getDoorEntry();
+        for (Game::Worker* worker : farm.getWorkManager()->getWorkers())
+            worker->getCharacter()->setPosition(door);
+        mpMeal = Game::GameDesignData::single().getFoodType("porridge");
+        farm.getState()->startSession();
+        return farm;
+    }
+
+    /// What the plan tool asks of a plan: free tiles of a valid shape, cash, and no plan cut off from the house.
+    bool tryPlan(Game::Farm& farm, const std::vector<Game::Tile*>& tiles, Game::TileContentType type)
+    {
+        Game::ScenarioState& state = *farm.getState();
+        const int price = static_cast<int>(tiles.size()) * Game::PlanTileSet::getTilePrice(type);
+        if (!Game::TileContentPlan::areTilesFree(tiles) || state.getCash() - price < StandIn::kCashReserve)
+            return false;
+        if (!Game::TileContentPlan::isPerTileType(type) && !Game::TileContentPlan::isValidShape(tiles, type))
+            return false;
+        std::vector<Game::TilePlanChange> changes;
+        int number = 1;
+        for (Game::Tile* tile : tiles)
+            changes.push_back(Game::TilePlanChange{
+                tile, Game::RoadPlan{nullptr, Game::TileContentPlan::isPerTileType(type) ? number++ : 1}});
+        const Ogre::Vector3 from = farm.getBuilding()->getLineupNode()->_getDerivedPosition();
+        if (!tiles.front()->getFieldSet()
+                 ->findCutOffTiles(changes, farm.getTerrain()->getNavGraph(), Ogre::Vector2(from.x, from.z))
+                 .empty())
+            return false;
+        state.spendCash(price, Game::ScenarioState::OK_INVESTMENT);
+        farm.getTileContentManager()->createPlans(tiles, type, nullptr, false);
+        // Leaving the plan tool opens the roads of the new plans.
+        farm.getTerrain()->refreshRoads();
+        return true;
+    }
+
+    /// Plans up to that many contents of the type on free tiles of the open areas; how many it planned.
+    int planContents(Game::Farm& farm, Game::TileContentType type, int wanted, int tilesEach)
+    {
+        int planned = 0;
+        for (const std::unique_ptr<Game::Area>& area : farm.getAreaManager()->getAreas())
+        {
+            const Game::FieldSet* set = area->getFieldSet();
+            if (!area->isUnlocked() || !set || !set->isClean())
+                continue;
+            for (Game::Tile* tile : set->getTiles())
+            {
+                if (planned == wanted)
+                    return planned;
+                std::vector<std::vector<Game::Tile*>> shapes;
+                if (tilesEach == 1)
+                    shapes.push_back({tile});
+                else
+                    for (Game::Tile* next : set->getTiles())
+                        if ((next->getX() == tile->getX() && next->getY() == tile->getY() + 1) ||
+                            (next->getX() == tile->getX() + 1 && next->getY() == tile->getY()))
+                            shapes.push_back({tile, next});
+                for (const std::vector<Game::Tile*>& shape : shapes)
+                    if (tryPlan(farm, shape, type))
+                    {
+                        ++planned;
+                        break;
+                    }
+            }
+        }
+        return planned;
+    }
+
+    int countPlans(const Game::Farm& farm, Game::TileContentType type) const
+    {
+        int count = 0;
+        for (const Game::TileContentPlan* plan : farm.getTileContentManager()->getPlans())
+            count += plan->getType() == type ? 1 : 0;
+        return count;
+    }
+
+    /// The season's investments: the house, then the story's contents while the cash lasts.
+    void invest(Game::Farm& farm, const Story& story)
+    {
+        Game::ScenarioState& state = *farm.getState();
+        Game::Building& house = *farm.getBuilding();
+        const int nextLevel = state.getHouseLevel() + 1;
+        if (nextLevel <= story.houseLevel && !house.isUpgrading() &&
+            !(house.getWorkplace() && house.getWorkplace()->getJob()))
+        {
+            const int price = farm.getScenario().getHouseUpgradePrice(nextLevel);
+            if (state.getCash() - price >= StandIn::kCashReserve)
+            {
+                state.spendCash(price, Game::ScenarioState::OK_INVESTMENT);
+                house.upgrade(nextLevel);
+            }
+        }
+        mFields += planContents(farm, Game::TC_FIELD, story.fields - mFields, 2);
+        mPatches += planContents(farm, Game::TC_PATCH, story.patches - mPatches, 1);
+        planContents(farm, Game::TC_COOP, story.coops - countPlans(farm, Game::TC_COOP), 1);
+    }
+
+    /// Crops for the fields and patches that wait for one, flocks for the coops; the flocks are paid for.
+    void chooseProperties(Game::Farm& farm, const Story& story)
+    {
+        for (Game::TileContentPlan* plan : farm.getTileContentManager()->getPlans())
+        {
+            Game::TileContent* content = plan->getContent();
+            if (!content || !content->needsPropertiesChoice())
+                continue;
+            const char* item = plan->getType() == Game::TC_FIELD   ? story.fieldCrop
+                               : plan->getType() == Game::TC_PATCH ? story.patchCrop
+                               : plan->getType() == Game::TC_COOP  ? story.flock
+                                                                   : nullptr;
+            if (!item)
+                continue;
+            const Game::ContentTypeInfo* info = Game::GameDesignData::single().getContentType(item);
+            if (plan->getType() == Game::TC_COOP && farm.getState()->getCash() < info->price)
+                continue;
+            Game::TileContentProperties* choice = new Game::TileContentProperties;
+            choice->setItem(info);
+            content->setProperties(choice);
+            if (plan->getType() == Game::TC_COOP)
+                farm.getState()->payForContent(info, 1);
+        }
+    }
+
+    /// The meal of the day: ordered, cooked, carried out and eaten by the grown-ups.
+    void serveMeal(Game::Farm& farm)
+    {
+        Game::ScenarioState& state = *farm.getState();
+        Game::Kitchen& kitchen = *farm.getKitchen();
+        Game::Workplace* cooking = kitchen.getWorkplace();
+        const std::list<Game::Worker*>& workers = farm.getWorkManager()->getWorkers();
+        if (state.getDayPhase() == 2 && kitchen.getState() == Game::Kitchen::KS_READY && !cooking->getJob() &&
+            !mMealOrdered)
+            mMealOrdered = kitchen.startCooking(mpMeal, state.countAvailableAdults());
+        if (cooking->getJob() && kitchen.getCooks().empty())
+        {
+            const bool cookOnTheWay = std::any_of(workers.begin(), workers.end(), [](const Game::Worker* w) {
+                return StandIn::isHeadedFor(w, Game::AK_COOKING, nullptr);
+            });
+            for (Game::Worker* worker : workers)
+            {
+                if (cookOnTheWay || !StandIn::isGrownUp(worker) || worker->getTraits()->getRole() != Game::CR_FAMILY)
+                    continue;
+                StandIn::send(worker, cooking->createWorkerAssignment());
+                break;
+            }
+        }
+        Game::PropManager& props = *farm.getPropManager();
+        Game::PropPlace* eating = props.findPropPlace(Game::PPT_EATING);
+        Game::Prop* stackProp = props.findProp("food_stack");
+        auto* stack = stackProp ? dynamic_cast<Game::PropFoodStack*>(stackProp->getController()) : nullptr;
+        if (stack && !stack->getPlates().empty() && !eating->getPlacedProp())
+        {
+            if (Game::Prop* plate = stack->pop())
+            {
+                plate->removeFromPlace();
+                plate->place(eating);
+                stack->restock();
+            }
+        }
+        Game::Workplace* table = eating->getWorkplace();
+        if (!table || !table->getJob() || table->getJob()->getWorkType() != Game::W_EAT)
+            return;
+        for (Game::Worker* worker : workers)
+        {
+            if (!StandIn::isGrownUp(worker) || worker->getTraits()->wasFedThisSeason() ||
+                StandIn::isHeadedFor(worker, Game::AK_REGULAR_WORK, table) ||
+                StandIn::isHeadedFor(worker, Game::AK_COOKING, nullptr) || table->isFull())
+                continue;
+            StandIn::send(worker, table->createWorkerAssignment());
+        }
+    }
+
+    /** Free hands to the posted work they can walk to: the house's building
+        site, then the coops, then the other contents, the bushes and the pond. */
+    void sendFreeHands(Game::Farm& farm, bool newSeason)
+    {
+        if (newSeason)
+        {
+            mReachable.clear();
+            const Ogre::Vector3 door = farm.getBuilding()->getDoorEntry();
+            for (Game::Workplace* place : farm.getWorkManager()->getWorkplaces())
+                for (const Game::Entry* entry : place->getEntries())
+                    if (std::unique_ptr<Game::Route>(farm.getRouteManager()->findRoute(
+                            Ogre::Vector2(door.x, door.z), entry->getPosition(), false)))
+                        mReachable.insert(place);
+        }
+        std::set<const Game::Workplace*> coops;
+        for (const Game::TileContentPlan* plan : farm.getTileContentManager()->getPlans())
+            if (plan->getType() == Game::TC_COOP)
+                coops.insert(plan->getWorkplace());
+        const auto priority = [&](const Game::Workplace* place) {
+            switch (place->getType())
+            {
+            case Game::Workplace::WT_BUILDING:
+                return 0;
+            case Game::Workplace::WT_TILE_CONTENT:
+                return coops.count(place) ? 1 : 2;
+            case Game::Workplace::WT_BUSHES:
+                return 3;
+            case Game::Workplace::WT_FISHPOND:
+                return 4;
+            default:
+                return -1;
+            }
+        };
+        Game::WorkManager& work = *farm.getWorkManager();
+        for (Game::Worker* worker : work.getWorkers())
+        {
+            if (!StandIn::isGrownUp(worker) || !worker->isFree() || !worker->getQueuedAssignments().empty())
+                continue;
+            Game::Workplace* best = nullptr;
+            for (Game::Workplace* place : work.getWorkplaces())
+            {
+                std::string reason;
+                const int rank = priority(place);
+                // A place planned this season is reached once its roads are open.
+                const bool reached = mReachable.count(place) || rank <= 2;
+                if (rank < 0 || !reached || !place->getJob() || place->isFull() ||
+                    (best && priority(best) <= rank) || !work.canWorkerDoJob(worker, place->getJob(), reason))
+                    continue;
+                best = place;
+            }
+            if (Game::WorkerAssignment* assignment = best ? best->createWorkerAssignment() : nullptr)
+                StandIn::send(worker, assignment);
+        }
+    }
+
+    /** Plays the running season to its end, frame by frame; false when it
+        did not end within the limit. */
+    bool playSeason(Game::Farm& farm, const Story& story)
+    {
+        Game::ScenarioState& state = *farm.getState();
+        mMealOrdered = false;
+        const int season = state.getSeasonsPassed();
+        const auto ended = [&] { return state.getSeasonsPassed() != season || state.isSeasonEnding(); };
+        const int maxFrames = static_cast<int>(Game::ScenarioState::kSeasonEndClock / Game::Farm::kStepSeconds) /
+                                  StandIn::kStepsPerFrame +
+                              100;
+        for (int frame = 0; frame < maxFrames && !ended(); ++frame)
+        {
+            if (!mpExecutor->isNight() && !state.isTimeFrozen())
+            {
+                if (frame == 0)
+                    invest(farm, story);
+                serveMeal(farm);
+                if (frame % StandIn::kSendEveryFrames == 0)
+                {
+                    chooseProperties(farm, story);
+                    sendFreeHands(farm, frame == 0);
+                }
+            }
+            for (int i = 0; i < StandIn::kStepsPerFrame && !ended(); ++i)
+                farm.step();
+            const float dt = StandIn::kStepsPerFrame * Game::Farm::kStepSeconds;
+            farm.update(dt);
+            Game::GameplayHub::single().updateAnimables(dt);
+            mpEffects->update(dt);
+            mpExecutor->update(dt);
+            sounds.update(dt);
+        }
+        return ended();
+    }
+
+    const Game::FoodTypeInfo* mpMeal = nullptr;
+    bool mMealOrdered = false;
+    int mFields = 0;  ///< fields the stand-in planned
+    int mPatches = 0; ///< patches the stand-in planned
+    std::set<const Game::Workplace*> mReachable; ///< this season's places the hands can walk to
+};
+
+TEST_P(StoryPlay, TheStandInReachesThePrimaryGoalWithinTheStorysYears)
+{
+    const Story& story = GetParam();
+    Game::Farm& farm = startStory(story);
+    Game::ScenarioState& state = *farm.getState();
+    const Game::ScenarioGoal* primary = state.getGoalManager().getPrimaryGoal();
+    ASSERT_NE(primary, nullptr);
+    const int seasons = 2 * farm.getScenario().getLength();
+
+    int played = 0;
+    while (played < seasons && !primary->isCompleted() && !state.isScenarioOver())
+    {
+        const int season = state.getSeason();
+        ASSERT_TRUE(playSeason(farm, story)) << "season " << played << " ends";
+        ++played;
+        if (primary->isCompleted() || state.isScenarioOver())
+            break;
+        ASSERT_TRUE(finishSeasonChange(farm, season, StandIn::kStepsPerFrame)) << "season " << played << " starts";
+    }
+
+    std::ostringstream margin;
+    margin << story.scenario << ": " << primary->getName() << " " << primary->getDefinition()->parameter << " "
+           << primary->getProgressText() << " after " << played << " of " << seasons << " seasons";
+    if (primary->getName() == "valuation" && !state.getFarmValues().empty())
+        margin << ", value " << state.getFarmValues().back() << " for "
+               << std::stoi(primary->getDefinition()->parameter) << " ("
+               << state.getFarmValues().back() - std::stoi(primary->getDefinition()->parameter) << " over)";
+    margin << ", " << (seasons - played) << " seasons to spare; cash " << state.getCash();
+    std::cout << "[ margin   ] " << margin.str() << std::endl;
+    RecordProperty("margin", margin.str());
+    EXPECT_TRUE(primary->isCompleted()) << margin.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(Bundled, StoryPlay, ::testing::ValuesIn(StandIn::kStories),
+                         [](const ::testing::TestParamInfo<Story>& info) { return std::string(info.param.scenario); });
+
+} // namespace PlayTest
