@@ -239,7 +239,7 @@ void SessionPlayState::dropBrokenSave(ScenarioProgress& progress)
         // this session plays on a fresh farm all the same.
         QOR::logMessage(QOR::classChannel<SessionPlayState>(),
                         "The saved farm of scenario " + std::to_string(progress.mScenarioId) +
-                            " can't be dropped from " + mpProfile->getOwner().getPath() + ": " + e.what(),
+                            " can't be dropped from " + mpProfile->getOwner().nameFile(e.what()),
                         QOR::LL_WARNING);
         progress.mHasSave = false;
     }

@@ -338,7 +338,7 @@ TEST_F(ProfileDatabaseTest, WritesToADatabaseAnotherProgramHoldsNameTheFileAndLo
     {
         SCOPED_TRACE(c.what);
         {
-            HeldDatabase held(mDbPath);
+            ProfileTest::HeldDatabase held(mDbPath);
             const std::string message = OrvalenTest::qorMessage(c.write);
             EXPECT_EQ(message.rfind(mDbPath + ": database is locked", 0), 0u) << message;
         }

@@ -146,7 +146,14 @@ TEST_F(FarmTextsTest, AfterAFailureReloadKeepsTheSaveAndRestartDropsItFirst)
         mProfile.reset();
         mInterface.exitRequests.clear();
         ScenarioFailedActivity failed(state);
-        c.restart ? failed.restart() : failed.reload();
+        if (c.restart)
+        {
+            EXPECT_TRUE(failed.restart());
+        }
+        else
+        {
+            failed.reload();
+        }
         EXPECT_EQ(mProfile.dropped, c.dropped);
         EXPECT_EQ(mInterface.exitRequests, std::vector<int>{2});
     }
@@ -183,7 +190,9 @@ TEST_F(FarmTextsTest, ProfilesThatCannotBeWrittenKeepTheWindowsChoiceOpenAndTheP
         EXPECT_TRUE(mInterface.exitRequests.empty()) << "play stays where it was";
         EXPECT_EQ(mProfile.dropped + mProfile.finished, 0);
         if (!c.failed)
+        {
             EXPECT_TRUE(state.isScenarioOver()) << "the year waits for the finish to be recorded";
+        }
 
         // Tried again once the database is free, it goes through.
         mProfile.heldBy.clear();
