@@ -339,8 +339,8 @@ TEST_F(ProfileDatabaseTest, WritesToADatabaseAnotherProgramHoldsNameTheFileAndLo
         SCOPED_TRACE(c.what);
         {
             ProfileTest::HeldDatabase held(mDbPath);
-            const std::string message = OrvalenTest::qorMessage(c.write);
-            EXPECT_EQ(message.rfind(mDbPath + ": database is locked", 0), 0u) << message;
+            // As the player reads it: the database's file and what it said.
+            EXPECT_EQ(manager.nameFile(OrvalenTest::qorMessage(c.write)), mDbPath + ": database is locked");
         }
         EXPECT_EQ(rows(), before);
         ASSERT_EQ(manager.getProfiles().size(), 1u);
