@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -128,11 +129,30 @@ std::string findFileProblem(const std::string& path)
     return "";
 }
 
+// Every control byte (an escape sequence's start, a line break, a bell) is
+// quoted as "\xNN": a quoted file can neither drive the terminal nor forge a
+// log line.
 std::string clipText(const std::string& text)
 {
-    if (text.size() <= kMaxQuotedChars)
-        return text;
-    return text.substr(0, kMaxQuotedChars) + "...";
+    const std::size_t kept = std::min(text.size(), kMaxQuotedChars);
+    std::string quoted;
+    quoted.reserve(kept);
+    for (std::size_t i = 0; i < kept; ++i)
+    {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c != 0x7f)
+        {
+            quoted += static_cast<char>(c);
+            continue;
+        }
+        static const char kDigits[] = "0123456789abcdef";
+        quoted += "\\x";
+        quoted += kDigits[c >> 4];
+        quoted += kDigits[c & 0x0f];
+    }
+    if (text.size() > kMaxQuotedChars)
+        quoted += "...";
+    return quoted;
 }
 
 std::string clipQuoted(const std::string& text)

@@ -569,7 +569,7 @@ void AppRoot::initOgre()
     Ogre::RenderSystem* system = mpOgreRoot->getRenderSystemByName(mConfig.getRenderSystem());
     if (!system && mConfig.getRenderSystem() != kOpenGL)
     {
-        QOR::logMessage(rootChannel(), "Render system \"" + mConfig.getRenderSystem() +
+        QOR::logMessage(rootChannel(), "Render system \"" + QOR::clipText(mConfig.getRenderSystem()) +
                                            "\" is not available. Trying " + kOpenGL + "...",
                         QOR::LL_WARNING);
         mConfig.setRenderSystem(kOpenGL); // in memory only

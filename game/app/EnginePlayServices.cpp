@@ -154,14 +154,9 @@ void EnginePlayServices::buildFarm(Profile& profile, int scenarioId)
     mpExecutor->setReplay(mRoot.getReplayManager());
 }
 
-void EnginePlayServices::loadFarm(int profileId, int scenarioId)
+void EnginePlayServices::loadFarm(const std::string& savedFarm)
 {
-    LoadFarmQuery query(profileId, scenarioId);
-    mpProfile->getOwner().execute(query);
-    if (!query.mFound)
-        QOR_THROW(mpProfile->getOwner().getPath() + ": scenario " + std::to_string(scenarioId) + " of profile " +
-                  std::to_string(profileId) + " has no saved farm");
-    std::istringstream in(query.mFarmText);
+    std::istringstream in(savedFarm);
     mpFarm->load(in);
 }
 

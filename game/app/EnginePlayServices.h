@@ -47,7 +47,7 @@ public:
     void createInterface() override;
     void buildFarm(Profile& profile, int scenarioId) override;
     /// A progress row without a saved farm throws too: the farm would be left half made.
-    void loadFarm(int profileId, int scenarioId) override;
+    void loadFarm(const std::string& savedFarm) override;
     void startUpFarm() override;
     void startSession(ReplayManager::Listener& replayListener) override;
     void setIdleWorkDelay(float seconds) override;

@@ -27,6 +27,7 @@
 #include "platform/Desktop.h"
 #include "qor/QorAssert.h"
 #include "qor/QorException.h"
+#include "qor/QorFile.h"
 #include "qor/QorLog.h"
 
 #include <OgreRenderSystem.h>
@@ -59,6 +60,8 @@ const int kCursorPriority = 80;
 
 /// What the dialog says when play could not set up the scenario chosen.
 const char* const kStartFailedKey = "menu/startfailed";
+/// What the dialog says once when profile rows could not be read: "$NUM" of them, "$ERROR" the first one's fault.
+const char* const kUnreadProfilesKey = "menu/profilesunread";
 
 const float kSkipFadeSeconds = 0.5f;
 const float kEnterFadeSeconds = 0.5f;
@@ -246,6 +249,7 @@ void SessionMainMenu::enter()
         result.trophyCompleted = params->mTrophyCompleted;
     }
     mTellStartFailure = params && params->mFailedToStart;
+    mTellProfilesInUse = params ? params->mProfilesInUse : std::string();
     mpActivity->refreshOnEnter(params ? &result : nullptr);
     QOR::logMessage(QOR::classChannel<SessionMainMenu>(), "Main menu complete. Entering loop...", QOR::LL_REPORT);
 }
@@ -343,6 +347,22 @@ void SessionMainMenu::update(float dt)
         {
             mTellStartFailure = false;
             openDialog(DM_OK, translate(mRoot.getLanguage(), kStartFailedKey), nullptr);
+        }
+        else if (!mTellProfilesInUse.empty())
+        {
+            const std::string error = mTellProfilesInUse;
+            mTellProfilesInUse.clear();
+            openDialog(DM_OK, TextUtils::translateWithValues(ProfileManager::kInUseKey, {{"$ERROR", error}}), nullptr);
+        }
+        else if (!mUnreadProfilesTold && !mpProfiles->getUnreadProfiles().empty())
+        {
+            // Said once: the rows stay in the file as they are, for the player or a later version to mend.
+            mUnreadProfilesTold = true;
+            const std::vector<std::string>& unread = mpProfiles->getUnreadProfiles();
+            openDialog(DM_OK,
+                       TextUtils::translateWithValues(kUnreadProfilesKey, {{"$NUM", std::to_string(unread.size())},
+                                                                           {"$ERROR", QOR::clipText(unread.front())}}),
+                       nullptr);
         }
     }
     else if (mPending == 2)

@@ -151,6 +151,8 @@ private:
     float mMediaSeconds = 0.0f; ///< left for the media notice
     float mStartDelay = 0.0f;   ///< left between the loading animation's end and play
     bool mTellStartFailure = false; ///< play could not set up its scenario: said once the pages show
+    std::string mTellProfilesInUse; ///< play could not read the profiles: the error, said once the pages show
+    bool mUnreadProfilesTold = false; ///< the profile rows that could not be read were told of
 };
 
 } // namespace Game

@@ -50,6 +50,7 @@ public:
     bool mPrimaryCompleted = false; ///< its primary goal was reached
     bool mTrophyCompleted = false;  ///< its trophy goal was reached
     bool mFailedToStart = false;    ///< the scenario could not be set up; the menu says so
+    std::string mProfilesInUse;     ///< the profiles could not be read: the error naming the file, which the menu tells
 };
 
 /** The top of the game's state machine: the named session states of a run,

@@ -102,11 +102,26 @@ void SessionPlayState::setUpFarm()
     const SessionPlayStateParams* params = dynamic_cast<const SessionPlayStateParams*>(getParams());
     QOR_ASSERT(params);
     QOR_ASSERT(mpProfile);
+    mScenarioId = mpProfile->getRecentScenarioId();
+    // The database is read before anything is built: profiles another program holds are not a damaged save.
+    std::string savedFarm;
+    bool saveFound = false;
+    ScenarioProgress* record = nullptr;
+    try
+    {
+        record = &requireRecentProgress(*mpProfile);
+        if (record->mHasSave)
+            saveFound = mpProfile->readRecentSave(savedFarm);
+    }
+    catch (const QOR::Exception& e)
+    {
+        leaveForProfilesInUse(e);
+        return;
+    }
+    ScenarioProgress& progress = *record;
+    const int scenarioId = progress.mScenarioId;
     mFarmUp = true;
     mpServices->createInterface();
-    ScenarioProgress& progress = requireRecentProgress(*mpProfile);
-    const int scenarioId = progress.mScenarioId;
-    mScenarioId = scenarioId;
     try
     {
         mpServices->buildFarm(*mpProfile, scenarioId);
@@ -120,7 +135,10 @@ void SessionPlayState::setUpFarm()
     {
         try
         {
-            mpServices->loadFarm(mpProfile->getId(), scenarioId);
+            if (!saveFound)
+                QOR_THROW(mpProfile->getOwner().getPath() + ": scenario " + std::to_string(scenarioId) +
+                          " of profile " + std::to_string(mpProfile->getId()) + " has no saved farm");
+            mpServices->loadFarm(savedFarm);
         }
         catch (const QOR::Exception& e)
         {
@@ -166,6 +184,25 @@ void SessionPlayState::giveUpScenario(const QOR::Exception& fault)
     owner->changeState("menu", std::move(params));
 }
 
+void SessionPlayState::leaveForProfilesInUse(const QOR::Exception& fault)
+{
+    const std::string error = mpProfile->getOwner().nameFile(fault.what());
+    QOR::logMessage(QOR::classChannel<SessionPlayState>(),
+                    "The profiles can't be read; scenario " + std::to_string(mScenarioId) +
+                        " is left as it is stored: " + error,
+                    QOR::LL_WARNING);
+    SessionManager* owner = getOwner();
+    if (!owner || !owner->hasState("menu"))
+        throw fault;
+    if (mFarmUp)
+        tearDown();
+    std::unique_ptr<SessionMainMenuParams> params(new SessionMainMenuParams);
+    params->mScenarioId = mScenarioId;
+    params->mProfilesInUse = error;
+    // This state is left here: nothing of it may be touched after the change.
+    owner->changeState("menu", std::move(params));
+}
+
 std::string SessionPlayState::keepBrokenSave(ScenarioProgress& progress)
 {
     std::string keptAs;
@@ -202,7 +239,7 @@ void SessionPlayState::dropBrokenSave(ScenarioProgress& progress)
         // this session plays on a fresh farm all the same.
         QOR::logMessage(QOR::classChannel<SessionPlayState>(),
                         "The saved farm of scenario " + std::to_string(progress.mScenarioId) +
-                            " can't be dropped from " + mpProfile->getOwner().getPath() + ": " + e.what(),
+                            " can't be dropped from " + mpProfile->getOwner().nameFile(e.what()),
                         QOR::LL_WARNING);
         progress.mHasSave = false;
     }

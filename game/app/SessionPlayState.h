@@ -58,8 +58,9 @@ public:
     /** The scenario's farm for the profile: built, given the profile and
         its permitted contents, the tools made and the executor on it. */
     virtual void buildFarm(Profile& profile, int scenarioId) = 0;
-    /// Reads the profile's saved farm of the scenario over the farm just built; a fault throws QOR::Exception.
-    virtual void loadFarm(int profileId, int scenarioId) = 0;
+    /** Reads the saved farm (the archive the profile database holds) over
+        the farm just built; a save that does not read throws QOR::Exception. */
+    virtual void loadFarm(const std::string& savedFarm) = 0;
     /// Places the starting contents of a farm without a save.
     virtual void startUpFarm() = 0;
     /** The rest of the set-up: roads, a loaded replay started (told to the
@@ -129,7 +130,10 @@ public:
 
     /// Plays or records the replay the parameters name, if any.
     void setUpReplay();
-    /// The profile's recent scenario built on a farm, from its save or fresh.
+    /** The profile's recent scenario built on a farm, from its save or
+        fresh. A save that does not load is kept aside and the farm starts
+        afresh; profiles that cannot be read send the player back to the
+        menu with the save untouched. */
     void setUpFarm();
 
     /// How long idle workers of the scenario wait before they look for work themselves.
@@ -161,6 +165,11 @@ private:
         and the menu takes over saying so. Without a menu the fault is
         thrown on, which ends the program. */
     void giveUpScenario(const QOR::Exception& fault);
+    /** The profiles could not be read (another program holds the database,
+        say): nothing stored is touched, whatever was made goes, and the menu
+        takes over saying so, where the player may try again. Without a menu
+        the fault is thrown on. */
+    void leaveForProfilesInUse(const QOR::Exception& fault);
 
     std::unique_ptr<PlayServices> mpServices; ///< the farm, the interface and the engine
     Profile* mpProfile = nullptr;             ///< the active profile; not owned

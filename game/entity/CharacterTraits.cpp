@@ -77,7 +77,8 @@ void CharacterSkill::serialize(Archive& archive, unsigned int version)
         QOR_THROW("Bad saved skill: type " + std::to_string(type) + " in the slot of " + std::to_string(mType));
     if (!std::isfinite(mExperience) || mExperience < 0.0f)
         QOR_THROW("Bad saved skill: experience " + std::to_string(mExperience));
-    if (mLevel < L_NOVICE || mLevel > L_MASTER)
+    // Skills rise as far as the rule tables have levels, past the three that have names.
+    if (mLevel < L_NOVICE || mLevel > ruleTables().getMaxSkillLevel())
         QOR_THROW("Bad saved skill: level " + std::to_string(mLevel));
 }
 
@@ -169,7 +170,11 @@ void CharacterTraits::readPerson(const TiXmlElement& element)
             const TiXmlAttribute* level = type ? type->Next() : nullptr;
             if (!level)
                 QOR_THROW("a skill of \"skills\" needs a type and a level");
-            setSkillLevel(GameEnums::parseSkillType(type->ValueStr()), transform(level->ValueStr(), int()));
+            const int value = transform(level->ValueStr(), int());
+            const int maxLevel = ruleTables().getMaxSkillLevel();
+            if (value < L_NOVICE || value > maxLevel)
+                QOR_THROW("skill level " + std::to_string(value) + " is not within 0 to " + std::to_string(maxLevel));
+            setSkillLevel(GameEnums::parseSkillType(type->ValueStr()), value);
         }
         child = child->NextSiblingElement();
     }

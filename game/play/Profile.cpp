@@ -293,8 +293,31 @@ void Profile::dropRecentSave()
     QOR_ASSERT(sp);
     ScenarioProgress dropped = *sp;
     dropped.mHasSave = false;
-    writeFinished(dropped);
+    try
+    {
+        writeFinished(dropped);
+    }
+    catch (const QOR::Exception& e)
+    {
+        QOR_THROW(mOwner.nameFile(e.what()));
+    }
     sp->mHasSave = false;
+}
+
+bool Profile::readRecentSave(std::string& farmText) const
+{
+    QOR_ASSERT(mRecentScenarioId != 0);
+    LoadFarmQuery query(mId, mRecentScenarioId);
+    try
+    {
+        mOwner.execute(query);
+    }
+    catch (const QOR::Exception& e)
+    {
+        QOR_THROW(mOwner.nameFile(e.what()));
+    }
+    farmText.swap(query.mFarmText);
+    return query.mFound;
 }
 
 std::string Profile::keepRecentSave() const
@@ -385,28 +408,35 @@ void Profile::finishScenario(int score, bool primaryReached, bool trophyReached,
     finished.mCompleted = finished.mCompleted || primaryReached;
     if (!keepSave)
         finished.mHasSave = false;
-    if (keepSave)
+    try
     {
-        writeFinished(finished);
-        *sp = finished;
-        return;
+        if (keepSave)
+        {
+            writeFinished(finished);
+            *sp = finished;
+            return;
+        }
+        const int recentBefore = mRecentScenarioId;
+        mOwner.inTransaction([&] {
+            FinishedScenarioQuery progressUpdate(mId, finished);
+            mOwner.execute(progressUpdate);
+            mRecentScenarioId = 0;
+            try
+            {
+                UpdateProfileQuery profileUpdate(*this);
+                mOwner.execute(profileUpdate);
+            }
+            catch (...)
+            {
+                mRecentScenarioId = recentBefore;
+                throw;
+            }
+        });
     }
-    const int recentBefore = mRecentScenarioId;
-    mOwner.inTransaction([&] {
-        FinishedScenarioQuery progressUpdate(mId, finished);
-        mOwner.execute(progressUpdate);
-        mRecentScenarioId = 0;
-        try
-        {
-            UpdateProfileQuery profileUpdate(*this);
-            mOwner.execute(profileUpdate);
-        }
-        catch (...)
-        {
-            mRecentScenarioId = recentBefore;
-            throw;
-        }
-    });
+    catch (const QOR::Exception& e)
+    {
+        QOR_THROW(mOwner.nameFile(e.what()));
+    }
     *sp = finished;
 }
 

@@ -78,8 +78,15 @@ public:
         has none yet; the saved farm of the scenario played before, the same
         one included, is dropped. The profile row is not written. */
     void startScenario(int scenarioId);
-    /// Drops the saved farm of the recent scenario (a restart from the game).
+    /** Drops the saved farm of the recent scenario (a restart from the
+        game). A database that refuses throws QOR::Exception naming its file
+        (ProfileManager::nameFile); the record is left as it was. */
     void dropRecentSave() override;
+    /** Reads the recent scenario's saved farm, as the database holds it,
+        into `farmText`; false when the row holds none. A database that can't
+        be read (another program holds it, say) throws QOR::Exception naming
+        its file: that says nothing about the save itself. */
+    bool readRecentSave(std::string& farmText) const;
     /** Copies the recent scenario's saved farm, as the database holds it,
         into a file of its own beside the database, named after the profile,
         the scenario and the time ("damaged-Ann-scenario3-20261217-090502.sav"),
@@ -105,7 +112,9 @@ public:
     /** Records the end of the recent scenario with this score and the goals
         reached, keeping the best of old and new; without keepSave the saved
         farm is dropped, no scenario is recent any more and the profile row
-        is written. */
+        is written. A database that refuses throws QOR::Exception naming its
+        file, and the record is left as it was: the finish can be tried
+        again. */
     void finishScenario(int score, bool primaryReached, bool trophyReached, bool keepSave);
 
     /// The profile archive (hint tutorials and custom choices).

@@ -87,6 +87,7 @@ private:
 } // namespace
 
 const char* const ProfileManager::kReservedName = "grovetide";
+const char* const ProfileManager::kInUseKey = "dialog/profilesinuse";
 
 ProfileManager::ProfileManager() = default;
 
@@ -206,6 +207,7 @@ void ProfileManager::loadProfiles()
     execute(query);
     for (const std::string& skipped : query.mSkipped)
         QOR_LOG(QOR::classChannel<ProfileManager>(), "Profile left out: " + skipped, QOR::LL_WARNING);
+    mUnreadProfiles = query.mSkipped;
     for (std::unique_ptr<Profile>& profile : query.mProfiles)
         mProfiles.push_back(std::move(profile));
 }
@@ -256,6 +258,14 @@ std::string ProfileManager::describeWriteFailure(const std::string& error) const
            "). Make sure that the file and its folder " + folder.string() +
            " can be written by you, that the disk has room and that no other program holds the file, "
            "or move the file away to start with new profiles.";
+}
+
+std::string ProfileManager::nameFile(const std::string& error) const
+{
+    const std::string said = error.substr(0, error.find('\n'));
+    if (said.compare(0, mPath.size() + 2, mPath + ": ") == 0)
+        return said;
+    return mPath + ": " + said;
 }
 
 Profile* ProfileManager::createProfile(const std::string& name)

@@ -89,6 +89,16 @@ public:
     /** A failed write told to the player: the database's file, what the
         database said (the error's first line) and what to do about it. */
     std::string describeWriteFailure(const std::string& error) const;
+    /** An error of the database as the player reads it: the database's
+        file, then what the database said (the error's first line). */
+    std::string nameFile(const std::string& error) const;
+    /** The message that the profiles could not be read or written, most
+        often because another program holds the file; its "$ERROR" is the
+        error as nameFile gives it. Nothing was changed and the player may
+        try again. */
+    static const char* const kInUseKey;
+    /// The profile rows that could not be read when the profiles were loaded; their rows stay as they are.
+    const std::vector<std::string>& getUnreadProfiles() const { return mUnreadProfiles; }
 
     /// Seconds since 1970, as the rows keep the time of the last session.
     int now() const;
@@ -108,6 +118,7 @@ private:
     void checkConnected() const;
 
     std::vector<std::unique_ptr<Profile>> mProfiles;
+    std::vector<std::string> mUnreadProfiles; ///< what loadProfiles left out, and why
     Profile* mpActiveProfile = nullptr;           ///< one of mProfiles, or null
     bool mActivatedRowDue = false;                ///< the active profile's row waits for writeActivatedRow
     std::unique_ptr<SqliteUtils::DbProxy> mpDbProxy; ///< the open connection, or null

@@ -2,12 +2,16 @@
 
 #include "game/design/GameRules.h"
 #include "game/play/PlayInterface.h"
+#include "game/play/ProfileManager.h"
 #include "game/play/ProfileServices.h"
 #include "game/play/Scenario.h"
 #include "game/play/ScenarioState.h"
+#include "game/play/UIActivityFactory.h"
 #include "game/ui/Interface.h"
 #include "gui/TextUtils.h"
 #include "qor/QorAssert.h"
+#include "qor/QorException.h"
+#include "qor/QorLog.h"
 
 namespace Game
 {
@@ -20,6 +24,19 @@ void requestExit(const ScenarioState& state, int request)
     PlayInterface* ui = state.getInterface();
     QOR_ASSERT(ui != NULL);
     ui->requestExit(request);
+}
+
+/** Profiles that could not be written: the player reads why, with the file's
+    name, over the window that stays open for another try. */
+void tellProfilesInUse(const ScenarioState& state, const QOR::Exception& error)
+{
+    const std::string said = error.what();
+    const std::string text = TextUtils::translateWithValues(ProfileManager::kInUseKey,
+                                                            {{"$ERROR", said.substr(0, said.find('\n'))}});
+    QOR::logMessage(QOR::classChannel<ScenarioState>(), "Told the player: " + text, QOR::LL_WARNING);
+    PlayInterface* ui = state.getInterface();
+    if (UIActivityFactory* windows = ui ? ui->getUIActivityFactory() : nullptr)
+        windows->openDialog(DialogActivity::DM_MESSAGE, text, nullptr);
 }
 } // namespace
 
@@ -59,12 +76,21 @@ void ScenarioFailedActivity::reload()
     requestExit(mState, Interface::ER_RESTART);
 }
 
-void ScenarioFailedActivity::restart()
+bool ScenarioFailedActivity::restart()
 {
     ProfileServices* profile = mState.getProfile();
-    if (profile && profile->hasCurrentScenario())
-        profile->dropRecentSave();
+    try
+    {
+        if (profile && profile->hasCurrentScenario())
+            profile->dropRecentSave();
+    }
+    catch (const QOR::Exception& e)
+    {
+        tellProfilesInUse(mState, e);
+        return false;
+    }
     requestExit(mState, Interface::ER_RESTART);
+    return true;
 }
 
 bool ScenarioCompletedActivity::isTrophyGoalCompleted() const
@@ -112,22 +138,38 @@ std::string ScenarioCompletedActivity::getSuccessText() const
     return isTrophyGoalCompleted() ? "win/yearend/success/trophy" : "win/yearend/success/primary";
 }
 
-void ScenarioCompletedActivity::finish()
+bool ScenarioCompletedActivity::finish()
 {
-    ProfileServices* profile = mState.getProfile();
-    if (profile && profile->hasCurrentScenario())
-        profile->finishScenario(mState.getFarm(), false);
+    if (!recordFinish(false))
+        return false;
     requestExit(mState, Interface::ER_MAIN_MENU);
+    return true;
 }
 
-void ScenarioCompletedActivity::continuePlaying()
+bool ScenarioCompletedActivity::continuePlaying()
 {
-    ProfileServices* profile = mState.getProfile();
-    if (profile && profile->hasCurrentScenario())
-        profile->finishScenario(mState.getFarm(), true);
+    if (!recordFinish(true))
+        return false;
     // A goal reached in play leaves the year running: only a scenario whose years are over is let go on.
     if (mState.isScenarioOver())
         mState.playOn();
+    return true;
+}
+
+bool ScenarioCompletedActivity::recordFinish(bool keepSave)
+{
+    ProfileServices* profile = mState.getProfile();
+    try
+    {
+        if (profile && profile->hasCurrentScenario())
+            profile->finishScenario(mState.getFarm(), keepSave);
+    }
+    catch (const QOR::Exception& e)
+    {
+        tellProfilesInUse(mState, e);
+        return false;
+    }
+    return true;
 }
 
 } // namespace Game

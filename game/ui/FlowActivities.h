@@ -41,8 +41,10 @@ public:
     std::string getText(int section) const;
     /// Plays on from the last save.
     void reload();
-    /// Drops the save and starts the scenario afresh.
-    void restart();
+    /** Drops the save and starts the scenario afresh; true when it did.
+        Profiles that can't be written (another program holds them) keep the
+        save: the player is told so, naming the file, and may try again. */
+    bool restart();
 
 private:
     ScenarioState& mState; ///< the farm's
@@ -70,15 +72,22 @@ public:
     std::string getValuationText() const;
     std::string getCashText() const;
     std::string getSuccessText() const;
-    /// Records the scenario as finished without its save and goes back to the main menu.
-    void finish();
+    /** Records the scenario as finished without its save and goes back to
+        the main menu; true when it did. Profiles that can't be written keep
+        everything as it was: the player is told so, naming the file, and
+        may try again. */
+    bool finish();
     /** Records the scenario as finished, keeps its save and plays on: a
         scenario whose years are over is no longer over (its outcome stays
         recorded), so every later year's end saves again; a goal reached in
-        play leaves the year running. */
-    void continuePlaying();
+        play leaves the year running. True when the record was written; when
+        the profiles can't be written the player is told as for finish. */
+    bool continuePlaying();
 
 private:
+    /// Records the finish in the profile; false, with the player told, when the profiles can't be written.
+    bool recordFinish(bool keepSave);
+
     ScenarioState& mState; ///< the farm's
 };
 

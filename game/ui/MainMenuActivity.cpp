@@ -10,6 +10,7 @@
 #include "game/play/ProfileManager.h"
 #include "game/ui/MainMenuHost.h"
 #include "gui/OgTextBox.h"
+#include "gui/TextUtils.h"
 #include "qor/QorAssert.h"
 #include "qor/QorException.h"
 #include "qor/QorFile.h"
@@ -332,8 +333,46 @@ bool MainMenuActivity::showGreeting(const HelloRequest& reply)
 void MainMenuActivity::startScenario(int scenarioId)
 {
     QOR_ASSERT(mpProfile);
-    mpProfile->startScenario(scenarioId);
+    try
+    {
+        mpProfile->startScenario(scenarioId);
+    }
+    catch (const QOR::Exception& e)
+    {
+        tellProfilesInUse(e);
+        return;
+    }
     mHost.showLoading();
+}
+
+void MainMenuActivity::continueRecent()
+{
+    QOR_ASSERT(mpProfile);
+    const ScenarioProgress* progress = mpProfile->findProgress(mpProfile->getRecentScenarioId());
+    if (progress && progress->mHasSave)
+    {
+        // Play is set up from a save it can read: a database another program holds is no damaged save.
+        try
+        {
+            std::string savedFarm;
+            mpProfile->readRecentSave(savedFarm);
+        }
+        catch (const QOR::Exception& e)
+        {
+            tellProfilesInUse(e);
+            return;
+        }
+    }
+    mHost.showLoading();
+}
+
+void MainMenuActivity::tellProfilesInUse(const QOR::Exception& error)
+{
+    const std::string said = mProfiles.nameFile(error.what());
+    QOR::logMessage(QOR::classChannel<MainMenuActivity>(), "The profiles can't be used: " + said, QOR::LL_WARNING);
+    mHost.openDialog(MainMenuHost::DM_OK,
+                     TextUtils::fillPlaceholders(translate(mLanguage, ProfileManager::kInUseKey), {{"$ERROR", said}}),
+                     nullptr);
 }
 
 void MainMenuActivity::rebuildProfileSlots()
@@ -348,12 +387,20 @@ void MainMenuActivity::chooseProfile(int slot, const std::string& newName)
 {
     QOR_ASSERT(slot >= 1 && slot <= kProfileSlots);
     Profile* profile = mProfileSlots[slot - 1];
-    if (!profile)
+    try
     {
-        profile = mProfiles.createProfile(newName);
-        mProfileSlots[slot - 1] = profile;
+        if (!profile)
+        {
+            profile = mProfiles.createProfile(newName);
+            mProfileSlots[slot - 1] = profile;
+        }
+        mProfiles.setActiveProfile(profile);
     }
-    mProfiles.setActiveProfile(profile);
+    catch (const QOR::Exception& e)
+    {
+        tellProfilesInUse(e);
+        return;
+    }
     mpProfile = mProfiles.getActiveProfile();
     mHost.selectProfile();
     rebuildCountries();
@@ -369,12 +416,32 @@ void MainMenuActivity::deleteProfile(int slot)
     if (!profile)
         return;
     const bool wasActive = profile == mpProfile;
+    try
+    {
+        mProfiles.deleteProfile(profile);
+    }
+    catch (const QOR::Exception& e)
+    {
+        // Nothing was deleted: the profile and the active one stay as they were.
+        tellProfilesInUse(e);
+        return;
+    }
     if (wasActive)
         mpProfile = nullptr;
-    mProfiles.deleteProfile(profile);
     // A delete leaves the manager without an active profile: the one the menu plays on stays active.
     if (mpProfile)
-        mProfiles.setActiveProfile(mpProfile);
+    {
+        try
+        {
+            mProfiles.setActiveProfile(mpProfile);
+        }
+        catch (const QOR::Exception& e)
+        {
+            // Its records are read already: it stays active, and its row is written when the profiles let go.
+            mProfiles.setActiveProfile(mpProfile, ProfileManager::RW_LATER);
+            tellProfilesInUse(e);
+        }
+    }
     rebuildProfileSlots();
     // Without a profile the side bar no longer goes back to the menu: it leaves the game, and says so.
     if (wasActive && mCurrentPage == "profiles")

@@ -4,6 +4,11 @@
 #include "gui/Widget.h"
 
 #include <memory>
+
+namespace QOR
+{
+class Exception;
+}
 #include <set>
 #include <string>
 #include <utility>
@@ -180,19 +185,32 @@ public:
     const std::string& getHintTitle() const { return mHintTitle; }
     const std::string& getHintText() const { return mHintText; }
 
-    /// Starts the story or custom scenario for the profile and plays the loading animation.
+    /** Starts the story or custom scenario for the profile and plays the
+        loading animation. Profiles that can't be written leave the menu as
+        it is, and the player is told (tellProfilesInUse). */
     void startScenario(int scenarioId);
+    /** "Continue": plays the loading animation once the recent scenario's
+        save can be read; profiles another program holds keep the player in
+        the menu, told so (tellProfilesInUse), and the save as it is. */
+    void continueRecent();
+    /** Profiles that could not be read or written: logged, and the player
+        reads why in the dialog, with the database's file; nothing was
+        changed and the player may try again. */
+    void tellProfilesInUse(const QOR::Exception& error);
 
     // Profiles.
     void rebuildProfileSlots();
     /// Five slots: the stored profiles in the manager's order, then empty ones.
     const std::vector<Profile*>& getProfileSlots() const { return mProfileSlots; }
-    /// Makes the slot's profile active, a new one named so for an empty slot; the badge and greeting follow.
+    /** Makes the slot's profile active, a new one named so for an empty
+        slot; the badge and greeting follow. Profiles that can't be written
+        leave the menu on the page it shows, the player told. */
     void chooseProfile(int slot, const std::string& newName);
     /** Deletes the slot's profile. When it was the active one the menu has
         none, and the profiles page's side bar, when it shows, is drawn
         again (it then leaves the game); another profile's delete keeps the
-        active one active. */
+        active one active. Profiles that can't be written keep the profile
+        and the menu as they were, the player told. */
     void deleteProfile(int slot);
     /// A name the profile edit must shorten: more than kMaxProfileNameChars characters (not bytes).
     static bool isProfileNameTooLong(const std::string& name);

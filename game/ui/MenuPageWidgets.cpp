@@ -69,7 +69,7 @@ void MenuMainSideWidget::onControlClicked(VelGui::Control* control)
     switch (control->getTag())
     {
     case MT_CONTINUE:
-        m.getHost().showLoading();
+        m.continueRecent();
         break;
     case MT_PLAY:
         m.showMenuPage("countries");

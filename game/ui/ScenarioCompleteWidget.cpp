@@ -63,13 +63,14 @@ void ScenarioCompleteWidget::onOpen()
 void ScenarioCompleteWidget::onControlClicked(VelGui::Control* control)
 {
     ScenarioCompletedActivity* activity = getActivitySecure<ScenarioCompletedActivity>();
+    // Profiles another program holds keep the scenario as it was: the window stays for another try.
+    bool done = false;
     if (control->getTag() == T_FINISH)
-        activity->finish();
+        done = activity->finish();
     else if (control->getTag() == T_CONTINUE)
-        activity->continuePlaying();
-    else
-        return;
-    close();
+        done = activity->continuePlaying();
+    if (done)
+        close();
 }
 
 } // namespace Game

@@ -39,7 +39,11 @@ void ScenarioFailWidget::onControlClicked(VelGui::Control* control)
     if (control->getTag() == T_RELOAD)
         activity->reload();
     else if (control->getTag() == T_RESTART)
-        activity->restart();
+    {
+        // Profiles another program holds keep the save: the window stays for another try.
+        if (!activity->restart())
+            return;
+    }
     else
         return;
     if (PresentationHost* host = PresentationHost::singlePtr())

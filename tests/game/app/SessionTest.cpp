@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <map>
@@ -188,9 +189,9 @@ public:
         if (failBuild)
             QOR_THROW("File not found: scripts/game/scenarios/riverbend_1.xml");
     }
-    void loadFarm(int profileId, int scenarioId) override
+    void loadFarm(const std::string& savedFarm) override
     {
-        mCalls.push_back("loadFarm " + std::to_string(profileId) + " " + std::to_string(scenarioId));
+        mCalls.push_back("loadFarm " + savedFarm);
         if (failLoad)
             QOR_THROW("farm.sav: area 9 is not in the scenario");
     }
@@ -269,11 +270,14 @@ protected:
         mSession.changeState("play", std::move(params));
     }
 
+    /// What giveSave stores as the saved farm.
+    static constexpr const char* kSave = "22 serialization::archive";
+
     /// The profile's record of the scenario, written with a saved farm.
     void giveSave(int scenarioId)
     {
         mpPlayer->startScenario(scenarioId);
-        ASSERT_TRUE(mpPlayer->saveFarm(writing("22 serialization::archive")));
+        ASSERT_TRUE(mpPlayer->saveFarm(writing(kSave)));
     }
 
     std::vector<std::string> savedFarms() const
@@ -306,7 +310,7 @@ TEST_F(PlayStateTest, ASavedFarmIsLoadedInsteadOfTheStartingContents)
 {
     giveSave(3);
     enterPlay();
-    EXPECT_EQ(calls, Calls({"createInterface", "buildFarm Ann 3", "loadFarm " + std::to_string(mpPlayer->getId()) + " 3",
+    EXPECT_EQ(calls, Calls({"createInterface", "buildFarm Ann 3", "loadFarm " + std::string(kSave),
                             "startSession"}));
     EXPECT_TRUE(mpPlayer->findProgress(3)->mHasSave);
 }
@@ -332,7 +336,7 @@ TEST_F(PlayStateTest, ASaveThatDoesNotLoadIsKeptBesideTheDatabaseDroppedFromItAn
     enterPlay();
 
     const std::string kept = "damaged-Ann-scenario3-20261217-090502-2.sav";
-    const std::string load = "loadFarm " + std::to_string(mpPlayer->getId()) + " 3";
+    const std::string load = "loadFarm " + std::string(kSave);
     EXPECT_EQ(calls, Calls({"createInterface", "buildFarm Ann 3", load, "tearDown", "createInterface",
                             "buildFarm Ann 3", "startUpFarm", "startSession",
                             "showMessage dialog/damagedsave/kept $FILE=" + kept}));
@@ -355,12 +359,13 @@ TEST_F(PlayStateTest, ASaveThatDoesNotLoadNorGoIntoAFileStaysInTheDatabaseAndSti
         const char* told;    ///< the start of the message's call
         const char* saved;   ///< the progress row afterwards
         const char* logged;
+        bool read;           ///< the row held a save to load
     } cases[] = {
         {"the database does not let the save go", "CREATE TRIGGER frozen BEFORE UPDATE ON progress "
                                                   "BEGIN SELECT RAISE(ABORT, 'progress is frozen'); END;",
-         "showMessage dialog/damagedsave/kept $FILE=damaged-Ann-scenario3-", "3|1", "can't be dropped from "},
-        {"the save can't be read out", "UPDATE progress SET serialized = NULL", "showMessage dialog/damagedsave/notkept",
-         "3|0", "stays in "},
+         "showMessage dialog/damagedsave/kept $FILE=damaged-Ann-scenario3-", "3|1", "can't be dropped from ", true},
+        {"the record's save is not in the row", "UPDATE progress SET serialized = NULL",
+         "showMessage dialog/damagedsave/notkept", "3|0", "stays in ", false},
     };
     for (const auto& c : cases)
     {
@@ -372,9 +377,10 @@ TEST_F(PlayStateTest, ASaveThatDoesNotLoadNorGoIntoAFileStaysInTheDatabaseAndSti
         calls.clear();
         enterPlay();
 
-        const std::string load = "loadFarm " + std::to_string(mpPlayer->getId()) + " 3";
-        const Calls setUp = {"createInterface", "buildFarm Ann 3", load, "tearDown", "createInterface",
-                             "buildFarm Ann 3", "startUpFarm", "startSession"};
+        Calls setUp = {"createInterface", "buildFarm Ann 3", "tearDown", "createInterface",
+                       "buildFarm Ann 3", "startUpFarm", "startSession"};
+        if (c.read)
+            setUp.insert(setUp.begin() + 2, "loadFarm " + std::string(kSave));
         ASSERT_EQ(calls.size(), setUp.size() + 1);
         EXPECT_EQ(Calls(calls.begin(), calls.end() - 1), setUp);
         EXPECT_EQ(calls.back().substr(0, std::string(c.told).size()), c.told);
@@ -383,6 +389,75 @@ TEST_F(PlayStateTest, ASaveThatDoesNotLoadNorGoIntoAFileStaysInTheDatabaseAndSti
         EXPECT_TRUE(logContains("[warning] class Game::SessionPlayState: The saved farm of scenario 3 " +
                                 std::string(c.logged) + mDbPath))
             << c.logged;
+        mSession.leaveCurrentState();
+    }
+}
+
+TEST_F(PlayStateTest, ProfilesAnotherProgramHoldsAreNoDamagedSaveThePlayerGoesBackToTheMenuAndTheSaveStays)
+{
+    giveSave(3);
+    const std::vector<std::string> stored =
+        ProfileTest::queryRows(mDbPath, "SELECT id_scenario, serialized, max_score FROM progress");
+    const auto damagedFiles = [this] {
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(mDir))
+            count += entry.path().filename().string().rfind("damaged-", 0) == 0;
+        return count;
+    };
+
+    // Without a menu (the quick run) the fault ends the program, with nothing written.
+    {
+        ProfileTest::HeldDatabase held(mDbPath);
+        EXPECT_QOR_EXCEPTION(enterPlay(), mDbPath + ": database is locked");
+    }
+    mSession.leaveCurrentState();
+    EXPECT_EQ(calls, Calls()) << "nothing is built before the save is read";
+
+    Calls menuCalls;
+    mSession.registerState(std::unique_ptr<Game::SessionState>(new LoggingState("menu", menuCalls)));
+    // At "Continue", and at a restart of the scenario in play.
+    for (const bool restart : {false, true})
+    {
+        SCOPED_TRACE(restart ? "a restart" : "continue");
+        calls.clear();
+        menuCalls.clear();
+        std::unique_ptr<ProfileTest::HeldDatabase> held;
+        if (restart)
+        {
+            enterPlay();
+            held.reset(new ProfileTest::HeldDatabase(mDbPath));
+            calls.clear();
+            mpServices->exitRequest = 2;
+            mSession.update(0.01f);
+            EXPECT_EQ(calls, Calls({"updateFrame 0.010000 0.010000", "tearDown"}));
+        }
+        else
+        {
+            held.reset(new ProfileTest::HeldDatabase(mDbPath));
+            enterPlay();
+            EXPECT_EQ(calls, Calls());
+        }
+        EXPECT_EQ(menuCalls, Calls({"enter menu active"}));
+        EXPECT_EQ(mSession.getCurrentState(), mSession.getState("menu"));
+        const auto* told = dynamic_cast<const Game::SessionMainMenuParams*>(mSession.getState("menu")->getParams());
+        ASSERT_NE(told, nullptr);
+        EXPECT_EQ(told->mProfilesInUse, mDbPath + ": database is locked");
+        EXPECT_FALSE(told->mFailedToStart);
+        EXPECT_EQ(told->mScenarioId, 3);
+        EXPECT_TRUE(logContains("[warning] class Game::SessionPlayState: The profiles can't be read; scenario 3 is "
+                                "left as it is stored: " + mDbPath + ": database is locked"));
+        held.reset();
+
+        // The save stays, in the database and in the record, and is not taken for a damaged one.
+        EXPECT_TRUE(mpPlayer->findProgress(3)->mHasSave);
+        EXPECT_EQ(ProfileTest::queryRows(mDbPath, "SELECT id_scenario, serialized, max_score FROM progress"), stored);
+        EXPECT_EQ(damagedFiles(), 0);
+
+        // Once the other program lets go, "Continue" plays on from it.
+        calls.clear();
+        enterPlay();
+        EXPECT_EQ(calls,
+                  Calls({"createInterface", "buildFarm Ann 3", "loadFarm " + std::string(kSave), "startSession"}));
         mSession.leaveCurrentState();
     }
 }

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <csignal>
@@ -461,6 +463,37 @@ TEST_F(AppConfigFixture, ParserMessagesQuoteAtMostTwoHundredCharactersOfALine)
     EXPECT_EQ(message.find(path() + ": "), 0u) << message;
     EXPECT_NE(message.find("language" + std::string(192, 'x') + "...'"), std::string::npos) << message;
     EXPECT_LT(message.size(), 400u) << message;
+}
+
+TEST_F(AppConfigFixture, MessagesQuoteTheFilesControlBytesEscaped)
+{
+    // A terminal escape sequence and a bell in a value: the message shows them, it does not send them.
+    const std::string build = mDir + "/build.cfg";
+    const struct
+    {
+        const char* what;
+        std::string file;
+        std::string text;
+        std::function<void()> load;
+        std::string quoted;
+    } cases[] = {
+        {"a value the parser refuses", path(), "[ogre]\nscreen_width=\x1b[2J\x1b]0;owned\x07\n",
+         [&] { mConfig.load(path()); }, "\\x1b[2J\\x1b]0;owned\\x07"},
+        {"a line holding the parser's mark", path(), "[user]\nlanguage=%\x1b[31m\n", [&] { mConfig.load(path()); },
+         "'language=%\\x1b[31m'"},
+        {"an unknown system", build, "build.os=\x1b[5mlinux\x7f\n", [&] { mConfig.loadBuildConfig(build); },
+         "\"\\x1b[5mlinux\\x7f\""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        writeFile(c.file, c.text);
+        const std::string message = OrvalenTest::qorMessage(c.load);
+        EXPECT_NE(message.find(c.quoted), std::string::npos) << message;
+        EXPECT_TRUE(std::none_of(message.begin(), message.end(),
+                                 [](char b) { return b == '\x1b' || b == '\x07' || b == '\x7f'; }))
+            << message;
+    }
 }
 
 TEST_F(AppConfigFixture, FailedSaveIsLoggedAsAWarning)

@@ -437,6 +437,10 @@ TEST_F(CharacterTraitsTest, MalformedScenarioPersonNamesThePersonAndTheFile)
          "Bad person \"Ann\" in " + file + ": \"attribs\" needs 3 attributes, found 2"},
         {std::string(kPersonHead) + kLooks + "<attribs s=\"3\" d=\"5\" v=\"4\"/><skills><skill type=\"S_TILTH\"/></skills>",
          "Bad person \"Ann\" in " + file + ": a skill of \"skills\" needs a type and a level"},
+        {std::string(kPersonHead) + kLooks + "<skills><skill type=\"S_TILTH\" level=\"6\"/></skills>",
+         "Bad person \"Ann\" in " + file + ": skill level 6 is not within 0 to 5"},
+        {std::string(kPersonHead) + kLooks + "<skills><skill type=\"S_TILTH\" level=\"-1\"/></skills>",
+         "Bad person \"Ann\" in " + file + ": skill level -1 is not within 0 to 5"},
         {"<name>Cy</name><role>CR_FAMILY</role><male>true</male><age>A_TEEN</age>",
          "Bad person \"Cy\" in " + file + ": Unknown enum name: A_TEEN"},
     };
@@ -579,6 +583,25 @@ TEST_F(CharacterTraitsTest, ArchiveOfTheFirstVersionLoadsWithoutClothes)
     EXPECT_EQ(traits.getTags(), (std::vector<int>{T_HARDWORKER, T_FISHERMAN}));
 }
 
+TEST_F(CharacterTraitsTest, EverySkillLevelTheRuleTablesHaveIsSavedAndReadBack)
+{
+    const int maxLevel = tables().getMaxSkillLevel();
+    ASSERT_GT(maxLevel, L_MASTER);
+    for (int level = 0; level <= maxLevel; ++level)
+    {
+        SCOPED_TRACE(level);
+        CharacterTraits traits;
+        traits.setName("Tom");
+        traits.setRole(CR_FAMILY);
+        traits.setSkillLevel(S_ANIMALS, level);
+        traits.getSkill(S_ANIMALS).setExperience(traits.getSkill(S_ANIMALS).getExperience() + 5.5f);
+        CharacterTraits back;
+        ASSERT_NO_THROW(loadTraits<Game::CheckedTextIArchive>(saveTraits<boost::archive::text_oarchive>(traits), back));
+        EXPECT_EQ(back.getSkillLevel(S_ANIMALS), level);
+        EXPECT_EQ(back.getSkill(S_ANIMALS).getExperience(), traits.getSkill(S_ANIMALS).getExperience());
+    }
+}
+
 TEST_F(CharacterTraitsTest, ASavedPersonNoneCouldBeIsRefusedAndAnUnknownRoleIsUnset)
 {
     const auto altered = [](const std::string& from, const std::string& to) {
@@ -594,7 +617,9 @@ TEST_F(CharacterTraitsTest, ASavedPersonNoneCouldBeIsRefusedAndAnUnknownRoleIsUn
         const char* refusal;
     };
     const Case cases[] = {
-        {"a skill level above master", altered("3.185000000e+02 2", "3.185000000e+02 5"), "Bad saved skill: level 5"},
+        {"a skill level above the rule tables'", altered("3.185000000e+02 2", "3.185000000e+02 6"),
+         "Bad saved skill: level 6"},
+        {"a negative skill level", altered("3.185000000e+02 2", "3.185000000e+02 -1"), "Bad saved skill: level -1"},
         {"a skill in another's slot", altered("3 3.185000000e+02", "2 3.185000000e+02"),
          "Bad saved skill: type 2 in the slot of 3"},
         {"negative experience", altered("1.010000000e+02", "-1.0e+00"), "Bad saved skill: experience -1.000000"},

@@ -15,6 +15,8 @@
 #include "game/content/Flower.h"
 #include "game/content/FlowerBed.h"
 #include "game/content/FlowerBedManager.h"
+#include "game/content/Orchard.h"
+#include "game/content/OrchardTree.h"
 #include "game/content/Park.h"
 #include "game/content/TileContentManager.h"
 #include "game/content/TileContent.h"
@@ -22,6 +24,7 @@
 #include "game/content/TileContentProperties.h"
 #include "game/entity/CharacterTraits.h"
 #include "game/design/ParkTemplates.h"
+#include "game/design/RuleTables.h"
 #include "game/play/FiscalYear.h"
 #include "game/play/ScenarioGoal.h"
 #include "game/work/Activity.h"
@@ -352,6 +355,56 @@ protected:
         EXPECT_NE(bed.plantFlower("rose_red", bed.getSpots().back()), nullptr);
     }
 
+    /** A farm of the scenario as a long game leaves it: two years gone, its
+        people two years older and trained between them to every skill level
+        the rule tables have, its orchards' trees fully grown and its animals
+        grown up to the highest level. */
+    Farm& laterYearsFarm(const std::string& scenario)
+    {
+        Farm& farm = freshFarm(scenario);
+        mpBuilder->startUp();
+        Game::ScenarioState& state = *farm.getState();
+        state.setSeasonsPassed(state.getSeasonsPassed() + 4);
+
+        const int maxLevel = mData.getRuleTables().getMaxSkillLevel();
+        int slot = 0;
+        for (const auto& person : state.getCharacters())
+        {
+            person->setAge(person->getAge() + 2);
+            person->updateAgeGroup();
+            for (int skill = 0; skill < Game::CharacterTraits::kSkillCount; ++skill, ++slot)
+            {
+                const auto type = static_cast<Game::SkillType>(skill);
+                const int level = slot % (maxLevel + 1);
+                person->setSkillLevel(type, level);
+                // Experience part of the way to the next level, as work leaves it.
+                person->getSkill(type).setExperience(person->getSkill(type).getExperience() + 17.25f);
+            }
+        }
+        EXPECT_GT(slot, maxLevel) << "the people have a skill for every level";
+
+        for (Game::TileContentPlan* plan : farm.getTileContentManager()->getPlans())
+        {
+            if (auto* orchard = dynamic_cast<Game::Orchard*>(plan->getContent()))
+            {
+                if (!orchard->getTree())
+                    orchard->plantTree();
+                orchard->setTreeStage(Game::OrchardTree::kMaxStage);
+            }
+        }
+        for (const auto& yard : farm.getAnimalManager()->getYardManager()->getYards())
+        {
+            std::vector<Game::Animal*> inYard;
+            yard->collectAnimals(inYard, true);
+            for (Game::Animal* animal : inYard)
+            {
+                animal->setYoung(false);
+                animal->getTraits()->level = Game::AnimalTraits::kMaxLevel;
+            }
+        }
+        return farm;
+    }
+
     static bool hasWorkUnderWay(const Game::Workplace& workplace)
     {
         const Game::Job* job = workplace.getJob();
@@ -399,6 +452,28 @@ TEST_F(FarmSave, AFarmInPlayComesBackAsItWasSaved)
     const int steps = coop->getCareTimer().getSteps();
     loaded.getTileContentManager()->step();
     EXPECT_EQ(coop->getCareTimer().getSteps(), (steps + 1) % Game::CoopTimer::kStepsPerPeriod);
+}
+
+TEST_F(FarmSave, AFarmOfLaterYearsWithEverySkillLevelComesBackAsItWasSaved)
+{
+    Farm& played = laterYearsFarm("greenvale_1");
+    const int maxLevel = mData.getRuleTables().getMaxSkillLevel();
+    ASSERT_GT(maxLevel, Game::L_MASTER) << "skills rise past the levels that have names";
+    std::vector<int> levels;
+    for (const auto& person : played.getState()->getCharacters())
+        for (int skill = 0; skill < Game::CharacterTraits::kSkillCount; ++skill)
+            levels.push_back(person->getSkillLevel(static_cast<Game::SkillType>(skill)));
+    for (int level = 0; level <= maxLevel; ++level)
+        EXPECT_NE(std::find(levels.begin(), levels.end(), level), levels.end()) << "a worker of level " << level;
+    const std::string expected = dumpSavedFarm(played, WorkUnderWay::AsSaved);
+    const std::string text = saveFarm(played);
+
+    Farm& loaded = freshFarm();
+    std::istringstream in(text);
+    ASSERT_NO_THROW(loaded.load(in));
+    EXPECT_EQ(dumpSavedFarm(loaded, WorkUnderWay::AsSaved), expected);
+    EXPECT_EQ(saveFarm(loaded), text);
+    EXPECT_GT(loaded.computeFarmValue(), 0) << "the grown farm is valued";
 }
 
 TEST_F(FarmSave, AnActivityInProgressIsSavedAsReadyAndKeepsWorkingInTheGame)
@@ -649,7 +724,8 @@ TEST_F(FarmSave, TheRoadsOfAnAreaClearedInPlayComeBackWalkableAndALockedAreasSta
 }
 
 /** The seeds of the saved farm's fuzz target are saved farms of every
-    bundled scenario as it starts, and of the first story scenario in play;
+    bundled scenario as it starts, of the first story scenario in play and
+    of every story scenario in its later years;
     they are stored files of this format and must keep loading, the way the
     fuzz target reads them, into the farm they name, and save again as they
     were. With ORVALEN_WRITE_FARM_SEEDS set the test writes them anew into
@@ -740,6 +816,12 @@ TEST_F(FarmSave, TheStoredSavesOfEveryBundledScenarioLoad)
             std::ofstream(corpus + "/" + name + "_start") << writeSavedFarmSeed(name, saveFarm(fresh));
         }
         std::ofstream(corpus + "/greenvale_1_in_play") << writeSavedFarmSeed("greenvale_1", saveFarm(playedFarm()));
+        for (const char* name : kBundledScenarioNames)
+        {
+            if (!isSandboxName(name))
+                std::ofstream(corpus + "/" + name + "_later_years")
+                    << writeSavedFarmSeed(name, saveFarm(laterYearsFarm(name)));
+        }
     }
     std::vector<std::string> loaded;
     for (const auto& entry : std::filesystem::directory_iterator(corpus))
@@ -777,9 +859,10 @@ TEST_F(FarmSave, TheStoredSavesOfEveryBundledScenarioLoad)
         loaded.push_back(file);
     }
     std::sort(loaded.begin(), loaded.end());
-    EXPECT_EQ(loaded, (std::vector<std::string>{"greenvale_1_in_play", "greenvale_1_start", "greenvale_2_start",
-                                                "greenvale_3_start", "hollow_sandbox_start", "meadow_sandbox_start",
-                                                "ridge_sandbox_start"}));
+    EXPECT_EQ(loaded, (std::vector<std::string>{"greenvale_1_in_play", "greenvale_1_later_years", "greenvale_1_start",
+                                                "greenvale_2_later_years", "greenvale_2_start",
+                                                "greenvale_3_later_years", "greenvale_3_start", "hollow_sandbox_start",
+                                                "meadow_sandbox_start", "ridge_sandbox_start"}));
 }
 
 } // namespace PlayTest

@@ -16,6 +16,7 @@
 #include "game/play/ScenarioGoal.h"
 #include "game/play/ScenarioState.h"
 #include "gui/TextUtils.h"
+#include "qor/QorException.h"
 #include "tests/game/design/DesignDbFixture.h"
 
 #include <gtest/gtest.h>
@@ -157,13 +158,20 @@ public:
     bool hasCurrentScenarioTrophy() const override { return trophy; }
     void finishScenario(Game::Farm*, bool keepSave) override
     {
+        if (!heldBy.empty())
+            QOR_THROW(heldBy);
         ++finished;
         if (keepSave)
             ++kept;
     }
     void markSaving() override { saving = true; }
     bool isSaving() const override { return saving; }
-    void dropRecentSave() override { ++dropped; }
+    void dropRecentSave() override
+    {
+        if (!heldBy.empty())
+            QOR_THROW(heldBy);
+        ++dropped;
+    }
     const std::vector<std::string>& getHintTutorials() const override { return hintTutorials; }
     void addHintTutorial(const std::string& name) override { hintTutorials.push_back(name); }
     bool saveFarm(const Game::Farm&) override
@@ -186,6 +194,7 @@ public:
         saving = false;
         saves = 0;
         hintTutorials.clear();
+        heldBy.clear();
     }
 
     int rank = 0;
@@ -198,6 +207,7 @@ public:
     std::atomic<bool> saving{false};
     std::atomic<int> saves{0};
     std::vector<std::string> hintTutorials; ///< every lesson recorded, repeats too
+    std::string heldBy; ///< when set, the database's error: the profile's writes throw it
 };
 
 class FakeFarm : public Game::FarmFacts

@@ -10,9 +10,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -145,6 +148,10 @@ TEST_F(ProfileDatabaseTest, AProfileRowThatDoesNotReadIsLeftOutAndTheOthersLoad)
     for (const Case& c : kCases)
         EXPECT_TRUE(logContains(c.reason)) << c.what << ": " << c.reason;
     EXPECT_TRUE(logContains("Profile left out: " + mDbPath + ": profile 4: rank_points is no number"));
+    // The menu tells the player of them once, from this list.
+    const std::vector<std::string>& unread = mpManager->getUnreadProfiles();
+    EXPECT_EQ(unread.size(), std::size(kCases));
+    EXPECT_NE(std::find(unread.begin(), unread.end(), mDbPath + ": profile 4: rank_points is no number"), unread.end());
     mpManager.reset();
     EXPECT_EQ(fileBytes(mDbPath), before) << "the rows left out stay as they were";
 }
@@ -321,6 +328,61 @@ TEST_F(ProfileDatabaseTest, ALockedDatabaseIsAnErrorAndWorksOnceReleased)
     manager.setActiveProfile(keeper);
     EXPECT_TRUE(keeper->findProgress(4)->mHasSave);
     EXPECT_TRUE(keeper->saveFarm(writing("new farm")));
+}
+
+TEST_F(ProfileDatabaseTest, WritesToADatabaseAnotherProgramHoldsNameTheFileAndLoseNothing)
+{
+    makeKeeper();
+    ProfileManager& manager = connect();
+    Profile* keeper = manager.getProfiles().front().get();
+    manager.setActiveProfile(keeper);
+    const auto rows = [this] {
+        std::vector<std::string> all = queryRows(mDbPath, "SELECT id, name, id_scenario, serialized FROM profiles");
+        for (const std::string& row :
+             queryRows(mDbPath, "SELECT id_profile, id_scenario, max_score, is_completed, serialized FROM progress"))
+            all.push_back(row);
+        return all;
+    };
+    const std::vector<std::string> before = rows();
+    const struct
+    {
+        const char* what;
+        std::function<void()> write;
+    } cases[] = {
+        {"a restart without the save", [&] { keeper->dropRecentSave(); }},
+        {"a finish without the save", [&] { keeper->finishScenario(900, true, false, false); }},
+        {"a finish that plays on", [&] { keeper->finishScenario(900, true, true, true); }},
+        {"a new player", [&] { manager.createProfile("newcomer"); }},
+        {"a deleted player", [&] { manager.deleteProfile(keeper); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        {
+            ProfileTest::HeldDatabase held(mDbPath);
+            // As the player reads it: the database's file and what it said.
+            EXPECT_EQ(manager.nameFile(OrvalenTest::qorMessage(c.write)), mDbPath + ": database is locked");
+        }
+        EXPECT_EQ(rows(), before);
+        ASSERT_EQ(manager.getProfiles().size(), 1u);
+        EXPECT_EQ(manager.getActiveProfile(), keeper);
+        EXPECT_EQ(keeper->getRecentScenarioId(), 4);
+        const ScenarioProgress* record = keeper->findProgress(4);
+        ASSERT_NE(record, nullptr);
+        EXPECT_TRUE(record->mHasSave);
+        EXPECT_FALSE(record->mCompleted);
+        EXPECT_EQ(record->mMaxScore, 0);
+    }
+
+    // Once it lets go, the same writes go through.
+    std::string savedFarm;
+    EXPECT_TRUE(keeper->readRecentSave(savedFarm));
+    EXPECT_EQ(savedFarm, "old farm");
+    keeper->finishScenario(900, true, false, true);
+    EXPECT_TRUE(keeper->findProgress(4)->mCompleted);
+    keeper->dropRecentSave();
+    EXPECT_FALSE(keeper->findProgress(4)->mHasSave);
+    EXPECT_FALSE(keeper->readRecentSave(savedFarm));
 }
 
 // Saving the farm

@@ -64,6 +64,35 @@ inline std::vector<std::string> queryRows(const std::string& path, const std::st
     return rows;
 }
 
+/** Another program holding the database, as a backup tool or a second copy
+    of the game would: its own connection in an exclusive transaction, kept
+    past the game's busy timeout until release or the end of the scope. */
+class HeldDatabase
+{
+public:
+    explicit HeldDatabase(const std::string& path)
+    {
+        if (sqlite3_open(path.c_str(), &mpDb) != SQLITE_OK ||
+            sqlite3_exec(mpDb, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK)
+            ADD_FAILURE() << "can't hold " << path << ": " << sqlite3_errmsg(mpDb);
+    }
+    ~HeldDatabase() { release(); }
+    HeldDatabase(const HeldDatabase&) = delete;
+    HeldDatabase& operator=(const HeldDatabase&) = delete;
+
+    void release()
+    {
+        if (!mpDb)
+            return;
+        sqlite3_exec(mpDb, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(mpDb);
+        mpDb = nullptr;
+    }
+
+private:
+    sqlite3* mpDb = nullptr;
+};
+
 /** A temporary user folder with its own log, and a profile manager on
     its profiles.db over the game's design database. */
 class ProfileFixture : public ::testing::Test

@@ -6,12 +6,14 @@
 #include "game/ui/FarmCommonActivity.h"
 #include "game/ui/FlowActivities.h"
 #include "gui/TextUtils.h"
+#include "tests/game/play/ExecutorFixture.h"
 #include "tests/game/play/FarmFixture.h"
 #include "tests/game/play/PlayFixture.h"
 #include "tests/support/AssertCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -144,10 +146,60 @@ TEST_F(FarmTextsTest, AfterAFailureReloadKeepsTheSaveAndRestartDropsItFirst)
         mProfile.reset();
         mInterface.exitRequests.clear();
         ScenarioFailedActivity failed(state);
-        c.restart ? failed.restart() : failed.reload();
+        if (c.restart)
+        {
+            EXPECT_TRUE(failed.restart());
+        }
+        else
+        {
+            failed.reload();
+        }
         EXPECT_EQ(mProfile.dropped, c.dropped);
         EXPECT_EQ(mInterface.exitRequests, std::vector<int>{2});
     }
+}
+
+TEST_F(FarmTextsTest, ProfilesThatCannotBeWrittenKeepTheWindowsChoiceOpenAndThePlayerIsTold)
+{
+    PlayTest::RecordingWindows windows;
+    mInterface.windows = &windows;
+    const std::string told = "dialog Your profiles could not be read or written (/home/u/profiles.db: database is "
+                             "locked). Another program may be holding the file. Nothing was changed: try again in a "
+                             "moment.";
+    struct Case
+    {
+        const char* what;
+        bool failed; ///< the failed scenario's window, else the completed one's
+        std::function<bool(ScenarioState&)> click;
+    };
+    const Case cases[] = {
+        {"start afresh", true, [](ScenarioState& s) { return ScenarioFailedActivity(s).restart(); }},
+        {"finish", false, [](ScenarioState& s) { return ScenarioCompletedActivity(s).finish(); }},
+        {"play on", false, [](ScenarioState& s) { return ScenarioCompletedActivity(s).continuePlaying(); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ScenarioState& state = c.failed ? makeState() : completedByTime();
+        mProfile.reset();
+        mInterface.exitRequests.clear();
+        windows.calls.clear();
+        mProfile.heldBy = "/home/u/profiles.db: database is locked";
+        EXPECT_FALSE(c.click(state));
+        EXPECT_EQ(windows.calls, std::vector<std::string>{told});
+        EXPECT_TRUE(mInterface.exitRequests.empty()) << "play stays where it was";
+        EXPECT_EQ(mProfile.dropped + mProfile.finished, 0);
+        if (!c.failed)
+        {
+            EXPECT_TRUE(state.isScenarioOver()) << "the year waits for the finish to be recorded";
+        }
+
+        // Tried again once the database is free, it goes through.
+        mProfile.heldBy.clear();
+        EXPECT_TRUE(c.click(state));
+        EXPECT_EQ(mProfile.dropped + mProfile.finished, 1);
+    }
+    mInterface.windows = nullptr;
 }
 
 TEST_F(FarmTextsTest, ACompletedScenarioFinishesWithoutItsSaveOrPlaysOnWithIt)

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -461,6 +462,75 @@ TEST_F(MainMenuActivityFixture, ProfilesAreMadeChosenAndDeletedInTheirSlots)
     EXPECT_EQ(mHost.calls, std::vector<std::string>{"show side_profiles"});
 }
 
+
+TEST_F(MainMenuActivityFixture, ProfilesAnotherProgramHoldsKeepTheMenuAsItWasAndThePlayerIsTold)
+{
+    Game::Language texts;
+    texts.load(OrvalenTest::dataDir() + "/scripts/game/language.tmx", "");
+    texts.setLanguage("EN-UK");
+    mpMenu.reset(new Game::MainMenuActivity(mHost, *mpManager, mDesign, mConfig, texts, mDir + "/"));
+    Game::Profile& ann = player("Ann", 1, {});
+    ann.startScenario(3);
+    ASSERT_TRUE(ann.saveFarm(writing("22 serialization::archive")));
+    mpManager->createProfile("Bob");
+    mpMenu->rebuildProfileSlots();
+    ASSERT_EQ(mpMenu->getProfileSlots()[1]->getName(), "Bob");
+    const auto rows = [this] {
+        std::vector<std::string> all = ProfileTest::queryRows(mDbPath, "SELECT id, name, id_scenario FROM profiles");
+        for (const std::string& row : ProfileTest::queryRows(mDbPath, "SELECT * FROM progress"))
+            all.push_back(row);
+        return all;
+    };
+    const std::vector<std::string> before = rows();
+    const std::string told = "dialog Your profiles could not be read or written (" + mDbPath +
+                             ": database is locked). Another program may be holding the file. Nothing was changed: "
+                             "try again in a moment.";
+    const struct
+    {
+        const char* what;
+        std::function<void()> click;
+        const char* then; ///< what the menu asks once the database is free
+    } cases[] = {
+        {"continue", [&] { mpMenu->continueRecent(); }, "loading"},
+        {"a scenario started", [&] { mpMenu->startScenario(1); }, "loading"},
+        {"a new player", [&] { mpMenu->chooseProfile(3, "Cy"); }, "select profile"},
+        {"a player deleted", [&] { mpMenu->deleteProfile(2); }, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        mHost.calls.clear();
+        {
+            ProfileTest::HeldDatabase held(mDbPath);
+            c.click();
+        }
+        EXPECT_EQ(mHost.calls, std::vector<std::string>{told});
+        EXPECT_EQ(rows(), before);
+        EXPECT_EQ(mpMenu->getProfile(), &ann);
+        EXPECT_EQ(mpManager->getActiveProfile(), &ann);
+        EXPECT_EQ(mpManager->getProfiles().size(), 2u);
+        EXPECT_EQ(ann.getRecentScenarioId(), 3);
+        EXPECT_TRUE(ann.findProgress(3)->mHasSave);
+    }
+    EXPECT_TRUE(logContains("[warning] class Game::MainMenuActivity: The profiles can't be used: " + mDbPath +
+                            ": database is locked"));
+
+    // Let go, each goes through.
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        mHost.calls.clear();
+        c.click();
+        if (c.then)
+        {
+            ASSERT_FALSE(mHost.calls.empty());
+            EXPECT_EQ(mHost.calls.front(), c.then);
+        }
+    }
+    EXPECT_EQ(mpManager->getProfiles().size(), 2u) << "Cy came and Bob went";
+    EXPECT_EQ(mpManager->getActiveProfile()->getName(), "Cy");
+    mpMenu.reset();
+}
 
 /** The menu over the game's own texts with its profiles side bar on the
     menu's layout, headless. */
