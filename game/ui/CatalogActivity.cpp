@@ -389,6 +389,18 @@ std::string CatalogActivity::getRangeText(const ContentTypeInfo* item)
     return std::to_string(yield.discountRevenue) + " - " + std::to_string(yield.bonusRevenue);
 }
 
+std::string CatalogActivity::getSowingText(const ContentTypeInfo* item)
+{
+    QOR_ASSERT(item);
+    const int count = TileContentCommon::getSowingCount(item);
+    if (count == 0)
+        return "";
+    return TextUtils::translateWithValues("win/catalog/sowing/" + GameEnums::tileContentTypeName(item->home),
+                                          {{"$PRICE", TextUtils::formatThousands(item->price)},
+                                           {"$COUNT", std::to_string(count)},
+                                           {"$COST", TextUtils::formatThousands(TileContentCommon::getSowingCost(item))}});
+}
+
 std::string CatalogActivity::getCashText() const
 {
     return TextUtils::formatThousands(getCash());

@@ -33,6 +33,8 @@ std::string TileContentHint::getText() const
         return info.getTypeText() + "\n" + TextUtils::translate("hint/product");
     if (info.hasItem())
         return info.getTypeText() + "\n" + info.getNameText();
+    if (info.isWithoutCrop())
+        return info.getTypeText() + "\n" + TextUtils::translate("hint/nocrop");
     return info.getTypeText();
 }
 

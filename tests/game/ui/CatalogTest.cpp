@@ -127,6 +127,34 @@ TEST_F(Catalog, WorkWeatherFitnessAndRangeTextsOfACrop)
     EXPECT_EQ(CatalogActivity::getRangeText(ranged.get()), "54 - 1126");
 }
 
+TEST_F(Catalog, ACropsDetailsSayWhatSowingAFieldOrAPatchCostsEachSpring)
+{
+    // The slot showed the price alone, and a field paid it for each of its rows.
+    struct Case
+    {
+        const char* item;
+        const char* key;
+        int count;
+    };
+    const Case cases[] = {{"wheat", "win/catalog/sowing/TC_FIELD", 24},
+                          {"carrot", "win/catalog/sowing/TC_PATCH", 24},
+                          {"pumpkin", "win/catalog/sowing/TC_PATCH", 16}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.item);
+        const ContentTypeInfo* crop = item(c.item);
+        ASSERT_GT(crop->price, 0);
+        EXPECT_EQ(Game::TileContentCommon::getSowingCount(crop), c.count);
+        EXPECT_EQ(Game::TileContentCommon::getSowingCost(crop), c.count * crop->price);
+        EXPECT_EQ(CatalogActivity::getSowingText(crop),
+                  TextUtils::translateWithValues(c.key, {{"$PRICE", TextUtils::formatThousands(crop->price)},
+                                                         {"$COUNT", std::to_string(c.count)},
+                                                         {"$COST", TextUtils::formatThousands(c.count * crop->price)}}));
+    }
+    // Trees are planted once, not every spring.
+    EXPECT_EQ(CatalogActivity::getSowingText(item("apple_red")), "");
+}
+
 TEST_F(Catalog, SectionsListThePermittedItemsInTheirOrderAndGradeThemForTheTarget)
 {
     // As the design database permits them to the first scenario: the contents up to rank 3.

@@ -289,6 +289,36 @@ TEST_F(CookingWindow, CallingTheMealOffAsksFirstAndOnlyYesStopsIt)
     EXPECT_EQ(kitchen->getState(), Game::Kitchen::KS_PREPARING);
 }
 
+TEST_F(CookingWindow, WithNobodyCookingItSaysHowToSendACookAndWarnsOfFreePlacesOnlyAmongThoseTheHouseHas)
+{
+    // The window once said the cooks prepare the meal with no cook in, and that not every place was taken
+    // with the house's one place filled.
+    ASSERT_TRUE(kitchen->startCooking(food("porridge"), 2));
+    const std::vector<Game::Worker*>& workers = farm().getWorkManager()->getWorkers();
+    ASSERT_GE(workers.size(), 2u);
+    open();
+    EXPECT_EQ(text("cooking_txt1"), TextUtils::translate("win/cooking/progress/nocook"));
+    EXPECT_EQ(text("cooking_txt2"), TextUtils::translate("win/cooking/sendcook"));
+    window->close();
+
+    ASSERT_EQ(kitchen->getCookPlaces(), 1);
+    kitchen->onWorkerEntered(kitchen->getWorkplace()->getJob(), workers[0]);
+    open();
+    EXPECT_EQ(text("cooking_txt1"), TextUtils::translate("win/cooking/progress/preparing"));
+    EXPECT_EQ(text("cooking_txt2"), "") << "the house's one place is taken";
+    window->close();
+
+    state().setHouseLevel(1);
+    ASSERT_EQ(kitchen->getCookPlaces(), 2);
+    open();
+    EXPECT_EQ(text("cooking_txt2"), TextUtils::translate("win/cooking/nocooks"));
+    window->close();
+    kitchen->onWorkerEntered(kitchen->getWorkplace()->getJob(), workers[1]);
+    open();
+    EXPECT_EQ(text("cooking_txt2"), "");
+    window->close();
+}
+
 namespace
 {
 
