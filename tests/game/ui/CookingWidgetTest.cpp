@@ -301,6 +301,7 @@ TEST_F(CookingWindow, WithNobodyCookingItSaysHowToSendACookAndWarnsOfFreePlacesO
     EXPECT_EQ(text("cooking_txt2"), TextUtils::translate("win/cooking/sendcook"));
     window->close();
 
+    kitchen->onHouseUpgraded(0);
     ASSERT_EQ(kitchen->getCookPlaces(), 1);
     kitchen->onWorkerEntered(kitchen->getWorkplace()->getJob(), workers[0]);
     open();
@@ -308,7 +309,8 @@ TEST_F(CookingWindow, WithNobodyCookingItSaysHowToSendACookAndWarnsOfFreePlacesO
     EXPECT_EQ(text("cooking_txt2"), "") << "the house's one place is taken";
     window->close();
 
-    state().setHouseLevel(1);
+    // The house grows to two cook places; the test hands the kitchen the new level as it does the day phase.
+    kitchen->onHouseUpgraded(1);
     ASSERT_EQ(kitchen->getCookPlaces(), 2);
     open();
     EXPECT_EQ(text("cooking_txt2"), TextUtils::translate("win/cooking/nocooks"));

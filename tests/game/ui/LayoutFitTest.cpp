@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -345,21 +346,28 @@ struct FilledText
     std::vector<std::pair<std::string, std::string>> values = {};
 };
 
-/// The goals' own words and what each kind of goal puts into them: a farm value, a produce, a crop, a kind
-/// of content, an animal, a house level, a morale, a rank.
-const std::vector<std::string> kGoalTexts = {
-    "goal/valuation/info", "goal/income/info", "goal/commodity/info", "goal/grains/info", "goal/vegetables/info",
-    "goal/expansion/info", "goal/maxfitness/info", "goal/champions/info", "goal/livestock/info",
-    "goal/contents/info", "goal/house/info", "goal/happymeal/info", "goal/flowers/info", "goal/rank/info"};
-const std::vector<std::string> kGoalParams = {"#888 888", "commodity/*", "content/wheat", "content/barley",
-                                              "content/carrot", "content/pumpkin", "content/cabbage",
-                                              "plan/TC_FIELD", "plan/TC_PATCH", "plan/TC_ORCHARD",
-                                              "plan/TC_CORRAL", "plan/TC_COOP", "plan/TC_PARK", "plan/TC_FLOWERBED",
-                                              "common/animal/*", "#8-", "#88"};
+/// Each kind of goal: its title, its words, and what it puts into them for "$PARAM".
+const std::vector<std::pair<std::string, std::vector<std::string>>> kGoalKindsParams = {
+    {"goal/valuation", {"#888 888"}},
+    {"goal/income", {}},
+    {"goal/commodity", {"commodity/*"}},
+    {"goal/grains", {"content/wheat", "content/barley", "content/rye", "content/corn"}},
+    {"goal/vegetables", {"content/carrot", "content/potato", "content/onion", "content/cabbage", "content/pumpkin"}},
+    {"goal/expansion", {}},
+    {"goal/maxfitness", {"plan/TC_FIELD", "plan/TC_PATCH", "plan/TC_ORCHARD"}},
+    {"goal/champions", {"common/animal/*"}},
+    {"goal/livestock", {}},
+    {"goal/contents",
+     {"plan/TC_FIELD", "plan/TC_PATCH", "plan/TC_ORCHARD", "plan/TC_CORRAL", "plan/TC_COOP", "plan/TC_PARK",
+      "plan/TC_FLOWERBED"}},
+    {"goal/house", {"#8"}},
+    {"goal/happymeal", {"#8-"}},
+    {"goal/flowers", {}},
+    {"goal/rank", {"#88"}}};
 const std::vector<std::string> kGoalTitles = [] {
     std::vector<std::string> titles;
-    for (const std::string& text : kGoalTexts)
-        titles.push_back(text.substr(0, text.size() - 5));
+    for (const auto& kind : kGoalKindsParams)
+        titles.push_back(kind.first);
     return titles;
 }();
 /// A goal's kind with the years left or its completion.
@@ -426,13 +434,10 @@ const FilledText kFilledTexts[] = {
     {"interface_main", "fm_hint_txt",
      {"content/rose_red", "content/rose_white", "content/tulip_yellow", "content/tulip_red", "content/daisy_white",
       "content/gnome", "content/garden_bench", "content/birdbath", "content/lantern"}},
-    // The goals window: each goal's title, its words with what it asks, its kind with the years left.
+    // The goals window: each goal's title and its kind with the years left; its words are held below.
     {"interface_main", "con_goal1_txt1", kGoalTitles},
     {"interface_main", "con_goal2_txt1", kGoalTitles},
     {"interface_main", "con_goal3_txt1", kGoalTitles},
-    {"interface_main", "con_goal1_txt2", kGoalTexts, false, kGoalParams},
-    {"interface_main", "con_goal2_txt2", kGoalTexts, false, kGoalParams},
-    {"interface_main", "con_goal3_txt2", kGoalTexts, false, kGoalParams},
     {"interface_main", "con_goal1_txt3", kGoalKinds, false, kGoalKindParams},
     {"interface_main", "con_goal2_txt3", kGoalKinds, false, kGoalKindParams},
     {"interface_main", "con_goal3_txt3", kGoalKinds, false, kGoalKindParams},
@@ -440,6 +445,11 @@ const FilledText kFilledTexts[] = {
     {"interface_main", "con_goal1_txt4", {"#8888/8888", "#888 888"}},
     {"interface_main", "con_goal2_txt4", {"#8888/8888", "#888 888"}},
     {"interface_main", "con_goal3_txt4", {"#8888/8888", "#888 888"}},
+    // The selected worker's and animal's names.
+    {"interface_main", "con_char_name", {"name/male/*", "name/female/*"}},
+    {"interface_main", "con_anim_name",
+     {"content/cow_brown", "content/cow_spotted", "content/cow_bull", "content/sheep_white", "content/sheep_black",
+      "content/sheep_ram", "content/horse_bay", "content/horse_grey", "content/horse_stallion"}},
     // A worker's window: his strength, dexterity and vitality with what changes them now, his morale.
     {"interface_main", "charinfo_a1val", {"#88"}},
     {"interface_main", "charinfo_a2val", {"#88"}},
@@ -506,6 +516,15 @@ const FilledText kFilledTexts[] = {
     {"interface_main", "ind_bbla1_txt", {"#10%", "#25%"}},
     {"interface_main", "ind_bbla5_txt", {"#10%", "#25%"}},
 };
+
+/// The goals' words in each row of the goals window, with what each kind of goal puts into them.
+const std::vector<FilledText> kGoalWords = [] {
+    std::vector<FilledText> rows;
+    for (const char* row : {"con_goal1_txt2", "con_goal2_txt2", "con_goal3_txt2"})
+        for (const auto& kind : kGoalKindsParams)
+            rows.push_back({"interface_main", row, {kind.first + "/info"}, false, kind.second});
+    return rows;
+}();
 
 /// Elements of a window that are never shown together: its pages, the states of one place.
 const std::vector<std::vector<std::string>> kAlternatives = [] {
@@ -666,7 +685,9 @@ protected:
             if (pane.desc->kind == "TextBox" && !pane.desc->comment.empty())
                 texts.push_back({&pane, drawnText(pane, shown(pane.desc->comment), *sFont)});
         }
-        for (const FilledText& filled : kFilledTexts)
+        std::vector<FilledText> all(std::begin(kFilledTexts), std::end(kFilledTexts));
+        all.insert(all.end(), kGoalWords.begin(), kGoalWords.end());
+        for (const FilledText& filled : all)
         {
             if (std::string(filled.layout) != name)
                 continue;
