@@ -555,7 +555,9 @@ TEST_F(WidgetTest, NoHintStaysOnceItsWindowHidesOrAModalWindowComesOverIt)
         EXPECT_EQ(bubble->getRootElement()->isVisible(), !c.atOnce);
         EXPECT_EQ(isElementAnimationPlaying(bubble->getRootElement(), "a_hide"), !c.atOnce);
         if (std::string(c.what) != "the button is clicked")
+        {
             EXPECT_FALSE(left->a->isHovered()) << "the button no longer has the mouse";
+        }
         hints.update(1.1f);
         EXPECT_FALSE(hints.getActiveBubble()) << "nothing comes back";
         if (right->isShown())

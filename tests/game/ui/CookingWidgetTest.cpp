@@ -246,7 +246,7 @@ TEST_F(CookingWindow, TheMealUnderWayOpensOnItsOwnPageWithItsTabMarkedHoweverFar
         EXPECT_EQ(activity().getPage(), c.page);
         for (int slot = 0; slot < CookingActivity::kRecipesPerPage; ++slot)
             EXPECT_EQ(tabMarked(slot), slot == c.slot) << slot;
-        EXPECT_EQ(text("cooking_txt1"), TextUtils::translate("win/cooking/progress/preparing"));
+        EXPECT_EQ(text("cooking_txt1"), TextUtils::translate("win/cooking/progress/nocook")) << "no cook in yet";
         EXPECT_EQ(text("cooking_txt4"), TextUtils::translate("content/" + std::string(c.dish)));
         EXPECT_EQ(text("cooking_val5"), "2");
         EXPECT_EQ(text("cooking_txt14"), TextUtils::translate("win/cooking/progress/notstarted")) << "no cook in yet";
@@ -294,7 +294,8 @@ TEST_F(CookingWindow, WithNobodyCookingItSaysHowToSendACookAndWarnsOfFreePlacesO
     // The window once said the cooks prepare the meal with no cook in, and that not every place was taken
     // with the house's one place filled.
     ASSERT_TRUE(kitchen->startCooking(food("porridge"), 2));
-    const std::vector<Game::Worker*>& workers = farm().getWorkManager()->getWorkers();
+    const std::vector<Game::Worker*> workers(farm().getWorkManager()->getWorkers().begin(),
+                                             farm().getWorkManager()->getWorkers().end());
     ASSERT_GE(workers.size(), 2u);
     open();
     EXPECT_EQ(text("cooking_txt1"), TextUtils::translate("win/cooking/progress/nocook"));

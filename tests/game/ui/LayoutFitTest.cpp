@@ -379,8 +379,9 @@ const char* const kDatabaseName = "#Bartholomäus Friedrichswilhelmshausenerland
 
 const FilledText kFilledTexts[] = {
     {"interface_windows", "cooking_txt1",
-     {"win/cooking/progress/idle", "win/cooking/progress/preparing", "win/cooking/progress/cooking"}},
-    {"interface_windows", "cooking_txt2", {"win/cooking/nocooks"}},
+     {"win/cooking/progress/idle", "win/cooking/progress/preparing", "win/cooking/progress/cooking",
+      "win/cooking/progress/nocook"}},
+    {"interface_windows", "cooking_txt2", {"win/cooking/nocooks", "win/cooking/sendcook"}},
     {"interface_windows", "cooking_txt3", {"#-1 888 888"}},
     {"interface_windows", "cooking_val3", {"#-88 888"}},
     {"interface_windows", "yearend_r1_val1", {"#-888888"}},
@@ -469,7 +470,7 @@ const FilledText kFilledTexts[] = {
     // The hints over a content (a field or patch without a crop says that every spring clears it) and a
     // worker's morale with nothing at work on it.
     {"interface_main", "con_tchint_txt", {"#plan/TC_FIELD \\n hint/nocrop", "#plan/TC_PATCH \\n hint/nocrop"}},
-    {"interface_main", "con_thought_txt1", {"hint/morale/none"}},
+    {"interface_main", "con_thought_txt1", {"hint/morale/*"}},
     // The kitchen indicator: what the kitchen does on one line, the time left on the next.
     {"interface_main", "btn_indcook_txt1",
      {"win/cooking/progress/preparing/short", "win/cooking/progress/cooking/short", "win/cooking/progress/nocooks"}},
@@ -542,6 +543,8 @@ const std::vector<std::vector<std::string>> kAlternatives = [] {
         {"cooking_txt7", "cooking_txt15"},
         // A crop's crops or a food's effect.
         {"catalog_txt11", "catalog_eff"},
+        // What a content without a choice asks for, or its crop's rows once it has one.
+        {"con_tcinfo_txt2", "con_tcinfo_crops"},
         // A content's quality or, before it is chosen, its soil.
         {"con_tcinfo_q1", "con_tcinfo_q2"},
         // The environment window stands beside the plan and flower tools' panels, the selected worker's and
