@@ -501,9 +501,13 @@ TEST_F(HoveredContentHint, RedrawsWhenItsFitnessOrProgressMovedSinceTheBubbleRea
     EXPECT_EQ(hint.getText(), TextUtils::translate("plan/TC_PATCH") + "\n" + TextUtils::translate("hint/nocrop"));
     hint.setContent(&farm(), &orchard);
     EXPECT_EQ(hint.getText(), TextUtils::translate("plan/TC_ORCHARD"));
+    hint.setProduct(true);
+    EXPECT_EQ(hint.getText(), TextUtils::translate("plan/TC_ORCHARD") + "\n" + TextUtils::translate("hint/product"));
+    // Where a click would open the catalog on a bare field, its hint still says that the crop is chosen anew
+    // every spring.
     hint.setContent(&farm(), &bare);
     hint.setProduct(true);
-    EXPECT_EQ(hint.getText(), TextUtils::translate("plan/TC_FIELD") + "\n" + TextUtils::translate("hint/product"));
+    EXPECT_EQ(hint.getText(), TextUtils::translate("plan/TC_FIELD") + "\n" + TextUtils::translate("hint/nocrop"));
 }
 
 TEST_F(HoveredContentHint, TheBubbleShowsTheQualityInHalfStepsAndTheProgressOnlyWhereTheContentHasThem)
