@@ -147,10 +147,15 @@ TEST_F(Catalog, ACropsDetailsSayWhatSowingAFieldOrAPatchCostsEachSpring)
         EXPECT_EQ(Game::TileContentCommon::getSowingCount(crop), c.count);
         EXPECT_EQ(Game::TileContentCommon::getSowingCost(crop), c.count * crop->price);
         EXPECT_EQ(CatalogActivity::getSowingText(crop),
-                  TextUtils::translateWithValues(c.key, {{"$PRICE", TextUtils::formatThousands(crop->price)},
+                  TextUtils::translateWithValues(c.key, {{"$PRICE", std::to_string(crop->price)},
                                                          {"$COUNT", std::to_string(c.count)},
-                                                         {"$COST", TextUtils::formatThousands(c.count * crop->price)}}));
+                                                         {"$COST", std::to_string(c.count * crop->price)}}));
     }
+    // A figure within the sentence has no blank in front, and one of four digits is grouped.
+    std::unique_ptr<ContentTypeInfo> dear = cropOf(1, 0.0f);
+    dear->price = 50;
+    EXPECT_NE(CatalogActivity::getSowingText(dear.get()).find(": 1 200."), std::string::npos)
+        << CatalogActivity::getSowingText(dear.get());
     // Trees are planted once, not every spring.
     EXPECT_EQ(CatalogActivity::getSowingText(item("apple_red")), "");
 }
