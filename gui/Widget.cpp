@@ -281,6 +281,10 @@ void Widget::onMousePressed()
     Control* control = mpHovered;
     mpFocused = control;
     control->setFocused(true);
+    // The clicked control's hint has said its word: it goes before it would lie over the window the click
+    // opens.
+    if (getOwner() && getOwner()->getPlatform())
+        getOwner()->getPlatform()->getHintManager().cancelHint(GUI_HINT_CONTROL);
     control->onClicked();
     onControlClicked(control);
     playSound(kClickSound);

@@ -78,6 +78,9 @@ class Patch : public TileContent, public PlantSlots
 {
 public:
     static constexpr int kSlotCount = 4;
+    /// Plants in one slot of a big vegetable and of a small one, as the slot layouts place them.
+    static constexpr int kBigPlantsPerSlot = 4;
+    static constexpr int kSmallPlantsPerSlot = 6;
 
     Patch();
     ~Patch() override;

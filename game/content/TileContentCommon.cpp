@@ -1,6 +1,9 @@
 #include "game/content/TileContentCommon.h"
 
 #include "game/content/ContentScenario.h"
+#include "game/content/Field.h"
+#include "game/content/FieldCropRow.h"
+#include "game/content/Patch.h"
 #include "game/core/Language.h"
 #include "game/design/DesignRecords.h"
 #include "game/design/GameDesignData.h"
@@ -127,6 +130,30 @@ std::string getIconMaterialName(const ContentTypeInfo* pItem)
     if (pItem->name.compare(0, 5, "wheat") == 0)
         name += "_icon";
     return name;
+}
+
+int getSowingCount(const ContentTypeInfo* pItem)
+{
+    QOR_ASSERT(pItem);
+    switch (pItem->home)
+    {
+    case TC_FIELD:
+        // Every block of every row is sown, and each one pays its seed.
+        return Field::kRows * FieldCropRow::kBlocks;
+    case TC_PATCH:
+    {
+        const auto* vegetable = dynamic_cast<const VegetableTypeInfo*>(pItem->specificInfo.get());
+        const int perSlot = vegetable && vegetable->isBig ? Patch::kBigPlantsPerSlot : Patch::kSmallPlantsPerSlot;
+        return Patch::kSlotCount * perSlot;
+    }
+    default:
+        return 0;
+    }
+}
+
+int getSowingCost(const ContentTypeInfo* pItem)
+{
+    return getSowingCount(pItem) * pItem->price;
 }
 
 } // namespace TileContentCommon

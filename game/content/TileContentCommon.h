@@ -43,6 +43,12 @@ std::string GetMeshName(const ContentTypeInfo* pItem);
 std::string getIconMeshName(const ContentTypeInfo* pItem);
 /// The material of the item's product icon: GetMaterialName, + "_icon" for the wheat items.
 std::string getIconMaterialName(const ContentTypeInfo* pItem);
+
+/** How many times sowing a content of the item's kind pays the item's price, each spring: once for each
+    of a field's rows, once for each of a patch's plants; 0 for an item that is not sown. Asserts "pItem". */
+int getSowingCount(const ContentTypeInfo* pItem);
+/// What sowing one content with the item costs: its price times getSowingCount.
+int getSowingCost(const ContentTypeInfo* pItem);
 } // namespace TileContentCommon
 
 } // namespace Game

@@ -389,6 +389,23 @@ std::string CatalogActivity::getRangeText(const ContentTypeInfo* item)
     return std::to_string(yield.discountRevenue) + " - " + std::to_string(yield.bonusRevenue);
 }
 
+std::string CatalogActivity::getSowingText(const ContentTypeInfo* item)
+{
+    QOR_ASSERT(item);
+    const int count = TileContentCommon::getSowingCount(item);
+    if (count == 0)
+        return "";
+    // Inside a sentence a figure of three digits goes without the blank its grouping puts in front.
+    const auto figure = [](int value) {
+        const std::string grouped = TextUtils::formatThousands(value);
+        return grouped.substr(grouped.find_first_not_of(' '));
+    };
+    return TextUtils::translateWithValues("win/catalog/sowing/" + GameEnums::tileContentTypeName(item->home),
+                                          {{"$PRICE", figure(item->price)},
+                                           {"$COUNT", std::to_string(count)},
+                                           {"$COST", figure(TileContentCommon::getSowingCost(item))}});
+}
+
 std::string CatalogActivity::getCashText() const
 {
     return TextUtils::formatThousands(getCash());

@@ -126,6 +126,9 @@ public:
     static std::string getWorkText(const ContentTypeInfo* item);
     /// The crop's revenue in a bad year, " - ", in a good year.
     static std::string getRangeText(const ContentTypeInfo* item);
+    /** What sowing a crop costs each spring: its price a row or a plant, how many a field or a patch takes
+        and the whole; empty for an item that is not sown. */
+    static std::string getSowingText(const ContentTypeInfo* item);
     std::string getCashText() const;
 
     // Commands

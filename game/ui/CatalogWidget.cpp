@@ -410,6 +410,8 @@ void CatalogWidget::refreshDetails()
         description = contentInfo(item);
     else if (CatalogActivity::isParkOrFlowerbed(item))
         description = state.activity->getInfoText(item);
+    else if (CatalogActivity::isCrop(item))
+        description = CatalogActivity::getSowingText(item);
     VelGui::setElementText(mpDescription, description);
 
     const bool crop = CatalogActivity::isCrop(item);

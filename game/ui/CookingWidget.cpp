@@ -665,8 +665,14 @@ public:
             TextUtils::setTranslatedText(mpStatus, "win/cooking/progress/cooking");
         else if (cooking.isPreparing())
         {
-            TextUtils::setTranslatedText(mpStatus, "win/cooking/progress/preparing");
-            if (cooking.getCookCount() != CookingWidget::kCookSlots)
+            // With nobody at the stove the meal waits, and the window says how to send a cook; with fewer
+            // cooks than the house has places it only takes longer.
+            const int cooks = cooking.getCookCount();
+            TextUtils::setTranslatedText(mpStatus, cooks == 0 ? "win/cooking/progress/nocook"
+                                                              : "win/cooking/progress/preparing");
+            if (cooks == 0)
+                TextUtils::setTranslatedText(mpWarning, "win/cooking/sendcook");
+            else if (cooks < cooking.getCookCapacity())
                 TextUtils::setTranslatedText(mpWarning, "win/cooking/nocooks");
         }
         else if (cooking.isIdle())

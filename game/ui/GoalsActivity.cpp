@@ -61,7 +61,8 @@ std::string GoalsActivity::getGoalKindText(const ScenarioGoal* goal) const
     const std::string parameter =
         goal->isCompleted()
             ? TextUtils::translate("win/goals/completed")
-            : TextUtils::translateWithValues("win/goals/yearsleft", {{"$NUM", std::to_string(mpState->getYearsLeft())}});
+            : TextUtils::translateWithValues(mpState->getYearsLeft() == 1 ? "win/goals/yearleft" : "win/goals/yearsleft",
+                                             {{"$NUM", std::to_string(mpState->getYearsLeft())}});
     return TextUtils::translateWithValues(key, {{"$PARAM", parameter}});
 }
 

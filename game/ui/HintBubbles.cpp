@@ -7,6 +7,7 @@
 #include "gui/Element.h"
 #include "gui/OgPane.h"
 #include "gui/OgTextBox.h"
+#include "gui/TextUtils.h"
 #include "qor/QorAssert.h"
 
 #include <algorithm>
@@ -138,6 +139,9 @@ void EffectsHintBubble::fill()
         labels += effects[i].first + "\n";
         values += (effects[i].second >= 0 ? "+" : "") + std::to_string(effects[i].second) + "\n";
     }
+    // With nothing at work on his morale the bubble says so, rather than hold the sum alone.
+    if (effects.empty())
+        labels = TextUtils::translate("hint/morale/none");
     mpTexts[0]->setText(labels);
     mpTexts[1]->setText(values);
     VelGui::setElementNumber(mpTexts[3], sum, true);

@@ -29,6 +29,9 @@ std::string TileContentHint::getText() const
 {
     QOR_ASSERT(mpTileContentInfoActivity);
     const TileContentInfoActivity& info = *mpTileContentInfoActivity;
+    // A field or patch without a crop says that every spring asks for one, also where a click would choose it.
+    if (info.isWithoutCrop())
+        return info.getTypeText() + "\n" + TextUtils::translate("hint/nocrop");
     if (mProduct)
         return info.getTypeText() + "\n" + TextUtils::translate("hint/product");
     if (info.hasItem())

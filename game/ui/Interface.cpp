@@ -468,6 +468,9 @@ void Interface::keepBubblesClearOfTheHud()
     static const char* const kHudPanels[] = {"ind_status",    "pnl_time",       "pnl_mainicons",  "ind_work",
                                              "con_charidl",   "ind_cook",       "con_char",       "con_anim",
                                              "pnl_planicons", "pnl_moveicons1", "pnl_flowicons1", "pnl_propmode1"};
+    // The plates the tools' panels show above themselves: the flower tool's pack name, the plan tool's
+    // refusal and its area lock.
+    static const char* const kPanelPlates[] = {"fm_hint", "pm_hint", "fslock"};
     // Found once for the layer they hang from, not at every frame.
     const std::vector<VelGui::Layer*>& layers = mpGui->getLayers();
     const VelGui::Element* root = layers.empty() ? nullptr : layers.front()->getRoot();
@@ -476,17 +479,33 @@ void Interface::keepBubblesClearOfTheHud()
         mpHudRoot = root;
         mHudPanels.clear();
         if (root)
+        {
             for (const char* name : kHudPanels)
                 if (const VelGui::Element* panel = root->findChild(name, false, false))
                     mHudPanels.push_back(panel);
+            for (const char* name : kPanelPlates)
+                if (const VelGui::Element* plate = root->findChild(name, true, false))
+                    mHudPanels.push_back(plate);
+        }
     }
     std::vector<VelGui::LayerRect> panels;
     for (const VelGui::Element* panel : mHudPanels)
     {
-        if (!panel->isVisible())
+        // Shown with every panel it hangs from; placed from its parents' places and scales.
+        bool shown = true;
+        Ogre::Vector2 centre = panel->getPosition();
+        Ogre::Vector2 scale = panel->getPane()->getScale();
+        for (const VelGui::Element* parent = panel->getParent(); parent && shown; parent = parent->getParent())
+        {
+            shown = parent->isVisible() || !parent->getParent();
+            if (!parent->getParent())
+                break;
+            centre = parent->getPosition() + parent->getPane()->getScale() * centre;
+            scale *= parent->getPane()->getScale();
+        }
+        if (!shown || !panel->isVisible())
             continue;
-        const Ogre::Vector2 half = panel->getSize() * panel->getPane()->getScale() * 0.5f;
-        const Ogre::Vector2& centre = panel->getPosition();
+        const Ogre::Vector2 half = panel->getSize() * scale * 0.5f;
         panels.push_back({centre.x - half.x, centre.x + half.x, centre.y - half.y, centre.y + half.y});
     }
     mpTalkBubbles->setKeepClear(panels);

@@ -154,6 +154,12 @@ bool TileContentInfoActivity::hasItem() const
     return properties && properties->getItem();
 }
 
+bool TileContentInfoActivity::isWithoutCrop() const
+{
+    const TileContentType type = content().getType();
+    return (type == TC_FIELD || type == TC_PATCH) && !hasItem();
+}
+
 const ContentTypeInfo* TileContentInfoActivity::getItem() const
 {
     const TileContent* mpContent = &content();

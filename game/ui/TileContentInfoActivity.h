@@ -49,6 +49,8 @@ public:
     /// The item's description; a park's the parks' text; without an item the kind's.
     std::string getInfoText() const;
     bool hasItem() const;
+    /// A field or a patch that has no crop: every spring clears them, and the player chooses again.
+    bool isWithoutCrop() const;
     /// The chosen item; the content must have properties ("mpContent->getProperties()").
     const ContentTypeInfo* getItem() const;
     /// The chosen item's home kind (a crop's is a crop kind); 0 without an item.

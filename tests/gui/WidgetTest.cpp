@@ -523,6 +523,8 @@ TEST_F(WidgetTest, NoHintStaysOnceItsWindowHidesOrAModalWindowComesOverIt)
         bool atOnce; ///< the bubble goes without fading: it would fade over the modal window
     } cases[] = {
         {"the button's window closes", false, [&] { left->hide(true); }, false},
+        // The goals button's hint once stayed over the title of the goals window its click opened.
+        {"the button is clicked", false, [&] { manager().onMousePressed(); }, false},
         {"a modal window opens over the button's", false, [&] { right->show(true); }, true},
         {"a modal window opens over the world", true, [&] { right->show(true); }, true},
         {"a modal window opens while the hint fades out",
@@ -552,7 +554,10 @@ TEST_F(WidgetTest, NoHintStaysOnceItsWindowHidesOrAModalWindowComesOverIt)
         EXPECT_FALSE(hints.getPendingProvider());
         EXPECT_EQ(bubble->getRootElement()->isVisible(), !c.atOnce);
         EXPECT_EQ(isElementAnimationPlaying(bubble->getRootElement(), "a_hide"), !c.atOnce);
-        EXPECT_FALSE(left->a->isHovered()) << "the button no longer has the mouse";
+        if (std::string(c.what) != "the button is clicked")
+        {
+            EXPECT_FALSE(left->a->isHovered()) << "the button no longer has the mouse";
+        }
         hints.update(1.1f);
         EXPECT_FALSE(hints.getActiveBubble()) << "nothing comes back";
         if (right->isShown())

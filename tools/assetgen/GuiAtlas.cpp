@@ -156,14 +156,17 @@ bool exclamation(double x, double y)
     return std::fabs(x - 0.5) < 0.06 && ((y > 0.22 && y < 0.6) || (y > 0.68 && y < 0.78));
 }
 
-/// A grade 1..6: a medal whose colour runs from red to gold, with as many pips as the grade.
+/// A grade picture 1..6, 1 the best: a medal from green to red, with six pips for the best and one for the worst.
 Colour grade(double x, double y, int level)
 {
+    // Level 1 is the best grade: the most pips on a green disc; each level down loses a pip and turns
+    // the disc through yellow towards red, so that a good year reads good at a glance.
     const double dx = x - 0.5;
     const double dy = y - 0.5;
     if (dx * dx + dy * dy > 0.2)
         return rgba(0, 0, 0, 0);
-    for (int pip = 0; pip < level; ++pip)
+    const int pips = 7 - level;
+    for (int pip = 0; pip < pips; ++pip)
     {
         const double angle = 6.2832 * pip / 6.0;
         const double px = 0.5 + 0.24 * std::sin(angle);
@@ -172,7 +175,10 @@ Colour grade(double x, double y, int level)
             return rgba(255, 255, 240);
     }
     const double t = (level - 1) / 5.0;
-    return rgba(static_cast<int>(190 + 60 * t), static_cast<int>(50 + 160 * t), static_cast<int>(40 - 10 * t));
+    const auto mix = [](int from, int to, double share) { return static_cast<int>(from + (to - from) * share); };
+    if (t < 0.5)
+        return rgba(mix(50, 230, t * 2), mix(160, 190, t * 2), mix(60, 40, t * 2));
+    return rgba(mix(230, 200, t * 2 - 1), mix(190, 50, t * 2 - 1), 40);
 }
 
 /// A cup on a foot: gold for the trophy, silver for the goal alone.

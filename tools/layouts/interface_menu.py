@@ -123,8 +123,9 @@ def build():
     picture("RootPane", "start_logo2_tov", "menu_pub_tov", 520, 350, 180, 90, hidden=True)
     picture("RootPane", "start_logo2_vw", "menu_pub_vw", 520, 350, 180, 90, hidden=True)
     text("RootPane", "menu_version", 500, -490, 260, 30, size=18, align="Right", colour=(255, 255, 255))
-    picture("RootPane", "copy_media", "menu_media", -470, -470, 320, 60)
-    text("copy_media", "copy_media_txt", 0, 0, 300, 50, key="menu/media", size=16, colour=(255, 255, 255))
+    # The notice's two lines keep inside the plate's rim in every language.
+    picture("RootPane", "copy_media", "menu_media", -430, -470, 400, 64)
+    text("copy_media", "copy_media_txt", 0, 0, 340, 54, key="menu/media", size=16, colour=(255, 255, 255))
 
     # The menu: every page and side bar, on a layer of its own.
     null("RootPane", "menu", 0, 0, 1280, 1024,
@@ -309,14 +310,23 @@ def hierarchy(name, depth):
     return out + '%s</node>\n' % pad
 
 
+def fading(name, xml):
+    """A pane that shows, hides or returns with its own animation and holds others takes them along in its
+    fade: its alpha influences theirs."""
+    if tree.get(name) and ('key="a_show"' in xml or 'key="a_return"' in xml):
+        head = xml.index(">")
+        xml = xml[:head] + ' influencedAlpha="true"' + xml[head:]
+    return xml
+
+
 def layout():
     out = ['<?xml version="1.0" encoding="UTF-8"?>',
            '<!-- The main menu: the sky, the logos and the version on the base layer; the pages and side bars',
            '     under "menu", the hint bubble "m_hint" and the dialog "dlg_simple", each cloned onto a layer of',
            '     its own. Written by tools/layouts/interface_menu.py. -->',
            '<layoutDocument>', '  <head version="1"/>', '  <body>', '    <layout>', '      <paneSet>']
-    for _, xml in panes:
-        out.append('        ' + xml)
+    for name, xml in panes:
+        out.append('        ' + fading(name, xml))
     out += ['      </paneSet>', '      <paneHierarchy>']
     out.append(hierarchy("RootPane", 4).rstrip("\n"))
     out += ['      </paneHierarchy>', '      <groupSet/>', '      <screenSetting>',

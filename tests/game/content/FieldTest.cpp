@@ -4,6 +4,7 @@
 
 #include "game/content/FieldLayout.h"
 #include "game/content/FieldTilthRow.h"
+#include "game/content/TileContentCommon.h"
 #include "game/content/TileContentFactory.h"
 #include "game/design/GameRules.h"
 #include "game/present/AlphaFader.h"
@@ -124,6 +125,7 @@ TEST_F(FieldFarm, OneFieldGoesThroughItsYearByWorkersSentThroughTheJobFactory)
     ASSERT_TRUE(workUntil(wp, [&] { return wp->getJob() == nullptr; }, 1500.0f));
     EXPECT_FLOAT_EQ(field.getProperties()->mWorkFactor, 1.0f);
     EXPECT_EQ(scenario.payments.size(), 24u) << "the extra sowing costs nothing";
+    EXPECT_EQ(Game::TileContentCommon::getSowingCount(wheat), 24) << "what the catalog says sowing costs";
 
     // Summer: one quality class per sown block, in random order; the harvest takes its fitness.
     const int fitnessBefore = field.getFitness();

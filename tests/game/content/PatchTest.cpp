@@ -5,6 +5,7 @@
 
 #include "game/content/Patch.h"
 #include "game/content/PatchSlot.h"
+#include "game/content/TileContentCommon.h"
 #include "game/content/TileContentManager.h"
 #include "game/content/TileContentPlan.h"
 #include "game/content/TileContentProperties.h"
@@ -302,6 +303,7 @@ TEST_F(PatchFarm, APatchIsBuiltWeededSownWateredPickedAndPloughedByWorkersSlotBy
     EXPECT_EQ(countPlants(patch, PatchSlot::PS_PLANTED), places);
     EXPECT_EQ(countShown(patch, [](const PatchSlot& s, int p) { return s.getSeedModel(p); }), places);
     EXPECT_EQ(static_cast<int>(scenario.payments.size()), places);
+    EXPECT_EQ(Game::TileContentCommon::getSowingCount(carrot), places);
     EXPECT_EQ(patch.getProperties()->mAmount, places);
     // Once their shadows have faded in, the seedlings are drawn in one batch.
     ASSERT_TRUE(tickUntil([&] { return patch.getFader().getFadeCount() == 0; }, 5.0f));
@@ -691,6 +693,8 @@ TEST_F(PatchFarm, SlotsLayTheirPlantsOutByTheVegetablesSizeAndDealClassesToPlant
         PatchSlot& slot = patch.getSlot(3);
         slot.setup(item, info.isBig, info.hasLeaves, info.variations);
         ASSERT_EQ(slot.getPlantCount(), static_cast<int>(c.places.size()));
+        // What the catalog says sowing costs counts the places the slots lay out.
+        EXPECT_EQ(Game::TileContentCommon::getSowingCount(item), Patch::kSlotCount * slot.getPlantCount());
         const Game::Model* layout = slot.getSlotModel();
         for (std::size_t p = 0; p < c.places.size(); ++p)
         {

@@ -131,7 +131,8 @@ std::set<std::string> impliedKeys(GameDesignData& design)
           "win/catalog/buy/disabled/one_male", "win/catalog/info/parks", "win/catalog/info/flowers",
           "win/catalog/info/decos", "win/catalog/clear/disabled_reason", "dialog/buy/change_brox",
           "dialog/destroy/animals_query", "dialog/destroy/refund_query", "dialog/destroy/norefund_query",
-          "win/goals/completed", "win/goals/yearsleft"})
+          "win/goals/completed", "win/goals/yearsleft", "win/goals/yearleft", "win/catalog/sowing/TC_FIELD",
+          "win/catalog/sowing/TC_PATCH"})
         keys.insert(fixed);
     for (int kind : {G_PRIMARY, G_REGULAR, G_TROPHY})
         keys.insert(std::string("win/goals/") + GameEnums::goalKindName(kind));
@@ -191,6 +192,9 @@ TEST_F(DesignTexts, ValuesStandInTheTextsThatShowThem)
         {"win/goals/G_TROPHY", {"$PARAM"}},
         {"win/goals/G_REGULAR", {}},
         {"win/goals/yearsleft", {"$NUM"}},
+        {"win/goals/yearleft", {"$NUM"}},
+        {"win/catalog/sowing/TC_FIELD", {"$PRICE", "$COUNT", "$COST"}},
+        {"win/catalog/sowing/TC_PATCH", {"$PRICE", "$COUNT", "$COST"}},
     };
     for (const auto& c : cases)
         for (const char* code : {"EN-UK", "DE"})

@@ -219,3 +219,49 @@ INSTANTIATE_TEST_SUITE_P(GameAtlases, BundledAtlases,
                          ::testing::Values("interface_main", "interface_menu", "interface_windows"));
 
 } // namespace
+
+TEST(BundledGradePictures, TheBestGradeReadsBestAtAGlanceWithTheMostPipsOnTheGreenestDisc)
+{
+    // Grade 1 is the year's best: it once was a red disc with one pip, the worst a yellow one with six.
+    std::map<std::string, VelGui::AtlasRect> rects;
+    Ogre::Image image;
+    ASSERT_NO_FATAL_FAILURE(loadAtlas("interface_main", rects, image));
+    int lastPips = 0;
+    float lastGreen = 0.0f;
+    for (int grade = 1; grade <= 6; ++grade)
+    {
+        const std::string name = "interface_yearstats_grade_" + std::to_string(grade);
+        const auto found = rects.find(name);
+        ASSERT_NE(found, rects.end()) << name;
+        const TexelRect rect = texels(found->second, image);
+        int pips = 0;
+        int disc = 0;
+        float green = 0.0f; ///< how far the disc's green stands above its red, on average
+        for (int y = rect.top; y < rect.bottom; ++y)
+            for (int x = rect.left; x < rect.right; ++x)
+            {
+                const Ogre::ColourValue colour = image.getColourAt(x, y, 0);
+                if (colour.a < 0.9f)
+                    continue;
+                if (colour.r > 0.95f && colour.g > 0.95f)
+                    ++pips;
+                else
+                {
+                    ++disc;
+                    green += colour.g - colour.r;
+                }
+            }
+        ASSERT_GT(disc, 0) << name;
+        green /= static_cast<float>(disc);
+        if (grade > 1)
+        {
+            EXPECT_LT(pips, lastPips) << name << " has as many pips as the better grade before it";
+            EXPECT_LT(green, lastGreen) << name << " is as green as the better grade before it";
+        }
+        else
+            EXPECT_GT(green, 0.0f) << "the best grade is green";
+        lastPips = pips;
+        lastGreen = green;
+    }
+    EXPECT_LT(lastGreen, 0.0f) << "the worst grade is red";
+}

@@ -127,6 +127,39 @@ TEST_F(Catalog, WorkWeatherFitnessAndRangeTextsOfACrop)
     EXPECT_EQ(CatalogActivity::getRangeText(ranged.get()), "54 - 1126");
 }
 
+TEST_F(Catalog, ACropsDetailsSayWhatSowingAFieldOrAPatchCostsEachSpring)
+{
+    // The slot showed the price alone, and a field paid it for each of its rows.
+    struct Case
+    {
+        const char* item;
+        const char* key;
+        int count;
+    };
+    const Case cases[] = {{"wheat", "win/catalog/sowing/TC_FIELD", 24},
+                          {"carrot", "win/catalog/sowing/TC_PATCH", 24},
+                          {"pumpkin", "win/catalog/sowing/TC_PATCH", 16}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.item);
+        const ContentTypeInfo* crop = item(c.item);
+        ASSERT_GT(crop->price, 0);
+        EXPECT_EQ(Game::TileContentCommon::getSowingCount(crop), c.count);
+        EXPECT_EQ(Game::TileContentCommon::getSowingCost(crop), c.count * crop->price);
+        EXPECT_EQ(CatalogActivity::getSowingText(crop),
+                  TextUtils::translateWithValues(c.key, {{"$PRICE", std::to_string(crop->price)},
+                                                         {"$COUNT", std::to_string(c.count)},
+                                                         {"$COST", std::to_string(c.count * crop->price)}}));
+    }
+    // A figure within the sentence has no blank in front, and one of four digits is grouped.
+    std::unique_ptr<ContentTypeInfo> dear = cropOf(1, 0.0f);
+    dear->price = 50;
+    EXPECT_NE(CatalogActivity::getSowingText(dear.get()).find(": 1 200."), std::string::npos)
+        << CatalogActivity::getSowingText(dear.get());
+    // Trees are planted once, not every spring.
+    EXPECT_EQ(CatalogActivity::getSowingText(item("apple_red")), "");
+}
+
 TEST_F(Catalog, SectionsListThePermittedItemsInTheirOrderAndGradeThemForTheTarget)
 {
     // As the design database permits them to the first scenario: the contents up to rank 3.

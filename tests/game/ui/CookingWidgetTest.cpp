@@ -246,7 +246,7 @@ TEST_F(CookingWindow, TheMealUnderWayOpensOnItsOwnPageWithItsTabMarkedHoweverFar
         EXPECT_EQ(activity().getPage(), c.page);
         for (int slot = 0; slot < CookingActivity::kRecipesPerPage; ++slot)
             EXPECT_EQ(tabMarked(slot), slot == c.slot) << slot;
-        EXPECT_EQ(text("cooking_txt1"), TextUtils::translate("win/cooking/progress/preparing"));
+        EXPECT_EQ(text("cooking_txt1"), TextUtils::translate("win/cooking/progress/nocook")) << "no cook in yet";
         EXPECT_EQ(text("cooking_txt4"), TextUtils::translate("content/" + std::string(c.dish)));
         EXPECT_EQ(text("cooking_val5"), "2");
         EXPECT_EQ(text("cooking_txt14"), TextUtils::translate("win/cooking/progress/notstarted")) << "no cook in yet";
@@ -287,6 +287,39 @@ TEST_F(CookingWindow, CallingTheMealOffAsksFirstAndOnlyYesStopsIt)
     ASSERT_TRUE(kitchen->startCooking(food("porridge"), 2));
     windows.lastListener->onDialogResult(Game::DialogListener::DR_YES);
     EXPECT_EQ(kitchen->getState(), Game::Kitchen::KS_PREPARING);
+}
+
+TEST_F(CookingWindow, WithNobodyCookingItSaysHowToSendACookAndWarnsOfFreePlacesOnlyAmongThoseTheHouseHas)
+{
+    // The window once said the cooks prepare the meal with no cook in, and that not every place was taken
+    // with the house's one place filled.
+    ASSERT_TRUE(kitchen->startCooking(food("porridge"), 2));
+    const std::vector<Game::Worker*> workers(farm().getWorkManager()->getWorkers().begin(),
+                                             farm().getWorkManager()->getWorkers().end());
+    ASSERT_GE(workers.size(), 2u);
+    open();
+    EXPECT_EQ(text("cooking_txt1"), TextUtils::translate("win/cooking/progress/nocook"));
+    EXPECT_EQ(text("cooking_txt2"), TextUtils::translate("win/cooking/sendcook"));
+    window->close();
+
+    kitchen->onHouseUpgraded(0);
+    ASSERT_EQ(kitchen->getCookPlaces(), 1);
+    kitchen->onWorkerEntered(kitchen->getWorkplace()->getJob(), workers[0]);
+    open();
+    EXPECT_EQ(text("cooking_txt1"), TextUtils::translate("win/cooking/progress/preparing"));
+    EXPECT_EQ(text("cooking_txt2"), "") << "the house's one place is taken";
+    window->close();
+
+    // The house grows to two cook places; the test hands the kitchen the new level as it does the day phase.
+    kitchen->onHouseUpgraded(1);
+    ASSERT_EQ(kitchen->getCookPlaces(), 2);
+    open();
+    EXPECT_EQ(text("cooking_txt2"), TextUtils::translate("win/cooking/nocooks"));
+    window->close();
+    kitchen->onWorkerEntered(kitchen->getWorkplace()->getJob(), workers[1]);
+    open();
+    EXPECT_EQ(text("cooking_txt2"), "");
+    window->close();
 }
 
 namespace

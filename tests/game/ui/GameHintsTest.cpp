@@ -289,7 +289,8 @@ TEST_F(GameHintBubbles, EffectsShowFourRowsAndTheSumOfEveryEffect)
         const char* values;
         const char* sum;
     } cases[] = {
-        {"none", {}, "", "", "+0"},
+        // An empty bubble once held only the sum.
+        {"none", {}, nullptr, "", "+0"},
         {"four, cancelling out", {{"a", 2}, {"b", -1}, {"c", 0}, {"d", -1}}, "a\nb\nc\nd\n", "+2\n-1\n+0\n-1\n", "+0"},
         {"six: four rows, every one summed",
          {{"a", 1}, {"b", -1}, {"c", -2}, {"d", 1}, {"e", -3}, {"f", -1}},
@@ -302,7 +303,7 @@ TEST_F(GameHintBubbles, EffectsShowFourRowsAndTheSumOfEveryEffect)
         SCOPED_TRACE(c.name);
         GivenEffects hint(c.effects);
         bubble->show(&hint);
-        EXPECT_EQ(text(bubble, "con_thought_txt1"), c.labels);
+        EXPECT_EQ(text(bubble, "con_thought_txt1"), c.labels ? c.labels : TextUtils::translate("hint/morale/none"));
         EXPECT_EQ(text(bubble, "con_thought_txt2"), c.values);
         EXPECT_EQ(text(bubble, "con_thought_txt4"), c.sum);
         bubble->hide();
@@ -492,9 +493,21 @@ TEST_F(HoveredContentHint, RedrawsWhenItsFitnessOrProgressMovedSinceTheBubbleRea
     EXPECT_EQ(made->getTarget(), &bare);
     EXPECT_FALSE(hint.isProduct());
     EXPECT_FALSE(hint.hasProgress()) << "nothing sown";
-    EXPECT_EQ(hint.getText(), TextUtils::translate("plan/TC_FIELD"));
+    // Every spring clears the crops: a field or patch without one says so, other contents name their kind.
+    EXPECT_EQ(hint.getText(), TextUtils::translate("plan/TC_FIELD") + "\n" + TextUtils::translate("hint/nocrop"));
+    TileContent& patch = plan(TC_PATCH, "", true);
+    TileContent& orchard = plan(TC_ORCHARD, "", true);
+    hint.setContent(&farm(), &patch);
+    EXPECT_EQ(hint.getText(), TextUtils::translate("plan/TC_PATCH") + "\n" + TextUtils::translate("hint/nocrop"));
+    hint.setContent(&farm(), &orchard);
+    EXPECT_EQ(hint.getText(), TextUtils::translate("plan/TC_ORCHARD"));
     hint.setProduct(true);
-    EXPECT_EQ(hint.getText(), TextUtils::translate("plan/TC_FIELD") + "\n" + TextUtils::translate("hint/product"));
+    EXPECT_EQ(hint.getText(), TextUtils::translate("plan/TC_ORCHARD") + "\n" + TextUtils::translate("hint/product"));
+    // Where a click would open the catalog on a bare field, its hint still says that the crop is chosen anew
+    // every spring.
+    hint.setContent(&farm(), &bare);
+    hint.setProduct(true);
+    EXPECT_EQ(hint.getText(), TextUtils::translate("plan/TC_FIELD") + "\n" + TextUtils::translate("hint/nocrop"));
 }
 
 TEST_F(HoveredContentHint, TheBubbleShowsTheQualityInHalfStepsAndTheProgressOnlyWhereTheContentHasThem)

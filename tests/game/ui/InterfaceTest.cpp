@@ -588,12 +588,16 @@ TEST_F(InterfaceTest, TheBubblesKeepClearOfTheHudsPanelsThatAreShown)
     layer->setAtlases({kAtlas});
     VelGui::RlytBuilder builder(gui.get(), nullptr);
     builder.setLayer(layer);
+    // The flower tool's panel shows its pack's name on a plate above itself: the "next bed" hint once lay
+    // over it.
     builder.build(VelGui::parseLayout(layout(pane("Null", "pnl_time", 200, 180, 300, 210) +
                                                  pane("Null", "pnl_mainicons", 400, 100, 0, -250) +
                                                  pane("Null", "ind_cook", 150, 180, 300, -200) +
-                                                 pane("Null", "con_window", 300, 300, 0, 0),
+                                                 pane("Null", "con_window", 300, 300, 0, 0) +
+                                                 pane("Null", "pnl_flowicons1", 600, 80, 0, -400) +
+                                                 pane("Null", "fm_hint", 100, 40, 200, 70),
                                              node("pnl_time") + node("pnl_mainicons") + node("ind_cook") +
-                                                 node("con_window")),
+                                                 node("con_window") + node("pnl_flowicons1", node("fm_hint"))),
                                       "hud.ui"),
                   "hud.ui");
     layer->getRoot()->findChild("ind_cook", false, false)->setVisible(false);
@@ -605,12 +609,16 @@ TEST_F(InterfaceTest, TheBubblesKeepClearOfTheHudsPanelsThatAreShown)
             out.push_back({panel.left, panel.right, panel.bottom, panel.top});
         return out;
     };
-    const std::vector<std::vector<float>> shown = {{200, 400, 120, 300}, {-200, 200, -300, -200}};
+    const std::vector<std::vector<float>> shown = {{200, 400, 120, 300},
+                                                   {-200, 200, -300, -200},
+                                                   {-300, 300, -440, -360},
+                                                   {150, 250, -350, -310}};
     EXPECT_EQ(described(ui->getTalkBubblePool().getKeepClear()), shown);
     EXPECT_EQ(described(gui->getHintManager().getKeepClear()), shown);
 
-    // A panel that goes is free to cover again at the next frame.
+    // A panel that goes is free to cover again at the next frame, and so is the plate of a panel that goes.
     layer->getRoot()->findChild("pnl_time", false, false)->setVisible(false);
+    layer->getRoot()->findChild("pnl_flowicons1", false, false)->setVisible(false);
     ui->update(0.04f);
     EXPECT_EQ(described(ui->getTalkBubblePool().getKeepClear()), std::vector<std::vector<float>>({shown[1]}));
 }

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -317,6 +318,7 @@ const std::map<std::string, Rim> kFrameRims = {
     {"interface_catalog_panel", {0.06f, 0.06f}}, {"menu_dialog", {0.06f, 0.06f}},
     {"menu_bubble", {0.06f, 0.06f}},            {"menu_panel", {0.06f, 0.06f}},
     {"menu_bar", {0.06f, 0.06f}},               {"menu_field", {0.06f, 0.06f}},
+    {"menu_media", {0.06f, 0.06f}},
     {"interface_bubble_hint", {0.05f, 0.05f}},  {"interface_bubble_talk", {0.05f, 0.05f}},
     {"interface_catalog_tab", {0.1f, 0.1f}},    {"interface_morbon_bg1", {0.06f, 0.06f}},
     {"interface_morbon_bg2", {0.06f, 0.06f}},   {"interface_hud_button", {0.06f, 0.06f}},
@@ -338,15 +340,48 @@ struct FilledText
     const char* element;
     std::vector<std::string> texts;
     bool outside = false; ///< text from outside the game (names, messages): long words cut, lines kept to the box
+    /// What the game puts for "$PARAM" in the texts, as the texts are written: each one is tried.
+    std::vector<std::string> params = {};
+    /// Placeholders the game fills with figures wider than two digits, and the widest it writes.
+    std::vector<std::pair<std::string, std::string>> values = {};
 };
+
+/// Each kind of goal: its title, its words, and what it puts into them for "$PARAM".
+const std::vector<std::pair<std::string, std::vector<std::string>>> kGoalKindsParams = {
+    {"goal/valuation", {"#888 888"}},
+    {"goal/income", {}},
+    {"goal/commodity", {"commodity/*"}},
+    {"goal/grains", {"content/wheat", "content/barley", "content/rye", "content/corn"}},
+    {"goal/vegetables", {"content/carrot", "content/potato", "content/onion", "content/cabbage", "content/pumpkin"}},
+    {"goal/expansion", {}},
+    {"goal/maxfitness", {"plan/TC_FIELD", "plan/TC_PATCH", "plan/TC_ORCHARD"}},
+    {"goal/champions", {"common/animal/*"}},
+    {"goal/livestock", {}},
+    {"goal/contents",
+     {"plan/TC_FIELD", "plan/TC_PATCH", "plan/TC_ORCHARD", "plan/TC_CORRAL", "plan/TC_COOP", "plan/TC_PARK",
+      "plan/TC_FLOWERBED"}},
+    {"goal/house", {"#8"}},
+    {"goal/happymeal", {"#8-"}},
+    {"goal/flowers", {}},
+    {"goal/rank", {"#88"}}};
+const std::vector<std::string> kGoalTitles = [] {
+    std::vector<std::string> titles;
+    for (const auto& kind : kGoalKindsParams)
+        titles.push_back(kind.first);
+    return titles;
+}();
+/// A goal's kind with the years left or its completion.
+const std::vector<std::string> kGoalKinds = {"win/goals/G_PRIMARY", "win/goals/G_TROPHY", "win/goals/G_REGULAR"};
+const std::vector<std::string> kGoalKindParams = {"win/goals/yearsleft", "win/goals/yearleft", "win/goals/completed"};
 
 /// A profile's name put straight into the profiles' database: any length, words longer than any box.
 const char* const kDatabaseName = "#Bartholomäus Friedrichswilhelmshausenerlandgraf von Oberammergau der Dritte";
 
 const FilledText kFilledTexts[] = {
     {"interface_windows", "cooking_txt1",
-     {"win/cooking/progress/idle", "win/cooking/progress/preparing", "win/cooking/progress/cooking"}},
-    {"interface_windows", "cooking_txt2", {"win/cooking/nocooks"}},
+     {"win/cooking/progress/idle", "win/cooking/progress/preparing", "win/cooking/progress/cooking",
+      "win/cooking/progress/nocook"}},
+    {"interface_windows", "cooking_txt2", {"win/cooking/nocooks", "win/cooking/sendcook"}},
     {"interface_windows", "cooking_txt3", {"#-1 888 888"}},
     {"interface_windows", "cooking_val3", {"#-88 888"}},
     {"interface_windows", "yearend_r1_val1", {"#-888888"}},
@@ -400,10 +435,42 @@ const FilledText kFilledTexts[] = {
     {"interface_main", "fm_hint_txt",
      {"content/rose_red", "content/rose_white", "content/tulip_yellow", "content/tulip_red", "content/daisy_white",
       "content/gnome", "content/garden_bench", "content/birdbath", "content/lantern"}},
-    // The goals window: a goal's progress toward its target, or the farm's last value.
+    // The goals window: each goal's title and its kind with the years left; its words are held below.
+    {"interface_main", "con_goal1_txt1", kGoalTitles},
+    {"interface_main", "con_goal2_txt1", kGoalTitles},
+    {"interface_main", "con_goal3_txt1", kGoalTitles},
+    {"interface_main", "con_goal1_txt3", kGoalKinds, false, kGoalKindParams},
+    {"interface_main", "con_goal2_txt3", kGoalKinds, false, kGoalKindParams},
+    {"interface_main", "con_goal3_txt3", kGoalKinds, false, kGoalKindParams},
+    // A goal's progress toward its target, or the farm's last value.
     {"interface_main", "con_goal1_txt4", {"#8888/8888", "#888 888"}},
     {"interface_main", "con_goal2_txt4", {"#8888/8888", "#888 888"}},
     {"interface_main", "con_goal3_txt4", {"#8888/8888", "#888 888"}},
+    // The selected worker's and animal's names.
+    {"interface_main", "con_char_name", {"name/male/*", "name/female/*"}},
+    {"interface_main", "con_anim_name",
+     {"content/cow_brown", "content/cow_spotted", "content/cow_bull", "content/sheep_white", "content/sheep_black",
+      "content/sheep_ram", "content/horse_bay", "content/horse_grey", "content/horse_stallion"}},
+    // A worker's window: his strength, dexterity and vitality with what changes them now, his morale.
+    {"interface_main", "charinfo_a1val", {"#88"}},
+    {"interface_main", "charinfo_a2val", {"#88"}},
+    {"interface_main", "charinfo_a3val", {"#88"}},
+    {"interface_main", "charinfo_a1bon", {"#+88", "#-88"}},
+    {"interface_main", "charinfo_a2bon", {"#+88", "#-88"}},
+    {"interface_main", "charinfo_a3bon", {"#+88", "#-88"}},
+    {"interface_main", "charinfo_a4val", {"#100"}},
+    // A content's window: its crop's revenue, weather, work and soil care, its growth.
+    {"interface_main", "con_tcinfo_txt12", {"#8888 - 8888"}},
+    {"interface_main", "con_tcinfo_txt8", {"win/catalog/crops/weather/*"}},
+    {"interface_main", "con_tcinfo_txt9", {"win/catalog/crops/work/*"}},
+    {"interface_main", "con_tcinfo_txt7", {"win/catalog/crops/fitness/*"}},
+    {"interface_main", "con_tcinfo_q3val", {"#130%"}},
+    // What a content without a choice asks for: every spring clears a field and a patch.
+    {"interface_main", "con_tcinfo_txt2", {"planmode/tcinfo/*"}},
+    // The hints over a content (a field or patch without a crop says that every spring clears it) and a
+    // worker's morale with nothing at work on it.
+    {"interface_main", "con_tchint_txt", {"#plan/TC_FIELD \\n hint/nocrop", "#plan/TC_PATCH \\n hint/nocrop"}},
+    {"interface_main", "con_thought_txt1", {"hint/morale/*"}},
     // The kitchen indicator: what the kitchen does on one line, the time left on the next.
     {"interface_main", "btn_indcook_txt1",
      {"win/cooking/progress/preparing/short", "win/cooking/progress/cooking/short", "win/cooking/progress/nocooks"}},
@@ -419,6 +486,18 @@ const FilledText kFilledTexts[] = {
     {"interface_main", "tut_lt_txt1", {"tutorial/caption/*"}},
     {"interface_main", "tut_lt_txt2", {"tutorial/text/*"}},
     {"interface_windows", "catalog_txt6", {"#-1 888 888"}},
+    // A crop's revenue, how the weather, the work and the soil's care count.
+    {"interface_windows", "catalog_txt12", {"#8888 - 8888"}},
+    {"interface_windows", "catalog_txt8", {"win/catalog/crops/weather/*"}},
+    {"interface_windows", "catalog_txt9", {"win/catalog/crops/work/*"}},
+    {"interface_windows", "catalog_txt7", {"win/catalog/crops/fitness/*"}},
+    // A crop's description: what sowing it costs each spring.
+    {"interface_windows",
+     "catalog_txt2",
+     {"win/catalog/sowing/TC_FIELD", "win/catalog/sowing/TC_PATCH"},
+     false,
+     {},
+     {{"$PRICE", "888"}, {"$COUNT", "88"}, {"$COST", "8 888"}}},
     // The chosen item's description: an animal's own, a park's, a flower's or a decoration's.
     {"interface_windows", "catalog_txt2",
      {"win/catalog/info/*", "content/hen_white/info", "content/duck_white/info", "content/turkey_bronze/info",
@@ -439,6 +518,15 @@ const FilledText kFilledTexts[] = {
     {"interface_main", "ind_bbla5_txt", {"#10%", "#25%"}},
 };
 
+/// The goals' words in each row of the goals window, with what each kind of goal puts into them.
+const std::vector<FilledText> kGoalWords = [] {
+    std::vector<FilledText> rows;
+    for (const char* row : {"con_goal1_txt2", "con_goal2_txt2", "con_goal3_txt2"})
+        for (const auto& kind : kGoalKindsParams)
+            rows.push_back({"interface_main", row, {kind.first + "/info"}, false, kind.second});
+    return rows;
+}();
+
 /// Elements of a window that are never shown together: its pages, the states of one place.
 const std::vector<std::vector<std::string>> kAlternatives = [] {
     std::vector<std::vector<std::string>> groups = {
@@ -455,6 +543,8 @@ const std::vector<std::vector<std::string>> kAlternatives = [] {
         {"cooking_txt7", "cooking_txt15"},
         // A crop's crops or a food's effect.
         {"catalog_txt11", "catalog_eff"},
+        // What a content without a choice asks for, or its crop's rows once it has one.
+        {"con_tcinfo_txt2", "con_tcinfo_crops"},
         // A content's quality or, before it is chosen, its soil.
         {"con_tcinfo_q1", "con_tcinfo_q2"},
         // The environment window stands beside the plan and flower tools' panels, the selected worker's and
@@ -537,6 +627,26 @@ protected:
         }
         return filled(out);
     }
+    /// The text as shown, its placeholders replaced by the values given and the others filled.
+    static std::string withValues(const std::string& key, const std::vector<std::pair<std::string, std::string>>& values)
+    {
+        if (values.empty())
+            return shown(key);
+        std::string text = sLanguage->getTranslation(GetParam(), key);
+        for (const auto& value : values)
+            for (std::size_t at = text.find(value.first); at != std::string::npos;
+                 at = text.find(value.first, at + value.second.size()))
+                text.replace(at, value.first.size(), value.second);
+        return filled(text);
+    }
+    /// The key's text with "$PARAM" replaced by the value, then its other placeholders filled.
+    static std::string withParam(const std::string& key, const std::string& param)
+    {
+        std::string text = sLanguage->getTranslation(GetParam(), key);
+        for (std::size_t at = text.find("$PARAM"); at != std::string::npos; at = text.find("$PARAM", at + param.size()))
+            text.replace(at, 6, param);
+        return filled(text);
+    }
     static std::string filled(std::string text)
     {
         for (std::size_t at = text.find('$'); at != std::string::npos; at = text.find('$', at))
@@ -578,7 +688,9 @@ protected:
             if (pane.desc->kind == "TextBox" && !pane.desc->comment.empty())
                 texts.push_back({&pane, drawnText(pane, shown(pane.desc->comment), *sFont)});
         }
-        for (const FilledText& filled : kFilledTexts)
+        std::vector<FilledText> all(std::begin(kFilledTexts), std::end(kFilledTexts));
+        all.insert(all.end(), kGoalWords.begin(), kGoalWords.end());
+        for (const FilledText& filled : all)
         {
             if (std::string(filled.layout) != name)
                 continue;
@@ -586,9 +698,20 @@ protected:
             EXPECT_NE(it, layout.panes.end()) << name << " has no \"" << filled.element << "\"";
             if (it == layout.panes.end())
                 continue;
+            std::vector<std::string> params;
+            for (const std::string& param : filled.params)
+                for (const std::string& key : expanded(param))
+                    params.push_back(shown(key));
             for (const std::string& text : filled.texts)
                 for (const std::string& key : expanded(text))
-                    texts.push_back({&it->second, drawnText(it->second, shown(key), *sFont, filled.outside)});
+                {
+                    if (params.empty())
+                        texts.push_back(
+                            {&it->second, drawnText(it->second, withValues(key, filled.values), *sFont, filled.outside)});
+                    for (const std::string& param : params)
+                        texts.push_back(
+                            {&it->second, drawnText(it->second, withParam(key, param), *sFont, filled.outside)});
+                }
         }
         return texts;
     }
@@ -873,6 +996,33 @@ TEST(LayoutOverTheHud, NoControlOfAWindowLiesOverAControlOfTheHud)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BundledLanguages, LayoutFit, ::testing::Values("EN-UK", "DE"));
+/// The languages the bundled language file has: each one names itself under "_language".
+std::vector<std::string> bundledLanguages()
+{
+    std::string file;
+    std::string problem;
+    if (!QOR::readWholeFile(OrvalenTest::dataDir() + "/scripts/game/language.tmx", file, problem))
+        return {"<" + problem + ">"};
+    const std::size_t start = file.find("<tu tuid=\"_language\">");
+    const std::size_t end = file.find("</tu>", start);
+    std::vector<std::string> codes;
+    const std::string mark = "xml:lang=\"";
+    for (std::size_t at = file.find(mark, start); start != std::string::npos && at < end; at = file.find(mark, at + 1))
+    {
+        const std::size_t code = at + mark.size();
+        codes.push_back(file.substr(code, file.find('"', code) - code));
+    }
+    if (codes.empty())
+        codes.push_back("<no language names itself in language.tmx>");
+    return codes;
+}
+
+INSTANTIATE_TEST_SUITE_P(BundledLanguages, LayoutFit, ::testing::ValuesIn(bundledLanguages()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             std::string name;
+                             for (char c : info.param)
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });
 
 } // namespace

@@ -251,6 +251,16 @@ TEST_F(Goals, EachGoalReadsItsKindTitleIconAndRewards)
     EXPECT_EQ(goals.getRankPointRewardText(&trophy), "0");
     EXPECT_EQ(goals.getRankPointRewardText(&regular), "10");
 
+    // The last year is one year, not "1 years".
+    changeSeason();
+    changeSeason();
+    ASSERT_EQ(state.getYearsLeft(), 1);
+    EXPECT_EQ(goals.getGoalKindText(&primary),
+              TextUtils::translateWithValues(
+                  "win/goals/G_PRIMARY",
+                  {{"$PARAM", TextUtils::translateWithValues("win/goals/yearleft", {{"$NUM", "1"}})}}));
+    EXPECT_EQ(TextUtils::translateWithValues("win/goals/yearleft", {{"$NUM", "1"}}).find("years"), std::string::npos);
+
     OrvalenTest::installAssertionCapture();
     EXPECT_ASSERTION(goals.getCashRewardText(nullptr), "pGoal");
     EXPECT_ASSERTION(goals.getRankPointRewardText(nullptr), "pGoal");
