@@ -311,13 +311,13 @@ void measureStarts()
     const std::string binDir = folder + "/gamedata/bin/linux";
     const std::string resultFile = folder + "/result.txt";
     Starts game{"the game's start", ORVALEN_START_GAME, "first", true, kIntroLook, &kFarmLook,
-                {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
+                {}, {}, {}, {}, {}, {}, {}, {}, {}};
     Starts panel{"the game's start, the intro skipped", ORVALEN_START_GAME, "panel", true, kPanelLook, nullptr,
-                 {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
+                 {}, {}, {}, {}, {}, {}, {}, {}, {}};
     Starts restart{"the game's start without the heap setting", ORVALEN_START_GAME, "first-only", false, kIntroLook,
-                   nullptr, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
+                   nullptr, {}, {}, {}, {}, {}, {}, {}, {}, {}};
     Starts bare{"the bare engine program", ORVALEN_START_BARE, nullptr, true, kMeshLook, nullptr,
-                {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
+                {}, {}, {}, {}, {}, {}, {}, {}, {}};
     // One unmeasured start of each fills the system's file cache; the game's first makes the profile.
     const char* shots = std::getenv("ORVALEN_START_SHOTS");
     const std::string shotFolder = shots ? std::string(shots) + "/" : std::string();
