@@ -19,8 +19,10 @@
 // The catalog's view-model alone is measured headless by CatalogBench.
 //
 // Reports microseconds per opening and per frame and their ratio (goal:
-// below 1); refuses a run without a display, without the catalog window, or
-// whose openings listed nothing.
+// below 1); refuses a run without a display, without the catalog window, in
+// which the window did not draw every timed frame (a covered window is not
+// drawn, and its frames would cost next to nothing), or whose openings
+// listed nothing.
 
 #include "bench/FramedQuickRun.h"
 #include "bench/GameWindowBench.h"
@@ -76,15 +78,21 @@ public:
         const double end = now();
         ++mFrame;
         if (mFrame == kWarmUpFrames)
+        {
             mFramesStart = end;
+            drawnFrames.watch();
+        }
         if (mFrame < kWarmUpFrames + kTimedFrames)
             return;
         frameSeconds = (end - mFramesStart) / kTimedFrames;
+        framesDrawn = drawnFrames.count;
+        drawnFrames.stop();
         openAll();
         Game::AppRoot::single().quit();
     }
 
     double frameSeconds = 0.0;
+    int framesDrawn = 0; ///< of the timed frames, those the window drew
     double openingSeconds = 0.0;
     long long slotsFilled = 0;
     int sections = 0; ///< chosen over all the openings
@@ -166,6 +174,7 @@ void BM_CatalogWindowOpening(benchmark::State& state)
     double openingSeconds = 0.0;
     long long filled = 0;
     int sections = 0;
+    int framesDrawn = 0;
     std::string failure;
     for (auto _ : state)
     {
@@ -178,6 +187,7 @@ void BM_CatalogWindowOpening(benchmark::State& state)
         openingSeconds = run->openingSeconds;
         filled = run->slotsFilled;
         sections = run->sections;
+        framesDrawn = run->framesDrawn;
         failure = run->failure;
         state.SetIterationTime(openingSeconds);
     }
@@ -190,10 +200,15 @@ void BM_CatalogWindowOpening(benchmark::State& state)
     state.counters["farm_frame_us"] = frameSeconds * 1e6;
     state.counters["sections_per_opening"] = sections / static_cast<double>(kOpenings);
     state.counters["opening_per_frame"] = frameSeconds > 0.0 ? openingSeconds / frameSeconds : 0.0;
+    state.counters["drawn_frames"] = framesDrawn;
     if (!failure.empty())
         state.SkipWithError(failure.c_str());
     else if (frameSeconds <= 0.0)
         state.SkipWithError("no frame was timed");
+    else if (framesDrawn != kTimedFrames)
+        state.SkipWithError(("the window drew " + std::to_string(framesDrawn) + " of the " +
+                             std::to_string(kTimedFrames) + " timed frames: is it covered?")
+                                .c_str());
     else if (filled <= 0)
         state.SkipWithError("the openings listed nothing");
 }

@@ -28,7 +28,12 @@
 // their end, the year valued and graded), the full farm lacks its workers,
 // animals or planned tiles, a walk found no route, or the full farm's
 // workers did too little work. The arguments are the full farm's workers
-// and animals, so that the runs draw a curve.
+// and animals, so that the runs draw a curve; once three counts of workers
+// ran with the same animals, it also reports what a worker added between
+// the two largest costs against one added between the two smallest (the
+// averages per worker hide it: the smaller farms' costs are much of them
+// fixed). Its report lines go to standard error, so that the benchmark
+// library's output stays as asked (--benchmark_format=json).
 
 #include "bench/FullFarm.h"
 #include "bench/WorkingEstate.h"
@@ -56,6 +61,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -204,6 +211,38 @@ double microsPerWorkerSecond(const YearRun& run)
     return run.farm.workers > 0 && run.simulated > 0.0 ? run.cpuSeconds * 1e6 / run.simulated / run.farm.workers : 0.0;
 }
 
+/** The processor time the farm spent per simulated second, in
+    microseconds, by its workers, for each number of animals: the runs of
+    this process, so that the added worker's cost can be told. */
+std::map<int, std::map<int, double>>& farmCostByWorkers()
+{
+    static std::map<int, std::map<int, double>> costs;
+    return costs;
+}
+
+/** Reports what one worker added costs between the two largest counts of
+    workers run with these animals, against one added between the two
+    smallest, once three counts ran. */
+void reportAddedWorkerCost(benchmark::State& state, int animals)
+{
+    const std::map<int, double>& costs = farmCostByWorkers()[animals];
+    if (costs.size() < 3)
+        return;
+    const auto smallest = costs.begin();
+    const auto small = std::next(smallest);
+    const auto largest = std::prev(costs.end());
+    const auto large = std::prev(largest);
+    const double lower = (small->second - smallest->second) / (small->first - smallest->first);
+    const double upper = (largest->second - large->second) / (largest->first - large->first);
+    state.counters["us_per_added_worker_s"] = upper;
+    state.counters["us_per_added_worker_s_below"] = lower;
+    std::fprintf(stderr,
+                 "  a worker added between %d and %d costs %.1f us of processor time per simulated second, one "
+                 "added between %d and %d %.1f us: %.2fx\n",
+                 large->first, largest->first, upper, smallest->first, small->first, lower,
+                 lower > 0.0 ? upper / lower : 0.0);
+}
+
 double peakMegabytes()
 {
     rusage usage{};
@@ -261,7 +300,9 @@ void BM_FarmYear(benchmark::State& state)
     state.counters["reference_workers"] = reference.farm.workers;
     state.counters["reference_jobs_sent"] = reference.jobsSent;
     // The figures are printed whatever comes of the checks, so that a refused run shows why.
-    std::printf("%d workers, %d animals: %.0fx by processor time (reference %.0fx), %.0fx by the clock (reference "
+    if (full.simulated > 0.0 && full.farm.workers > 0)
+        farmCostByWorkers()[animals][full.farm.workers] = full.cpuSeconds * 1e6 / full.simulated;
+    std::fprintf(stderr, "%d workers, %d animals: %.0fx by processor time (reference %.0fx), %.0fx by the clock (reference "
                 "%.0fx); %d jobs finished (reference %d); %.2f of the time with work, %.2f at it (reference %.2f, "
                 "%.2f); %.1f us per worker and simulated second; %d warnings (reference %d); peak %.0f MB; load %.1f\n",
                 full.farm.workers, full.farm.animals, full.simulated / full.cpuSeconds,
@@ -270,10 +311,10 @@ void BM_FarmYear(benchmark::State& state)
                 full.atWorkShare, reference.workingShare, reference.atWorkShare, microsPerWorkerSecond(full),
                 full.warnings, reference.warnings,
                 peakMegabytes(), machineLoad());
-    std::printf("  %.2f of the time walking; at work by quarter of the seasons: %.2f %.2f %.2f %.2f\n",
-                full.walkingShare, full.quarterAtWork[0], full.quarterAtWork[1], full.quarterAtWork[2],
-                full.quarterAtWork[3]);
-    std::fflush(stdout);
+    std::fprintf(stderr, "  %.2f of the time walking; at work by quarter of the seasons: %.2f %.2f %.2f %.2f\n",
+                 full.walkingShare, full.quarterAtWork[0], full.quarterAtWork[1], full.quarterAtWork[2],
+                 full.quarterAtWork[3]);
+    reportAddedWorkerCost(state, animals);
     for (const YearRun* run : {&reference, &full})
     {
         if (run->failed || run->seasonsEnded != 2 || run->yearsClosed != 1 || !run->graded)

@@ -1,7 +1,8 @@
 #pragma once
 
 // The quick run of the benchmarks that time frames of the real game: frames
-// as fast as they go, and a hook before and after each drawn frame.
+// as fast as they go, a hook before and after each drawn frame, and a count
+// of the frames the window really drew.
 
 #include "game/app/AppRoot.h"
 #include "game/app/EnginePlayServices.h"
@@ -10,6 +11,10 @@
 #include "game/app/SessionManager.h"
 #include "game/app/SessionPlayState.h"
 #include "game/core/GameplayHub.h"
+
+#include <OgreRenderTarget.h>
+#include <OgreRenderTargetListener.h>
+#include <OgreRenderWindow.h>
 
 #include <chrono>
 
@@ -21,6 +26,40 @@ inline double now()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
+
+/** Counts the frames the game's window drew while watched: a frame the
+    engine did not draw into it (a window covered or not shown is not
+    updated) or that drew no triangle is not counted, so that a benchmark
+    can refuse a reference frame that was not drawn. */
+class DrawnFrames : public Ogre::RenderTargetListener
+{
+public:
+    /// Counts from now on, from 0.
+    void watch()
+    {
+        stop();
+        count = 0;
+        mpWindow = Game::AppRoot::single().getRenderWindow();
+        mpWindow->addListener(this);
+    }
+    /// Stops counting; called before the window goes.
+    void stop()
+    {
+        if (mpWindow)
+            mpWindow->removeListener(this);
+        mpWindow = nullptr;
+    }
+    void postRenderTargetUpdate(const Ogre::RenderTargetEvent& event) override
+    {
+        if (event.source->getStatistics().triangleCount > 0)
+            ++count;
+    }
+
+    int count = 0;
+
+private:
+    Ogre::RenderTarget* mpWindow = nullptr;
+};
 
 /** A quick run without a frame-time floor that hears every frame: the time
     its drawing started is kept for `onPostFrame`. */
@@ -37,12 +76,16 @@ public:
     }
     void stop() override
     {
+        drawnFrames.stop();
         Game::AppRoot& root = Game::AppRoot::single();
         root.getGameplayHub().removePreFrameListener(this);
         root.getGameplayHub().removePostFrameListener(this);
         Game::QuickRun::stop();
     }
     void onPreFrame(float) override { mRenderStart = now(); }
+
+    /// The frames the window drew while the benchmark watched them.
+    DrawnFrames drawnFrames;
 
 protected:
     /// The play state's services, or null outside play.

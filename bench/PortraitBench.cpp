@@ -8,6 +8,9 @@
 // drawing of the frame beside it. The aim: the arrival costs less than the
 // frame. Then the farm is filled with servants up to the year benchmark's
 // workers and every portrait is drawn again, as after a restored device.
+// Refuses a run without a display, without the farm's portraits, or in
+// which the window did not draw every timed frame (a covered window is not
+// drawn, and its frames would cost next to nothing).
 
 #include "bench/FullFarm.h"
 #include "bench/FramedQuickRun.h"
@@ -57,6 +60,7 @@ using GameWindowBench::now;
 struct PortraitFigures
 {
     int frames = 0;
+    int drawnFrames = 0;          ///< of the timed frames, those the window drew
     double renderSeconds = 0.0;   ///< the engine's renderOneFrame over the timed frames
     double arrivalSeconds = 0.0;  ///< one worker's two portraits, over the timed frames
     int restoreWorkers = 0;
@@ -84,6 +88,8 @@ public:
             return;
         }
         ++mFrame;
+        if (mFrame == kWarmUpFrames)
+            drawnFrames.watch();
         if (mFrame <= kWarmUpFrames)
             return;
         if (mFrame <= kWarmUpFrames + kTimedFrames)
@@ -97,6 +103,11 @@ public:
             portraits->refreshPortraits();
             figures.arrivalSeconds += now() - start;
             ++figures.frames;
+            if (mFrame == kWarmUpFrames + kTimedFrames)
+            {
+                figures.drawnFrames = drawnFrames.count;
+                drawnFrames.stop();
+            }
             return;
         }
         // The year benchmark's farm of workers, each drawn; then the redraws of a restored device.
@@ -159,10 +170,15 @@ void BM_Portraits(benchmark::State& state)
     state.counters["restore_portraits"] = figures.restorePortraits;
     state.counters["restore_texture_px"] = figures.textureSize;
     state.counters["restore_redraw_ms"] = figures.restoreSeconds * 1000.0;
+    state.counters["drawn_frames"] = figures.drawnFrames;
     if (!failure.empty())
         state.SkipWithError(failure.c_str());
     else if (figures.frames != kTimedFrames)
         state.SkipWithError("fewer timed frames than asked");
+    else if (figures.drawnFrames != kTimedFrames)
+        state.SkipWithError(("the window drew " + std::to_string(figures.drawnFrames) + " of the " +
+                             std::to_string(kTimedFrames) + " timed frames: is it covered?")
+                                .c_str());
 }
 
 BENCHMARK(BM_Portraits)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -1,15 +1,25 @@
 // Start-up and main-loop figures of the game on the current display, side by
 // side with a bare engine program that opens the same window and draws one
 // mesh:
-//  - the time from launching the process to the end of the first frame that
-//    shows the main menu the game starts into (the bare program's mesh), and the
-//    peak resident memory then, both taken from outside: the program stops
-//    itself at that frame and the benchmark reads the clock and the
-//    process's high-water mark; each against the goal for it;
+//  - the time from launching the process to the end of the first frame the
+//    window shows, and the peak resident memory then, both taken from
+//    outside: the program stops itself at that frame and the benchmark reads
+//    the clock and the process's high-water mark; each against the goal for
+//    it. The game's first frame is the intro's first: the menu's layout
+//    fading in from black (nearly all of the window black, under the badges,
+//    the version and the media notice); the bare program's shows its mesh;
 //  - at that frame, the processor time the process used (all threads: less
 //    swayed than the clock by other programs loading the machine) and the
 //    shared objects loaded, and the part of the time before main (loading
 //    the shared libraries);
+//  - the same from the game's starts in which a key skips the intro at the
+//    end of the first frame, to the first frame that draws the menu's main
+//    panel (the page a returning player's menu opens on), against the same
+//    starts of the bare program;
+//  - what the start costs when the game is not started with the heap on
+//    huge pages, as ./play starts it, and starts itself again to have it:
+//    the time and processor time to the first frame of such starts against
+//    the game's ordinary ones;
 //  - the time to the window's making (its drawing context ready), before
 //    anything is read, which shows when the window appears and nothing more;
 //  - the time from a scenario's click in the menu to the end of the farm's
@@ -17,23 +27,25 @@
 //  - the time of one idle main-loop pass on that farm with the frame limit
 //    off, and the loop's own bookkeeping without the engine.
 // Each figure is the median of several starts (15 unless told otherwise),
-// the game's and the bare program's taking turns, each a fresh process.
-// Every start is held to having shown its scene in the frame it is timed
-// at: once its figures are taken, each program reads that frame back, and
-// one that does not show the menu's panels and texts on the black the sky
-// fades in from (the mesh standing on black, for the bare program) fails
-// the run, so that neither side is timed for less than its work; so does
-// a farm's first frame that does not fill the window in many colours. To
-// hold the start to one core, run the benchmark under taskset: the
-// programs it starts inherit it. All starts share one working
-// folder and user folder of their own, and both start with the heap on huge
-// pages as ./play starts the game: an unmeasured start of each program
+// the programs taking turns, each a fresh process. Every start is held to
+// having shown its scene in the frame it is timed at: once its figures are
+// taken, each program reads that frame back, and one that does not show
+// what it should (the intro's panels and texts on black, the menu's sky
+// and panel over the whole window, the mesh standing on black) fails the
+// run, so that no side is timed for less than its work; so does a farm's
+// first frame that does not fill the window in many colours. To hold the
+// start to one core, run the benchmark under taskset: the programs it
+// starts inherit it. All starts share one working folder and user folder
+// of their own, and, but for the restarting ones, start with the heap on
+// huge pages as ./play starts the game: an unmeasured start of each program
 // first fills the system's file cache and makes the player's profile and the
 // terrain cache, so the game's starts are those of a returning player. Run it
 // from anywhere with DISPLAY set (Xvfb works); the number of starts may be
 // given in ORVALEN_STARTS, and ORVALEN_START_SHOTS may name a folder where
 // the unmeasured starts leave a picture of the screen at the measured frame
-// (game.png, bare.png), to see what that frame shows.
+// (game.png, panel.png, bare.png), to see what that frame shows. Every
+// line of the report goes to standard error, so that the benchmark
+// library's output stays as asked (--benchmark_format=json).
 
 #include "bench/startup/StartProbe.h"
 #include "game/app/MainLoop.h"
@@ -63,9 +75,8 @@ namespace
 namespace fs = std::filesystem;
 
 const int kDefaultStarts = 15;
-/** The goals of the game's first frame that shows its scene (the menu's,
-    since the game starts into it) against the bare program's: wall time
-    and peak memory. */
+/** The goals of the game's first frame shown (the intro's) against the
+    bare program's: wall time and peak memory. */
 const double kTimeGoal = 1.3;
 const double kMemoryGoal = 1.2;
 
@@ -127,7 +138,7 @@ void takeScreenShot(const std::string& file)
     if (pid > 0)
         waitpid(pid, &status, 0);
     if (pid < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        std::printf("No picture %s: ImageMagick's import is needed\n", file.c_str());
+        std::fprintf(stderr, "No picture %s: ImageMagick's import is needed\n", file.c_str());
 }
 
 /// The figures of one frame over every start of one program.
@@ -165,10 +176,13 @@ struct SceneLook
 };
 
 const SceneLook kFarmLook{0.95, 1.0, 16, "the farm"};
-/** The menu's first frame: the sky still black, under the logos, the
+/** The intro's first frame: the sky still black, under the badges, the
     version and the media notice with its text, drawn in their colours and
     the grey edges of the letters. */
-const SceneLook kMenuLook{0.01, 0.5, 12, "the menu's panels and texts"};
+const SceneLook kIntroLook{0.01, 0.5, 12, "the intro's panels and texts"};
+/** The menu with the intro skipped: its sky over the whole window, the
+    main panel on it. */
+const SceneLook kPanelLook{0.95, 1.0, 16, "the menu's sky and main panel"};
 const SceneLook kMeshLook{0.02, 0.5, 2, "the mesh"};
 
 /// The figures of every start of one program, relative to its launch.
@@ -176,6 +190,8 @@ struct Starts
 {
     const char* name;
     const char* program;
+    const char* timedFrame;    ///< the game's second argument, which frame it times; null for the bare program
+    bool hugePages;            ///< started with the heap on huge pages, as ./play starts the game
     SceneLook look;            ///< what the scene's frame, the timed one, must show
     const SceneLook* farmLook; ///< what the farm's first frame must show; null where there is no farm
     std::vector<double> beforeMain;
@@ -198,6 +214,7 @@ bool startOnce(Starts& starts, const std::string& binDir, const std::string& res
 {
     std::remove(resultFile.c_str());
     std::fflush(stdout);
+    std::fflush(stderr);
     const double launched = StartProbe::now();
     const pid_t pid = fork();
     if (pid == 0)
@@ -205,9 +222,12 @@ bool startOnce(Starts& starts, const std::string& binDir, const std::string& res
         if (chdir(binDir.c_str()) != 0 || !std::freopen("/dev/null", "w", stdout) ||
             setenv(StartProbe::kStopVariable, "1", 1) != 0)
             _exit(126);
-        // Both programs start with the heap on huge pages, as ./play starts the game.
-        Desktop::askHeapOnHugePages();
-        execl(starts.program, starts.program, resultFile.c_str(), static_cast<char*>(nullptr));
+        // The heap on huge pages, as ./play starts the game; without it the game starts itself again.
+        if (starts.hugePages)
+            Desktop::askHeapOnHugePages();
+        else
+            unsetenv("GLIBC_TUNABLES");
+        execl(starts.program, starts.program, resultFile.c_str(), starts.timedFrame, static_cast<char*>(nullptr));
         _exit(127);
     }
     double shown = 0.0;
@@ -228,18 +248,19 @@ bool startOnce(Starts& starts, const std::string& binDir, const std::string& res
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || shown == 0.0 || peakKilobytes == 0 ||
         !figures.read(resultFile))
     {
-        std::printf("%s failed (status %d)\n", starts.name, status);
+        std::fprintf(stderr, "%s failed (status %d)\n", starts.name, status);
         return false;
     }
     if (!starts.look.isShownBy(figures.scenePicture))
     {
-        std::printf("%s: its timed frame shows %.1f %% of the window drawn in %d colours, not %s\n", starts.name,
+        std::fprintf(stderr, "%s: its timed frame shows %.1f %% of the window drawn in %d colours, not %s\n",
+                     starts.name,
                     figures.scenePicture.drawnShare * 100.0, figures.scenePicture.colours, starts.look.scene);
         return false;
     }
     if (starts.farmLook && !starts.farmLook->isShownBy(figures.farmPicture))
     {
-        std::printf("%s: the farm's first frame shows %.1f %% of the window drawn in %d colours, not %s\n",
+        std::fprintf(stderr, "%s: the farm's first frame shows %.1f %% of the window drawn in %d colours, not %s\n",
                     starts.name, figures.farmPicture.drawnShare * 100.0, figures.farmPicture.colours,
                     starts.farmLook->scene);
         return false;
@@ -265,10 +286,23 @@ void printRow(const std::string& what, const char* unit, double scale, const std
     const double ours = median(game) * scale;
     const double theirs = median(bare) * scale;
     const double ratio = ours / theirs;
-    std::printf("%-52s game %8.1f %s   bare %8.1f %s   %.2fx", what.c_str(), ours, unit, theirs, unit, ratio);
+    std::fprintf(stderr, "%-56s game %8.1f %s   bare %8.1f %s   %.2fx", what.c_str(), ours, unit, theirs, unit,
+                 ratio);
     if (goal > 0.0)
-        std::printf("   goal %.2fx: %s", goal, ratio <= goal ? "met" : "short");
-    std::printf("\n");
+        std::fprintf(stderr, "   goal %.2fx: %s", goal, ratio <= goal ? "met" : "short");
+    std::fprintf(stderr, "\n");
+}
+
+/// Prints the time, peak memory, processor time and shared objects at the timed frame of both.
+void printFrame(const std::string& frame, const Starts& game, const Starts& bare, bool goals)
+{
+    printRow("Process start to " + frame, "ms", 1e3, game.sceneFrame.time, bare.sceneFrame.time,
+             goals ? kTimeGoal : 0.0);
+    printRow("  peak resident memory", "MB", 1.0, game.sceneFrame.peakMegabytes, bare.sceneFrame.peakMegabytes,
+             goals ? kMemoryGoal : 0.0);
+    printRow("  processor time", "ms", 1e3, game.sceneFrame.processorTime, bare.sceneFrame.processorTime);
+    printRow("  shared objects loaded", "  ", 1.0, game.sceneFrame.sharedObjects, bare.sceneFrame.sharedObjects);
+    printRow("  of the time, before main", "ms", 1e3, game.beforeMain, bare.beforeMain);
 }
 
 void measureStarts()
@@ -276,45 +310,66 @@ void measureStarts()
     const std::string folder = makeGameFolder();
     const std::string binDir = folder + "/gamedata/bin/linux";
     const std::string resultFile = folder + "/result.txt";
-    Starts game{"the game's start", ORVALEN_START_GAME, kMenuLook, &kFarmLook, {}, {}, {}, {}, {}, {}, {}, {}, {}};
-    Starts bare{"the bare engine program", ORVALEN_START_BARE, kMeshLook, nullptr, {}, {}, {}, {}, {}, {}, {}, {}, {}};
-    // One unmeasured start of each fills the system's file cache.
+    Starts game{"the game's start", ORVALEN_START_GAME, "first", true, kIntroLook, &kFarmLook,
+                {}, {}, {}, {}, {}, {}, {}, {}, {}};
+    Starts panel{"the game's start, the intro skipped", ORVALEN_START_GAME, "panel", true, kPanelLook, nullptr,
+                 {}, {}, {}, {}, {}, {}, {}, {}, {}};
+    Starts restart{"the game's start without the heap setting", ORVALEN_START_GAME, "first-only", false, kIntroLook,
+                   nullptr, {}, {}, {}, {}, {}, {}, {}, {}, {}};
+    Starts bare{"the bare engine program", ORVALEN_START_BARE, nullptr, true, kMeshLook, nullptr,
+                {}, {}, {}, {}, {}, {}, {}, {}, {}};
+    // One unmeasured start of each fills the system's file cache; the game's first makes the profile.
     const char* shots = std::getenv("ORVALEN_START_SHOTS");
     const std::string shotFolder = shots ? std::string(shots) + "/" : std::string();
     Starts warmGame = game;
+    Starts warmPanel = panel;
+    Starts warmRestart = restart;
     Starts warmBare = bare;
     bool started = startOnce(warmGame, binDir, resultFile, shots ? shotFolder + "game.png" : "") &&
+                   startOnce(warmPanel, binDir, resultFile, shots ? shotFolder + "panel.png" : "") &&
+                   startOnce(warmRestart, binDir, resultFile) &&
                    startOnce(warmBare, binDir, resultFile, shots ? shotFolder + "bare.png" : "");
     const int starts = startCount();
     for (int i = 0; i < starts && started; ++i)
-        started = startOnce(game, binDir, resultFile) && startOnce(bare, binDir, resultFile);
+        started = startOnce(game, binDir, resultFile) && startOnce(bare, binDir, resultFile) &&
+                  startOnce(panel, binDir, resultFile) && startOnce(restart, binDir, resultFile);
     if (!started)
     {
-        std::printf("see %s/gamedata/user/Run.log\n", folder.c_str());
+        std::fprintf(stderr, "see %s/gamedata/user/Run.log\n", folder.c_str());
         return;
     }
-    std::printf("Medians over %d starts each, taking turns. The game's first frame, the main menu's, against\n"
-                "the bare program's frame that shows one mesh; time and peak memory taken from outside:\n",
-                starts);
-    const FrameSeries& menu = game.sceneFrame;
-    const FrameSeries& mesh = bare.sceneFrame;
-    printRow("Process start to the menu's first frame", "ms", 1e3, menu.time, mesh.time, kTimeGoal);
-    printRow("Peak resident memory at the menu's first frame", "MB", 1.0, menu.peakMegabytes, mesh.peakMegabytes,
-             kMemoryGoal);
-    printRow("Processor time until the menu's first frame", "ms", 1e3, menu.processorTime, mesh.processorTime);
-    printRow("Shared objects loaded at the menu's first frame", "  ", 1.0, menu.sharedObjects, mesh.sharedObjects);
-    printRow("  of which before main", "ms", 1e3, game.beforeMain, bare.beforeMain);
-    std::printf("What the timed frames showed (read back, every start checked): the menu's %.1f %% of the window "
-                "drawn in %.0f colours, the mesh's %.1f %% in %.0f; the farm's first frame %.1f %% in %.0f\n",
-                median(game.drawnShare) * 100.0, median(game.colours), median(bare.drawnShare) * 100.0,
-                median(bare.colours), median(game.farmDrawnShare) * 100.0, median(game.farmColours));
-    std::printf("The window made, before anything is read: game %.1f ms, bare %.1f ms after the process start\n",
-                median(game.windowMade.time) * 1e3, median(bare.windowMade.time) * 1e3);
-    std::printf("A scenario's click in the menu to the farm's first frame (the loading animation included): "
-                "%.1f ms\n",
-                median(game.clickToFarm) * 1e3);
-    std::printf("Idle main-loop pass on the farm, frame limit off, 1280 x 720: median %.3f ms\n",
-                median(game.idlePass) * 1e3);
+    std::fprintf(stderr,
+                 "Medians over %d starts each, taking turns, against the bare program's frame that shows one mesh;\n"
+                 "time and peak memory taken from outside. The first frame the game shows is the intro's, the\n"
+                 "menu's layout fading in from black; the goals hold that frame to the bare program's:\n",
+                 starts);
+    printFrame("the first frame shown (the intro's)", game, bare, true);
+    std::fprintf(stderr, "With a key skipping the intro at the end of its first frame:\n");
+    printFrame("the first frame with the menu's main panel", panel, bare, false);
+    std::fprintf(stderr,
+                 "What the timed frames showed (read back, every start checked): the intro's %.1f %% of the window "
+                 "drawn in %.0f colours, the main panel's %.1f %% in %.0f, the mesh's %.1f %% in %.0f; the farm's "
+                 "first frame %.1f %% in %.0f\n",
+                 median(game.drawnShare) * 100.0, median(game.colours), median(panel.drawnShare) * 100.0,
+                 median(panel.colours), median(bare.drawnShare) * 100.0, median(bare.colours),
+                 median(game.farmDrawnShare) * 100.0, median(game.farmColours));
+    const double restartTime = median(restart.sceneFrame.time) - median(game.sceneFrame.time);
+    const double restartProcessor = median(restart.sceneFrame.processorTime) - median(game.sceneFrame.processorTime);
+    std::fprintf(stderr,
+                 "Started without the heap on huge pages (it starts itself again for them, as ./play spares it): "
+                 "the first frame %.1f ms later, %.1f ms more processor time (%.1f ms against %.1f ms; %.1f ms "
+                 "against %.1f ms)\n",
+                 restartTime * 1e3, restartProcessor * 1e3, median(restart.sceneFrame.time) * 1e3,
+                 median(game.sceneFrame.time) * 1e3, median(restart.sceneFrame.processorTime) * 1e3,
+                 median(game.sceneFrame.processorTime) * 1e3);
+    std::fprintf(stderr, "The window made, before anything is read: game %.1f ms, bare %.1f ms after the process start\n",
+                 median(game.windowMade.time) * 1e3, median(bare.windowMade.time) * 1e3);
+    std::fprintf(stderr,
+                 "A scenario's click in the menu to the farm's first frame (the loading animation included): "
+                 "%.1f ms\n",
+                 median(game.clickToFarm) * 1e3);
+    std::fprintf(stderr, "Idle main-loop pass on the farm, frame limit off, 1280 x 720: median %.3f ms\n",
+                 median(game.idlePass) * 1e3);
     fs::remove_all(folder);
 }
 
@@ -369,7 +424,7 @@ int main(int argc, char** argv)
     if (std::getenv("DISPLAY"))
         measureStarts();
     else
-        std::printf("No display: the start-up and the pass on the engine are not measured.\n");
+        std::fprintf(stderr, "No display: the start-up and the pass on the engine are not measured.\n");
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

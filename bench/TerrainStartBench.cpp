@@ -76,7 +76,7 @@ struct LargeFarm
             std::fprintf(stderr, "the terrain from the cache differs from the one built from the mesh\n");
             std::abort();
         }
-        std::printf("terrain of %zu floats of heights and graph; cache of %ju bytes\n", built.size(),
+        std::fprintf(stderr, "terrain of %zu floats of heights and graph; cache of %ju bytes\n", built.size(),
                     std::uintmax_t(std::filesystem::file_size(userPath + mesh->getName() + ".cache")));
     }
 

@@ -218,7 +218,7 @@ void BM_WorkDay(benchmark::State& state)
                         }
                         for (const auto& plot : plots)
                             done += plot->finished;
-                        std::printf("t=%d working=%d free=%d activity=%d done=%d\n", step / 25, working, free, onPlace, done);
+                        std::fprintf(stderr, "t=%d working=%d free=%d activity=%d done=%d\n", step / 25, working, free, onPlace, done);
                     }
                     manager.step();
                     characters.update(kStepSeconds);

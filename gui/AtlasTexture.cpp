@@ -81,7 +81,10 @@ bool readPlainDds(const unsigned char* bytes, std::size_t size, PlainDds& dds)
     if ((formatFlags & kFourCc) != 0 || (formatFlags & kRgb) == 0 || (formatFlags & kAlphaPixels) == 0 ||
         word(bytes, 88) != 32 || word(bytes, 96) != 0x0000FF00u || word(bytes, 104) != 0xFF000000u)
         return false;
-    // Red and blue in either byte: the texture takes the file's order.
+    // Red and blue in either byte: the texture takes the file's order. The
+    // asset generator writes red first, the order the driver keeps a texture
+    // in, so that the upload copies the pixels as they are instead of swapping
+    // red and blue of each.
     const std::uint32_t redMask = word(bytes, 92);
     const std::uint32_t blueMask = word(bytes, 100);
     const bool redFirst = redMask == 0x000000FFu && blueMask == 0x00FF0000u;
