@@ -110,6 +110,7 @@ struct OrderPlay
     const Game::Workplace* second = nullptr; ///< compared only
     bool workedFirst = false;                ///< he worked an activity there when the second order came
     std::vector<std::string> said;           ///< every line he said after the second order
+    std::vector<std::string> refusals;       ///< the refusal lines, in the game's language
     bool wentToSecond = false;
 };
 
@@ -159,6 +160,7 @@ TEST(OrdersPlay, AWorkerSentFromHisWorkToOtherWorkGoesWithoutARefusal)
         if (!clickWorkplace(frame, *second))
             return false;
         seen.workedFirst = atWorkOn(*worker, seen.first);
+        seen.refusals = {TextUtils::translate("talk/cancel"), TextUtils::translate("talk/break")};
         frame.state()->setTimeFrozen(false);
         orderedAt = frame.index;
         return true;
@@ -182,9 +184,13 @@ TEST(OrdersPlay, AWorkerSentFromHisWorkToOtherWorkGoesWithoutARefusal)
     EXPECT_TRUE(steps.allDone()) << steps.reached();
     EXPECT_TRUE(seen.workedFirst) << "the second order came while he worked the first field";
     EXPECT_TRUE(seen.wentToSecond);
-    const std::string refusal = TextUtils::translate("talk/cancel");
-    for (const std::string& line : seen.said)
-        EXPECT_NE(line, refusal) << "an order obeyed is no refusal";
+    ASSERT_EQ(seen.refusals.size(), 2u);
+    for (const std::string& refusal : seen.refusals)
+    {
+        EXPECT_FALSE(refusal.empty());
+        for (const std::string& line : seen.said)
+            EXPECT_NE(line, refusal) << "an order obeyed is no refusal";
+    }
 }
 
 /// The transcript of the play of a click on a worker the pointer rested on till he said a line.
