@@ -6,6 +6,8 @@ again after a change and commit both files:
 
     python3 tools/layouts/interface_menu.py data/ui/interface
 
+A test (BundledLayouts) runs it into a temporary folder and compares.
+
 Layout units: 1280 x 1024 over the window, each pane placed from its
 parent's centre, y upwards. Pictures come from the atlas interface_menu.dds
 (tools/assetgen/GuiAtlas.cpp paints it). Timeline at 25 frames a second:
@@ -315,7 +317,12 @@ def layout():
            '     under "menu", the hint bubble "m_hint" and the dialog "dlg_simple", each cloned onto a layer of',
            '     its own. Written by tools/layouts/interface_menu.py. -->',
            '<layoutDocument>', '  <head version="1"/>', '  <body>', '    <layout>', '      <paneSet>']
-    for _, xml in panes:
+    for name, xml in panes:
+        # A pane whose alpha is animated passes it to what lies on it, which
+        # would otherwise stay whole while the pane fades in and out.
+        if name in alpha_keys and tree.get(name):
+            head = xml.index(">")
+            xml = xml[:head] + ' influencedAlpha="true"' + xml[head:]
         out.append('        ' + xml)
     out += ['      </paneSet>', '      <paneHierarchy>']
     out.append(hierarchy("RootPane", 4).rstrip("\n"))
