@@ -59,8 +59,11 @@ costs)
 record)
   log="$build/Testing/Temporary/LastTest.log"
   [ -r "$log" ] || { echo "$0: no run in $build (no $log)" >&2; exit 1; }
+  # Listing the tests writes a log of its own over the run's: the run's is read first.
   names="$(mktemp)"
-  trap 'rm -f "$names"' EXIT
+  run="$(mktemp)"
+  trap 'rm -f "$names" "$run"' EXIT
+  cp "$log" "$run"
   test_names >"$names"
   {
     cat <<'EOF'
@@ -115,7 +118,7 @@ EOF
             else if (key in seconds) printf "%s %.2f\n", key, seconds[key]
           }
         }
-      }' "$log"
+      }' "$run"
   } >"$times.new"
   mv "$times.new" "$times"
   ;;
