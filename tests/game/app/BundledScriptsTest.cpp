@@ -217,6 +217,9 @@ TEST_F(BundledData, MeshesLoadWithTheirSkeletonsAndNameDefinedMaterials)
         heard.names.clear();
         try
         {
+            // A mesh an earlier test loaded would not be read again, nor its material names heard.
+            if (manager.resourceExists(entry.first, entry.second))
+                manager.unload(entry.first, entry.second);
             Ogre::MeshPtr mesh = manager.load(entry.first, entry.second);
             EXPECT_EQ(heard.names.size(), mesh->getNumSubMeshes()) << entry.first;
             for (const std::string& material : heard.names)
