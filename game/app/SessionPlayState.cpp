@@ -2,6 +2,7 @@
 
 #include "game/play/Profile.h"
 #include "game/play/ProfileManager.h"
+#include "game/play/ScenarioState.h"
 #include "qor/QorAssert.h"
 #include "qor/QorException.h"
 #include "qor/QorLog.h"
@@ -31,7 +32,6 @@ int StepAccumulator::advance(float scaledSeconds)
 
 const char* const SessionPlayState::kName = "play";
 const float SessionPlayState::kFirstScenarioIdleWorkDelay = 60.0f;
-const float SessionPlayState::kIdleWorkDelay = 3.0f;
 const int SessionPlayState::kSaveWaitMilliseconds = 10;
 const char* const SessionPlayState::kDamagedSaveKeptKey = "dialog/damagedsave/kept";
 const char* const SessionPlayState::kDamagedSaveNotKeptKey = "dialog/damagedsave/notkept";
@@ -51,7 +51,7 @@ SessionPlayState::~SessionPlayState()
 
 float SessionPlayState::idleWorkDelayFor(int scenarioId)
 {
-    return scenarioId == 1 ? kFirstScenarioIdleWorkDelay : kIdleWorkDelay;
+    return scenarioId == 1 ? kFirstScenarioIdleWorkDelay : ScenarioState::kIdleWorkDelay;
 }
 
 ScenarioProgress& SessionPlayState::requireRecentProgress(Profile& profile)

@@ -109,8 +109,8 @@ class SessionPlayState : public SessionState, public ReplayManager::Listener
 {
 public:
     static const char* const kName;           ///< "play"
-    static const float kFirstScenarioIdleWorkDelay; ///< seconds, scenario 1
-    static const float kIdleWorkDelay;          ///< seconds, every other scenario
+    /// Seconds before idle workers act in scenario 1; every other scenario keeps ScenarioState::kIdleWorkDelay.
+    static const float kFirstScenarioIdleWorkDelay;
     /// How often a leave looks whether the profile's save has ended, in milliseconds.
     static const int kSaveWaitMilliseconds;
     /// The message of a saved farm that did not load and was kept in the file "$FILE".

@@ -1,8 +1,11 @@
 #include "tools/assetgen/Fields.h"
 
+#include "tools/assetgen/ContentItems.h"
 #include "tools/assetgen/MeshKit.h"
 
+#include <algorithm>
 #include <sstream>
+#include <stdexcept>
 
 namespace AssetGen
 {
@@ -39,7 +42,8 @@ struct CropLook
     Colour bad;
 };
 
-const std::vector<CropLook>& cropLooks()
+/// The look of every field crop, by the item's name.
+const std::vector<CropLook>& lookTable()
 {
     static const std::vector<CropLook> sLooks = {
         {"wheat", 0.8f, 0.015f, 0.04f, {220, 185, 80, 255}, {150, 140, 90, 255}},
@@ -48,6 +52,21 @@ const std::vector<CropLook>& cropLooks()
         {"corn", 1.4f, 0.03f, 0.07f, {120, 160, 60, 255}, {110, 110, 70, 255}},
     };
     return sLooks;
+}
+
+/// The field crops of the design rows with their looks, in the rows' order.
+std::vector<CropLook> cropLooks()
+{
+    std::vector<CropLook> looks;
+    for (const std::string& crop : contentItems().fieldCrops)
+    {
+        const auto look = std::find_if(lookTable().begin(), lookTable().end(),
+                                       [&crop](const CropLook& candidate) { return candidate.name == crop; });
+        if (look == lookTable().end())
+            throw std::runtime_error("the field crop " + crop + " has no look in tools/assetgen/Fields.cpp");
+        looks.push_back(*look);
+    }
+    return looks;
 }
 
 /// The sown ground of a block: a darker bed with seed furrows along the row or across it.
@@ -160,17 +179,6 @@ std::string fieldMaterials()
 }
 
 } // namespace
-
-const std::vector<std::string>& fieldCrops()
-{
-    static const std::vector<std::string> sNames = [] {
-        std::vector<std::string> names;
-        for (const CropLook& crop : cropLooks())
-            names.push_back(crop.name);
-        return names;
-    }();
-    return sNames;
-}
 
 void registerFieldAssets(
     std::map<std::string, std::function<bool(const std::string&, const std::vector<std::string>&)>>& assets)

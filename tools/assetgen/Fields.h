@@ -14,8 +14,6 @@
 namespace AssetGen
 {
 
-/// The field crops of the design data, as their meshes and materials name them.
-const std::vector<std::string>& fieldCrops();
 /// The furrows' materials run from "tilecontent_field_row_0" to this fitness.
 const int kFieldMaxFitness = 6;
 

@@ -2,6 +2,7 @@
 // game's main atlas and the frames of the hand cursor.
 
 #include "tools/assetgen/Assets.h"
+#include "tools/assetgen/ContentItems.h"
 #include "tools/assetgen/Pictograms.h"
 
 #include <algorithm>
@@ -369,17 +370,6 @@ Colour levelBar(double x, double y, const Colour& lit, double filled)
     return x - 0.12 <= filled * 0.76 ? lit : rgba(90, 90, 90);
 }
 
-/** The content items the rank window lists and the catalog shows, as the design data names them:
-    every item a rank unlocks. Keep in step with tools/contentdb/rows.sql;
-    a bundled-data test holds the two together. */
-const char* const kRankedContents[] = {
-    "wheat", "barley", "rye", "corn", "carrot", "potato", "onion", "cabbage", "pumpkin", "apple_red",
-    "apple_green", "pear", "plum", "cherry", "hen_white", "hen_brown", "duck_white", "turkey_bronze",
-    "cow_brown", "cow_spotted", "cow_bull", "sheep_white", "sheep_black", "sheep_ram", "horse_bay",
-    "horse_grey", "horse_stallion", "park_bench", "park_fountain", "park_gazebo", "rose_red", "rose_white",
-    "tulip_yellow", "tulip_red", "daisy_white", "gnome", "garden_bench", "birdbath", "lantern", "bread",
-    "porridge", "vegetable_soup", "omelette", "herb_tea", "fish_stew", "apple_pie", "roast_chicken"};
-
 /// A white arrow pointing right: off to the work.
 Colour sendArrow(double x, double y)
 {
@@ -505,12 +495,14 @@ void addInfoWindowPictures(std::vector<MainPicture>& pictures)
             pictures.push_back({kind.first + std::to_string(level + 1),
                                 [lit, filled](double x, double y) { return levelBar(x, y, lit, filled); }});
         }
-    for (const char* content : kRankedContents)
+    // The content items the rank window lists and the catalog shows: every item and food a rank unlocks, as
+    // the design rows name them (ContentItems.h); each has its pictogram (Pictograms.cpp).
+    for (const std::string& content : contentItems().ranked)
     {
         const PictogramPainter pictogram = itemPictogram(content);
         if (!pictogram)
-            throw std::runtime_error(std::string("interface_main.dds: no pictogram of ") + content);
-        pictures.push_back({std::string("interface_icon_") + content, pictogram});
+            throw std::runtime_error("interface_main.dds: " + content + " has no pictogram in Pictograms.cpp");
+        pictures.push_back({"interface_icon_" + content, pictogram});
     }
 }
 

@@ -1,9 +1,11 @@
 #include "tools/assetgen/OrchardTrees.h"
 
 #include "tools/assetgen/Canvas.h"
+#include "tools/assetgen/ContentItems.h"
 
 #include <cmath>
 #include <sstream>
+#include <stdexcept>
 
 namespace AssetGen
 {
@@ -32,27 +34,47 @@ const int kStages = 5;
 const int kGroundVariants = 3;
 const int kGroundModels[kGroundVariants] = {2, 4, 4};
 
-/// A fruit of the design data: its name and colour.
+/// A fruit of the design rows: its name and colour.
 struct FruitLook
 {
     const char* item;
     Colour colour;
 };
 
-const FruitLook kFruits[] = {
+/// Each fruit's look, by the item's name.
+const FruitLook kFruitLooks[] = {
     {"apple_red", {200, 40, 35, 255}}, {"apple_green", {140, 200, 60, 255}}, {"pear", {210, 200, 80, 255}},
     {"plum", {100, 50, 120, 255}},     {"cherry", {170, 20, 40, 255}},
 };
 
+/// The fruits of the design rows (ContentItems.h) with their looks, in the rows' order.
+std::vector<FruitLook> fruitLooks()
+{
+    std::vector<FruitLook> looks;
+    for (const std::string& fruit : contentItems().fruits)
+    {
+        const FruitLook* look = nullptr;
+        for (const FruitLook& candidate : kFruitLooks)
+        {
+            if (fruit == candidate.item)
+                look = &candidate;
+        }
+        if (!look)
+            throw std::runtime_error("the fruit " + fruit + " has no look in tools/assetgen/OrchardTrees.cpp");
+        looks.push_back(*look);
+    }
+    return looks;
+}
+
 std::string kindOf(const std::string& item)
 {
-    return item.substr(0, item.find('_'));
+    return itemKind(item);
 }
 
 /// The first fruit of the kind: its material colours the kind's meshes until the game gives them the item's.
 std::string firstItemOf(const std::string& kind)
 {
-    for (const FruitLook& fruit : kFruits)
+    for (const FruitLook& fruit : fruitLooks())
     {
         if (kindOf(fruit.item) == kind)
             return fruit.item;
@@ -239,7 +261,7 @@ std::string orchardMaterials()
                                &kBloomYoung);
     for (const std::string& kind : orchardTreeKinds())
         text << programmedMaterial("tree_" + kind + "_crown", {60, 130, 50, 255}, kCrownVertexProgram, "", nullptr);
-    for (const FruitLook& fruit : kFruits)
+    for (const FruitLook& fruit : fruitLooks())
         text << programmedMaterial(std::string("tree_") + fruit.item, fruit.colour, kGrowthVertexProgram,
                                    kGrowthFragmentProgram, &kFruitYoung);
     return text.str();
@@ -326,7 +348,7 @@ std::string orchardCrownVertexShader()
 std::vector<std::string> orchardTreeKinds()
 {
     std::vector<std::string> kinds;
-    for (const FruitLook& fruit : kFruits)
+    for (const FruitLook& fruit : fruitLooks())
     {
         const std::string kind = kindOf(fruit.item);
         if (kinds.empty() || kinds.back() != kind)

@@ -1,9 +1,11 @@
 #include "tools/assetgen/Patches.h"
 
 #include "tools/assetgen/Canvas.h"
+#include "tools/assetgen/ContentItems.h"
 
 #include <cmath>
 #include <sstream>
+#include <stdexcept>
 
 namespace AssetGen
 {
@@ -58,16 +60,34 @@ Canvas cropColours(const VegetableLook& look)
 
 } // namespace
 
-const std::vector<VegetableLook>& vegetableLooks()
+std::vector<VegetableLook> vegetableLooks()
 {
-    static const std::vector<VegetableLook> sLooks = {
-        {"carrot", 3, false, true, {235, 130, 40, 255}, 0.06f},
-        {"potato", 2, false, true, {190, 150, 90, 255}, 0.09f},
-        {"onion", 0, false, true, {225, 200, 150, 255}, 0.08f},
-        {"cabbage", 2, true, false, {120, 185, 80, 255}, 0.3f},
-        {"pumpkin", 3, true, true, {235, 140, 30, 255}, 0.35f},
+    // Each vegetable's colour and size, by the item's name; the rest comes from its rows.
+    struct Look
+    {
+        const char* name;
+        Colour colour;
+        float size;
     };
-    return sLooks;
+    static const Look kLooks[] = {
+        {"carrot", {235, 130, 40, 255}, 0.06f},  {"potato", {190, 150, 90, 255}, 0.09f},
+        {"onion", {225, 200, 150, 255}, 0.08f},  {"cabbage", {120, 185, 80, 255}, 0.3f},
+        {"pumpkin", {235, 140, 30, 255}, 0.35f},
+    };
+    std::vector<VegetableLook> looks;
+    for (const VegetableRow& row : contentItems().vegetables)
+    {
+        const Look* look = nullptr;
+        for (const Look& candidate : kLooks)
+        {
+            if (row.name == candidate.name)
+                look = &candidate;
+        }
+        if (!look)
+            throw std::runtime_error("the vegetable " + row.name + " has no look in tools/assetgen/Patches.cpp");
+        looks.push_back({row.name, row.variations, row.big, row.leaves, look->colour, look->size});
+    }
+    return looks;
 }
 
 MeshPlan vegetableMesh(const VegetableLook& look, int variant, bool bad)

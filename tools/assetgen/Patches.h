@@ -16,10 +16,10 @@
 namespace AssetGen
 {
 
-/// A vegetable of the design data, as its meshes are made.
+/// A vegetable of the design rows, as its meshes are made.
 struct VegetableLook
 {
-    const char* name;   ///< the item's name; meshes are "vegetable_" + name + ...
+    std::string name;   ///< the item's name; meshes are "vegetable_" + name + ...
     int variations;     ///< looks "_1" to "_n"; 0: one look without a suffix
     bool big;           ///< grows on the big layout
     bool leaves;        ///< grows leaves
@@ -27,8 +27,9 @@ struct VegetableLook
     float size;         ///< half width of the grown vegetable
 };
 
-/// Every vegetable of the design data.
-const std::vector<VegetableLook>& vegetableLooks();
+/** Every vegetable of the design rows (ContentItems.h) in their order, with
+    the colour and size of its look; one without a look is refused. */
+std::vector<VegetableLook> vegetableLooks();
 
 /// The mesh of a grown vegetable in a variant (1 based; 0 without variants), poor when bad.
 MeshPlan vegetableMesh(const VegetableLook& look, int variant, bool bad);

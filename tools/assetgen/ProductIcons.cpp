@@ -1,7 +1,9 @@
 #include "tools/assetgen/ProductIcons.h"
 
 #include "tools/assetgen/Animals.h"
+#include "tools/assetgen/ContentItems.h"
 
+#include <set>
 #include <sstream>
 
 namespace AssetGen
@@ -9,11 +11,29 @@ namespace AssetGen
 
 namespace
 {
-const char* const kIconCrops[] = {"wheat", "barley", "rye", "corn", "carrot", "potato", "onion", "cabbage", "pumpkin"};
-const char* const kIconFruits[] = {"apple", "pear", "plum", "cherry"};
-/// The corrals' species. Their products have no model prefix, so the game asks for "_<species>_icon.mesh".
-const char* const kIconCorralAnimals[] = {"cow", "sheep", "horse"};
 const char* const kIconSuffix = "_icon.mesh";
+
+/// The crops of the design rows: the fields' and the patches'.
+std::vector<std::string> iconCrops()
+{
+    std::vector<std::string> crops = contentItems().fieldCrops;
+    for (const VegetableRow& vegetable : contentItems().vegetables)
+        crops.push_back(vegetable.name);
+    return crops;
+}
+
+/// The kinds of fruit tree, each after the first fruit of its kind.
+std::vector<std::string> iconFruitItems()
+{
+    std::vector<std::string> items;
+    std::set<std::string> kinds;
+    for (const std::string& fruit : contentItems().fruits)
+    {
+        if (kinds.insert(itemKind(fruit)).second)
+            items.push_back(fruit);
+    }
+    return items;
+}
 const char* const kAnimalMaterialPrefix = "animal_";
 
 bool isCorralIcon(const std::string& meshFile)
@@ -33,9 +53,9 @@ std::vector<MaterialPlan> corralIconMaterials()
 {
     std::vector<MaterialPlan> materials;
     for (const MaterialPlan& body : animalMaterials())
-        for (const char* animal : kIconCorralAnimals)
+        for (const std::string& animal : contentItems().corralSpecies)
         {
-            const std::string species = kAnimalMaterialPrefix + std::string(animal) + "_";
+            const std::string species = kAnimalMaterialPrefix + animal + "_";
             if (body.name.compare(0, species.size(), species) == 0 && isItemLook(body.name.substr(species.size())))
                 materials.push_back({body.name.substr(std::string(kAnimalMaterialPrefix).size() - 1), body.diffuse, ""});
         }
@@ -46,12 +66,13 @@ std::vector<MaterialPlan> corralIconMaterials()
 std::vector<std::string> productIconMeshes()
 {
     std::vector<std::string> files;
-    for (const char* crop : kIconCrops)
-        files.push_back(std::string("vegetable_") + crop + kIconSuffix);
-    for (const char* fruit : kIconFruits)
-        files.push_back(std::string("tree_") + fruit + kIconSuffix);
-    for (const char* animal : kIconCorralAnimals)
-        files.push_back(std::string("_") + animal + kIconSuffix);
+    for (const std::string& crop : iconCrops())
+        files.push_back("vegetable_" + crop + kIconSuffix);
+    for (const std::string& fruit : iconFruitItems())
+        files.push_back("tree_" + itemKind(fruit) + kIconSuffix);
+    // The corrals' species: their products have no model prefix, so the game asks for "_<species>_icon.mesh".
+    for (const std::string& animal : contentItems().corralSpecies)
+        files.push_back("_" + animal + kIconSuffix);
     return files;
 }
 
@@ -74,8 +95,12 @@ MeshPlan productIconMesh(const std::string& meshFile)
     }
     if (material == "vegetable_wheat")
         material += "_icon";
-    else if (material.compare(0, 5, "tree_") == 0)
-        material += material == "tree_apple" ? "_red" : "";
+    // A tree's in the colour of the first fruit of its kind ("tree_apple_red").
+    for (const std::string& fruit : iconFruitItems())
+    {
+        if (material == "tree_" + itemKind(fruit))
+            material = "tree_" + fruit;
+    }
     // A small bundle standing on a plate: three pieces of the product.
     return {"", {{material,
                   {staticBox(0, 0.05f, 0, 0.5f, 0.05f, 0.5f), staticBox(-0.18f, 0.3f, 0, 0.15f, 0.2f, 0.15f),

@@ -12,13 +12,28 @@ target_link_libraries(assetgen PRIVATE OgreMain tinyxml_stl)
 orvalen_unity(assetgen)
 
 set(_assetgen_outputs "")
-# orvalen_assets(FOLDER folder FILES file ... [INPUTS file ...]): one run of
-# the generator makes every file of the family into the folder (relative to
-# the data folder), so that the build starts one process per family rather
-# than one per file. The INPUTS (relative to the repository's data folder)
-# are read by every asset of the family; a change to one makes all again.
+# The content items of the design rows, which the families of their assets list their files by.
+include(${CMAKE_SOURCE_DIR}/tools/contentdb/ContentItems.cmake)
+orvalen_content_items(_field_crops field-crops)
+orvalen_content_items(_vegetables vegetables)
+orvalen_content_items(_fruits fruits)
+orvalen_content_items(_corral_species corral-species)
+set(_fruit_kinds "")
+foreach(fruit ${_fruits})
+  string(REGEX REPLACE "_.*" "" _kind ${fruit})
+  list(APPEND _fruit_kinds ${_kind})
+endforeach()
+list(REMOVE_DUPLICATES _fruit_kinds)
+# orvalen_assets(FOLDER folder FILES file ... [INPUTS file ...] [ITEMS list ...]):
+# one run of the generator makes every file of the family into the folder
+# (relative to the data folder), so that the build starts one process per
+# family rather than one per file. The INPUTS (relative to the repository's
+# data folder) are read by every asset of the family; a change to one makes
+# all again. The ITEMS name the lists of content items of the design rows
+# the family is made for (tools/contentdb/ContentItems.cmake); a change to
+# their entries makes it again.
 function(orvalen_assets)
-  cmake_parse_arguments(ARG "" "FOLDER" "FILES;INPUTS" ${ARGN})
+  cmake_parse_arguments(ARG "" "FOLDER" "FILES;INPUTS;ITEMS" ${ARGN})
   set(_folder ${ORVALEN_DATA_DIR}/${ARG_FOLDER})
   set(_outputs "")
   foreach(file ${ARG_FILES})
@@ -27,6 +42,11 @@ function(orvalen_assets)
   set(_inputs "")
   foreach(input ${ARG_INPUTS})
     list(APPEND _inputs ${CMAKE_SOURCE_DIR}/data/${input})
+  endforeach()
+  set(_items "")
+  foreach(list ${ARG_ITEMS})
+    orvalen_content_items_argument(_argument ${list})
+    list(APPEND _items ${_argument})
   endforeach()
   list(LENGTH _outputs _count)
   if(_count EQUAL 1)
@@ -37,7 +57,7 @@ function(orvalen_assets)
   add_custom_command(OUTPUT ${_outputs}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${_folder}
     COMMAND ${CMAKE_COMMAND} -E env LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tools/assetgen/lsan.supp
-            $<TARGET_FILE:assetgen> ${_outputs} -- ${_inputs}
+            $<TARGET_FILE:assetgen> ${_items} ${_outputs} -- ${_inputs}
     DEPENDS assetgen ${_inputs} ${CMAKE_SOURCE_DIR}/tools/assetgen/lsan.supp
     COMMENT "${_comment}"
     VERBATIM)
@@ -56,7 +76,7 @@ orvalen_assets(FOLDER ui/fonts FILES debugfont.dds debug.fontdef)
 # The interface gallery's atlas, the game interface's main and windows atlases
 # with their coordinate files, and the hand cursor's frames.
 orvalen_assets(FOLDER ui/interface FILES gallery.dds interface_main.dds interface_main.txt interface_windows.dds
-               interface_windows.txt)
+               interface_windows.txt ITEMS ranked)
 # The main menu's atlas.
 orvalen_assets(FOLDER ui/interface FILES interface_menu.dds interface_menu.txt)
 orvalen_assets(FOLDER ui/cursors FILES cursor_hand_0.dds cursor_hand_1.dds cursor_hand_2.dds cursor_hand_3.dds)
@@ -158,16 +178,17 @@ orvalen_assets(FOLDER ${_misc}
 orvalen_assets(FOLDER ${_misc} FILES misc_resizearrow.mesh misc_resizearrow_target.mesh misc_resizearrow.material)
 # The plan tool's product icons over planned crops, trees and corrals.
 set(_files producticons.material)
-foreach(crop wheat barley rye corn carrot potato onion cabbage pumpkin)
+foreach(crop ${_field_crops} ${_vegetables})
+  string(REGEX REPLACE ":.*" "" crop ${crop})
   list(APPEND _files vegetable_${crop}_icon.mesh)
 endforeach()
-foreach(fruit apple pear plum cherry)
-  list(APPEND _files tree_${fruit}_icon.mesh)
+foreach(kind ${_fruit_kinds})
+  list(APPEND _files tree_${kind}_icon.mesh)
 endforeach()
-foreach(species cow sheep horse)
+foreach(species ${_corral_species})
   list(APPEND _files _${species}_icon.mesh)
 endforeach()
-orvalen_assets(FOLDER models/tilecontent FILES ${_files})
+orvalen_assets(FOLDER models/tilecontent FILES ${_files} ITEMS field-crops vegetables fruits corral-species)
 # The debug camera's sky.
 orvalen_assets(FOLDER ${_misc} FILES env_sky.mesh env_sky.material)
 
@@ -235,15 +256,15 @@ orvalen_assets(FOLDER ${_animals} FILES ${_files})
 
 # The vegetable patches' plants: the layouts of a slot's plant places, the
 # crops' materials (each with its texture of the crop's and the leaves'
-# colours), and per vegetable of the design data its shadow and, in
+# colours), and per vegetable of the design rows its shadow and, in
 # each of its variants, the grown and the poor look with their two stages of
-# leaves where it grows them. Each entry: name, variants (0: none), leaves.
+# leaves where it grows them. Each entry: name, variants (0: none), big, leaves.
 set(_files vegetables_big.model vegetables_small.model patches.material)
-foreach(vegetable carrot:3:1 potato:2:1 onion:0:1 cabbage:2:0 pumpkin:3:1)
+foreach(vegetable ${_vegetables})
   string(REPLACE ":" ";" _parts ${vegetable})
   list(GET _parts 0 _name)
   list(GET _parts 1 _variants)
-  list(GET _parts 2 _leaves)
+  list(GET _parts 3 _leaves)
   list(APPEND _files vegetable_${_name}_shadow.mesh vegetable_${_name}.dds)
   set(_suffixes "")
   if(_variants EQUAL 0)
@@ -265,7 +286,7 @@ foreach(vegetable carrot:3:1 potato:2:1 onion:0:1 cabbage:2:0 pumpkin:3:1)
     endforeach()
   endforeach()
 endforeach()
-orvalen_assets(FOLDER models/tilecontent FILES ${_files})
+orvalen_assets(FOLDER models/tilecontent FILES ${_files} ITEMS vegetables)
 
 # Wild land: its looks, each a detailed model of trees and stones and a static
 # one, and the felled tree with its skeleton and the stone.
@@ -284,13 +305,13 @@ orvalen_assets(FOLDER models/wild FILES ${_files})
 # the piles of fallen fruit; the programs that grow the blossoms and fruit and
 # overgrow the crowns.
 orvalen_assets(FOLDER models/orchard FILES orchard.material orchard.program orchard_growth.vert orchard_growth.frag
-               orchard_crown.vert tree_orchard.skeleton)
+               orchard_crown.vert tree_orchard.skeleton ITEMS fruits)
 set(_branches_1 1 2)
 set(_branches_2 1 2)
 set(_branches_3 1 2)
 set(_branches_4 1 2 3)
 set(_branches_5 1 2 3 4)
-foreach(kind apple pear plum cherry)
+foreach(kind ${_fruit_kinds})
   set(_files tree_${kind}_fruit.mesh tree_${kind}_bloom.mesh)
   foreach(stage 1 2 3 4 5)
     list(APPEND _files tree_${kind}_${stage}.mesh tree_${kind}_${stage}_shadow.mesh
@@ -307,19 +328,19 @@ foreach(kind apple pear plum cherry)
       list(APPEND _files tree_${kind}_fruits_ground${variant}_${n}.model)
     endforeach()
   endforeach()
-  orvalen_assets(FOLDER models/orchard FILES ${_files})
+  orvalen_assets(FOLDER models/orchard FILES ${_files} ITEMS fruits)
 endforeach()
 
 # The fields' rows: the sown ground, and each field crop in its two row
 # directions, normal and bad, with the skeleton of its harvest animations.
 set(_files fields.material tilecontent_field_sown_horizontal.mesh tilecontent_field_sown_vertical.mesh)
-foreach(crop wheat barley rye corn)
+foreach(crop ${_field_crops})
   list(APPEND _files vegetable_${crop}.skeleton)
   foreach(suffix horizontal vertical)
     list(APPEND _files vegetable_${crop}_${suffix}.mesh vegetable_${crop}_${suffix}_bad.mesh)
   endforeach()
 endforeach()
-orvalen_assets(FOLDER models/fields FILES ${_files})
+orvalen_assets(FOLDER models/fields FILES ${_files} ITEMS field-crops)
 
 # The berry bushes the scenarios place: the plants of a cluster with their
 # shadow, each cluster look's model and the bunches of berries its nodes carry.

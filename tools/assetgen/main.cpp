@@ -1,8 +1,10 @@
 // Makes the game's binary data files at build time:
-//   assetgen <output file> ... [-- <input file> ...]
-// Each output's file name picks its asset; the inputs are data files the
-// assets are made from. The build runs it once per family of files (see
-// generate.cmake): one process makes a whole folder's worth of small files.
+//   assetgen [--<list>=<item>,...] <output file> ... [-- <input file> ...]
+// Each output's file name picks its asset; the lists are the content items
+// of the design rows the assets are made for (ContentItems.h); the inputs are
+// data files the assets are made from. The build runs it once per family of
+// files (see generate.cmake): one process makes a whole folder's worth of
+// small files.
 //   assetgen --estate <field sets> <folder>
 // makes every file of the farm "estate<field sets>" into the folder, when a
 // benchmark that keeps many workers busy runs (see AssetGen::estateLayout).
@@ -11,6 +13,7 @@
 #include "tools/assetgen/Assets.h"
 #include "tools/assetgen/BerryBushes.h"
 #include "tools/assetgen/Buildings.h"
+#include "tools/assetgen/ContentItems.h"
 #include "tools/assetgen/Farm.h"
 #include "tools/assetgen/Farmhouse.h"
 #include "tools/assetgen/Fields.h"
@@ -373,10 +376,21 @@ int main(int argc, char** argv)
         return makeEstate(argv[2], argv[3]);
     std::vector<std::string> outputs;
     Inputs inputs;
+    AssetGen::ContentItems items;
     bool readingInputs = false;
     for (int i = 1; i < argc; ++i)
     {
         const std::string argument = argv[i];
+        try
+        {
+            if (!readingInputs && AssetGen::readItemList(argument, items))
+                continue;
+        }
+        catch (const std::exception& error)
+        {
+            std::fprintf(stderr, "assetgen: %s\n", error.what());
+            return 2;
+        }
         if (!readingInputs && argument == "--")
             readingInputs = true;
         else
@@ -384,10 +398,20 @@ int main(int argc, char** argv)
     }
     if (outputs.empty())
     {
-        std::fprintf(stderr, "usage: assetgen <output file> ... [-- <input file> ...]\n");
+        std::fprintf(stderr, "usage: assetgen [--<list>=<item>,...] <output file> ... [-- <input file> ...]\n");
         return 2;
     }
-    const std::map<std::string, Writer> assets = makeCatalogue();
+    AssetGen::setContentItems(items);
+    std::map<std::string, Writer> assets;
+    try
+    {
+        assets = makeCatalogue();
+    }
+    catch (const std::exception& error)
+    {
+        std::fprintf(stderr, "assetgen: %s\n", error.what());
+        return 1;
+    }
     for (const std::string& path : outputs)
     {
         if (assets.find(fileName(path)) == assets.end())

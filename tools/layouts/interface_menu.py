@@ -6,6 +6,8 @@ again after a change and commit both files:
 
     python3 tools/layouts/interface_menu.py data/ui/interface
 
+A test (BundledLayouts) runs it into a temporary folder and compares.
+
 Layout units: 1280 x 1024 over the window, each pane placed from its
 parent's centre, y upwards. Pictures come from the atlas interface_menu.dds
 (tools/assetgen/GuiAtlas.cpp paints it). Timeline at 25 frames a second:
