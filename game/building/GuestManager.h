@@ -62,7 +62,6 @@ public:
 
     // ActiveEntity
     bool intersects(const Ogre::Ray& ray) override;
-    float getPickDepth(const Ogre::Ray& ray) override;
     bool isHighlightable() override { return true; }
     bool isPickable() override { return true; }
     int getBindingId() override { return mBindingId; }

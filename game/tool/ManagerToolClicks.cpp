@@ -281,8 +281,7 @@ const NavNode* ManagerTool::sendToPoint(Worker* worker, const Ogre::Vector3& poi
         worker->pushAssignment(new GoIdleAssignment(target, nullptr));
     else
         worker->pushAssignment(new IdleAssignment());
-    // The order replaces his work: he obeys without a word.
-    worker->cancelAssignment(true);
+    worker->cancelAssignment(false);
     return node;
 }
 
@@ -322,7 +321,7 @@ bool ManagerTool::orderToAnimal(Worker* worker, Animal* animal, const Ogre::Vect
         return true;
     }
     worker->pushAssignment(new GoAnimalWorkAssignment(corralPlace, animal));
-    worker->cancelAssignment(true);
+    worker->cancelAssignment(false);
     return true;
 }
 
@@ -335,9 +334,8 @@ bool ManagerTool::orderToWorkplace(Worker* worker, Workplace* workplace)
     {
         if (WorkerAssignment* assignment = workplace->createWorkerAssignment())
         {
-            // The new work replaces the current one silently: only a refused order is said.
             worker->pushAssignment(assignment);
-            worker->cancelAssignment(true);
+            worker->cancelAssignment(false);
             ordered = true;
         }
     }

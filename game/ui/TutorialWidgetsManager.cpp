@@ -127,10 +127,8 @@ void TutorialWidgetsManager::onModalBegin()
 {
     if (mDrawsUnderModal)
         layer()->priority = mUnderModalPriority;
-    // A window the player opens does not read the lesson for him: it waits small, unread, and opens again
-    // when the window goes.
     if (mpTutorialWidgetLeft->isShown())
-        mpTutorialWidgetLeft->collapseUnderModal();
+        mpTutorialWidgetLeft->collapse();
 }
 
 void TutorialWidgetsManager::onModalEnd()
