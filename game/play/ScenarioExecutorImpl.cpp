@@ -245,6 +245,8 @@ void ScenarioExecutorImpl::waitForAutosave()
 {
     if (mAutosave.joinable())
         mAutosave.join();
+    // Waited for on this thread: play sees it finished from now on, recorded or not.
+    mSaveSeenDone = mAutosaveDone;
 }
 
 void ScenarioExecutorImpl::seeAutosave()

@@ -113,8 +113,8 @@ TEST_F(TutorialWidgetsTest, ATaskShowsItsTranslatedTextsWithItsTimerAndButtonLoo
         {"welcome", "camera", false, true, "Welcome to the farm", "The arrow keys and the window's edges move the view, "
          "the wheel zooms and the right button drags it.", 0.0f, "interface_context_nexthov", "interface_context_next"},
         {"debt", "", true, false, "In debt", "", 25.0f, "interface_context_closehov", "interface_context_close"},
-        {"", "goals", false, false, "", "Here are the scenario's goals. Reach the main goal before the scenario ends; "
-         "the others bring money and rank points.", 0.0f, "interface_context_closehov", "interface_context_close"},
+        {"", "goals", false, false, "", "Here are the farm's goals: reach the main goal before its years run out. The current task and "
+         "the trophy bring money and rank points too, as each goal's row shows.", 0.0f, "interface_context_closehov", "interface_context_close"},
     };
     for (const auto& c : cases)
     {
