@@ -1537,7 +1537,7 @@ TEST(CookingPlay, TheKitchenOpensTheWindowWhereTwoPortionsAreBoughtAndAStopAsked
         frame.state()->setDayPhase(2);
         frame.state()->setCash(1000);
         const std::string idle = TextUtils::translate("win/cooking/progress/idle");
-        // Nobody was sent to the kitchen: the window says the meal waits for a cook.
+        // Ordered with nobody in the kitchen, the meal waits for a cook, and the window says so.
         const std::string preparing = TextUtils::translate("win/cooking/progress/nocook");
         expected = {"up: " + idle,
                     "chose bread, 2 portions, 2 x 4 = 8",
