@@ -436,22 +436,36 @@ protected:
     }
 };
 
+std::string storiesFolder()
+{
+    return OrvalenTest::dataDir() + "/scripts/game/scenarios/";
+}
+
+/// The bundled stories: the scenarios that name their farm (the sandbox
+/// ones get theirs from the player and have no goals).
+std::vector<std::string> storyNames()
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(storiesFolder()))
+    {
+        std::ifstream file(entry.path());
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        if (entry.path().extension() == ".xml" && text.find("<scenario farm=") != std::string::npos)
+            names.push_back(entry.path().stem().string());
+    }
+    return names;
+}
+
 } // namespace
 
 TEST_F(BundledScenarioGoals, EveryGoalOfEveryBundledScenarioReadsItsParameterAndHasItsTexts)
 {
     // A goal is made only when it is offered (the regular ones a year at a time),
     // so a parameter its evaluator cannot read would stop a farm years into play.
-    const std::string folder = OrvalenTest::dataDir() + "/scripts/game/scenarios/";
-    int scenarios = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
+    const std::string folder = storiesFolder();
+    const std::vector<std::string> stories = storyNames();
+    for (const std::string& name : stories)
     {
-        std::ifstream file(entry.path());
-        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        // The story scenarios name their farm; the sandbox ones get theirs from the player and have no goals.
-        if (entry.path().extension() != ".xml" || text.find("<scenario farm=") == std::string::npos)
-            continue;
-        const std::string name = entry.path().stem().string();
         SCOPED_TRACE(name);
         std::unique_ptr<Scenario> scenario(new Scenario);
         scenario->load(name, folder);
@@ -473,24 +487,18 @@ TEST_F(BundledScenarioGoals, EveryGoalOfEveryBundledScenarioReadsItsParameterAnd
             EXPECT_EQ(goal->getInfoText().find("$PARAM"), std::string::npos) << goal->getInfoText();
             EXPECT_EQ(goal->getInfoText().find("content/"), std::string::npos) << goal->getInfoText();
         }
-        ++scenarios;
     }
-    EXPECT_GT(scenarios, 0);
+    EXPECT_FALSE(stories.empty());
 }
 
 TEST_F(BundledScenarioGoals, EveryStoryOffersADifferentRegularGoalInEachOfItsYears)
 {
     // A regular goal is taken at every spring start and goes with its summer;
     // a story with fewer goals than years would empty the queue and start over.
-    const std::string folder = OrvalenTest::dataDir() + "/scripts/game/scenarios/";
-    int stories = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
+    const std::string folder = storiesFolder();
+    const std::vector<std::string> stories = storyNames();
+    for (const std::string& name : stories)
     {
-        std::ifstream file(entry.path());
-        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        if (entry.path().extension() != ".xml" || text.find("<scenario farm=") == std::string::npos)
-            continue;
-        const std::string name = entry.path().stem().string();
         SCOPED_TRACE(name);
         Scenario scenario;
         scenario.load(name, folder);
@@ -498,7 +506,6 @@ TEST_F(BundledScenarioGoals, EveryStoryOffersADifferentRegularGoalInEachOfItsYea
         for (const auto& definition : scenario.getGoalDefinitions())
             regular += definition->kind == G_REGULAR ? 1 : 0;
         EXPECT_GE(regular, scenario.getLength());
-        ++stories;
     }
-    EXPECT_GT(stories, 0);
+    EXPECT_FALSE(stories.empty());
 }

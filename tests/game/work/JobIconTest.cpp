@@ -505,19 +505,30 @@ public:
     OBB box;
 };
 
+/// The scene's camera looking at the origin over the wall, which the
+/// occlusion drawing knows.
+struct BehindTheWall
+{
+    explicit BehindTheWall(Ogre::SceneManager* scene) : host(scene)
+    {
+        Ogre::Camera* camera = scene->createCamera("OcclusionCamera");
+        Ogre::SceneNode* eye = scene->getRootSceneNode()->createChildSceneNode(Ogre::Vector3(0, 10, 30));
+        eye->attachObject(camera);
+        eye->lookAt(Ogre::Vector3(0, 1, 0), Ogre::Node::TS_WORLD);
+        occlusion.setCamera(camera);
+        occlusion.addOccluder(&wall);
+    }
+    OrvalenTest::PresentTestHost host;
+    Game::OcclusionManager occlusion;
+    Wall wall;
+};
+
 } // namespace
 
 TEST_F(JobIconTest, TakesPartInTheOcclusionDrawingWhileAllowedToShow)
 {
-    OrvalenTest::PresentTestHost host(mScene);
-    Game::OcclusionManager occlusion;
-    Ogre::Camera* camera = mScene->createCamera("OcclusionCamera");
-    Ogre::SceneNode* eye = mScene->getRootSceneNode()->createChildSceneNode(Ogre::Vector3(0, 10, 30));
-    eye->attachObject(camera);
-    eye->lookAt(Ogre::Vector3(0, 1, 0), Ogre::Node::TS_WORLD);
-    occlusion.setCamera(camera);
-    Wall wall;
-    occlusion.addOccluder(&wall);
+    BehindTheWall view(mScene);
+    Game::OcclusionManager& occlusion = view.occlusion;
 
     JobIcon& icon = shownIcon("Icon_1");
     icon.setPosition(Ogre::Vector3(0, 1, 0));
@@ -550,15 +561,8 @@ namespace
 
 TEST_F(JobIconTest, APictureChangedBehindSomethingIsStillShownWhenItComesOutAgain)
 {
-    OrvalenTest::PresentTestHost host(mScene);
-    Game::OcclusionManager occlusion;
-    Ogre::Camera* camera = mScene->createCamera("OcclusionCamera");
-    Ogre::SceneNode* eye = mScene->getRootSceneNode()->createChildSceneNode(Ogre::Vector3(0, 10, 30));
-    eye->attachObject(camera);
-    eye->lookAt(Ogre::Vector3(0, 1, 0), Ogre::Node::TS_WORLD);
-    occlusion.setCamera(camera);
-    Wall wall;
-    occlusion.addOccluder(&wall);
+    BehindTheWall view(mScene);
+    Game::OcclusionManager& occlusion = view.occlusion;
 
     JobIcon& icon = shownIcon("Icon_1", Game::W_PLOUGH_FIELD);
     icon.setPosition(Ogre::Vector3(0, 1, 0));
@@ -573,7 +577,7 @@ TEST_F(JobIconTest, APictureChangedBehindSomethingIsStillShownWhenItComesOutAgai
     ASSERT_TRUE(icon.isShown());
     EXPECT_EQ(unsigned(JobIcon::PF_REST), frameOf(icon.getIconEntity()));
 
-    occlusion.removeOccluder(&wall);
+    occlusion.removeOccluder(&view.wall);
     occlusion.update(0.0f, true);
     ASSERT_FALSE(icon.isOccluded());
     EXPECT_EQ(unsigned(JobIcon::PF_REST), frameOf(icon.getIconEntity()));
