@@ -1,7 +1,9 @@
 // Frame time of 2,000 small static models (the bundled farm's bushes) drawn by
 // the real renderer: each as its own scene node, batched into static
 // geometry, and batched as instanced geometry. Needs a display (Xvfb will
-// do); without one each benchmark is skipped with a message.
+// do); without one each benchmark is skipped with a message. A run whose
+// window did not draw every timed frame (covered, or nothing in view) is
+// refused.
 
 #include "bench/BenchEngine.h"
 #include "game/present/GeometryBuilder.h"
@@ -110,10 +112,7 @@ void BM_FrameOf2000Models(benchmark::State& state, Batching batching)
     }
     BushField field(window);
     field.batch(batching);
-    Ogre::Root& root = Ogre::Root::getSingleton();
-    root.renderOneFrame(); // the first frame compiles programs and fills buffers
-    for (auto _ : state)
-        root.renderOneFrame();
+    OrvalenBench::timeDrawnFrames(state, window);
     state.counters["batches"] = double(window->getStatistics().batchCount);
 }
 

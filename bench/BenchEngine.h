@@ -11,6 +11,8 @@
 #include <Ogre.h>
 #include <OgreDefaultHardwareBufferManager.h>
 
+#include <benchmark/benchmark.h>
+
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -84,6 +86,64 @@ inline Ogre::RenderWindow* windowEngine(unsigned width, unsigned height, std::in
                                                                        "FileSystem", Ogre::RGN_DEFAULT);
     Ogre::ResourceGroupManager::getSingleton().initialiseResourceGroup(Ogre::RGN_DEFAULT);
     return sWindow;
+}
+
+/** Counts the frames a window drew while watched: a frame the engine did
+    not draw into it (a window covered or not shown is not updated) or that
+    drew no triangle is not counted, so that a benchmark can refuse timed
+    frames that were not drawn. */
+class DrawnFrames : public Ogre::RenderTargetListener
+{
+public:
+    DrawnFrames() = default;
+    DrawnFrames(const DrawnFrames&) = delete;
+    DrawnFrames& operator=(const DrawnFrames&) = delete;
+
+    /// Counts the window's frames from now on, from 0.
+    void watch(Ogre::RenderTarget* window)
+    {
+        stop();
+        count = 0;
+        mpWindow = window;
+        mpWindow->addListener(this);
+    }
+    /// Stops counting; called before the window goes.
+    void stop()
+    {
+        if (mpWindow)
+            mpWindow->removeListener(this);
+        mpWindow = nullptr;
+    }
+    void postRenderTargetUpdate(const Ogre::RenderTargetEvent& event) override
+    {
+        if (event.source->getStatistics().triangleCount > 0)
+            ++count;
+    }
+
+    long count = 0;
+
+private:
+    Ogre::RenderTarget* mpWindow = nullptr;
+};
+
+/** Times the window's frames, one an iteration of the benchmark, after a
+    first frame that compiles programs and fills buffers; refuses the run
+    when the window did not draw every timed frame (a covered window, or a
+    scene the camera does not see, costs next to nothing). */
+inline void timeDrawnFrames(benchmark::State& state, Ogre::RenderWindow* window)
+{
+    Ogre::Root& root = Ogre::Root::getSingleton();
+    root.renderOneFrame();
+    DrawnFrames drawn;
+    drawn.watch(window);
+    for (auto _ : state)
+        root.renderOneFrame();
+    drawn.stop();
+    state.counters["drawn_frames"] = static_cast<double>(drawn.count);
+    if (drawn.count != static_cast<long>(state.iterations()))
+        state.SkipWithError(("the window drew " + std::to_string(drawn.count) + " of the " +
+                             std::to_string(state.iterations()) + " timed frames: covered, or nothing in view?")
+                                .c_str());
 }
 
 /// The presentation services' host over a scene, its sound off.

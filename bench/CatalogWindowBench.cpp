@@ -80,7 +80,7 @@ public:
         if (mFrame == kWarmUpFrames)
         {
             mFramesStart = end;
-            drawnFrames.watch();
+            drawnFrames.watch(Game::AppRoot::single().getRenderWindow());
         }
         if (mFrame < kWarmUpFrames + kTimedFrames)
             return;
@@ -92,7 +92,7 @@ public:
     }
 
     double frameSeconds = 0.0;
-    int framesDrawn = 0; ///< of the timed frames, those the window drew
+    long framesDrawn = 0; ///< of the timed frames, those the window drew
     double openingSeconds = 0.0;
     long long slotsFilled = 0;
     int sections = 0; ///< chosen over all the openings
@@ -174,7 +174,7 @@ void BM_CatalogWindowOpening(benchmark::State& state)
     double openingSeconds = 0.0;
     long long filled = 0;
     int sections = 0;
-    int framesDrawn = 0;
+    long framesDrawn = 0;
     std::string failure;
     for (auto _ : state)
     {

@@ -4,6 +4,7 @@
 // as fast as they go, a hook before and after each drawn frame, and a count
 // of the frames the window really drew.
 
+#include "bench/BenchEngine.h"
 #include "game/app/AppRoot.h"
 #include "game/app/EnginePlayServices.h"
 #include "game/app/Run.h"
@@ -11,10 +12,6 @@
 #include "game/app/SessionManager.h"
 #include "game/app/SessionPlayState.h"
 #include "game/core/GameplayHub.h"
-
-#include <OgreRenderTarget.h>
-#include <OgreRenderTargetListener.h>
-#include <OgreRenderWindow.h>
 
 #include <chrono>
 
@@ -27,39 +24,8 @@ inline double now()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-/** Counts the frames the game's window drew while watched: a frame the
-    engine did not draw into it (a window covered or not shown is not
-    updated) or that drew no triangle is not counted, so that a benchmark
-    can refuse a reference frame that was not drawn. */
-class DrawnFrames : public Ogre::RenderTargetListener
-{
-public:
-    /// Counts from now on, from 0.
-    void watch()
-    {
-        stop();
-        count = 0;
-        mpWindow = Game::AppRoot::single().getRenderWindow();
-        mpWindow->addListener(this);
-    }
-    /// Stops counting; called before the window goes.
-    void stop()
-    {
-        if (mpWindow)
-            mpWindow->removeListener(this);
-        mpWindow = nullptr;
-    }
-    void postRenderTargetUpdate(const Ogre::RenderTargetEvent& event) override
-    {
-        if (event.source->getStatistics().triangleCount > 0)
-            ++count;
-    }
-
-    int count = 0;
-
-private:
-    Ogre::RenderTarget* mpWindow = nullptr;
-};
+/// The frames the game's window drew while watched (the engine's counter over the game's window).
+using OrvalenBench::DrawnFrames;
 
 /** A quick run without a frame-time floor that hears every frame: the time
     its drawing started is kept for `onPostFrame`. */

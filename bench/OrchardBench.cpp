@@ -5,7 +5,8 @@
 // (as the trees batch it), once with instancing switched off, so that every
 // fruit is an entity of its own. Reports the time per frame and the engine's
 // batches (draw calls) per frame. Needs a display (Xvfb will do); without
-// one each benchmark is skipped with a message.
+// one each benchmark is skipped with a message. A run whose window did not
+// draw every timed frame (covered, or nothing in view) is refused.
 
 #include "bench/BenchEngine.h"
 #include "game/content/Orchard.h"
@@ -131,10 +132,7 @@ void BM_FrameOfAnOrchardInFruit(benchmark::State& state, bool batched)
         return;
     }
     OrchardRows rows(window, batched);
-    Ogre::Root& root = Ogre::Root::getSingleton();
-    root.renderOneFrame(); // the first frame compiles programs and fills buffers
-    for (auto _ : state)
-        root.renderOneFrame();
+    OrvalenBench::timeDrawnFrames(state, window);
     state.counters["batches"] = double(window->getStatistics().batchCount);
     state.counters["fruit"] = double(rows.getShownFruit());
 }

@@ -60,7 +60,7 @@ using GameWindowBench::now;
 struct PortraitFigures
 {
     int frames = 0;
-    int drawnFrames = 0;          ///< of the timed frames, those the window drew
+    long drawnFrames = 0;         ///< of the timed frames, those the window drew
     double renderSeconds = 0.0;   ///< the engine's renderOneFrame over the timed frames
     double arrivalSeconds = 0.0;  ///< one worker's two portraits, over the timed frames
     int restoreWorkers = 0;
@@ -89,7 +89,7 @@ public:
         }
         ++mFrame;
         if (mFrame == kWarmUpFrames)
-            drawnFrames.watch();
+            drawnFrames.watch(Game::AppRoot::single().getRenderWindow());
         if (mFrame <= kWarmUpFrames)
             return;
         if (mFrame <= kWarmUpFrames + kTimedFrames)

@@ -2,9 +2,8 @@
 
 // The player's steps in a played test, counted in frames: the game's frames
 // have a fixed time, so that a loaded machine changes how long a test takes,
-// never what it sees. Two shapes of one idea: named steps that run one after
-// another (PlayerSteps), and the numbered stages of a test that jumps
-// between them (Stages).
+// never what it sees. Named steps run one after another (PlayerSteps); a
+// step that waits or aims again stays due until it is done or gives up.
 
 #include <functional>
 #include <string>
@@ -66,6 +65,17 @@ public:
         return mNext >= mSteps.size() ? "all" : (mGaveUp ? "gave up at " : "ended before ") + mSteps[mNext].name;
     }
     bool allDone() const { return mNext >= mSteps.size(); }
+    /// Frames the step due has been tried for before the frame: a step that waits may aim elsewhere as they grow.
+    long triedFrames(long frame) const { return mStarted == 0 ? 0 : frame - mStarted; }
+    /// A step that is done once that many frames have passed since it was first tried.
+    static Step wait(long frames)
+    {
+        return [frames, from = -1L](Frame& frame) mutable {
+            if (from < 0)
+                from = frame.index;
+            return frame.index - from >= frames;
+        };
+    }
 
 private:
     struct Entry
@@ -81,43 +91,6 @@ private:
     long mDue = 0;          ///< the frame the next step may run in
     long mStarted = 0;      ///< the frame the current step was first tried in
     bool mGaveUp = false;   ///< a step did not come within its frames
-};
-
-/** The numbered stages of a played test whose steps jump: the stage to run,
-    the frame it is due in and how often it has tried. A stage moves on with
-    after(); one that waits for something (the pointer to find an entity, a
-    window to settle) counts its tries and gives up past its most. */
-class Stages
-{
-public:
-    int stage() const { return mStage; }
-    /// Whether the stage may run in the frame.
-    bool due(long frame) const { return frame >= mNext && !mGaveUp; }
-    /// The stage next, due that many frames after the frame; its tries start afresh.
-    void after(long frame, long frames, int next)
-    {
-        mNext = frame + frames;
-        mStage = next;
-        mTries = 0;
-    }
-    /// Back to the stage at once, the tries counted so far kept: what the stage did was undone after all.
-    void retryFrom(int stage) { mStage = stage; }
-    /// Counts a try of the stage; false once it has had more than most, and the run should end.
-    bool tryAgain(int most)
-    {
-        if (++mTries > most)
-            mGaveUp = true;
-        return !mGaveUp;
-    }
-    int tries() const { return mTries; }
-    /// A stage tried too often: the run ended there.
-    bool gaveUp() const { return mGaveUp; }
-
-private:
-    int mStage = 0;
-    long mNext = 0;       ///< the frame the stage is due in
-    int mTries = 0;       ///< of the current stage
-    bool mGaveUp = false; ///< a stage tried more often than it may
 };
 
 } // namespace OrvalenTest

@@ -183,147 +183,148 @@ TEST(ManagerToolPlay, TheMouseSelectsAWorkerAndSendsHimToWorkAndTabWalksTheWorke
     bool destinationShown = false;
     double destinationSeconds = -1.0; ///< how long the destination mark stood
     long ordered = 0; ///< the frame the order was given in
-    long afterOrder = 0; ///< the frame the order's mark was done with
     bool late = false;
     bool lateHovered = false;
     Game::Worker* lateSelected = nullptr;
-    int lateAims = 0;
-    const int kLateAims = 30;
-    long lateClicked = 0; ///< the frame of the late click, or of giving up
-    long stage = 0;
-    const int result = game.run([&](PlayFrame& frame) {
-        Game::Farm* farm = frame.farm();
-        Game::ManagerTool* tool = frame.managerTool();
-        if (!farm || !tool)
-            return;
-        Pointer pointer{frame.root};
-        Game::ManagerViewMode& camera = *tool->getStrategyCamera();
-        Game::Interface& ui = *frame.services()->getInterface();
-        if (stage == 0)
+    FarmSteps steps;
+    steps.add("the start view", [&](FarmTurn& turn) {
+        keepStatusPanelAway(turn.ui);
+        // The first frame looks from the scenario's start view, as near as the camera's limits let it.
+        startTarget = turn.camera().getGroundTarget();
+        const Ogre::Vector2 origin = turn.farm->getScenario().getFarmOrigin();
+        Ogre::Vector2 low(1e9f, 1e9f);
+        Ogre::Vector2 high(-1e9f, -1e9f);
+        for (const Ogre::Vector2& corner : turn.farm->getTerrain()->getBoundaryPolygon())
         {
-            keepStatusPanelAway(ui);
-            // The first frame looks from the scenario's start view, as near as the camera's limits let it.
-            startTarget = camera.getGroundTarget();
-            const Ogre::Vector2 origin = farm->getScenario().getFarmOrigin();
-            Ogre::Vector2 low(1e9f, 1e9f);
-            Ogre::Vector2 high(-1e9f, -1e9f);
-            for (const Ogre::Vector2& corner : farm->getTerrain()->getBoundaryPolygon())
-            {
-                low.makeFloor(corner);
-                high.makeCeil(corner);
-            }
-            expectedStart = Ogre::Vector2(std::min(std::max(origin.x, low.x), high.x),
-                                          std::min(std::max(origin.y, low.y), high.y));
-            camera.setScrollingEnabled(false);
-            for (Game::Worker* worker : farm->getWorkManager()->getWorkers())
-            {
-                if (worker->getTraits()->isChild())
-                    child = child ? child : worker;
-                else
-                    adult = adult ? adult : worker;
-            }
-            if (!adult)
-            {
-                frame.root.quit();
-                return;
-            }
-            camera.moveTo(adult->getPosition2D(), true);
-            stage = frame.index;
+            low.makeFloor(corner);
+            high.makeCeil(corner);
         }
-        else if (frame.index == stage + 2)
-            pointer.aim(chestOf(*adult));
-        else if (frame.index == stage + 3)
+        expectedStart =
+            Ogre::Vector2(std::min(std::max(origin.x, low.x), high.x), std::min(std::max(origin.y, low.y), high.y));
+        turn.camera().setScrollingEnabled(false);
+        for (Game::Worker* worker : turn.farm->getWorkManager()->getWorkers())
         {
-            hovered = ui.getHoveredEntity() == adult;
-            if (const std::string* hint = adult->getTextHint())
-                workerHint = *hint;
-            expectedWorkerHint =
-                adult->getTraits()->getName() + "\n" +
-                TextUtils::translateWithValues(
-                    std::string("character/") + GameEnums::characterRoleName(adult->getTraits()->getRole()), {});
-            pointer.click();
-            selected = tool->getSelectedWorker();
-            ringShown = tool->getSelectionRing().isShown() && tool->getSecondMark().isShown();
-            field = fieldWithJob(*farm, adult);
-            fieldWorkplace = field ? field->getWorkplace() : nullptr;
-            if (field)
-                camera.moveTo(Ogre::Vector2(field->getContentPosition().x, field->getContentPosition().z), true);
-        }
-        else if (frame.index == stage + 5 && field)
-            pointer.aim(field->getContentPosition());
-        else if (frame.index == stage + 6 && field)
-        {
-            fieldHovered = tool->getHoveredWorkplace() == fieldWorkplace;
-            // The "selectedjob" node stands at the job icon of the field hovered.
-            const Game::JobIcon* icon = fieldWorkplace->getJobIcon();
-            selectedJobAtIcon = icon && tool->isSelectedJobShown() &&
-                                tool->getSelectedJobNode()->getPosition().distance(icon->getPosition()) < 0.01f;
-            // The order's hint over the field: what the worker would do there.
-            jobHint = tool->getJobHint().getText();
-            expectedJobHint = TextUtils::translateWithValues(
-                "hint/cmd/" + GameEnums::workTypeName(fieldWorkplace->getJob()->getWorkType()), {});
-            pointer.click();
-            destinationShown = tool->getDestinationMark().isShown();
-            ordered = frame.index;
-            // The order waits in his queue until the farm's next step.
-            for (const auto& queued : adult->getQueuedAssignments())
-                if (queued->getWorkplace() == fieldWorkplace)
-                    sentTo = fieldWorkplace;
-        }
-        else if (frame.index > stage + 6 && afterOrder == 0)
-        {
-            // The destination mark goes by itself after its time.
-            if (destinationShown && !tool->getDestinationMark().isShown())
-                destinationSeconds = static_cast<double>(frame.index - ordered) * kFrameSeconds;
-            if (!destinationShown || destinationSeconds >= 0.0 || frame.index > stage + 100000)
-                afterOrder = frame.index;
-        }
-        else if (afterOrder != 0 && frame.index == afterOrder + 1)
-        {
-            pointer.key(OIS::KC_TAB);
-            tabbed = tool->getSelectedWorker();
-            tool->deselectWorker();
-            if (child)
-                camera.moveTo(child->getPosition2D(), true);
-        }
-        else if (afterOrder != 0 && frame.index == afterOrder + 3 && child)
-            pointer.aim(chestOf(*child));
-        else if (afterOrder != 0 && frame.index == afterOrder + 4 && child)
-        {
-            pointer.click();
-            childSelected = tool->getSelectedWorker();
-        }
-        else if (afterOrder != 0 && frame.index == afterOrder + 5)
-        {
-            // Late in the day: the clock run on past the evening.
-            Game::ScenarioState& clock = *farm->getState();
-            for (int i = 0; i < 100000 && !clock.isLateInDay(); ++i)
-                clock.tick();
-            late = clock.isLateInDay();
-            tool->deselectWorker();
-            camera.moveTo(adult->getPosition2D(), true);
-        }
-        else if (afterOrder != 0 && frame.index >= afterOrder + 7 && lateClicked == 0)
-        {
-            // He walks to his order: on a slow frame he may have left the
-            // pointer behind, which is aimed at him again until it finds him.
-            if (lateAims > 0 && ui.getHoveredEntity() == adult)
-            {
-                lateHovered = true;
-                pointer.click();
-                lateSelected = tool->getSelectedWorker();
-                lateClicked = frame.index;
-            }
-            else if (++lateAims > kLateAims)
-                lateClicked = frame.index;
+            if (worker->getTraits()->isChild())
+                child = child ? child : worker;
             else
-                pointer.aim(chestOf(*adult));
+                adult = adult ? adult : worker;
         }
-        else if (lateClicked != 0 && frame.index > lateClicked)
-            frame.root.quit();
+        if (!adult)
+        {
+            turn.quit();
+            return false;
+        }
+        turn.camera().moveTo(adult->getPosition2D(), true);
+        return true;
     });
+    steps.wait("the camera there", 1);
+    steps.add("point at the worker", [&](FarmTurn& turn) {
+        turn.pointer.aim(chestOf(*adult));
+        return true;
+    });
+    steps.add("select him", [&](FarmTurn& turn) {
+        hovered = turn.ui.getHoveredEntity() == adult;
+        if (const std::string* hint = adult->getTextHint())
+            workerHint = *hint;
+        expectedWorkerHint =
+            adult->getTraits()->getName() + "\n" +
+            TextUtils::translateWithValues(
+                std::string("character/") + GameEnums::characterRoleName(adult->getTraits()->getRole()), {});
+        turn.pointer.click();
+        selected = turn.tool->getSelectedWorker();
+        ringShown = turn.tool->getSelectionRing().isShown() && turn.tool->getSecondMark().isShown();
+        field = fieldWithJob(*turn.farm, adult);
+        fieldWorkplace = field ? field->getWorkplace() : nullptr;
+        if (!field)
+        {
+            turn.quit();
+            return false;
+        }
+        turn.camera().moveTo(Ogre::Vector2(field->getContentPosition().x, field->getContentPosition().z), true);
+        return true;
+    });
+    steps.wait("the camera at the field", 1);
+    steps.add("point at the field", [&](FarmTurn& turn) {
+        turn.pointer.aim(field->getContentPosition());
+        return true;
+    });
+    steps.add("send him there", [&](FarmTurn& turn) {
+        fieldHovered = turn.tool->getHoveredWorkplace() == fieldWorkplace;
+        // The "selectedjob" node stands at the job icon of the field hovered.
+        const Game::JobIcon* icon = fieldWorkplace->getJobIcon();
+        selectedJobAtIcon = icon && turn.tool->isSelectedJobShown() &&
+                            turn.tool->getSelectedJobNode()->getPosition().distance(icon->getPosition()) < 0.01f;
+        // The order's hint over the field: what the worker would do there.
+        jobHint = turn.tool->getJobHint().getText();
+        expectedJobHint = TextUtils::translateWithValues(
+            "hint/cmd/" + GameEnums::workTypeName(fieldWorkplace->getJob()->getWorkType()), {});
+        turn.pointer.click();
+        destinationShown = turn.tool->getDestinationMark().isShown();
+        ordered = turn.index;
+        // The order waits in his queue until the farm's next step.
+        for (const auto& queued : adult->getQueuedAssignments())
+            if (queued->getWorkplace() == fieldWorkplace)
+                sentTo = fieldWorkplace;
+        return true;
+    });
+    steps.add("the destination mark goes", [&](FarmTurn& turn) {
+        // It goes by itself after its time.
+        if (destinationShown && turn.tool->getDestinationMark().isShown())
+            return false;
+        if (destinationShown)
+            destinationSeconds = static_cast<double>(turn.index - ordered) * kFrameSeconds;
+        return true;
+    });
+    steps.add("tab", [&](FarmTurn& turn) {
+        turn.pointer.key(OIS::KC_TAB);
+        tabbed = turn.tool->getSelectedWorker();
+        turn.tool->deselectWorker();
+        if (child)
+            turn.camera().moveTo(child->getPosition2D(), true);
+        return true;
+    });
+    steps.wait("the camera at the child", 1);
+    steps.add("point at the child", [&](FarmTurn& turn) {
+        if (child)
+            turn.pointer.aim(chestOf(*child));
+        return true;
+    });
+    steps.add("click the child", [&](FarmTurn& turn) {
+        if (child)
+        {
+            turn.pointer.click();
+            childSelected = turn.tool->getSelectedWorker();
+        }
+        return true;
+    });
+    steps.add("late in the day", [&](FarmTurn& turn) {
+        // The clock run on past the evening.
+        Game::ScenarioState& clock = *turn.farm->getState();
+        for (int i = 0; i < 100000 && !clock.isLateInDay(); ++i)
+            clock.tick();
+        late = clock.isLateInDay();
+        turn.tool->deselectWorker();
+        turn.camera().moveTo(adult->getPosition2D(), true);
+        return true;
+    });
+    steps.wait("the camera at the worker", 1);
+    steps.add("click him late", kAimFrames, [&](FarmTurn& turn) {
+        // He walks to his order: on a slow frame he may have left the
+        // pointer behind, which is aimed at him again until it finds him.
+        if (turn.tried == 0 || !turn.clickOn(adult, chestOf(*adult)))
+        {
+            turn.pointer.aim(chestOf(*adult));
+            return false;
+        }
+        lateHovered = true;
+        lateSelected = turn.tool->getSelectedWorker();
+        return true;
+    });
+    steps.leave();
+    const int result = steps.run(game);
     EXPECT_EQ(result, 0);
     ASSERT_NE(adult, nullptr) << game.runLog();
+    EXPECT_TRUE(steps.allDone()) << steps.reached();
     EXPECT_LT(startTarget.distance(expectedStart), 0.01f) << startTarget << " " << expectedStart;
     EXPECT_TRUE(hovered);
     // The interface shows the worker's own hint while another worker is selected: its role is worded too.
@@ -386,207 +387,169 @@ TEST(ManagerToolPlay, AClickSelectsAnAnimalAndSendsTheSelectedWorkerToTendIt)
     Game::Animal* cow = nullptr;
     Game::Corral* corral = nullptr;
     std::vector<Ogre::Vector3> groundSpots; ///< road nodes near the worker, tried in turn
-    Stages stages;
-    const int kTries = 30;
-    const int result = playStages(game, stages, [&](FarmStage& turn) {
-        switch (turn.stage())
+    FarmSteps steps;
+    const auto lookAt = [](FarmTurn& turn, const Ogre::Vector2& at) { turn.camera().moveTo(at, true); };
+    steps.add("a cow at the far fence", [&](FarmTurn& turn) {
+        turn.camera().setScrollingEnabled(false);
+        keepStatusPanelAway(turn.ui);
+        adult = firstGrownWorker(*turn.farm);
+        corral = standingCorral(*turn.farm);
+        cow = adult && corral
+                  ? Game::AnimalFactory::single().createAnimalOfSpecies(&turn.ui, corral->getPlan(), "cow_brown")
+                  : nullptr;
+        if (!cow || !cow->getAnimalWork())
         {
-        case 0:
-        {
-            turn.camera.setScrollingEnabled(false);
-            keepStatusPanelAway(turn.ui);
-            for (Game::Worker* worker : turn.farm->getWorkManager()->getWorkers())
-                if (!adult && !worker->getTraits()->isChild())
-                    adult = worker;
-            corral = standingCorral(*turn.farm);
-            if (!adult || !corral)
-            {
-                turn.quit();
-                return;
-            }
-            cow = Game::AnimalFactory::single().createAnimalOfSpecies(&turn.ui, corral->getPlan(), "cow_brown");
-            if (!cow || !cow->getAnimalWork())
-            {
-                turn.quit();
-                return;
-            }
-            // It stands still to be clicked, and wants milking.
-            cow->lockMovement();
-            cow->getAnimalWork()->ensureJob();
-            {
-                /* At the fence on the far side as the camera looks: the ground
-                   seen behind her lies outside the corral, yet she stands for it. */
-                const Ogre::Vector3 look = turn.ui.getMouseRay().getDirection();
-                const Ogre::Vector2 away = Ogre::Vector2(look.x, look.z).normalisedCopy();
-                const Ogre::Vector3 middle = Game::TileContentPlan::getTilesCenter(corral->getPlan()->getTiles());
-                const Game::Boundary& fence = *cow->getYard()->getBoundary();
-                Ogre::Vector2 at(middle.x, middle.z);
-                for (float step = 0.05f;; step += 0.05f)
-                {
-                    const Ogre::Vector2 further = Ogre::Vector2(middle.x, middle.z) + away * step;
-                    if (!Game::isInsideBoundary(fence, further, cow->getRadius()))
-                        break;
-                    at = further;
-                }
-                cow->set3DPosition(Ogre::Vector3(at.x, cow->getWorldPosition().y, at.y));
-                cow->placeDummy();
-            }
-            seen.ghostsExpected = turn.farm->getState()->getScenario().isContentTypePermitted(Game::TC_CORRAL);
-            seen.expectedGhosts =
-                std::max(0, Game::GetMaxAnimals("cow", static_cast<int>(corral->getPlan()->getTiles().size())) - 1);
-            turn.camera.moveTo(cow->getPosition(), true);
-            turn.after(2, 1);
-            break;
-        }
-        case 1:
-            turn.aim(middleOf(*cow), 2);
-            break;
-        case 2:
-            if (!turn.hovers(cow->getActiveEntity(), middleOf(*cow), kTries))
-                break;
-            seen.animalHovered = true;
-            seen.groundBehindOutside =
-                turn.farm->getTileContentManager()->pickPlan(turn.ui.getMouseRay()) != corral->getPlan();
-            if (const auto* ghosts = Game::GhostManager::single().findGhosts(corral->getPlan()))
-                seen.ghosts = static_cast<int>(ghosts->size());
-            turn.pointer.click();
-            seen.selectedAnimal = turn.tool->getSelectedAnimal();
-            seen.ringUnderAnimal = turn.tool->getSelectionRing().isShown();
-            turn.camera.moveTo(adult->getPosition2D(), true);
-            turn.after(2, 3);
-            break;
-        case 3:
-            turn.aim(chestOf(*adult), 4);
-            break;
-        case 4:
-            if (!turn.clickOn(adult, chestOf(*adult), kTries))
-                break;
-            seen.selectedWorker = turn.tool->getSelectedWorker();
-            seen.animalAfterWorker = turn.tool->getSelectedAnimal();
-            turn.camera.moveTo(cow->getPosition(), true);
-            turn.after(2, 5);
-            break;
-        case 5:
-            turn.aim(middleOf(*cow), 6);
-            break;
-        case 6:
-        {
-            if (!turn.hovers(cow->getActiveEntity(), middleOf(*cow), kTries))
-                break;
-            seen.jobHint = turn.tool->getJobHint().getText();
-            seen.expectedJobHint = TextUtils::translateWithValues(
-                "hint/cmd/" + GameEnums::workTypeName(cow->getAnimalWork()->getJob()->getWorkType()), {});
-            turn.pointer.click();
-            seen.destinationShown = turn.tool->getDestinationMark().isShown();
-            seen.selectedAfterOrder = turn.tool->getSelectedWorker();
-            for (const auto& queued : adult->getQueuedAssignments())
-                if (auto* care = dynamic_cast<Game::GoAnimalWorkAssignment*>(queued.get()))
-                    seen.sentToAnimal = seen.sentToAnimal || care->getAnimal() == cow;
-            // Then a walk on the ground: the road nodes a few steps from him.
-            const Ogre::Vector2 from = adult->getPosition2D();
-            for (const Game::NavNode* node : turn.farm->getTerrain()->getNavGraph().getNodes())
-            {
-                const float distance = node->getPosition().distance(from);
-                if (distance > 3.0f && distance < 12.0f)
-                    groundSpots.push_back(Ogre::Vector3(node->getPosition().x,
-                                                        turn.farm->getTerrain()->getHeight(node->getPosition()),
-                                                        node->getPosition().y));
-            }
-            turn.camera.moveTo(from, true);
-            turn.after(2, 7);
-            break;
-        }
-        case 7:
-            turn.aim(chestOf(*adult), 8);
-            break;
-        case 8:
-            if (!turn.clickOn(adult, chestOf(*adult), kTries))
-                break;
-            if (groundSpots.empty())
-            {
-                turn.quit();
-                break;
-            }
-            turn.aim(groundSpots.back(), 9);
-            break;
-        case 9:
-        {
-            // Over bare ground: no entity, no workplace; else the next spot.
-            if (turn.ui.getHoveredEntity() || turn.tool->getHoveredWorkplace())
-            {
-                groundSpots.pop_back();
-                if (groundSpots.empty() || !stages.tryAgain(kTries))
-                    turn.quit();
-                else
-                    turn.pointer.aim(groundSpots.back());
-                break;
-            }
-            turn.pointer.click();
-            seen.groundClicked = true;
-            for (const auto& queued : adult->getQueuedAssignments())
-                seen.walking = seen.walking || dynamic_cast<const Game::GoIdleAssignment*>(queued.get()) != nullptr;
-            // The walk ends at the graph's node nearest the ground under the cursor.
-            const Ogre::Vector3 ground = turn.farm->getTerrain()->rayToTerrain(turn.ui.getMouseRay());
-            const Game::NavNode* end =
-                turn.farm->getTerrain()->getNavGraph().findNearestNode(Ogre::Vector2(ground.x, ground.z), true);
-            const Game::Effect* dust = Game::EffectManager::single().findEffect("game_nop", adult);
-            seen.dustAtWalkEnd = end && dust && dust->getNode() &&
-                                 dust->getNode()->getPosition().distance(Ogre::Vector3(
-                                     end->getPosition().x, turn.farm->getTerrain()->getHeight(end->getPosition()) + 0.1f,
-                                     end->getPosition().y)) < 0.01f;
-            turn.after(1, 10);
-            break;
-        }
-        case 10:
-            turn.camera.moveTo(adult->getPosition2D(), true);
-            turn.after(2, 11);
-            break;
-        case 11:
-            turn.aim(chestOf(*adult), 12);
-            break;
-        case 12:
-            if (!turn.clickOn(adult, chestOf(*adult), kTries))
-                break;
-            turn.camera.moveTo(Ogre::Vector2(turn.farm->getBuilding()->getPosition().x, turn.farm->getBuilding()->getPosition().z),
-                          true);
-            turn.after(2, 13);
-            break;
-        case 13:
-            turn.aim(turn.farm->getBuilding()->getPosition() + Ogre::Vector3(0.0f, 2.0f, 0.0f), 14);
-            break;
-        case 14:
-            if (!turn.hovers(turn.farm->getBuilding(), turn.farm->getBuilding()->getPosition() + Ogre::Vector3(0.0f, 2.0f + 0.1f * turn.tries(), 0.0f), kTries))
-                break;
-            // Hovered the frame before: the tool lit both in that frame's update.
-            seen.houseLit = turn.tool->getSelectedWorker() == adult && turn.tool->isHouseHighlighted() &&
-                            turn.farm->getBuilding()->isHighlighted() && turn.farm->getKitchen() &&
-                            turn.farm->getKitchen()->isHighlighted();
-            seen.houseNoWork = turn.tool->getHoveredWorkplace() == turn.farm->getKitchen()->getWorkplace();
-            if (!turn.farm->getBuilding()->isMaxLevel())
-                turn.farm->getBuilding()->upgrade(turn.farm->getBuilding()->getLevel() + 1);
-            turn.after(1, 17);
-            break;
-        case 17:
-            seen.houseUpgradeWork = turn.ui.getHoveredEntity() == turn.farm->getBuilding() &&
-                                    turn.farm->getBuilding()->getWorkplace() &&
-                                    turn.tool->getHoveredWorkplace() == turn.farm->getKitchen()->getWorkplace();
-            turn.tool->deselectWorker();
-            turn.after(1, 15);
-            break;
-        case 15:
-            seen.houseDarkAfter = !turn.tool->isHouseHighlighted() && turn.farm->getKitchen() &&
-                                  !turn.farm->getKitchen()->isHighlighted();
-            turn.after(1, 16);
-            break;
-        default:
             turn.quit();
-            break;
+            return false;
         }
+        // It stands still to be clicked, and wants milking.
+        cow->lockMovement();
+        cow->getAnimalWork()->ensureJob();
+        /* At the fence on the far side as the camera looks: the ground
+           seen behind her lies outside the corral, yet she stands for it. */
+        const Ogre::Vector3 look = turn.ui.getMouseRay().getDirection();
+        const Ogre::Vector2 away = Ogre::Vector2(look.x, look.z).normalisedCopy();
+        const Ogre::Vector3 middle = Game::TileContentPlan::getTilesCenter(corral->getPlan()->getTiles());
+        const Game::Boundary& fence = *cow->getYard()->getBoundary();
+        Ogre::Vector2 at(middle.x, middle.z);
+        for (float step = 0.05f;; step += 0.05f)
+        {
+            const Ogre::Vector2 further = Ogre::Vector2(middle.x, middle.z) + away * step;
+            if (!Game::isInsideBoundary(fence, further, cow->getRadius()))
+                break;
+            at = further;
+        }
+        cow->set3DPosition(Ogre::Vector3(at.x, cow->getWorldPosition().y, at.y));
+        cow->placeDummy();
+        seen.ghostsExpected = turn.farm->getState()->getScenario().isContentTypePermitted(Game::TC_CORRAL);
+        seen.expectedGhosts =
+            std::max(0, Game::GetMaxAnimals("cow", static_cast<int>(corral->getPlan()->getTiles().size())) - 1);
+        lookAt(turn, cow->getPosition());
+        return true;
     });
+    steps.add("select the cow", kAimFrames, [&](FarmTurn& turn) {
+        if (!turn.hovers(cow->getActiveEntity(), middleOf(*cow)))
+            return false;
+        seen.animalHovered = true;
+        seen.groundBehindOutside =
+            turn.farm->getTileContentManager()->pickPlan(turn.ui.getMouseRay()) != corral->getPlan();
+        if (const auto* ghosts = Game::GhostManager::single().findGhosts(corral->getPlan()))
+            seen.ghosts = static_cast<int>(ghosts->size());
+        turn.pointer.click();
+        seen.selectedAnimal = turn.tool->getSelectedAnimal();
+        seen.ringUnderAnimal = turn.tool->getSelectionRing().isShown();
+        lookAt(turn, adult->getPosition2D());
+        return true;
+    });
+    steps.add("select the worker", kAimFrames, [&](FarmTurn& turn) {
+        if (!turn.clickOn(adult, chestOf(*adult)))
+            return false;
+        seen.selectedWorker = turn.tool->getSelectedWorker();
+        seen.animalAfterWorker = turn.tool->getSelectedAnimal();
+        lookAt(turn, cow->getPosition());
+        return true;
+    });
+    steps.add("send him to the cow", kAimFrames, [&](FarmTurn& turn) {
+        if (!turn.hovers(cow->getActiveEntity(), middleOf(*cow)))
+            return false;
+        seen.jobHint = turn.tool->getJobHint().getText();
+        seen.expectedJobHint = TextUtils::translateWithValues(
+            "hint/cmd/" + GameEnums::workTypeName(cow->getAnimalWork()->getJob()->getWorkType()), {});
+        turn.pointer.click();
+        seen.destinationShown = turn.tool->getDestinationMark().isShown();
+        seen.selectedAfterOrder = turn.tool->getSelectedWorker();
+        for (const auto& queued : adult->getQueuedAssignments())
+            if (auto* care = dynamic_cast<Game::GoAnimalWorkAssignment*>(queued.get()))
+                seen.sentToAnimal = seen.sentToAnimal || care->getAnimal() == cow;
+        // Then a walk on the ground: the road nodes a few steps from him.
+        const Ogre::Vector2 from = adult->getPosition2D();
+        for (const Game::NavNode* node : turn.farm->getTerrain()->getNavGraph().getNodes())
+        {
+            const float distance = node->getPosition().distance(from);
+            if (distance > 3.0f && distance < 12.0f)
+                groundSpots.push_back(Ogre::Vector3(node->getPosition().x,
+                                                    turn.farm->getTerrain()->getHeight(node->getPosition()),
+                                                    node->getPosition().y));
+        }
+        lookAt(turn, from);
+        return true;
+    });
+    steps.add("select him again", kAimFrames, [&](FarmTurn& turn) {
+        if (!turn.clickOn(adult, chestOf(*adult)))
+            return false;
+        if (groundSpots.empty())
+            turn.quit();
+        return !groundSpots.empty();
+    });
+    steps.add("send him over bare ground", kAimFrames, [&](FarmTurn& turn) {
+        // Over bare ground: no entity, no workplace; else the next spot.
+        if (turn.tried == 0 || turn.ui.getHoveredEntity() || turn.tool->getHoveredWorkplace())
+        {
+            if (turn.tried > 0)
+                groundSpots.pop_back();
+            if (groundSpots.empty())
+                turn.quit();
+            else
+                turn.pointer.aim(groundSpots.back());
+            return false;
+        }
+        turn.pointer.click();
+        seen.groundClicked = true;
+        for (const auto& queued : adult->getQueuedAssignments())
+            seen.walking = seen.walking || dynamic_cast<const Game::GoIdleAssignment*>(queued.get()) != nullptr;
+        // The walk ends at the graph's node nearest the ground under the cursor.
+        const Ogre::Vector3 ground = turn.farm->getTerrain()->rayToTerrain(turn.ui.getMouseRay());
+        const Game::NavNode* end =
+            turn.farm->getTerrain()->getNavGraph().findNearestNode(Ogre::Vector2(ground.x, ground.z), true);
+        const Game::Effect* dust = Game::EffectManager::single().findEffect("game_nop", adult);
+        seen.dustAtWalkEnd = end && dust && dust->getNode() &&
+                             dust->getNode()->getPosition().distance(Ogre::Vector3(
+                                 end->getPosition().x, turn.farm->getTerrain()->getHeight(end->getPosition()) + 0.1f,
+                                 end->getPosition().y)) < 0.01f;
+        return true;
+    });
+    steps.add("look at him", [&](FarmTurn& turn) {
+        lookAt(turn, adult->getPosition2D());
+        return true;
+    });
+    steps.add("select him for the house", kAimFrames, [&](FarmTurn& turn) {
+        if (!turn.clickOn(adult, chestOf(*adult)))
+            return false;
+        const Ogre::Vector3 house = turn.farm->getBuilding()->getPosition();
+        lookAt(turn, Ogre::Vector2(house.x, house.z));
+        return true;
+    });
+    steps.add("the house lit", kAimFrames, [&](FarmTurn& turn) {
+        Game::Building* house = turn.farm->getBuilding();
+        if (!turn.hovers(house, house->getPosition() + Ogre::Vector3(0.0f, 2.0f + 0.1f * turn.tried, 0.0f)))
+            return false;
+        // Hovered the frame before: the tool lit both in that frame's update.
+        seen.houseLit = turn.tool->getSelectedWorker() == adult && turn.tool->isHouseHighlighted() &&
+                        house->isHighlighted() && turn.farm->getKitchen() && turn.farm->getKitchen()->isHighlighted();
+        seen.houseNoWork = turn.tool->getHoveredWorkplace() == turn.farm->getKitchen()->getWorkplace();
+        if (!house->isMaxLevel())
+            house->upgrade(house->getLevel() + 1);
+        return true;
+    });
+    steps.add("the house while it waits for builders", [&](FarmTurn& turn) {
+        seen.houseUpgradeWork = turn.ui.getHoveredEntity() == turn.farm->getBuilding() &&
+                                turn.farm->getBuilding()->getWorkplace() &&
+                                turn.tool->getHoveredWorkplace() == turn.farm->getKitchen()->getWorkplace();
+        turn.tool->deselectWorker();
+        return true;
+    });
+    steps.add("the house without a selection", [&](FarmTurn& turn) {
+        seen.houseDarkAfter =
+            !turn.tool->isHouseHighlighted() && turn.farm->getKitchen() && !turn.farm->getKitchen()->isHighlighted();
+        return true;
+    });
+    steps.leave();
+    const int result = steps.run(game);
     EXPECT_EQ(result, 0);
     ASSERT_NE(adult, nullptr) << game.runLog();
     ASSERT_NE(corral, nullptr) << "a corral on free tiles";
     ASSERT_NE(cow, nullptr);
+    EXPECT_TRUE(steps.allDone()) << steps.reached();
     EXPECT_TRUE(seen.animalHovered);
     EXPECT_TRUE(seen.groundBehindOutside) << "the cow stands at the far fence";
     EXPECT_EQ(seen.selectedAnimal, cow) << "a click selects the animal";
@@ -706,186 +669,150 @@ TEST(BubblesPlay, AHoveredFieldsHintARefusedOrderSaidInABubbleClickedAwayAndADis
     Game::TileContentPlan* field = nullptr;
     Game::Job* job = nullptr;
     long hoveredAt = 0;
-    long stillFrom = 0;
     unsigned long rebuildsBefore = 0;
-    int showWaits = 0; ///< frames waited for the hint bubble's show animation
     Game::TalkBubbleWidget* talk = nullptr;
     const Ogre::SceneNode* dismissedNode = nullptr;
-    Stages stages;
-    const int result = playStages(game, stages, [&](FarmStage& turn) {
-        VelGui::HintManager& hints = turn.frame.services()->getGuiPlatform()->getHintManager();
-        switch (turn.stage())
+    FarmSteps steps;
+    const auto hints = [](FarmTurn& turn) -> VelGui::HintManager& {
+        return turn.frame.services()->getGuiPlatform()->getHintManager();
+    };
+    const auto fieldTarget = [&] {
+        return Ogre::Vector2(field->getContentPosition().x, field->getContentPosition().z);
+    };
+    steps.add("a field with a job", [&](FarmTurn& turn) {
+        turn.camera().setScrollingEnabled(false);
+        keepStatusPanelAway(turn.ui);
+        adult = firstGrownWorker(*turn.farm);
+        field = adult ? fieldWithJob(*turn.farm, adult) : nullptr;
+        if (!field)
         {
-        case 0:
-            turn.camera.setScrollingEnabled(false);
-            keepStatusPanelAway(turn.ui);
-            for (Game::Worker* worker : turn.farm->getWorkManager()->getWorkers())
-                if (!adult && !worker->getTraits()->isChild())
-                    adult = worker;
-            field = adult ? fieldWithJob(*turn.farm, adult) : nullptr;
-            if (!field)
-            {
-                turn.quit();
-                return;
-            }
-            job = field->getWorkplace()->getJob();
-            turn.camera.moveTo(Ogre::Vector2(field->getContentPosition().x, field->getContentPosition().z), true);
-            turn.after(2, 1);
-            break;
-        case 1:
-            turn.pointer.aim(field->getContentPosition());
-            hoveredAt = turn.frame.index;
-            turn.after(1, 2);
-            break;
-        case 2:
-        {
-            seen.fieldHovered = seen.fieldHovered || turn.tool->getHoveredWorkplace() == field->getWorkplace();
-            VelGui::HintBubble* bubble = hints.getActiveBubble();
-            if (!bubble || bubble->getName() != "hint_tc")
-            {
-                turn.giveUp(60);
-                break;
-            }
-            seen.hintFrames = static_cast<int>(turn.frame.index - hoveredAt);
-            const Game::TileContentHint& hint = turn.tool->getTileContentHint();
-            VelGui::Element* root = bubble->getRootElement();
-            seen.hintText = VelGui::toTextElement(root->findInLayer("con_tchint_txt"))->getText();
-            seen.expectedHintText = hint.getText();
-            seen.qualityExpected = hint.hasFitness();
-            seen.qualityShown = root->findInLayer("con_tchint_top1")->isVisible();
-            seen.progressExpected = hint.hasProgress();
-            seen.progressShown = root->findInLayer("con_tcinfo_botp1")->isVisible();
-            turn.after(1, 3);
-            break;
-        }
-        case 3:
-            if (!hints.getActiveBubble())
-            {
-                turn.giveUp(60);
-                break;
-            }
-            // Its show animation plays out first: on fast frames it outlasts the frames waited.
-            if (VelGui::isElementAnimationPlaying(hints.getActiveBubble()->getRootElement(), "a_show"))
-            {
-                if (++showWaits > 600)
-                    turn.giveUp(60);
-                break;
-            }
-            rebuildsBefore = static_cast<VelGui::OgLayer*>(hints.getActiveBubble()->getRootElement()->getLayer())
-                                 ->getRebuildCount();
-            stillFrom = turn.frame.index;
-            // The farm stands still meanwhile: a worker at the field, or its crop
-            // growing over slow frames, would change what the hint says.
-            turn.farm->getState()->setTimeFrozen(true);
-            turn.after(15, 4);
-            break;
-        case 4:
-            turn.farm->getState()->setTimeFrozen(false);
-            if (hints.getActiveBubble())
-                seen.rebuildsWhileStill =
-                    static_cast<long>(static_cast<VelGui::OgLayer*>(hints.getActiveBubble()->getRootElement()->getLayer())
-                                          ->getRebuildCount() -
-                                      rebuildsBefore);
-            (void)stillFrom;
-            turn.camera.moveTo(adult->getPosition2D(), true);
-            turn.after(2, 5);
-            break;
-        case 5:
-            turn.aim(chestOf(*adult), 6);
-            break;
-        case 6:
-            if (turn.ui.getHoveredEntity() != adult)
-            {
-                turn.giveUp(60);
-                turn.pointer.aim(chestOf(*adult));
-                break;
-            }
-            turn.pointer.click();
-            seen.selected = turn.tool->getSelectedWorker();
-            turn.camera.moveTo(Ogre::Vector2(field->getContentPosition().x, field->getContentPosition().z), true);
-            turn.after(2, 7);
-            break;
-        case 7:
-            turn.aim(field->getContentPosition(), 8);
-            break;
-        case 8:
-            if (turn.tool->getHoveredWorkplace() != field->getWorkplace())
-            {
-                turn.giveUp(60);
-                turn.pointer.aim(field->getContentPosition());
-                break;
-            }
-            // The farm cannot pay for the job: the order is refused, and he says so.
-            job->setNoCash(true);
-            turn.pointer.click();
-            job->setNoCash(false);
-            talk = bubbleOver(turn.ui, adult->getCharacter()->getSceneNode());
-            seen.talking = talk != nullptr;
-            if (talk)
-                seen.said = talk->getTextElement()->getText();
-            turn.camera.moveTo(adult->getPosition2D(), true);
-            turn.after(3, talk ? 9 : 99);
-            break;
-        case 9:
-        {
-            // A click on the bubble, where the interface placed it over him.
-            VelGui::Element* picture = talk->getRootElement()->findChild(talk->getRootElement()->getName() + "_img",
-                                                                           false, false);
-            turn.pointer.aim(*picture);
-            seen.bubbleUnderPointer = turn.ui.getHoveredElement() == picture;
-            turn.pointer.click();
-            turn.after(1, 10);
-            break;
-        }
-        case 10:
-            seen.hidingNextFrame = VelGui::isElementAnimationPlaying(talk->getRootElement(), "a_hide") ||
-                                   !talk->isInUse();
-            // That the bubble is free once its hide has played is the pool's own test: here
-            // he may speak again at once, and take it back.
-            turn.after(40, 11);
-            break;
-        case 11:
-        {
-            // Another worker talks, and is taken off the farm while his bubble shows.
-            Game::Worker* other = nullptr;
-            for (Game::Worker* worker : turn.farm->getWorkManager()->getWorkers())
-                if (worker != adult && worker->getCharacter())
-                    other = worker;
-            if (!other)
-            {
-                turn.after(1, 99);
-                break;
-            }
-            other->say("exhausted", true);
-            dismissedNode = other->getCharacter()->getSceneNode();
-            if (!bubbleOver(turn.ui, dismissedNode))
-            {
-                turn.after(1, 99);
-                break;
-            }
-            turn.ui.forgetWorker(other);
-            turn.farm->getWorkManager()->removeWorker(other, true);
-            seen.entriesOfTheDismissed = 0;
-            for (const auto& entry : turn.ui.getWorldGuiRegistry().getEntries())
-                seen.entriesOfTheDismissed += entry->node == dismissedNode ? 1 : 0;
-            seen.bubblesInUseAfterDismissal = 0;
-            // His bubble went with him; the adult's, should he speak again, stays.
-            for (Game::TalkBubbleWidget* bubble : turn.ui.getTalkBubblePool().getBubbles())
-                seen.bubblesInUseAfterDismissal +=
-                    bubble->isInUse() && !(bubble->getEntry() &&
-                                           bubble->getEntry()->node == adult->getCharacter()->getSceneNode())
-                        ? 1
-                        : 0;
-            // A few frames project the registry with the node gone.
-            turn.after(5, 99);
-            break;
-        }
-        default:
             turn.quit();
+            return false;
         }
+        job = field->getWorkplace()->getJob();
+        turn.camera().moveTo(fieldTarget(), true);
+        return true;
     });
+    steps.wait("the camera there", 1);
+    steps.add("point at the field", [&](FarmTurn& turn) {
+        turn.pointer.aim(field->getContentPosition());
+        hoveredAt = turn.index;
+        return true;
+    });
+    steps.add("its hint", 60, [&](FarmTurn& turn) {
+        seen.fieldHovered = seen.fieldHovered || turn.tool->getHoveredWorkplace() == field->getWorkplace();
+        VelGui::HintBubble* bubble = hints(turn).getActiveBubble();
+        if (!bubble || bubble->getName() != "hint_tc")
+            return false;
+        seen.hintFrames = static_cast<int>(turn.index - hoveredAt);
+        const Game::TileContentHint& hint = turn.tool->getTileContentHint();
+        VelGui::Element* root = bubble->getRootElement();
+        seen.hintText = VelGui::toTextElement(root->findInLayer("con_tchint_txt"))->getText();
+        seen.expectedHintText = hint.getText();
+        seen.qualityExpected = hint.hasFitness();
+        seen.qualityShown = root->findInLayer("con_tchint_top1")->isVisible();
+        seen.progressExpected = hint.hasProgress();
+        seen.progressShown = root->findInLayer("con_tcinfo_botp1")->isVisible();
+        return true;
+    });
+    steps.add("the hint shown whole", 600, [&](FarmTurn& turn) {
+        VelGui::HintBubble* bubble = hints(turn).getActiveBubble();
+        // Its show animation plays out first: on fast frames it outlasts the frames waited.
+        if (!bubble || VelGui::isElementAnimationPlaying(bubble->getRootElement(), "a_show"))
+            return false;
+        rebuildsBefore = static_cast<VelGui::OgLayer*>(bubble->getRootElement()->getLayer())->getRebuildCount();
+        // The farm stands still meanwhile: a worker at the field, or its crop
+        // growing over slow frames, would change what the hint says.
+        turn.farm->getState()->setTimeFrozen(true);
+        return true;
+    });
+    steps.wait("still frames", 14);
+    steps.add("the hint not built anew", [&](FarmTurn& turn) {
+        turn.farm->getState()->setTimeFrozen(false);
+        if (VelGui::HintBubble* bubble = hints(turn).getActiveBubble())
+            seen.rebuildsWhileStill = static_cast<long>(
+                static_cast<VelGui::OgLayer*>(bubble->getRootElement()->getLayer())->getRebuildCount() -
+                rebuildsBefore);
+        turn.camera().moveTo(adult->getPosition2D(), true);
+        return true;
+    });
+    steps.add("select the worker", 60, [&](FarmTurn& turn) {
+        if (!turn.clickOn(adult, chestOf(*adult)))
+            return false;
+        seen.selected = turn.tool->getSelectedWorker();
+        turn.camera().moveTo(fieldTarget(), true);
+        return true;
+    });
+    steps.add("an order the farm cannot pay", 60, [&](FarmTurn& turn) {
+        if (turn.tool->getHoveredWorkplace() != field->getWorkplace())
+        {
+            turn.pointer.aim(field->getContentPosition());
+            return false;
+        }
+        // The farm cannot pay for the job: the order is refused, and he says so.
+        job->setNoCash(true);
+        turn.pointer.click();
+        job->setNoCash(false);
+        talk = bubbleOver(turn.ui, adult->getCharacter()->getSceneNode());
+        seen.talking = talk != nullptr;
+        if (talk)
+            seen.said = talk->getTextElement()->getText();
+        turn.camera().moveTo(adult->getPosition2D(), true);
+        if (!talk)
+            turn.quit();
+        return talk != nullptr;
+    });
+    steps.wait("the camera at him", 2);
+    steps.add("click his bubble", [&](FarmTurn& turn) {
+        // A click on the bubble, where the interface placed it over him.
+        VelGui::Element* picture =
+            talk->getRootElement()->findChild(talk->getRootElement()->getName() + "_img", false, false);
+        turn.pointer.aim(*picture);
+        seen.bubbleUnderPointer = turn.ui.getHoveredElement() == picture;
+        turn.pointer.click();
+        return true;
+    });
+    steps.add("the bubble hides", [&](FarmTurn&) {
+        seen.hidingNextFrame = VelGui::isElementAnimationPlaying(talk->getRootElement(), "a_hide") || !talk->isInUse();
+        return true;
+    });
+    // That the bubble is free once its hide has played is the pool's own test: here
+    // he may speak again at once, and take it back.
+    steps.wait("the hide played", 39);
+    steps.add("another speaker let go", [&](FarmTurn& turn) {
+        // Another worker talks, and is taken off the farm while his bubble shows.
+        Game::Worker* other = nullptr;
+        for (Game::Worker* worker : turn.farm->getWorkManager()->getWorkers())
+            if (worker != adult && worker->getCharacter())
+                other = worker;
+        if (!other)
+            return true;
+        other->say("exhausted", true);
+        dismissedNode = other->getCharacter()->getSceneNode();
+        if (!bubbleOver(turn.ui, dismissedNode))
+            return true;
+        turn.ui.forgetWorker(other);
+        turn.farm->getWorkManager()->removeWorker(other, true);
+        seen.entriesOfTheDismissed = 0;
+        for (const auto& entry : turn.ui.getWorldGuiRegistry().getEntries())
+            seen.entriesOfTheDismissed += entry->node == dismissedNode ? 1 : 0;
+        seen.bubblesInUseAfterDismissal = 0;
+        // His bubble went with him; the adult's, should he speak again, stays.
+        for (Game::TalkBubbleWidget* bubble : turn.ui.getTalkBubblePool().getBubbles())
+            seen.bubblesInUseAfterDismissal +=
+                bubble->isInUse() &&
+                        !(bubble->getEntry() && bubble->getEntry()->node == adult->getCharacter()->getSceneNode())
+                    ? 1
+                    : 0;
+        return true;
+    });
+    // A few frames project the registry with the node gone.
+    steps.wait("frames without him", 4);
+    steps.leave();
+    const int result = steps.run(game);
     EXPECT_EQ(result, 0);
     ASSERT_NE(field, nullptr) << game.runLog();
+    EXPECT_TRUE(steps.allDone()) << steps.reached();
     EXPECT_TRUE(seen.fieldHovered);
     EXPECT_GE(seen.hintFrames, 1) << "after the hint delay";
     EXPECT_FALSE(seen.expectedHintText.empty());

@@ -192,126 +192,106 @@ TEST(InfoWindowsPlay, TheSelectedWorkerClickedAgainOpensHisWindowWhoseButtonsWal
     bool reopened = false;
     bool closedWhenForgotten = false;
     bool panelClosedWhenForgotten = false;
-    Stages stages;
-    const int result = playStages(game, stages, [&](FarmStage& turn) {
+    FarmSteps steps;
+    steps.add("find two workers", [&](FarmTurn& turn) {
         Game::WorkManager& work = *turn.farm->getWorkManager();
-        // He stands still to be clicked: idle where he is.
-        if (adult)
-            idleWorkerAt(*adult, adult->getPosition2D());
-        switch (turn.stage())
+        turn.camera().setScrollingEnabled(false);
+        adult = firstGrownWorker(*turn.farm);
+        if (!adult || work.getWorkers().size() < 2)
         {
-        case 0:
-            turn.camera.setScrollingEnabled(false);
-            for (Game::Worker* worker : work.getWorkers())
-                if (!adult && !worker->getTraits()->isChild())
-                    adult = worker;
-            if (!adult || work.getWorkers().size() < 2)
-            {
-                turn.quit();
-                return;
-            }
-            next = work.getNextWorker(adult);
-            // No bonus to strength, two to dexterity.
-            adult->getTraits()->clearModifiers();
-            adult->getTraits()->addModifier(new Game::TraitModifier(Game::CA_DEXTERITY, 2, "meal"));
-            adult->getTraits()->updateAttributes();
-            turn.camera.moveTo(adult->getPosition2D(), true);
-            turn.after(2, 1);
-            break;
-        case 1:
-            turn.aim(chestOf(*adult), 2);
-            break;
-        case 2:
-            if (!turn.clickOn(adult, chestOf(*adult)))
-                break;
-            openAfterFirstClick = turn.ui.isWindowVisible("character_info");
-            turn.after(1, 3);
-            break;
-        case 3:
-            turn.aim(chestOf(*adult), 4);
-            break;
-        case 4:
-            if (!turn.clickOn(adult, chestOf(*adult)))
-                break;
-            openAfterSecondClick = turn.ui.isWindowVisible("character_info");
-            turn.after(1, 5);
-            break;
-        case 5:
-            // The buttons are aimed at once the window stands at its full size.
-            if (!turn.settled("character_info", 200))
-                break;
-            strengthBonus = infoText(turn.ui, "character_info", "charinfo_a1bon");
-            strengthAlpha = infoAlpha(turn.ui, "character_info", "charinfo_a1bon");
-            dexterityBonus = infoText(turn.ui, "character_info", "charinfo_a2bon");
-            dexterityAlpha = infoAlpha(turn.ui, "character_info", "charinfo_a2bon");
-            expectedAge = TextUtils::translate("character/age") + ": " +
-                          TextUtils::translate("age/" + GameEnums::ageTypeName(adult->getTraits()->getAgeGroup()));
-            turn.aimAt("character_info", "btnt_charnxt", 6);
-            break;
-        case 6:
-            turn.pointer.click();
-            afterNext = turn.tool->getSelectedWorker();
-            turn.after(1, 7);
-            break;
-        case 7:
-            ageAfterNext = infoText(turn.ui, "character_info", "con_charnfo_txt1");
-            expectedAgeAfterNext =
-                TextUtils::translate("character/age") + ": " +
-                TextUtils::translate("age/" + GameEnums::ageTypeName(afterNext->getTraits()->getAgeGroup()));
-            turn.aimAt("character_info", "btnt_charprv", 8);
-            break;
-        case 8:
-            turn.pointer.click();
-            afterPrevious = turn.tool->getSelectedWorker();
-            turn.after(1, 9);
-            break;
-        case 9:
-        {
-            // Another info window opening closes the job window, never the worker's.
-            Game::Workplace* place = nullptr;
-            for (Game::Workplace* candidate : work.getWorkplaces())
-                if (!place && candidate->getJob() && candidate->getJobIcon())
-                    place = candidate;
-            if (!place)
-            {
-                turn.quit();
-                return;
-            }
-            turn.ui.getWindows()->openJobInfo(turn.tool, place->getJob());
-            const bool jobOpen = turn.ui.isWindowVisible("job_info");
-            turn.ui.closeOtherInfoWindows("rank");
-            jobClosedByOthers = jobOpen && !turn.ui.isWindowVisible("job_info");
-            characterSpared = turn.ui.isWindowVisible("character_info");
-            turn.after(1, 10);
-            break;
-        }
-        case 10:
-            turn.aim(chestOf(*adult), 11);
-            break;
-        case 11:
-            if (!turn.clickOn(adult, chestOf(*adult)))
-                break;
-            closedByThirdClick = !turn.ui.isWindowVisible("character_info");
-            turn.after(1, 12);
-            break;
-        case 12:
-            if (!turn.clickOn(adult, chestOf(*adult)))
-                break;
-            // He leaves the farm while his window is up: it closes rather than show nobody.
-            reopened = turn.ui.isWindowVisible("character_info");
-            turn.ui.forgetWorker(adult);
-            turn.after(2, 13);
-            break;
-        case 13:
-            closedWhenForgotten = !turn.ui.isWindowVisible("character_info");
-            panelClosedWhenForgotten = !turn.ui.findWidget("tool_manager_worker")->isShown();
             turn.quit();
-            break;
-        default: turn.quit();
+            return false;
         }
+        next = work.getNextWorker(adult);
+        // No bonus to strength, two to dexterity.
+        adult->getTraits()->clearModifiers();
+        adult->getTraits()->addModifier(new Game::TraitModifier(Game::CA_DEXTERITY, 2, "meal"));
+        adult->getTraits()->updateAttributes();
+        turn.camera().moveTo(adult->getPosition2D(), true);
+        return true;
+    });
+    const auto clickHim = [&](const std::function<void(FarmTurn&)>& then) {
+        return [&, then](FarmTurn& turn) {
+            if (!turn.clickOn(adult, chestOf(*adult)))
+                return false;
+            then(turn);
+            return true;
+        };
+    };
+    steps.add("select him", kAimFrames,
+              clickHim([&](FarmTurn& turn) { openAfterFirstClick = turn.ui.isWindowVisible("character_info"); }));
+    steps.add("open his window", kAimFrames,
+              clickHim([&](FarmTurn& turn) { openAfterSecondClick = turn.ui.isWindowVisible("character_info"); }));
+    steps.add("read his window", 200, [&](FarmTurn& turn) {
+        // The buttons are aimed at once the window stands at its full size.
+        if (!turn.settled("character_info"))
+            return false;
+        strengthBonus = infoText(turn.ui, "character_info", "charinfo_a1bon");
+        strengthAlpha = infoAlpha(turn.ui, "character_info", "charinfo_a1bon");
+        dexterityBonus = infoText(turn.ui, "character_info", "charinfo_a2bon");
+        dexterityAlpha = infoAlpha(turn.ui, "character_info", "charinfo_a2bon");
+        expectedAge = TextUtils::translate("character/age") + ": " +
+                      TextUtils::translate("age/" + GameEnums::ageTypeName(adult->getTraits()->getAgeGroup()));
+        return turn.aimAt("character_info", "btnt_charnxt");
+    });
+    steps.add("next", [&](FarmTurn& turn) {
+        turn.pointer.click();
+        afterNext = turn.tool->getSelectedWorker();
+        return true;
+    });
+    steps.add("read the next one's window", [&](FarmTurn& turn) {
+        ageAfterNext = infoText(turn.ui, "character_info", "con_charnfo_txt1");
+        expectedAgeAfterNext =
+            TextUtils::translate("character/age") + ": " +
+            TextUtils::translate("age/" + GameEnums::ageTypeName(afterNext->getTraits()->getAgeGroup()));
+        return turn.aimAt("character_info", "btnt_charprv");
+    });
+    steps.add("previous", [&](FarmTurn& turn) {
+        turn.pointer.click();
+        afterPrevious = turn.tool->getSelectedWorker();
+        return true;
+    });
+    steps.add("open a job's window", [&](FarmTurn& turn) {
+        // Another info window opening closes the job window, never the worker's.
+        Game::Workplace* place = nullptr;
+        for (Game::Workplace* candidate : turn.farm->getWorkManager()->getWorkplaces())
+            if (!place && candidate->getJob() && candidate->getJobIcon())
+                place = candidate;
+        if (!place)
+        {
+            turn.quit();
+            return false;
+        }
+        turn.ui.getWindows()->openJobInfo(turn.tool, place->getJob());
+        const bool jobOpen = turn.ui.isWindowVisible("job_info");
+        turn.ui.closeOtherInfoWindows("rank");
+        jobClosedByOthers = jobOpen && !turn.ui.isWindowVisible("job_info");
+        characterSpared = turn.ui.isWindowVisible("character_info");
+        return true;
+    });
+    steps.add("close his window", kAimFrames,
+              clickHim([&](FarmTurn& turn) { closedByThirdClick = !turn.ui.isWindowVisible("character_info"); }));
+    steps.add("open it again and let him go", kAimFrames, clickHim([&](FarmTurn& turn) {
+                  // He leaves the farm while his window is up: it closes rather than show nobody.
+                  reopened = turn.ui.isWindowVisible("character_info");
+                  turn.ui.forgetWorker(adult);
+              }));
+    steps.wait("a frame without him", 1);
+    steps.add("his window gone", [&](FarmTurn& turn) {
+        closedWhenForgotten = !turn.ui.isWindowVisible("character_info");
+        panelClosedWhenForgotten = !turn.ui.findWidget("tool_manager_worker")->isShown();
+        return true;
+    });
+    steps.leave();
+    const int result = game.run([&](PlayFrame& frame) {
+        // He stands still to be clicked: idle where he is.
+        if (adult && frame.farm())
+            idleWorkerAt(*adult, adult->getPosition2D());
+        steps.play(frame);
     });
     EXPECT_EQ(result, 0);
     ASSERT_NE(adult, nullptr) << game.runLog();
+    EXPECT_TRUE(steps.allDone()) << steps.reached();
     EXPECT_FALSE(openAfterFirstClick) << "the first click selects him";
     EXPECT_TRUE(openAfterSecondClick) << "the second opens his window";
     EXPECT_EQ(strengthBonus, "+0");
@@ -349,134 +329,120 @@ TEST(InfoWindowsPlay, AJobIconOpensItsWindowThatSendsAnIdleWorkerAndClosesWhenTh
     bool rankOpened = false;
     bool rankClosed = false;
     bool criticalShownRight = false;
-    Stages stages;
-    const int result = playStages(game, stages, [&](FarmStage& turn) {
+    FarmSteps steps;
+    steps.add("find a job and an idle worker", [&](FarmTurn& turn) {
         Game::WorkManager& work = *turn.farm->getWorkManager();
-        // Until it is sent, one grown worker idles a few steps from the icon; nobody else idles.
-        if (idle && !sent)
+        turn.camera().setScrollingEnabled(false);
+        turn.tool->deselectWorker();
+        for (Game::Workplace* candidate : work.getWorkplaces())
+            if (!place && candidate->getJob() && candidate->getJobIcon() && !candidate->isFull() &&
+                candidate->getJob()->getWorkType() != Game::W_MAINTAIN_CORRAL &&
+                candidate->getJob()->getWorkType() != Game::W_EAT)
+                place = candidate;
+        for (Game::Worker* worker : work.getWorkers())
+            if (!idle && !worker->getTraits()->isChild())
+                idle = worker;
+        if (!place || !idle)
         {
-            for (Game::Worker* worker : work.getWorkers())
+            turn.quit();
+            return false;
+        }
+        job = place->getJob();
+        // Where the icon is drawn: the workplace's ground position of it is not always that place.
+        const Ogre::Vector3 icon = place->getJobIcon()->getRootNode()->_getDerivedPosition();
+        turn.camera().moveTo(Ogre::Vector2(icon.x, icon.z), true);
+        return true;
+    });
+    steps.add("click its icon", 200, [&](FarmTurn& turn) {
+        // The icon, pointed at until the interface has it under the cursor.
+        if (!turn.clickOn(place->getJobIcon(), place->getJobIcon()->getRootNode()->_getWorldAABB().getCenter()))
+            return false;
+        opened = turn.ui.isWindowVisible("job_info");
+        showsTheJob =
+            opened && turn.ui.getWidget("job_info")->getActivitySecure<Game::JobInfoActivity>()->getJob() == job;
+        return true;
+    });
+    steps.add("the send button", 200, [&](FarmTurn& turn) {
+        // The send button asks once a second whether a worker may be sent.
+        const auto* window = dynamic_cast<Game::JobInfoWidget*>(turn.ui.getWidget("job_info"));
+        if (!window || !window->getSendButton()->isEnabled())
+            return false;
+        sendEnabled = true;
+        // The critical work's picture and bar show only for a job whose work type has a content effect.
+        const VelGui::Element* root = turn.ui.getWidget("job_info")->getRootElement();
+        const bool critical =
+            turn.ui.getWidget("job_info")->getActivitySecure<Game::JobInfoActivity>()->hasCriticalEffect();
+        criticalShownRight = root->findChild("con_jobinfo_img2", true, false)->isVisible() == critical &&
+                             root->findChild("con_jobinfo_pro2", true, false)->isVisible() == critical;
+        return turn.aimAt("job_info", "btn_jobgoto");
+    });
+    steps.add("send", [&](FarmTurn& turn) {
+        turn.pointer.click();
+        for (const auto& queued : idle->getQueuedAssignments())
+            if (queued->getWorkplace() == place)
+                sent = true;
+        return true;
+    });
+    steps.add("the job ends", [&](FarmTurn& turn) {
+        // The job ends as its last activity's end ends it: the window closes within the job's walk.
+        openBeforeTheEnd = turn.ui.isWindowVisible("job_info");
+        if (place->getJob() == job)
+            job->finish();
+        closedByTheEnd = !turn.ui.isWindowVisible("job_info");
+        return true;
+    });
+    steps.wait("after the end", 2);
+    steps.add("another job taken off", [&](FarmTurn& turn) {
+        // A job taken off its workplace unfinished (its content changed its mind) closes its window too.
+        Game::Workplace* other = nullptr;
+        for (Game::Workplace* candidate : turn.farm->getWorkManager()->getWorkplaces())
+            if (!other && candidate->getJob() && candidate->getJobIcon() &&
+                candidate->getJob()->getWorkType() != Game::W_EAT)
+                other = candidate;
+        if (!other)
+        {
+            turn.quit();
+            return false;
+        }
+        turn.ui.getWindows()->openJobInfo(turn.tool, other->getJob());
+        removedOpen = turn.ui.isWindowVisible("job_info");
+        other->removeJob();
+        closedByTheRemoval = !turn.ui.isWindowVisible("job_info");
+        return true;
+    });
+    // The frames after it run over a window that let go of the job.
+    steps.wait("after the removal", 2);
+    // The status panel's rank button opens the rank window; its own close button closes it.
+    steps.add("aim at the rank button", [&](FarmTurn& turn) { return turn.aimAt("status", "btn_indrank"); });
+    steps.add("open the rank", [&](FarmTurn& turn) {
+        turn.pointer.click();
+        rankOpened = turn.ui.isWindowVisible("rank");
+        return true;
+    });
+    // Its close button is aimed at once the window stands at its full size.
+    steps.add("aim at its close button", 200,
+              [&](FarmTurn& turn) { return turn.settled("rank") && turn.aimAt("rank", "btn_rankcls"); });
+    steps.add("close the rank", [&](FarmTurn& turn) {
+        turn.pointer.click();
+        rankClosed = !turn.ui.isWindowVisible("rank");
+        return true;
+    });
+    steps.leave();
+    const int result = game.run([&](PlayFrame& frame) {
+        // Until it is sent, one grown worker idles a few steps from the icon; nobody else idles.
+        if (idle && !sent && frame.farm())
+        {
+            for (Game::Worker* worker : frame.farm()->getWorkManager()->getWorkers())
                 if (worker != idle && worker->getCurrentAssignment() &&
                     worker->getCurrentAssignment()->getKind() == Game::AK_IDLE)
                     worker->cancelAssignment(true);
             idleWorkerAt(*idle, place->getJobIconPosition() + Ogre::Vector2(4.0f, 3.0f));
         }
-        switch (turn.stage())
-        {
-        case 0:
-            turn.camera.setScrollingEnabled(false);
-            turn.tool->deselectWorker();
-            for (Game::Workplace* candidate : work.getWorkplaces())
-                if (!place && candidate->getJob() && candidate->getJobIcon() && !candidate->isFull() &&
-                    candidate->getJob()->getWorkType() != Game::W_MAINTAIN_CORRAL &&
-                    candidate->getJob()->getWorkType() != Game::W_EAT)
-                    place = candidate;
-            for (Game::Worker* worker : work.getWorkers())
-                if (!idle && !worker->getTraits()->isChild())
-                    idle = worker;
-            if (!place || !idle)
-            {
-                turn.quit();
-                return;
-            }
-            job = place->getJob();
-            {
-                // Where the icon is drawn: the workplace's ground position of it is not always that place.
-                const Ogre::Vector3 icon = place->getJobIcon()->getRootNode()->_getDerivedPosition();
-                turn.camera.moveTo(Ogre::Vector2(icon.x, icon.z), true);
-            }
-            turn.after(2, 1);
-            break;
-        case 1:
-            // The icon, pointed at until the interface has it under the cursor.
-            if (!turn.clickOn(place->getJobIcon(), place->getJobIcon()->getRootNode()->_getWorldAABB().getCenter(), 200))
-                break;
-            opened = turn.ui.isWindowVisible("job_info");
-            showsTheJob = opened && turn.ui.getWidget("job_info")->getActivitySecure<Game::JobInfoActivity>()->getJob() == job;
-            turn.after(1, 2);
-            break;
-        case 2:
-        {
-            // The send button asks once a second whether a worker may be sent.
-            const auto* window = dynamic_cast<Game::JobInfoWidget*>(turn.ui.getWidget("job_info"));
-            if (!window || !window->getSendButton()->isEnabled())
-            {
-                turn.giveUp(200);
-                break;
-            }
-            sendEnabled = true;
-            {
-                // The critical work's picture and bar show only for a job whose work type has a content effect.
-                const VelGui::Element* root = turn.ui.getWidget("job_info")->getRootElement();
-                const bool critical =
-                    turn.ui.getWidget("job_info")->getActivitySecure<Game::JobInfoActivity>()->hasCriticalEffect();
-                criticalShownRight = root->findChild("con_jobinfo_img2", true, false)->isVisible() == critical &&
-                                     root->findChild("con_jobinfo_pro2", true, false)->isVisible() == critical;
-            }
-            turn.aimAt("job_info", "btn_jobgoto", 3);
-            break;
-        }
-        case 3:
-            turn.pointer.click();
-            for (const auto& queued : idle->getQueuedAssignments())
-                if (queued->getWorkplace() == place)
-                    sent = true;
-            turn.after(1, 4);
-            break;
-        case 4:
-            // The job ends as its last activity's end ends it: the window closes within the job's walk.
-            openBeforeTheEnd = turn.ui.isWindowVisible("job_info");
-            if (place->getJob() == job)
-                job->finish();
-            closedByTheEnd = !turn.ui.isWindowVisible("job_info");
-            turn.after(3, 5);
-            break;
-        case 5:
-        {
-            // A job taken off its workplace unfinished (its content changed its mind) closes its window too.
-            Game::Workplace* other = nullptr;
-            for (Game::Workplace* candidate : work.getWorkplaces())
-                if (!other && candidate->getJob() && candidate->getJobIcon() &&
-                    candidate->getJob()->getWorkType() != Game::W_EAT)
-                    other = candidate;
-            if (!other)
-            {
-                turn.quit();
-                return;
-            }
-            turn.ui.getWindows()->openJobInfo(turn.tool, other->getJob());
-            removedOpen = turn.ui.isWindowVisible("job_info");
-            other->removeJob();
-            closedByTheRemoval = !turn.ui.isWindowVisible("job_info");
-            // The frames after it run over a window that let go of the job.
-            turn.after(3, 6);
-            break;
-        }
-        case 6:
-            // The status panel's rank button opens the rank window; its own close button closes it.
-            turn.aimAt("status", "btn_indrank", 7);
-            break;
-        case 7:
-            turn.pointer.click();
-            rankOpened = turn.ui.isWindowVisible("rank");
-            turn.after(1, 8);
-            break;
-        case 8:
-            // Its close button is aimed at once the window stands at its full size.
-            if (!turn.settled("rank", 200))
-                break;
-            turn.aimAt("rank", "btn_rankcls", 9);
-            break;
-        case 9:
-            turn.pointer.click();
-            rankClosed = !turn.ui.isWindowVisible("rank");
-            turn.after(1, 10);
-            break;
-        default: turn.quit();
-        }
+        steps.play(frame);
     });
     EXPECT_EQ(result, 0);
     ASSERT_NE(place, nullptr) << game.runLog();
+    EXPECT_TRUE(steps.allDone()) << steps.reached();
     EXPECT_TRUE(opened) << "a click on the job's icon opens its window";
     EXPECT_TRUE(showsTheJob);
     EXPECT_TRUE(sendEnabled) << "a worker idles near the icon";
@@ -504,84 +470,79 @@ TEST(InfoWindowsPlay, TheSelectedAnimalClickedAgainOpensItsWindowWhoseNextButton
     Game::Animal* afterPrevious = nullptr;
     bool spared = false;
     bool closedWhenDropped = false;
-    Stages stages;
-    const int result = playStages(game, stages, [&](FarmStage& turn) {
-        switch (turn.stage())
+    FarmSteps steps;
+    steps.add("three cows in a corral", [&](FarmTurn& turn) {
+        turn.camera().setScrollingEnabled(false);
+        turn.tool->deselectWorker();
+        Game::Corral* corral = standingCorral(*turn.farm);
+        if (!corral)
         {
-        case 0:
-        {
-            turn.camera.setScrollingEnabled(false);
-            turn.tool->deselectWorker();
-            Game::Corral* corral = standingCorral(*turn.farm);
-            if (!corral)
-            {
-                turn.quit();
-                return;
-            }
-            // Three, so that the next one and the one before differ.
-            for (int i = 0; i < 3; ++i)
-                if (Game::Animal* cow = Game::AnimalFactory::single().createAnimalOfSpecies(&turn.ui, corral->getPlan(), "cow_brown"))
-                {
-                    cow->lockMovement();
-                    cows.push_back(cow);
-                }
-            if (cows.size() != 3)
-            {
-                turn.quit();
-                return;
-            }
-            Game::AnimalManager& animals = *turn.farm->getAnimalManager();
-            expectedNext = animals.getNextAnimalTraits(cows[0])->owner;
-            expectedPrevious = animals.getPreviousAnimalTraits(cows[0])->owner;
-            turn.camera.moveTo(cows[0]->getPosition(), true);
-            turn.after(2, 1);
-            break;
-        }
-        case 1:
-        case 2:
-            if (!turn.clickOn(cows[0]->getActiveEntity(), middleOf(*cows[0])))
-                break;
-            if (turn.stage() == 2)
-                openAfterSecondClick = turn.ui.isWindowVisible("animal_info");
-            turn.after(1, turn.stage() + 1);
-            break;
-        case 3:
-            if (!turn.settled("animal_info", 200))
-                break;
-            name = infoText(turn.ui, "animal_info", "con_aniinfo_txt1");
-            expectedName = TextUtils::translate("content/cow_brown");
-            turn.aimAt("animal_info", "btn_animnxt", 4);
-            break;
-        case 4:
-            turn.pointer.click();
-            afterNext = turn.tool->getSelectedAnimal();
-            turn.after(1, 5);
-            break;
-        case 5:
-            turn.aimAt("animal_info", "btn_animprv", 6);
-            break;
-        case 6:
-            turn.pointer.click();
-            afterPrevious = turn.tool->getSelectedAnimal();
-            // Another info window opening leaves the animal's window alone.
-            turn.ui.closeOtherInfoWindows("job_info");
-            spared = turn.ui.isWindowVisible("animal_info");
-            turn.after(1, 7);
-            break;
-        case 7:
-            // The selection dropped (the animal sold or gone) while its window is up: it closes.
-            turn.tool->deselectAnimal();
-            turn.after(2, 8);
-            break;
-        case 8:
-            closedWhenDropped = !turn.ui.isWindowVisible("animal_info");
             turn.quit();
-            break;
-        default: turn.quit();
+            return false;
         }
+        // Three, so that the next one and the one before differ.
+        for (int i = 0; i < 3; ++i)
+            if (Game::Animal* cow =
+                    Game::AnimalFactory::single().createAnimalOfSpecies(&turn.ui, corral->getPlan(), "cow_brown"))
+            {
+                cow->lockMovement();
+                cows.push_back(cow);
+            }
+        if (cows.size() != 3)
+        {
+            turn.quit();
+            return false;
+        }
+        Game::AnimalManager& animals = *turn.farm->getAnimalManager();
+        expectedNext = animals.getNextAnimalTraits(cows[0])->owner;
+        expectedPrevious = animals.getPreviousAnimalTraits(cows[0])->owner;
+        turn.camera().moveTo(cows[0]->getPosition(), true);
+        return true;
     });
+    steps.add("select the first", kAimFrames,
+              [&](FarmTurn& turn) { return turn.clickOn(cows[0]->getActiveEntity(), middleOf(*cows[0])); });
+    steps.add("open its window", kAimFrames, [&](FarmTurn& turn) {
+        if (!turn.clickOn(cows[0]->getActiveEntity(), middleOf(*cows[0])))
+            return false;
+        openAfterSecondClick = turn.ui.isWindowVisible("animal_info");
+        return true;
+    });
+    steps.add("read its window", 200, [&](FarmTurn& turn) {
+        if (!turn.settled("animal_info"))
+            return false;
+        name = infoText(turn.ui, "animal_info", "con_aniinfo_txt1");
+        expectedName = TextUtils::translate("content/cow_brown");
+        return turn.aimAt("animal_info", "btn_animnxt");
+    });
+    steps.add("next", [&](FarmTurn& turn) {
+        turn.pointer.click();
+        afterNext = turn.tool->getSelectedAnimal();
+        return true;
+    });
+    steps.add("aim at previous", [&](FarmTurn& turn) { return turn.aimAt("animal_info", "btn_animprv"); });
+    steps.add("previous", [&](FarmTurn& turn) {
+        turn.pointer.click();
+        afterPrevious = turn.tool->getSelectedAnimal();
+        // Another info window opening leaves the animal's window alone.
+        turn.ui.closeOtherInfoWindows("job_info");
+        spared = turn.ui.isWindowVisible("animal_info");
+        return true;
+    });
+    steps.add("drop the selection", [&](FarmTurn& turn) {
+        // The selection dropped (the animal sold or gone) while its window is up: it closes.
+        turn.tool->deselectAnimal();
+        return true;
+    });
+    steps.wait("a frame without it", 1);
+    steps.add("its window gone", [&](FarmTurn& turn) {
+        closedWhenDropped = !turn.ui.isWindowVisible("animal_info");
+        return true;
+    });
+    steps.leave();
+    const int result = steps.run(game);
     EXPECT_EQ(result, 0);
     ASSERT_EQ(cows.size(), 3u) << game.runLog();
+    EXPECT_TRUE(steps.allDone()) << steps.reached();
     EXPECT_TRUE(openAfterSecondClick);
     EXPECT_EQ(name, expectedName);
     EXPECT_NE(expectedNext, expectedPrevious);
@@ -989,96 +950,82 @@ TEST(CatalogPlay, AClickOnAFieldOpensTheCatalogOnItsCropsAndPlantingOneGivesTheF
     PlayedGame game("catalogfield");
     FieldCatalogPlay seen;
     Game::TileContent* field = nullptr;
-    Stages stages;
-    const int kTries = 40;
-    const int result = playStages(game, stages, [&](FarmStage& turn) {
-        auto* catalog = dynamic_cast<Game::CatalogWidget*>(turn.ui.findWidget("catalog"));
-        // A tile of the field in turn: a worker may stand in front of one.
-        const auto fieldTile = [&] {
-            const std::vector<Game::Tile*>& tiles = field->getPlan()->getTiles();
-            return tileMiddle(*tiles[static_cast<size_t>(turn.tries()) % tiles.size()]);
-        };
-        switch (turn.stage())
+    FarmSteps steps;
+    Game::CatalogWidget* catalog = nullptr;
+    // A tile of the field in turn: a worker may stand in front of one.
+    const auto fieldTile = [&](const FarmTurn& turn) {
+        const std::vector<Game::Tile*>& tiles = field->getPlan()->getTiles();
+        return tileMiddle(*tiles[static_cast<size_t>(turn.tried) % tiles.size()]);
+    };
+    steps.add("a field", [&](FarmTurn& turn) {
+        catalog = dynamic_cast<Game::CatalogWidget*>(turn.ui.findWidget("catalog"));
+        turn.camera().setScrollingEnabled(false);
+        keepStatusPanelAway(turn.ui);
+        turn.frame.profile()->setRank(10);
+        field = standingContent(*turn.farm, Game::TC_FIELD, {{2, 1}, {1, 2}});
+        if (!field || !catalog)
         {
-        case 0:
-        {
-            turn.camera.setScrollingEnabled(false);
-            keepStatusPanelAway(turn.ui);
-            turn.frame.profile()->setRank(10);
-            field = standingContent(*turn.farm, Game::TC_FIELD, {{2, 1}, {1, 2}});
-            if (!field || !catalog)
-            {
-                turn.quit();
-                return;
-            }
-            const Ogre::Vector3 middle = tileMiddle(*field->getPlan()->getTiles().front());
-            turn.camera.moveTo(Ogre::Vector2(middle.x, middle.z), true);
-            turn.after(2, 1);
-            break;
-        }
-        case 1:
-            turn.aim(fieldTile(), 2);
-            break;
-        case 2:
-            if (!turn.clickWhen(turn.tool->getHoveredWorkplace() == field->getPlan()->getWorkplace() &&
-                                    !turn.ui.getHoveredEntity(),
-                                fieldTile, kTries))
-                break;
-            turn.after(1, 3);
-            break;
-        case 3:
-        {
-            if (!turn.settled("catalog"))
-                break;
-            seen.opened = true;
-            const Game::CatalogActivity* activity = catalog->getState().activity;
-            seen.onTheField = activity && activity->getTarget() == field;
-            seen.fieldTabOnly = turn.shown("catalog", "btn2_catfld") &&
-                                !turn.shown("catalog", "btn2_catcorr");
-            // The first crop the farm may buy.
-            int slot = -1;
-            for (int i = 0; i < Game::CatalogWidget::kSlots && slot < 0 && activity; ++i)
-            {
-                const Game::ContentTypeInfo* item = catalog->getSlotItem(i);
-                if (item && !activity->isLockedByRank(item) && activity->canAfford(item, 1) &&
-                    activity->canBuyHere(item, 1))
-                    slot = i;
-            }
-            if (slot < 0 || !turn.click("catalog", "cat_slot" + std::to_string(slot + 1)))
-            {
-                turn.quit();
-                return;
-            }
-            turn.after(1, 4);
-            break;
-        }
-        case 4:
-            seen.chosen = catalog->getState().item;
-            if (seen.chosen)
-            {
-                seen.chosenHome = seen.chosen->home;
-                seen.chosenName = TextUtils::translate("content/" + seen.chosen->name);
-            }
-            seen.buyShown = turn.shown("catalog", "btnt_catbuy");
-            seen.buyLabel = turn.text("catalog", "btnt_catbuy_txt");
-            seen.plantLabel = TextUtils::translate("win/catalog/plant");
-            seen.detailsName = turn.text("catalog", "catalog_txt1");
-            seen.cashBefore = turn.farm->getState()->getCash();
-            if (!turn.clickOrEnd("catalog", "btnt_catbuy"))
-                return;
-            seen.cashAfter = turn.farm->getState()->getCash();
-            seen.crop = field->getProperties() ? field->getProperties()->getItem() : nullptr;
-            turn.after(1, 5);
-            break;
-        case 5:
-            seen.closed = !catalog->isShown();
             turn.quit();
-            break;
-        default:
-            break;
+            return false;
         }
+        const Ogre::Vector3 middle = tileMiddle(*field->getPlan()->getTiles().front());
+        turn.camera().moveTo(Ogre::Vector2(middle.x, middle.z), true);
+        return true;
     });
+    steps.add("click it", 40, [&](FarmTurn& turn) {
+        return turn.clickWhen(turn.tool->getHoveredWorkplace() == field->getPlan()->getWorkplace() &&
+                                  !turn.ui.getHoveredEntity(),
+                              [&] { return fieldTile(turn); });
+    });
+    steps.add("choose a crop", [&](FarmTurn& turn) {
+        if (!turn.settled("catalog"))
+            return false;
+        seen.opened = true;
+        const Game::CatalogActivity* activity = catalog->getState().activity;
+        seen.onTheField = activity && activity->getTarget() == field;
+        seen.fieldTabOnly = turn.shown("catalog", "btn2_catfld") && !turn.shown("catalog", "btn2_catcorr");
+        // The first crop the farm may buy.
+        int slot = -1;
+        for (int i = 0; i < Game::CatalogWidget::kSlots && slot < 0 && activity; ++i)
+        {
+            const Game::ContentTypeInfo* item = catalog->getSlotItem(i);
+            if (item && !activity->isLockedByRank(item) && activity->canAfford(item, 1) &&
+                activity->canBuyHere(item, 1))
+                slot = i;
+        }
+        if (slot < 0 || !turn.click("catalog", "cat_slot" + std::to_string(slot + 1)))
+        {
+            turn.quit();
+            return false;
+        }
+        return true;
+    });
+    steps.add("plant it", [&](FarmTurn& turn) {
+        seen.chosen = catalog->getState().item;
+        if (seen.chosen)
+        {
+            seen.chosenHome = seen.chosen->home;
+            seen.chosenName = TextUtils::translate("content/" + seen.chosen->name);
+        }
+        seen.buyShown = turn.shown("catalog", "btnt_catbuy");
+        seen.buyLabel = turn.text("catalog", "btnt_catbuy_txt");
+        seen.plantLabel = TextUtils::translate("win/catalog/plant");
+        seen.detailsName = turn.text("catalog", "catalog_txt1");
+        seen.cashBefore = turn.farm->getState()->getCash();
+        if (!turn.clickOrEnd("catalog", "btnt_catbuy"))
+            return false;
+        seen.cashAfter = turn.farm->getState()->getCash();
+        seen.crop = field->getProperties() ? field->getProperties()->getItem() : nullptr;
+        return true;
+    });
+    steps.add("the catalog closed", [&](FarmTurn&) {
+        seen.closed = !catalog->isShown();
+        return true;
+    });
+    steps.leave();
+    const int result = steps.run(game);
     EXPECT_EQ(result, 0);
+    EXPECT_TRUE(steps.allDone()) << steps.reached();
     EXPECT_TRUE(seen.opened) << "a click on the field opens the catalog";
     EXPECT_TRUE(seen.onTheField) << "on the field";
     EXPECT_TRUE(seen.fieldTabOnly) << "with the fields' section alone";
@@ -1129,150 +1076,139 @@ TEST(CatalogPlay, ACowBoughtIntoACorralStandsInItASecondBullIsRefusedAndClearing
     const char* const wanted[] = {"cow_brown", "cow_bull", "cow_bull"};
     int round = 0;
     int cash = 0;
-    Stages stages;
-    const int kTries = 60;
-    const int result = playStages(game, stages, [&](FarmStage& turn) {
-        auto* catalog = dynamic_cast<Game::CatalogWidget*>(turn.ui.findWidget("catalog"));
-        /* A ghost beside the herd once there is one (a click on the corral's
-           ground then opens nothing: its herd's care keeps its choice), at a
-           point of it in turn: an animal of the herd may stand in front of
-           part of it. Else a tile of the corral in turn: the fence may stand
-           in the way of one. */
-        const auto aim = [&]() {
-            const auto* ghosts = Game::GhostManager::single().findGhosts(plan);
-            if (round > 0 && ghosts && !ghosts->empty())
-            {
-                // Across the ghost's body, in its radius.
-                static const float kPoints[][3] = {{0.0f, 0.3f, 0.0f},   {0.5f, 0.3f, 0.0f},  {-0.5f, 0.3f, 0.0f},
-                                                   {0.0f, 0.3f, 0.5f},   {0.0f, 0.3f, -0.5f}, {0.0f, 1.0f, 0.0f},
-                                                   {0.6f, 1.0f, 0.6f},   {-0.6f, 1.0f, -0.6f}, {0.6f, 1.0f, -0.6f},
-                                                   {-0.6f, 1.0f, 0.6f}};
-                const size_t count = ghosts->size();
-                const Game::Ghost& ghost = *(*ghosts)[static_cast<size_t>(turn.tries()) % count];
-                const float* point = kPoints[(static_cast<size_t>(turn.tries()) / count) % std::size(kPoints)];
-                const float radius = ghost.getRadius();
-                return ghost.getPosition() + Ogre::Vector3(point[0], point[1], point[2]) * radius;
-            }
-            const std::vector<Game::Tile*>& tiles = plan->getTiles();
-            const Ogre::Vector3 middle = tileMiddle(*tiles[static_cast<size_t>(turn.tries() / 3) % tiles.size()]);
-            const float shift = 0.6f * static_cast<float>(turn.tries() % 3 - 1);
-            return middle + Ogre::Vector3(shift, 0.0f, -shift);
-        };
-        switch (turn.stage())
+    FarmSteps steps;
+    Game::CatalogWidget* catalog = nullptr;
+    /* A ghost beside the herd once there is one (a click on the corral's
+       ground then opens nothing: its herd's care keeps its choice), at a
+       point of it in turn: an animal of the herd may stand in front of
+       part of it. Else a tile of the corral in turn: the fence may stand
+       in the way of one. */
+    const auto aim = [&](const FarmTurn& turn) {
+        const auto* ghosts = Game::GhostManager::single().findGhosts(plan);
+        const size_t tried = static_cast<size_t>(turn.tried);
+        if (round > 0 && ghosts && !ghosts->empty())
         {
-        case 0:
-        {
-            turn.camera.setScrollingEnabled(false);
-            keepStatusPanelAway(turn.ui);
-            turn.frame.profile()->setRank(10);
-            turn.farm->getState()->setCash(100000);
-            corral = standingCorral(*turn.farm);
-            if (!corral || !catalog)
-            {
-                turn.quit();
-                return;
-            }
-            plan = corral->getPlan();
-            const Ogre::Vector3 middle = Game::TileContentPlan::getTilesCenter(plan->getTiles());
-            turn.camera.moveTo(Ogre::Vector2(middle.x, middle.z), true);
-            turn.after(2, 1);
-            break;
+            // Across the ghost's body, in its radius.
+            static const float kPoints[][3] = {{0.0f, 0.3f, 0.0f},   {0.5f, 0.3f, 0.0f},  {-0.5f, 0.3f, 0.0f},
+                                               {0.0f, 0.3f, 0.5f},   {0.0f, 0.3f, -0.5f}, {0.0f, 1.0f, 0.0f},
+                                               {0.6f, 1.0f, 0.6f},   {-0.6f, 1.0f, -0.6f}, {0.6f, 1.0f, -0.6f},
+                                               {-0.6f, 1.0f, 0.6f}};
+            const size_t count = ghosts->size();
+            const Game::Ghost& ghost = *(*ghosts)[tried % count];
+            const float* point = kPoints[(tried / count) % std::size(kPoints)];
+            const float radius = ghost.getRadius();
+            return ghost.getPosition() + Ogre::Vector3(point[0], point[1], point[2]) * radius;
         }
-        case 1:
-            turn.aim(aim(), 2);
-            break;
-        case 2:
+        const std::vector<Game::Tile*>& tiles = plan->getTiles();
+        const Ogre::Vector3 middle = tileMiddle(*tiles[(tried / 3) % tiles.size()]);
+        const float shift = 0.6f * static_cast<float>(static_cast<int>(tried % 3) - 1);
+        return middle + Ogre::Vector3(shift, 0.0f, -shift);
+    };
+    steps.add("a corral and the cash", [&](FarmTurn& turn) {
+        catalog = dynamic_cast<Game::CatalogWidget*>(turn.ui.findWidget("catalog"));
+        turn.camera().setScrollingEnabled(false);
+        keepStatusPanelAway(turn.ui);
+        turn.frame.profile()->setRank(10);
+        turn.farm->getState()->setCash(100000);
+        corral = standingCorral(*turn.farm);
+        if (!corral || !catalog)
         {
+            turn.quit();
+            return false;
+        }
+        plan = corral->getPlan();
+        const Ogre::Vector3 middle = Game::TileContentPlan::getTilesCenter(plan->getTiles());
+        turn.camera().moveTo(Ogre::Vector2(middle.x, middle.z), true);
+        return true;
+    });
+    for (size_t i = 0; i < std::size(wanted); ++i)
+    {
+        const std::string name(wanted[i]);
+        steps.add("click the corral for a " + name, 60, [&](FarmTurn& turn) {
             Game::ActiveEntity* entity = turn.ui.getHoveredEntity();
             const bool onGhost = entity && entity->getBindingId() == Game::AB_GHOST;
-            if (!turn.clickWhen(turn.tool->getHoveredWorkplace() == plan->getWorkplace() && (!entity || onGhost) &&
-                                    (round == 0 || onGhost),
-                                aim, kTries))
-                break;
-            turn.after(1, 3);
-            break;
-        }
-        case 3:
-        {
+            return turn.clickWhen(turn.tool->getHoveredWorkplace() == plan->getWorkplace() && (!entity || onGhost) &&
+                                      (round == 0 || onGhost),
+                                  [&] { return aim(turn); });
+        });
+        steps.add("choose a " + name, [&](FarmTurn& turn) {
             if (!turn.settled("catalog"))
-                break;
+                return false;
             const Game::CatalogActivity* activity = catalog->getState().activity;
             if (!activity || activity->getTarget() != corral)
             {
                 turn.quit();
-                return;
+                return false;
             }
             ++seen.openings;
             const int slot = catalogSlotOf(*catalog, wanted[round]);
-            if (slot < 0 || !turn.click("catalog", "cat_slot" + std::to_string(slot + 1)))
-            {
-                turn.quit();
-                return;
-            }
-            turn.after(1, 4);
-            break;
-        }
-        case 4:
-            if (round < 2)
-            {
-                cash = turn.farm->getState()->getCash();
-                if (!turn.clickOrEnd("catalog", "btnt_catbuy"))
-                    return;
-                seen.paid.push_back(cash - turn.farm->getState()->getCash());
-                seen.prices.push_back(catalog->getState().item ? catalog->getState().item->price : -1);
-                seen.animalsAfterBuy.push_back(corral->getAnimalCount());
-                if (round == 0)
-                {
-                    // It stands on the corral's tiles.
-                    std::vector<Game::Animal*> herd;
-                    corral->collectAnimals(herd, false);
-                    std::string species;
-                    const Ogre::Vector3 middle = Game::TileContentPlan::getTilesCenter(plan->getTiles());
-                    float reach = 0.0f;
-                    for (const Game::Tile* tile : plan->getTiles())
-                        reach = std::max(reach, tileMiddle(*tile).distance(middle) * 1.5f + 1.5f);
-                    seen.cowInTheCorral = herd.size() == 1 && corral->getSpeciesName(species) && species == "cow" &&
-                                          Ogre::Vector2(herd[0]->getWorldPosition().x - middle.x,
-                                                        herd[0]->getWorldPosition().z - middle.z)
-                                                  .length() < reach;
-                }
-                // The herd stands still, so that the ghosts beside it stay where the pointer aims.
-                std::vector<Game::Animal*> standing;
-                corral->collectAnimals(standing, false);
-                for (Game::Animal* animal : standing)
-                    animal->lockMovement();
-                ++round;
-                turn.after(2, 1);
-                break;
-            }
-            // The second bull.
-            seen.secondBullBuyShown = turn.shown("catalog", "btnt_catbuy");
-            seen.secondBullReasonShown = turn.shown("catalog", "catalog_bdistxt2");
-            seen.secondBullReason = turn.text("catalog", "catalog_bdistxt2");
-            seen.oneMaleReason = TextUtils::translate("win/catalog/buy/disabled/one_male");
-            seen.expectedRefund = catalog->getState().activity->getPlanRefund() +
-                                  catalog->getState().activity->getHomeRefund();
-            cash = turn.farm->getState()->getCash();
-            if (!turn.clickOrEnd("catalog", "btnt_catclr"))
-                return;
-            seen.keptUntilAnswered = hasPlan(*turn.farm, plan);
-            turn.after(1, 5);
-            break;
-        case 5:
-            if (!turn.settled("dialog"))
-                break;
-            seen.asked = true;
-            seen.question = turn.text("dialog", "dlg_simple_txt");
-            turn.click("dialog", "btnt_dlgyes");
-            seen.removed = !hasPlan(*turn.farm, plan);
-            seen.refund = turn.farm->getState()->getCash() - cash;
+            if (slot >= 0 && turn.click("catalog", "cat_slot" + std::to_string(slot + 1)))
+                return true;
             turn.quit();
-            break;
-        default:
-            break;
-        }
+            return false;
+        });
+        if (i + 1 == std::size(wanted))
+            break; // the second bull is refused
+        steps.add("buy a " + name, [&](FarmTurn& turn) {
+            cash = turn.farm->getState()->getCash();
+            if (!turn.clickOrEnd("catalog", "btnt_catbuy"))
+                return false;
+            seen.paid.push_back(cash - turn.farm->getState()->getCash());
+            seen.prices.push_back(catalog->getState().item ? catalog->getState().item->price : -1);
+            seen.animalsAfterBuy.push_back(corral->getAnimalCount());
+            if (round == 0)
+            {
+                // It stands on the corral's tiles.
+                std::vector<Game::Animal*> herd;
+                corral->collectAnimals(herd, false);
+                std::string species;
+                const Ogre::Vector3 middle = Game::TileContentPlan::getTilesCenter(plan->getTiles());
+                float reach = 0.0f;
+                for (const Game::Tile* tile : plan->getTiles())
+                    reach = std::max(reach, tileMiddle(*tile).distance(middle) * 1.5f + 1.5f);
+                seen.cowInTheCorral = herd.size() == 1 && corral->getSpeciesName(species) && species == "cow" &&
+                                      Ogre::Vector2(herd[0]->getWorldPosition().x - middle.x,
+                                                    herd[0]->getWorldPosition().z - middle.z)
+                                              .length() < reach;
+            }
+            // The herd stands still, so that the ghosts beside it stay where the pointer aims.
+            std::vector<Game::Animal*> standing;
+            corral->collectAnimals(standing, false);
+            for (Game::Animal* standingAnimal : standing)
+                standingAnimal->lockMovement();
+            ++round;
+            return true;
+        });
+        steps.wait("the ghosts beside the herd", 1);
+    }
+    steps.add("clear the corral", [&](FarmTurn& turn) {
+        // The second bull.
+        seen.secondBullBuyShown = turn.shown("catalog", "btnt_catbuy");
+        seen.secondBullReasonShown = turn.shown("catalog", "catalog_bdistxt2");
+        seen.secondBullReason = turn.text("catalog", "catalog_bdistxt2");
+        seen.oneMaleReason = TextUtils::translate("win/catalog/buy/disabled/one_male");
+        seen.expectedRefund =
+            catalog->getState().activity->getPlanRefund() + catalog->getState().activity->getHomeRefund();
+        cash = turn.farm->getState()->getCash();
+        if (!turn.clickOrEnd("catalog", "btnt_catclr"))
+            return false;
+        seen.keptUntilAnswered = hasPlan(*turn.farm, plan);
+        return true;
     });
+    steps.add("yes", [&](FarmTurn& turn) {
+        if (!turn.settled("dialog"))
+            return false;
+        seen.asked = true;
+        seen.question = turn.text("dialog", "dlg_simple_txt");
+        turn.click("dialog", "btnt_dlgyes");
+        seen.removed = !hasPlan(*turn.farm, plan);
+        seen.refund = turn.farm->getState()->getCash() - cash;
+        return true;
+    });
+    steps.leave();
+    const int result = steps.run(game);
     EXPECT_EQ(result, 0);
+    EXPECT_TRUE(steps.allDone()) << steps.reached();
     EXPECT_EQ(seen.openings, 3) << "each click on the corral opens the catalog on it";
     ASSERT_EQ(seen.animalsAfterBuy.size(), 2u);
     EXPECT_EQ(seen.animalsAfterBuy[0], 1) << "the cow stands in the corral";
@@ -1314,82 +1250,67 @@ TEST(HouseWindowPlay, AClickOnTheHouseShowsWhyItCannotGrowWithoutTheCashAndUpgra
     ASSERT_TRUE(display.ok());
     PlayedGame game("housewindow");
     HouseWindowPlay seen;
-    Stages stages;
-    const int kTries = 40;
-    const int result = playStages(game, stages, [&](FarmStage& turn) {
-        Game::Building* house = turn.farm->getBuilding();
-        VelGui::Widget* window = turn.ui.findWidget("tool_manager_home");
-        // A little higher each try: a worker may stand in front of the house.
-        const auto overTheHouse = [&] {
-            return house->getPosition() + Ogre::Vector3(0.0f, 2.0f + 0.1f * static_cast<float>(turn.tries()), 0.0f);
-        };
-        // Clicks the house once it is hovered; gives up after a while.
-        const auto clickHouse = [&](int nextStep) {
-            if (turn.clickWhen(turn.ui.getHoveredEntity() == house, overTheHouse, kTries))
-                turn.after(1, nextStep);
-        };
-        switch (turn.stage())
+    FarmSteps steps;
+    Game::Building* house = nullptr;
+    VelGui::Widget* window = nullptr;
+    // A little higher each frame tried: a worker may stand in front of the house.
+    const auto clickHouse = [&](FarmTurn& turn) {
+        return turn.clickWhen(turn.ui.getHoveredEntity() == house, [&] {
+            return house->getPosition() + Ogre::Vector3(0.0f, 2.0f + 0.1f * static_cast<float>(turn.tried), 0.0f);
+        });
+    };
+    steps.add("the house, short of its price", [&](FarmTurn& turn) {
+        house = turn.farm->getBuilding();
+        window = turn.ui.findWidget("tool_manager_home");
+        if (!house || !window || house->isMaxLevel())
         {
-        case 0:
-            if (!house || !window || house->isMaxLevel())
-            {
-                turn.quit();
-                return;
-            }
-            turn.camera.setScrollingEnabled(false);
-            seen.price = Game::HomeActivity(turn.farm).getUpgradePrice();
-            turn.farm->getState()->setCash(seen.price - 1);
-            turn.camera.moveTo(Ogre::Vector2(house->getPosition().x, house->getPosition().z), true);
-            turn.after(2, 1);
-            break;
-        case 1:
-            turn.aim(overTheHouse(), 2);
-            break;
-        case 2:
-            clickHouse(3);
-            break;
-        case 3:
-            if (!turn.settled("tool_manager_home"))
-                break;
-            seen.openedPoor = true;
-            seen.buyShownPoor = turn.shown("tool_manager_home", "btnt_upgbuy");
-            seen.reasonShownPoor = turn.shown("tool_manager_home", "houseupg_distxt2");
-            seen.reasonPoor = turn.text("tool_manager_home", "houseupg_distxt2");
-            seen.moneyReason = TextUtils::translate("win/houseupg/buy/disabled/money");
-            turn.click("tool_manager_home", "btnt_upgcls");
-            turn.after(1, 4);
-            break;
-        case 4:
-            seen.closedByItsButton = !window->isShown();
-            turn.farm->getState()->setCash(seen.price + 1000);
-            turn.aim(overTheHouse(), 5);
-            break;
-        case 5:
-            clickHouse(6);
-            break;
-        case 6:
-        {
-            if (!turn.settled("tool_manager_home"))
-                break;
-            seen.openedRich = true;
-            seen.buyShownRich = turn.shown("tool_manager_home", "btnt_upgbuy");
-            const int cash = turn.farm->getState()->getCash();
-            turn.click("tool_manager_home", "btnt_upgbuy");
-            seen.paid = cash - turn.farm->getState()->getCash();
-            const Game::Workplace* site = house->getWorkplace();
-            seen.upgrading = house->isUpgrading() || (site && site->getJob());
-            turn.after(1, 7);
-            break;
-        }
-        case 7:
-            seen.closedAfterBuying = !window->isShown();
             turn.quit();
-            break;
-        default:
-            break;
+            return false;
         }
+        turn.camera().setScrollingEnabled(false);
+        seen.price = Game::HomeActivity(turn.farm).getUpgradePrice();
+        turn.farm->getState()->setCash(seen.price - 1);
+        turn.camera().moveTo(Ogre::Vector2(house->getPosition().x, house->getPosition().z), true);
+        return true;
     });
+    steps.add("click the house", 40, clickHouse);
+    steps.add("why not, then close", [&](FarmTurn& turn) {
+        if (!turn.settled("tool_manager_home"))
+            return false;
+        seen.openedPoor = true;
+        seen.buyShownPoor = turn.shown("tool_manager_home", "btnt_upgbuy");
+        seen.reasonShownPoor = turn.shown("tool_manager_home", "houseupg_distxt2");
+        seen.reasonPoor = turn.text("tool_manager_home", "houseupg_distxt2");
+        seen.moneyReason = TextUtils::translate("win/houseupg/buy/disabled/money");
+        turn.click("tool_manager_home", "btnt_upgcls");
+        return true;
+    });
+    steps.add("closed, and the cash", [&](FarmTurn& turn) {
+        seen.closedByItsButton = !window->isShown();
+        turn.farm->getState()->setCash(seen.price + 1000);
+        return true;
+    });
+    steps.add("click the house again", 40, clickHouse);
+    steps.add("buy", [&](FarmTurn& turn) {
+        if (!turn.settled("tool_manager_home"))
+            return false;
+        seen.openedRich = true;
+        seen.buyShownRich = turn.shown("tool_manager_home", "btnt_upgbuy");
+        const int cash = turn.farm->getState()->getCash();
+        turn.click("tool_manager_home", "btnt_upgbuy");
+        seen.paid = cash - turn.farm->getState()->getCash();
+        const Game::Workplace* site = house->getWorkplace();
+        seen.upgrading = house->isUpgrading() || (site && site->getJob());
+        return true;
+    });
+    steps.add("closed after buying", [&](FarmTurn&) {
+        seen.closedAfterBuying = !window->isShown();
+        return true;
+    });
+    steps.leave();
+    const int result = steps.run(game);
     EXPECT_EQ(result, 0);
+    EXPECT_TRUE(steps.allDone()) << steps.reached();
     EXPECT_TRUE(seen.openedPoor) << "a click on the house opens its window";
     EXPECT_FALSE(seen.buyShownPoor) << "without the cash the house cannot be bought up";
     EXPECT_TRUE(seen.reasonShownPoor);
@@ -1423,58 +1344,47 @@ TEST(ManagerInfoPlay, TheStatusPanelsButtonsOpenTheGoalsInTheirRowsAndTheFinance
     ASSERT_TRUE(display.ok());
     PlayedGame game("managerinfo");
     ManagerInfoPlay seen;
-    Stages stages;
-    const int result = playStages(game, stages, [&](FarmStage& turn) {
-        switch (turn.stage())
-        {
-        case 0:
-            if (!turn.settled("status"))
-                break;
-            if (!turn.clickOrEnd("status", "btn2_goals"))
-                return;
-            turn.after(1, 1);
-            break;
-        case 1:
-        {
-            if (!turn.settled("tool_manager_goals"))
-                break;
-            seen.goalsOpened = true;
-            Game::GoalsActivity goals(turn.farm->getState());
-            std::vector<Game::ScenarioGoal*> listed;
-            goals.listGoals(listed);
-            seen.goals = static_cast<int>(listed.size());
-            for (const Game::ScenarioGoal* goal : listed)
-            {
-                const std::string row =
-                    "con_goal" + std::to_string(Game::GoalsActivity::getGoalRow(goal->getDefinition()->kind) + 1);
-                if (turn.text("tool_manager_goals", row + "_txt1") ==
-                        goals.getGoalTitleText(goal->getDefinition()) &&
-                    turn.text("tool_manager_goals", row + "_txt3") == goals.getGoalKindText(goal))
-                    ++seen.rowsRight;
-            }
-            turn.click("status", "btn_indmoney");
-            turn.after(1, 2);
-            break;
-        }
-        case 2:
-            if (!turn.settled("tool_manager_finance"))
-                break;
-            seen.financeOpened = true;
-            seen.goalsClosedByFinance = !turn.ui.findWidget("tool_manager_goals")->isShown();
-            seen.cashShown = turn.text("tool_manager_finance", "con_fininfo_val1");
-            seen.cashExpected = Game::FinanceActivity(turn.farm).getCashText();
-            turn.click("status", "btn_indmoney");
-            turn.after(1, 3);
-            break;
-        case 3:
-            seen.financeClosedAgain = !turn.ui.findWidget("tool_manager_finance")->isShown();
-            turn.quit();
-            break;
-        default:
-            break;
-        }
+    FarmSteps steps;
+    steps.add("the goals button", [&](FarmTurn& turn) {
+        return turn.settled("status") && turn.clickOrEnd("status", "btn2_goals");
     });
+    steps.add("the goals, then the money button", [&](FarmTurn& turn) {
+        if (!turn.settled("tool_manager_goals"))
+            return false;
+        seen.goalsOpened = true;
+        Game::GoalsActivity goals(turn.farm->getState());
+        std::vector<Game::ScenarioGoal*> listed;
+        goals.listGoals(listed);
+        seen.goals = static_cast<int>(listed.size());
+        for (const Game::ScenarioGoal* goal : listed)
+        {
+            const std::string row =
+                "con_goal" + std::to_string(Game::GoalsActivity::getGoalRow(goal->getDefinition()->kind) + 1);
+            if (turn.text("tool_manager_goals", row + "_txt1") == goals.getGoalTitleText(goal->getDefinition()) &&
+                turn.text("tool_manager_goals", row + "_txt3") == goals.getGoalKindText(goal))
+                ++seen.rowsRight;
+        }
+        turn.click("status", "btn_indmoney");
+        return true;
+    });
+    steps.add("the finances, then the money button again", [&](FarmTurn& turn) {
+        if (!turn.settled("tool_manager_finance"))
+            return false;
+        seen.financeOpened = true;
+        seen.goalsClosedByFinance = !turn.ui.findWidget("tool_manager_goals")->isShown();
+        seen.cashShown = turn.text("tool_manager_finance", "con_fininfo_val1");
+        seen.cashExpected = Game::FinanceActivity(turn.farm).getCashText();
+        turn.click("status", "btn_indmoney");
+        return true;
+    });
+    steps.add("the finances closed", [&](FarmTurn& turn) {
+        seen.financeClosedAgain = !turn.ui.findWidget("tool_manager_finance")->isShown();
+        return true;
+    });
+    steps.leave();
+    const int result = steps.run(game);
     EXPECT_EQ(result, 0);
+    EXPECT_TRUE(steps.allDone()) << steps.reached();
     EXPECT_TRUE(seen.goalsOpened) << "the status panel's goals button opens the goals";
     EXPECT_GT(seen.goals, 0);
     EXPECT_EQ(seen.rowsRight, seen.goals) << "each goal stands in the row of its kind";

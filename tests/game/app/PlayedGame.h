@@ -14,6 +14,7 @@
 #include "game/core/GameplayHub.h"
 #include "game/entity/ActiveEntity.h"
 #include "game/entity/Character.h"
+#include "game/entity/CharacterTraits.h"
 #include "game/play/Farm.h"
 #include "game/play/ProfileManager.h"
 #include "game/play/ScenarioExecutorImpl.h"
@@ -21,6 +22,7 @@
 #include "game/tool/ManagerTool.h"
 #include "game/tool/ManagerViewMode.h"
 #include "game/ui/Interface.h"
+#include "game/work/WorkManager.h"
 #include "game/work/Worker.h"
 #include "gui/Control.h"
 #include "gui/Element.h"
@@ -51,8 +53,8 @@ const float kFrameSeconds = 0.04f;
 const int kPlayedFrames = 30000;
 /// Frames a step of a played test may wait for what it needs: two minutes of play.
 const long kStepFrames = 3000;
-/// How often a stage aims again at what it waits to hover before it gives up.
-const int kAimTries = 30;
+/// Frames a step may aim again at what it waits to hover before it gives up.
+const long kAimFrames = 30;
 
 /// What the watcher sees after a frame, and what it may do.
 struct PlayFrame
@@ -271,29 +273,6 @@ struct Pointer : PlayerInput
     Game::AppRoot& root;
 };
 
-/** One frame of a test played in numbered stages: moves the stages on, and
-    ends the run when a stage has tried too often. */
-struct StageFrame
-{
-    PlayFrame& frame;
-    Stages& stages;
-
-    /// The stage next, due that many frames after this one.
-    void after(long frames, int next) const { stages.after(frame.index, frames, next); }
-    /// Counts a try of the stage; past most tries the run ends.
-    void giveUp(int most) const
-    {
-        if (!stages.tryAgain(most))
-            frame.root.quit();
-    }
-    /// Aims at the point again while what the stage waits for is not hovered yet; gives up after a while.
-    void retry(const Ogre::Vector3& at, int most = kAimTries) const
-    {
-        giveUp(most);
-        Pointer(frame.root).aim(at);
-    }
-};
-
 /** The steps of a played test, run from its watcher: `steps.play(frame)`.
     Play goes on after the last step (a test that wants it to end says so in
     a step of its own); a step that gives up ends the run. */
@@ -419,85 +398,80 @@ inline bool clickEntity(PlayFrame& frame, const Game::ActiveEntity* entity, cons
     return true;
 }
 
+/// The farm's first worker past childhood, or null.
+inline Game::Worker* firstGrownWorker(Game::Farm& farm)
+{
+    for (Game::Worker* worker : farm.getWorkManager()->getWorkers())
+        if (!worker->getTraits()->isChild())
+            return worker;
+    return nullptr;
+}
+
 /// Where a click on the worker finds him.
 inline Ogre::Vector3 chestOf(const Game::Worker& worker)
 {
     return worker.getCharacter()->getSceneNode()->_getDerivedPosition() + Ogre::Vector3(0.0f, 0.9f, 0.0f);
 }
 
-/** One frame of a test played in numbered stages on the farm
-    (playToolStages, playStages): the stage due, what its stages work with,
-    and the player's moves a stage is made of: the pointer aimed at an
+/** A frame of a step played on the farm (FarmSteps): what the step works
+    with, and the player's moves it is made of: the pointer aimed at an
     entity or a window's element, a click once the game has it under the
     pointer, a window waited for until it has opened, what the window shows
-    read back, then the stage next. */
-struct PlayStage : StageFrame
+    read back. */
+struct FarmTurn
 {
+    PlayFrame& frame;
     Game::Farm* farm;
     Game::Interface& ui;
     Pointer pointer;
+    Game::ManagerTool* tool; ///< the manager tool while it is active, else null
+    long index;              ///< the frame's number
+    long tried;              ///< frames the step has been tried before this one
 
-    int stage() const { return stages.stage(); }
-    /// Tries of the stage so far: a stage that waits may aim elsewhere each time.
-    int tries() const { return stages.tries(); }
+    /// The manager tool's camera: for steps played under the manager tool.
+    Game::ManagerViewMode& camera() const { return *tool->getStrategyCamera(); }
     void quit() const { frame.root.quit(); }
 
-    /// The pointer on the point of the world, and the stage next a frame later, when the game has found what is there.
-    void aim(const Ogre::Vector3& at, int next) const
+    /// Whether the game has the entity under the pointer; until it has, aims at the point again.
+    bool hovers(const Game::ActiveEntity* entity, const Ogre::Vector3& at) const
     {
+        if (ui.getHoveredEntity() == entity)
+            return true;
         pointer.aim(at);
-        after(1, next);
+        return false;
     }
-    /** Clicks once what the stage waits for is under the pointer (ready)
-        and answers true; until then counts the stage's tries (the run ends
-        past most) and aims again where `where` says, as the tries so far
-        choose. */
-    bool clickWhen(bool ready, const std::function<Ogre::Vector3()>& where, int most = kAimTries) const
+    /// Clicks once the game has the entity under the pointer (hovers) and answers true.
+    bool clickOn(const Game::ActiveEntity* entity, const Ogre::Vector3& at) const
+    {
+        if (!hovers(entity, at))
+            return false;
+        pointer.click();
+        return true;
+    }
+    /** Clicks once what the step waits for is under the pointer (ready) and
+        answers true; until then aims again where `where` says, as the
+        frames tried so far choose. */
+    bool clickWhen(bool ready, const std::function<Ogre::Vector3()>& where) const
     {
         if (ready)
         {
             pointer.click();
             return true;
         }
-        giveUp(most);
         pointer.aim(where());
         return false;
     }
-    /** Whether the game has the entity under the pointer; until it has,
-        aims at the point again, counting the stage's tries (the run ends
-        past most). */
-    bool hovers(const Game::ActiveEntity* entity, const Ogre::Vector3& at, int most = kAimTries) const
-    {
-        if (ui.getHoveredEntity() == entity)
-            return true;
-        retry(at, most);
-        return false;
-    }
-    /// Clicks once the game has the entity under the pointer (hovers) and answers true.
-    bool clickOn(const Game::ActiveEntity* entity, const Ogre::Vector3& at, int most = kAimTries) const
-    {
-        if (!hovers(entity, at, most))
-            return false;
-        pointer.click();
-        return true;
-    }
-    /// The window is up and its opening has played; until then false, counting the stage's tries.
-    bool settled(const std::string& window, int most = kSettleFrames) const
-    {
-        if (isWindowSettled(ui, window))
-            return true;
-        giveUp(most);
-        return false;
-    }
-    /** The pointer on the element of the window where it takes clicks, and
-        the stage next a frame later; the run ends when the element is
-        nowhere to be clicked. */
-    void aimAt(const std::string& window, const std::string& element, int next) const
+    /// The window is up and its opening has played.
+    bool settled(const std::string& window) const { return isWindowSettled(ui, window); }
+    /** The pointer on the element of the window where it takes clicks; false,
+        and the run ends, when the element is nowhere to be clicked. */
+    bool aimAt(const std::string& window, const std::string& element) const
     {
         const VelGui::Element* found = ui.getWidget(window)->getRootElement()->findChild(element, true, false);
-        if (!found || !pointer.aimWhereClickable(*found))
-            quit();
-        after(1, next);
+        if (found && pointer.aimWhereClickable(*found))
+            return true;
+        quit();
+        return false;
     }
     /// Clicks the window's element as the player would (clickWindowElement); false when it is nowhere to be clicked.
     bool click(const std::string& window, const std::string& element) const
@@ -524,43 +498,65 @@ struct PlayStage : StageFrame
     }
 };
 
-/// A stage played while the farm is under the manager tool (playStages).
-struct FarmStage : PlayStage
+/** The named steps of a test played on the farm, each a frame after the one
+    before (a step that needs more frames between waits for them): a step
+    runs in the frames where the farm and its interface are up and, unless
+    the steps take any tool, the farm is under the manager tool. Play goes
+    on after the last step; a step that gives up ends the run. */
+class FarmSteps
 {
-    Game::ManagerTool* tool;
-    Game::ManagerViewMode& camera; ///< the tool's
-};
+public:
+    enum Tools
+    {
+        MANAGER_TOOL, ///< steps run while the manager tool is active
+        ANY_TOOL,
+    };
+    using Step = PlayerSteps<FarmTurn>::Step;
 
-/** Plays the quick run of the command line in numbered stages: in each
-    frame while the farm and its interface are up, under any tool, the
-    stage due (if any) runs. The main loop's result. */
-inline int playToolStages(PlayedGame& game, Stages& stages, const std::function<void(PlayStage&)>& play,
-                          const std::string& commandLine = "quick profiles.db fixed")
-{
-    return game.run(commandLine, [&](PlayFrame& frame) {
+    explicit FarmSteps(Tools tools = MANAGER_TOOL, long mostFrames = kStepFrames)
+        : mSteps(mostFrames, 1)
+        , mTools(tools)
+    {
+    }
+
+    void add(const std::string& name, Step step) { mSteps.add(name, std::move(step)); }
+    void add(const std::string& name, long mostFrames, Step step) { mSteps.add(name, mostFrames, std::move(step)); }
+    /// A step that lets that many frames pass.
+    void wait(const std::string& name, long frames) { mSteps.add(name, frames + 1, PlayerSteps<FarmTurn>::wait(frames)); }
+    /// The last step: the run ends.
+    void leave()
+    {
+        mSteps.add("leave", [](FarmTurn& turn) {
+            turn.quit();
+            return true;
+        });
+    }
+
+    /// Runs the step due in the frame; the test's watcher calls it in every frame.
+    void play(PlayFrame& frame)
+    {
         Game::Farm* farm = frame.farm();
         Game::Interface* ui = frame.ui();
-        if (!farm || !ui || !stages.due(frame.index))
-            return;
-        PlayStage turn{{frame, stages}, farm, *ui, Pointer(frame.root)};
-        play(turn);
-    });
-}
-
-/** Plays the quick run of the command line in numbered stages: in each
-    frame while the farm is under the manager tool, the stage due (if any)
-    runs. The main loop's result. */
-inline int playStages(PlayedGame& game, Stages& stages, const std::function<void(FarmStage&)>& play,
-                      const std::string& commandLine = "quick profiles.db fixed")
-{
-    return game.run(commandLine, [&](PlayFrame& frame) {
-        Game::Farm* farm = frame.farm();
         Game::ManagerTool* tool = frame.managerTool();
-        if (!farm || !tool || !stages.due(frame.index))
+        if (!farm || !ui || (mTools == MANAGER_TOOL && !tool))
             return;
-        FarmStage turn{{{frame, stages}, farm, *frame.ui(), Pointer(frame.root)}, tool, *tool->getStrategyCamera()};
-        play(turn);
-    });
-}
+        FarmTurn turn{frame, farm, *ui, Pointer(frame.root), tool, frame.index, mSteps.triedFrames(frame.index)};
+        if (!mSteps.run(turn) && !mSteps.allDone())
+            frame.root.quit();
+    }
+    /// Plays the quick run of the command line with the steps; the main loop's result.
+    int run(PlayedGame& game, const std::string& commandLine = "quick profiles.db fixed")
+    {
+        return game.run(commandLine, [this](PlayFrame& frame) { play(frame); });
+    }
+
+    bool allDone() const { return mSteps.allDone(); }
+    /// "all" once every step is done, else the step the run ended before or gave up at.
+    std::string reached() const { return mSteps.reached(); }
+
+private:
+    PlayerSteps<FarmTurn> mSteps;
+    Tools mTools;
+};
 
 } // namespace OrvalenTest

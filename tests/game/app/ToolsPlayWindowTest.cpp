@@ -613,51 +613,37 @@ TEST(PropToolPlay, TheWellsBucketGoesToAParkOrBackAndTheSeasonsStartReturnsTheOn
 
 // ---------------------------------------------------------------- The animal mover, by input
 
-/** Clicks the cow in the manager tool and hands the selected cow to the
-    animal mover, as the animal panel's move button does; one frame a step. */
-struct CowIntoMover
+/** Adds the steps that click the cow in the manager tool and hand the
+    selected cow to the animal mover, as the animal panel's move button
+    does; the second is done once the mover is active. */
+void addCowIntoMover(FarmSteps& steps, const std::string& name, const std::function<Game::Animal*()>& cow)
 {
-    int stage = 0;
-    int tries = 0;
-    bool failed = false;
-
-    /// True once the mover is active; failed after too many aims.
-    bool step(PlayFrame& frame, Game::Animal* cow)
-    {
-        Game::ManagerTool* tool = frame.managerTool();
-        Game::Interface& ui = *frame.services()->getInterface();
-        Pointer pointer{frame.root};
-        if (!tool || ui.isModalWindowOpen())
+    steps.add("look at " + name, [cow](FarmTurn& turn) {
+        if (!turn.tool || turn.ui.isModalWindowOpen())
             return false;
-        switch (stage)
+        turn.camera().setScrollingEnabled(false);
+        turn.camera().moveTo(cow()->getPosition(), true);
+        return true;
+    });
+    steps.add("hand " + name + " to the mover", 60, [cow](FarmTurn& turn) {
+        Game::Animal* animal = cow();
+        if (!turn.tool || turn.ui.isModalWindowOpen())
+            return false;
+        if (turn.ui.getHoveredEntity() != animal->getActiveEntity() || turn.tool->getSelectedAnimal() == animal)
         {
-        case 0:
-            tool->getStrategyCamera()->setScrollingEnabled(false);
-            tool->getStrategyCamera()->moveTo(cow->getPosition(), true);
-            stage = 1;
+            turn.pointer.aim(middleOf(*animal));
+            // A cow selected before this click is clicked no more: its window would open.
+            if (turn.tool->getSelectedAnimal() == animal)
+                turn.tool->deselectAnimal();
             return false;
-        case 1:
-            pointer.aim(middleOf(*cow));
-            stage = 2;
-            return false;
-        default:
-            if (ui.getHoveredEntity() != cow->getActiveEntity() || tool->getSelectedAnimal() == cow)
-            {
-                failed = ++tries > 60;
-                pointer.aim(middleOf(*cow));
-                // A cow selected before this click is clicked no more: its window would open.
-                if (tool->getSelectedAnimal() == cow)
-                    tool->deselectAnimal();
-                return false;
-            }
-            pointer.click();
-            if (tool->getSelectedAnimal() != cow)
-                return false;
-            tool->startMovingSelectedAnimal();
-            return ui.getActiveToolType() == Game::TM_ANIMAL_MOVER;
         }
-    }
-};
+        turn.pointer.click();
+        if (turn.tool->getSelectedAnimal() != animal)
+            return false;
+        turn.tool->startMovingSelectedAnimal();
+        return turn.ui.getActiveToolType() == Game::TM_ANIMAL_MOVER;
+    });
+}
 
 Game::AnimalMoverTool* moverTool(PlayFrame& frame)
 {
@@ -733,131 +719,95 @@ TEST(MoverPlay, TwoCowsLiftedOneDroppedIntoACorralWithRoomWalksThereAndTheLastDr
     Game::Corral* from = nullptr;
     Game::Corral* into = nullptr;
     Game::Animal* cows[2] = {nullptr, nullptr};
-    CowIntoMover enter;
     Ogre::Vector2 dropped = Ogre::Vector2::ZERO;
-    Stages stages;
-    const int result = playToolStages(game, stages, [&](PlayStage& turn) {
-        Game::AnimalMoverTool* mover = moverTool(turn.frame);
-        // A free point of the target's yard, on screen (else the next field set is looked at).
-        const auto aimIntoTarget = [&](Game::Animal* cow) {
-            Ogre::Vector2 free;
-            if (!Game::Animal::findFreePosition(cow->getRadius() * 1.5f, &free, into->getAnimalYard(), false))
+    FarmSteps steps(FarmSteps::ANY_TOOL);
+    // A free point of the target's yard, on screen (else the next field set is looked at).
+    const auto aimIntoTarget = [&](FarmTurn& turn, Game::Animal* cow) {
+        Ogre::Vector2 free;
+        if (!Game::Animal::findFreePosition(cow->getRadius() * 1.5f, &free, into->getAnimalYard(), false))
+            return false;
+        const Ogre::Vector3 world(free.x, into->getHeight(), free.y);
+        if (!onScreen(turn.pointer, world))
+            return false;
+        turn.pointer.aim(world);
+        return true;
+    };
+    /* Drops the cow at a free point of the target: aimed in one frame, the
+       click in the next, unless the pointer found another animal there or
+       the point was taken after all. */
+    const auto dropIntoTarget = [&](Game::Animal* const& cow) {
+        return [&, aimed = false](FarmTurn& turn) mutable {
+            Game::AnimalMoverTool* mover = moverTool(turn.frame);
+            if (!aimed)
+            {
+                aimed = mover && aimIntoTarget(turn, cow);
                 return false;
-            const Ogre::Vector3 world(free.x, into->getHeight(), free.y);
-            if (!onScreen(turn.pointer, world))
-                return false;
-            turn.pointer.aim(world);
-            return true;
-        };
-        switch (turn.stage())
-        {
-        case 0:
-            keepStatusPanelAway(turn.ui);
-            from = standingCorral(*turn.farm);
-            into = standingCorral(*turn.farm);
-            if (!from || !into || !standingAnimals(turn.ui, *from->getPlan(), "cow_brown", cows))
-            {
-                turn.quit();
-                return;
             }
-            turn.after(1, 1);
-            break;
-        case 1:
-            if (enter.failed)
-                turn.quit();
-            if (!enter.step(turn.frame, cows[0]))
-                break;
-            seen.held = moverTool(turn.frame)->getHeldAnimals().empty() ? nullptr : moverTool(turn.frame)->getHeldAnimals()[0];
-            turn.after(1, 2);
-            break;
-        case 2:
-        {
-            // Both corrals in sight once the mover's camera has glided to the nearest field set.
-            const Ogre::Vector3 a = Game::TileContentPlan::getTilesCenter(from->getPlan()->getTiles());
-            const Ogre::Vector3 b = Game::TileContentPlan::getTilesCenter(into->getPlan()->getTiles());
-            if (!mover || !lookDownAt(turn.frame, mover, (a + b) * 0.5f, a.distance(b) + 8.0f))
-            {
-                turn.giveUp(3000);
-                break;
-            }
-            turn.after(1, 21);
-            break;
-        }
-        case 21:
-            turn.aim(middleOf(*cows[1]), 3);
-            break;
-        case 3:
-            if (!turn.clickWhen(turn.ui.getHoveredEntity() == cows[1]->getActiveEntity(),
-                                [&] { return middleOf(*cows[1]); }, 60))
-                break;
-            seen.heldAfterClick = mover->getHeldAnimalCount();
-            for (Game::Animal* cow : cows)
-                cow->unlockMovement();
-            turn.after(1, 4);
-            break;
-        case 4:
-        case 6:
-            if (!mover || !aimIntoTarget(cows[turn.stage() == 4 ? 0 : 1]))
-            {
-                turn.giveUp(600);
-                break;
-            }
-            turn.after(1, turn.stage() + 1);
-            break;
-        case 5:
-        case 7:
-        {
-            Game::Animal* cow = cows[turn.stage() == 5 ? 0 : 1];
+            aimed = false;
             // Over another animal the click would take that one.
             if (turn.ui.getHoveredEntity())
-            {
-                turn.after(1, turn.stage() - 1);
-                break;
-            }
+                return false;
             turn.pointer.click();
-            const bool inTarget = cow->getYard() && cow->getYard()->getHome() == into && cow->isVisible();
-            if (!inTarget)
-            {
-                // The point was taken after all: another one.
-                turn.giveUp(30);
-                stages.retryFrom(turn.stage() - 1);
-                break;
-            }
-            if (turn.stage() == 5)
-            {
-                seen.firstInTarget = true;
-                seen.heldAfterFirstDrop = mover->getHeldAnimalCount();
-                seen.toolAfterFirstDrop = turn.ui.getActiveToolType();
-                turn.after(1, 6);
-            }
-            else
-            {
-                seen.secondInTarget = true;
-                seen.toolAfterLastDrop = turn.ui.getActiveToolType();
-                dropped = cows[0]->getPosition();
-                turn.after(1, 8);
-            }
-            break;
-        }
-        case 8:
-            // Time runs again: the first cow walks about its new corral, after an idle or two.
-            if (!turn.farm->getState()->isFastForward())
-                turn.farm->getState()->setFastForward(true);
-            if (cows[0]->getPosition().distance(dropped) > 0.5f)
-            {
-                seen.walked = cows[0]->getYard() && cows[0]->getYard()->getHome() == into;
-                turn.quit();
-                break;
-            }
-            turn.giveUp(3000);
-            break;
-        default:
+            return cow->getYard() && cow->getYard()->getHome() == into && cow->isVisible();
+        };
+    };
+    steps.add("two cows in a corral and another corral", [&](FarmTurn& turn) {
+        keepStatusPanelAway(turn.ui);
+        from = standingCorral(*turn.farm);
+        into = standingCorral(*turn.farm);
+        if (!from || !into || !standingAnimals(turn.ui, *from->getPlan(), "cow_brown", cows))
+        {
             turn.quit();
-            break;
+            return false;
         }
-    }, "quick profiles.db drop");
+        return true;
+    });
+    addCowIntoMover(steps, "the first cow", [&] { return cows[0]; });
+    steps.add("both corrals in sight", [&](FarmTurn& turn) {
+        Game::AnimalMoverTool* mover = moverTool(turn.frame);
+        seen.held = mover && !mover->getHeldAnimals().empty() ? mover->getHeldAnimals()[0] : nullptr;
+        // Once the mover's camera has glided to the nearest field set.
+        const Ogre::Vector3 a = Game::TileContentPlan::getTilesCenter(from->getPlan()->getTiles());
+        const Ogre::Vector3 b = Game::TileContentPlan::getTilesCenter(into->getPlan()->getTiles());
+        return mover && lookDownAt(turn.frame, mover, (a + b) * 0.5f, a.distance(b) + 8.0f);
+    });
+    steps.add("lift the second cow", 60, [&](FarmTurn& turn) {
+        if (!turn.clickWhen(turn.ui.getHoveredEntity() == cows[1]->getActiveEntity(),
+                            [&] { return middleOf(*cows[1]); }))
+            return false;
+        seen.heldAfterClick = moverTool(turn.frame)->getHeldAnimalCount();
+        for (Game::Animal* cow : cows)
+            cow->unlockMovement();
+        return true;
+    });
+    steps.add("drop the first into the other corral", 600, dropIntoTarget(cows[0]));
+    steps.add("the first dropped", [&](FarmTurn& turn) {
+        seen.firstInTarget = true;
+        seen.heldAfterFirstDrop = moverTool(turn.frame) ? moverTool(turn.frame)->getHeldAnimalCount() : -1;
+        seen.toolAfterFirstDrop = turn.ui.getActiveToolType();
+        return true;
+    });
+    steps.add("drop the second", 600, dropIntoTarget(cows[1]));
+    steps.add("the second dropped", [&](FarmTurn& turn) {
+        seen.secondInTarget = true;
+        seen.toolAfterLastDrop = turn.ui.getActiveToolType();
+        dropped = cows[0]->getPosition();
+        return true;
+    });
+    steps.add("the first walks about", [&](FarmTurn& turn) {
+        // Time runs again: the first cow walks about its new corral, after an idle or two.
+        if (!turn.farm->getState()->isFastForward())
+            turn.farm->getState()->setFastForward(true);
+        if (cows[0]->getPosition().distance(dropped) <= 0.5f)
+            return false;
+        seen.walked = cows[0]->getYard() && cows[0]->getYard()->getHome() == into;
+        return true;
+    });
+    steps.leave();
+    const int result = steps.run(game, "quick profiles.db drop");
     EXPECT_EQ(result, 0);
     ASSERT_TRUE(from && into) << "two corrals on free tiles\n" << game.runLog();
+    EXPECT_TRUE(steps.allDone()) << steps.reached();
     EXPECT_EQ(seen.held, cows[0]) << "the mover takes the selected cow over";
     EXPECT_EQ(seen.heldAfterClick, 2) << "a click on the second cow lifts it too";
     EXPECT_TRUE(seen.firstInTarget) << "the first lifted is the first dropped, where the click was";
@@ -880,74 +830,57 @@ TEST(MoverPlay, AYearEndSaveWithACowInTheMoversHandsKeepsEveryAnimalInTheSavedFa
 
     Game::Corral* corral = nullptr;
     Game::Animal* cow = nullptr;
-    CowIntoMover enter;
     bool held = false;         ///< the mover held the cow through summer
     bool valued = false;       ///< the year was valued (its save under way or done)
     bool homeAtSave = false;   ///< the cow stood in its corral again when the year was saved
     int toolAtSave = -1;
     int animalsBefore = -1;    ///< kept on the farm as the cow was handed to the mover
     int animalsAtSave = -1;
-    int step = 0;
-    const int result = game.run("quick profiles.db year", [&](PlayFrame& frame) {
-        Game::ScenarioState* state = frame.state();
-        Game::Farm* farm = frame.farm();
-        Game::Profile* profile = frame.profile();
-        if (!state || !farm || !profile || !frame.services()->getInterface())
-            return;
-        Game::Interface& ui = *frame.services()->getInterface();
-        switch (step)
+    // The year's replay runs out before a step could wait longer.
+    FarmSteps steps(FarmSteps::ANY_TOOL, kPlayedFrames);
+    steps.add("summer", [&](FarmTurn& turn) {
+        // After its start brought the manager tool back.
+        Game::ScenarioState& state = *turn.farm->getState();
+        if (state.getSeason() != kSummer || state.isTimeFrozen() || turn.ui.isModalWindowOpen() || !turn.tool)
         {
-        case 0:
-            // Summer, after its start brought the manager tool back.
-            if (state->getSeason() != kSummer || state->isTimeFrozen() || ui.isModalWindowOpen() ||
-                !frame.managerTool())
-            {
-                if (!state->isFastForward())
-                    state->setFastForward(true);
-                break;
-            }
-            state->setFastForward(false);
-            keepStatusPanelAway(ui);
-            corral = standingCorral(*farm);
-            cow = corral ? Game::AnimalFactory::single().createAnimalOfSpecies(&ui, corral->getPlan(), "cow_brown")
-                         : nullptr;
-            if (!cow)
-            {
-                frame.root.quit();
-                return;
-            }
-            cow->lockMovement();
-            step = 1;
-            break;
-        case 1:
-            if (enter.failed)
-                frame.root.quit();
-            if (!enter.step(frame, cow))
-                break;
-            held = moverTool(frame)->getHeldAnimalCount() == 1 && !cow->getYard();
-            animalsBefore = keptAnimals() + 1;
-            // The clock runs on with the cow in hand, to the year's end.
-            state->setTimeFrozen(false);
-            state->setFastForward(true);
-            step = 2;
-            break;
-        case 2:
-            if (state->getFarmValues().empty())
-                break;
-            valued = true;
-            toolAtSave = ui.getActiveToolType();
-            homeAtSave = cow->getYard() && cow->getYard()->getHome() == corral && cow->isVisible();
-            animalsAtSave = keptAnimals();
-            step = 3;
-            break;
-        case 3:
-            if (!profile->isSaving())
-                frame.root.quit();
-            break;
-        default:
-            break;
+            if (!state.isFastForward())
+                state.setFastForward(true);
+            return false;
         }
+        state.setFastForward(false);
+        keepStatusPanelAway(turn.ui);
+        corral = standingCorral(*turn.farm);
+        cow = corral ? Game::AnimalFactory::single().createAnimalOfSpecies(&turn.ui, corral->getPlan(), "cow_brown")
+                     : nullptr;
+        if (!cow)
+        {
+            turn.quit();
+            return false;
+        }
+        cow->lockMovement();
+        return true;
     });
+    addCowIntoMover(steps, "the cow", [&] { return cow; });
+    steps.add("on to the year's end", [&](FarmTurn& turn) {
+        held = moverTool(turn.frame)->getHeldAnimalCount() == 1 && !cow->getYard();
+        animalsBefore = keptAnimals() + 1;
+        // The clock runs on with the cow in hand, to the year's end.
+        turn.farm->getState()->setTimeFrozen(false);
+        turn.farm->getState()->setFastForward(true);
+        return true;
+    });
+    steps.add("the year valued", [&](FarmTurn& turn) {
+        if (turn.farm->getState()->getFarmValues().empty())
+            return false;
+        valued = true;
+        toolAtSave = turn.ui.getActiveToolType();
+        homeAtSave = cow->getYard() && cow->getYard()->getHome() == corral && cow->isVisible();
+        animalsAtSave = keptAnimals();
+        return true;
+    });
+    steps.add("saved", [&](FarmTurn& turn) { return turn.frame.profile() && !turn.frame.profile()->isSaving(); });
+    steps.leave();
+    const int result = steps.run(game, "quick profiles.db year");
     EXPECT_EQ(result, 0);
     ASSERT_TRUE(held) << "the mover held the cow\n" << game.runLog();
     ASSERT_TRUE(valued) << "the year ended";
@@ -1000,112 +933,84 @@ TEST(MoverPlay, TheClosedPanelSellsTheHeldCowsForTheirPriceAfterYesAndNoKeepsThe
     MoverSalePlay seen;
     Game::Corral* corral = nullptr;
     Game::Animal* cows[3] = {nullptr, nullptr, nullptr};
-    CowIntoMover enter;
-    CowIntoMover enterAgain;
     int cash = 0;
-    Stages stages;
-    const int result = playToolStages(game, stages, [&](PlayStage& turn) {
-        Game::AnimalMoverTool* mover = moverTool(turn.frame);
-        auto* panel = dynamic_cast<Game::MoverToolWidget*>(turn.ui.findWidget("tool_mover"));
-        switch (turn.stage())
+    FarmSteps steps(FarmSteps::ANY_TOOL);
+    Game::MoverToolWidget* panel = nullptr;
+    steps.add("three cows in a corral", [&](FarmTurn& turn) {
+        keepStatusPanelAway(turn.ui);
+        corral = standingCorral(*turn.farm);
+        panel = dynamic_cast<Game::MoverToolWidget*>(turn.ui.findWidget("tool_mover"));
+        if (!corral || !panel || !standingAnimals(turn.ui, *corral->getPlan(), "cow_brown", cows))
         {
-        case 0:
-            keepStatusPanelAway(turn.ui);
-            corral = standingCorral(*turn.farm);
-            if (!corral || !panel || !standingAnimals(turn.ui, *corral->getPlan(), "cow_brown", cows))
-            {
-                turn.quit();
-                return;
-            }
-            turn.after(1, 1);
-            break;
-        case 1:
-            if (enter.failed)
-                turn.quit();
-            if (enter.step(turn.frame, cows[0]))
-                turn.after(1, 2);
-            break;
-        case 2:
-            if (!mover || !lookDownAt(turn.frame, mover, cows[1]->getWorldPosition(), 0.0f))
-            {
-                turn.giveUp(3000);
-                break;
-            }
-            turn.after(1, 21);
-            break;
-        case 21:
-            turn.aim(middleOf(*cows[1]), 3);
-            break;
-        case 3:
-            if (!turn.clickWhen(turn.ui.getHoveredEntity() == cows[1]->getActiveEntity(),
-                                [&] { return middleOf(*cows[1]); }, 60))
-                break;
-            turn.after(1, 4);
-            break;
-        case 4:
-        {
-            if (!turn.settled("tool_mover"))
-                break;
-            for (int cell = 0; cell < Game::MoverToolWidget::kCells; ++cell)
-                seen.cells.push_back(panel->getCellCode(cell));
-            seen.cellsShown = turn.shown("tool_mover", "mov_ico1") &&
-                              turn.shown("tool_mover", "mov_ico2") &&
-                              !turn.shown("tool_mover", "mov_ico3");
-            seen.value = turn.text("tool_mover", "mov_value_val");
-            seen.price = mover->getHeldAnimalsPrice();
-            const auto* close =
-                dynamic_cast<const VelGui::PictureElement*>(windowElement(turn.ui, "tool_mover", "btn_movclose_img"));
-            seen.closePicture = close ? close->getPicture() : "";
-            if (!turn.clickOrEnd("tool_mover", "btn_movclose"))
-                return;
-            turn.after(1, 5);
-            break;
-        }
-        case 5:
-            if (!turn.settled("dialog"))
-                break;
-            seen.question = turn.text("dialog", "dlg_simple_txt");
-            seen.expectedQuestion = TextUtils::translate("dialog/mover/exit");
-            turn.click("dialog", "btnt_dlgno");
-            seen.cursorAfterNo = turn.ui.getCursor()->getStateName();
-            seen.heldAfterNo = mover ? mover->getHeldAnimalCount() : -1;
-            seen.toolAfterNo = turn.ui.getActiveToolType();
-            turn.after(1, 6);
-            break;
-        case 6:
-            if (isWindowSettled(turn.ui, "dialog") || !turn.settled("tool_mover"))
-                break;
-            if (!turn.clickOrEnd("tool_mover", "btn_movclose"))
-                return;
-            turn.after(1, 7);
-            break;
-        case 7:
-            if (!turn.settled("dialog"))
-                break;
-            cash = turn.farm->getState()->getCash();
-            turn.click("dialog", "btnt_dlgyes");
-            seen.earned = turn.farm->getState()->getCash() - cash;
-            seen.heldAfterYes =
-                static_cast<Game::AnimalMoverTool*>(turn.ui.getToolMode(Game::TM_ANIMAL_MOVER))->getHeldAnimalCount();
-            seen.toolAfterYes = turn.ui.getActiveToolType();
-            seen.cowsLeft = corral->getAnimalCount();
-            turn.after(1, 8);
-            break;
-        case 8:
-            // Play ends with the third cow in hand: it goes home with the rest of the farm.
-            if (enterAgain.failed)
-                turn.quit();
-            if (!enterAgain.step(turn.frame, cows[2]))
-                break;
-            seen.heldAtTheEnd = moverTool(turn.frame)->getHeldAnimalCount() == 1;
             turn.quit();
-            break;
-        default:
-            break;
+            return false;
         }
+        return true;
     });
+    addCowIntoMover(steps, "the first cow", [&] { return cows[0]; });
+    steps.add("the second cow in sight", [&](FarmTurn& turn) {
+        Game::AnimalMoverTool* mover = moverTool(turn.frame);
+        return mover && lookDownAt(turn.frame, mover, cows[1]->getWorldPosition(), 0.0f);
+    });
+    steps.add("lift the second cow", 60, [&](FarmTurn& turn) {
+        return turn.clickWhen(turn.ui.getHoveredEntity() == cows[1]->getActiveEntity(),
+                              [&] { return middleOf(*cows[1]); });
+    });
+    steps.add("the panel, then its close button", [&](FarmTurn& turn) {
+        if (!turn.settled("tool_mover"))
+            return false;
+        Game::AnimalMoverTool* mover = moverTool(turn.frame);
+        for (int cell = 0; cell < Game::MoverToolWidget::kCells; ++cell)
+            seen.cells.push_back(panel->getCellCode(cell));
+        seen.cellsShown = turn.shown("tool_mover", "mov_ico1") && turn.shown("tool_mover", "mov_ico2") &&
+                          !turn.shown("tool_mover", "mov_ico3");
+        seen.value = turn.text("tool_mover", "mov_value_val");
+        seen.price = mover ? mover->getHeldAnimalsPrice() : -1;
+        const auto* close =
+            dynamic_cast<const VelGui::PictureElement*>(windowElement(turn.ui, "tool_mover", "btn_movclose_img"));
+        seen.closePicture = close ? close->getPicture() : "";
+        return turn.clickOrEnd("tool_mover", "btn_movclose");
+    });
+    steps.add("no", [&](FarmTurn& turn) {
+        if (!turn.settled("dialog"))
+            return false;
+        Game::AnimalMoverTool* mover = moverTool(turn.frame);
+        seen.question = turn.text("dialog", "dlg_simple_txt");
+        seen.expectedQuestion = TextUtils::translate("dialog/mover/exit");
+        turn.click("dialog", "btnt_dlgno");
+        seen.cursorAfterNo = turn.ui.getCursor()->getStateName();
+        seen.heldAfterNo = mover ? mover->getHeldAnimalCount() : -1;
+        seen.toolAfterNo = turn.ui.getActiveToolType();
+        return true;
+    });
+    steps.add("the close button again", [&](FarmTurn& turn) {
+        if (isWindowSettled(turn.ui, "dialog") || !turn.settled("tool_mover"))
+            return false;
+        return turn.clickOrEnd("tool_mover", "btn_movclose");
+    });
+    steps.add("yes", [&](FarmTurn& turn) {
+        if (!turn.settled("dialog"))
+            return false;
+        cash = turn.farm->getState()->getCash();
+        turn.click("dialog", "btnt_dlgyes");
+        seen.earned = turn.farm->getState()->getCash() - cash;
+        seen.heldAfterYes =
+            static_cast<Game::AnimalMoverTool*>(turn.ui.getToolMode(Game::TM_ANIMAL_MOVER))->getHeldAnimalCount();
+        seen.toolAfterYes = turn.ui.getActiveToolType();
+        seen.cowsLeft = corral->getAnimalCount();
+        return true;
+    });
+    // Play ends with the third cow in hand: it goes home with the rest of the farm.
+    addCowIntoMover(steps, "the third cow", [&] { return cows[2]; });
+    steps.add("the third in hand", [&](FarmTurn& turn) {
+        seen.heldAtTheEnd = moverTool(turn.frame)->getHeldAnimalCount() == 1;
+        return true;
+    });
+    steps.leave();
+    const int result = steps.run(game);
     EXPECT_EQ(result, 0);
     ASSERT_NE(corral, nullptr) << game.runLog();
+    EXPECT_TRUE(steps.allDone()) << steps.reached();
     EXPECT_EQ(seen.cells, (std::vector<int>{1, 1, 0, 0, 0, 0, 0, 0, 0})) << "a cow's cell for each cow in hand";
     EXPECT_TRUE(seen.cellsShown);
     EXPECT_GT(seen.price, 0);

@@ -44,6 +44,7 @@
 #include "game/work/Workplace.h"
 #include "qor/QorRandom.h"
 #include "tests/game/play/ExecutorFixture.h"
+#include "tests/support/FarmHands.h"
 
 #include <algorithm>
 #include <list>
@@ -204,29 +205,9 @@ protected:
         for (Game::Worker* worker : farm.getWorkManager()->getWorkers())
             worker->getCharacter()->setPosition(door);
         food = Game::GameDesignData::single().getFoodType("porridge");
+        hands.setMeal(food);
         state.startSession();
         return farm;
-    }
-
-    /// Sends the worker as the player does: the assignment is queued and what he does now ends.
-    static void send(Game::Worker* worker, Game::WorkerAssignment* assignment)
-    {
-        ASSERT_NE(assignment, nullptr);
-        worker->pushAssignment(assignment);
-        worker->cancelAssignment(true);
-    }
-
-    static bool isHeadedFor(const Game::Worker* worker, int assignmentKind, const Game::Workplace* place)
-    {
-        const auto matches = [&](const Game::WorkerAssignment* a) {
-            return a && a->getKind() == assignmentKind && (!place || a->getWorkplace() == place);
-        };
-        if (matches(worker->getCurrentAssignment()))
-            return true;
-        for (const auto& queued : worker->getQueuedAssignments())
-            if (matches(queued.get()))
-                return true;
-        return false;
     }
 
     /** The player's part of a frame: the meal at meal time, a cook for it,
@@ -237,57 +218,7 @@ protected:
         Game::ScenarioState& state = *farm.getState();
         if (mpExecutor->isNight() || state.isTimeFrozen())
             return;
-        Game::Kitchen& kitchen = *farm.getKitchen();
-        Game::Workplace* cooking = kitchen.getWorkplace();
-        const std::list<Game::Worker*>& workers = farm.getWorkManager()->getWorkers();
-
-        if (state.getDayPhase() == 2 && kitchen.getState() == Game::Kitchen::KS_READY && !cooking->getJob() &&
-            !mealOrdered)
-        {
-            mealOrdered = kitchen.startCooking(food, state.countAvailableAdults());
-            EXPECT_TRUE(mealOrdered) << "the meal is ordered at meal time";
-        }
-        if (cooking->getJob() && kitchen.getCooks().empty())
-        {
-            const bool cookOnTheWay = std::any_of(workers.begin(), workers.end(), [&](const Game::Worker* w) {
-                return isHeadedFor(w, Game::AK_COOKING, nullptr);
-            });
-            for (Game::Worker* worker : workers)
-            {
-                if (cookOnTheWay || !isFamily(worker) || worker->getTraits()->getAgeGroup() <= Game::A_CHILD)
-                    continue;
-                send(worker, cooking->createWorkerAssignment());
-                break;
-            }
-        }
-
-        Game::PropManager& props = *farm.getPropManager();
-        Game::PropPlace* eating = props.findPropPlace(Game::PPT_EATING);
-        Game::Prop* stackProp = props.findProp("food_stack");
-        auto* stack = stackProp ? dynamic_cast<Game::PropFoodStack*>(stackProp->getController()) : nullptr;
-        if (stack && !stack->getPlates().empty() && !eating->getPlacedProp())
-        {
-            // The top plate to the eating place, as the prop tool carries it.
-            if (Game::Prop* plate = stack->pop())
-            {
-                plate->removeFromPlace();
-                plate->place(eating);
-                stack->restock();
-                ++platesServed;
-            }
-        }
-        Game::Workplace* table = eating->getWorkplace();
-        if (table && table->getJob() && table->getJob()->getWorkType() == Game::W_EAT)
-        {
-            for (Game::Worker* worker : workers)
-            {
-                if (!isFamily(worker) || worker->getTraits()->wasFedThisSeason() ||
-                    worker->getTraits()->getAgeGroup() <= Game::A_CHILD || isHeadedFor(worker, Game::AK_REGULAR_WORK, table) ||
-                    isHeadedFor(worker, Game::AK_COOKING, nullptr) || table->isFull())
-                    continue;
-                send(worker, table->createWorkerAssignment());
-            }
-        }
+        hands.serve(farm);
 
         if (frame % kSendEveryFrames != 0)
             return;
@@ -303,39 +234,23 @@ protected:
         }
         // The places the family can walk to from the house, looked at once a season.
         if (frame == 0)
-        {
-            reachable.clear();
-            const Ogre::Vector3 door = farm.getBuilding()->getDoorEntry();
-            for (Game::Workplace* place : farm.getWorkManager()->getWorkplaces())
-                for (const Game::Entry* entry : place->getEntries())
-                    if (std::unique_ptr<Game::Route>(farm.getRouteManager()->findRoute(
-                            Ogre::Vector2(door.x, door.z), entry->getPosition(), false)))
-                        reachable.insert(place);
-        }
+            reachable = OrvalenTest::placesReachedFromTheDoor(farm);
         // Free hands to the contents first, then the bushes, then the fishpond.
-        for (Game::Worker* worker : workers)
-        {
-            if (!isFamily(worker) || !worker->isFree() || !worker->getQueuedAssignments().empty() ||
-                worker->getTraits()->getAgeGroup() <= Game::A_CHILD)
-                continue;
-            Game::WorkerAssignment* assignment = nullptr;
-            for (int type : {Game::Workplace::WT_TILE_CONTENT, Game::Workplace::WT_BUSHES, Game::Workplace::WT_FISHPOND})
+        OrvalenTest::sendFreeHands(farm, OrvalenTest::isGrownUpFamily, [&](const Game::Workplace* place) {
+            if (!reachable.count(place))
+                return -1;
+            switch (place->getType())
             {
-                for (Game::Workplace* place : farm.getWorkManager()->getWorkplaces())
-                {
-                    std::string reason;
-                    if (place->getType() != type || !reachable.count(place) || !place->getJob() || place->isFull() ||
-                        !farm.getWorkManager()->canWorkerDoJob(worker, place->getJob(), reason))
-                        continue;
-                    if ((assignment = place->createWorkerAssignment()) != nullptr)
-                        break;
-                }
-                if (assignment)
-                    break;
+            case Game::Workplace::WT_TILE_CONTENT:
+                return 0;
+            case Game::Workplace::WT_BUSHES:
+                return 1;
+            case Game::Workplace::WT_FISHPOND:
+                return 2;
+            default:
+                return -1;
             }
-            if (assignment)
-                send(worker, assignment);
-        }
+        });
     }
 
     /** Plays the running season to its end, frame by frame; false when it
@@ -343,7 +258,7 @@ protected:
     bool playSeason(Game::Farm& farm)
     {
         Game::ScenarioState& state = *farm.getState();
-        mealOrdered = false;
+        hands.newSeason();
         const int season = state.getSeasonsPassed();
         meals.season = season;
         // Spring's end runs through at once behind its fade; summer's waits for the end-of-year window.
@@ -370,8 +285,7 @@ protected:
     MealLog meals;
     YearLog log;
     const Game::FoodTypeInfo* food = nullptr;
-    bool mealOrdered = false;
-    int platesServed = 0;
+    OrvalenTest::MealServer hands; ///< the player's hand at meal time
     std::set<const Game::Workplace*> reachable; ///< this season's places the family can walk to
 };
 
@@ -421,7 +335,8 @@ TEST_F(FarmYear, OneScenarioRunsAWholeYearWithMealsSleepFadesTheYearEndAndAGoalP
     EXPECT_EQ(meals.cooked[0].first, 0);
     EXPECT_EQ(meals.cooked[1].first, 1);
     EXPECT_EQ(meals.cooked[0].second, food);
-    EXPECT_EQ(platesServed, 2) << "a plate of two portions a day";
+    EXPECT_EQ(hands.refusedOrders(), 0) << "each meal is ordered at meal time";
+    EXPECT_EQ(hands.platesServed(), 2) << "a plate of two portions a day";
     const std::set<std::string> family = {"Martha", "Henry"};
     EXPECT_EQ(meals.eaten[0], family);
     EXPECT_EQ(meals.eaten[1], family);

@@ -42,6 +42,7 @@
 #include "game/work/Workplace.h"
 #include "qor/QorRandom.h"
 #include "tests/game/play/ExecutorFixture.h"
+#include "tests/support/FarmHands.h"
 
 #include <algorithm>
 #include <iostream>
@@ -87,33 +88,6 @@ const Story kStories[] = {
     {"greenvale_3", "wheat", "onion", "hen_white", 0, 0, 0, 3},
 };
 
-bool isGrownUp(const Game::Worker* worker)
-{
-    const Game::CharacterTraits* traits = worker->getTraits();
-    return traits && traits->getAgeGroup() > Game::A_CHILD &&
-           (traits->getRole() == Game::CR_FAMILY || traits->getRole() == Game::CR_LABOURER);
-}
-
-bool isHeadedFor(const Game::Worker* worker, int assignmentKind, const Game::Workplace* place)
-{
-    const auto matches = [&](const Game::WorkerAssignment* a) {
-        return a && a->getKind() == assignmentKind && (!place || a->getWorkplace() == place);
-    };
-    if (matches(worker->getCurrentAssignment()))
-        return true;
-    for (const auto& queued : worker->getQueuedAssignments())
-        if (matches(queued.get()))
-            return true;
-    return false;
-}
-
-/// Sends the worker as the player does: the assignment is queued and what he does now ends.
-void send(Game::Worker* worker, Game::WorkerAssignment* assignment)
-{
-    worker->pushAssignment(assignment);
-    worker->cancelAssignment(true);
-}
-
 /// The story's name in the test's output.
 void PrintTo(const Story& story, std::ostream* out)
 {
@@ -134,7 +108,7 @@ protected:
         const Ogre::Vector3 door = farm.getBuilding()->getDoorEntry();
         for (Game::Worker* worker : farm.getWorkManager()->getWorkers())
             worker->getCharacter()->setPosition(door);
-        mpMeal = Game::GameDesignData::single().getFoodType("porridge");
+        mMeals.setMeal(Game::GameDesignData::single().getFoodType("porridge"));
         farm.getState()->startSession();
         return farm;
     }
@@ -251,74 +225,18 @@ protected:
         }
     }
 
-    /// The meal of the day: ordered, cooked, carried out and eaten by the grown-ups.
-    void serveMeal(Game::Farm& farm)
-    {
-        Game::ScenarioState& state = *farm.getState();
-        Game::Kitchen& kitchen = *farm.getKitchen();
-        Game::Workplace* cooking = kitchen.getWorkplace();
-        const std::list<Game::Worker*>& workers = farm.getWorkManager()->getWorkers();
-        if (state.getDayPhase() == 2 && kitchen.getState() == Game::Kitchen::KS_READY && !cooking->getJob() &&
-            !mMealOrdered)
-            mMealOrdered = kitchen.startCooking(mpMeal, state.countAvailableAdults());
-        if (cooking->getJob() && kitchen.getCooks().empty())
-        {
-            const bool cookOnTheWay = std::any_of(workers.begin(), workers.end(), [](const Game::Worker* w) {
-                return StandIn::isHeadedFor(w, Game::AK_COOKING, nullptr);
-            });
-            for (Game::Worker* worker : workers)
-            {
-                if (cookOnTheWay || !StandIn::isGrownUp(worker) || worker->getTraits()->getRole() != Game::CR_FAMILY)
-                    continue;
-                StandIn::send(worker, cooking->createWorkerAssignment());
-                break;
-            }
-        }
-        Game::PropManager& props = *farm.getPropManager();
-        Game::PropPlace* eating = props.findPropPlace(Game::PPT_EATING);
-        Game::Prop* stackProp = props.findProp("food_stack");
-        auto* stack = stackProp ? dynamic_cast<Game::PropFoodStack*>(stackProp->getController()) : nullptr;
-        if (stack && !stack->getPlates().empty() && !eating->getPlacedProp())
-        {
-            if (Game::Prop* plate = stack->pop())
-            {
-                plate->removeFromPlace();
-                plate->place(eating);
-                stack->restock();
-            }
-        }
-        Game::Workplace* table = eating->getWorkplace();
-        if (!table || !table->getJob() || table->getJob()->getWorkType() != Game::W_EAT)
-            return;
-        for (Game::Worker* worker : workers)
-        {
-            if (!StandIn::isGrownUp(worker) || worker->getTraits()->wasFedThisSeason() ||
-                StandIn::isHeadedFor(worker, Game::AK_REGULAR_WORK, table) ||
-                StandIn::isHeadedFor(worker, Game::AK_COOKING, nullptr) || table->isFull())
-                continue;
-            StandIn::send(worker, table->createWorkerAssignment());
-        }
-    }
-
     /** Free hands to the posted work they can walk to: the house's building
         site, then the coops, then the other contents, the bushes and the pond. */
     void sendFreeHands(Game::Farm& farm, bool newSeason)
     {
         if (newSeason)
-        {
-            mReachable.clear();
-            const Ogre::Vector3 door = farm.getBuilding()->getDoorEntry();
-            for (Game::Workplace* place : farm.getWorkManager()->getWorkplaces())
-                for (const Game::Entry* entry : place->getEntries())
-                    if (std::unique_ptr<Game::Route>(farm.getRouteManager()->findRoute(
-                            Ogre::Vector2(door.x, door.z), entry->getPosition(), false)))
-                        mReachable.insert(place);
-        }
+            mReachable = OrvalenTest::placesReachedFromTheDoor(farm);
         std::set<const Game::Workplace*> coops;
         for (const Game::TileContentPlan* plan : farm.getTileContentManager()->getPlans())
             if (plan->getType() == Game::TC_COOP)
                 coops.insert(plan->getWorkplace());
-        const auto priority = [&](const Game::Workplace* place) {
+        OrvalenTest::sendFreeHands(farm, OrvalenTest::isGrownUp, [&](const Game::Workplace* place) {
+            // A place planned this season is reached once its roads are open.
             switch (place->getType())
             {
             case Game::Workplace::WT_BUILDING:
@@ -326,33 +244,13 @@ protected:
             case Game::Workplace::WT_TILE_CONTENT:
                 return coops.count(place) ? 1 : 2;
             case Game::Workplace::WT_BUSHES:
-                return 3;
+                return mReachable.count(place) ? 3 : -1;
             case Game::Workplace::WT_FISHPOND:
-                return 4;
+                return mReachable.count(place) ? 4 : -1;
             default:
                 return -1;
             }
-        };
-        Game::WorkManager& work = *farm.getWorkManager();
-        for (Game::Worker* worker : work.getWorkers())
-        {
-            if (!StandIn::isGrownUp(worker) || !worker->isFree() || !worker->getQueuedAssignments().empty())
-                continue;
-            Game::Workplace* best = nullptr;
-            for (Game::Workplace* place : work.getWorkplaces())
-            {
-                std::string reason;
-                const int rank = priority(place);
-                // A place planned this season is reached once its roads are open.
-                const bool reached = mReachable.count(place) || rank <= 2;
-                if (rank < 0 || !reached || !place->getJob() || place->isFull() ||
-                    (best && priority(best) <= rank) || !work.canWorkerDoJob(worker, place->getJob(), reason))
-                    continue;
-                best = place;
-            }
-            if (Game::WorkerAssignment* assignment = best ? best->createWorkerAssignment() : nullptr)
-                StandIn::send(worker, assignment);
-        }
+        });
     }
 
     /** Plays the running season to its end, frame by frame; false when it
@@ -360,7 +258,7 @@ protected:
     bool playSeason(Game::Farm& farm, const Story& story)
     {
         Game::ScenarioState& state = *farm.getState();
-        mMealOrdered = false;
+        mMeals.newSeason();
         const int season = state.getSeasonsPassed();
         const auto ended = [&] { return state.getSeasonsPassed() != season || state.isSeasonEnding(); };
         const int maxFrames = static_cast<int>(Game::ScenarioState::kSeasonEndClock / Game::Farm::kStepSeconds) /
@@ -372,7 +270,7 @@ protected:
             {
                 if (frame == 0)
                     invest(farm, story);
-                serveMeal(farm);
+                mMeals.serve(farm);
                 if (frame % StandIn::kSendEveryFrames == 0)
                 {
                     chooseProperties(farm, story);
@@ -391,8 +289,7 @@ protected:
         return ended();
     }
 
-    const Game::FoodTypeInfo* mpMeal = nullptr;
-    bool mMealOrdered = false;
+    OrvalenTest::MealServer mMeals;
     int mFields = 0;  ///< fields the stand-in planned
     int mPatches = 0; ///< patches the stand-in planned
     std::set<const Game::Workplace*> mReachable; ///< this season's places the hands can walk to
