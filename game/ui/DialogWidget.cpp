@@ -20,7 +20,9 @@ void DialogWidget::onCreate()
 void DialogWidget::onOpen()
 {
     const DialogActivity* activity = getActivitySecure<DialogActivity>();
-    VelGui::setElementText(mpText, activity->getText());
+    // A message may quote what the game was told of a fault (a file's path, the database's words): shown as
+    // text from outside, its long words cut at the box.
+    VelGui::toTextElement(mpText)->setOutsideText(activity->getText());
     for (Button* button : {mpYes, mpNo, mpOk})
         button->getRoot()->setVisible(false);
     switch (activity->getMode())

@@ -295,7 +295,7 @@ def build():
     text("m_hint", "m_hint_txt1", 0, 35, 520, 40, size=26)
     text("m_hint", "m_hint_txt2", 0, -20, 520, 70, size=18)
     window("RootPane", "dlg_simple", "menu_dialog", 0, 0, 560, 280)
-    text("dlg_simple", "dlg_simple_txt", 0, 40, 520, 140, size=22)
+    text("dlg_simple", "dlg_simple_txt", 0, 40, 480, 140, size=22)
     button("dlg_simple", "btnt_dlgyes", -130, -90, 180, 56, key="dialog/yes")
     button("dlg_simple", "btnt_dlgno", 130, -90, 180, 56, key="dialog/no")
     button("dlg_simple", "btnt_dlgok", 0, -90, 180, 56, key="dialog/ok")

@@ -170,6 +170,17 @@ TEST_F(FlowWindowsTest, AMessageThenAQuestionEachShowTheirButtonsAndAnswer)
     }
 }
 
+TEST_F(FlowWindowsTest, AMessageQuotingAFaultShowsItsBytesAsText)
+{
+    // What a fault says comes from outside: a file's name may hold terminal escapes or broken bytes.
+    DialogWidget* dialog = addDialog();
+    dialog->open(new DialogActivity(DialogActivity::DM_MESSAGE, "Not read (/tmp/\x1b[2Jx\xff.db).\nTry again.", nullptr),
+                 true);
+    EXPECT_EQ(static_cast<VelGui::TextElement*>(dialog->getRootElement()->findChild("dlg_simple_txt", true, false))
+                  ->getText(),
+              "Not read (/tmp/[2Jx.db).\nTry again.");
+}
+
 TEST_F(FlowWindowsTest, ADialogClosesBeforeItsListenerHearsSoTheListenerMayAskAgain)
 {
     DialogWidget* dialog = addDialog();

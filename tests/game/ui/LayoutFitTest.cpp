@@ -377,7 +377,18 @@ const std::vector<std::string> kGoalKindParams = {"win/goals/yearsleft", "win/go
 /// A profile's name put straight into the profiles' database: any length, words longer than any box.
 const char* const kDatabaseName = "#Bartholomäus Friedrichswilhelmshausenerlandgraf von Oberammergau der Dritte";
 
+/// What a dialog quotes of a fault: a file's path and the database's words.
+const std::vector<std::pair<std::string, std::string>> kQuotedError = {
+    {"$ERROR", "/home/somebody/.local/share/Orvalen/profiles.db: database is locked"}};
+
 const FilledText kFilledTexts[] = {
+    // The dialogs: the menu's own questions and messages, and the game's, which may quote a fault.
+    {"interface_menu", "dlg_simple_txt",
+     {"dialog/*", "menu/startwarning", "menu/profilesunread", "menu/startfailed", "menu/options/restart",
+      "menu/profiles/delete"},
+     true, {}, kQuotedError},
+    {"interface_windows", "dlg_simple_txt", {"dialog/*", "win/cooking/early", "win/cooking/done"}, true, {},
+     kQuotedError},
     {"interface_windows", "cooking_txt1",
      {"win/cooking/progress/idle", "win/cooking/progress/preparing", "win/cooking/progress/cooking",
       "win/cooking/progress/nocook"}},
