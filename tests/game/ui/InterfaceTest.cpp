@@ -403,6 +403,10 @@ TEST_F(InterfaceTest, ASecondToolOfATypeReplacesAndDeletesTheFirst)
     ui->setToolMode(TM_MANAGER, 0, nullptr, nullptr);
     EXPECT_EQ(ui->getToolMode(TM_MANAGER)->getType(), TM_MANAGER);
     EXPECT_ASSERTION(ui->getToolMode(TM_PLAN), "mToolModes.find(toolMode) != mToolModes.end()");
+
+    // The interface deletes the tools it holds when it goes (here, while the flags they set still live).
+    ui.reset();
+    EXPECT_TRUE(secondGone);
 }
 
 TEST_F(InterfaceTest, PicksByLayerThenRegistrationOrderWithinTheToolsMask)
