@@ -27,6 +27,9 @@ namespace
 const Ogre::Vector3 kZoomNearOffset(0.0f, -10.0f, -8.0f);
 const Ogre::Vector3 kZoomStartTangent(0.0f, -10.0f, 0.0f);
 const Ogre::Vector3 kZoomEndTangent(0.0f, 0.0f, -10.0f);
+/** The near end of the zoom path stands this high whatever the start
+    height: the first farms' start height and the second key's drop. */
+constexpr float kNearCameraHeight = 8.0f;
 /// Zoom speed: path fractions per second at a full path's distance from the target.
 constexpr float kZoomSpeed = 20.0f;
 /// A zoom step that ends this close to the target (in path length) ends on it.
@@ -58,15 +61,30 @@ ManagerViewMode::ManagerViewMode(View* view, int scrollingPercent)
 {
     const Ogre::Quaternion yaw(Ogre::Degree(mYaw), Ogre::Vector3::UNIT_Y);
     mOrientation = yaw * Ogre::Quaternion(Ogre::Degree(mPitch), Ogre::Vector3::UNIT_X);
-    mZoomKeyFar = Ogre::Vector3::ZERO;
-    mZoomKeyNear = yaw * kZoomNearOffset;
-    const bool built = mZoomPath.setPoints(mZoomKeyFar, mZoomKeyNear, kZoomStartTangent, yaw * kZoomEndTangent);
-    QOR_ASSERT(built);
+    fitZoomPath();
     mBorderPath.resize(4);
+}
+
+void ManagerViewMode::fitZoomPath()
+{
+    const float height = mpView ? mpView->getStartHeight() : View::kStartPosition.y;
+    if (height == mPathHeight)
+        return;
+    mPathHeight = height;
+    // The path of the start height the game began with, drawn out (or in) to reach the same near camera.
+    const float stretch = (height - kNearCameraHeight) / -kZoomNearOffset.y;
+    const Ogre::Quaternion yaw(Ogre::Degree(mYaw), Ogre::Vector3::UNIT_Y);
+    mZoomKeyFar = Ogre::Vector3::ZERO;
+    mZoomKeyNear = yaw * (kZoomNearOffset * stretch);
+    mpZoomPath.reset(new Hermite());
+    const bool built =
+        mpZoomPath->setPoints(mZoomKeyFar, mZoomKeyNear, kZoomStartTangent * stretch, yaw * (kZoomEndTangent * stretch));
+    QOR_ASSERT(built);
 }
 
 void ManagerViewMode::onActivate(ViewMode* previous, bool /*forced*/)
 {
+    fitZoomPath();
     const Ogre::Ray cameraRay(mpView->getCameraPosition(), mpView->getViewDirection());
     const std::pair<bool, Ogre::Real> result = cameraRay.intersects(Ogre::Plane(Ogre::Vector3::UNIT_Y, 0.0f));
     if (!result.first)
@@ -89,7 +107,7 @@ void ManagerViewMode::onActivate(ViewMode* previous, bool /*forced*/)
         mZoom = strategy ? strategy->mZoom : mSavedZoom;
         mZoomTarget = mZoom;
         // The camera keeps its place: the node steps back by the camera's offset on the path.
-        const Ogre::Vector3 offset = zoomPathPoint(mZoomPath.getTotalLength() * mZoom);
+        const Ogre::Vector3 offset = zoomPathPoint(mpZoomPath->getTotalLength() * mZoom);
         mpView->translateNode(-offset);
         mpView->setCameraPosition(offset);
     }
@@ -150,7 +168,7 @@ void ManagerViewMode::updateZoom(float dt)
 {
     if (!mZoomEnabled || mZoomTarget == mZoom)
         return;
-    const float length = mZoomPath.getTotalLength();
+    const float length = mpZoomPath->getTotalLength();
     const float target = length * mZoomTarget;
     const float gap = mZoomTarget - mZoom;
     const float speed = signOfValue(gap) * std::sqrt(std::fabs(gap)) * kZoomSpeed;
@@ -360,18 +378,23 @@ void ManagerViewMode::updateEdgeScroll(VelGui::Cursor* cursor)
 
 void ManagerViewMode::resetView()
 {
+    fitZoomPath();
     mpView->setCameraOrientation(mOrientation);
     mZoom = 0.0f;
     mZoomTarget = 0.0f;
-    mpView->setCameraPosition(mZoomPath.getPoint(0.0f));
+    mpView->setCameraPosition(mpZoomPath->getPoint(0.0f));
     mZoomLevel = 1.0f;
+    // The node at the start height, where the camera's middle ray meets the ground at the ground target.
+    const Ogre::Vector3 forward = mOrientation * Ogre::Vector3::NEGATIVE_UNIT_Z;
+    const float height = mpView->getStartHeight();
+    mpView->setNodePosition(Ogre::Vector3(mGroundTarget.x, 0.0f, mGroundTarget.y) - forward * (height / -forward.y));
 }
 
 Ogre::Vector3 ManagerViewMode::zoomPathPoint(float distance) const
 {
     if (distance <= 0.0f)
-        return mZoomPath.getPoint(0.0f);
-    return mZoomPath.getPoint(mZoomPath.advance(0.0f, distance));
+        return mpZoomPath->getPoint(0.0f);
+    return mpZoomPath->getPoint(mpZoomPath->advance(0.0f, distance));
 }
 
 void ManagerViewMode::updateZoomLevel()

@@ -5,6 +5,7 @@
 
 #include <OgreVector.h>
 
+#include <memory>
 #include <vector>
 
 namespace VelGui
@@ -79,7 +80,8 @@ public:
     void stopScrolling();
     /// Scrolls while the cursor stands at a window edge and shows it in the cursor.
     void updateEdgeScroll(VelGui::Cursor* cursor);
-    /// The mode's own camera turn and the far end of the zoom path.
+    /** The mode's own camera turn and the far end of the zoom path, at the
+        view's start height over the ground target. */
     void resetView();
 
     /// The terrain whose camera-limit polygon bounds the ground target.
@@ -101,7 +103,7 @@ public:
     bool isDragPanning() const { return mDragPan; }
     float getMaxScrollSpeed() const { return mMaxScrollSpeed; }
     float getScrollAcceleration() const { return mScrollAcceleration; }
-    const Hermite& getZoomPath() const { return mZoomPath; }
+    const Hermite& getZoomPath() const { return *mpZoomPath; }
     /// What the mode kept when it was last left.
     float getStoredZoom() const { return mSavedZoom; }
     const Ogre::Vector3& getStoredPosition() const { return mSavedCameraPosition; }
@@ -123,12 +125,17 @@ private:
     Ogre::Vector3 zoomPathPoint(float distance) const;
     /// The zoom level of the camera's height on the zoom path.
     void updateZoomLevel();
+    /** The zoom path from the view's start height down to the near camera,
+        which stands at the same height whatever the farm: built anew when
+        the start height changed. */
+    void fitZoomPath();
 
     float mYaw = kYawDegrees;                          ///< degrees
     float mPitch = kPitchDegrees;                      ///< degrees
-    Hermite mZoomPath;                                 ///< the camera's offset from the node, far (0) to near (1)
+    std::unique_ptr<Hermite> mpZoomPath;               ///< the camera's offset from the node, far (0) to near (1)
     Ogre::Vector3 mZoomKeyFar;                         ///< the zoom path's first key
     Ogre::Vector3 mZoomKeyNear;                        ///< the zoom path's second key
+    float mPathHeight = 0.0f;                          ///< the start height the path was built for
     float mZoomLevel = 1.0f;                           ///< 1 far, 0 near
     Ogre::Vector2 mScrollDirection = Ogre::Vector2::ZERO;    ///< where scrolling accelerates to
     Ogre::Vector2 mEdgeDirection = Ogre::Vector2::ZERO;      ///< the window edge under the cursor

@@ -819,7 +819,7 @@ TEST(BubblesPlay, AHoveredFieldsHintARefusedOrderSaidInABubbleClickedAwayAndADis
             job->setNoCash(true);
             turn.pointer.click();
             job->setNoCash(false);
-            talk = bubbleOver(turn.ui, adult->getCharacter()->getSceneNode());
+            talk = bubbleOver(turn.ui, adult->speakerNode());
             seen.talking = talk != nullptr;
             if (talk)
                 seen.said = talk->getTextElement()->getText();
@@ -857,7 +857,7 @@ TEST(BubblesPlay, AHoveredFieldsHintARefusedOrderSaidInABubbleClickedAwayAndADis
                 break;
             }
             other->say("exhausted", true);
-            dismissedNode = other->getCharacter()->getSceneNode();
+            dismissedNode = other->speakerNode();
             if (!bubbleOver(turn.ui, dismissedNode))
             {
                 turn.after(1, 99);
@@ -873,7 +873,7 @@ TEST(BubblesPlay, AHoveredFieldsHintARefusedOrderSaidInABubbleClickedAwayAndADis
             for (Game::TalkBubbleWidget* bubble : turn.ui.getTalkBubblePool().getBubbles())
                 seen.bubblesInUseAfterDismissal +=
                     bubble->isInUse() && !(bubble->getEntry() &&
-                                           bubble->getEntry()->node == adult->getCharacter()->getSceneNode())
+                                           bubble->getEntry()->node == adult->speakerNode())
                         ? 1
                         : 0;
             // A few frames project the registry with the node gone.
