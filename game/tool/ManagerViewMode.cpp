@@ -9,6 +9,7 @@
 #include "qor/QorAssert.h"
 #include "qor/QorLog.h"
 
+#include <OgreCamera.h>
 #include <OgrePlane.h>
 #include <OgreRay.h>
 #include <OgreStringConverter.h>
@@ -34,6 +35,14 @@ constexpr float kNearCameraHeight = 8.0f;
 constexpr float kZoomSpeed = 20.0f;
 /// A zoom step that ends this close to the target (in path length) ends on it.
 constexpr float kZoomSnapDistance = 0.001f;
+
+/** The middle of the window, as shares of its width and height from its
+    top left corner: a point shown there lies clear of the panels along the
+    window's edges. */
+constexpr float kMiddleLeft = 0.28f;
+constexpr float kMiddleRight = 0.72f;
+constexpr float kMiddleTop = 0.2f;
+constexpr float kMiddleBottom = 0.7f;
 
 // The cursor states of edge scrolling, made once: the camera allocates nothing per frame.
 const std::string kCursorScrollLeft = "scroll_left";
@@ -215,6 +224,39 @@ void ManagerViewMode::moveTo(const Ogre::Vector2& point, bool instant)
         mMoving = false;
         moveGroundTarget(mMoveTarget - mGroundTarget);
     }
+}
+
+void ManagerViewMode::moveToShow(const Ogre::Vector3& point)
+{
+    const Ogre::Vector3 direction = mpView->getViewDirection();
+    if (direction.y >= 0.0f)
+    {
+        moveTo(OgreUtils::toVector2XZ(point), false);
+        return;
+    }
+    // Where the middle ray through the point meets the ground; off the far
+    // end of the zoom path the camera does not look at its ground target
+    // straight, and the target keeps the step between the two.
+    const Ogre::Vector3 camera = mpView->getCameraPosition();
+    const Ogre::Vector2 seen = OgreUtils::toVector2XZ(camera + direction * (camera.y / -direction.y));
+    const Ogre::Vector2 through = OgreUtils::toVector2XZ(point + direction * (point.y / -direction.y));
+    const Ogre::Vector2 wanted = through + (mGroundTarget - seen);
+    moveTo(wanted, false);
+
+    Ogre::Camera* lens = mpView->getCamera();
+    if (mZoom <= 0.0f || !lens)
+        return;
+    // The point as the window will show it once the camera got where the limits let it.
+    const Ogre::Vector2 step = mMoveTarget - mGroundTarget;
+    const Ogre::Vector3 shown =
+        lens->getProjectionMatrix() * (lens->getViewMatrix() * (point - OgreUtils::toVector3XZ(step)));
+    const float x = (shown.x + 1.0f) * 0.5f;
+    const float y = (1.0f - shown.y) * 0.5f;
+    if (x >= kMiddleLeft && x <= kMiddleRight && y >= kMiddleTop && y <= kMiddleBottom)
+        return;
+    setZoom(0.0f);
+    // At the far end the camera looks straight at its ground target.
+    moveTo(through, false);
 }
 
 Ogre::Vector2 ManagerViewMode::groundDelta(const Ogre::Vector2& screenDelta) const

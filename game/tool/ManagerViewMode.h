@@ -65,6 +65,12 @@ public:
     /** Glides (or jumps, when instant) to look at the ground point; a point
         outside the camera limits is replaced by the nearest border point. */
     void moveTo(const Ogre::Vector2& point, bool instant);
+    /** Glides to show the world point in the middle of the window at the
+        zoom it stands at. Where the camera limits keep the camera from
+        bringing the point into the window's middle (clear of the panels
+        along its edges), it zooms out to the far end as well, from where
+        the limits let every part of the farm show. */
+    void moveToShow(const Ogre::Vector3& point);
     /// Moves by a screen delta: y along the view direction, x to the side, both on the ground.
     void pan(const Ogre::Vector2& screenDelta);
     /// Follows the mouse (pixels) while a drag pan runs.
