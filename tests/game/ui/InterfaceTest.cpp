@@ -403,6 +403,9 @@ TEST_F(InterfaceTest, ASecondToolOfATypeReplacesAndDeletesTheFirst)
     ui->setToolMode(TM_MANAGER, 0, nullptr, nullptr);
     EXPECT_EQ(ui->getToolMode(TM_MANAGER)->getType(), TM_MANAGER);
     EXPECT_ASSERTION(ui->getToolMode(TM_PLAN), "mToolModes.find(toolMode) != mToolModes.end()");
+    // The second one goes with the interface, while the flag it sets is still there to be set.
+    ui.reset();
+    EXPECT_TRUE(secondGone);
 }
 
 TEST_F(InterfaceTest, PicksByLayerThenRegistrationOrderWithinTheToolsMask)
