@@ -416,7 +416,7 @@ TEST(ManagerToolPlay, AClickSelectsAnAnimalAndSendsTheSelectedWorkerToTendIt)
             {
                 /* At the fence on the far side as the camera looks: the ground
                    seen behind her lies outside the corral, yet she stands for it. */
-                const Ogre::Vector3 look = turn.ui.getMouseRay().getDirection();
+                const Ogre::Vector3 look = turn.ui.getView().getCamera()->getDerivedDirection();
                 const Ogre::Vector2 away = Ogre::Vector2(look.x, look.z).normalisedCopy();
                 const Ogre::Vector3 middle = Game::TileContentPlan::getTilesCenter(corral->getPlan()->getTiles());
                 const Game::Boundary& fence = *cow->getYard()->getBoundary();
@@ -434,7 +434,14 @@ TEST(ManagerToolPlay, AClickSelectsAnAnimalAndSendsTheSelectedWorkerToTendIt)
             seen.ghostsExpected = turn.farm->getState()->getScenario().isContentTypePermitted(Game::TC_CORRAL);
             seen.expectedGhosts =
                 std::max(0, Game::GetMaxAnimals("cow", static_cast<int>(corral->getPlan()->getTiles().size())) - 1);
-            turn.camera.moveTo(cow->getPosition(), true);
+            {
+                // She stands above the middle of the window: the pointer's ray through her is flatter than
+                // the camera's own, however high the farm's camera looks from, and meets the ground well
+                // behind her.
+                const Ogre::Vector3 look = turn.ui.getView().getCamera()->getDerivedDirection();
+                turn.camera.moveTo(cow->getPosition() - Ogre::Vector2(look.x, look.z).normalisedCopy() * 10.0f,
+                                   true);
+            }
             turn.after(2, 1);
             break;
         }
