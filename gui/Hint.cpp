@@ -3,6 +3,7 @@
 #include "game/core/Language.h"
 #include "gui/Cursor.h"
 #include "gui/Element.h"
+#include "gui/OgPane.h"
 #include "qor/QorAssert.h"
 #include "qor/QorException.h"
 #include "qor/QorFile.h"
@@ -16,6 +17,14 @@ namespace
 {
 /// How many times a bubble moved off one panel may move again off the one it landed on.
 const int kClearingPasses = 4;
+
+/// The pane and everything in it let the pointer through.
+void letPointerThrough(OgPane& pane)
+{
+    pane.setPickable(false);
+    for (OgPane* child : pane.getChildren())
+        letPointerThrough(*child);
+}
 }
 
 Ogre::Vector2 moveClearOf(const LayerRect& box, const std::vector<LayerRect>& panels)
@@ -63,6 +72,9 @@ void HintBubble::setRootElement(Element* root)
     QOR_ASSERT(root != NULL);
     requireShowAndHide(root);
     mpRootElement = root;
+    // A hint is read, never clicked: it hangs at the pointer, and a click
+    // there is meant for what the hint tells about.
+    letPointerThrough(*root->getPane());
     root->setAnimListener(this);
     onCreate();
     root->setVisible(false);

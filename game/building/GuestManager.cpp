@@ -66,6 +66,11 @@ bool Guest::intersects(const Ogre::Ray& ray)
     return mpCharacter && mpCharacter->intersects(ray);
 }
 
+float Guest::getPickDepth(const Ogre::Ray& ray)
+{
+    return mpCharacter ? mpCharacter->pickDepth(ray) : -1.0f;
+}
+
 void Guest::onAnimationBlockFinished(Character* character)
 {
     (void)character;

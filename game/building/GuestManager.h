@@ -62,6 +62,7 @@ public:
 
     // ActiveEntity
     bool intersects(const Ogre::Ray& ray) override;
+    float getPickDepth(const Ogre::Ray& ray) override;
     bool isHighlightable() override { return true; }
     bool isPickable() override { return true; }
     int getBindingId() override { return mBindingId; }

@@ -71,6 +71,10 @@ public:
     /// Called after the highlight went on or off.
     virtual void onHighlightChanged() {}
     virtual bool intersects(const Ogre::Ray& ray) = 0;
+    /** How far along the ray a hit lies, for figures that stand before one
+        another; below 0 (the default) when the entity does not tell, and
+        its picking layer takes the first hit in registration order. */
+    virtual float getPickDepth(const Ogre::Ray& ray) { return (void)ray, -1.0f; }
     virtual bool isHighlightable() = 0;
     virtual bool isPickable() = 0;
     virtual int getBindingId() = 0;

@@ -32,7 +32,9 @@ namespace Game
 {
 
 const Ogre::Vector3 Character::kPickBoxHalfSizes(0.3f, 0.9f, 0.35f);
-const float Character::kBubbleHeight = 1.5f;
+// Over the top of the pick box: a talk bubble grows up from its anchor, and
+// one over the figure would take the click meant for him.
+const float Character::kBubbleHeight = 2.0f;
 const float Character::kToolScaleSeconds = 0.3f;
 
 namespace
@@ -256,6 +258,11 @@ bool Character::intersects(const Ogre::Ray& ray) const
     // The box test takes a direction below a fixed size for parallel to a
     // face: it needs the direction at unit length.
     return OBB::intersectsRay(ray.getOrigin(), ray.getDirection().normalisedCopy(), getPickBox());
+}
+
+float Character::pickDepth(const Ogre::Ray& ray) const
+{
+    return (getPickBox().getCentre() - ray.getOrigin()).dotProduct(ray.getDirection().normalisedCopy());
 }
 
 const OBB& Character::getPickBox() const

@@ -69,7 +69,7 @@ public:
     };
 
     static const Ogre::Vector3 kPickBoxHalfSizes; ///< (0.3, 0.9, 0.35)
-    static const float kBubbleHeight;             ///< 1.5 units above the origin
+    static const float kBubbleHeight;             ///< 2 units above the origin, over the head
     static const float kToolScaleSeconds;         ///< 0.3 s to show or hide the tools
 
     explicit Character(CharacterManager* manager);
@@ -90,6 +90,8 @@ public:
     Ogre::Vector3 getDirection() const;
 
     bool intersects(const Ogre::Ray& ray) const;
+    /// How far along the ray the middle of the pick box lies.
+    float pickDepth(const Ogre::Ray& ray) const;
     /// The box over the figure where the last update of the box found it.
     const OBB& getPickBox() const;
     /** Takes the figure's place and turn for the box; the box itself is

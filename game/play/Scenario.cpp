@@ -32,6 +32,9 @@ const int kMaxSummerWeatherCount = 100;
 const int kMaxLabourerCount = 100;
 /// Highest yearly debt interest a file may set.
 const float kMaxInterestRate = 10.0f;
+/// The heights a farm's farthest camera may look from: above the near end of the zoom path, below the sky.
+const float kLowestCameraHeight = 12.0f;
+const float kHighestCameraHeight = 60.0f;
 /// Labourer makes: 0 to 2.
 const int kMaxLabourerGrade = 2;
 /// Root children of a scenario file, in their order.
@@ -476,6 +479,16 @@ void Scenario::readFarmScriptFile(const TiXmlElement* root)
     const Ogre::Vector2 farmOrigin(
         parseScenarioFloat(requireScenarioAttribute(origin, 1, "origin x"), "origin x", origin),
         parseScenarioFloat(requireScenarioAttribute(origin, 2, "origin y"), "origin y", origin));
+    // The farthest camera's height, where the farm names one.
+    float cameraHeight = kDefaultCameraHeight;
+    if (const TiXmlAttribute* height = scenarioAttribute(origin, 3))
+    {
+        cameraHeight = parseScenarioFloat(height->ValueStr(), "camera height", origin);
+        if (cameraHeight < kLowestCameraHeight || cameraHeight > kHighestCameraHeight)
+            scenarioFault("the camera height " + height->ValueStr() + " lies outside " +
+                          std::to_string(static_cast<int>(kLowestCameraHeight)) + ".." +
+                          std::to_string(static_cast<int>(kHighestCameraHeight)) + ", in " + scenarioPlace(origin));
+    }
     const TiXmlElement& areaList = requireScenarioChild(farm.NextSiblingElement(), *root, "areas element");
 
     std::vector<std::unique_ptr<ScenarioArea>> areas;
@@ -522,6 +535,7 @@ void Scenario::readFarmScriptFile(const TiXmlElement* root)
     }
 
     *mpFarmOrigin = farmOrigin;
+    mCameraHeight = cameraHeight;
     mAreas = std::move(areas);
 }
 
@@ -531,6 +545,7 @@ void Scenario::swap(Scenario& other)
     std::swap(mName, other.mName);
     std::swap(mStartingCash, other.mStartingCash);
     std::swap(mpFarmOrigin, other.mpFarmOrigin);
+    std::swap(mCameraHeight, other.mCameraHeight);
     std::swap(mAreas, other.mAreas);
     std::swap(mHouseModelName, other.mHouseModelName);
     std::swap(mHouseNodeName, other.mHouseNodeName);

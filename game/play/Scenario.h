@@ -184,6 +184,10 @@ public:
     int getStartingCash() const { return mStartingCash; }
     void setStartingCash(int cash) { mStartingCash = cash; }
     const Ogre::Vector2& getFarmOrigin() const { return *mpFarmOrigin; }
+    /** How high the strategy camera looks at the origin from at its
+        farthest: the origin element's "height", else kDefaultCameraHeight. */
+    float getCameraHeight() const { return mCameraHeight; }
+    static constexpr float kDefaultCameraHeight = 18.0f;
     const std::vector<std::unique_ptr<ScenarioArea>>& getAreas() const { return mAreas; }
     const std::string& getHouseModelName() const { return mHouseModelName; }
     void setHouseModelName(const std::string& name) { mHouseModelName = name; }
@@ -229,6 +233,7 @@ private:
     std::string mName;                 ///< the file's base name
     int mStartingCash = 0;
     std::unique_ptr<Ogre::Vector2> mpFarmOrigin;
+    float mCameraHeight = kDefaultCameraHeight;
     std::vector<std::unique_ptr<ScenarioArea>> mAreas; ///< in farm-script order
     std::string mHouseModelName;
     std::string mHouseNodeName;

@@ -451,8 +451,11 @@ void ManagerTool::resetCamera()
     if (!mpStrategyCamera)
         return;
     if (ScenarioState* state = scenarioState())
+    {
+        // The farm's own farthest view, where the season starts.
+        mpView->setStartHeight(state->getScenario().getCameraHeight());
         mpStrategyCamera->moveTo(state->getScenario().getFarmOrigin(), true);
-
+    }
     mpStrategyCamera->resetView();
 }
 

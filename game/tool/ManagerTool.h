@@ -281,8 +281,9 @@ private:
     void highlightHouse(ActiveEntity* entity);
     /** The flower bed under the pointer with no entity hovered and no worker
         selected: a new one plays the cursor state "flowerbed" with the hint
-        "hint/flowerbed", losing it hides the hint. */
-    void hoverFlowerBed(ActiveEntity* entity);
+        "hint/flowerbed", losing it hides the hint unless the pointer went
+        on to an entity or a workplace, whose hint stands. */
+    void hoverFlowerBed(ActiveEntity* entity, const Workplace* workplace);
     /// The dust of a ground order where the walk ends, for the worker.
     static void playGroundEffect(Worker* worker, const Ogre::Vector3& at);
     WorkManager* workManager() const;

@@ -281,7 +281,8 @@ const NavNode* ManagerTool::sendToPoint(Worker* worker, const Ogre::Vector3& poi
         worker->pushAssignment(new GoIdleAssignment(target, nullptr));
     else
         worker->pushAssignment(new IdleAssignment());
-    worker->cancelAssignment(false);
+    // The order replaces his work: he obeys without a word.
+    worker->cancelAssignment(true);
     return node;
 }
 
@@ -321,7 +322,7 @@ bool ManagerTool::orderToAnimal(Worker* worker, Animal* animal, const Ogre::Vect
         return true;
     }
     worker->pushAssignment(new GoAnimalWorkAssignment(corralPlace, animal));
-    worker->cancelAssignment(false);
+    worker->cancelAssignment(true);
     return true;
 }
 
@@ -334,8 +335,9 @@ bool ManagerTool::orderToWorkplace(Worker* worker, Workplace* workplace)
     {
         if (WorkerAssignment* assignment = workplace->createWorkerAssignment())
         {
+            // The new work replaces the current one silently: only a refused order is said.
             worker->pushAssignment(assignment);
-            worker->cancelAssignment(false);
+            worker->cancelAssignment(true);
             ordered = true;
         }
     }

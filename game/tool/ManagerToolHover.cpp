@@ -259,7 +259,7 @@ void ManagerTool::update(float dt)
                 showTextHint("hint/product");
         }
     }
-    hoverFlowerBed(entity);
+    hoverFlowerBed(entity, workplace);
     if (workerHovered)
     {
         if (mpHoveredWorkplace)
@@ -280,7 +280,7 @@ void ManagerTool::update(float dt)
     mpSecondMark->update(dt);
 }
 
-void ManagerTool::hoverFlowerBed(ActiveEntity* entity)
+void ManagerTool::hoverFlowerBed(ActiveEntity* entity, const Workplace* workplace)
 {
     Interface* ui = getInterface();
     FlowerBed* bed =
@@ -297,9 +297,10 @@ void ManagerTool::hoverFlowerBed(ActiveEntity* entity)
             showTextHint("hint/flowerbed");
         }
     }
-    else if (!entity)
+    else if (!entity && !workplace)
     {
-        // An entity hovered instead has shown its own hint.
+        // An entity or a workplace hovered instead has asked for its own hint
+        // (a content is found under the pointer without an entity, too).
         ui->hideHint(VelGui::GUI_HINT_ENTITY);
         if (!isDragPanning())
             playCursor("idle");

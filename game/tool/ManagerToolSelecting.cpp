@@ -9,6 +9,7 @@
 #include "game/animal/AnimalTraits.h"
 #include "game/content/TileContentCommon.h"
 #include "game/design/GameEnums.h"
+#include "game/entity/Character.h"
 #include "game/entity/CharacterTraits.h"
 #include "game/entity/PortraitManager.h"
 #include "game/play/Farm.h"
@@ -30,6 +31,12 @@
 
 namespace Game
 {
+
+namespace
+{
+/// How high over his feet the camera looks at a worker it shows: half way up his figure.
+const float kFocusHeight = 0.9f;
+} // namespace
 
 bool ManagerTool::selectWorker(Worker* pWorker, bool toggleInfo, bool focus)
 {
@@ -118,7 +125,8 @@ void ManagerTool::focusSelectedWorker()
 {
     QOR_ASSERT(mpSelectedWorker);
     if (mpStrategyCamera)
-        mpStrategyCamera->moveTo(mpSelectedWorker->getPosition2D(), false);
+        mpStrategyCamera->moveToShow(mpSelectedWorker->getCharacter()->getSceneNode()->getPosition() +
+                                     Ogre::Vector3(0.0f, kFocusHeight, 0.0f));
 }
 
 CharacterTraits* ManagerTool::getSelectedWorkerTraits() const

@@ -9,6 +9,7 @@
 #include "qor/QorAssert.h"
 #include "qor/QorLog.h"
 
+#include <OgreCamera.h>
 #include <OgrePlane.h>
 #include <OgreRay.h>
 #include <OgreStringConverter.h>
@@ -27,10 +28,21 @@ namespace
 const Ogre::Vector3 kZoomNearOffset(0.0f, -10.0f, -8.0f);
 const Ogre::Vector3 kZoomStartTangent(0.0f, -10.0f, 0.0f);
 const Ogre::Vector3 kZoomEndTangent(0.0f, 0.0f, -10.0f);
+/** The near end of the zoom path stands this high whatever the start
+    height: the first farms' start height and the second key's drop. */
+constexpr float kNearCameraHeight = 8.0f;
 /// Zoom speed: path fractions per second at a full path's distance from the target.
 constexpr float kZoomSpeed = 20.0f;
 /// A zoom step that ends this close to the target (in path length) ends on it.
 constexpr float kZoomSnapDistance = 0.001f;
+
+/** The middle of the window, as shares of its width and height from its
+    top left corner: a point shown there lies clear of the panels along the
+    window's edges. */
+constexpr float kMiddleLeft = 0.28f;
+constexpr float kMiddleRight = 0.72f;
+constexpr float kMiddleTop = 0.2f;
+constexpr float kMiddleBottom = 0.7f;
 
 // The cursor states of edge scrolling, made once: the camera allocates nothing per frame.
 const std::string kCursorScrollLeft = "scroll_left";
@@ -58,15 +70,30 @@ ManagerViewMode::ManagerViewMode(View* view, int scrollingPercent)
 {
     const Ogre::Quaternion yaw(Ogre::Degree(mYaw), Ogre::Vector3::UNIT_Y);
     mOrientation = yaw * Ogre::Quaternion(Ogre::Degree(mPitch), Ogre::Vector3::UNIT_X);
-    mZoomKeyFar = Ogre::Vector3::ZERO;
-    mZoomKeyNear = yaw * kZoomNearOffset;
-    const bool built = mZoomPath.setPoints(mZoomKeyFar, mZoomKeyNear, kZoomStartTangent, yaw * kZoomEndTangent);
-    QOR_ASSERT(built);
+    fitZoomPath();
     mBorderPath.resize(4);
+}
+
+void ManagerViewMode::fitZoomPath()
+{
+    const float height = mpView ? mpView->getStartHeight() : View::kStartPosition.y;
+    if (height == mPathHeight)
+        return;
+    mPathHeight = height;
+    // The path of the start height the game began with, drawn out (or in) to reach the same near camera.
+    const float stretch = (height - kNearCameraHeight) / -kZoomNearOffset.y;
+    const Ogre::Quaternion yaw(Ogre::Degree(mYaw), Ogre::Vector3::UNIT_Y);
+    mZoomKeyFar = Ogre::Vector3::ZERO;
+    mZoomKeyNear = yaw * (kZoomNearOffset * stretch);
+    mpZoomPath.reset(new Hermite());
+    const bool built =
+        mpZoomPath->setPoints(mZoomKeyFar, mZoomKeyNear, kZoomStartTangent * stretch, yaw * (kZoomEndTangent * stretch));
+    QOR_ASSERT(built);
 }
 
 void ManagerViewMode::onActivate(ViewMode* previous, bool /*forced*/)
 {
+    fitZoomPath();
     const Ogre::Ray cameraRay(mpView->getCameraPosition(), mpView->getViewDirection());
     const std::pair<bool, Ogre::Real> result = cameraRay.intersects(Ogre::Plane(Ogre::Vector3::UNIT_Y, 0.0f));
     if (!result.first)
@@ -89,7 +116,7 @@ void ManagerViewMode::onActivate(ViewMode* previous, bool /*forced*/)
         mZoom = strategy ? strategy->mZoom : mSavedZoom;
         mZoomTarget = mZoom;
         // The camera keeps its place: the node steps back by the camera's offset on the path.
-        const Ogre::Vector3 offset = zoomPathPoint(mZoomPath.getTotalLength() * mZoom);
+        const Ogre::Vector3 offset = zoomPathPoint(mpZoomPath->getTotalLength() * mZoom);
         mpView->translateNode(-offset);
         mpView->setCameraPosition(offset);
     }
@@ -150,7 +177,7 @@ void ManagerViewMode::updateZoom(float dt)
 {
     if (!mZoomEnabled || mZoomTarget == mZoom)
         return;
-    const float length = mZoomPath.getTotalLength();
+    const float length = mpZoomPath->getTotalLength();
     const float target = length * mZoomTarget;
     const float gap = mZoomTarget - mZoom;
     const float speed = signOfValue(gap) * std::sqrt(std::fabs(gap)) * kZoomSpeed;
@@ -197,6 +224,39 @@ void ManagerViewMode::moveTo(const Ogre::Vector2& point, bool instant)
         mMoving = false;
         moveGroundTarget(mMoveTarget - mGroundTarget);
     }
+}
+
+void ManagerViewMode::moveToShow(const Ogre::Vector3& point)
+{
+    const Ogre::Vector3 direction = mpView->getViewDirection();
+    if (direction.y >= 0.0f)
+    {
+        moveTo(OgreUtils::toVector2XZ(point), false);
+        return;
+    }
+    // Where the middle ray through the point meets the ground; off the far
+    // end of the zoom path the camera does not look at its ground target
+    // straight, and the target keeps the step between the two.
+    const Ogre::Vector3 camera = mpView->getCameraPosition();
+    const Ogre::Vector2 seen = OgreUtils::toVector2XZ(camera + direction * (camera.y / -direction.y));
+    const Ogre::Vector2 through = OgreUtils::toVector2XZ(point + direction * (point.y / -direction.y));
+    const Ogre::Vector2 wanted = through + (mGroundTarget - seen);
+    moveTo(wanted, false);
+
+    Ogre::Camera* lens = mpView->getCamera();
+    if (mZoom <= 0.0f || !lens)
+        return;
+    // The point as the window will show it once the camera got where the limits let it.
+    const Ogre::Vector2 step = mMoveTarget - mGroundTarget;
+    const Ogre::Vector3 shown =
+        lens->getProjectionMatrix() * (lens->getViewMatrix() * (point - OgreUtils::toVector3XZ(step)));
+    const float x = (shown.x + 1.0f) * 0.5f;
+    const float y = (1.0f - shown.y) * 0.5f;
+    if (x >= kMiddleLeft && x <= kMiddleRight && y >= kMiddleTop && y <= kMiddleBottom)
+        return;
+    setZoom(0.0f);
+    // At the far end the camera looks straight at its ground target.
+    moveTo(through, false);
 }
 
 Ogre::Vector2 ManagerViewMode::groundDelta(const Ogre::Vector2& screenDelta) const
@@ -360,18 +420,23 @@ void ManagerViewMode::updateEdgeScroll(VelGui::Cursor* cursor)
 
 void ManagerViewMode::resetView()
 {
+    fitZoomPath();
     mpView->setCameraOrientation(mOrientation);
     mZoom = 0.0f;
     mZoomTarget = 0.0f;
-    mpView->setCameraPosition(mZoomPath.getPoint(0.0f));
+    mpView->setCameraPosition(mpZoomPath->getPoint(0.0f));
     mZoomLevel = 1.0f;
+    // The node at the start height, where the camera's middle ray meets the ground at the ground target.
+    const Ogre::Vector3 forward = mOrientation * Ogre::Vector3::NEGATIVE_UNIT_Z;
+    const float height = mpView->getStartHeight();
+    mpView->setNodePosition(Ogre::Vector3(mGroundTarget.x, 0.0f, mGroundTarget.y) - forward * (height / -forward.y));
 }
 
 Ogre::Vector3 ManagerViewMode::zoomPathPoint(float distance) const
 {
     if (distance <= 0.0f)
-        return mZoomPath.getPoint(0.0f);
-    return mZoomPath.getPoint(mZoomPath.advance(0.0f, distance));
+        return mpZoomPath->getPoint(0.0f);
+    return mpZoomPath->getPoint(mpZoomPath->advance(0.0f, distance));
 }
 
 void ManagerViewMode::updateZoomLevel()

@@ -5,6 +5,7 @@
 
 #include <OgreVector.h>
 
+#include <memory>
 #include <vector>
 
 namespace VelGui
@@ -64,6 +65,12 @@ public:
     /** Glides (or jumps, when instant) to look at the ground point; a point
         outside the camera limits is replaced by the nearest border point. */
     void moveTo(const Ogre::Vector2& point, bool instant);
+    /** Glides to show the world point in the middle of the window at the
+        zoom it stands at. Where the camera limits keep the camera from
+        bringing the point into the window's middle (clear of the panels
+        along its edges), it zooms out to the far end as well, from where
+        the limits let every part of the farm show. */
+    void moveToShow(const Ogre::Vector3& point);
     /// Moves by a screen delta: y along the view direction, x to the side, both on the ground.
     void pan(const Ogre::Vector2& screenDelta);
     /// Follows the mouse (pixels) while a drag pan runs.
@@ -79,7 +86,8 @@ public:
     void stopScrolling();
     /// Scrolls while the cursor stands at a window edge and shows it in the cursor.
     void updateEdgeScroll(VelGui::Cursor* cursor);
-    /// The mode's own camera turn and the far end of the zoom path.
+    /** The mode's own camera turn and the far end of the zoom path, at the
+        view's start height over the ground target. */
     void resetView();
 
     /// The terrain whose camera-limit polygon bounds the ground target.
@@ -101,7 +109,7 @@ public:
     bool isDragPanning() const { return mDragPan; }
     float getMaxScrollSpeed() const { return mMaxScrollSpeed; }
     float getScrollAcceleration() const { return mScrollAcceleration; }
-    const Hermite& getZoomPath() const { return mZoomPath; }
+    const Hermite& getZoomPath() const { return *mpZoomPath; }
     /// What the mode kept when it was last left.
     float getStoredZoom() const { return mSavedZoom; }
     const Ogre::Vector3& getStoredPosition() const { return mSavedCameraPosition; }
@@ -123,12 +131,17 @@ private:
     Ogre::Vector3 zoomPathPoint(float distance) const;
     /// The zoom level of the camera's height on the zoom path.
     void updateZoomLevel();
+    /** The zoom path from the view's start height down to the near camera,
+        which stands at the same height whatever the farm: built anew when
+        the start height changed. */
+    void fitZoomPath();
 
     float mYaw = kYawDegrees;                          ///< degrees
     float mPitch = kPitchDegrees;                      ///< degrees
-    Hermite mZoomPath;                                 ///< the camera's offset from the node, far (0) to near (1)
+    std::unique_ptr<Hermite> mpZoomPath;               ///< the camera's offset from the node, far (0) to near (1)
     Ogre::Vector3 mZoomKeyFar;                         ///< the zoom path's first key
     Ogre::Vector3 mZoomKeyNear;                        ///< the zoom path's second key
+    float mPathHeight = 0.0f;                          ///< the start height the path was built for
     float mZoomLevel = 1.0f;                           ///< 1 far, 0 near
     Ogre::Vector2 mScrollDirection = Ogre::Vector2::ZERO;    ///< where scrolling accelerates to
     Ogre::Vector2 mEdgeDirection = Ogre::Vector2::ZERO;      ///< the window edge under the cursor

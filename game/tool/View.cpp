@@ -65,7 +65,7 @@ void View::setCamera(Ogre::Camera* camera)
 
 void View::resetCamera()
 {
-    mpCameraNode->setPosition(kStartPosition);
+    mpCameraNode->setPosition(Ogre::Vector3(kStartPosition.x, mStartHeight, kStartPosition.z));
     mpCameraMount->setPosition(Ogre::Vector3::ZERO);
     mpCameraMount->setOrientation(mStartOrientation);
 }

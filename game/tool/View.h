@@ -55,8 +55,13 @@ public:
     /// Hangs the camera on the camera node; only once.
     void setCamera(Ogre::Camera* camera);
     Ogre::Camera* getCamera() const override { return mpCamera; }
-    /// The node at the start position, the camera on it in the start orientation.
+    /// The node at the start position (at the start height), the camera on it in the start orientation.
     void resetCamera();
+    /** The height the strategy camera looks from at its farthest, the top
+        of its zoom path: each farm's own, so that from there the player sees
+        the farmhouse and the first area's contents at once. */
+    void setStartHeight(float height) { mStartHeight = height; }
+    float getStartHeight() const { return mStartHeight; }
 
     /** Makes the mode the active one, or the pending one while the active
         mode still has to finish its own motion. A forced switch requires
@@ -115,6 +120,7 @@ private:
     Ogre::SceneNode* mpCameraNode;           ///< the node the modes move; destroyed with the View
     Ogre::SceneNode* mpCameraMount;          ///< child of the camera node carrying the camera's relative pose
     Ogre::Quaternion mStartOrientation;      ///< the camera's turn after resetCamera
+    float mStartHeight = kStartPosition.y;   ///< the farthest camera's height
     ViewMode* mpActiveMode = nullptr;        ///< moves the camera; not owned
     ViewMode* mpPendingMode = nullptr;       ///< waits for the active mode to finish; not owned
 };

@@ -378,9 +378,26 @@ const std::vector<ActiveEntity*>& Interface::getPickables(int layer) const
 ActiveEntity* Interface::pickEntity(const Ogre::Ray& ray) const
 {
     for (const auto& layer : mPickables)
+    {
+        // Of figures standing one behind another, the nearest is the one under the pointer.
+        ActiveEntity* nearest = nullptr;
+        float nearestDepth = 0.0f;
         for (ActiveEntity* entity : layer.second)
-            if (entity->isPickable() && (entity->getBindingId() & mPickMask) != 0 && entity->intersects(ray))
+        {
+            if (!entity->isPickable() || (entity->getBindingId() & mPickMask) == 0 || !entity->intersects(ray))
+                continue;
+            const float depth = entity->getPickDepth(ray);
+            if (depth < 0.0f && !nearest)
                 return entity;
+            if (depth >= 0.0f && (!nearest || depth < nearestDepth))
+            {
+                nearest = entity;
+                nearestDepth = depth;
+            }
+        }
+        if (nearest)
+            return nearest;
+    }
     return nullptr;
 }
 

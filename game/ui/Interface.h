@@ -165,7 +165,9 @@ public:
     int getPickMask() const { return mPickMask; }
 
     // Picking and hover
-    /// The first pickable entity the ray meets, layers in ascending order, each in registration order.
+    /** The first pickable entity the ray meets, layers in ascending order,
+        each in registration order; of the entities of a layer that tell how
+        deep the hit lies (figures), the nearest. */
     ActiveEntity* pickEntity(const Ogre::Ray& ray) const;
     ActiveEntity* getHoveredEntity() const { return mpHovered; }
     /// The highlight of the hovered entity off, the entity forgotten, its hint cancelled; the next frame picks again.

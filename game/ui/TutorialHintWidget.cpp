@@ -3,6 +3,8 @@
 #include "game/ui/TutorialOkWidget.h"
 #include "gui/Control.h"
 #include "gui/Element.h"
+#include "gui/OgPane.h"
+#include "gui/TextUtils.h"
 #include "qor/QorAssert.h"
 
 #include <vector>
@@ -22,6 +24,14 @@ const char* const kCloseHoverPicture = "interface_context_closehov";
 const char* const kHideBubble = "a_hidebubble";
 const char* const kShowBubble = "a_showbubble";
 const int kButtonTag = 0;
+/// What the collapsed bubble says under its caption.
+const char* const kCollapsedKey = "tutorial/collapsed";
+/** Where the collapsed bubble shows its caption and its line, the middles
+    of their boxes from the bubble's bottom left corner, in the layer's
+    units as the player sees them: the caption along the top of the plate,
+    the line's first row below it. */
+const Ogre::Vector2 kCollapsedCaptionAt(169.0f, 52.0f);
+const Ogre::Vector2 kCollapsedLineAt(195.0f, -36.0f);
 } // namespace
 
 bool TutorialHintWidget::hitTest(float x, float y)
@@ -42,6 +52,10 @@ void TutorialHintWidget::onCreate()
     // Both looks are pictures of the layer: a layout without them is refused now, not at the first task.
     requireTutorialElement(root, kButtonIdle);
     requireTutorialElement(root, kButtonHover);
+    mOpenCaptionAt = mpCaption->getPosition();
+    mOpenLineAt = mpText->getPosition();
+    mOpenCaptionScale = mpCaption->getPane()->getScale();
+    mOpenLineScale = mpText->getPane()->getScale();
 }
 
 void TutorialHintWidget::onControlClicked(VelGui::Control* control)
@@ -56,6 +70,7 @@ void TutorialHintWidget::onMouseEnter()
         return;
     getRootElement()->playAnimation(kShowBubble, false);
     mShownByHover = true;
+    showCollapsedLook(false);
 }
 
 void TutorialHintWidget::onMouseLeave()
@@ -64,6 +79,7 @@ void TutorialHintWidget::onMouseLeave()
         return;
     getRootElement()->playAnimation(kHideBubble, false);
     mShownByHover = false;
+    showCollapsedLook(true);
 }
 
 void TutorialHintWidget::onShown()
@@ -71,12 +87,15 @@ void TutorialHintWidget::onShown()
     mCollapsed = false;
     mShownByHover = false;
     mUnderModal = false;
+    showCollapsedLook(false);
     mpButton->setVisible(true);
     mpButton->setEnabled(true);
 }
 
 void TutorialHintWidget::setTexts(const std::string& caption, const std::string& text)
 {
+    mLineText = text;
+    showCollapsedLook(false);
     mpCaption->setText(caption);
     mpText->setText(text);
     mpCaption->setVisible(true);
@@ -102,6 +121,7 @@ void TutorialHintWidget::collapse()
     mShownByHover = false;
     mpButton->setEnabled(false);
     mpButton->setVisible(false);
+    showCollapsedLook(true);
     // The bubble stays on screen, shrunk: for its listeners the text was closed all the same.
     const std::vector<VelGui::WidgetListener*> listeners = getListeners();
     for (VelGui::WidgetListener* listener : listeners)
@@ -119,6 +139,7 @@ void TutorialHintWidget::collapseUnderModal()
     mUnderModal = true;
     mpButton->setEnabled(false);
     mpButton->setVisible(false);
+    showCollapsedLook(true);
 }
 
 void TutorialHintWidget::openAfterModal()
@@ -132,11 +153,47 @@ void TutorialHintWidget::openAfterModal()
     mUnderModal = false;
     mpButton->setVisible(true);
     mpButton->setEnabled(true);
+    showCollapsedLook(false);
 }
 
 void TutorialHintWidget::update(float dt)
 {
-    runTutorialTimer(*this, mpBubble, mTimer, dt);
+    if (mCollapsedLook)
+        keepCollapsedLookReadable();
+    // A timed text counts its time only while it is open to be read.
+    runTutorialTimer(*this, mpBubble, mTimer, mCollapsed ? 0.0f : dt);
+}
+
+void TutorialHintWidget::showCollapsedLook(bool collapsed)
+{
+    if (collapsed == mCollapsedLook)
+        return;
+    mCollapsedLook = collapsed;
+    if (collapsed)
+    {
+        mpText->setText(TextUtils::translate(kCollapsedKey));
+        keepCollapsedLookReadable();
+        return;
+    }
+    mpText->setText(mLineText);
+    mpCaption->setPosition(mOpenCaptionAt);
+    mpText->setPosition(mOpenLineAt);
+    mpCaption->setScale(mOpenCaptionScale);
+    mpText->setScale(mOpenLineScale);
+}
+
+void TutorialHintWidget::keepCollapsedLookReadable()
+{
+    // The plate shrinks with the layout's animation, and everything on it
+    // with it: the caption and the line keep the size they have open, and
+    // stand where the shrunk plate has room for them.
+    const Ogre::Vector2 plate = mpBubble->getPane()->getScale();
+    if (plate.x <= 0.0f || plate.y <= 0.0f)
+        return;
+    mpCaption->setScale(mOpenCaptionScale / plate);
+    mpText->setScale(mOpenLineScale / plate);
+    mpCaption->setPosition(kCollapsedCaptionAt / plate);
+    mpText->setPosition(kCollapsedLineAt / plate);
 }
 
 } // namespace Game

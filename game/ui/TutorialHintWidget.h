@@ -2,6 +2,8 @@
 
 #include "gui/Widget.h"
 
+#include <OgreVector.h>
+
 #include <string>
 
 namespace VelGui
@@ -16,8 +18,10 @@ class Button;
 /** The tutorial's text bubble: a caption, a text and one button, which
     reads "next" or "close" by the task. A click on the button collapses the
     bubble: the widget tells its listeners it was hidden although it stays
-    on screen, shrunk, and hovering it brings the bubble back while the
-    mouse stays. A timed bubble hides by itself when its time runs out.
+    on screen, shrunk to a plate that shows the caption and says that
+    pointing at it opens the text, and hovering it brings the bubble back
+    while the mouse stays. A timed bubble hides by itself once it has been
+    open for its time.
 
     States: hidden; shown (bubble open); shown and collapsed (with or
     without the hover's look), closed for the tutorial or waiting under a
@@ -53,7 +57,7 @@ public:
     void collapseUnderModal();
     /// Opens again a bubble shrunk under a modal window, now that the last one went.
     void openAfterModal();
-    /// Keeps the moving bubble drawn and counts the timer down.
+    /// Keeps the moving bubble drawn and counts the timer down while the text is open.
     void update(float dt);
 
     bool isCollapsed() const { return mCollapsed; }
@@ -65,6 +69,12 @@ public:
     VelGui::TextElement* getText() const { return mpText; }
 
 private:
+    /** Collapsed, the plate shows the caption readable and a line saying
+        that pointing at it opens the text; open, the task's own text. */
+    void showCollapsedLook(bool collapsed);
+    /// The caption and the line at their open size on the plate as its animation shrinks it.
+    void keepCollapsedLookReadable();
+
     int mSide;
     VelGui::Element* mpBubble = nullptr;      ///< "tut_<s>t", not owned
     Button* mpButton = nullptr;               ///< owned as a control
@@ -74,6 +84,12 @@ private:
     bool mShownByHover = false;               ///< collapsed, with the bubble brought back by the mouse
     bool mUnderModal = false;                 ///< collapsed unread under a modal window, opens when it goes
     float mTimer = 0.0f;                      ///< seconds left; 0 when untimed
+    bool mCollapsedLook = false;              ///< the caption and the collapsed line on the shrunk plate
+    std::string mLineText;                    ///< the task's text, shown while open
+    Ogre::Vector2 mOpenCaptionAt;             ///< the layout's places and scales of the caption and text
+    Ogre::Vector2 mOpenLineAt;
+    Ogre::Vector2 mOpenCaptionScale;
+    Ogre::Vector2 mOpenLineScale;
 };
 
 } // namespace Game

@@ -127,8 +127,10 @@ void TutorialWidgetsManager::onModalBegin()
 {
     if (mDrawsUnderModal)
         layer()->priority = mUnderModalPriority;
+    // A window the player opens does not read the lesson for him: it waits small, unread, and opens again
+    // when the window goes.
     if (mpTutorialWidgetLeft->isShown())
-        mpTutorialWidgetLeft->collapse();
+        mpTutorialWidgetLeft->collapseUnderModal();
 }
 
 void TutorialWidgetsManager::onModalEnd()

@@ -87,7 +87,7 @@ Worker::~Worker()
 {
     // A bubble over him would follow his figure's node after it went.
     if (mpBubbles && mpCharacter)
-        mpBubbles->forgetSpeaker(mpCharacter->getSceneNode());
+        mpBubbles->forgetSpeaker(speakerNode());
     clearAssignments();
     clearEntities();
     if (mpTraits && mpTraits->getListener() == this)
@@ -409,8 +409,14 @@ void Worker::playParticles(const std::string& templateName) { playOn(this, templ
 void Worker::say(const std::string& key, bool forced)
 {
     if (mpBubbles && mpCharacter)
-        mpBubbles->say(mpCharacter->getSceneNode(), key, forced, kSayingSeconds);
+        mpBubbles->say(speakerNode(), key, forced, kSayingSeconds);
     playEffect("talk");
+}
+
+Ogre::SceneNode* Worker::speakerNode() const
+{
+    // Over his head, clear of his figure; a figure without the node speaks from its feet.
+    return mpCharacter->getBubbleNode() ? mpCharacter->getBubbleNode() : mpCharacter->getSceneNode();
 }
 
 void Worker::sayMood(bool quiet)
@@ -454,6 +460,11 @@ void Worker::onHighlightChanged()
 bool Worker::intersects(const Ogre::Ray& ray)
 {
     return mVisible && mpCharacter && mpCharacter->intersects(ray);
+}
+
+float Worker::getPickDepth(const Ogre::Ray& ray)
+{
+    return mpCharacter ? mpCharacter->pickDepth(ray) : -1.0f;
 }
 
 const std::string* Worker::getTextHint()

@@ -129,7 +129,10 @@ public:
     void playEffect(const std::string& templateName);
     void playSound(const std::string& templateName);
     void playParticles(const std::string& templateName);
+    /// The line in a talk bubble over his head (speakerNode), and the "talk" effect.
     void say(const std::string& key, bool forced);
+    /// The node his talk bubbles hang from: over his head.
+    Ogre::SceneNode* speakerNode() const;
     void sayMood(bool quiet);
     void sayRefusal(bool accepted);
 
@@ -152,6 +155,7 @@ public:
     /// As the base, but the pulse runs in update: the hub never updates a worker.
     void setHighlighted(bool on, bool force) override;
     bool intersects(const Ogre::Ray& ray) override;
+    float getPickDepth(const Ogre::Ray& ray) override;
     bool isHighlightable() override { return true; }
     bool isPickable() override { return true; }
     int getBindingId() override { return 8; }

@@ -1,5 +1,8 @@
 #include "gui/Cursor.h"
+#include "gui/Element.h"
 #include "gui/Hint.h"
+#include "gui/OgLayer.h"
+#include "gui/OgPane.h"
 #include "tests/gui/GuiFixture.h"
 #include "tests/support/AssertCapture.h"
 
@@ -110,6 +113,34 @@ TEST_F(HintTest, EntityHintsWaitATenthAndRestartOnTheNextEntity)
     EXPECT_FALSE(hints().getActiveBubble());
     hints().update(0.06f);
     EXPECT_EQ(entity->getProvider(), &other);
+}
+
+TEST_F(HintTest, AShownBubbleLetsThePointerThroughToWhatItTellsAbout)
+{
+    // A worker's hint over the pointer once took the click meant for the worker.
+    hints().requestBubble(&hoveredEntity, GUI_HINT_ENTITY);
+    hints().update(0.2f);
+    ASSERT_EQ(hints().getActiveBubble(), entity);
+    Element* shown = element("hint_entity");
+    ASSERT_TRUE(shown->isVisible());
+    layer->fillQueue(nullptr);
+    // A point on the bubble, off the layer root's middle.
+    const Ogre::Vector2 at = shown->getPane()->getWorldPosition();
+    bool found = false;
+    Ogre::Vector2 on;
+    for (const Ogre::Vector2& offset : {Ogre::Vector2(20, -10), Ogre::Vector2(-20, 10), Ogre::Vector2(20, 10),
+                                        Ogre::Vector2(-20, -10)})
+        if (!found && shown->containsPoint(at.x + offset.x, at.y + offset.y))
+        {
+            on = at + offset;
+            found = true;
+        }
+    ASSERT_TRUE(found);
+    const Ogre::Vector2& size = layer->getSize();
+    const float x = on.x / size.x + 0.5f;
+    const float y = 0.5f - on.y / size.y;
+    EXPECT_NE(layer->pickAtScreenPoint(x, y), shown);
+    EXPECT_TRUE(element("stars")->getPane()->isPickable()) << "other elements still take the pointer";
 }
 
 TEST_F(HintTest, ChangedProvidersRefreshTheirBubble)

@@ -85,8 +85,12 @@ MeshPlan bucketFillMesh(int level)
 
 MeshPlan dropSpotMesh()
 {
-    // A flat cross of two boards on the ground: where a prop can be put.
-    return {"", {{kDropSpot, {staticBox(0, 0.02f, 0, 0.6f, 0.02f, 0.15f), staticBox(0, 0.02f, 0, 0.15f, 0.02f, 0.6f)}}}};
+    // Where a prop can be put: a cross of two boards on the ground, and a
+    // post with a board on top that stands out of grass, flowers and the
+    // slope of the ground, seen from the farthest camera too.
+    return {"", {{kDropSpot,
+                  {staticBox(0, 0.03f, 0, 0.6f, 0.03f, 0.15f), staticBox(0, 0.03f, 0, 0.15f, 0.03f, 0.6f),
+                   staticBox(0, 0.45f, 0, 0.04f, 0.45f, 0.04f), staticBox(0, 0.95f, 0, 0.22f, 0.06f, 0.22f)}}}};
 }
 
 MeshPlan parkBenchMesh()
@@ -123,15 +127,17 @@ MeshPlan gazeboMesh()
 }
 
 /** A park's model file: one node at the park's origin showing the mesh,
-    with the place where a prop may stand ("propplace", in a corner that
-    the parks' flower beds leave free) and where its job icon floats
+    with the place where a prop may stand ("propplace": on the camera's
+    side of the park, where the parks' flower beds, basin and floor leave
+    room, and well inside the tile, so that neither the park's own build
+    nor a neighbour's fence hides it) and where its job icon floats
     ("icon", above the roofs). */
 std::string parkModel(const std::string& mesh)
 {
     return "<scene formatVersion=\"1.0\">\n  <nodes>\n    <node name=\"park\">\n      <entity name=\"park\" meshFile=\"" +
            mesh +
            "\"/>\n"
-           "      <node name=\"propplace\">\n        <position x=\"2\" y=\"0\" z=\"-2\"/>\n      </node>\n"
+           "      <node name=\"propplace\">\n        <position x=\"0.6\" y=\"0\" z=\"1.9\"/>\n      </node>\n"
            "      <node name=\"icon\">\n        <position x=\"0\" y=\"3.5\" z=\"0\"/>\n      </node>\n"
            "    </node>\n  </nodes>\n</scene>\n";
 }

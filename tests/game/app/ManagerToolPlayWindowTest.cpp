@@ -407,7 +407,7 @@ TEST(ManagerToolPlay, AClickSelectsAnAnimalAndSendsTheSelectedWorkerToTendIt)
         cow->getAnimalWork()->ensureJob();
         /* At the fence on the far side as the camera looks: the ground
            seen behind her lies outside the corral, yet she stands for it. */
-        const Ogre::Vector3 look = turn.ui.getMouseRay().getDirection();
+        const Ogre::Vector3 look = turn.ui.getView().getCamera()->getDerivedDirection();
         const Ogre::Vector2 away = Ogre::Vector2(look.x, look.z).normalisedCopy();
         const Ogre::Vector3 middle = Game::TileContentPlan::getTilesCenter(corral->getPlan()->getTiles());
         const Game::Boundary& fence = *cow->getYard()->getBoundary();
@@ -424,7 +424,9 @@ TEST(ManagerToolPlay, AClickSelectsAnAnimalAndSendsTheSelectedWorkerToTendIt)
         seen.ghostsExpected = turn.farm->getState()->getScenario().isContentTypePermitted(Game::TC_CORRAL);
         seen.expectedGhosts =
             std::max(0, Game::GetMaxAnimals("cow", static_cast<int>(corral->getPlan()->getTiles().size())) - 1);
-        lookAt(turn, cow->getPosition());
+        // She stands above the middle of the window: the pointer's ray through her is flatter than the
+        // camera's own, however high the farm's camera looks from, and meets the ground well behind her.
+        lookAt(turn, cow->getPosition() - away * 10.0f);
         return true;
     });
     steps.add("select the cow", kAimFrames, [&](FarmTurn& turn) {
@@ -753,7 +755,7 @@ TEST(BubblesPlay, AHoveredFieldsHintARefusedOrderSaidInABubbleClickedAwayAndADis
         job->setNoCash(true);
         turn.pointer.click();
         job->setNoCash(false);
-        talk = bubbleOver(turn.ui, adult->getCharacter()->getSceneNode());
+        talk = bubbleOver(turn.ui, adult->speakerNode());
         seen.talking = talk != nullptr;
         if (talk)
             seen.said = talk->getTextElement()->getText();
@@ -788,7 +790,7 @@ TEST(BubblesPlay, AHoveredFieldsHintARefusedOrderSaidInABubbleClickedAwayAndADis
         if (!other)
             return true;
         other->say("exhausted", true);
-        dismissedNode = other->getCharacter()->getSceneNode();
+        dismissedNode = other->speakerNode();
         if (!bubbleOver(turn.ui, dismissedNode))
             return true;
         turn.ui.forgetWorker(other);
@@ -801,7 +803,7 @@ TEST(BubblesPlay, AHoveredFieldsHintARefusedOrderSaidInABubbleClickedAwayAndADis
         for (Game::TalkBubbleWidget* bubble : turn.ui.getTalkBubblePool().getBubbles())
             seen.bubblesInUseAfterDismissal +=
                 bubble->isInUse() &&
-                        !(bubble->getEntry() && bubble->getEntry()->node == adult->getCharacter()->getSceneNode())
+                        !(bubble->getEntry() && bubble->getEntry()->node == adult->speakerNode())
                     ? 1
                     : 0;
         return true;

@@ -99,7 +99,9 @@ TEST_F(CharacterTest, AGrownUpIsBuiltFromItsTraits)
     EXPECT_EQ("Biped Head", chr->getHeadBone()->getName());
     EXPECT_EQ(chr->getModel()->getRootNode(), chr->getSceneNode());
     EXPECT_EQ(chr->getSceneNode(), chr->getBubbleNode()->getParent());
-    EXPECT_EQ(Ogre::Vector3(0.0f, 1.5f, 0.0f), chr->getBubbleNode()->getPosition());
+    EXPECT_EQ(Ogre::Vector3(0.0f, 2.0f, 0.0f), chr->getBubbleNode()->getPosition());
+    EXPECT_GT(chr->getBubbleNode()->getPosition().y, 2.0f * Character::kPickBoxHalfSizes.y)
+        << "the talk bubbles grow up from over the figure's pick box";
     EXPECT_EQ("idle1", currentAnimation(chr));
     EXPECT_TRUE(chr->getAnimationBlender()->getCurrent().loop);
     EXPECT_EQ(0u, chr->getAnimationBlockCount());

@@ -262,6 +262,11 @@ TEST_F(ScenarioTest, BrokenFarmScriptsAreRefusedNamingTheFarmScript)
         {"not XML", "<farmscript>", "<farmscript", "farm1.xml"},
         {"no origin", R"(<origin x="10.5" y="-3"/>)", "", "no origin element"},
         {"an origin that is no number", R"(x="10.5")", R"(x="ten")", "the origin x \"ten\" is not a number"},
+        {"a camera height that is no number", R"(y="-3")", R"(y="-3" height="high")",
+         "the camera height \"high\" is not a number"},
+        {"a camera under the near end of the zoom", R"(y="-3")", R"(y="-3" height="11.5")",
+         "the camera height 11.5 lies outside 12..60"},
+        {"a camera in the sky", R"(y="-3")", R"(y="-3" height="61")", "the camera height 61 lies outside 12..60"},
         {"no area list", R"(<areas>
     <area id="1"><bushes name="berries"><bush kind="raspberry" count="3"/></bushes><pond name="pond1"><fish kind="carp"/></pond></area>
     <area id="2"><bushes/><pond/><wildTiles><tile x="1" y="2" kind="0"/><tile x="3" y="4" kind="1" extra="7"/></wildTiles></area>
@@ -300,6 +305,11 @@ TEST_F(ScenarioTest, AFailedLoadLeavesTheScenarioAsItWas)
                  QOR::Exception);
     EXPECT_EQ(s.getAreas().size(), 2u);
     EXPECT_EQ(s.getFarmOrigin(), Ogre::Vector2(10.5f, -3.0f));
+    EXPECT_FLOAT_EQ(s.getCameraHeight(), Scenario::kDefaultCameraHeight) << "a farm that names no camera height";
+
+    // A farm's own farthest camera.
+    s.loadFarmScript(writeFile("high.xml", edited(kFarmScriptText, R"(y="-3")", R"(y="-3" height="31.5")")));
+    EXPECT_FLOAT_EQ(s.getCameraHeight(), 31.5f);
 }
 
 TEST_F(ScenarioTest, MissingFilesAndUnsafeNamesAreRefused)

@@ -4,20 +4,25 @@
 
 #include "game/building/Building.h"
 #include "game/core/Input.h"
+#include "game/entity/Character.h"
 #include "game/play/Farm.h"
 #include "game/play/ScenarioState.h"
 #include "game/play/ToolModeType.h"
 #include "game/terrain/FieldSet.h"
+#include "game/terrain/NavGraph.h"
 #include "game/terrain/Terrain.h"
 #include "game/tool/ManagerTool.h"
 #include "game/tool/ManagerViewMode.h"
 #include "game/tool/View.h"
 #include "game/ui/Interface.h"
+#include "game/work/WorkManager.h"
+#include "game/work/Worker.h"
 #include "tests/game/play/FarmFixture.h"
 #include "tests/game/tool/MarkMaterials.h"
 #include "tests/game/tool/ViewFixture.h"
 #include "tests/game/ui/HudLayout.h"
 
+#include <OIS/OISKeyboard.h>
 #include <OgreCamera.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
@@ -162,6 +167,55 @@ TEST_P(ManagerCameraFarm, TheLimitsLetEveryPartOfTheFarmComeClearOfTheHud)
         gameUi->update(0.02f);
         EXPECT_EQ(hiddenByHud(part.second), "") << part.first;
     }
+}
+
+TEST_P(ManagerCameraFarm, TabGlidesUntilTheNextWorkerShowsClearOfTheHud)
+{
+    // One worker stands at the family's line-up, the other at each point of the ways he walks in turn, the camera far
+    // out and near in: Tab selects the one and then the other, and each time the camera glides until the
+    // selected worker shows where the player can see him.
+    Game::ManagerViewMode& strategy = *tool->getStrategyCamera();
+    Game::WorkManager& work = *mpFarm->getWorkManager();
+    for (const char* name : {"Hand1", "Hand2"})
+    {
+        mTraits.push_back(labourer());
+        mTraits.back()->setName(name);
+        mTraits.back()->setRole(Game::CR_LABOURER);
+        work.createWorker(mTraits.back().get());
+    }
+    const auto standAt = [this](Game::Worker& worker, Ogre::Vector3 place)
+    {
+        place.y = mpFarm->getTerrain()->getHeight(Ogre::Vector2(place.x, place.z));
+        worker.getCharacter()->setPosition(place);
+        return place;
+    };
+    const Ogre::Vector3 lineup = mpFarm->getBuilding()->getLineupNode()->_getDerivedPosition();
+    const std::vector<Game::NavNode*>& ways = mpFarm->getTerrain()->getNavGraph().getNodes();
+    ASSERT_FALSE(ways.empty());
+    tool->resetCamera();
+    const auto settle = [&]
+    {
+        for (int frame = 0;
+             frame < 600 && (strategy.isMoving() || strategy.getZoomFraction() != strategy.getZoomTarget()); ++frame)
+            gameUi->update(0.05f);
+    };
+    for (const float zoom : {0.0f, 1.0f})
+        for (const Game::NavNode* way : ways)
+            for (const bool home : {true, false})
+            {
+                strategy.setZoom(zoom);
+                settle();
+                Game::Worker* next = work.getNextWorker(tool->getSelectedWorker());
+                ASSERT_NE(next, nullptr);
+                const Ogre::Vector3 place =
+                    standAt(*next, home ? lineup : Ogre::Vector3(way->getPosition().x, 0.0f, way->getPosition().y));
+                input.keyPressed(OIS::KeyEvent(nullptr, OIS::KC_TAB, 0));
+                ASSERT_EQ(tool->getSelectedWorker(), next);
+                settle();
+                // His chest, half way up his figure.
+                EXPECT_EQ(hiddenByHud(place + Ogre::Vector3(0.0f, 0.9f, 0.0f)), "")
+                    << "the worker at " << place << (home ? ", the line-up" : ", on his ways") << ", zoom " << zoom;
+            }
 }
 
 INSTANTIATE_TEST_SUITE_P(StoryFarms, ManagerCameraFarm, ::testing::Values("greenvale_1", "greenvale_2", "greenvale_3"));

@@ -4,6 +4,7 @@
 // overflow unseen.
 
 #include "game/core/Language.h"
+#include "game/design/GameEnums.h"
 #include "gui/GlyphSheet.h"
 #include "gui/OgTextBox.h"
 #include "gui/RlytBuilder.h"
@@ -840,6 +841,60 @@ TEST_P(LayoutFit, TheJobsPanelsRowsKeepTheirTextOnTheirPlate)
                     << "\"" << line << "\" draws at " << drawn.str() << " over the icon of row " << number << " "
                     << icon.box.str();
             }
+    }
+}
+
+TEST_P(LayoutFit, EveryRowOfTheWorkerWindowNamesWhatItCountsBeforeItsFigures)
+{
+    // Once the skills showed only a coloured disc each, and the fifth row had nothing to read at all: each
+    // skill a worker has and each of his attributes reads its name on its row, left of its stars or figures,
+    // all of it on the window's face.
+    GameEnums::init();
+    const LayoutFile layout = readLayout("interface_main");
+    struct Row
+    {
+        std::string label;
+        std::string name;
+        std::vector<std::string> figures;
+    };
+    std::vector<Row> rows;
+    for (int skill = Game::S_TILTH; skill < Game::S_NONE; ++skill)
+    {
+        const std::string row = "charinfo_s" + std::to_string(skill + 1);
+        rows.push_back({row + "lbl",
+                        "skill/" + GameEnums::skillTypeName(skill),
+                        {row + "img1", row + "img2", row + "img3", row + "prg"}});
+    }
+    for (int attribute = Game::CA_STRENGTH; attribute <= Game::CA_MORALE; ++attribute)
+    {
+        const std::string row = "charinfo_a" + std::to_string(attribute);
+        std::vector<std::string> figures = {row + "val"};
+        if (attribute != Game::CA_MORALE)
+            figures.push_back(row + "bon");
+        std::string name;
+        for (const auto& entry : GameEnums::gCharacterAttributeTypes)
+            if (entry.second == attribute)
+                name = entry.first;
+        rows.push_back({row + "lbl", "character/" + name, figures});
+    }
+    const Rect face = forText(layout.panes.at("con_charinfo"));
+    for (const Row& row : rows)
+    {
+        const auto label = layout.panes.find(row.label);
+        ASSERT_TRUE(label != layout.panes.end()) << "no \"" << row.label << "\" names " << row.name;
+        EXPECT_EQ(label->second.desc->comment, row.name);
+        const Rect drawn = drawnText(label->second, shown(row.name), *sFont);
+        EXPECT_TRUE(face.contains(drawn, 0.5f, kCellSlack)) << row.label << " draws at " << drawn.str();
+        for (const std::string& name : row.figures)
+        {
+            const PlacedPane& figure = layout.panes.at(name);
+            const std::string what =
+                "\"" + shown(row.name) + "\" at " + drawn.str() + " and " + name + " " + figure.box.str();
+            EXPECT_LE(drawn.right, figure.box.left) << what;
+            EXPECT_TRUE(figure.box.bottom < label->second.box.top && label->second.box.bottom < figure.box.top)
+                << what << ": not on one row";
+            EXPECT_TRUE(face.contains(figure.box, 0.5f, 0.0f)) << name << " " << figure.box.str() << " off the face";
+        }
     }
 }
 

@@ -80,6 +80,30 @@ protected:
     }
     /// The bubble's scale as its animation left it.
     float bubbleScale() const { return mLayer->element("tut_lt")->getPane()->getScale().x; }
+    /** The collapsed plate shows the caption and the line that says it opens, at the sizes the open bubble
+        gives them, and both start on the plate. */
+    void collapsedPlateReads(const std::string& caption, const Ogre::Vector2& captionScale,
+                             const Ogre::Vector2& lineScale)
+    {
+        EXPECT_EQ(mText->getCaption()->getText(), caption);
+        EXPECT_EQ(mText->getText()->getText(), "Point here to read it.");
+        EXPECT_TRUE(mText->getCaption()->isVisible());
+        const Ogre::Vector2 shownCaption = mText->getCaption()->getPane()->getWorldScale();
+        const Ogre::Vector2 shownLine = mText->getText()->getPane()->getWorldScale();
+        EXPECT_NEAR(shownCaption.x, captionScale.x, 1e-3f);
+        EXPECT_NEAR(shownCaption.y, captionScale.y, 1e-3f);
+        EXPECT_NEAR(shownLine.x, lineScale.x, 1e-3f);
+        EXPECT_NEAR(shownLine.y, lineScale.y, 1e-3f);
+        // The left end of each text's first row lies on the plate.
+        const VelGui::OgPane* plate = mLayer->element("tut_lt")->getPane();
+        for (const VelGui::TextElement* text : {mText->getCaption(), mText->getText()})
+        {
+            const VelGui::OgPane* pane = text->getPane();
+            const Ogre::Vector2 half = pane->getSize() * pane->getWorldScale() * 0.5f;
+            const Ogre::Vector2 rowStart = pane->getWorldPosition() + Ogre::Vector2(-half.x + 8.0f, half.y - 8.0f);
+            EXPECT_TRUE(plate->containsPoint(rowStart)) << text->getName() << " at " << rowStart;
+        }
+    }
     std::string picture(const std::string& name) const
     {
         return VelGui::toPictureElement(mLayer->element(name))->getPicture();
@@ -150,42 +174,69 @@ TEST_F(TutorialWidgetsTest, ATimedTextClosesItselfAfter25SecondsAndReportsItOnce
     EXPECT_FALSE(mText->getRootElement()->isVisible());
 }
 
-TEST_F(TutorialWidgetsTest, TheButtonOrAModalWindowCollapsesTheBubbleAndReportsTheCloseOnce)
+TEST_F(TutorialWidgetsTest, TheButtonCollapsesTheBubbleToAPlateThatReadsItsCaptionAndReportsTheCloseOnce)
 {
     UiTest::TestWindow* dialog = UiTest::addTestWindow(*mLayer->gui, "dialog", true);
-    for (const bool byModal : {false, true})
-    {
-        SCOPED_TRACE(byModal ? "a modal window" : "the button");
-        mHeard = TutorialHeard();
-        mWidgets->showTask("welcome", "welcome", false, true);
-        if (byModal)
-            dialog->show(true);
-        else
-            mText->onControlClicked(mText->getButton());
-        EXPECT_EQ(mHeard.closed, 1);
-        EXPECT_TRUE(mText->isShown());
-        EXPECT_TRUE(mText->isCollapsed());
-        EXPECT_EQ(mLayer->playing("tut_lt"), "a_hidebubble");
-        EXPECT_FALSE(mText->getButton()->getRoot()->isVisible());
-        EXPECT_FALSE(mText->getButton()->isEnabled());
-        play(1.0f);
-        EXPECT_TRUE(mText->getRootElement()->isVisible());
-        EXPECT_FLOAT_EQ(bubbleScale(), 0.25f) << "collapsed, the bubble is a small plate";
+    mWidgets->showTask("welcome", "welcome", false, true);
+    play(1.0f);
+    const Ogre::Vector2 openCaption = mText->getCaption()->getPane()->getWorldScale();
+    const Ogre::Vector2 openLine = mText->getText()->getPane()->getWorldScale();
+    mText->onControlClicked(mText->getButton());
+    EXPECT_EQ(mHeard.closed, 1);
+    EXPECT_TRUE(mText->isShown());
+    EXPECT_TRUE(mText->isCollapsed());
+    EXPECT_EQ(mLayer->playing("tut_lt"), "a_hidebubble");
+    EXPECT_FALSE(mText->getButton()->getRoot()->isVisible());
+    EXPECT_FALSE(mText->getButton()->isEnabled());
+    play(1.0f);
+    EXPECT_TRUE(mText->getRootElement()->isVisible());
+    EXPECT_LT(bubbleScale(), 1.0f) << "collapsed, the bubble is a plate";
+    collapsedPlateReads("Welcome to the farm", openCaption, openLine);
 
-        // Collapsed, neither the button nor another modal window reports again.
-        mText->onControlClicked(mText->getButton());
-        dialog->hide(false);
-        dialog->show(true);
-        dialog->hide(false);
-        EXPECT_EQ(mHeard.closed, 1);
-        EXPECT_EQ(mHeard.next, 0);
-    }
+    // Collapsed, neither the button nor a modal window reports again.
+    mText->onControlClicked(mText->getButton());
+    dialog->show(true);
+    dialog->hide(false);
+    EXPECT_TRUE(mText->isCollapsed()) << "a read lesson stays small";
+    EXPECT_EQ(mHeard.closed, 1);
+    EXPECT_EQ(mHeard.next, 0);
     // A modal window while no text is shown leaves the bubble alone.
     mWidgets->hideAll();
     mHeard = TutorialHeard();
     dialog->show(true);
     dialog->hide(false);
     EXPECT_EQ(mHeard.closed, 0);
+}
+
+TEST_F(TutorialWidgetsTest, AWindowOpenedOverAnOpenLessonLeavesItUnreadAndItsTimeStandsTillItOpensAgain)
+{
+    // The summer's lesson went within seconds once: the first window over it counted as reading it.
+    UiTest::TestWindow* dialog = UiTest::addTestWindow(*mLayer->gui, "dialog", true);
+    mWidgets->showTask("summer", "summer", true, false);
+    play(1.0f);
+    const Ogre::Vector2 openCaption = mText->getCaption()->getPane()->getWorldScale();
+    const Ogre::Vector2 openLine = mText->getText()->getPane()->getWorldScale();
+    const std::string lesson = mText->getText()->getText();
+    dialog->show(true);
+    EXPECT_TRUE(mText->isCollapsed());
+    EXPECT_EQ(mHeard.closed, 0) << "the lesson is not read: it is not closed";
+    play(40.0f);
+    EXPECT_TRUE(mText->isShown()) << "its time runs only while it is open";
+    collapsedPlateReads("Summer", openCaption, openLine);
+
+    dialog->hide(false);
+    EXPECT_FALSE(mText->isCollapsed());
+    EXPECT_EQ(mText->getText()->getText(), lesson);
+    EXPECT_TRUE(mText->getButton()->getRoot()->isVisible());
+    play(1.0f);
+    EXPECT_FLOAT_EQ(bubbleScale(), 1.0f);
+    EXPECT_EQ(mText->getCaption()->getPane()->getWorldScale(), openCaption) << "open, the texts have their own size";
+    // Open for a second before the window, and one since.
+    play(22.5f);
+    EXPECT_TRUE(mText->isShown());
+    play(1.0f);
+    EXPECT_FALSE(mText->isShown()) << "25 seconds open, the timed lesson closes";
+    EXPECT_EQ(mHeard.closed, 1);
 }
 
 TEST_F(TutorialWidgetsTest, WhileAModalWindowIsUpTheBubbleDrawsUnderIt)
@@ -222,7 +273,7 @@ TEST_F(TutorialWidgetsTest, ATaskThatComesUnderAModalWindowWaitsSmallAndOpensWhe
     EXPECT_TRUE(mText->isCollapsed());
     EXPECT_FALSE(mText->getButton()->getRoot()->isVisible());
     play(1.0f);
-    EXPECT_FLOAT_EQ(bubbleScale(), 0.25f);
+    EXPECT_LT(bubbleScale(), 1.0f);
     // A second modal window over the first, and its going, change nothing.
     question->show(true);
     question->hide(false);
@@ -236,12 +287,12 @@ TEST_F(TutorialWidgetsTest, ATaskThatComesUnderAModalWindowWaitsSmallAndOpensWhe
     play(1.0f);
     EXPECT_FLOAT_EQ(bubbleScale(), 1.0f);
     EXPECT_EQ(mHeard.closed, 0);
-    // Open again, the next modal window collapses it as any open bubble, and that closes it.
+    // Open again, the next modal window shrinks it once more, still unread.
     dialog->show(true);
     EXPECT_TRUE(mText->isCollapsed());
-    EXPECT_EQ(mHeard.closed, 1);
+    EXPECT_EQ(mHeard.closed, 0);
     dialog->hide(false);
-    EXPECT_TRUE(mText->isCollapsed()) << "a read task stays small";
+    EXPECT_FALSE(mText->isCollapsed());
 }
 
 TEST_F(TutorialWidgetsTest, TheMouseOverTheCollapsedBubbleBringsItBackWhileItStays)
