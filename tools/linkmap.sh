@@ -4,7 +4,7 @@
 #
 #   tools/linkmap.sh [BUILD]      (BUILD defaults to build/linkmap)
 #
-# Builds the game optimised with every function and object in a section of
+# Builds the game unoptimised with every function and object in a section of
 # its own, links it once more with the project's libraries taken whole (so
 # that a source nothing calls is seen too) and with the linker dropping the
 # sections nothing reaches, then lists the dropped functions that the
@@ -13,7 +13,7 @@
 # which a class has several), demangled, each with the test sources that
 # name it:
 #
-#   Game::Worker::someHelper()    tests: game/work/WorkerTest.cpp
+#   Game::Worker::someHelper()    tests: tests/game/work/WorkerTest.cpp
 #   Game::Shed::unusedThing()     tests: -
 #
 # A function only tests name is a dead helper or a getter the tests read; one
