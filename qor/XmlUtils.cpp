@@ -445,11 +445,6 @@ TextHazard findHazard(const std::string& text)
     return scanNesting(text, Reading::R_PUGIXML, nullptr);
 }
 
-int findTooDeepLine(const std::string& text)
-{
-    return findHazard(text).line;
-}
-
 std::string describeHazard(const TextHazard& hazard)
 {
     const std::string where = " at line " + std::to_string(hazard.line);

@@ -105,8 +105,6 @@ struct TextHazard
     lead byte promises), a declaration with bytes outside ASCII, a document
     type whose internal subset one parser reads over and the other not. */
 TextHazard findHazard(const std::string& text);
-/// The line of findHazard's hazard, else 0.
-int findTooDeepLine(const std::string& text);
 /** "elements nested deeper than ... levels at line N", "a broken UTF-8
     sequence at line N", "a declaration with bytes outside ASCII at line N"
     or "a document type with an internal subset at line N"; empty for no

@@ -63,11 +63,6 @@ void TileConstructionIcon::setIconsVisible(bool visible)
     gIconsVisible = visible;
 }
 
-bool TileConstructionIcon::areIconsVisible()
-{
-    return gIconsVisible;
-}
-
 const PlanColours::Colour& TileConstructionIcon::colour(PlanColours::Mode mode)
 {
     return gPlanColours.getModeColour(mode);

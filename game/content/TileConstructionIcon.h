@@ -49,7 +49,6 @@ public:
     static void setPlanColours(const PlanColours& colours);
     /// Shows or hides every icon entity set from now on.
     static void setIconsVisible(bool visible);
-    static bool areIconsVisible();
 
 private:
     void dropMaterial();

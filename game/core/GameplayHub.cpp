@@ -14,7 +14,6 @@ void GameplayHub::addAnimable(Animable* animable) { mAnimables.add(animable); }
 void GameplayHub::removeAnimable(Animable* animable) { mAnimables.remove(animable); }
 void GameplayHub::sleepAnimable(Animable* animable) { mAnimables.sleep(animable); }
 void GameplayHub::wakeAnimable(Animable* animable) { mAnimables.wake(animable); }
-void GameplayHub::wakeAllAnimables() { mAnimables.wakeAll(); }
 bool GameplayHub::isAnimableAwake(Animable* animable) const { return mAnimables.isAwake(animable); }
 void GameplayHub::addGameplayListener(GameplayListener* listener) { mGameplayListeners.add(listener); }
 void GameplayHub::removeGameplayListener(GameplayListener* listener) { mGameplayListeners.remove(listener); }

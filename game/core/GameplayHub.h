@@ -58,8 +58,6 @@ public:
         is not registered. */
     void sleepAnimable(Animable* animable);
     void wakeAnimable(Animable* animable);
-    /// Every Animable is updated again (a switch they all read has changed).
-    void wakeAllAnimables();
     /// Registered and not asleep.
     bool isAnimableAwake(Animable* animable) const;
     void addGameplayListener(GameplayListener* listener);

@@ -32,7 +32,6 @@ const char* const JobIcon::kPictureEntitySuffix = "icon";
 const char* const JobIcon::kWorkersEntitySuffix = "workers";
 const char* const JobIcon::kPicturePass = "icon";
 
-bool JobIcon::sDebugToolActive = false;
 
 namespace
 {
@@ -258,7 +257,7 @@ void JobIcon::joinOcclusion(bool join)
 
 bool JobIcon::isDrawn() const
 {
-    return mDisplay != DS_HIDDEN && mShownAllowed && !sDebugToolActive;
+    return mDisplay != DS_HIDDEN && mShownAllowed;
 }
 
 void JobIcon::applyVisibility()
@@ -296,14 +295,6 @@ void JobIcon::startSpinning()
 {
     mSpinning = true;
     wake();
-}
-
-void JobIcon::setDebugToolActive(bool active)
-{
-    sDebugToolActive = active;
-    // Every icon applies the switch on its next update, the sleeping ones too.
-    if (GameplayHub* hub = GameplayHub::singlePtr())
-        hub->wakeAllAnimables();
 }
 
 void JobIcon::setPosition(const Ogre::Vector3& position)

@@ -146,11 +146,6 @@ public:
     /// Whether the icon takes part in the occlusion drawing now.
     bool isInOcclusion() const { return mInOcclusion; }
 
-    /** Set while the debug tool is active: no job icon is drawn then. The
-        tool sets it; every icon applies it on its next update. */
-    static void setDebugToolActive(bool active);
-    static bool isDebugToolActive() { return sDebugToolActive; }
-
 private:
     /// The picture of the work type, unturned and at the scale of the worker count.
     void updatePicture();
@@ -191,8 +186,6 @@ private:
     std::vector<Ogre::Entity*> mOccludeeEntities;      ///< built on first request
     std::vector<Ogre::uint8> mOccludeeRenderQueueGroups; ///< one per occludee entity
     std::unique_ptr<OBB> mpBox;        ///< from the root node at construction
-
-    static bool sDebugToolActive;      ///< the debug tool hides every job icon
 };
 
 /** The plain model over a planned tile content that asks the player for a

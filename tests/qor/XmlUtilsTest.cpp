@@ -263,7 +263,7 @@ TEST(XmlUtils, NestingDeeperThanTheLimitIsFoundBeforeParsing)
         {"lead byte after a quoted line break", "<r>\n<a/>\n<b x='\n'/>\n\xE2\x82<a/>", 5},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(XmlUtils::findTooDeepLine(c.text), c.line) << c.what;
+        EXPECT_EQ(XmlUtils::findHazard(c.text).line, c.line) << c.what;
 }
 
 TEST(XmlUtils, TheGuardSaysWhatItFound)

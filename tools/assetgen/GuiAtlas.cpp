@@ -52,7 +52,7 @@ Colour star(const Cell& cell, double x, double y, double filled)
 }
 }
 
-// Keep in step with data/ui/interface/gallery.txt.
+// Keep in step with tests/data/ui/interface/gallery.txt.
 Canvas paintGalleryAtlas()
 {
     const Cell panel{0.0, 0.0, 0.5, 0.5};

@@ -73,9 +73,9 @@ endmacro()
 
 orvalen_asset(icons/orvalen.tga)
 orvalen_assets(FOLDER ui/fonts FILES debugfont.dds debug.fontdef)
-# The interface gallery's atlas, the game interface's main and windows atlases
-# with their coordinate files, and the hand cursor's frames.
-orvalen_assets(FOLDER ui/interface FILES gallery.dds interface_main.dds interface_main.txt interface_windows.dds
+# The game interface's main and windows atlases with their coordinate files,
+# and the hand cursor's frames.
+orvalen_assets(FOLDER ui/interface FILES interface_main.dds interface_main.txt interface_windows.dds
                interface_windows.txt ITEMS ranked)
 # The main menu's atlas.
 orvalen_assets(FOLDER ui/interface FILES interface_menu.dds interface_menu.txt)

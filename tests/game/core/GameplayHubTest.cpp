@@ -178,11 +178,6 @@ TEST_F(GameplayHubTest, SleepingAnimablesKeepTheirPlace)
     EXPECT_EQ(frame(), (Journal{"b 1", "c 1"}));
     EXPECT_EQ(frame(), (Journal{"a 1", "b 1", "c 1"}));
 
-    hub.sleepAnimable(a);
-    hub.sleepAnimable(c);
-    hub.wakeAllAnimables();
-    EXPECT_EQ(frame(), (Journal{"a 1", "b 1", "c 1"}));
-
     // A sleeper that is removed is gone for good; registered again, it is awake at the end.
     hub.sleepAnimable(a);
     hub.removeAnimable(a);

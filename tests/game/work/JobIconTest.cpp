@@ -17,12 +17,6 @@ using WorkTest::IconScene;
 class JobIconTest : public IconScene
 {
 protected:
-    void TearDown() override
-    {
-        JobIcon::setDebugToolActive(false);
-        IconScene::TearDown();
-    }
-
     /// An icon given a job of the type and grown in fully.
     JobIcon& shownIcon(const std::string& name, int workType = Game::W_PLOUGH_FIELD)
     {
@@ -350,20 +344,6 @@ TEST_F(JobIconTest, NotAllowedToShowAnIconKeepsItsStateAndReappears)
         EXPECT_TRUE(drawn(*icon));
         EXPECT_TRUE(icon->isPickable());
     }
-}
-
-TEST_F(JobIconTest, TheDebugToolHidesEveryIconUntilItEnds)
-{
-    JobIcon& icon = shownIcon("Icon_1");
-    JobIcon::setDebugToolActive(true);
-    run(0.05f);
-    EXPECT_TRUE(undrawn(icon));
-    EXPECT_FALSE(icon.isPickable());
-    EXPECT_TRUE(icon.isShown());
-    JobIcon::setDebugToolActive(false);
-    run(0.05f);
-    EXPECT_TRUE(drawn(icon));
-    EXPECT_TRUE(icon.isPickable());
 }
 
 TEST_F(JobIconTest, AnIdleIconSleepsOutOfTheHubAndEveryRequestWakesIt)
