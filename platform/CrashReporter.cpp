@@ -41,6 +41,7 @@ int gRandomFd = -1;
 pthread_t gThread;
 bool gInstalled = false;
 std::atomic<int> gHandling(0);
+struct sigaction gOldActions[kSignalCount];
 char gAltStack[kAltStackBytes];
 
 // Async-signal-safe text helpers: no allocation, no locale, no stdio.
@@ -258,10 +259,39 @@ bool install(const std::string& dumpFolder, DumpCallback callback)
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&action.sa_mask);
     for (int i = 0; i < kSignalCount; ++i)
-        sigaction(kSignals[i], &action, nullptr);
+        sigaction(kSignals[i], &action, &gOldActions[i]);
     gHandling = 0;
     gInstalled = true;
     return true;
+}
+
+void uninstall()
+{
+    if (!gInstalled)
+        return;
+    for (int i = 0; i < kSignalCount; ++i)
+        sigaction(kSignals[i], &gOldActions[i], nullptr);
+    CrashMessage quit;
+    std::memset(&quit, 0, sizeof(quit));
+    quit.succeeded = -1;
+    if (write(gWakePipe[1], &quit, sizeof(quit)) == static_cast<ssize_t>(sizeof(quit)))
+        pthread_join(gThread, nullptr);
+    else
+        pthread_detach(gThread);
+    closePipe(gWakePipe);
+    closePipe(gDonePipe);
+    if (gRandomFd >= 0)
+        close(gRandomFd);
+    gRandomFd = -1;
+    delete gpFolder;
+    gpFolder = nullptr;
+    gCallback = nullptr;
+    gInstalled = false;
+}
+
+bool isInstalled()
+{
+    return gInstalled;
 }
 
 ThreadSignalStack::ThreadSignalStack() : mpStack(new char[kAltStackBytes])

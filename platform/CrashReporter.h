@@ -26,6 +26,11 @@ typedef bool (*DumpCallback)(const std::string& dumpFolder, const std::string& d
     when already installed or when the handler thread can't start. */
 bool install(const std::string& dumpFolder, DumpCallback callback);
 
+/// Gives the signals back to their former handlers and ends the handler thread.
+void uninstall();
+
+bool isInstalled();
+
 /// Seconds the crashed thread waits for the callback before the process ends.
 const int kCallbackWaitSeconds = 120;
 
