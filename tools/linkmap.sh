@@ -10,14 +10,15 @@
 # sections nothing reaches, then lists the dropped functions that the
 # project's sources define (not the inline and template functions of
 # headers, the standard library's code made for them, nor destructors, of
-# which a class has several), demangled, each with the test sources that
-# name it:
+# which a class has several), demangled, each with the sources of the tests,
+# benchmarks and tools that name it:
 #
-#   Game::Worker::someHelper()    tests: tests/game/work/WorkerTest.cpp
-#   Game::Shed::unusedThing()     tests: -
+#   Game::Worker::someHelper()    named in: tests/game/work/WorkerTest.cpp
+#   Game::Shed::unusedThing()     named in: -
 #
-# A function only tests name is a dead helper or a getter the tests read; one
-# nothing names is plain dead code. The list goes to BUILD/linkmap.txt and to
+# A function only tests name is a dead helper or a getter the tests read (one
+# a benchmark or a tool names is theirs to keep); one nothing names is plain
+# dead code. The list goes to BUILD/linkmap.txt and to
 # the standard output. ORVALEN_JOBS sets the build's jobs (default 3).
 set -euo pipefail
 
@@ -57,9 +58,9 @@ sed -nE "s/.*removing unused section '\.text\.([^']+)' in file '([^']*\/)?(game|
 # its parameters, template arguments and thunk prefix.
 sed -E -e 's/^(non-virtual |virtual )?thunk to //' -e 's/\[abi:[^]]*\]//g' -e 's/\(.*$//' -e 's/<.*$//' -e 's/.*:://' -e 's/.* //' \
   "$build/dropped.txt" | paste - "$build/dropped.txt" >"$build/named.txt"
-# Every word of the tests' sources, with the source it is in.
-(cd "$root" && grep -roE --include='*.cpp' --include='*.h' '[A-Za-z_][A-Za-z0-9_]*' tests) | sort -u |
+# Every word of the tests', benchmarks' and tools' sources, with the source it is in.
+(cd "$root" && grep -roE --include='*.cpp' --include='*.h' '[A-Za-z_][A-Za-z0-9_]*' tests bench tools) | sort -u |
   awk -F: 'NR == FNR { files[$2] = files[$2] $1 " "; next }
-           { split($0, f, "\t"); print f[2] "\ttests: " (f[1] in files ? files[f[1]] : "-") }' \
+           { split($0, f, "\t"); print f[2] "\tnamed in: " (f[1] in files ? files[f[1]] : "-") }' \
     - "$build/named.txt" >"$build/linkmap.txt"
 cat "$build/linkmap.txt"
