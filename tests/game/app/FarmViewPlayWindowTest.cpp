@@ -24,7 +24,9 @@
 #include "game/ui/TutorialHintWidget.h"
 #include "game/ui/TutorialWidgetsManager.h"
 #include "gui/Element.h"
+#include "gui/Hint.h"
 #include "gui/OgPane.h"
+#include "gui/OgTextBox.h"
 #include "gui/TextUtils.h"
 #include "gui/Widget.h"
 #include "tests/game/app/PlayedFarm.h"
@@ -158,7 +160,41 @@ struct ParkPlacePlay
     bool benchHovered = false;    ///< the click on the bench found no place under it
     bool backOnWell = false;      ///< that click hung the bucket on the well again
     bool managerAgain = false;
+    std::string wellHint;         ///< the text of the hint over the well
+    int wellHintLines = 0;        ///< the lines it takes in its box
+    float wellHintBelowBy = 0.0f; ///< how far its last line ends above the inside of its plate's rim
 };
+
+/// A pane's extent on its layer: left, right, bottom, top.
+struct Extent
+{
+    float left;
+    float right;
+    float bottom;
+    float top;
+};
+
+Extent extentOf(const VelGui::OgPane& pane)
+{
+    const Ogre::Vector2 half = pane.getWorldSize() * 0.5f;
+    const Ogre::Vector2 centre = pane.getWorldPosition() - pane.getAnchor() * half;
+    return {centre.x - half.x, centre.x + half.x, centre.y - half.y, centre.y + half.y};
+}
+
+/** How far the last line of a top-aligned text ends above the inside of the rim of the plate it
+    stands on (less than nothing: the text runs over the rim or off the plate). */
+float textAbovePlateRim(const VelGui::TextElement& text, const VelGui::OgPane& plate, float rimShare)
+{
+    const VelGui::OgTextBox& box = *text.getTextBox();
+    const float scale = text.getPane()->getWorldScale().y;
+    const float lines = static_cast<float>(box.getLineBreaks() + 1);
+    const float drawn = (lines * static_cast<float>(box.getMetrics().lineHeight) +
+                         (lines - 1.0f) * static_cast<float>(box.getLineSpace())) *
+                        scale;
+    const Extent inBox = extentOf(*text.getPane());
+    const Extent on = extentOf(plate);
+    return (inBox.top - drawn) - (on.bottom + (on.top - on.bottom) * rimShare);
+}
 
 TEST(FarmViewPlay, WithTheBucketInHandTheParksFreePlaceShowsPlainlyInsideItAndAClickElsewhereHangsItBack)
 {
@@ -193,6 +229,25 @@ TEST(FarmViewPlay, WithTheBucketInHandTheParksFreePlaceShowsPlainlyInsideItAndAC
         keepStatusPanelAway(*frame.ui());
         frame.managerTool()->getStrategyCamera()->setScrollingEnabled(false);
         lookAt(*frame.managerTool()->getStrategyCamera(), well->getNode()->_getDerivedPosition());
+        return true;
+    });
+    steps.add("point at the well's bucket", [&](PlayFrame& frame) {
+        Pointer(frame.root).aim(wellOf()->getStackedBucket()->getNode()->_getDerivedPosition() +
+                                Ogre::Vector3(0.0f, 0.2f, 0.0f));
+        return true;
+    });
+    int hintFrames = 0;
+    steps.add("the well's hint, drawn", 600, [&](PlayFrame& frame) {
+        // The hint shows after the pointer rests; its lines are laid out when it is first drawn.
+        VelGui::HintBubble* bubble = frame.services()->getGuiPlatform()->getHintManager().getActiveBubble();
+        if (!bubble || bubble->getName() != "hint_text")
+            return false;
+        const auto* text = VelGui::toTextElement(bubble->getRootElement()->findInLayer("con_action_txt"));
+        if (text->getText() != TextUtils::translate("prop/well/hint") || ++hintFrames < 3)
+            return false;
+        seen.wellHint = text->getText();
+        seen.wellHintLines = text->getTextBox()->getLineBreaks() + 1;
+        seen.wellHintBelowBy = textAbovePlateRim(*text, *bubble->getRootElement()->getPane(), 0.05f);
         return true;
     });
     steps.add("click the well's bucket", [&](PlayFrame& frame) {
@@ -256,6 +311,9 @@ TEST(FarmViewPlay, WithTheBucketInHandTheParksFreePlaceShowsPlainlyInsideItAndAC
 
     EXPECT_EQ(result, 0);
     ASSERT_TRUE(steps.allDone()) << steps.reached() << "\n" << game.runLog();
+    EXPECT_GE(seen.wellHintLines, 2) << "the well's hint wraps in its box: " << seen.wellHint;
+    EXPECT_GE(seen.wellHintBelowBy, 0.0f) << "the plate under the well's hint holds its " << seen.wellHintLines
+                                          << " lines: " << seen.wellHint;
     EXPECT_TRUE(seen.bucketInHand);
     EXPECT_TRUE(seen.markerShown) << "the free place of the park shows while the bucket is held";
     EXPECT_GE(seen.markerRise, 0.5f) << "its marker stands up over the grass, not flat in it";
