@@ -47,7 +47,18 @@ void lookAt(PlayFrame& frame, const Ogre::Vector3& at)
         tool->getStrategyCamera()->moveTo(Ogre::Vector2(at.x, at.z), true);
 }
 
-/// The first grown worker of the farm, or null.
+/** Play under way with the status panel out of the pointer's way and the camera kept from scrolling when
+    the pointer nears the window's edge: where each play below starts. */
+bool playingStill(PlayFrame& frame)
+{
+    if (!playing(frame))
+        return false;
+    keepStatusPanelAway(*frame.ui());
+    frame.managerTool()->getStrategyCamera()->setScrollingEnabled(false);
+    return true;
+}
+
+/// The first grown worker of the farm out of doors, or null.
 Game::Worker* firstAdult(Game::Farm& farm)
 {
     for (Game::Worker* worker : farm.getWorkManager()->getWorkers())
@@ -127,10 +138,8 @@ TEST(OrdersPlay, AWorkerSentFromHisWorkToOtherWorkGoesWithoutARefusal)
     PlaySteps steps{kStepFrames};
 
     steps.add("the farm in play", [&](PlayFrame& frame) {
-        if (!playing(frame))
+        if (!playingStill(frame))
             return false;
-        keepStatusPanelAway(*frame.ui());
-        frame.managerTool()->getStrategyCamera()->setScrollingEnabled(false);
         worker = firstAdult(*frame.farm());
         first = worker ? otherFieldWithJob(*frame.farm(), worker, worker->getCurrentWorkplace()) : nullptr;
         seen.first = first ? first->getWorkplace() : nullptr;
@@ -212,10 +221,8 @@ TEST(OrdersPlay, AWorkerPointedAtTillALineOfHisShowsIsSelectedByTheClick)
     PlaySteps steps{kStepFrames};
 
     steps.add("the farm in play", [&](PlayFrame& frame) {
-        if (!playing(frame))
+        if (!playingStill(frame))
             return false;
-        keepStatusPanelAway(*frame.ui());
-        frame.managerTool()->getStrategyCamera()->setScrollingEnabled(false);
         worker = firstAdult(*frame.farm());
         if (!worker)
             return false;
@@ -277,10 +284,8 @@ TEST(OrdersPlay, OfTwoWorkersStandingOneBehindTheOtherTheClickPicksTheFrontOne)
     PlaySteps steps{kStepFrames};
 
     steps.add("two workers in line", [&](PlayFrame& frame) {
-        if (!playing(frame))
+        if (!playingStill(frame))
             return false;
-        keepStatusPanelAway(*frame.ui());
-        frame.managerTool()->getStrategyCamera()->setScrollingEnabled(false);
         back = front = nullptr;
         for (Game::Worker* worker : frame.farm()->getWorkManager()->getWorkers())
         {
