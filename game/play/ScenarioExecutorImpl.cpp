@@ -35,6 +35,7 @@
 #include "game/work/WorkerState.h"
 #include "platform/CrashReporter.h"
 #include "qor/QorAssert.h"
+#include "qor/QorException.h"
 #include "qor/QorLog.h"
 #include "qor/QorRandom.h"
 #include "qor/QorThread.h"
@@ -421,8 +422,17 @@ void ScenarioExecutorImpl::showScenarioCompleted()
         if (mState.isScenarioOver())
         {
             ProfileServices* profile = mState.getProfile();
-            if (profile && profile->hasCurrentScenario())
-                profile->finishScenario(mState.getFarm(), false);
+            try
+            {
+                if (profile && profile->hasCurrentScenario())
+                    profile->finishScenario(mState.getFarm(), false);
+            }
+            catch (const QOR::Exception& e)
+            {
+                // Nobody to ask to try again: the scenario goes on later from its last save.
+                QOR_LOG(kExecutorChannel, std::string("The finished scenario is not recorded: ") + e.what(),
+                        QOR::LL_WARNING);
+            }
             face->requestExit(kExitToMenu);
         }
     }

@@ -350,10 +350,28 @@ void ScenarioState::checkCompletion()
         mOutcome = SO_COMPLETED;
     else
         mOutcome = mpScenario->hasGoals() ? SO_OUT_OF_TIME : SO_COMPLETED;
-    // Recorded with its save: the completion window's choice decides whether the save goes.
-    if (mOutcome == SO_COMPLETED && mpProfile)
-        mpProfile->finishScenario(mpFarm, true);
     mScenarioOver = true;
+    // Recorded with its save: the completion window's choice decides whether the save goes.
+    if (mOutcome == SO_COMPLETED)
+        recordCompletion();
+}
+
+bool ScenarioState::recordCompletion()
+{
+    mCompletionUnrecorded = false;
+    if (!mpProfile)
+        return true;
+    try
+    {
+        mpProfile->finishScenario(mpFarm, true);
+    }
+    catch (const QOR::Exception& e)
+    {
+        QOR_LOG(kStateChannel, std::string("The completed scenario is not recorded yet: ") + e.what(), QOR::LL_WARNING);
+        mCompletionUnrecorded = true;
+        return false;
+    }
+    return true;
 }
 
 void ScenarioState::playOn()

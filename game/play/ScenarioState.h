@@ -224,6 +224,14 @@ public:
         outcome stays recorded), so every later year's end saves again. */
     void playOn();
     int getOutcome() const { return mOutcome; }
+    /** Records the scenario completed by its years in the profile, keeping
+        its save, as its last year's end does; true once recorded. A database
+        that refuses (another program holds it, the disk is full) leaves the
+        completion unrecorded and answers false: the completion window says
+        so and the player tries again. */
+    bool recordCompletion();
+    /// The scenario was completed by its years and the profile has not recorded it yet.
+    bool isCompletionUnrecorded() const { return mCompletionUnrecorded; }
     int getHungriest() const { return mHungriest; }
     int getDebtInterest() const { return mDebtInterest; }
     bool isDayEnd() const { return mDayEnd; }
@@ -320,7 +328,7 @@ private:
     float mHappinessAverage = 0.0f;
     bool mScenarioOver = false;
     int mOutcome = SO_NONE;
-    bool mCompletionRecorded = false;                 ///< the profile was told once
+    bool mCompletionUnrecorded = false;               ///< completed by its years, the profile's record not written
     int mHungriest = 0;                               ///< most hungry seasons of anyone
     int mDebtInterest = 0;                            ///< charged at the next summer start
     bool mDayEnd = false;

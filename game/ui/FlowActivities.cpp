@@ -156,6 +156,22 @@ bool ScenarioCompletedActivity::continuePlaying()
     return true;
 }
 
+bool ScenarioCompletedActivity::isCompletionUnrecorded() const
+{
+    return mState.isCompletionUnrecorded();
+}
+
+bool ScenarioCompletedActivity::recordCompletion()
+{
+    return mState.recordCompletion();
+}
+
+void ScenarioCompletedActivity::leaveUnrecorded()
+{
+    QOR::logMessage(QOR::classChannel<ScenarioState>(), "Left without the completion recorded", QOR::LL_WARNING);
+    requestExit(mState, Interface::ER_MAIN_MENU);
+}
+
 bool ScenarioCompletedActivity::recordFinish(bool keepSave)
 {
     ProfileServices* profile = mState.getProfile();

@@ -84,6 +84,14 @@ public:
         the profiles can't be written the player is told as for finish. */
     bool continuePlaying();
 
+    /** The scenario was completed by its years but the profiles could not
+        record it: the window says so and offers to try again or to leave. */
+    bool isCompletionUnrecorded() const;
+    /// Tries again to record the completion; true once it is recorded.
+    bool recordCompletion();
+    /// Back to the main menu without the completion: the scenario goes on later from its last save.
+    void leaveUnrecorded();
+
 private:
     /// Records the finish in the profile; false, with the player told, when the profiles can't be written.
     bool recordFinish(bool keepSave);

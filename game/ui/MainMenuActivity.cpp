@@ -317,7 +317,17 @@ bool MainMenuActivity::showGreeting(const HelloRequest& reply)
     if (!reply.getKey().empty())
     {
         mpProfile->setLiveKey(reply.getKey());
-        mpProfile->writeProfileRow();
+        try
+        {
+            mpProfile->writeProfileRow();
+        }
+        catch (const QOR::Exception& e)
+        {
+            // Nothing the player did: the key stays with the profile and goes with its next written row.
+            QOR::logMessage(QOR::classChannel<MainMenuActivity>(),
+                            "The online key waits for the profile's next write: " + mProfiles.nameFile(e.what()),
+                            QOR::LL_WARNING);
+        }
     }
     for (const std::pair<const int, int>& median : reply.getMedians())
         for (const std::unique_ptr<ScenarioInfo>& scenario : mDesign.getScenarios())

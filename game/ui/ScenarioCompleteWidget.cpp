@@ -32,9 +32,16 @@ void ScenarioCompleteWidget::onCreate()
     mpValuation = findUnder(root, "scensucc_txt18");
     mpSuccess = findUnder(root, "scensucc_txt26");
     const char* const grades[] = {"scensucc_g4_img", "scensucc_g5_img", "scensucc_g6_img"};
+    const char* const gradeTexts[] = {"scensucc_g4_tx", "scensucc_g5_tx", "scensucc_g6_tx"};
     for (int i = 0; i < 3; ++i)
+    {
         mpGrades[i] = VelGui::toPictureElement(findUnder(root, grades[i]));
+        mpGradeTexts[i] = findUnder(root, gradeTexts[i]);
+    }
     mpTrophy = VelGui::toPictureElement(findUnder(root, "scensucc_img22"));
+    mpUnrecorded = findUnder(root, "scensucc_txt27");
+    mpFinishText = findUnder(root, "btnt_scenend3_tx");
+    mpContinueText = findUnder(root, "btnt_scenend4_tx");
     mpContinue = createButton(this, "btnt_scenend4", T_CONTINUE);
     createButton(this, "btnt_scenend3", T_FINISH)->setVisible(true);
 }
@@ -45,7 +52,6 @@ void ScenarioCompleteWidget::onOpen()
     const bool trophy = activity->isTrophyGoalCompleted();
     const bool story = !activity->isCustomScenario();
     mpTrophyText->setVisible(trophy);
-    VelGui::setElementText(findUnder(getRootElement(), "btnt_scenend4_tx"), TextUtils::translate("dialog/continue"));
     VelGui::setElementText(mpSuccess, TextUtils::translate(activity->getSuccessText()));
     mpSuccess->setVisible(story);
     mpTrophy->setPicture(trophy ? kTrophyPicture : (std::string(kTrophyPicture) + "2").c_str());
@@ -58,11 +64,43 @@ void ScenarioCompleteWidget::onOpen()
     // Playing on is offered for a goal reached in play and for a scenario whose years are over alike:
     // going on after the last year keeps the farm and saves it at every later year's end.
     mpContinue->setVisible(true);
+    showRecord();
+}
+
+void ScenarioCompleteWidget::showRecord()
+{
+    const bool unrecorded = getActivitySecure<ScenarioCompletedActivity>()->isCompletionUnrecorded();
+    for (int i = 0; i < 3; ++i)
+    {
+        mpGrades[i]->setVisible(!unrecorded);
+        mpGradeTexts[i]->setVisible(!unrecorded);
+    }
+    mpUnrecorded->setVisible(unrecorded);
+    if (unrecorded)
+        VelGui::setElementText(mpUnrecorded, TextUtils::translate("win/scenariocomplete/unrecorded"));
+    VelGui::setElementText(mpFinishText,
+                           TextUtils::translate(unrecorded ? "win/yearend/exit" : "win/scenariocomplete/finish"));
+    VelGui::setElementText(mpContinueText, TextUtils::translate(unrecorded ? "win/yearend/retry" : "dialog/continue"));
 }
 
 void ScenarioCompleteWidget::onControlClicked(VelGui::Control* control)
 {
     ScenarioCompletedActivity* activity = getActivitySecure<ScenarioCompletedActivity>();
+    if (activity->isCompletionUnrecorded())
+    {
+        // Until the completion is recorded: try again, the window staying either way, or leave without it.
+        if (control->getTag() == T_CONTINUE)
+        {
+            activity->recordCompletion();
+            showRecord();
+        }
+        else if (control->getTag() == T_FINISH)
+        {
+            activity->leaveUnrecorded();
+            close();
+        }
+        return;
+    }
     // Profiles another program holds keep the scenario as it was: the window stays for another try.
     bool done = false;
     if (control->getTag() == T_FINISH)

@@ -21,6 +21,7 @@
 #include "game/work/WorkerState.h"
 #include "qor/QorThread.h"
 #include "tests/game/play/ExecutorFixture.h"
+#include "tests/game/play/ProfileFixture.h"
 #include "tests/support/AssertCapture.h"
 
 #include <OgreSceneNode.h>
@@ -866,6 +867,62 @@ TEST_F(ScenarioExecutor, PlayingOnAfterACompletionByTimeSavesAgainAtEveryYearEnd
     endTheYear();
     EXPECT_EQ(profile.saves.load(), savesBefore + 1) << "the next year's end saves again";
     EXPECT_FALSE(state.isScenarioOver());
+    dropFarm();
+}
+
+TEST_F(ScenarioExecutor, AScenarioWonInItsLastYearOnAHeldDatabaseIsRecordedOnceTheWindowTriesAgain)
+{
+    // A real profile on its own database, which another program holds as the last year ends.
+    const std::string dbPath = OrvalenTest::makeTempDir("held-win") + "/profiles.db";
+    Game::ProfileManager profiles;
+    profiles.connect(dbPath, ProfileTest::contentDbPath(), ProfileTest::schemaPath());
+    Game::Profile* ann = profiles.createProfile("Ann");
+    profiles.setActiveProfile(ann);
+    attachInterfaceParts();
+    Game::Farm& farm = startFarm();
+    Game::ScenarioState& state = *farm.getState();
+    const int scenarioId = 1; // the first story's, which the farm plays
+    ann->startScenario(scenarioId);
+    state.setProfile(ann);
+    const auto progress = [&] {
+        return ProfileTest::queryRows(dbPath, "SELECT max_score, is_completed, is_trophy FROM progress WHERE "
+                                              "id_scenario=" + std::to_string(scenarioId));
+    };
+    ASSERT_EQ(progress(), std::vector<std::string>{"0|0|0"});
+
+    state.startSession();
+    for (Game::ScenarioGoal* goal : {state.getGoalManager().getPrimaryGoal(), state.getGoalManager().getTrophyGoal()})
+    {
+        ASSERT_NE(goal, nullptr);
+        goal->restoreProgress(goal->getTarget());
+    }
+    ASSERT_TRUE(changeSeason(farm));
+    state.setSeasonsPassed(2 * state.getScenario().getLength() - 1); // the last summer
+    windows.calls.clear();
+    {
+        ProfileTest::HeldDatabase held(dbPath);
+        feedFamily(farm);
+        state.skipSeason();
+        ASSERT_TRUE(state.isScenarioOver());
+        EXPECT_EQ(state.getOutcome(), Game::ScenarioState::SO_COMPLETED);
+        EXPECT_TRUE(state.isCompletionUnrecorded());
+        EXPECT_EQ(std::count(windows.calls.begin(), windows.calls.end(), "completed"), 1)
+            << "the completion window says so";
+        EXPECT_FALSE(state.recordCompletion()) << "still held";
+    }
+    EXPECT_EQ(progress(), std::vector<std::string>{"0|0|0"}) << "nothing written while held";
+    EXPECT_NE(logText().find("The completed scenario is not recorded yet: " + dbPath + ": database is locked"),
+              std::string::npos);
+
+    // Let go, the window's try again records the win: its completion, score and trophy.
+    EXPECT_TRUE(state.recordCompletion());
+    EXPECT_FALSE(state.isCompletionUnrecorded());
+    ASSERT_FALSE(state.getFarmValues().empty());
+    EXPECT_EQ(progress(), std::vector<std::string>{std::to_string(state.getFarmValues().back()) + "|1|1"});
+    EXPECT_TRUE(ann->isCurrentScenarioCompleted());
+    EXPECT_TRUE(ann->hasCurrentScenarioTrophy());
+    EXPECT_TRUE(ui.exitRequests.empty()) << "the window stays for the player's choice";
+    state.setProfile(nullptr);
     dropFarm();
 }
 

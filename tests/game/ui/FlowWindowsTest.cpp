@@ -5,6 +5,7 @@
 #include "game/ui/EndOfYearActivity.h"
 #include "game/ui/FlowActivities.h"
 #include "game/ui/IngameMenuWidget.h"
+#include "game/ui/Interface.h"
 #include "game/ui/NewSeasonWidget.h"
 #include "game/ui/ScenarioCompleteWidget.h"
 #include "game/ui/ScenarioFailWidget.h"
@@ -108,6 +109,32 @@ protected:
         widget->setRootElement(layer->getRoot()->findChild(name, true, false));
         gui->getWidgetManager().addWidget(widget);
         return widget;
+    }
+
+    /// The completion window with every element it sets.
+    ScenarioCompleteWidget* addCompletionWindow()
+    {
+        return addWindow<ScenarioCompleteWidget>(
+            "scensucc", {"btnt_scenend4", "btnt_scenend3"},
+            {"scensucc_txt14", "scensucc_txt17", "scensucc_txt18", "scensucc_txt26", "scensucc_txt27",
+             "scensucc_g4_tx", "scensucc_g5_tx", "scensucc_g6_tx", "btnt_scenend3_tx", "btnt_scenend4_tx"},
+            {"scensucc_g4_img", "scensucc_g5_img", "scensucc_g6_img", "scensucc_img22"});
+    }
+
+    /// A sandbox of one year played to its end: over, completed by time.
+    ScenarioState& completedByTime()
+    {
+        ScenarioState& state = makeState(PlayTest::edited(PlayTest::withoutGoals(PlayTest::kScenarioText),
+                                                          "<length>3</length>", "<length>1</length>"));
+        state.startSession();
+        for (int season = 0; season < 2; ++season)
+        {
+            state.skipSeason();
+            continueSeasonChange(season);
+        }
+        EXPECT_TRUE(state.isScenarioOver());
+        EXPECT_EQ(state.getOutcome(), ScenarioState::SO_COMPLETED);
+        return state;
     }
 
     DialogWidget* addDialog()
@@ -287,24 +314,11 @@ TEST_F(FlowWindowsTest, AFailedScenarioTellsWhyAndReloadsOrRestartsIt)
 
 TEST_F(FlowWindowsTest, ACompletedScenarioShowsItsTrophyUnlessCustomAndPlaysOnFromTheWindow)
 {
-    const std::vector<std::string> texts = {"scensucc_txt14", "scensucc_txt17", "scensucc_txt18", "scensucc_txt26",
-                                            "btnt_scenend4_tx"};
-    const std::vector<std::string> pictures = {"scensucc_g4_img", "scensucc_g5_img", "scensucc_g6_img",
-                                               "scensucc_img22"};
-    auto* window = addWindow<ScenarioCompleteWidget>("scensucc", {"btnt_scenend4", "btnt_scenend3"}, texts, pictures);
+    auto* window = addCompletionWindow();
     const auto element = [&](const char* name) { return window->getRootElement()->findChild(name, true, false); };
 
     // A sandbox played to the end of its one year: over, completed by time.
-    ScenarioState& state = makeState(PlayTest::edited(PlayTest::withoutGoals(PlayTest::kScenarioText),
-                                                      "<length>3</length>", "<length>1</length>"));
-    state.startSession();
-    for (int season = 0; season < 2; ++season)
-    {
-        state.skipSeason();
-        continueSeasonChange(season);
-    }
-    ASSERT_TRUE(state.isScenarioOver());
-    ASSERT_EQ(state.getOutcome(), ScenarioState::SO_COMPLETED);
+    ScenarioState& state = completedByTime();
     mProfile.reset();
     mInterface.exitRequests.clear();
 
@@ -330,14 +344,7 @@ TEST_F(FlowWindowsTest, ACompletedScenarioShowsItsTrophyUnlessCustomAndPlaysOnFr
     EXPECT_EQ(state.getOutcome(), ScenarioState::SO_COMPLETED);
 
     // Finishing instead leaves the save behind and goes back to the menu.
-    ScenarioState& again = makeState(PlayTest::edited(PlayTest::withoutGoals(PlayTest::kScenarioText),
-                                                      "<length>3</length>", "<length>1</length>"));
-    again.startSession();
-    for (int season = 0; season < 2; ++season)
-    {
-        again.skipSeason();
-        continueSeasonChange(season);
-    }
+    ScenarioState& again = completedByTime();
     mProfile.reset();
     window->open(new ScenarioCompletedActivity(again), true);
     click(window, ScenarioCompleteWidget::T_FINISH);
@@ -345,6 +352,64 @@ TEST_F(FlowWindowsTest, ACompletedScenarioShowsItsTrophyUnlessCustomAndPlaysOnFr
     EXPECT_EQ(mProfile.kept, 0);
     EXPECT_EQ(mInterface.exitRequests, std::vector<int>{1});
     EXPECT_FALSE(window->isShown());
+}
+
+TEST_F(FlowWindowsTest, ACompletionTheProfilesCouldNotRecordIsSaidAndTriedAgainUntilRecordedOrLeftWithout)
+{
+    auto* window = addCompletionWindow();
+    const auto element = [&](const char* name) { return window->getRootElement()->findChild(name, true, false); };
+    const auto text = [&](const char* name) { return static_cast<VelGui::TextElement*>(element(name))->getText(); };
+    // What the window shows of the record: why it is missing, the grades, and its two buttons' words.
+    const auto record = [&] {
+        return std::vector<std::string>{element("scensucc_txt27")->isVisible() ? text("scensucc_txt27") : "",
+                                        element("scensucc_g4_img")->isVisible() ? "grades" : "",
+                                        element("scensucc_g5_tx")->isVisible() ? "names" : "",
+                                        text("btnt_scenend3_tx"), text("btnt_scenend4_tx")};
+    };
+    const std::vector<std::string> unrecorded = {translate(mLanguage, "win/scenariocomplete/unrecorded"), "", "",
+                                                 translate(mLanguage, "win/yearend/exit"),
+                                                 translate(mLanguage, "win/yearend/retry")};
+    const std::vector<std::string> recorded = {"", "grades", "names",
+                                               translate(mLanguage, "win/scenariocomplete/finish"),
+                                               translate(mLanguage, "dialog/continue")};
+    for (const bool leave : {false, true})
+    {
+        SCOPED_TRACE(leave ? "left without it" : "recorded at the third try");
+        // Another program holds the profiles as the last year ends.
+        mProfile.reset();
+        mProfile.heldBy = "/home/u/profiles.db: database is locked";
+        ScenarioState& state = completedByTime();
+        ASSERT_TRUE(state.isCompletionUnrecorded());
+        mInterface.exitRequests.clear();
+        window->open(new ScenarioCompletedActivity(state), true);
+        EXPECT_EQ(record(), unrecorded);
+        if (leave)
+        {
+            click(window, ScenarioCompleteWidget::T_FINISH);
+            EXPECT_FALSE(window->isShown());
+            EXPECT_EQ(mInterface.exitRequests, std::vector<int>{Interface::ER_MAIN_MENU});
+            EXPECT_EQ(mProfile.finished, 0);
+            continue;
+        }
+        click(window, ScenarioCompleteWidget::T_CONTINUE);
+        EXPECT_TRUE(window->isShown()) << "still held: the window stays as it was";
+        EXPECT_EQ(record(), unrecorded);
+        EXPECT_EQ(mProfile.finished, 0);
+
+        // Let go, the completion is recorded with its save, and the window offers its own choice.
+        mProfile.heldBy.clear();
+        click(window, ScenarioCompleteWidget::T_CONTINUE);
+        EXPECT_TRUE(window->isShown());
+        EXPECT_EQ(record(), recorded);
+        EXPECT_EQ(mProfile.finished, 1);
+        EXPECT_EQ(mProfile.kept, 1);
+        EXPECT_TRUE(mInterface.exitRequests.empty());
+        click(window, ScenarioCompleteWidget::T_FINISH);
+        EXPECT_EQ(mProfile.finished, 2);
+        EXPECT_EQ(mProfile.kept, 1);
+        EXPECT_EQ(mInterface.exitRequests, std::vector<int>{Interface::ER_MAIN_MENU});
+        EXPECT_FALSE(window->isShown());
+    }
 }
 
 TEST_F(FlowWindowsTest, TheSeasonBannerShowsItsSeasonThenGoesByItselfAfterItsChange)
@@ -396,10 +461,7 @@ TEST_F(FlowWindowsTest, TheSeasonBannerShowsItsSeasonThenGoesByItselfAfterItsCha
 
 TEST_F(FlowWindowsTest, AGoalReachedInPlayShowsTheCompletionAndPlayingOnKeepsTheYearRunning)
 {
-    auto* window = addWindow<ScenarioCompleteWidget>(
-        "scensucc", {"btnt_scenend4", "btnt_scenend3"},
-        {"scensucc_txt14", "scensucc_txt17", "scensucc_txt18", "scensucc_txt26", "btnt_scenend4_tx"},
-        {"scensucc_g4_img", "scensucc_g5_img", "scensucc_g6_img", "scensucc_img22"});
+    auto* window = addCompletionWindow();
     // The window comes up in the middle of the year, the scenario not over: its outcome is still open.
     ScenarioState& state = makeState();
     state.startSession();

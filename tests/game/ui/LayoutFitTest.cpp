@@ -390,6 +390,10 @@ const FilledText kFilledTexts[] = {
      true, {}, kQuotedError},
     {"interface_windows", "dlg_simple_txt", {"dialog/*", "win/cooking/early", "win/cooking/done"}, true, {},
      kQuotedError},
+    // The completion window while the profiles could not record it: why, in the grades' place, and its buttons.
+    {"interface_windows", "scensucc_txt27", {"win/scenariocomplete/unrecorded"}},
+    {"interface_windows", "btnt_scenend3_tx", {"win/scenariocomplete/finish", "win/yearend/exit"}},
+    {"interface_windows", "btnt_scenend4_tx", {"dialog/continue", "win/yearend/retry"}},
     {"interface_windows", "cooking_txt1",
      {"win/cooking/progress/idle", "win/cooking/progress/preparing", "win/cooking/progress/cooking",
       "win/cooking/progress/nocook"}},
@@ -547,6 +551,13 @@ const std::vector<std::vector<std::string>> kAlternatives = [] {
         // The question's two answers or the message's one.
         {"btnt_dlgok", "btnt_dlgyes"},
         {"btnt_dlgok", "btnt_dlgno"},
+        // The completion window's grades, or why the profiles have not recorded the completion.
+        {"scensucc_txt27", "scensucc_g4_tx"},
+        {"scensucc_txt27", "scensucc_g5_tx"},
+        {"scensucc_txt27", "scensucc_g6_tx"},
+        {"scensucc_txt27", "scensucc_g4_img"},
+        {"scensucc_txt27", "scensucc_g5_img"},
+        {"scensucc_txt27", "scensucc_g6_img"},
         // A job's work done in time, with its picture and progress, or the caption that nothing is lost.
         {"con_jobinfo_tx12", "con_jobinfo_tx11"},
         {"con_jobinfo_tx12", "con_jobinfo_img2"},

@@ -252,6 +252,32 @@ TEST_F(MainMenuActivityFixture, AGreetingsReplyGoesOnlyToTheProfileItWasSentFor)
     EXPECT_EQ(second.getLiveKey(), "KEY-BOB");
 }
 
+TEST_F(MainMenuActivityFixture, AGreetingsKeyTheHeldProfilesCannotTakeNowGoesWithTheProfilesNextWrite)
+{
+    Game::Profile& ann = player("Ann", 1, {});
+    Game::HelloRequest reply(ann.getId());
+    Game::NetManager::deliver("<hello key=\"KEY-ANN\" msg=\"Hello Ann\"/>", "/live/hello", reply);
+    const auto keyed = [this] {
+        return ProfileTest::queryRows(mDbPath, "SELECT name FROM profiles WHERE live_key='KEY-ANN'");
+    };
+    mHost.calls.clear();
+    {
+        ProfileTest::HeldDatabase held(mDbPath);
+        EXPECT_TRUE(mpMenu->showGreeting(reply)) << "the greeting shows all the same";
+    }
+    EXPECT_EQ(mpMenu->getHintText(), "Hello Ann");
+    EXPECT_TRUE(mHost.calls.empty()) << "nothing the player did: nothing to tell";
+    EXPECT_EQ(ann.getLiveKey(), "KEY-ANN");
+    EXPECT_TRUE(keyed().empty());
+    EXPECT_TRUE(logContains("[warning] class Game::MainMenuActivity: The online key waits for the profile's next "
+                            "write: " + mDbPath + ": database is locked"));
+
+    // The year-end save writes the profile's row, and the key with it.
+    ann.startScenario(3);
+    ASSERT_TRUE(ann.saveFarm(writing("22 serialization::archive")));
+    EXPECT_EQ(keyed(), std::vector<std::string>{"Ann"});
+}
+
 TEST_F(MainMenuActivityFixture, ASandboxFileIsReadWholeOrRefusedNamingIt)
 {
     const std::string good = "<sandbox><scenes><scene name=\"a\" pic=\"1\" rank=\"1\"/></scenes>"
