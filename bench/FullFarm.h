@@ -120,6 +120,7 @@ public:
     bool isYearEndSaveRunning() const override { return false; }
     bool hasYearEndSaveFailed() const override { return false; }
     void retryYearEndSave() override {}
+    bool isYearEndSaveSwitchedOff() const override { return true; }
 
     void onSeasonStarted(const Game::SeasonInfo&) override
     {

@@ -57,6 +57,8 @@ public:
     virtual bool hasYearEndSaveFailed() const = 0;
     /// Starts this year's save again after it failed; nothing otherwise.
     virtual void retryYearEndSave() = 0;
+    /// Whether the year-end save is switched off (the settings' autosave): no year is ever written.
+    virtual bool isYearEndSaveSwitchedOff() const = 0;
 };
 
 } // namespace Game

@@ -311,6 +311,11 @@ void ScenarioExecutorImpl::retryYearEndSave()
     startAutosave();
 }
 
+bool ScenarioExecutorImpl::isYearEndSaveSwitchedOff() const
+{
+    return !mConfig.isAutosaveOn();
+}
+
 void ScenarioExecutorImpl::continueAfterEndOfYear()
 {
     waitForAutosave();

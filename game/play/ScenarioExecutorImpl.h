@@ -122,6 +122,7 @@ public:
     bool isYearEndSaveRunning() const override { return !mSaveSeenDone; }
     bool hasYearEndSaveFailed() const override { return mSaveSeenDone && mAutosaveFailed; }
     void retryYearEndSave() override;
+    bool isYearEndSaveSwitchedOff() const override;
 
     // ScenarioListener
     void onSeasonStarted(const SeasonInfo& season) override;

@@ -229,6 +229,12 @@ bool EndOfYearActivity::hasSaveFailed() const
     return executor != nullptr && executor->hasYearEndSaveFailed();
 }
 
+bool EndOfYearActivity::isSaveSwitchedOff() const
+{
+    const ScenarioExecutor* executor = mpState->getExecutor();
+    return executor != nullptr && executor->isYearEndSaveSwitchedOff();
+}
+
 void EndOfYearActivity::retrySave()
 {
     if (ScenarioExecutor* executor = mpState->getExecutor())

@@ -73,6 +73,8 @@ public:
     bool isSaving() const;
     /// The year-end save has ended without the farm written: the year is not saved.
     bool hasSaveFailed() const;
+    /// The year-end save is switched off in the settings: leaving loses the year.
+    bool isSaveSwitchedOff() const;
     /// Starts the year-end save again after it failed.
     void retrySave();
     /// Back to the main menu.

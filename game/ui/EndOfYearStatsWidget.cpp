@@ -234,7 +234,8 @@ void EndOfYearStatsWidget::showButtonsThatLeadOn()
     else
     {
         TextUtils::setTranslatedText(label, over ? "dialog/continue" : "win/yearend/nextxear");
-        TextUtils::setTranslatedText(mpExitText, "win/yearend/exittext");
+        TextUtils::setTranslatedText(mpExitText, activity()->isSaveSwitchedOff() ? "win/yearend/exittext/nosave"
+                                                                                 : "win/yearend/exittext");
         if (!over)
             showButton(mpExit);
         mpExitText->setVisible(!over);

@@ -132,6 +132,7 @@ public:
     bool isYearEndSaveRunning() const override { return saveRunning; }
     bool hasYearEndSaveFailed() const override { return saveFailed; }
     void retryYearEndSave() override { calls.push_back("retryYearEndSave"); }
+    bool isYearEndSaveSwitchedOff() const override { return saveSwitchedOff; }
 
     int count(const std::string& call) const
     {
@@ -144,6 +145,7 @@ public:
     std::vector<std::string> calls;
     bool saveRunning = false; ///< what the year-end save is said to do
     bool saveFailed = false;
+    bool saveSwitchedOff = false;
 };
 
 class FakeProfile : public Game::ProfileServices

@@ -249,6 +249,25 @@ TEST_F(EndOfYearStatsWidgetTest, ContinueAndLeavingWaitForTheSaveAndTheIndicator
     EXPECT_TRUE(mInterface.exitRequests.empty());
 }
 
+TEST_F(EndOfYearStatsWidgetTest, TheWordsOverTheButtonsSayWhetherTheYearIsSaved)
+{
+    Game::ScenarioState& state = stateAfterAYear(false);
+    for (const bool switchedOff : {false, true})
+    {
+        SCOPED_TRACE(switchedOff ? "the year-end save switched off" : "saved");
+        mExecutor.saveSwitchedOff = switchedOff;
+        open(state);
+        click(EndOfYearStatsWidget::T_NEXT_PAGE);
+        frames(EndOfYearStatsWidget::kLingerSeconds + 0.5f);
+        ASSERT_TRUE(shown("yearend_txt24"));
+        EXPECT_EQ(text("yearend_txt24"),
+                  TextUtils::translate(switchedOff ? "win/yearend/exittext/nosave" : "win/yearend/exittext"));
+        click(EndOfYearStatsWidget::T_CONTINUE);
+        EXPECT_FALSE(mpWidget->isShown());
+    }
+    mExecutor.saveSwitchedOff = false;
+}
+
 TEST_F(EndOfYearStatsWidgetTest, AFailedSaveKeepsTheYearUntilATryAgainWritesItOrThePlayerLeavesWithoutIt)
 {
     Game::ScenarioState& state = stateAfterAYear(false);

@@ -394,6 +394,9 @@ const FilledText kFilledTexts[] = {
     {"interface_windows", "scensucc_txt27", {"win/scenariocomplete/unrecorded"}},
     {"interface_windows", "btnt_scenend3_tx", {"win/scenariocomplete/finish", "win/yearend/exit"}},
     {"interface_windows", "btnt_scenend4_tx", {"dialog/continue", "win/yearend/retry"}},
+    // What the year's window says over its buttons: the year saved, not saved at all, or not saved this time.
+    {"interface_windows", "yearend_txt24",
+     {"win/yearend/exittext", "win/yearend/exittext/nosave", "win/yearend/savefailed"}},
     {"interface_windows", "cooking_txt1",
      {"win/cooking/progress/idle", "win/cooking/progress/preparing", "win/cooking/progress/cooking",
       "win/cooking/progress/nocook"}},
