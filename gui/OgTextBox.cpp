@@ -114,6 +114,7 @@ int wrapText(std::vector<unsigned int>& text, const GlyphMetrics& metrics, float
     std::size_t lastBlank = 0;
     bool haveBlank = false;
     std::size_t lineStart = 0;
+    int wordBreaks = 0; ///< lines the word under way went on to
     for (std::size_t i = 0; i < text.size(); ++i)
     {
         const unsigned int code = text[i];
@@ -122,6 +123,7 @@ int wrapText(std::vector<unsigned int>& text, const GlyphMetrics& metrics, float
             w = 0.0f;
             haveBlank = false;
             lineStart = i + 1;
+            wordBreaks = 0;
             ++breaks;
             continue;
         }
@@ -129,6 +131,7 @@ int wrapText(std::vector<unsigned int>& text, const GlyphMetrics& metrics, float
         {
             lastBlank = i;
             haveBlank = true;
+            wordBreaks = 0;
         }
         const float advance = metrics.advance(code) * scaleX;
         w += advance;
@@ -141,10 +144,20 @@ int wrapText(std::vector<unsigned int>& text, const GlyphMetrics& metrics, float
             haveBlank = false;
             ++breaks;
         }
+        else if (cutLongWords && w > width && !haveBlank && i > lineStart && wordBreaks < kMostLongWordBreaks)
+        {
+            // No blank to break at: the word alone is wider than the box. It goes on in the next line, so
+            // that a file's name reads whole.
+            text.insert(text.begin() + static_cast<std::ptrdiff_t>(i), 13u);
+            lineStart = i + 1;
+            w = 0.0f;
+            ++wordBreaks;
+            ++breaks;
+        }
         else if (cutLongWords && w > width && !haveBlank && i > lineStart)
         {
-            // No blank to break at: the word alone is wider than the box. Its rest up to the next blank or
-            // line break goes, and the line goes on from there.
+            // A word longer than that: its rest up to the next blank or line break goes, and the line goes on
+            // from there.
             std::size_t end = i;
             while (end < text.size() && text[end] != ' ' && !isLineBreak(text[end]))
                 ++end;

@@ -137,12 +137,17 @@ struct GlyphMetrics
 
 bool isLineBreak(unsigned int code);
 
+/// The most lines a word wider than its box goes on to in text from outside; past them its rest is cut.
+constexpr int kMostLongWordBreaks = 3;
+
 /** Wraps the text in place for a box of the given width: a blank after
     which the line reached the width becomes a line break (13). A word
     wider than the whole box runs on, unless cutLongWords is set: then it
-    is cut at the box's edge (the rest of it is dropped, never its first
-    letter), so that text from outside cannot run across the screen.
-    Answers the number of line breaks. */
+    is broken at the box's edge and goes on in the next line, over at most
+    kMostLongWordBreaks more lines, and what is left of it after those is
+    cut (never a line's first letter), so that text from outside cannot run
+    across the screen and a file's name in it reads whole. Answers the
+    number of line breaks. */
 int wrapText(std::vector<unsigned int>& text, const GlyphMetrics& metrics, float scaleX, float width,
              bool cutLongWords = false);
 

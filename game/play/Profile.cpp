@@ -35,6 +35,8 @@ namespace
 
 /// The ending of a damaged saved farm's file kept beside the database.
 const char* const kDamagedSaveExtension = ".sav";
+/// The most characters of the profile's name a damaged save's file name takes: any name makes a file the disk takes.
+const std::size_t kMostNameInFileName = 16;
 
 /// How every text archive starts; checked before the archive reader sees the text.
 const char* const kProfileArchiveSignature = "22 serialization::archive ";
@@ -328,9 +330,9 @@ std::string Profile::keepRecentSave() const
     if (!query.mFound)
         QOR_THROW(mOwner.getPath() + ": scenario " + std::to_string(mRecentScenarioId) + " of profile \"" + mName +
                   "\" has no saved farm to keep");
-    // A name of letters, digits and dashes, whatever the profile's name holds.
+    // A name of letters, digits and underscores, whatever the profile's name holds, and never too long for a file.
     std::string name;
-    for (char c : mName)
+    for (char c : mName.substr(0, kMostNameInFileName))
         name += std::isalnum(static_cast<unsigned char>(c)) && static_cast<unsigned char>(c) < 0x80 ? c : '_';
     const std::time_t now = static_cast<std::time_t>(mOwner.now());
     std::tm local = {};

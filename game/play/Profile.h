@@ -88,8 +88,9 @@ public:
         its file: that says nothing about the save itself. */
     bool readRecentSave(std::string& farmText) const;
     /** Copies the recent scenario's saved farm, as the database holds it,
-        into a file of its own beside the database, named after the profile,
-        the scenario and the time ("damaged-Ann-scenario3-20261217-090502.sav"),
+        into a file of its own beside the database, named after the profile
+        (the first 16 characters of its name), the scenario and the time
+        ("damaged-Ann-scenario3-20261217-090502.sav"),
         so that a save that does not load is kept when the database lets go
         of it. The file's path; QOR::Exception naming the file or the
         database when there is no saved farm or the file can't be written. */

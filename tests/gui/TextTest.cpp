@@ -60,10 +60,11 @@ TEST(TextLayout, WrappingBreaksAtTheLastBlankThatFits)
     }
 }
 
-TEST(TextLayout, TextFromOutsideHasItsLongWordsCutAtTheBoxsEdge)
+TEST(TextLayout, TextFromOutsideBreaksItsLongWordsAtTheBoxsEdgeForAFewLinesThenCutsThem)
 {
-    // A word wider than the box (a greeting of thousands of letters, a name put into the database) is cut at the
-    // box's edge instead of running across the screen; the words after it go on wrapping.
+    // A word wider than the box (a file's name, a greeting of thousands of letters, a name put into the database)
+    // goes on in the next line, so that a file's name reads whole; past three more lines its rest is cut instead
+    // of running across the screen. The words after it go on wrapping.
     const struct
     {
         const char* what;
@@ -72,11 +73,12 @@ TEST(TextLayout, TextFromOutsideHasItsLongWordsCutAtTheBoxsEdge)
         const char* wrapped;
         int breaks;
     } cases[] = {
-        {"a long word is cut at the edge", "abcdefgh", 30, "abc", 0},
-        {"a long word between words", "ab cdefghij kl", 30, "ab\rcde\rkl", 2},
-        {"a long word after a break", "ab\ncdefgh", 30, "ab\ncde", 1},
+        {"a long word goes on in the next line", "abcdefgh", 30, "abc\rdef\rgh", 2},
+        {"a long word between words", "ab cdefghij kl", 30, "ab\rcde\rfgh\rij\rkl", 4},
+        {"a long word after a break", "ab\ncdefgh", 30, "ab\ncde\rfgh", 2},
         {"a word as wide as the box stays whole", "abc", 30, "abc", 0},
-        {"a box narrower than a letter keeps each word's first", "ab cd", 5, "a\rc", 1},
+        {"past three more lines the word is cut", "abcdefghijklmnop q", 30, "abc\rdef\rghi\rjkl\rq", 4},
+        {"a box narrower than a letter takes a letter a line", "ab cd", 5, "a\rb\rc\rd", 3},
     };
     for (const auto& c : cases)
     {
@@ -86,8 +88,8 @@ TEST(TextLayout, TextFromOutsideHasItsLongWordsCutAtTheBoxsEdge)
     }
     // A name of a million letters is laid out in one pass.
     std::vector<unsigned int> name(1000000, 'x');
-    EXPECT_EQ(wrapText(name, metrics(), 1, 150, true), 0);
-    EXPECT_EQ(name.size(), 15u);
+    EXPECT_EQ(wrapText(name, metrics(), 1, 150, true), kMostLongWordBreaks);
+    EXPECT_EQ(name.size(), 15u * (kMostLongWordBreaks + 1) + kMostLongWordBreaks);
 }
 
 TEST(TextLayout, TextFromOutsideKeepsTheLinesItsBoxHolds)

@@ -350,6 +350,24 @@ TEST_F(PlayStateTest, ASaveThatDoesNotLoadIsKeptBesideTheDatabaseDroppedFromItAn
                             "/" + kept));
 }
 
+TEST_F(PlayStateTest, ADamagedSaveOfAPlayerWithALongNameIsKeptUnderTheNamesFirstSixteenLetters)
+{
+    // A name put into the database may be of any length: the file's name takes the first letters of it.
+    mpPlayer->setName(std::string(300, 'N') + "ame");
+    giveSave(3);
+    mpServices->failLoad = true;
+    enterPlay();
+
+    ASSERT_FALSE(calls.empty());
+    const std::string told = "showMessage dialog/damagedsave/kept $FILE=";
+    ASSERT_EQ(calls.back().substr(0, told.size()), told);
+    const std::string kept = calls.back().substr(told.size());
+    EXPECT_EQ(kept.substr(0, 35), "damaged-" + std::string(16, 'N') + "-scenario3-") << kept;
+    EXPECT_EQ(OrvalenTest::readLines(mDir + "/" + kept), std::vector<std::string>({"22 serialization::archive"}));
+    EXPECT_FALSE(mpPlayer->findProgress(3)->mHasSave);
+    EXPECT_EQ(savedFarms(), std::vector<std::string>({"3|0"})) << "kept, the save leaves the database";
+}
+
 TEST_F(PlayStateTest, ASaveThatDoesNotLoadNorGoIntoAFileStaysInTheDatabaseAndStillGivesAFreshFarm)
 {
     const struct

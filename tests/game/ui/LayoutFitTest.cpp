@@ -828,6 +828,33 @@ TEST_P(LayoutFit, EveryTextFitsItsBoxItsControlAndItsWindow)
     }
 }
 
+TEST_P(LayoutFit, TheDamagedSavesMessageShowsTheFilesNameWhole)
+{
+    // The longest name the game gives a damaged save's file: the profile's name at its most, of its widest
+    // letter, a sandbox's scenario and a second copy within the same second.
+    const std::string file = "damaged-" + std::string(16, 'W') + "-scenario101-20261231-235959-99.sav";
+    const std::string message = withValues("dialog/damagedsave/kept", {{"$FILE", file}});
+    // Said in play, over the fresh farm.
+    for (const char* name : {"interface_windows"})
+    {
+        const LayoutFile layout = readLayout(name);
+        const PlacedPane& pane = layout.panes.at("dlg_simple_txt");
+        const VelGui::TextBoxDesc& box = pane.desc->textBox;
+        std::vector<unsigned int> codes;
+        ASSERT_TRUE(VelGui::decodeUtf8(message, codes));
+        VelGui::wrapText(codes, sFont->metrics(box.charSpace), pane.scale.x, pane.box.right - pane.box.left, true);
+        VelGui::keepLines(codes, VelGui::linesThatFit((pane.box.top - pane.box.bottom) / pane.scale.y,
+                                                      static_cast<float>(sFont->sizes().lineHeight),
+                                                      static_cast<float>(box.lineSpace)));
+        std::vector<unsigned int> read;
+        for (unsigned int code : codes)
+            if (!VelGui::isLineBreak(code))
+                read.push_back(code);
+        EXPECT_NE(VelGui::encodeUtf8(read).find(file), std::string::npos)
+            << name << " shows:\n" << VelGui::encodeUtf8(codes);
+    }
+}
+
 TEST_P(LayoutFit, TheJobsPanelsRowsKeepTheirTextOnTheirPlate)
 {
     // A row's text lies beside its plate in the layout, not inside it, and its box is taller than the plate:
