@@ -152,6 +152,12 @@ TEST_F(ProfileDatabaseTest, AProfileRowThatDoesNotReadIsLeftOutAndTheOthersLoad)
     const std::vector<std::string>& unread = mpManager->getUnreadProfiles();
     EXPECT_EQ(unread.size(), std::size(kCases));
     EXPECT_NE(std::find(unread.begin(), unread.end(), mDbPath + ": profile 4: rank_points is no number"), unread.end());
+    // Only what the player can use: where in the program an archive's refusal was thrown stays in the log.
+    EXPECT_NE(std::find(unread.begin(), unread.end(), mDbPath + ": profile 12: the profile archive has no archive header"),
+              unread.end());
+    for (const std::string& told : unread)
+        EXPECT_EQ(told.find('\n'), std::string::npos) << told;
+    EXPECT_TRUE(logContains("Thrown in ")) << "the log keeps where";
     mpManager.reset();
     EXPECT_EQ(fileBytes(mDbPath), before) << "the rows left out stay as they were";
 }
