@@ -43,6 +43,10 @@ const std::uint32_t kLargestSide = 8192;
 const double kDefaultDotsPerInch = 72.0;
 /// Unicode's last code point: the engine walks a range up to its end, which a larger one never reaches.
 const std::uint64_t kLastCodePoint = 0x10FFFF;
+/** The most code points a font may name: every script the game can show
+    lies in Unicode's first 65536. A tiny size would fit many more on a
+    sheet, but each is walked and rendered at the start, seconds of it. */
+const std::uint64_t kMostCodePoints = 65536;
 /// The code points a definition without any stands for.
 const Ogre::Font::CodePointRange kPrintableAscii(32, 126);
 /// Rows of the sheet converted and uploaded at a time.
@@ -281,6 +285,10 @@ void checkCodePoints(const Ogre::Font::CodePointRangeList& ranges, const std::st
             QOR_THROW(file + ": more code points than a sheet of " + std::to_string(kLargestSide) +
                       " pixels a side holds");
     }
+    const std::uint64_t distinct = countCodePoints(withoutRepeats(ranges));
+    if (distinct > kMostCodePoints)
+        QOR_THROW(file + ": " + std::to_string(distinct) + " code points, more than the " +
+                  std::to_string(kMostCodePoints) + " a font of the game may name");
 }
 
 GlyphSheet paintGlyphSheet(const std::string& fontBytes, const std::string& file, const GlyphSheetSpec& spec,

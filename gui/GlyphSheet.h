@@ -61,7 +61,8 @@ GlyphSheet paintGlyphSheet(const unsigned char* fontBytes, std::size_t fontSize,
 
 /** Refuses with QOR::Exception naming the file, before any glyph is walked,
     a font definition's code points that no sheet could hold (more than a
-    sheet has pixels) or that run past Unicode's last code point. */
+    sheet has pixels), that run past Unicode's last code point, or that
+    are more than 65536 different ones, which would take seconds to walk. */
 void checkCodePoints(const Ogre::Font::CodePointRangeList& ranges, const std::string& file);
 
 /** TrueType fonts painted on threads of their own ahead of their first use:

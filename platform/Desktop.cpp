@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -56,18 +57,56 @@ std::string absolutePathFromEnv(const char* name)
     return path;
 }
 
-/// Creates the folder and every missing parent; true when it exists afterwards.
-bool createDirectoryPath(const std::string& path, mode_t parentMode)
+/** Creates the folder and every missing parent, from the top down; true
+    when it exists afterwards. At the first level that can't be made it
+    stops, says which and why in `failure` and removes the levels it made.
+    A level longer than the system takes fails whatever is made above it,
+    so such a path (a very long $XDG_DATA_HOME) is refused before anything
+    is made. */
+bool createDirectoryPath(const std::string& path, mode_t mode, FolderFailure& failure)
 {
     if (isDirectory(path))
         return true;
     std::string trimmed = path;
     while (trimmed.size() > 1 && trimmed.back() == '/')
         trimmed.pop_back();
-    const std::string::size_type slash = trimmed.rfind('/');
-    if (slash != std::string::npos && slash > 0 && !createDirectoryPath(trimmed.substr(0, slash), parentMode))
+    std::vector<std::string> levels;
+    std::string::size_type end = 0;
+    do
+    {
+        const std::string::size_type start = end;
+        end = trimmed.find('/', end + 1);
+        const std::string level = trimmed.substr(0, end);
+        if (level.empty() || level.back() == '/') // the root, or a doubled "/"
+            continue;
+        const std::string::size_type name = level.size() - (start == 0 && level[0] != '/' ? 0 : start + 1);
+        if (level.size() >= PATH_MAX || name > NAME_MAX)
+        {
+            failure.folder = level;
+            failure.reason = std::strerror(ENAMETOOLONG);
+            return false;
+        }
+        levels.push_back(level);
+    } while (end != std::string::npos);
+
+    std::vector<std::string> made;
+    for (const std::string& level : levels)
+    {
+        if (::mkdir(level.c_str(), mode) == 0)
+        {
+            made.push_back(level);
+            continue;
+        }
+        const int code = errno;
+        if (code == EEXIST && isDirectory(level))
+            continue;
+        failure.folder = level;
+        failure.reason = std::strerror(code == EEXIST ? ENOTDIR : code);
+        for (auto undone = made.rbegin(); undone != made.rend(); ++undone)
+            ::rmdir(undone->c_str());
         return false;
-    return ::mkdir(trimmed.c_str(), parentMode) == 0 || isDirectory(trimmed);
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -405,7 +444,7 @@ void getDataFolder(std::string& path)
     path = "../../";
 }
 
-UserFolderStatus findUserFolder(std::string& path, const std::string& localFolder)
+UserFolderStatus findUserFolder(std::string& path, const std::string& localFolder, FolderFailure* failure)
 {
     if (isDirectory(localFolder))
     {
@@ -418,7 +457,8 @@ UserFolderStatus findUserFolder(std::string& path, const std::string& localFolde
     path = folder;
     // Missing levels of the per-user data folder are private to the user.
     const mode_t privateMode = S_IRWXU;
-    return createDirectoryPath(folder, privateMode) ? UFS_FOUND : UFS_NOT_CREATED;
+    FolderFailure ignored;
+    return createDirectoryPath(folder, privateMode, failure ? *failure : ignored) ? UFS_FOUND : UFS_NOT_CREATED;
 }
 
 bool isDirectory(const std::string& path)

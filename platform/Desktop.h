@@ -40,10 +40,19 @@ bool getUserDataFolder(std::string& path);
 /// The data folder relative to the working folder: "../../".
 void getDataFolder(std::string& path);
 
+/// The first folder that could not be made, and the system's reason ("Permission denied").
+struct FolderFailure
+{
+    std::string folder;
+    std::string reason;
+};
+
 /** The folder for profiles, logs and settings: localFolder when it is an
     existing folder, else getUserDataFolder, created (with any missing
-    parent) when missing. */
-UserFolderStatus findUserFolder(std::string& path, const std::string& localFolder = kLocalUserFolder);
+    parent) when missing. When that fails (UFS_NOT_CREATED), `failure` says
+    at which folder, and the folders made on the way are removed again. */
+UserFolderStatus findUserFolder(std::string& path, const std::string& localFolder = kLocalUserFolder,
+                                FolderFailure* failure = nullptr);
 
 /// True when the path exists and is a folder (links are followed).
 bool isDirectory(const std::string& path);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -129,34 +130,100 @@ std::string findFileProblem(const std::string& path)
     return "";
 }
 
-// Every control byte (an escape sequence's start, a line break, a bell) is
-// quoted as "\xNN": a quoted file can neither drive the terminal nor forge a
-// log line.
-std::string clipText(const std::string& text)
+namespace
 {
-    const std::size_t kept = std::min(text.size(), kMaxQuotedChars);
+
+/** The length of the well-formed UTF-8 character at `at` when a terminal
+    shows it as text, else 0: a control (C0, DEL or C1, whose U+009B starts
+    an escape sequence as ESC [ does) or a byte that starts no well-formed
+    character (a stray continuation, an overlong form, a surrogate, a code
+    point past Unicode, a sequence cut short). */
+std::size_t printableLength(const std::string& text, std::size_t at)
+{
+    const unsigned char lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x80)
+        return lead >= 0x20 && lead != 0x7f ? 1 : 0;
+    std::size_t length = 0;
+    std::uint32_t codePoint = 0;
+    if (lead >= 0xc2 && lead <= 0xdf)
+    {
+        length = 2;
+        codePoint = lead & 0x1fu;
+    }
+    else if (lead >= 0xe0 && lead <= 0xef)
+    {
+        length = 3;
+        codePoint = lead & 0x0fu;
+    }
+    else if (lead >= 0xf0 && lead <= 0xf4)
+    {
+        length = 4;
+        codePoint = lead & 0x07u;
+    }
+    else
+        return 0;
+    if (text.size() - at < length)
+        return 0;
+    for (std::size_t i = 1; i < length; ++i)
+    {
+        const unsigned char next = static_cast<unsigned char>(text[at + i]);
+        if ((next & 0xc0u) != 0x80u)
+            return 0;
+        codePoint = (codePoint << 6) | (next & 0x3fu);
+    }
+    static const std::uint32_t kLeastOfLength[] = {0, 0, 0x80, 0x800, 0x10000};
+    const bool overlong = codePoint < kLeastOfLength[length];
+    const bool surrogate = codePoint >= 0xd800 && codePoint <= 0xdfff;
+    const bool control = codePoint <= 0x9f;
+    return overlong || surrogate || control || codePoint > 0x10ffff ? 0 : length;
+}
+
+/** The first `limit` bytes of the text, never cutting a character, with
+    every byte that is no printable character (printableLength) written as
+    "\xNN", and "..." when the text was longer. A quoted file can then
+    neither drive the terminal nor forge a log line, and its letters beyond
+    ASCII (a player's name, a folder "Grüße") still read as themselves. */
+std::string escapeText(const std::string& text, std::size_t limit)
+{
+    const std::size_t kept = std::min(text.size(), limit);
     std::string quoted;
     quoted.reserve(kept);
-    for (std::size_t i = 0; i < kept; ++i)
+    std::size_t at = 0;
+    while (at < kept)
     {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c != 0x7f)
+        const std::size_t length = printableLength(text, at);
+        if (length > 0)
         {
-            quoted += static_cast<char>(c);
+            if (length > kept - at)
+                break;
+            quoted.append(text, at, length);
+            at += length;
             continue;
         }
         static const char kDigits[] = "0123456789abcdef";
+        const unsigned char c = static_cast<unsigned char>(text[at]);
         quoted += "\\x";
         quoted += kDigits[c >> 4];
         quoted += kDigits[c & 0x0f];
+        ++at;
     }
-    if (text.size() > kMaxQuotedChars)
+    if (text.size() > limit)
         quoted += "...";
     return quoted;
 }
 
+} // namespace
+
+std::string clipText(const std::string& text)
+{
+    return escapeText(text, kMaxQuotedChars);
+}
+
 std::string clipQuoted(const std::string& text)
 {
+    // The words between the quotes are escaped too: a quote within a value
+    // pairs with the wrong one and leaves part of the value outside.
+    const std::size_t whole = std::string::npos;
     std::string clipped;
     std::size_t pos = 0;
     while (pos < text.size())
@@ -165,7 +232,8 @@ std::string clipQuoted(const std::string& text)
         const std::size_t close = open == std::string::npos ? std::string::npos : text.find('\'', open + 1);
         if (close == std::string::npos)
             break;
-        clipped += text.substr(pos, open + 1 - pos) + clipText(text.substr(open + 1, close - open - 1)) + "'";
+        clipped += escapeText(text.substr(pos, open + 1 - pos), whole) +
+                   clipText(text.substr(open + 1, close - open - 1)) + "'";
         pos = close + 1;
     }
     return clipped + clipText(text.substr(pos));

@@ -29,10 +29,14 @@ const std::size_t kMaxQuotedChars = 200;
     readers that expect a file of known length. */
 std::string findFileProblem(const std::string& path);
 
-/// The text itself when it is short, else its first kMaxQuotedChars characters and "...".
+/** An outside text as a message quotes it: controls (C0, DEL and C1) and
+    bytes that are no well-formed UTF-8 written as "\xNN", other characters
+    as they are; when long, its first kMaxQuotedChars bytes, never cutting a
+    character, and "...". */
 std::string clipText(const std::string& text);
 
-/// The text with every part between single quotes clipped as clipText does.
+/** The text with every part between single quotes clipped as clipText
+    does, and the rest escaped as it does (not shortened). */
 std::string clipQuoted(const std::string& text);
 
 /** Reads the whole regular file into `text`. Answers false, with the

@@ -7,6 +7,7 @@
 #include "qor/QorAssert.h"
 #include "qor/QorLog.h"
 
+#include <chrono>
 #include <filesystem>
 #include <mutex>
 
@@ -18,8 +19,12 @@ const char* const kReportDump = "dump";
 
 namespace
 {
-const long kConnectMilliseconds = 10000;
-const long kTotalMilliseconds = 60000;
+// The report goes out while the game's window stands black and still and
+// before the player is told anything, so a server that takes the connection
+// and never answers may hold the player only a few seconds.
+const long kConnectMilliseconds = 3000;
+const std::chrono::milliseconds kStalledTime(3000); ///< a transfer that moves no byte for this long is given up
+const long kTotalMilliseconds = 10000;              ///< a dump on a slow line, at the most
 const long kFirstSuccessStatus = 200;
 const long kLastSuccessStatus = 299;
 
@@ -35,6 +40,29 @@ ReportSettings defaultSettings(const std::string& revision)
     settings.supportAddress = config.getSupportAddress();
     settings.revision = revision;
     return settings;
+}
+
+/** When the transfer last moved a byte. libcurl's own low-speed limit
+    averages over the last seconds, so a server that took the report and
+    went silent would still count as sending for five seconds more. */
+struct StallWatch
+{
+    curl_off_t moved = -1; ///< bytes received and sent when last seen
+    std::chrono::steady_clock::time_point lastMove;
+};
+
+/// libcurl's progress callback: ends the transfer when no byte moved for kStalledTime.
+int endStalledTransfer(void* data, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent)
+{
+    StallWatch& watch = *static_cast<StallWatch*>(data);
+    const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+    if (received + sent != watch.moved)
+    {
+        watch.moved = received + sent;
+        watch.lastMove = now;
+        return 0;
+    }
+    return now - watch.lastMove > kStalledTime ? 1 : 0;
 }
 
 /// A file part; a file that is missing goes as an empty one of the same name,
@@ -112,6 +140,10 @@ bool postReport(const ReportSettings& settings, const std::string& kind, const s
     curl->easySetopt(handle, CURLOPT_NOSIGNAL, 1L);
     curl->easySetopt(handle, CURLOPT_CONNECTTIMEOUT_MS, kConnectMilliseconds);
     curl->easySetopt(handle, CURLOPT_TIMEOUT_MS, kTotalMilliseconds);
+    StallWatch watch;
+    curl->easySetopt(handle, CURLOPT_XFERINFOFUNCTION, &endStalledTransfer);
+    curl->easySetopt(handle, CURLOPT_XFERINFODATA, &watch);
+    curl->easySetopt(handle, CURLOPT_NOPROGRESS, 0L);
 
     curl_mime* form = curl->mimeInit(handle);
     curl_mimepart* revision = curl->mimeAddpart(form);

@@ -30,8 +30,9 @@ void setReportSettings(const ReportSettings& settings);
 
 /** Posts one report as a multipart form to host + "/devel/" + kind: the
     fields "revision", "runlog", "ogrelog" and, with a dump path, "dump", in
-    that order. Waits for the transfer (bounded by time-outs); true when
-    the server took it (any 2xx answer). Nothing is sent without a host. */
+    that order. Waits for the transfer, a few seconds at the most: 3 s
+    for the connection or for a byte to move, 10 s in all. True when the
+    server took it (any 2xx answer). Nothing is sent without a host. */
 bool postReport(const ReportSettings& settings, const std::string& kind, const std::string& runLogPath,
                 const std::string& ogreLogPath, const std::string& dumpPath);
 

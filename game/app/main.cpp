@@ -9,6 +9,7 @@
 #include "platform/Desktop.h"
 #include "qor/QorAssert.h"
 #include "qor/QorException.h"
+#include "qor/QorFile.h"
 #include "qor/QorLog.h"
 
 #include <OgreException.h>
@@ -74,13 +75,16 @@ int main(int argc, char** argv)
     // A save past the file-size limit fails and is said, as on a full disk.
     Desktop::failWritesPastFileSizeLimit();
     std::string userPath;
-    switch (Desktop::findUserFolder(userPath))
+    Desktop::FolderFailure failure;
+    switch (Desktop::findUserFolder(userPath, Desktop::kLocalUserFolder, &failure))
     {
     case Desktop::UFS_NOT_FOUND:
         Desktop::showErrorMessage("Failed to find user directory!");
         return kExitFailure;
     case Desktop::UFS_NOT_CREATED:
-        Desktop::showErrorMessage("Failed to create user directory!");
+        // The folder comes from the environment: quoted, as any outside text.
+        Desktop::showErrorMessage("Failed to create user directory! " + QOR::clipText(failure.folder) + " (" +
+                                  failure.reason + ")");
         return kExitFailure;
     case Desktop::UFS_FOUND:
         break;

@@ -133,6 +133,53 @@ bool isDatabaseFault(int code)
         return false;
     }
 }
+
+/** Why the profiles could not be opened at the start, and what the player
+    can do about it: the game ends with this text. */
+std::string describeStartFailure(const std::string& path, int code, const std::string& said)
+{
+    switch (code & 0xff)
+    {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return "The profiles in " + path + " can't be read (" + said +
+               "). Another program may be holding the file: close it, or wait until it is done, and start the "
+               "game again.";
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return "The profiles in " + path + " can't be read: the file is damaged (" + said +
+               "). Move the file away to start with new profiles, and keep it if you want it mended.";
+    default:
+        break;
+    }
+    std::error_code ignored;
+    const std::filesystem::path folder = std::filesystem::absolute(path, ignored).parent_path();
+    return "The profiles in " + path + " can't be read or written (" + said +
+           "). Make sure that the file and its folder " + folder.string() +
+           " can be read and written by you, that the disk has room and that no other program holds the file, "
+           "or move the file away to start with new profiles.";
+}
+
+/// The tables the game keeps its profiles in; the schema script must make them.
+const char* const kProfileTables[] = {"profiles", "progress"};
+
+/// Whether the database has a table of the name.
+class TableQuery : public SqliteUtils::Query
+{
+public:
+    explicit TableQuery(const char* name) : mName(name) {}
+    const char* getSql() const override { return "SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?"; }
+    void bind(sqlite3_stmt* statement) override
+    {
+        const int res = sqlite3_bind_text(statement, 1, mName, -1, SQLITE_STATIC);
+        QOR_ASSERT(res == SQLITE_OK);
+    }
+    void onRow(sqlite3_stmt* statement) override { mFound = sqlite3_column_int(statement, 0) > 0; }
+    bool mFound = false;
+
+private:
+    const char* mName;
+};
 } // namespace
 
 void ProfileManager::connect(const std::string& profilesPath, const std::string& contentPath,
@@ -143,6 +190,9 @@ void ProfileManager::connect(const std::string& profilesPath, const std::string&
     if (!std::ifstream(contentPath.c_str()))
         QOR_THROW("Can't open the design database: " + contentPath);
 
+    // A file this start makes and cannot fill is not left behind, empty.
+    std::error_code ignored;
+    const bool existed = std::filesystem::exists(profilesPath, ignored);
     std::unique_ptr<SqliteUtils::DbProxy> proxy(new SqliteUtils::DbProxy);
     const int res = sqlite3_open_v2(profilesPath.c_str(), &proxy->mpDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI,
                                     nullptr);
@@ -150,13 +200,16 @@ void ProfileManager::connect(const std::string& profilesPath, const std::string&
     {
         const std::string error = proxy->mpDb ? sqlite3_errmsg(proxy->mpDb) : sqlite3_errstr(res);
         sqlite3_close_v2(proxy->mpDb);
-        QOR_THROW(profilesPath + ": " + error);
+        QOR_THROW(isDatabaseFault(res) ? describeStartFailure(profilesPath, res, error) : profilesPath + ": " + error);
     }
     sqlite3_busy_timeout(proxy->mpDb, kProfileBusyTimeoutMs);
     mpDbProxy = std::move(proxy);
     mPath = profilesPath;
-    // What failed: the database, or the script that builds its tables.
+    // What failed: the database, the script that builds its tables or the
+    // design database attached to it; and what the database said of it.
     std::string failedFile = profilesPath;
+    bool attaching = false;
+    int faultCode = SQLITE_OK;
     try
     {
         DbConsistenceQuery consistence;
@@ -170,29 +223,49 @@ void ProfileManager::connect(const std::string& profilesPath, const std::string&
                 }
                 catch (const QOR::Exception&)
                 {
-                    if (!isDatabaseFault(sqlite3_errcode(mpDbProxy->mpDb)))
+                    faultCode = sqlite3_errcode(mpDbProxy->mpDb);
+                    if (!isDatabaseFault(faultCode))
                         failedFile = schemaScriptPath;
                     throw;
+                }
+                // A script that runs and makes no tables (an empty file) would be blamed on the database next.
+                for (const char* table : kProfileTables)
+                {
+                    TableQuery made(table);
+                    SqliteUtils::execute(*mpDbProxy, made);
+                    if (made.mFound)
+                        continue;
+                    failedFile = schemaScriptPath;
+                    QOR_THROW(std::string("the script makes no table named ") + table);
                 }
             });
             QOR_LOG(QOR::classChannel<ProfileManager>(), "Profiles database rebuilt", QOR::LL_REPORT);
         }
         else
             QOR_LOG(QOR::classChannel<ProfileManager>(), "Profiles database connected", QOR::LL_REPORT);
+        attaching = true;
         AttachContentQuery attach(contentPath);
         SqliteUtils::execute(*mpDbProxy, attach);
         HighestRankQuery highest;
         SqliteUtils::execute(*mpDbProxy, highest);
         mHighestRank = highest.mRank;
+        attaching = false;
         loadProfiles();
     }
     catch (const QOR::Exception& e)
     {
+        if (faultCode == SQLITE_OK)
+            faultCode = sqlite3_errcode(mpDbProxy->mpDb);
         sqlite3_close_v2(mpDbProxy->mpDb);
         mpDbProxy.reset();
         mProfiles.clear();
+        if (!existed && std::filesystem::file_size(profilesPath, ignored) == 0 && !ignored)
+            std::filesystem::remove(profilesPath, ignored);
         const std::string text = e.what();
-        QOR_THROW(failedFile + ": " + text.substr(0, text.find("\nThrown in ")));
+        const std::string said = text.substr(0, text.find("\nThrown in "));
+        if (failedFile == profilesPath && !attaching && isDatabaseFault(faultCode))
+            QOR_THROW(describeStartFailure(profilesPath, faultCode, said));
+        QOR_THROW(failedFile + ": " + said);
     }
 }
 

@@ -110,7 +110,9 @@ void LoadProfilesQuery::onRow(sqlite3_stmt* statement)
     }
     catch (const QOR::Exception& e)
     {
-        mSkipped.push_back(e.what());
+        // The player is told this text: where the program threw it stays in the log.
+        const std::string text = e.what();
+        mSkipped.push_back(text.substr(0, text.find("\nThrown in ")));
     }
 }
 

@@ -107,6 +107,11 @@ TEST(GlyphSheet, BadFontsAndSizesAreRefusedNamingTheFile)
          "Menu.ttf: code point 4294967295 is past Unicode's last, 1114111"},
         {"more than a sheet holds", "", spec(12.0f, Ogre::Font::CodePointRangeList(70, Ogre::Font::CodePointRange(0, 1114111))),
          "Menu.ttf: more code points than a sheet of 8192 pixels a side holds"},
+        // Tiny glyphs of every code point would fit a sheet, but walking them takes seconds.
+        {"every code point at a size of one", font, spec(1.0f, {{0, 1114111}}),
+         "Menu.ttf: 1114112 code points, more than the 65536 a font of the game may name"},
+        {"one more than the game shows, in two overlapping ranges", font, spec(1.0f, {{0, 40000}, {30000, 65536}}),
+         "Menu.ttf: 65537 code points, more than the 65536 a font of the game may name"},
     };
     for (const auto& c : cases)
     {
@@ -137,7 +142,7 @@ TEST(GlyphSheet, ACodePointNamedAgainKeepsTheCellOfItsFirstTime)
 
 /** Glyphs whose cells outgrow any sheet are refused as soon as the walk
     that measures them knows it, before a picture that large is rendered:
-    a definition naming every code point sixty times over, and a font file
+    a large size of every code point the game may name, and a font file
     of under 400 bytes whose glyphs are many times its size. */
 TEST(GlyphSheet, GlyphsOutgrowingTheSheetAreRefusedQuickly)
 {
@@ -153,8 +158,7 @@ TEST(GlyphSheet, GlyphsOutgrowingTheSheetAreRefusedQuickly)
         std::string bytes;
         GlyphSheetSpec spec;
     } cases[] = {
-        {"every code point sixty times", interfaceFontBytes(),
-         spec(12.0f, Ogre::Font::CodePointRangeList(60, Ogre::Font::CodePointRange(0, 1114111)))},
+        {"65536 code points at 96 points", interfaceFontBytes(), spec(96.0f, {{0, 65535}})},
         {"a tiny font of huge glyphs", tiny, spec(150.0f, {{32, 126}})},
     };
     for (const auto& c : cases)

@@ -294,9 +294,10 @@ TEST_F(GlyphSheetWindowTest, FontsNotPaintedAheadAreTheEnginesToLoad)
         Ogre::FontManager::getSingleton().remove(name, kGroup);
 }
 
-/** A definition whose code points no sheet holds is refused by name before
-    any glyph is walked, painted ahead or by the engine, which would walk a
-    range up to 4294967295 for ever. */
+/** A definition whose code points no sheet holds, or more of them than
+    the game may walk at its start, is refused by name before any glyph is
+    walked, painted ahead or by the engine, which would walk a range up to
+    4294967295 for ever. */
 TEST_F(GlyphSheetWindowTest, CodePointsNoSheetHoldsAreRefusedNamingTheDefinition)
 {
     const struct
@@ -310,13 +311,14 @@ TEST_F(GlyphSheetWindowTest, CodePointsNoSheetHoldsAreRefusedNamingTheDefinition
         {Ogre::Font::CodePointRangeList(70, Ogre::Font::CodePointRange(0, 1114111)),
          "The font Endless of menu.fontdef can't be drawn from DejaVuSans.ttf: more code points than a sheet of "
          "8192 pixels a side holds"},
-        {Ogre::Font::CodePointRangeList(60, Ogre::Font::CodePointRange(0, 1114111)),
-         "The font Endless of menu.fontdef can't be drawn from DejaVuSans.ttf: its glyphs would not fit a sheet of "
-         "8192 pixels a side"},
+        {{{0, 1114111}},
+         "The font Endless of menu.fontdef can't be drawn from DejaVuSans.ttf: 1114112 code points, more than the "
+         "65536 a font of the game may name"},
     };
     for (const auto& c : cases)
     {
-        const FontCase definition = {"Endless", 12.0f, 72, c.ranges, false};
+        // So small that a sheet would hold every code point.
+        const FontCase definition = {"Endless", 1.0f, 72, c.ranges, false};
         Ogre::FontPtr font = makeFont("Endless", definition, "DejaVuSans.ttf");
         font->_notifyOrigin("menu.fontdef");
         GlyphSheetPainter::paintAhead(font);

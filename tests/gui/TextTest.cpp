@@ -176,7 +176,7 @@ TEST(TextLayout, RefusedCaptionsKeepTheOldOne)
     OgTextBox box(nullptr);
     box.setCaption("old \xC3\xA9");
     EXPECT_EQ(OrvalenTest::qorMessage([&] { box.setCaption("bad\xC3"); }),
-              "Exception! OgTextBox::setCaption, text \"bad\xC3\" in wrong encoding?");
+              "Exception! OgTextBox::setCaption, text \"bad\\xc3\" in wrong encoding?");
     EXPECT_EQ(box.getCaption(), "old \xC3\xA9");
     EXPECT_TRUE(box.removeLastChar());
     box.appendChar('!');

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -162,8 +163,26 @@ TEST(DesktopFolders, FindUserFolderFailures)
         makeFile(base + "/blocked");
         EnvGuard xdg("XDG_DATA_HOME", (base + "/blocked").c_str());
         std::string path;
-        EXPECT_EQ(Desktop::findUserFolder(path, missingLocal), Desktop::UFS_NOT_CREATED);
+        Desktop::FolderFailure failure;
+        EXPECT_EQ(Desktop::findUserFolder(path, missingLocal, &failure), Desktop::UFS_NOT_CREATED);
         EXPECT_EQ(path, base + "/blocked/Orvalen/");
+        EXPECT_EQ(failure.folder, base + "/blocked");
+        EXPECT_EQ(failure.reason, "Not a directory");
+    }
+    {
+        // A data folder deeper than the system allows: the folders above the
+        // first that can't be made are not left behind.
+        std::string deep = base + "/deep";
+        while (deep.size() < 6000)
+            deep += "/aa";
+        EnvGuard xdg("XDG_DATA_HOME", deep.c_str());
+        std::string path;
+        Desktop::FolderFailure failure;
+        EXPECT_EQ(Desktop::findUserFolder(path, missingLocal, &failure), Desktop::UFS_NOT_CREATED);
+        EXPECT_EQ(failure.reason, "File name too long");
+        EXPECT_EQ(deep.compare(0, failure.folder.size(), failure.folder), 0) << failure.folder;
+        EXPECT_GE(failure.folder.size(), static_cast<std::size_t>(PATH_MAX));
+        EXPECT_FALSE(Desktop::isDirectory(base + "/deep"));
     }
 }
 

@@ -181,3 +181,37 @@ TEST(QorFile, AWholeFileIsReadByteForByteAndAMissingOneIsRefusedWithTheReason)
     EXPECT_FALSE(problem.empty());
     EXPECT_EQ(text, "kept");
 }
+
+TEST(QorFile, AQuotedTextShowsItsCharactersAndEscapesWhatWouldDriveTheTerminal)
+{
+    const struct
+    {
+        const char* what;
+        std::string text;
+        std::string quoted;
+    } cases[] = {
+        {"letters beyond ASCII", "Gr\xc3\xbc\xc3\x9f" "e \xe2\x82\xac \xf0\x9f\x90\x84", "Gr\xc3\xbc\xc3\x9f" "e \xe2\x82\xac \xf0\x9f\x90\x84"},
+        {"C0 controls and DEL", "a\x1b[2J\n\x7f", "a\\x1b[2J\\x0a\\x7f"},
+        {"a C1 control, the one-character CSI", "\xc2\x9b" "31m", "\\xc2\\x9b31m"},
+        {"the last C1 control and the first letter after", "\xc2\x9f\xc2\xa0", "\\xc2\\x9f\xc2\xa0"},
+        {"a lone continuation byte", "a\x80z", "a\\x80z"},
+        {"a byte that starts nothing", "\xff\xfe", "\\xff\\xfe"},
+        {"a sequence cut short", "\xc3" "a \xe2\x82", "\\xc3a \\xe2\\x82"},
+        {"an overlong slash", "\xc0\xaf \xe0\x80\xaf", "\\xc0\\xaf \\xe0\\x80\\xaf"},
+        {"a surrogate", "\xed\xa0\x80", "\\xed\\xa0\\x80"},
+        {"past Unicode", "\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(QOR::clipText(c.text), c.quoted);
+    }
+
+    // A long text is cut between characters, never within one.
+    const std::string umlauts = std::string(QOR::kMaxQuotedChars - 1, 'x') + "\xc3\xbc\xc3\xbc";
+    EXPECT_EQ(QOR::clipText(umlauts), std::string(QOR::kMaxQuotedChars - 1, 'x') + "...");
+
+    // Outside the quotes the words are escaped as well: a quote within a value pairs with the wrong one.
+    EXPECT_EQ(QOR::clipQuoted("the argument (''\xc2\x9b'x\xff') for option 'ogre.fsaa' is invalid"),
+              "the argument (''\\xc2\\x9b'x\\xff') for option 'ogre.fsaa' is invalid");
+}

@@ -474,7 +474,8 @@ TEST(GameStart, DamagedInstallIsRefusedNamingTheFile)
          "            vertex_program_ref Figure/MainVP\n            {\n            }\n        }\n    }\n}\n",
          nullptr, "An engine script can't be used: characters.material: a variable at line 1"},
         {"profile database not a database", "user/profiles.db", "Ann's farm, written down by hand\n", nullptr,
-         "../../user/profiles.db: file is not a database"},
+         "The profiles in ../../user/profiles.db can't be read: the file is damaged (file is not a database). Move "
+         "the file away to start with new profiles"},
     };
     for (const Case& c : cases)
     {
@@ -510,7 +511,8 @@ TEST(GameStart, AUserFolderThatCannotBeMadeEndsWithExitCodeOne)
     std::ofstream(blocker.c_str()) << "not a folder\n";
     GameProcess game(folder, {}, {"XDG_DATA_HOME=" + blocker});
     EXPECT_EQ(game.waitForExit(kStartSeconds), 1) << game.err();
-    EXPECT_TRUE(contains(game.err(), "Failed to create user directory!")) << game.err();
+    EXPECT_TRUE(contains(game.err(), "Failed to create user directory! " + blocker + " (Not a directory)"))
+        << game.err();
 }
 
 TEST(GameStart, WithoutALocalUserFolderUsesThePerUserDataFolder)

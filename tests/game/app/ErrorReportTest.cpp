@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,7 @@ namespace
 
 namespace fs = std::filesystem;
 using OrvalenTest::FormPart;
+using OrvalenTest::HttpReply;
 using OrvalenTest::HttpRequest;
 using OrvalenTest::LoopbackHttpServer;
 
@@ -121,9 +123,14 @@ TEST(ErrorReport, AMissingLogStillLeavesTheRestOfTheReport)
     EXPECT_EQ(parts[2].content, "");
 }
 
-TEST(ErrorReport, AReportThatCannotBeDeliveredCountsAsNotSent)
+TEST(ErrorReport, AReportThatCannotBeDeliveredCountsAsNotSentWithinSeconds)
 {
     LoopbackHttpServer failing([](const HttpRequest&) { return LoopbackHttpServer::reply("broken", 500); });
+    LoopbackHttpServer silent([](const HttpRequest&) {
+        HttpReply reply;
+        reply.silent = true;
+        return reply;
+    });
     const std::string folder = makeUserFolder();
     struct Case
     {
@@ -134,12 +141,17 @@ TEST(ErrorReport, AReportThatCannotBeDeliveredCountsAsNotSent)
         {"no report server set", ""},
         {"a refused connection", OrvalenTest::refusedUrl()},
         {"a server error", failing.url()},
+        {"a server that takes the report and never answers", silent.url()},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
+        // The player sees a black, frozen window until the post ends.
+        const auto before = std::chrono::steady_clock::now();
         EXPECT_FALSE(Game::postReport(settingsFor(c.host), "assertmsg", folder + "Run.log", folder + "Ogre.log", ""));
+        EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(6));
     }
+    EXPECT_EQ(silent.requests().size(), 1u) << "the silent server read the report";
 }
 
 TEST(ErrorReport, ThePlayerIsToldWhetherTheReportWasSent)

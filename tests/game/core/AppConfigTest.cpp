@@ -483,6 +483,14 @@ TEST_F(AppConfigFixture, MessagesQuoteTheFilesControlBytesEscaped)
          "'language=%\\x1b[31m'"},
         {"an unknown system", build, "build.os=\x1b[5mlinux\x7f\n", [&] { mConfig.loadBuildConfig(build); },
          "\"\\x1b[5mlinux\\x7f\""},
+        // A C1 control encoded in UTF-8 (U+009B starts an escape sequence as ESC [ does) and bytes that are no UTF-8.
+        {"an unknown key of a C1 control and broken bytes", path(), "[user]\n\xc2\x9b" "31mx\xff\xc3=1\n",
+         [&] { mConfig.load(path()); }, "'user.\\xc2\\x9b31mx\\xff\\xc3'"},
+        {"a quote in a value leaves part of it outside the quotes", path(), "[ogre]\nscreen_width='\xc2\x9b'\xff\n",
+         [&] { mConfig.load(path()); }, "''\\xc2\\x9b'\\xff'"},
+        // The player's own letters read as themselves.
+        {"an unknown key in German", path(), "[user]\ngr\xc3\xb6\xc3\x9f" "e=1\n", [&] { mConfig.load(path()); },
+         "'user.gr\xc3\xb6\xc3\x9f" "e'"},
     };
     for (const auto& c : cases)
     {
@@ -491,8 +499,9 @@ TEST_F(AppConfigFixture, MessagesQuoteTheFilesControlBytesEscaped)
         const std::string message = OrvalenTest::qorMessage(c.load);
         EXPECT_NE(message.find(c.quoted), std::string::npos) << message;
         EXPECT_TRUE(std::none_of(message.begin(), message.end(),
-                                 [](char b) { return b == '\x1b' || b == '\x07' || b == '\x7f'; }))
+                                 [](char b) { return b == '\x1b' || b == '\x07' || b == '\x7f' || b == '\xff'; }))
             << message;
+        EXPECT_EQ(message.find("\xc2\x9b"), std::string::npos) << message;
     }
 }
 

@@ -152,6 +152,12 @@ TEST_F(ProfileDatabaseTest, AProfileRowThatDoesNotReadIsLeftOutAndTheOthersLoad)
     const std::vector<std::string>& unread = mpManager->getUnreadProfiles();
     EXPECT_EQ(unread.size(), std::size(kCases));
     EXPECT_NE(std::find(unread.begin(), unread.end(), mDbPath + ": profile 4: rank_points is no number"), unread.end());
+    // Only what the player can use: where in the program an archive's refusal was thrown stays in the log.
+    EXPECT_NE(std::find(unread.begin(), unread.end(), mDbPath + ": profile 12: the profile archive has no archive header"),
+              unread.end());
+    for (const std::string& told : unread)
+        EXPECT_EQ(told.find('\n'), std::string::npos) << told;
+    EXPECT_TRUE(logContains("Thrown in ")) << "the log keeps where";
     mpManager.reset();
     EXPECT_EQ(fileBytes(mDbPath), before) << "the rows left out stay as they were";
 }
@@ -274,35 +280,93 @@ TEST_F(ProfileDatabaseTest, AnActivatedRowThatCannotBeWrittenNamesTheFileItsFold
     }
 }
 
-TEST_F(ProfileDatabaseTest, AnEmptyReadOnlyDatabaseIsAnErrorWhenItCannotBeBuilt)
+// The start ends on these: the message names the file and says what to do.
+TEST_F(ProfileDatabaseTest, ADatabaseThatCannotBeOpenedAtTheStartSaysWhatToDo)
 {
-    runSql(mDbPath, "");
-    ProfileManager manager;
-    EXPECT_QOR_EXCEPTION(manager.connect("file:" + mDbPath + "?mode=ro", ProfileTest::contentDbPath(),
-                                         ProfileTest::schemaPath()),
-                         "file:" + mDbPath + "?mode=ro: attempt to write a readonly database");
-    EXPECT_FALSE(manager.isConnected());
+    const std::string readOnly = "file:" + mDbPath + "?mode=ro";
+    const struct
+    {
+        const char* what;
+        std::string content; ///< the file's bytes; empty for an empty database
+        std::string path;    ///< as the manager opens it
+        bool held;           ///< another connection holds the file meanwhile
+        std::string message;
+    } cases[] = {
+        {"a damaged file", std::string(4096, 'x'), mDbPath, false,
+         "The profiles in " + mDbPath + " can't be read: the file is damaged (file is not a database). Move the "
+         "file away to start with new profiles, and keep it if you want it mended."},
+        {"a file another program holds", "", mDbPath, true,
+         "The profiles in " + mDbPath + " can't be read (database is locked). Another program may be holding the "
+         "file: close it, or wait until it is done, and start the game again."},
+        {"an empty file that cannot be built", "", readOnly, false,
+         "The profiles in " + readOnly + " can't be read or written (attempt to write a readonly database). Make "
+         "sure that the file and its folder " + std::filesystem::absolute(readOnly).parent_path().string() +
+         " can be read and written by you, that the disk has room and that no other program holds the file, or "
+         "move the file away to start with new profiles."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(mDbPath);
+        if (c.content.empty())
+            runSql(mDbPath, c.held ? "CREATE TABLE t (x);" : "");
+        else
+            std::ofstream(mDbPath, std::ios::binary) << c.content;
+        const std::string before = fileBytes(mDbPath);
+        sqlite3* other = nullptr;
+        if (c.held)
+        {
+            ASSERT_EQ(sqlite3_open(mDbPath.c_str(), &other), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        }
+        ProfileManager manager;
+        EXPECT_QOR_EXCEPTION(manager.connect(c.path, ProfileTest::contentDbPath(), ProfileTest::schemaPath()),
+                             c.message);
+        EXPECT_FALSE(manager.isConnected());
+        if (other)
+        {
+            sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+            sqlite3_close(other);
+        }
+        EXPECT_EQ(fileBytes(mDbPath), before) << "the player's file stays as it was";
+    }
 }
 
-TEST_F(ProfileDatabaseTest, ATableScriptThatFailsIsBlamedOnTheScriptNotTheDatabase)
+TEST_F(ProfileDatabaseTest, ATableScriptThatFailsIsBlamedOnTheScriptAndLeavesNoFile)
 {
-    const std::string script = std::filesystem::path(mDbPath).parent_path().string() + "/profiles.sql";
-    const std::string missing = script + ".gone";
-    std::ofstream(script) << "CREATE TABLE profiles (id INTEGER;";
+    const std::string folder = std::filesystem::path(mDbPath).parent_path().string();
+    const std::string broken = folder + "/broken.sql";
+    const std::string missing = folder + "/gone.sql";
+    const std::string empty = folder + "/empty.sql";
+    const std::string halfway = folder + "/halfway.sql";
+    std::ofstream(broken) << "CREATE TABLE profiles (id INTEGER;";
+    std::ofstream(empty) << "-- nothing yet\n";
+    std::ofstream(halfway) << "CREATE TABLE profiles (id INTEGER PRIMARY KEY);";
     const struct
     {
         std::string script;
         std::string message;
     } cases[] = {
-        {script, script + ": near \";\": syntax error"},
+        {broken, broken + ": near \";\": syntax error"},
         {missing, missing + ": Can't open SQL script: " + missing},
+        {empty, empty + ": the script makes no table named profiles"},
+        {halfway, halfway + ": the script makes no table named progress"},
     };
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(c.script);
         ProfileManager manager;
         EXPECT_QOR_EXCEPTION(manager.connect(mDbPath, ProfileTest::contentDbPath(), c.script), c.message);
         EXPECT_FALSE(manager.isConnected());
+        EXPECT_FALSE(std::filesystem::exists(mDbPath)) << "the database this start made is not left behind empty";
     }
+
+    // An empty database the player had stays: only the file the start made goes.
+    runSql(mDbPath, "");
+    ProfileManager manager;
+    EXPECT_QOR_EXCEPTION(manager.connect(mDbPath, ProfileTest::contentDbPath(), empty),
+                         empty + ": the script makes no table named profiles");
+    EXPECT_TRUE(std::filesystem::exists(mDbPath));
 }
 
 TEST_F(ProfileDatabaseTest, ALockedDatabaseIsAnErrorAndWorksOnceReleased)
@@ -318,7 +382,8 @@ TEST_F(ProfileDatabaseTest, ALockedDatabaseIsAnErrorAndWorksOnceReleased)
 
     ProfileManager second;
     EXPECT_QOR_EXCEPTION(second.connect(mDbPath, ProfileTest::contentDbPath(), ProfileTest::schemaPath()),
-                         mDbPath + ": database is locked");
+                         "The profiles in " + mDbPath + " can't be read (database is locked). Another program may be "
+                         "holding the file: close it, or wait until it is done, and start the game again.");
     EXPECT_QOR_EXCEPTION(manager.setActiveProfile(keeper), "database is locked");
     EXPECT_FALSE(keeper->isProgressLoaded() && manager.getActiveProfile() == keeper);
 

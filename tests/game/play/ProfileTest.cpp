@@ -324,7 +324,9 @@ TEST_F(ProfileManagerTest, DesignAndProfileFilesThatDoNotOpenAreErrors)
     ProfileManager notADatabase;
     std::ofstream(mDbPath.c_str()) << "this is no database, only text that is long enough to be read as a header";
     EXPECT_QOR_EXCEPTION(notADatabase.connect(mDbPath, ProfileTest::contentDbPath(), ProfileTest::schemaPath()),
-                         mDbPath + ": file is not a database");
+                         "The profiles in " + mDbPath + " can't be read: the file is damaged (file is not a "
+                         "database). Move the file away to start with new profiles, and keep it if you want it "
+                         "mended.");
     EXPECT_FALSE(notADatabase.isConnected());
     EXPECT_QOR_EXCEPTION(notADatabase.createProfile("x"), "The profile database is not connected");
 }
