@@ -168,8 +168,7 @@ void BM_CatalogWindowOpening(benchmark::State& state)
     const fs::path user = GameWindowBench::makeUserFolder("catalog", kReplayName, 2 * (kWarmUpFrames + kTimedFrames), kFrameSeconds);
     const fs::path working = fs::current_path();
     fs::current_path(ORVALEN_BIN_DIR);
-    const std::uint32_t savedMask = QOR::gLogMask;
-    QOR::gLogMask = QOR::LL_SYSTEM | QOR::LL_WARNING;
+    const GameWindowBench::QuietGameLog quiet(QOR::LL_SYSTEM | QOR::LL_WARNING);
     double frameSeconds = 0.0;
     double openingSeconds = 0.0;
     long long filled = 0;
@@ -191,7 +190,6 @@ void BM_CatalogWindowOpening(benchmark::State& state)
         failure = run->failure;
         state.SetIterationTime(openingSeconds);
     }
-    QOR::gLogMask = savedMask;
     fs::current_path(working);
     std::error_code ignored;
     fs::remove_all(user, ignored);

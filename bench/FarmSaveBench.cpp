@@ -17,6 +17,10 @@
 // - stall: the longest the main thread, busy as with drawing, was kept from
 //   its core while the save ran; the same goal (it matters on one core:
 //   taskset -c 0 bench_FarmSaveBench);
+// - stall control: the same busy main thread, right after each save, for as
+//   long as the save took, with no save under way: the longest it was kept
+//   from its core by the machine alone (other programs, the kernel), which
+//   the stall holds as well;
 // - archive: Farm::save into memory alone, which the main thread would be
 //   paused for if the farm had to be copied before handing over;
 // - save: the autosave thread's whole Profile::saveFarm (the archive, then
@@ -226,6 +230,7 @@ struct SaveLoadRun
 {
     Runs pause;
     Runs stall;
+    Runs stallControl; ///< the stall's loop with no save running
     Runs archive;
     Runs save;
     Runs blobWrite;
@@ -315,6 +320,17 @@ void measureSaves(const Game::Language& language, const std::string& user, Game:
             run.stall.ms.push_back(stall);
             autosave.join();
             run.save.ms.push_back(millisecondsBetween(begin, savedAt));
+            // The control: the same loop for as long again, nothing saving.
+            const Clock::time_point controlEnd = Clock::now() + (savedAt - begin);
+            double controlStall = 0.0;
+            looked = Clock::now();
+            while (looked < controlEnd)
+            {
+                const Clock::time_point now = Clock::now();
+                controlStall = std::max(controlStall, millisecondsBetween(looked, now));
+                looked = now;
+            }
+            run.stallControl.ms.push_back(controlStall);
             if (!saved)
                 run.faults.push_back("the profile's save failed");
 
@@ -426,6 +442,7 @@ void BM_FarmSaveLoad(benchmark::State& state)
     state.counters["archive_kb"] = static_cast<double>(run.text.size()) / 1024.0;
     run.pause.report(state, "pause");
     run.stall.report(state, "stall");
+    run.stallControl.report(state, "stall_control");
     run.archive.report(state, "archive");
     run.save.report(state, "save");
     run.blobWrite.report(state, "reference_blob_write");

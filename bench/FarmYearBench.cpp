@@ -28,12 +28,18 @@
 // their end, the year valued and graded), the full farm lacks its workers,
 // animals or planned tiles, a walk found no route, or the full farm's
 // workers did too little work. The arguments are the full farm's workers
-// and animals, so that the runs draw a curve; once three counts of workers
-// ran with the same animals, it also reports what a worker added between
-// the two largest costs against one added between the two smallest (the
-// averages per worker hide it: the smaller farms' costs are much of them
-// fixed). Its report lines go to standard error, so that the benchmark
-// library's output stays as asked (--benchmark_format=json).
+// and animals, so that the runs draw a curve.
+//
+// BM_FarmYearAddedWorker tells what a worker added between the two largest
+// of three counts of workers costs against one added between the two
+// smallest (the averages per worker hide it: the smaller farms' costs are
+// much of them fixed). Its rounds (ORVALEN_ROUNDS, 5 unless told otherwise)
+// each run the three full farms' years one after another, and it reports the
+// median of the rounds' ratios: a ratio of single runs, each at another
+// moment of a busy machine, came out anywhere from 0.97 to 2.74.
+//
+// The report lines go to standard error, so that the benchmark library's
+// output stays as asked (--benchmark_format=json).
 
 #include "bench/FullFarm.h"
 #include "bench/WorkingEstate.h"
@@ -61,10 +67,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
-#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace FarmYearBench
 {
@@ -211,38 +216,6 @@ double microsPerWorkerSecond(const YearRun& run)
     return run.farm.workers > 0 && run.simulated > 0.0 ? run.cpuSeconds * 1e6 / run.simulated / run.farm.workers : 0.0;
 }
 
-/** The processor time the farm spent per simulated second, in
-    microseconds, by its workers, for each number of animals: the runs of
-    this process, so that the added worker's cost can be told. */
-std::map<int, std::map<int, double>>& farmCostByWorkers()
-{
-    static std::map<int, std::map<int, double>> costs;
-    return costs;
-}
-
-/** Reports what one worker added costs between the two largest counts of
-    workers run with these animals, against one added between the two
-    smallest, once three counts ran. */
-void reportAddedWorkerCost(benchmark::State& state, int animals)
-{
-    const std::map<int, double>& costs = farmCostByWorkers()[animals];
-    if (costs.size() < 3)
-        return;
-    const auto smallest = costs.begin();
-    const auto small = std::next(smallest);
-    const auto largest = std::prev(costs.end());
-    const auto large = std::prev(largest);
-    const double lower = (small->second - smallest->second) / (small->first - smallest->first);
-    const double upper = (largest->second - large->second) / (largest->first - large->first);
-    state.counters["us_per_added_worker_s"] = upper;
-    state.counters["us_per_added_worker_s_below"] = lower;
-    std::fprintf(stderr,
-                 "  a worker added between %d and %d costs %.1f us of processor time per simulated second, one "
-                 "added between %d and %d %.1f us: %.2fx\n",
-                 large->first, largest->first, upper, smallest->first, small->first, lower,
-                 lower > 0.0 ? upper / lower : 0.0);
-}
-
 double peakMegabytes()
 {
     rusage usage{};
@@ -300,8 +273,6 @@ void BM_FarmYear(benchmark::State& state)
     state.counters["reference_workers"] = reference.farm.workers;
     state.counters["reference_jobs_sent"] = reference.jobsSent;
     // The figures are printed whatever comes of the checks, so that a refused run shows why.
-    if (full.simulated > 0.0 && full.farm.workers > 0)
-        farmCostByWorkers()[animals][full.farm.workers] = full.cpuSeconds * 1e6 / full.simulated;
     std::fprintf(stderr, "%d workers, %d animals: %.0fx by processor time (reference %.0fx), %.0fx by the clock (reference "
                 "%.0fx); %d jobs finished (reference %d); %.2f of the time with work, %.2f at it (reference %.2f, "
                 "%.2f); %.1f us per worker and simulated second; %d warnings (reference %d); peak %.0f MB; load %.1f\n",
@@ -314,7 +285,6 @@ void BM_FarmYear(benchmark::State& state)
     std::fprintf(stderr, "  %.2f of the time walking; at work by quarter of the seasons: %.2f %.2f %.2f %.2f\n",
                  full.walkingShare, full.quarterAtWork[0], full.quarterAtWork[1], full.quarterAtWork[2],
                  full.quarterAtWork[3]);
-    reportAddedWorkerCost(state, animals);
     for (const YearRun* run : {&reference, &full})
     {
         if (run->failed || run->seasonsEnded != 2 || run->yearsClosed != 1 || !run->graded)
@@ -363,12 +333,115 @@ void BM_FarmYear(benchmark::State& state)
     }
 }
 
+/// The rounds of BM_FarmYearAddedWorker: ORVALEN_ROUNDS, or 5.
+int roundCount()
+{
+    const char* text = std::getenv("ORVALEN_ROUNDS");
+    const int rounds = text ? std::atoi(text) : 0;
+    return rounds > 0 ? rounds : 5;
+}
+
+/// The median of the figures (at least one).
+double median(std::vector<double> figures)
+{
+    std::sort(figures.begin(), figures.end());
+    const std::size_t half = figures.size() / 2;
+    return figures.size() % 2 ? figures[half] : (figures[half - 1] + figures[half]) / 2.0;
+}
+
+/** Rounds of the full farm's year at three counts of workers (the first
+    three arguments, smallest first) with the animals of the fourth, the
+    three years of a round one after another; a round's ratio is the cost
+    of a worker added between the two largest counts against one added
+    between the two smallest, by processor time per simulated second.
+    Reports the median of the rounds' ratios and of either cost; refuses a
+    run in which a year did not run whole. */
+void BM_FarmYearAddedWorker(benchmark::State& state)
+{
+    const int asked[3] = {static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                          static_cast<int>(state.range(2))};
+    const int animals = static_cast<int>(state.range(3));
+    const int rounds = roundCount();
+    OrvalenBench::QuietFarmEngine engine;
+    const Game::Language& language = engine.language();
+    const std::string user = "bench_year_user";
+    std::filesystem::create_directories(user);
+    std::vector<double> ratios;
+    std::vector<double> uppers;
+    std::vector<double> lowers;
+    std::string failure;
+    for (auto _ : state)
+    {
+        double seconds = 0.0;
+        for (int round = 0; round < rounds && failure.empty(); ++round)
+        {
+            double cost[3] = {};
+            int workers[3] = {};
+            for (int i = 0; i < 3 && failure.empty(); ++i)
+            {
+                QOR::seedRandom(35);
+                OrvalenBench::FarmStage stage(user);
+                stage.getHost().instancingDisabled = true; // as in BM_FarmYear
+                const YearRun run = runYear(stage.getScene(), language, user, true, asked[i], animals);
+                seconds += run.seconds;
+                if (run.failed || run.seasonsEnded != 2 || run.yearsClosed != 1 || !run.graded ||
+                    run.simulated <= 0.0 || !run.farm.isFull())
+                    failure = "the full farm of " + std::to_string(asked[i]) +
+                              " workers did not run its whole year to a graded year end: " + run.farm.describe();
+                cost[i] = run.simulated > 0.0 ? run.cpuSeconds * 1e6 / run.simulated : 0.0;
+                workers[i] = run.farm.workers;
+            }
+            if (!failure.empty())
+                break;
+            const double lower = (cost[1] - cost[0]) / (workers[1] - workers[0]);
+            const double upper = (cost[2] - cost[1]) / (workers[2] - workers[1]);
+            lowers.push_back(lower);
+            uppers.push_back(upper);
+            ratios.push_back(lower > 0.0 ? upper / lower : 0.0);
+            std::fprintf(stderr,
+                         "round %d: %.1f, %.1f and %.1f us per worker and simulated second at %d, %d and %d workers; "
+                         "a worker added between %d and %d costs %.1f us, one added between %d and %d %.1f us: "
+                         "%.2fx; load %.1f\n",
+                         round + 1, cost[0] / workers[0], cost[1] / workers[1], cost[2] / workers[2], workers[0],
+                         workers[1], workers[2], workers[1], workers[2], upper, workers[0], workers[1], lower,
+                         ratios.back(), machineLoad());
+        }
+        state.SetIterationTime(seconds);
+    }
+    if (!failure.empty())
+    {
+        state.SkipWithError(failure.c_str());
+        return;
+    }
+    std::vector<double> sorted = ratios;
+    std::sort(sorted.begin(), sorted.end());
+    state.counters["rounds"] = static_cast<double>(ratios.size());
+    state.counters["added_worker_ratio"] = median(ratios);
+    state.counters["added_worker_ratio_least"] = sorted.front();
+    state.counters["added_worker_ratio_most"] = sorted.back();
+    state.counters["us_per_added_worker_s"] = median(uppers);
+    state.counters["us_per_added_worker_s_below"] = median(lowers);
+    state.counters["load"] = machineLoad();
+    std::fprintf(stderr,
+                 "median of %zu rounds: a worker added between the two largest counts costs %.1f us per simulated "
+                 "second, one added between the two smallest %.1f us; the rounds' ratios' median %.2fx (%.2fx to "
+                 "%.2fx)\n",
+                 ratios.size(), median(uppers), median(lowers), median(ratios), sorted.front(), sorted.back());
+}
+
 BENCHMARK(BM_FarmYear)
     ->ArgNames({"workers", "animals"})
     ->Args({OrvalenBench::kFullFarmWorkers, OrvalenBench::kFullFarmAnimals})
     ->Args({200, OrvalenBench::kFullFarmAnimals})
     ->Args({600, OrvalenBench::kFullFarmAnimals})
     ->Args({OrvalenBench::kFullFarmWorkers, 500})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+
+BENCHMARK(BM_FarmYearAddedWorker)
+    ->ArgNames({"workers", "", "", "animals"})
+    ->Args({OrvalenBench::kFullFarmWorkers, 200, 600, OrvalenBench::kFullFarmAnimals})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);

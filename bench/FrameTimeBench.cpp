@@ -182,8 +182,7 @@ void BM_FrameTime(benchmark::State& state)
     const fs::path user = GameWindowBench::makeUserFolder("frame", kReplayName, 3 * (kWarmUpFrames + kTimedFrames), kFrameSeconds);
     const fs::path working = fs::current_path();
     fs::current_path(ORVALEN_BIN_DIR);
-    const std::uint32_t savedMask = QOR::gLogMask;
-    QOR::gLogMask = QOR::LL_SYSTEM | QOR::LL_WARNING;
+    const GameWindowBench::QuietGameLog quiet(QOR::LL_SYSTEM | QOR::LL_WARNING);
     ViewFigures startView;
     ViewFigures farmView;
     int workers = 0;
@@ -202,7 +201,6 @@ void BM_FrameTime(benchmark::State& state)
         state.SetIterationTime(startView.gameSeconds + startView.renderSeconds + farmView.gameSeconds +
                                farmView.renderSeconds);
     }
-    QOR::gLogMask = savedMask;
     fs::current_path(working);
     std::error_code ignored;
     fs::remove_all(user, ignored);

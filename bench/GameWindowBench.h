@@ -3,7 +3,9 @@
 // What the benchmarks that run the real game in its window share: the
 // display they need, the GL driver kept loaded, and a user folder of their
 // own holding the settings and a replay of fixed frames that drives the
-// quick run.
+// quick run, and the game's log kept off standard output.
+
+#include "qor/QorLog.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,9 +13,11 @@
 #include <link.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 
@@ -79,5 +83,32 @@ inline std::filesystem::path makeUserFolder(const std::string& tag, const std::s
     std::ofstream(user / "replays" / replayName) << replayOfFrames(frames, frameSeconds);
     return user;
 }
+
+/** While it lives, the game's log keeps only the lines of the levels given
+    and writes none to the console (the log file in the user folder keeps
+    them): standard output is the benchmark library's report, which a
+    line of the game's log would break (--benchmark_format=json). */
+class QuietGameLog
+{
+public:
+    explicit QuietGameLog(std::uint32_t levels)
+        : mSavedMask(QOR::gLogMask), mpConsole(std::cout.rdbuf(mNowhere.rdbuf()))
+    {
+        QOR::gLogMask = levels;
+    }
+    ~QuietGameLog()
+    {
+        QOR::gLogMask = mSavedMask;
+        std::cout.rdbuf(mpConsole);
+        std::cout.clear(); // the writes that went nowhere marked the stream bad
+    }
+    QuietGameLog(const QuietGameLog&) = delete;
+    QuietGameLog& operator=(const QuietGameLog&) = delete;
+
+private:
+    std::ofstream mNowhere; ///< opened on no file: what it is given goes nowhere
+    std::uint32_t mSavedMask;
+    std::streambuf* mpConsole;
+};
 
 } // namespace GameWindowBench

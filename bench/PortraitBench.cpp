@@ -142,8 +142,7 @@ void BM_Portraits(benchmark::State& state)
     const fs::path user = GameWindowBench::makeUserFolder("portrait", kReplayName, 2 * (kWarmUpFrames + kTimedFrames), kFrameSeconds);
     const fs::path working = fs::current_path();
     fs::current_path(ORVALEN_BIN_DIR);
-    const std::uint32_t savedMask = QOR::gLogMask;
-    QOR::gLogMask = QOR::LL_SYSTEM;
+    const GameWindowBench::QuietGameLog quiet(QOR::LL_SYSTEM);
     PortraitFigures figures;
     std::string failure;
     for (auto _ : state)
@@ -157,7 +156,6 @@ void BM_Portraits(benchmark::State& state)
         failure = run->failure;
         state.SetIterationTime(figures.renderSeconds + figures.arrivalSeconds);
     }
-    QOR::gLogMask = savedMask;
     fs::current_path(working);
     std::error_code ignored;
     fs::remove_all(user, ignored);

@@ -19,7 +19,8 @@
 //  - what the start costs when the game is not started with the heap on
 //    huge pages, as ./play starts it, and starts itself again to have it:
 //    the time and processor time to the first frame of such starts against
-//    the game's ordinary ones;
+//    the game's ordinary ones, each paired with the ordinary start just
+//    before it: the median of the pairs' differences;
 //  - the time to the window's making (its drawing context ready), before
 //    anything is read, which shows when the window appears and nothing more;
 //  - the time from a scenario's click in the menu to the end of the farm's
@@ -112,6 +113,15 @@ double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+/// The differences later[i] - earlier[i] of the starts of one round each.
+std::vector<double> pairedDifferences(const std::vector<double>& later, const std::vector<double>& earlier)
+{
+    std::vector<double> differences;
+    for (std::size_t i = 0; i < later.size() && i < earlier.size(); ++i)
+        differences.push_back(later[i] - earlier[i]);
+    return differences;
 }
 
 /// The process's peak resident memory in kilobytes, read from outside; 0 when unknown.
@@ -331,8 +341,8 @@ void measureStarts()
                    startOnce(warmBare, binDir, resultFile, shots ? shotFolder + "bare.png" : "");
     const int starts = startCount();
     for (int i = 0; i < starts && started; ++i)
-        started = startOnce(game, binDir, resultFile) && startOnce(bare, binDir, resultFile) &&
-                  startOnce(panel, binDir, resultFile) && startOnce(restart, binDir, resultFile);
+        started = startOnce(game, binDir, resultFile) && startOnce(restart, binDir, resultFile) &&
+                  startOnce(bare, binDir, resultFile) && startOnce(panel, binDir, resultFile);
     if (!started)
     {
         std::fprintf(stderr, "see %s/gamedata/user/Run.log\n", folder.c_str());
@@ -353,15 +363,21 @@ void measureStarts()
                  median(game.drawnShare) * 100.0, median(game.colours), median(panel.drawnShare) * 100.0,
                  median(panel.colours), median(bare.drawnShare) * 100.0, median(bare.colours),
                  median(game.farmDrawnShare) * 100.0, median(game.farmColours));
-    const double restartTime = median(restart.sceneFrame.time) - median(game.sceneFrame.time);
-    const double restartProcessor = median(restart.sceneFrame.processorTime) - median(game.sceneFrame.processorTime);
+    // Each restarting start follows one of the game's ordinary ones at once:
+    // the pair meets the same machine, and the median of the pairs'
+    // differences is the restart's cost (the difference of the two medians
+    // mixed starts of different moments, and once came out below zero).
+    const std::vector<double> laterBy = pairedDifferences(restart.sceneFrame.time, game.sceneFrame.time);
+    const std::vector<double> moreProcessor =
+        pairedDifferences(restart.sceneFrame.processorTime, game.sceneFrame.processorTime);
+    const auto later = std::count_if(laterBy.begin(), laterBy.end(), [](double d) { return d > 0.0; });
     std::fprintf(stderr,
-                 "Started without the heap on huge pages (it starts itself again for them, as ./play spares it): "
-                 "the first frame %.1f ms later, %.1f ms more processor time (%.1f ms against %.1f ms; %.1f ms "
-                 "against %.1f ms)\n",
-                 restartTime * 1e3, restartProcessor * 1e3, median(restart.sceneFrame.time) * 1e3,
-                 median(game.sceneFrame.time) * 1e3, median(restart.sceneFrame.processorTime) * 1e3,
-                 median(game.sceneFrame.processorTime) * 1e3);
+                 "Started without the heap on huge pages (it starts itself again for them, as ./play spares it), "
+                 "median of %zu pairs of starts: the first frame %.1f ms later (later in %ld of them), %.1f ms more "
+                 "processor time (medians %.1f ms against %.1f ms; %.1f ms against %.1f ms)\n",
+                 laterBy.size(), median(laterBy) * 1e3, static_cast<long>(later), median(moreProcessor) * 1e3,
+                 median(restart.sceneFrame.time) * 1e3, median(game.sceneFrame.time) * 1e3,
+                 median(restart.sceneFrame.processorTime) * 1e3, median(game.sceneFrame.processorTime) * 1e3);
     std::fprintf(stderr, "The window made, before anything is read: game %.1f ms, bare %.1f ms after the process start\n",
                  median(game.windowMade.time) * 1e3, median(bare.windowMade.time) * 1e3);
     std::fprintf(stderr,

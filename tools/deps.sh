@@ -9,7 +9,7 @@ ORVALEN_BUILD_PACKAGES=(
   fonts-dejavu-core
 )
 ORVALEN_TEST_PACKAGES=(
-  libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-utils python3
+  libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-utils python3 clang-format-14
 )
 
 orvalen_install_packages() {

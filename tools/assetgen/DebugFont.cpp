@@ -16,6 +16,8 @@ struct Glyph
     const char* rows; ///< rows from the top, separated by blanks
 };
 
+// One glyph a line, as it is drawn.
+// clang-format off
 const Glyph kGlyphs[] = {
     {' ', "..... ..... ..... ..... ..... ..... ....."},
     {'!', "..#.. ..#.. ..#.. ..#.. ..#.. ..... ..#.."},
@@ -113,6 +115,7 @@ const Glyph kGlyphs[] = {
     {'}', ".#... ..#.. ..#.. ...#. ..#.. ..#.. .#..."},
     {'~', "..... ..... .#... #.#.# ...#. ..... ....."},
 };
+// clang-format on
 
 const int kGlyphColumns = 5;
 const int kGlyphRows = 8;

@@ -1,7 +1,8 @@
 // The game run on the real engine from a fresh user folder: the main menu
 // comes up with its intro, and the player goes through it by the input
-// service alone: skips the intro, makes and chooses a profile, starts the
-// first scenario, comes back from play and leaves the game.
+// service alone, in named steps: skips the intro, makes and chooses a
+// profile, starts the first scenario, comes back from play and leaves the
+// game.
 
 #include "game/app/AppRoot.h"
 #include "game/app/EnginePlayServices.h"
@@ -25,6 +26,7 @@
 #include "tests/game/app/GameProcess.h"
 #include "tests/game/app/PlayRunTools.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/PlaySteps.h"
 
 #include <OgreViewport.h>
 
@@ -56,14 +58,11 @@ const unsigned int kUndrawnLetter = 0x416;
 class ScriptedGameRun : public Game::GameRun
 {
 public:
-    explicit ScriptedGameRun(std::function<void(ScriptedGameRun&)> script)
-        : mScript(std::move(script))
-    {
-    }
+    explicit ScriptedGameRun(std::function<void(ScriptedGameRun&)> script) : mScript(std::move(script)) {}
 
     void update(float dt) override
     {
-        ++frames;
+        ++index;
         mScript(*this);
         GameRun::update(dt);
         seconds += dt;
@@ -183,7 +182,7 @@ public:
         return found;
     }
 
-    long frames = 0;
+    long index = 0; ///< the frame's number: frames run so far, this one counted
     /** The game's time: the times of the frames the session has run so far,
         summed as the menu and play count their delays, so that a loaded
         machine makes the frames longer but never these seconds. */
@@ -194,57 +193,89 @@ private:
     std::function<void(ScriptedGameRun&)> mScript;
 };
 
-/// The stage a menu script reaches once its opening (openWithProfile) is done.
-const int kOpened = 3;
+/// The player's steps through the menu, one a frame after the step before.
+using MenuSteps = OrvalenTest::PlayerSteps<ScriptedGameRun>;
 
-/** The opening of every journey through the menu, a stage at a time from 0:
-    the intro skipped, a profile of the name made in the first slot, then
-    chosen by the select button, or by Enter as the select button would.
-    True once stage has reached kOpened. */
-bool openWithProfile(ScriptedGameRun& r, int& stage, const std::u32string& name, bool chooseByEnter = false)
+/// Frames a step may wait for what it looks for before it gives up.
+const long kMenuStepFrames = 3000;
+/// Frames the game has to end by itself after the last step before the script ends it.
+const long kLeaveFrames = 600;
+
+/** The script of a menu run: in each frame the watcher first (when given),
+    then the step due. The game is ended when a step gives up, or when it
+    has not ended by itself kLeaveFrames after the last step. */
+std::function<void(ScriptedGameRun&)> playing(MenuSteps& steps, std::function<void(ScriptedGameRun&)> watch = nullptr)
 {
-    switch (stage)
-    {
-    case 0:
-        if (r.menu())
-        {
-            r.key(OIS::KC_SPACE);
-            ++stage;
-        }
-        break;
-    case 1:
-        if (r.shown("profiles") && r.click("profiles", "btn_conprof_1_3"))
-        {
-            r.type(name);
-            ++stage;
-        }
-        break;
-    case 2:
-        if (chooseByEnter && r.shown("profiles"))
-        {
-            r.key(OIS::KC_RETURN, 13);
-            ++stage;
-        }
-        else if (!chooseByEnter && r.click("profiles", "btn_conprof_1_1"))
-            ++stage;
-        break;
-    default:
-        break;
-    }
-    return stage >= kOpened;
+    auto doneAt = std::make_shared<long>(-1);
+    return [&steps, watch, doneAt](ScriptedGameRun& r) {
+        if (watch)
+            watch(r);
+        if (steps.run(r))
+            return;
+        if (!steps.allDone())
+            Game::AppRoot::single().quit();
+        else if (*doneAt < 0)
+            *doneAt = r.index;
+        else if (r.index - *doneAt > kLeaveFrames)
+            Game::AppRoot::single().quit();
+    };
 }
 
-/** The run of a menu script: the opening (openWithProfile) with a profile
-    of the name, then the script's own stages from kOpened on. */
-ScriptedGameRun* openedRun(const std::shared_ptr<int>& stage, const std::u32string& name,
-                           const std::function<void(ScriptedGameRun&)>& then)
+/// A step that clicks the button of that element in the shown widget of that name.
+MenuSteps::Step clicking(const char* widget, const char* element)
 {
-    return new ScriptedGameRun([stage, name, then](ScriptedGameRun& r) {
-        if (*stage < kOpened)
-            openWithProfile(r, *stage, name);
-        else
-            then(r);
-    });
+    return [widget, element](ScriptedGameRun& r) { return r.click(widget, element); };
+}
+
+/** A step that lets the frames pass from its first try, then runs the
+    step given in each frame until it is done. */
+MenuSteps::Step afterFrames(long frames, MenuSteps::Step then)
+{
+    return [waited = MenuSteps::wait(frames), then](ScriptedGameRun& r) mutable { return waited(r) && then(r); };
+}
+
+/// The step that skips the intro with the space bar once the menu is up.
+MenuSteps::Step skippingTheIntro()
+{
+    return [](ScriptedGameRun& r) {
+        if (!r.menu())
+            return false;
+        r.key(OIS::KC_SPACE);
+        return true;
+    };
+}
+
+/// The step that types the name into the first slot of the profiles page.
+MenuSteps::Step typingTheName(const std::u32string& name)
+{
+    return [name](ScriptedGameRun& r) {
+        if (!r.shown("profiles") || !r.click("profiles", "btn_conprof_1_3"))
+            return false;
+        r.type(name);
+        return true;
+    };
+}
+
+/// The step that chooses the profile typed: by the select button, or by Enter as the button would.
+MenuSteps::Step choosingTheProfile(bool byEnter)
+{
+    if (!byEnter)
+        return clicking("profiles", "btn_conprof_1_1");
+    return [](ScriptedGameRun& r) {
+        if (!r.shown("profiles"))
+            return false;
+        r.key(OIS::KC_RETURN, 13);
+        return true;
+    };
+}
+
+/** The opening of every journey through the menu: the intro skipped, a
+    profile of the name made in the first slot and chosen. */
+void addOpening(MenuSteps& steps, const std::u32string& name)
+{
+    steps.add("skip the intro", skippingTheIntro());
+    steps.add("type the profile's name", typingTheName(name));
+    steps.add("choose the profile", choosingTheProfile(false));
 }
 
 /// A button of the menu a script clicks: the widget's name and the button's element.
@@ -258,15 +289,11 @@ struct MenuClick
 const std::vector<MenuClick> kToTheFirstFarm = {
     {"menu", "btn_itmmain_2"}, {"m_conland_1", "btn_conland_1"}, {"m_confarm_1", "btn_confarm_1"}};
 
-/** Clicks the buttons in turn, each once it shows, a stage each: the stage
-    `first` clicks the first of them. True once the last one is clicked. */
-bool clickInTurn(ScriptedGameRun& r, int& stage, int first, const std::vector<MenuClick>& clicks)
+/// A step for each of the clicks, from the first'th on, each clicking its button once it shows.
+void addClicks(MenuSteps& steps, const std::vector<MenuClick>& clicks, std::size_t first = 0)
 {
-    const int at = stage - first;
-    if (at >= 0 && at < static_cast<int>(clicks.size()) &&
-        r.click(clicks[static_cast<std::size_t>(at)].widget, clicks[static_cast<std::size_t>(at)].element))
-        ++stage;
-    return stage - first >= static_cast<int>(clicks.size());
+    for (std::size_t i = first; i < clicks.size(); ++i)
+        steps.add(std::string("click ") + clicks[i].element, clicking(clicks[i].widget, clicks[i].element));
 }
 
 /** A fresh game folder for a windowed run in this process, with the GL
@@ -274,8 +301,7 @@ bool clickInTurn(ScriptedGameRun& r, int& stage, int first, const std::vector<Me
 class MenuGame
 {
 public:
-    explicit MenuGame(const std::string& tag, const std::string& extraSettings = "")
-        : mFolder(tag)
+    explicit MenuGame(const std::string& tag, const std::string& extraSettings = "") : mFolder(tag)
     {
         dlopen("libGL.so.1", RTLD_NOW | RTLD_NODELETE);
         setenv("ALSOFT_DRIVERS", "null", 1);
@@ -315,183 +341,132 @@ struct Journey
     bool introAtStart = false;
     bool profilesAfterSkip = false;
     std::string chosenName;
+    double chosenAt = 0.0;      ///< the game's seconds at the profile's choice
     double loadingEnded = -1.0; ///< the game's seconds when the loading animation ended
+    bool loadingSeen = false;
     double secondsFromLoadingToPlay = -1.0;
-    bool played = false;
-    bool backInMenu = false;
     bool pointerWhereLeft = false; ///< back in the menu, its pointer where the player's is
     bool hintShown = false;
+    double hintShownAt = -1.0; ///< the game's seconds
     double hintSeconds = -1.0;
     std::string hintText;
     bool hintEverShown = false;
-    bool optionsAccepted = false;
-    bool sandboxOpened = false;
-    bool askedBeforeStarting = false;
     int recentAfterNo = 0;
-    bool creditsOpened = false;
 };
 
-/** The journey: skip the intro, make a profile of sixteen letters, choose
-    it, start the first scenario, leave play for the menu and quit. With
-    waitForGreeting the script waits after the choice until the greeting's
-    hint has come and gone. */
-std::function<void(ScriptedGameRun&)> journey(Journey& seen, bool waitForGreeting)
+/** The journey's steps: skip the intro, make a profile of sixteen letters,
+    choose it, go through the options, the sandbox page and the credits,
+    start the first scenario, leave play for the menu, start it again, say
+    no to the question and quit. With waitForGreeting the steps wait after
+    the choice until the greeting's hint has come and gone. */
+void addJourney(MenuSteps& steps, Journey& seen, bool waitForGreeting)
 {
-    auto stage = std::make_shared<int>(0);
-    auto stamp = std::make_shared<double>(0.0); ///< the game's seconds at the profile's choice or the hint
-    auto loadingSeen = std::make_shared<bool>(false);
-    return [&seen, waitForGreeting, stage, stamp, loadingSeen](ScriptedGameRun& run) {
-        Game::SessionMainMenu* menu = run.menu();
-        const auto next = [&] { ++*stage; };
-        if (run.shown("hint"))
+    steps.add("see the intro at the start", [&seen](ScriptedGameRun& r) {
+        if (!r.menu())
+            return false;
+        seen.introAtStart = r.menu()->isIntroRunning();
+        return true;
+    });
+    steps.add("skip the intro", skippingTheIntro());
+    steps.add("see the profiles page", [&seen](ScriptedGameRun& r) {
+        seen.profilesAfterSkip = r.shown("profiles") != nullptr;
+        return seen.profilesAfterSkip;
+    });
+    // A letter the font cannot draw first, then the name chosen by Enter.
+    steps.add("type the profile's name",
+              typingTheName(std::u32string(1, kUndrawnLetter) + std::u32string(kTypedLetters, kNameLetter)));
+    steps.add("choose the profile by Enter", choosingTheProfile(true));
+    steps.add("see the profile chosen", [&seen](ScriptedGameRun& r) {
+        const Game::Profile* profile = r.menu()->getActivity()->getProfile();
+        seen.chosenName = profile ? profile->getName() : "";
+        seen.chosenAt = r.seconds;
+        return true;
+    });
+    if (waitForGreeting)
+    {
+        steps.add("the greeting's hint comes", [&seen](ScriptedGameRun& r) {
+            if (!r.shown("hint"))
+                return false;
+            seen.hintShown = true;
+            seen.hintText = r.menu()->getActivity()->getHintText();
+            seen.hintShownAt = r.seconds;
+            return true;
+        });
+        steps.add("the greeting's hint goes", [&seen](ScriptedGameRun& r) {
+            if (r.shown("hint"))
+                return false;
+            seen.hintSeconds = r.seconds - seen.hintShownAt;
+            return true;
+        });
+    }
+    // A change of the volume alone is saved without asking for a new start.
+    steps.add("open the options", clicking("menu", "btn_itmmain_5"));
+    steps.add("lower the volume", clicking("options", "btn_conopti_3d"));
+    steps.add("accept the options", clicking("side_options", "btn_itmopti_1"));
+    // The sandbox page reads its choices and goes back; so do the credits.
+    steps.add("open the sandbox page", clicking("menu", "btn_itmmain_7"));
+    steps.add("go back from the sandbox page",
+              [](ScriptedGameRun& r) { return r.shown("sandbox") && r.click("side_sandbox", "btn_itmsand_2"); });
+    steps.add("open the credits", clicking("menu", "btn_itmmain_4"));
+    steps.add("go back from the credits",
+              [](ScriptedGameRun& r) { return r.shown("credits") && r.click("side_credits", "btn_itmcred_1"); });
+    addClicks(steps, kToTheFirstFarm);
+    steps.add("the farm comes up after the loading", [&seen](ScriptedGameRun& r) {
+        if (Game::SessionMainMenu* menu = r.menu())
+        {
+            // The loading animation runs on the menu element; its end starts the delay to play.
+            const VelGui::Element* element = menu->getMenuElement();
+            const bool loading =
+                element && element->getCurrentAnimation() && element->getCurrentAnimation()->name == "a_loading";
+            if (loading)
+                seen.loadingSeen = true;
+            // The animation ended during the last frame: the menu counts its delay from then.
+            else if (seen.loadingSeen && seen.loadingEnded < 0.0)
+                seen.loadingEnded = r.seconds - r.lastFrameSeconds;
+            return false;
+        }
+        if (!r.play())
+            return false;
+        if (seen.loadingEnded >= 0.0)
+            seen.secondsFromLoadingToPlay = r.seconds - seen.loadingEnded;
+        return true;
+    });
+    steps.add("leave the first scenario for the menu", [](ScriptedGameRun& r) {
+        if (!r.play() || r.play()->getScenarioId() != 1)
+            return false;
+        auto& services = static_cast<Game::EnginePlayServices&>(r.play()->getServices());
+        services.getInterface()->setExitRequest(Game::Interface::ER_MAIN_MENU);
+        return true;
+    });
+    // The scenario left is still under way: starting one asks first, and "no" keeps it.
+    steps.add("back in the menu, click play", [&seen](ScriptedGameRun& r) {
+        Game::SessionMainMenu* menu = r.menu();
+        if (menu && menu->getCursor() && menu->getCursor()->isVisible() && !seen.pointerWhereLeft)
+            seen.pointerWhereLeft =
+                menu->getCursor()->getPosition() == Game::AppRoot::single().getInput().getAbsolutePosition();
+        return r.shown("menu") && r.click("menu", "btn_itmmain_2");
+    });
+    addClicks(steps, kToTheFirstFarm, 1);
+    steps.add("answer no to the question",
+              [](ScriptedGameRun& r) { return r.shown("dialog") && r.click("dialog", "btnt_dlgno"); });
+    steps.add("leave the game", [&seen](ScriptedGameRun& r) {
+        if (r.shown("dialog"))
+            return false;
+        const Game::Profile* profile = r.menu() ? r.menu()->getActivity()->getProfile() : nullptr;
+        seen.recentAfterNo = profile ? profile->getRecentScenarioId() : -1;
+        r.key(OIS::KC_ESCAPE);
+        return true;
+    });
+}
+
+/// The journey's steps played; what they saw goes to seen.
+ScriptedGameRun* journeyRun(MenuSteps& steps, Journey& seen, bool waitForGreeting)
+{
+    addJourney(steps, seen, waitForGreeting);
+    return new ScriptedGameRun(playing(steps, [&seen](ScriptedGameRun& r) {
+        if (r.shown("hint"))
             seen.hintEverShown = true;
-        if (*stage == 0 && menu)
-            seen.introAtStart = menu->isIntroRunning();
-        if (*stage == 1 && run.shown("profiles"))
-            seen.profilesAfterSkip = true;
-        switch (*stage)
-        {
-        case 0:
-        case 1:
-        case 2:
-            // A letter the font cannot draw first, then the name chosen by Enter.
-            openWithProfile(run, *stage,
-                            std::u32string(1, kUndrawnLetter) + std::u32string(kTypedLetters, kNameLetter), true);
-            break;
-        case kOpened:
-        {
-            const Game::Profile* profile = menu->getActivity()->getProfile();
-            seen.chosenName = profile ? profile->getName() : "";
-            *stamp = run.seconds;
-            next();
-            break;
-        }
-        case 4:
-            if (!waitForGreeting)
-                next();
-            else if (run.shown("hint") && !seen.hintShown)
-            {
-                seen.hintShown = true;
-                seen.hintText = menu->getActivity()->getHintText();
-                *stamp = run.seconds;
-            }
-            else if (seen.hintShown && !run.shown("hint"))
-            {
-                seen.hintSeconds = run.seconds - *stamp;
-                next();
-            }
-            else if (run.seconds - *stamp > 30.0)
-                next();
-            break;
-        case 5:
-            // A change of the volume alone is saved without asking for a new start.
-            if (run.click("menu", "btn_itmmain_5"))
-                next();
-            break;
-        case 6:
-            if (run.click("options", "btn_conopti_3d"))
-                next();
-            break;
-        case 7:
-            if (run.click("side_options", "btn_itmopti_1"))
-            {
-                seen.optionsAccepted = true;
-                next();
-            }
-            break;
-        case 8:
-            // The sandbox page reads its choices and goes back; so do the credits.
-            if (run.click("menu", "btn_itmmain_7"))
-                next();
-            break;
-        case 9:
-            if (run.shown("sandbox") && run.click("side_sandbox", "btn_itmsand_2"))
-            {
-                seen.sandboxOpened = true;
-                next();
-            }
-            break;
-        case 10:
-            if (run.click("menu", "btn_itmmain_4"))
-                next();
-            break;
-        case 11:
-            if (run.shown("credits") && run.click("side_credits", "btn_itmcred_1"))
-            {
-                seen.creditsOpened = true;
-                next();
-            }
-            break;
-        case 12:
-        case 13:
-        case 14:
-            clickInTurn(run, *stage, 12, kToTheFirstFarm);
-            break;
-        case 15:
-            if (menu)
-            {
-                // The loading animation runs on the menu element; its end starts the delay to play.
-                const VelGui::Element* element = menu->getMenuElement();
-                const bool loading = element && element->getCurrentAnimation() &&
-                                     element->getCurrentAnimation()->name == "a_loading";
-                if (loading)
-                    *loadingSeen = true;
-                // The animation ended during the last frame: the menu counts its delay from then.
-                else if (*loadingSeen && seen.loadingEnded < 0.0)
-                    seen.loadingEnded = run.seconds - run.lastFrameSeconds;
-            }
-            else if (run.play())
-            {
-                if (seen.loadingEnded >= 0.0)
-                    seen.secondsFromLoadingToPlay = run.seconds - seen.loadingEnded;
-                next();
-            }
-            break;
-        case 16:
-            if (run.play() && run.play()->getScenarioId() == 1)
-            {
-                seen.played = true;
-                auto& services = static_cast<Game::EnginePlayServices&>(run.play()->getServices());
-                services.getInterface()->setExitRequest(Game::Interface::ER_MAIN_MENU);
-                next();
-            }
-            break;
-        case 17:
-            // The scenario left is still under way: starting one asks first, and "no" keeps it.
-            if (menu && menu->getCursor() && menu->getCursor()->isVisible() && !seen.pointerWhereLeft)
-                seen.pointerWhereLeft = menu->getCursor()->getPosition() ==
-                                        Game::AppRoot::single().getInput().getAbsolutePosition();
-            if (run.shown("menu") && run.click("menu", "btn_itmmain_2"))
-            {
-                seen.backInMenu = true;
-                next();
-            }
-            break;
-        case 18:
-        case 19:
-            // The menu's "Play" was the stage before.
-            clickInTurn(run, *stage, 17, kToTheFirstFarm);
-            break;
-        case 20:
-            if (run.shown("dialog") && run.click("dialog", "btnt_dlgno"))
-            {
-                seen.askedBeforeStarting = true;
-                next();
-            }
-            break;
-        case 21:
-            if (!run.shown("dialog"))
-            {
-                const Game::Profile* profile = menu ? menu->getActivity()->getProfile() : nullptr;
-                seen.recentAfterNo = profile ? profile->getRecentScenarioId() : -1;
-                run.key(OIS::KC_ESCAPE);
-                next();
-            }
-            break;
-        default:
-            break;
-        }
-    };
+    }));
 }
 
 TEST(MainMenu, AFreshPlayerMakesAProfileStartsTheFirstFarmComesBackAndLeaves)
@@ -501,16 +476,14 @@ TEST(MainMenu, AFreshPlayerMakesAProfileStartsTheFirstFarmComesBackAndLeaves)
     // The online service is switched on, but nothing listens at its address.
     MenuGame game("menujourney", "[dev]\nlive=true\nlive_url=http://127.0.0.1:9\n");
     Journey seen;
-    ScriptedGameRun* run = new ScriptedGameRun(journey(seen, false));
-    EXPECT_EQ(game.run(run), 0) << game.runLog();
+    MenuSteps steps(kMenuStepFrames, 1);
+    EXPECT_EQ(game.run(journeyRun(steps, seen, false)), 0) << game.runLog();
 
+    EXPECT_EQ(steps.reached(), "all") << game.runLog();
     EXPECT_TRUE(seen.introAtStart);
     EXPECT_TRUE(seen.profilesAfterSkip) << "a first start asks for a profile";
     // The service does not answer: the menu works on and shows nothing of it.
     EXPECT_FALSE(seen.hintEverShown);
-    EXPECT_TRUE(seen.optionsAccepted);
-    EXPECT_TRUE(seen.sandboxOpened);
-    EXPECT_TRUE(seen.creditsOpened);
     // A letter the font cannot draw refused, sixteen typed, fifteen kept, counted as letters and not as bytes.
     std::string fifteen;
     for (int i = 0; i < 15; ++i)
@@ -518,10 +491,7 @@ TEST(MainMenu, AFreshPlayerMakesAProfileStartsTheFirstFarmComesBackAndLeaves)
     EXPECT_EQ(seen.chosenName, fifteen);
     EXPECT_GE(seen.secondsFromLoadingToPlay, 0.2);
     EXPECT_LT(seen.secondsFromLoadingToPlay, 2.0);
-    EXPECT_TRUE(seen.played);
-    EXPECT_TRUE(seen.backInMenu);
     EXPECT_TRUE(seen.pointerWhereLeft) << "the pointer came back to the menu where the player left it";
-    EXPECT_TRUE(seen.askedBeforeStarting);
     EXPECT_EQ(seen.recentAfterNo, 1) << "the answer no keeps the scenario under way";
     const std::string log = game.runLog();
     EXPECT_NE(log.find("Entered play state"), std::string::npos);
@@ -538,59 +508,45 @@ TEST(MainMenu, AClickOnAButtonThatTheLastClickShowedUnderTheStillPointerPressesI
     OrvalenTest::PlayDisplay display;
     ASSERT_TRUE(display.ok());
     MenuGame game("stillclick");
-    auto stage = std::make_shared<int>(0);
-    auto point = std::make_shared<Ogre::Vector2>(-1.0f, -1.0f);
-    auto startUnderPoint = std::make_shared<bool>(false);
-    auto played = std::make_shared<bool>(false);
-    auto shownFrames = std::make_shared<int>(0);
-    ScriptedGameRun* run = openedRun(stage, U"Still", [=](ScriptedGameRun& r) {
+    Ogre::Vector2 point(-1.0f, -1.0f);
+    bool startUnderPoint = false;
+    MenuSteps steps(kMenuStepFrames, 1);
+    addOpening(steps, U"Still");
+    steps.add("click play", clicking("menu", "btn_itmmain_2"));
+    steps.add("click the region's choose in its middle", [&point](ScriptedGameRun& r) {
+        if (!r.shown("m_conland_1") || !r.button("m_conland_1", "btn_conland_1")->isEnabled())
+            return false;
+        // The pointer stays where it clicked.
+        point = r.middleOf(r.button("m_conland_1", "btn_conland_1"));
+        const OIS::MouseState state = r.pointerAt(point);
         Game::Input& input = Game::AppRoot::single().getInput();
-        switch (*stage)
-        {
-        case 3:
-            if (r.click("menu", "btn_itmmain_2"))
-                ++*stage;
-            break;
-        case 4:
-            if (r.shown("m_conland_1") && r.button("m_conland_1", "btn_conland_1")->isEnabled())
-            {
-                // "Choose" is clicked in its middle; the pointer stays there.
-                *point = r.middleOf(r.button("m_conland_1", "btn_conland_1"));
-                const OIS::MouseState state = r.pointerAt(*point);
-                input.mouseMoved(OIS::MouseEvent(nullptr, state));
-                input.mousePressed(OIS::MouseEvent(nullptr, state), OIS::MB_Left);
-                input.mouseReleased(OIS::MouseEvent(nullptr, state), OIS::MB_Left);
-                ++*stage;
-            }
-            break;
-        case 5:
-            // The player looks at the farms a moment before the second click.
-            if (r.shown("m_confarm_1") && ++*shownFrames > 30)
-            {
-                Game::Button* start = r.button("m_confarm_1", "btn_confarm_1");
-                *startUnderPoint = start && start->hitTest(point->x, point->y);
-                const OIS::MouseState state = r.pointerAt(*point);
-                input.mousePressed(OIS::MouseEvent(nullptr, state), OIS::MB_Left);
-                input.mouseReleased(OIS::MouseEvent(nullptr, state), OIS::MB_Left);
-                ++*stage;
-            }
-            break;
-        default:
-            if (r.play())
-            {
-                *played = true;
-                Game::AppRoot::single().quit();
-            }
-            else if (r.frames > 1500)
-                Game::AppRoot::single().quit();
-            break;
-        }
+        input.mouseMoved(OIS::MouseEvent(nullptr, state));
+        input.mousePressed(OIS::MouseEvent(nullptr, state), OIS::MB_Left);
+        input.mouseReleased(OIS::MouseEvent(nullptr, state), OIS::MB_Left);
+        return true;
     });
-    EXPECT_EQ(game.run(run), 0) << game.runLog();
+    // The player looks at the farms a moment before the second click.
+    steps.add("click again without a move", afterFrames(30, [&point, &startUnderPoint](ScriptedGameRun& r) {
+                  if (!r.shown("m_confarm_1"))
+                      return false;
+                  Game::Button* start = r.button("m_confarm_1", "btn_confarm_1");
+                  startUnderPoint = start && start->hitTest(point.x, point.y);
+                  const OIS::MouseState state = r.pointerAt(point);
+                  Game::Input& input = Game::AppRoot::single().getInput();
+                  input.mousePressed(OIS::MouseEvent(nullptr, state), OIS::MB_Left);
+                  input.mouseReleased(OIS::MouseEvent(nullptr, state), OIS::MB_Left);
+                  return true;
+              }));
+    steps.add("the farm comes up", 1500, [](ScriptedGameRun& r) {
+        if (!r.play())
+            return false;
+        Game::AppRoot::single().quit();
+        return true;
+    });
+    EXPECT_EQ(game.run(new ScriptedGameRun(playing(steps))), 0) << game.runLog();
 
-    ASSERT_GE(*stage, 6) << game.runLog();
-    ASSERT_TRUE(*startUnderPoint) << "the farm's start button lies elsewhere: the test clicks no longer meet";
-    EXPECT_TRUE(*played) << "the second click, without a move, did not start the farm";
+    ASSERT_TRUE(startUnderPoint) << "the farm's start button lies elsewhere: the test clicks no longer meet";
+    EXPECT_EQ(steps.reached(), "all") << "the second click, without a move, did not start the farm";
 }
 
 TEST(MainMenu, DeletingTheActiveProfileTurnsTheProfilesBackButtonIntoExit)
@@ -598,52 +554,37 @@ TEST(MainMenu, DeletingTheActiveProfileTurnsTheProfilesBackButtonIntoExit)
     OrvalenTest::PlayDisplay display;
     ASSERT_TRUE(display.ok());
     MenuGame game("menudelete");
-    auto stage = std::make_shared<int>(0);
-    auto before = std::make_shared<std::string>();
-    auto after = std::make_shared<std::string>();
+    std::string before;
+    std::string after;
     const auto sideText = [](ScriptedGameRun& r) {
         VelGui::Widget* side = r.shown("side_profiles");
         VelGui::Element* text = side ? side->getRootElement()->findChild("btn_itmprof_1_t", true, false) : nullptr;
         return text ? VelGui::toTextElement(text)->getText() : std::string("(not shown)");
     };
-    ScriptedGameRun* run = openedRun(stage, U"Gone", [=](ScriptedGameRun& r) {
-        switch (*stage)
-        {
-        case 3:
-            if (r.shown("menu") && r.click("profile", "btn_profile_1"))
-                ++*stage;
-            break;
-        case 4:
-            if (r.shown("profiles") && r.shown("side_profiles"))
-            {
-                *before = sideText(r);
-                if (r.click("profiles", "btn_conprof_1_2"))
-                    ++*stage;
-            }
-            break;
-        case 5:
-            if (r.shown("dialog") && r.click("dialog", "btnt_dlgyes"))
-                ++*stage;
-            break;
-        case 6:
-            if (!r.shown("dialog") && r.menu()->getActivity()->getProfile() == nullptr)
-            {
-                *after = sideText(r);
-                if (r.click("side_profiles", "btn_itmprof_1"))
-                    ++*stage;
-            }
-            break;
-        default:
-            if (r.frames > 5000)
-                Game::AppRoot::single().quit();
-            break;
-        }
+    MenuSteps steps(kMenuStepFrames, 1);
+    addOpening(steps, U"Gone");
+    steps.add("open the profiles page",
+              [](ScriptedGameRun& r) { return r.shown("menu") && r.click("profile", "btn_profile_1"); });
+    steps.add("delete the active profile", [&](ScriptedGameRun& r) {
+        if (!r.shown("profiles") || !r.shown("side_profiles"))
+            return false;
+        before = sideText(r);
+        return r.click("profiles", "btn_conprof_1_2");
     });
-    EXPECT_EQ(game.run(run), 0) << game.runLog();
+    steps.add("say yes to the question",
+              [](ScriptedGameRun& r) { return r.shown("dialog") && r.click("dialog", "btnt_dlgyes"); });
+    // The game ends by itself after this click; the run's end checks it.
+    steps.add("leave by the side's button", [&](ScriptedGameRun& r) {
+        if (r.shown("dialog") || r.menu()->getActivity()->getProfile() != nullptr)
+            return false;
+        after = sideText(r);
+        return r.click("side_profiles", "btn_itmprof_1");
+    });
+    EXPECT_EQ(game.run(new ScriptedGameRun(playing(steps))), 0) << game.runLog();
 
-    EXPECT_EQ(*before, "Back");
-    EXPECT_EQ(*after, "Leave the game");
-    EXPECT_EQ(*stage, 7);
+    EXPECT_EQ(steps.reached(), "all");
+    EXPECT_EQ(before, "Back");
+    EXPECT_EQ(after, "Leave the game");
     EXPECT_NE(game.runLog().find("Exitting from main menu"), std::string::npos) << "the exit button leaves the game";
     EXPECT_EQ(OrvalenTest::databaseRows(game.folder().userFile("profiles.db"), "SELECT name FROM profiles"),
               std::vector<std::string>());
@@ -655,44 +596,28 @@ TEST(MainMenu, AFarmThatCannotBeLoadedIsSaidInTheMenuWhichStaysUp)
     ASSERT_TRUE(display.ok());
     MenuGame game("menustartfails");
     game.folder().hideDataFile("scripts/game/scenarios/greenvale_1.xml");
-    auto stage = std::make_shared<int>(0);
-    auto said = std::make_shared<std::string>();
-    auto pagesAfterOk = std::make_shared<bool>(false);
-    ScriptedGameRun* run = openedRun(stage, U"Lost", [=](ScriptedGameRun& r) {
-        switch (*stage)
-        {
-        case 3:
-        case 4:
-        case 5:
-            clickInTurn(r, *stage, kOpened, kToTheFirstFarm);
-            break;
-        case 6:
-            if (VelGui::Widget* dialog = r.shown("dialog"))
-            {
-                VelGui::Element* text = dialog->getRootElement()->findChild("dlg_simple_txt", true, false);
-                *said = text ? VelGui::toTextElement(text)->getText() : "(no text)";
-                if (r.click("dialog", "btnt_dlgok"))
-                    ++*stage;
-            }
-            else if (r.frames > 3000)
-                Game::AppRoot::single().quit();
-            break;
-        case 7:
-            if (!r.shown("dialog") && r.shown("menu"))
-            {
-                *pagesAfterOk = true;
-                r.key(OIS::KC_ESCAPE);
-                ++*stage;
-            }
-            break;
-        default:
-            break;
-        }
+    std::string said;
+    MenuSteps steps(kMenuStepFrames, 1);
+    addOpening(steps, U"Lost");
+    addClicks(steps, kToTheFirstFarm);
+    steps.add("read the message and click ok", [&said](ScriptedGameRun& r) {
+        VelGui::Widget* dialog = r.shown("dialog");
+        if (!dialog)
+            return false;
+        VelGui::Element* text = dialog->getRootElement()->findChild("dlg_simple_txt", true, false);
+        said = text ? VelGui::toTextElement(text)->getText() : "(no text)";
+        return r.click("dialog", "btnt_dlgok");
     });
-    EXPECT_EQ(game.run(run), 0) << game.runLog();
+    steps.add("the menu goes on; leave the game", [](ScriptedGameRun& r) {
+        if (r.shown("dialog") || !r.shown("menu"))
+            return false;
+        r.key(OIS::KC_ESCAPE);
+        return true;
+    });
+    EXPECT_EQ(game.run(new ScriptedGameRun(playing(steps))), 0) << game.runLog();
 
-    EXPECT_EQ(*said, "This farm could not be loaded. Please choose another one.");
-    EXPECT_TRUE(*pagesAfterOk) << "the menu did not go on after the message";
+    EXPECT_EQ(said, "This farm could not be loaded. Please choose another one.");
+    EXPECT_EQ(steps.reached(), "all") << "the menu did not go on after the message";
     const std::string log = game.runLog();
     EXPECT_NE(log.find("Entered play state"), std::string::npos);
     EXPECT_NE(log.find("Scenario 1 can't be set up: "), std::string::npos) << log;
@@ -711,9 +636,10 @@ TEST(MainMenu, TheGreetingsKeyLandsInTheProfileAndItsMessageShowsForFiveSeconds)
     });
     MenuGame game("menugreeting", "[dev]\nlive=true\nlive_url=" + server.url() + "\n");
     Journey seen;
-    ScriptedGameRun* run = new ScriptedGameRun(journey(seen, true));
-    EXPECT_EQ(game.run(run), 0) << game.runLog();
+    MenuSteps steps(kMenuStepFrames, 1);
+    EXPECT_EQ(game.run(journeyRun(steps, seen, true)), 0) << game.runLog();
 
+    EXPECT_EQ(steps.reached(), "all") << game.runLog();
     EXPECT_TRUE(seen.hintShown);
     EXPECT_EQ(seen.hintText, "Welcome to the farm");
     EXPECT_GE(seen.hintSeconds, 4.5);
@@ -739,62 +665,48 @@ TEST(MainMenu, AGreetingsMessageGoesWhenAnotherProfileIsChosenEvenIfItsGreetingF
         return OrvalenTest::LoopbackHttpServer::reply("", 500);
     });
     MenuGame game("menuregreet", "[dev]\nlive=true\nlive_url=" + server.url() + "\n");
-    auto stage = std::make_shared<int>(0);
-    auto shownAt = std::make_shared<double>(0.0);        ///< the game's seconds
-    auto secondChosenAt = std::make_shared<double>(0.0); ///< the game's seconds
-    auto secondsBeforeSecondChoice = std::make_shared<double>(-1.0);
-    auto hintFramesAfterChoice = std::make_shared<int>(0);
-    ScriptedGameRun* run = openedRun(stage, U"Ann", [=](ScriptedGameRun& r) {
-        switch (*stage)
-        {
-        case 3:
-            if (r.shown("hint"))
-            {
-                *shownAt = r.seconds;
-                ++*stage;
-            }
-            else if (r.frames > 3000)
-                Game::AppRoot::single().quit();
-            break;
-        case 4:
-            if (r.shown("menu") && r.click("profile", "btn_profile_1"))
-                ++*stage;
-            break;
-        case 5:
-            if (r.shown("profiles") && r.click("profiles", "btn_conprof_2_3"))
-            {
-                r.type(U"Bob");
-                ++*stage;
-            }
-            break;
-        case 6:
-            if (r.click("profiles", "btn_conprof_2_1"))
-            {
-                *secondChosenAt = r.seconds;
-                *secondsBeforeSecondChoice = *secondChosenAt - *shownAt;
-                ++*stage;
-            }
-            break;
-        case 7:
-            // Past the first message's five seconds, whatever the failed reply did.
-            if (r.shown("hint"))
-                ++*hintFramesAfterChoice;
-            if (r.seconds - *secondChosenAt > 7.0)
-            {
-                r.key(OIS::KC_ESCAPE);
-                ++*stage;
-            }
-            break;
-        default:
-            break;
-        }
+    double shownAt = 0.0;        ///< the game's seconds
+    double secondChosenAt = 0.0; ///< the game's seconds
+    double secondsBeforeSecondChoice = -1.0;
+    int hintFramesAfterChoice = 0;
+    MenuSteps steps(kMenuStepFrames, 1);
+    addOpening(steps, U"Ann");
+    steps.add("the first profile's message shows", [&](ScriptedGameRun& r) {
+        if (!r.shown("hint"))
+            return false;
+        shownAt = r.seconds;
+        return true;
     });
-    EXPECT_EQ(game.run(run), 0) << game.runLog();
+    steps.add("open the profiles page",
+              [](ScriptedGameRun& r) { return r.shown("menu") && r.click("profile", "btn_profile_1"); });
+    steps.add("type a second profile's name", [](ScriptedGameRun& r) {
+        if (!r.shown("profiles") || !r.click("profiles", "btn_conprof_2_3"))
+            return false;
+        r.type(U"Bob");
+        return true;
+    });
+    steps.add("choose the second profile", [&](ScriptedGameRun& r) {
+        if (!r.click("profiles", "btn_conprof_2_1"))
+            return false;
+        secondChosenAt = r.seconds;
+        secondsBeforeSecondChoice = secondChosenAt - shownAt;
+        return true;
+    });
+    // Past the first message's five seconds, whatever the failed reply did.
+    steps.add("watch the hint for seven seconds, then leave", [&](ScriptedGameRun& r) {
+        if (r.shown("hint"))
+            ++hintFramesAfterChoice;
+        if (r.seconds - secondChosenAt <= 7.0)
+            return false;
+        r.key(OIS::KC_ESCAPE);
+        return true;
+    });
+    EXPECT_EQ(game.run(new ScriptedGameRun(playing(steps))), 0) << game.runLog();
 
-    ASSERT_EQ(*stage, 8) << game.runLog();
-    ASSERT_GE(*secondsBeforeSecondChoice, 0.0);
-    ASSERT_LT(*secondsBeforeSecondChoice, 4.0) << "the second profile came too late to meet the first message";
-    EXPECT_EQ(*hintFramesAfterChoice, 0) << "the first profile's message stayed after the second was chosen";
+    ASSERT_EQ(steps.reached(), "all") << game.runLog();
+    ASSERT_GE(secondsBeforeSecondChoice, 0.0);
+    ASSERT_LT(secondsBeforeSecondChoice, 4.0) << "the second profile came too late to meet the first message";
+    EXPECT_EQ(hintFramesAfterChoice, 0) << "the first profile's message stayed after the second was chosen";
     EXPECT_GE(greetings->load(), 2);
 }
 
@@ -813,142 +725,109 @@ public:
 struct TutorialJourney
 {
     std::string firstCaption;
-    std::string bubbleLayer;     ///< its name, priority and batch orders
-    int closedAtOnce = -1;       ///< right after the first click
+    std::string bubbleLayer; ///< its name, priority and batch orders
+    int closedAtOnce = -1;   ///< right after the first click
     std::string secondCaption;
     int closedBeforeSecond = -1; ///< when the second task showed
     int nextBeforeSecond = -1;
     int closedAtTheEnd = -1;
     std::vector<std::string> finishedAfterFirstVisit;
-    bool secondVisit = false;
     bool bubbleOnSecondVisit = false;
     bool tutorialLayerPicks = true;
     std::vector<std::string> finishedAtTheEnd;
-    bool done = false;
 };
+
+/// The interface of the farm in play, or null.
+Game::Interface* playInterface(ScriptedGameRun& r)
+{
+    return r.play() ? static_cast<Game::EnginePlayServices&>(r.play()->getServices()).getInterface() : nullptr;
+}
+
+/// The tutorial's bubble in play, or null.
+Game::TutorialHintWidget* tutorialBubble(ScriptedGameRun& r)
+{
+    Game::Interface* ui = playInterface(r);
+    return ui ? dynamic_cast<Game::TutorialHintWidget*>(ui->getWidgetManager()->findWidget("tutorial_text")) : nullptr;
+}
+
+/// The tutorials the chosen profile has finished, seen from the menu.
+std::vector<std::string> profileFinished(ScriptedGameRun& r)
+{
+    const Game::Profile* profile = r.menu() ? r.menu()->getActivity()->getProfile() : nullptr;
+    return profile ? profile->getHintTutorials() : std::vector<std::string>{"(no profile)"};
+}
 
 /** With the tutorial on: make a profile, start the first scenario, close
     the welcome lesson's two bubbles by their buttons, go back to the menu,
     continue the scenario (the lesson stays done), back again and quit. */
-std::function<void(ScriptedGameRun&)> tutorialJourney(TutorialJourney& seen, TutorialReports& reports)
+void addTutorialJourney(MenuSteps& steps, TutorialJourney& seen, TutorialReports& reports)
 {
-    auto stage = std::make_shared<int>(0);
-    auto since = std::make_shared<long>(0);
-    return [&seen, &reports, stage, since](ScriptedGameRun& run) {
-        const auto next = [&] {
-            ++*stage;
-            *since = run.frames;
-        };
-        Game::EnginePlayServices* services =
-            run.play() ? static_cast<Game::EnginePlayServices*>(&run.play()->getServices()) : nullptr;
-        Game::Interface* ui = services ? services->getInterface() : nullptr;
-        Game::TutorialHintWidget* bubble =
-            ui ? dynamic_cast<Game::TutorialHintWidget*>(ui->getWidgetManager()->findWidget("tutorial_text")) : nullptr;
-        const auto profileFinished = [&] {
-            const Game::Profile* profile = run.menu() ? run.menu()->getActivity()->getProfile() : nullptr;
-            return profile ? profile->getHintTutorials() : std::vector<std::string>{"(no profile)"};
-        };
-        switch (*stage)
-        {
-        case 0:
-        case 1:
-        case 2:
-            openWithProfile(run, *stage, U"Tutor");
-            if (*stage == kOpened)
-                *since = run.frames;
-            break;
-        case 3:
-            if (run.click("menu", "btn_itmmain_2"))
-                next();
-            break;
-        case 4:
-            if (run.click("m_conland_1", "btn_conland_1"))
-                next();
-            break;
-        case 5:
-            if (run.click("m_confarm_1", "btn_confarm_1"))
-                next();
-            break;
-        case 6:
-            // The first season's start shows the welcome lesson's bubble.
-            if (bubble && bubble->isShown() && !bubble->isCollapsed())
-            {
-                ui->getTutorialWidgetsManager()->addListener(&reports);
-                seen.firstCaption = bubble->getCaption()->getText();
-                const auto* layer = static_cast<const VelGui::OgLayer*>(bubble->getRootElement()->getLayer());
-                seen.bubbleLayer = bubble->getRootElement()->getLayer()->getName() + " " +
-                                   std::to_string(layer->priority) + " " +
-                                   std::to_string(layer->getRenderableLayer(0)->priority) + " " +
-                                   std::to_string(layer->getRenderableLayer(1)->priority);
-                if (run.clickButton(bubble->getButton()))
-                    next();
-            }
-            break;
-        case 7:
-            // The input service hands the click on at once; a few frames more report nothing else.
-            if (run.frames - *since > 20)
-            {
-                seen.closedAtOnce = reports.closed;
-                next();
-            }
-            break;
-        case 8:
-            if (bubble && bubble->isShown() && !bubble->isCollapsed() && reports.next > 0)
-            {
-                seen.secondCaption = bubble->getCaption()->getText();
-                seen.closedBeforeSecond = reports.closed;
-                seen.nextBeforeSecond = reports.next;
-                if (run.clickButton(bubble->getButton()))
-                    next();
-            }
-            else if (run.frames - *since > 2000)
-                next();
-            break;
-        case 9:
-            if (reports.closed >= 2 || run.frames - *since > 200)
-            {
-                ui->getTutorialWidgetsManager()->removeListener(&reports);
-                seen.closedAtTheEnd = reports.closed;
-                ui->setExitRequest(Game::Interface::ER_MAIN_MENU);
-                next();
-            }
-            break;
-        case 10:
-            if (run.shown("menu"))
-            {
-                seen.finishedAfterFirstVisit = profileFinished();
-                if (run.click("menu", "btn_itmmain_1"))
-                    next();
-            }
-            break;
-        case 11:
-            // A second farm of the same profile: its tools and windows switch, no lesson shows.
-            if (ui && run.frames - *since > 60)
-            {
-                seen.secondVisit = true;
-                run.key(OIS::KC_F12);
-                run.key(OIS::KC_F12);
-                seen.bubbleOnSecondVisit = bubble && bubble->isShown();
-                // Without a bubble up, the tutorial's layer takes no click meant for the farm.
-                seen.tutorialLayerPicks =
-                    bubble && bubble->getRootElement()->getLayer()->pickAtScreenPoint(0.8f, 0.3f) != nullptr;
-                ui->setExitRequest(Game::Interface::ER_MAIN_MENU);
-                next();
-            }
-            break;
-        case 12:
-            if (run.shown("menu"))
-            {
-                seen.finishedAtTheEnd = profileFinished();
-                seen.done = true;
-                run.key(OIS::KC_ESCAPE);
-                next();
-            }
-            break;
-        default:
-            break;
-        }
-    };
+    addOpening(steps, U"Tutor");
+    addClicks(steps, kToTheFirstFarm);
+    // The first season's start shows the welcome lesson's bubble.
+    steps.add("close the welcome bubble", [&seen, &reports](ScriptedGameRun& r) {
+        Game::TutorialHintWidget* bubble = tutorialBubble(r);
+        if (!bubble || !bubble->isShown() || bubble->isCollapsed())
+            return false;
+        playInterface(r)->getTutorialWidgetsManager()->addListener(&reports);
+        seen.firstCaption = bubble->getCaption()->getText();
+        const auto* layer = static_cast<const VelGui::OgLayer*>(bubble->getRootElement()->getLayer());
+        seen.bubbleLayer = bubble->getRootElement()->getLayer()->getName() + " " + std::to_string(layer->priority) +
+                           " " + std::to_string(layer->getRenderableLayer(0)->priority) + " " +
+                           std::to_string(layer->getRenderableLayer(1)->priority);
+        return r.clickButton(bubble->getButton());
+    });
+    // The input service hands the click on at once; a few frames more report nothing else.
+    steps.add("a moment after the click", afterFrames(20, [&seen, &reports](ScriptedGameRun&) {
+                  seen.closedAtOnce = reports.closed;
+                  return true;
+              }));
+    steps.add("close the second task's bubble", 2000, [&seen, &reports](ScriptedGameRun& r) {
+        Game::TutorialHintWidget* bubble = tutorialBubble(r);
+        if (!bubble || !bubble->isShown() || bubble->isCollapsed() || reports.next == 0)
+            return false;
+        seen.secondCaption = bubble->getCaption()->getText();
+        seen.closedBeforeSecond = reports.closed;
+        seen.nextBeforeSecond = reports.next;
+        return r.clickButton(bubble->getButton());
+    });
+    steps.add("both closes reported; leave for the menu", 200, [&seen, &reports](ScriptedGameRun& r) {
+        if (reports.closed < 2)
+            return false;
+        Game::Interface* ui = playInterface(r);
+        ui->getTutorialWidgetsManager()->removeListener(&reports);
+        seen.closedAtTheEnd = reports.closed;
+        ui->setExitRequest(Game::Interface::ER_MAIN_MENU);
+        return true;
+    });
+    steps.add("continue the scenario", [&seen](ScriptedGameRun& r) {
+        if (!r.shown("menu"))
+            return false;
+        seen.finishedAfterFirstVisit = profileFinished(r);
+        return r.click("menu", "btn_itmmain_1");
+    });
+    // A second farm of the same profile: its tools and windows switch, no lesson shows.
+    steps.add("switch the windows on the second visit, then leave", afterFrames(60, [&seen](ScriptedGameRun& r) {
+                  Game::Interface* ui = playInterface(r);
+                  if (!ui)
+                      return false;
+                  r.key(OIS::KC_F12);
+                  r.key(OIS::KC_F12);
+                  Game::TutorialHintWidget* bubble = tutorialBubble(r);
+                  seen.bubbleOnSecondVisit = bubble && bubble->isShown();
+                  // Without a bubble up, the tutorial's layer takes no click meant for the farm.
+                  seen.tutorialLayerPicks =
+                      bubble && bubble->getRootElement()->getLayer()->pickAtScreenPoint(0.8f, 0.3f) != nullptr;
+                  ui->setExitRequest(Game::Interface::ER_MAIN_MENU);
+                  return true;
+              }));
+    steps.add("leave the game", [&seen](ScriptedGameRun& r) {
+        if (!r.shown("menu"))
+            return false;
+        seen.finishedAtTheEnd = profileFinished(r);
+        r.key(OIS::KC_ESCAPE);
+        return true;
+    });
 }
 
 TEST(TutorialPlay, TheWelcomeLessonsBubblesCloseOnceEachAndTheLessonStaysDoneOnTheNextVisit)
@@ -958,10 +837,11 @@ TEST(TutorialPlay, TheWelcomeLessonsBubblesCloseOnceEachAndTheLessonStaysDoneOnT
     MenuGame game("tutorialplay", "tutorial=true\n");
     TutorialJourney seen;
     TutorialReports reports;
-    ScriptedGameRun* run = new ScriptedGameRun(tutorialJourney(seen, reports));
-    EXPECT_EQ(game.run(run), 0) << game.runLog();
+    MenuSteps steps(kMenuStepFrames, 1);
+    addTutorialJourney(steps, seen, reports);
+    EXPECT_EQ(game.run(new ScriptedGameRun(playing(steps))), 0) << game.runLog();
 
-    ASSERT_TRUE(seen.done) << game.runLog();
+    ASSERT_EQ(steps.reached(), "all") << game.runLog();
     EXPECT_EQ(seen.firstCaption, "Welcome to the farm");
     EXPECT_EQ(seen.bubbleLayer, "tutorial_left 50 1 0");
     EXPECT_EQ(seen.closedAtOnce, 1);
@@ -971,7 +851,6 @@ TEST(TutorialPlay, TheWelcomeLessonsBubblesCloseOnceEachAndTheLessonStaysDoneOnT
     EXPECT_EQ(seen.nextBeforeSecond, 1);
     EXPECT_EQ(seen.closedAtTheEnd, 2);
     EXPECT_EQ(seen.finishedAfterFirstVisit, std::vector<std::string>{"welcome"});
-    EXPECT_TRUE(seen.secondVisit);
     EXPECT_FALSE(seen.bubbleOnSecondVisit);
     EXPECT_FALSE(seen.tutorialLayerPicks);
     EXPECT_EQ(seen.finishedAtTheEnd, std::vector<std::string>{"welcome"});
