@@ -281,20 +281,19 @@ void Tab::onClicked()
 void Tab::onEnabled() { mpRoot->playAnimation("a_idle", false); }
 void Tab::onDisabled() { mpRoot->playAnimation("a_hover", false); }
 
+// The chosen tab keeps its look under the pointer, yet says what it is as the others do.
 void Tab::onMouseEnter()
 {
-    if (!mEnabled)
-        return;
-    mpRoot->playAnimation("a_mouseover", false);
+    if (mEnabled)
+        mpRoot->playAnimation("a_mouseover", false);
     if (HintManager* hints = hintManagerOf(this))
         hints->showHint(mpRoot, GUI_HINT_CONTROL);
 }
 
 void Tab::onMouseLeave()
 {
-    if (!mEnabled)
-        return;
-    mpRoot->playAnimation("a_mouseout", false);
+    if (mEnabled)
+        mpRoot->playAnimation("a_mouseout", false);
     if (HintManager* hints = hintManagerOf(this))
         hints->cancelHint(GUI_HINT_CONTROL);
 }

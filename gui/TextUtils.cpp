@@ -49,6 +49,21 @@ std::string formatThousands(int n)
     return result;
 }
 
+std::string formatThousandsInText(int n)
+{
+    // Grouped by its digits alone: the minus sign stands before them.
+    const long long value = n;
+    const std::string digits = std::to_string(value < 0 ? -value : value);
+    std::string result = n < 0 ? "-" : "";
+    for (std::size_t i = 0; i < digits.size(); ++i)
+    {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            result += ' ';
+        result += digits[i];
+    }
+    return result;
+}
+
 const std::string& translateSigned(const std::string& prefix, int n)
 {
     if (n > 0)

@@ -34,6 +34,9 @@ const std::string& translate(const std::string& key);
 std::string formatSigned(int n);
 /// A blank before every completed group of three digits, counted from the right: 1234 "1 234", 150 " 150".
 std::string formatThousands(int n);
+/// A figure grouped as formatThousands groups it, for inside a sentence: no blank before its first digit (150
+/// "150", -150 "-150", 120000 "120 000").
+std::string formatThousandsInText(int n);
 /// The text of prefix + |n| for n <= 0, of prefix + n + "plus" for n > 0.
 const std::string& translateSigned(const std::string& prefix, int n);
 /// The name of a rank; ids are grouped: 3 and 4 read as 2, 5..29 by fives, 30 and more as 30.

@@ -74,7 +74,7 @@ public:
     void init() override
     {
         mValue = goalParameterInt(getParameter());
-        setParamText(TextUtils::formatThousands(mValue));
+        setParamText(TextUtils::formatThousandsInText(mValue));
         mLastValuation = 0;
     }
     void onYearClosed(const FiscalYearStats& year, const YearComparison& /*comparison*/) override
@@ -248,7 +248,7 @@ class HappymealEvaluator : public ScenarioGoalEvaluator
 public:
     void init() override
     {
-        setParamText(getParameter() + "-");
+        setParamText(getParameter());
         mMorale = goalParameterInt(getParameter());
     }
     void onCookingFinished(const FoodTypeInfo* food) override

@@ -386,7 +386,19 @@ std::string CatalogActivity::getWorkText(const ContentTypeInfo* item)
 std::string CatalogActivity::getRangeText(const ContentTypeInfo* item)
 {
     const YieldInfo& yield = yieldOf(item);
-    return std::to_string(yield.discountRevenue) + " - " + std::to_string(yield.bonusRevenue);
+    const int count = TileContentCommon::getSowingCount(item);
+    if (count == 0)
+        return std::to_string(yield.discountRevenue) + " - " + std::to_string(yield.bonusRevenue);
+    // What one row or plant brings, and on a line of its own what the whole field or patch does: beside the
+    // sowing cost of the whole, the row's figures alone read as a loss.
+    const std::string key = "win/catalog/crops/range/" + GameEnums::tileContentTypeName(item->home);
+    const auto range = [](const std::string& rangeKey, int low, int high)
+    {
+        return TextUtils::translateWithValues(rangeKey, {{"$LOW", TextUtils::formatThousandsInText(low)},
+                                                         {"$HIGH", TextUtils::formatThousandsInText(high)}});
+    };
+    return range(key, yield.discountRevenue, yield.bonusRevenue) + "\n" +
+           range(key + "/all", count * yield.discountRevenue, count * yield.bonusRevenue);
 }
 
 std::string CatalogActivity::getSowingText(const ContentTypeInfo* item)
@@ -395,15 +407,11 @@ std::string CatalogActivity::getSowingText(const ContentTypeInfo* item)
     const int count = TileContentCommon::getSowingCount(item);
     if (count == 0)
         return "";
-    // Inside a sentence a figure of three digits goes without the blank its grouping puts in front.
-    const auto figure = [](int value) {
-        const std::string grouped = TextUtils::formatThousands(value);
-        return grouped.substr(grouped.find_first_not_of(' '));
-    };
-    return TextUtils::translateWithValues("win/catalog/sowing/" + GameEnums::tileContentTypeName(item->home),
-                                          {{"$PRICE", figure(item->price)},
-                                           {"$COUNT", std::to_string(count)},
-                                           {"$COST", figure(TileContentCommon::getSowingCost(item))}});
+    return TextUtils::translateWithValues(
+        "win/catalog/sowing/" + GameEnums::tileContentTypeName(item->home),
+        {{"$PRICE", TextUtils::formatThousandsInText(item->price)},
+         {"$COUNT", std::to_string(count)},
+         {"$COST", TextUtils::formatThousandsInText(TileContentCommon::getSowingCost(item))}});
 }
 
 std::string CatalogActivity::getCashText() const
@@ -443,7 +451,7 @@ void CatalogActivity::askBuyConfirmation(DialogListener* pDialogListener, const 
 {
     QOR_ASSERT(pDialogListener);
     const std::string text = TextUtils::translateWithValues(
-        "dialog/buy/change_brox", {{"$CASH", TextUtils::formatThousands(item->price - getHomeRefund())}});
+        "dialog/buy/change_brox", {{"$CASH", TextUtils::formatThousandsInText(item->price - getHomeRefund())}});
     mpFarm->getInterface()->getUIActivityFactory()->openDialog(kBuyQuestionDialog, text, pDialogListener);
 }
 

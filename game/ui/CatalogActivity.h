@@ -124,7 +124,8 @@ public:
     static std::string getFitnessText(const ContentTypeInfo* item);
     /// The work a crop asks: none for 0, up to 0.1 little, up to 0.2 some, more a lot.
     static std::string getWorkText(const ContentTypeInfo* item);
-    /// The crop's revenue in a bad year, " - ", in a good year.
+    /** The crop's revenue in a bad year, " - ", in a good year: of one row or plant and of the whole field or
+        patch, each named; an orchard's as bare figures. */
     static std::string getRangeText(const ContentTypeInfo* item);
     /** What sowing a crop costs each spring: its price a row or a plant, how many a field or a patch takes
         and the whole; empty for an item that is not sown. */

@@ -46,6 +46,11 @@ const CharacterTraits& CharacterInfoActivity::getTraits() const
     return *traits;
 }
 
+std::string CharacterInfoActivity::getNameText() const
+{
+    return getTraits().getName();
+}
+
 std::string CharacterInfoActivity::getAgeText() const
 {
     return TextUtils::translate("character/age") + ": " +

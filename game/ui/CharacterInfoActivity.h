@@ -24,6 +24,8 @@ public:
 
     /// The selected worker's traits; asserts there are some.
     const CharacterTraits& getTraits() const;
+    /// The worker's name, as his panel shows it.
+    std::string getNameText() const;
     /// "character/age" translated, ": ", then "age/" + the age group's name translated.
     std::string getAgeText() const;
     /// "character/" + the role's name, translated.

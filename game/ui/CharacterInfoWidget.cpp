@@ -5,6 +5,7 @@
 #include "gui/Control.h"
 #include "gui/Element.h"
 
+#include <OgreColourValue.h>
 #include <OgreVector.h>
 
 namespace Game
@@ -18,6 +19,12 @@ enum CharacterInfoTag
     kNextWorker = 1,
     kPreviousWorker = 2,
 };
+
+/// The window's ink, and a bonus's green: the layout's colours of a figure and of a bonus.
+const Ogre::ColourValue kPlainTop(70 / 255.0f, 45 / 255.0f, 20 / 255.0f);
+const Ogre::ColourValue kPlainBottom(59 / 255.0f, 38 / 255.0f, 17 / 255.0f);
+const Ogre::ColourValue kBonusTop(30 / 255.0f, 120 / 255.0f, 30 / 255.0f);
+const Ogre::ColourValue kBonusBottom(25 / 255.0f, 102 / 255.0f, 25 / 255.0f);
 
 /// Empty, half and full: the star row of a skill level.
 const std::vector<std::string>& starNames()
@@ -33,6 +40,7 @@ void CharacterInfoWidget::onCreate()
     for (const auto& button : {std::make_pair("btn_charinfcls", kCharacterClose), std::make_pair("btnt_charnxt", kNextWorker),
                                std::make_pair("btnt_charprv", kPreviousWorker)})
         showButton(createButton(this, button.first, button.second));
+    mpName = findWindowText(*this, "charinfo_name");
     mpAge = findWindowText(*this, "con_charnfo_txt1");
     mpRole = findWindowText(*this, "con_charnfo_txt2");
     for (int k = 1; k <= kSkills; ++k)
@@ -58,6 +66,7 @@ CharacterInfoActivity& CharacterInfoWidget::activity() const
 void CharacterInfoWidget::refresh()
 {
     const CharacterInfoActivity& info = activity();
+    mpName->setText(info.getNameText());
     mpAge->setText(info.getAgeText());
     mpRole->setText(info.getRoleText());
     for (int k = 0; k < kSkills; ++k)
@@ -70,7 +79,10 @@ void CharacterInfoWidget::refresh()
         mValues[j]->setText(info.getAttributeText(j + 1));
         const std::string bonus = info.getAttributeModifierText(j + 1);
         mBonuses[j]->setText(bonus);
-        mBonuses[j]->setAlpha(bonus == "+0" ? kNoBonusAlpha : 1.0f);
+        // No bonus reads in the window's ink, as plainly as the figure beside it; a bonus stands out in green.
+        const bool none = bonus == "+0";
+        mBonuses[j]->setTopColour(none ? kPlainTop : kBonusTop);
+        mBonuses[j]->setBottomColour(none ? kPlainBottom : kBonusBottom);
     }
     mValues[kAttributes]->setText(info.getMoraleText());
 }

@@ -4,6 +4,7 @@
 #include "game/ui/InfoWindows.h"
 #include "gui/Widget.h"
 
+#include <string>
 #include <vector>
 
 namespace VelGui
@@ -17,8 +18,8 @@ namespace Game
 class CharacterInfoActivity;
 
 /** The character window ("character_info"): the manager tool's selected
-    worker with his age, role, skills as stars and progress bars, attributes
-    with their bonuses and morale, followed live while open, and buttons to
+    worker with his name, age, role, skills as stars and progress bars,
+    attributes with their bonuses and morale, followed live while open, and buttons to
     step to the next or previous worker. Shows a CharacterInfoActivity,
     which it owns while open. Made by the interface builder, owned by the
     widget manager; on the gameplay hub's frame list while open. When the
@@ -30,8 +31,6 @@ public:
     static constexpr int kSkills = 5;
     static constexpr int kStars = 3;
     static constexpr int kAttributes = 3;
-    /// How a bonus of none is dimmed.
-    static constexpr float kNoBonusAlpha = 0.2f;
 
     CharacterInfoWidget() : mFrames(this) {}
 
@@ -50,6 +49,7 @@ private:
     CharacterInfoActivity& activity() const;
 
     FrameRegistration mFrames;
+    VelGui::TextElement* mpName = nullptr;
     VelGui::TextElement* mpAge = nullptr;
     VelGui::TextElement* mpRole = nullptr;
     std::vector<std::vector<VelGui::PictureElement*>> mStars; ///< by skill, three each

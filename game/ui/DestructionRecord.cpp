@@ -43,10 +43,10 @@ std::string DestructionRecord::getDestroyQuestion() const
         return TextUtils::translate("dialog/destroy/norefund_query");
     if (TileContent::hasHomeAnimals(mpTarget))
         return TextUtils::translateWithValues(
-            "dialog/destroy/animals_query", {{"$CASH", TextUtils::formatThousands(mHomeRefund)},
-                                             {"$TOTAL", TextUtils::formatThousands(mHomeRefund + mPlanRefund)}});
+            "dialog/destroy/animals_query", {{"$CASH", TextUtils::formatThousandsInText(mHomeRefund)},
+                                             {"$TOTAL", TextUtils::formatThousandsInText(mHomeRefund + mPlanRefund)}});
     return TextUtils::translateWithValues("dialog/destroy/refund_query",
-                                          {{"$CASH", TextUtils::formatThousands(mPlanRefund)}});
+                                          {{"$CASH", TextUtils::formatThousandsInText(mPlanRefund)}});
 }
 
 void DestructionRecord::askDestroyConfirmation(DialogListener* listener, UIActivityFactory* factory) const

@@ -52,7 +52,7 @@ std::string moreEnvironmentText(const std::string& key, int level, int threshold
     const int needed = threshold - farmValue;
     if (needed <= 0)
         return "";
-    const std::string value = groupThousands ? TextUtils::formatThousands(needed) : std::to_string(needed);
+    const std::string value = groupThousands ? TextUtils::formatThousandsInText(needed) : std::to_string(needed);
     return TextUtils::translateWithValues(key, {{"$VAL", value}});
 }
 

@@ -218,6 +218,12 @@ TEST(TextUtils, NumberFormats)
                                                      {-150, "- 150"},     {0, "0"}};
     for (const auto& c : thousands)
         EXPECT_EQ(TextUtils::formatThousands(c.first), c.second) << c.first;
+    // Inside a sentence a figure has no blank before it: "worth  100" once stood in the environment window.
+    const std::pair<int, const char*> inText[] = {
+        {100, "100"},   {150, "150"},          {1234, "1 234"}, {120000, "120 000"},
+        {-150, "-150"}, {-120000, "-120 000"}, {0, "0"},        {-2147483647 - 1, "-2 147 483 648"}};
+    for (const auto& c : inText)
+        EXPECT_EQ(TextUtils::formatThousandsInText(c.first), c.second) << c.first;
     const std::pair<int, const char*> signs[] = {{5, "+5"}, {0, "0"}, {-5, "-5"}};
     for (const auto& c : signs)
         EXPECT_EQ(TextUtils::formatSigned(c.first), c.second);

@@ -26,15 +26,15 @@ std::string window(const std::string& name, float x)
                 picture("panel") + userData(anim("a_show", "0 10 1") + anim("a_hide", "10 20 1"))) +
            pane("Picture", name + "_btn_a", 40, 20, -50, 0, picture("button") + userData(kButtonAnims)) +
            pane("Picture", name + "_btn_b", 40, 20, -50, 0, picture("button") + userData(kButtonAnims)) +
-           pane("Picture", name + "_tab_1", 40, 20, 0, 30, picture("tab") + userData(kButtonAnims)) +
-           pane("Picture", name + "_tab_2", 40, 20, 50, 30, picture("tab") + userData(kButtonAnims)) +
+           pane("Picture", name + "_btntab_1", 40, 20, 0, 30, picture("tab") + userData(kButtonAnims)) +
+           pane("Picture", name + "_btntab_2", 40, 20, 50, 30, picture("tab") + userData(kButtonAnims)) +
            pane("Null", name + "_area", 40, 20, 50, -30) +
            pane("TextBox", name + "_value", 40, 20, 0, -30);
 }
 
 std::string windowTree(const std::string& name)
 {
-    return node(name, node(name + "_btn_a") + node(name + "_btn_b") + node(name + "_tab_1") + node(name + "_tab_2") +
+    return node(name, node(name + "_btn_a") + node(name + "_btn_b") + node(name + "_btntab_1") + node(name + "_btntab_2") +
                           node(name + "_area") + node(name + "_value"));
 }
 
@@ -52,8 +52,8 @@ public:
     {
         a = Game::createButton(this, mName + "_btn_a", 1);
         b = Game::createButton(this, mName + "_btn_b", 2);
-        tab1 = Game::createTab(this, mName + "_tab_1", 3);
-        tab2 = Game::createTab(this, mName + "_tab_2", 4);
+        tab1 = Game::createTab(this, mName + "_btntab_1", 3);
+        tab2 = Game::createTab(this, mName + "_btntab_2", 4);
         area = Game::createTouchableArea(this, mName + "_area", 5);
     }
     void onControlClicked(Control* control) override { log.push_back("click " + std::to_string(control->getTag())); }
@@ -565,4 +565,43 @@ TEST_F(WidgetTest, NoHintStaysOnceItsWindowHidesOrAModalWindowComesOverIt)
         if (left->isShown())
             left->hide(false);
     }
+}
+
+TEST_F(WidgetTest, AChosenTabSaysItsHintAsTheOthersDo)
+{
+    // The plan tool's field button said nothing while it was the chosen kind: a chosen tab is disabled. A
+    // control's hint goes by a name with "btn" in it, as the game's buttons and tabs have.
+    OgLayer* bubbles = build(
+        layout(pane("Null", "hint_text", 200, 60, 0, 0, userData(anim("a_show", "0 5 1") + anim("a_hide", "5 10 1"))),
+               node("hint_text")),
+        "bubbles.ui");
+    HintManager& hints = mPlatform->getHintManager();
+    hints.setHintMaps(parseHintMap("left_btntab_1 hint/chosen left_btntab_2 hint/other", "map.txt"));
+    PlainBubble* bubble = new PlainBubble();
+    bubble->setRootElement(bubbles->getRoot()->findChild("hint_text", false, false));
+    hints.addBubble(bubble);
+    left->show(false);
+    settle();
+    left->tab1->onClicked();
+    ASSERT_FALSE(left->tab1->isEnabled());
+    const struct
+    {
+        float x;
+        Game::Tab* tab;
+        const char* text;
+    } cases[] = {{-200, left->tab1, "hint/chosen"}, {-150, left->tab2, "hint/other"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        manager().onMouseMoved(sx(c.x), sy(30));
+        ASSERT_TRUE(c.tab->isHovered());
+        hints.update(1.1f);
+        EXPECT_EQ(hints.getActiveBubble(), bubble);
+        EXPECT_EQ(hints.getTextHint().getText(), c.text);
+        manager().onMouseMoved(sx(0), sy(-250));
+        EXPECT_FALSE(c.tab->isHovered());
+        hints.update(1.1f);
+        EXPECT_FALSE(hints.getActiveBubble()) << "the hint goes with the pointer";
+    }
+    EXPECT_TRUE(isElementAnimationPlaying(left->tab1->getRoot(), "a_hover")) << "the chosen tab keeps its look";
 }

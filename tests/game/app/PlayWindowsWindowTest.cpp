@@ -180,6 +180,7 @@ TEST(InfoWindowsPlay, TheSelectedWorkerClickedAgainOpensHisWindowWhoseButtonsWal
     bool openAfterFirstClick = true;
     bool openAfterSecondClick = false;
     std::string strengthBonus, dexterityBonus;
+    std::string nameShown, expectedName;
     float strengthAlpha = -1.0f;
     float dexterityAlpha = -1.0f;
     std::string expectedAge;
@@ -226,6 +227,8 @@ TEST(InfoWindowsPlay, TheSelectedWorkerClickedAgainOpensHisWindowWhoseButtonsWal
         // The buttons are aimed at once the window stands at its full size.
         if (!turn.settled("character_info"))
             return false;
+        nameShown = infoText(turn.ui, "character_info", "charinfo_name");
+        expectedName = adult->getTraits()->getName();
         strengthBonus = infoText(turn.ui, "character_info", "charinfo_a1bon");
         strengthAlpha = infoAlpha(turn.ui, "character_info", "charinfo_a1bon");
         dexterityBonus = infoText(turn.ui, "character_info", "charinfo_a2bon");
@@ -294,8 +297,11 @@ TEST(InfoWindowsPlay, TheSelectedWorkerClickedAgainOpensHisWindowWhoseButtonsWal
     EXPECT_TRUE(steps.allDone()) << steps.reached();
     EXPECT_FALSE(openAfterFirstClick) << "the first click selects him";
     EXPECT_TRUE(openAfterSecondClick) << "the second opens his window";
+    EXPECT_EQ(nameShown, expectedName) << "the window names its worker";
+    EXPECT_FALSE(nameShown.empty());
+    // No bonus once showed at a fifth of its strength, hardly to be read.
     EXPECT_EQ(strengthBonus, "+0");
-    EXPECT_FLOAT_EQ(strengthAlpha, 0.2f);
+    EXPECT_FLOAT_EQ(strengthAlpha, 1.0f);
     EXPECT_EQ(dexterityBonus, "+2");
     EXPECT_FLOAT_EQ(dexterityAlpha, 1.0f);
     EXPECT_EQ(afterNext, next);

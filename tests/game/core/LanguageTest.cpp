@@ -6,9 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
-#include <sys/stat.h>
+#include <iterator>
 #include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
 
 namespace
 {
@@ -353,4 +358,38 @@ TEST(Language, ShippedFileHasEveryLanguageNamed)
     EXPECT_EQ(language.getTranslation("EN-UK", "_language"), "English");
     language.setLanguage("EN-UK");
     EXPECT_EQ(translate(language, "_language"), "English");
+}
+
+TEST(Language, ShippedTextsCallAThingByOneWord)
+{
+    // The German texts once called a worker's morale "Laune" in his window, "Moral" in the environment window
+    // and "Stimmung" in the goals and the farm's bonus: one thing, three words. The manual says "Moral".
+    const struct
+    {
+        const char* language;
+        const char* word;
+        std::vector<std::string> others; ///< in lower case: no text has them in any case
+    } glossary[] = {{"DE", "Moral", {"laune", "stimmung"}}};
+    std::ifstream in(OrvalenTest::dataDir() + "/scripts/game/language.tmx", std::ios::binary);
+    ASSERT_TRUE(in);
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const auto& entry : glossary)
+    {
+        const std::string open = std::string("<tuv xml:lang=\"") + entry.language + "\"><seg>";
+        int uses = 0;
+        for (std::size_t at = file.find(open); at != std::string::npos; at = file.find(open, at + 1))
+        {
+            const std::size_t start = at + open.size();
+            const std::string text = file.substr(start, file.find("</seg>", start) - start);
+            std::string lower = text;
+            std::transform(lower.begin(), lower.end(), lower.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            for (const std::string& other : entry.others)
+                EXPECT_EQ(lower.find(other), std::string::npos)
+                    << entry.language << " \"" << text << "\" says \"" << other << "\" for \"" << entry.word << "\"";
+            if (text.find(entry.word) != std::string::npos)
+                ++uses;
+        }
+        EXPECT_GT(uses, 0) << entry.language << " never says \"" << entry.word << "\"";
+    }
 }

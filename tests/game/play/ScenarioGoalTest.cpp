@@ -410,6 +410,21 @@ TEST_F(ScenarioGoalTest, GoalTextsCarryTheirParameterInEveryLanguage)
     EXPECT_EQ(addGoal("valuation", "50000", 1).getInfoText(), "Reach a farm value of 50 000 at a year end");
     EXPECT_EQ(addGoal("house", "2", 1).getInfoText(), "Extend the farmhouse to level 3");
     EXPECT_EQ(addGoal("income", "", 1).getInfoText(), "Earn money with the farm");
+    // The figure of six digits once came with a blank before it ("of  100 000"), the meal's morale with a
+    // dash ("by 1-").
+    EXPECT_EQ(addGoal("valuation", "100000", 1).getInfoText(), "Reach a farm value of 100 000 at a year end");
+    EXPECT_EQ(addGoal("happymeal", "1", 1).getInfoText(), "Cook meals that cheer everyone up by 1 or more");
+    for (const char* language : {"EN-UK", "DE"})
+    {
+        mLanguage.setLanguage(language);
+        for (const auto& goal : {std::make_pair("valuation", "100000"), std::make_pair("happymeal", "1")})
+        {
+            const std::string text = addGoal(goal.first, goal.second, 1).getInfoText();
+            EXPECT_EQ(text.find("  "), std::string::npos) << language << ": " << text;
+            EXPECT_EQ(text.find(std::string(goal.second) + "-"), std::string::npos) << language << ": " << text;
+        }
+    }
+    mLanguage.setLanguage("EN-UK");
 
     const char* const names[] = {"valuation", "income",    "commodity", "grains", "vegetables", "expansion", "maxfitness",
                                  "champions", "livestock", "contents",  "house",  "happymeal",  "flowers",   "rank"};

@@ -121,10 +121,22 @@ TEST_F(Catalog, WorkWeatherFitnessAndRangeTextsOfACrop)
               TextUtils::translate("win/catalog/crops/weather/" + std::to_string(wheat->getYieldInfo()->weatherWeight)));
     EXPECT_EQ(CatalogActivity::getFitnessText(wheat),
               TextUtils::translate("win/catalog/crops/fitness/" + std::to_string(wheat->getYieldInfo()->fitnessWeight)));
-    std::unique_ptr<ContentTypeInfo> ranged = cropOf(1, 0.0f);
-    ranged->yieldInfo->discountRevenue = 54;
-    ranged->yieldInfo->bonusRevenue = 1126;
-    EXPECT_EQ(CatalogActivity::getRangeText(ranged.get()), "54 - 1126");
+    // Beside a field's sowing cost of 720 a bare "54 - 126" read as a loss: it is what one row brings.
+    const struct
+    {
+        Game::TileContentType home;
+        const char* text;
+    } ranges[] = {{Game::TC_FIELD, "54 - 1 126 a row\n1 296 - 27 024 a field"},
+                  {Game::TC_PATCH, "54 - 1 126 a plant\n1 296 - 27 024 a patch"},
+                  {Game::TC_ORCHARD, "54 - 1126"}};
+    for (const auto& c : ranges)
+    {
+        std::unique_ptr<ContentTypeInfo> ranged = cropOf(1, 0.0f);
+        ranged->home = c.home;
+        ranged->yieldInfo->discountRevenue = 54;
+        ranged->yieldInfo->bonusRevenue = 1126;
+        EXPECT_EQ(CatalogActivity::getRangeText(ranged.get()), c.text) << c.home;
+    }
 }
 
 TEST_F(Catalog, ACropsDetailsSayWhatSowingAFieldOrAPatchCostsEachSpring)
@@ -416,9 +428,10 @@ TEST_F(Catalog, ReplacingAChoiceAsksForThePriceLessTheHomeRefund)
     Game::DialogListener listener;
     catalog.askBuyConfirmation(&listener, item("duck_white"));
     const int credit = item("duck_white")->price - item("hen_white")->price / 2;
-    EXPECT_EQ(windows.calls, std::vector<std::string>{"dialog " + TextUtils::translateWithValues(
-                                                          "dialog/buy/change_brox",
-                                                          {{"$CASH", TextUtils::formatThousands(credit)}})});
+    EXPECT_EQ(windows.calls,
+              std::vector<std::string>{
+                  "dialog " + TextUtils::translateWithValues("dialog/buy/change_brox",
+                                                             {{"$CASH", TextUtils::formatThousandsInText(credit)}})});
     OrvalenTest::installAssertionCapture();
     EXPECT_ASSERTION(catalog.askBuyConfirmation(nullptr, item("duck_white")), "pDialogListener");
 }
@@ -453,11 +466,11 @@ TEST_F(Catalog, TheCatalogGivesBackHalfACorralsHerdWhereTheTileContentWindowGive
         Game::DialogListener listener;
         clearing.askDestroyConfirmation(&listener, &windows);
         EXPECT_EQ(windows.calls,
-                  std::vector<std::string>{"dialog " + TextUtils::translateWithValues(
-                                                           "dialog/destroy/animals_query",
-                                                           {{"$CASH", TextUtils::formatThousands(c.homeRefund)},
-                                                            {"$TOTAL", TextUtils::formatThousands(c.homeRefund +
-                                                                                                  planRefund)}})});
+                  std::vector<std::string>{
+                      "dialog " + TextUtils::translateWithValues(
+                                      "dialog/destroy/animals_query",
+                                      {{"$CASH", TextUtils::formatThousandsInText(c.homeRefund)},
+                                       {"$TOTAL", TextUtils::formatThousandsInText(c.homeRefund + planRefund)}})});
     }
 
     // Clearing from the catalog pays both refunds and removes the corral with its herd.
@@ -499,12 +512,12 @@ TEST_F(Catalog, TheClearingQuestionNamesWhatComesBackForEachKind)
     const Case cases[] = {
         {"a coop with its flock", &coop, coopPlan, flock,
          TextUtils::translateWithValues("dialog/destroy/animals_query",
-                                        {{"$CASH", TextUtils::formatThousands(flock)},
-                                         {"$TOTAL", TextUtils::formatThousands(flock + coopPlan)}}),
+                                        {{"$CASH", TextUtils::formatThousandsInText(flock)},
+                                         {"$TOTAL", TextUtils::formatThousandsInText(flock + coopPlan)}}),
          true},
         {"an empty corral", &emptyCorral, corralPlan, 0,
          TextUtils::translateWithValues("dialog/destroy/refund_query",
-                                        {{"$CASH", TextUtils::formatThousands(corralPlan)}}),
+                                        {{"$CASH", TextUtils::formatThousandsInText(corralPlan)}}),
          false},
         {"a field", &field, fieldPlan, 0, TextUtils::translate("dialog/destroy/norefund_query"), true},
     };

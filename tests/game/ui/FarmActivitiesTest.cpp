@@ -293,7 +293,7 @@ TEST_F(FarmCommonOnAFarm, TheEnvironmentTextsReadTheLevelAndWhatTheBedsHold)
         {0, 0, 0, 4, 7, "Next bonus: +1 morale", "Plant 6 more flowers", ""},
         {10, 0, 1, 4, 40, "Next bonus: +2 morale", "Plant 21 more flowers", "Add decorations worth 60 more"},
         // Grouped by three, a whole group of digits begins with a blank.
-        {25, 100, 2, 60, 1, "Next bonus: +3 morale", "", "Add decorations worth  299 more"},
+        {25, 100, 2, 60, 1, "Next bonus: +3 morale", "", "Add decorations worth 299 more"},
         {50, 300, 3, 0, 0, "The farm is as pleasant as it gets.", "", ""},
     };
     ScenarioState& state = *mpFarm->getState();

@@ -329,6 +329,17 @@ const std::map<std::string, Rim> kFrameRims = {
     figure against the rim reads as part of it. */
 const float kInsideMargin = 2.0f;
 
+/** How far a window's texts keep from the inside of its rim across, in layer units: a word a few pixels off
+    the rim still reads as touching it (the worker window's "+0" column, the job window's captions, the goals'
+    words and the kitchen's recipe once did). */
+const float kReadingMargin = 10.0f;
+
+/// The windows held to the reading margin so far; the others keep the margin of their rim alone.
+const std::set<std::string> kReadWindows = {"con_charinfo", "con_jobinfo", "con_goals", "cooking"};
+
+/// How far a row's name keeps from the figures after it, in layer units.
+const float kApartOnARow = 6.0f;
+
 /// Windows whose frame is a picture beside their texts, not above them (the environment window shows one of
 /// two backdrops): their texts keep inside it all the same.
 const std::map<std::string, std::string> kBackdrops = {{"con_morbon", "con_morbon_bg1"}};
@@ -362,7 +373,7 @@ const std::vector<std::pair<std::string, std::vector<std::string>>> kGoalKindsPa
      {"plan/TC_FIELD", "plan/TC_PATCH", "plan/TC_ORCHARD", "plan/TC_CORRAL", "plan/TC_COOP", "plan/TC_PARK",
       "plan/TC_FLOWERBED"}},
     {"goal/house", {"#8"}},
-    {"goal/happymeal", {"#8-"}},
+    {"goal/happymeal", {"#8"}},
     {"goal/flowers", {}},
     {"goal/rank", {"#88"}}};
 const std::vector<std::string> kGoalTitles = [] {
@@ -382,13 +393,38 @@ const char* const kDatabaseName = "#Bartholomäus Friedrichswilhelmshausenerland
 const std::vector<std::pair<std::string, std::string>> kQuotedError = {
     {"$ERROR", "/home/somebody/.local/share/Orvalen/profiles.db: database is locked"}};
 
+/// A crop's revenue, each line as wide as a field's figures grow, and both lines together.
+const std::vector<std::pair<std::string, std::string>> kRangeFigures = {{"$LOW", "88 888"}, {"$HIGH", "888 888"}};
+const std::vector<std::string> kRangeLines = {
+    "#win/catalog/crops/range/TC_FIELD \\n win/catalog/crops/range/TC_FIELD/all",
+    "#win/catalog/crops/range/TC_PATCH \\n win/catalog/crops/range/TC_PATCH/all"};
+
+/// The kitchen's recipes and their descriptions.
+const std::vector<std::string> kRecipes = {"content/bread",     "content/porridge",     "content/vegetable_soup",
+                                           "content/omelette",  "content/herb_tea",     "content/fish_stew",
+                                           "content/apple_pie", "content/roast_chicken"};
+const std::vector<std::string> kRecipeInfos = []
+{
+    std::vector<std::string> infos;
+    for (const std::string& recipe : kRecipes)
+        infos.push_back(recipe + "/info");
+    return infos;
+}();
+
 const FilledText kFilledTexts[] = {
     // The dialogs: the menu's own questions and messages, and the game's, which may quote a fault.
-    {"interface_menu", "dlg_simple_txt",
+    {"interface_menu",
+     "dlg_simple_txt",
      {"dialog/*", "menu/startwarning", "menu/profilesunread", "menu/startfailed", "menu/options/restart",
       "menu/profiles/delete"},
-     true, {}, kQuotedError},
-    {"interface_windows", "dlg_simple_txt", {"dialog/*", "win/cooking/early", "win/cooking/done"}, true, {},
+     true,
+     {},
+     kQuotedError},
+    {"interface_windows",
+     "dlg_simple_txt",
+     {"dialog/*", "win/cooking/early", "win/cooking/done"},
+     true,
+     {},
      kQuotedError},
     // The completion window while the profiles could not record it: why, in the grades' place, and its buttons.
     {"interface_windows", "scensucc_txt27", {"win/scenariocomplete/unrecorded"}},
@@ -397,10 +433,14 @@ const FilledText kFilledTexts[] = {
     // What the year's window says over its buttons: the year saved, not saved at all, or not saved this time.
     {"interface_windows", "yearend_txt24",
      {"win/yearend/exittext", "win/yearend/exittext/nosave", "win/yearend/savefailed"}},
-    {"interface_windows", "cooking_txt1",
+    {"interface_windows",
+     "cooking_txt1",
      {"win/cooking/progress/idle", "win/cooking/progress/preparing", "win/cooking/progress/cooking",
       "win/cooking/progress/nocook"}},
     {"interface_windows", "cooking_txt2", {"win/cooking/nocooks", "win/cooking/sendcook"}},
+    // The chosen recipe's name and description.
+    {"interface_windows", "cooking_txt4", kRecipes},
+    {"interface_windows", "cooking_txt5", kRecipeInfos},
     {"interface_windows", "cooking_txt3", {"#-1 888 888"}},
     {"interface_windows", "cooking_val3", {"#-88 888"}},
     {"interface_windows", "yearend_r1_val1", {"#-888888"}},
@@ -415,27 +455,32 @@ const FilledText kFilledTexts[] = {
     {"interface_windows", "yearend_gr_val1", {"#8888888"}},
     {"interface_windows", "yearend_gr_year9", {"#win/yearend/graphyear"}},
     {"interface_windows", "yearend_gr_val9", {"#8888888"}},
-    {"interface_menu", "m_itmmain_1_txt2",
+    {"interface_menu",
+     "m_itmmain_1_txt2",
      {"scenario/1", "scenario/2", "scenario/3", "scenario/4", "scenario/5", "scenario/6", "scenario/7", "scenario/8",
       "scenario/9", "scenario/10", "scenario/custom"}},
     {"interface_menu", "m_conland_1_txt1", {"country/1", "country/2", "country/3"}},
     {"interface_menu", "m_conland_1_txt2", {"country/1/info", "country/2/info", "country/3/info"}},
     {"interface_menu", "m_conland_1_txt5", {"#88"}},
     {"interface_menu", "m_conland_1_txt6", {"#88"}},
-    {"interface_menu", "m_confarm_1_txt1",
+    {"interface_menu",
+     "m_confarm_1_txt1",
      {"scenario/1", "scenario/2", "scenario/3", "scenario/4", "scenario/5", "scenario/6", "scenario/7", "scenario/8",
       "scenario/9", "scenario/10", "scenario/custom"}},
-    {"interface_menu", "m_confarm_1_txt2",
+    {"interface_menu",
+     "m_confarm_1_txt2",
      {"scenario/1/story", "scenario/2/story", "scenario/3/story", "scenario/4/story", "scenario/5/story",
       "scenario/6/story", "scenario/7/story", "scenario/8/story", "scenario/9/story", "scenario/10/story"}},
-    {"interface_menu", "m_confarm_1_txt5",
+    {"interface_menu",
+     "m_confarm_1_txt5",
      {"menu/difficulty/1", "menu/difficulty/2", "menu/difficulty/3", "menu/difficulty/4", "menu/difficulty/5"}},
     {"interface_menu", "m_confarm_1_txt6", {"#888 888"}},
     {"interface_menu", "m_confarm_1_txt8", {"#888 888"}},
     // A profile's name takes up to 15 characters; the caret follows it while it is typed.
     {"interface_menu", "m_conprof_1_txt2", {"#WWWWWWWWWWWWWWW", kDatabaseName}, true},
     {"interface_menu", "m_profile_txt1", {"#WWWWWWWWWWWWWWW", kDatabaseName}, true},
-    {"interface_menu", "m_hint_txt2",
+    {"interface_menu",
+     "m_hint_txt2",
      {"#Welcome back, WWWWWWWWWWWWWWW! The harvest fair opens this spring and every farm of the region is asked to "
       "bring its best.",
       "#Welcome back, Bartholomäus Friedrichswilhelmshausenerlandgraf von Oberammergau der Dritte! The harvest fair "
@@ -443,15 +488,18 @@ const FilledText kFilledTexts[] = {
      true},
     {"interface_menu", "m_conprof_1_ed_t", {"#WWWWWWWWWWWWWWW_"}},
     {"interface_main", "con_jobhint_txt", {"hint/cmd/*"}},
-    {"interface_main", "con_tchint_txt",
+    {"interface_main",
+     "con_tchint_txt",
      {"#plan/TC_FIELD \\n plan/TC_CORRAL", "#plan/TC_ORCHARD \\n hint/product", "#plan/TC_PATCH \\n plan/TC_PARK"}},
     {"interface_main", "con_tcinfo_botp3", {"#100%"}},
-    {"interface_main", "pm_price_txt",
+    {"interface_main",
+     "pm_price_txt",
      {"plan/TC_CORRAL", "plan/TC_FIELD", "plan/TC_ORCHARD", "plan/TC_PATCH", "plan/TC_COOP", "plan/TC_PARK"}},
     {"interface_main", "pm_price_val", {"#8888"}},
     {"interface_main", "pm_hint_txt", {"plan/refused/*", "plan/cutoff"}},
     // The active seed pack's flower or decoration.
-    {"interface_main", "fm_hint_txt",
+    {"interface_main",
+     "fm_hint_txt",
      {"content/rose_red", "content/rose_white", "content/tulip_yellow", "content/tulip_red", "content/daisy_white",
       "content/gnome", "content/garden_bench", "content/birdbath", "content/lantern"}},
     // The goals window: each goal's title and its kind with the years left; its words are held below.
@@ -465,9 +513,18 @@ const FilledText kFilledTexts[] = {
     {"interface_main", "con_goal1_txt4", {"#8888/8888", "#888 888"}},
     {"interface_main", "con_goal2_txt4", {"#8888/8888", "#888 888"}},
     {"interface_main", "con_goal3_txt4", {"#8888/8888", "#888 888"}},
-    // The selected worker's and animal's names.
+    // A goal's reward: its cash and its rank points.
+    {"interface_main", "con_goal1_txt7", {"#8 888"}},
+    {"interface_main", "con_goal2_txt7", {"#8 888"}},
+    {"interface_main", "con_goal3_txt7", {"#8 888"}},
+    {"interface_main", "con_goal1_txt8", {"#888"}},
+    {"interface_main", "con_goal2_txt8", {"#888"}},
+    {"interface_main", "con_goal3_txt8", {"#888"}},
+    // The selected worker's and animal's names; the worker's window names him too.
     {"interface_main", "con_char_name", {"name/male/*", "name/female/*"}},
-    {"interface_main", "con_anim_name",
+    {"interface_main", "charinfo_name", {"name/male/*", "name/female/*"}},
+    {"interface_main",
+     "con_anim_name",
      {"content/cow_brown", "content/cow_spotted", "content/cow_bull", "content/sheep_white", "content/sheep_black",
       "content/sheep_ram", "content/horse_bay", "content/horse_grey", "content/horse_stallion"}},
     // A worker's window: his strength, dexterity and vitality with what changes them now, his morale.
@@ -479,7 +536,9 @@ const FilledText kFilledTexts[] = {
     {"interface_main", "charinfo_a3bon", {"#+88", "#-88"}},
     {"interface_main", "charinfo_a4val", {"#100"}},
     // A content's window: its crop's revenue, weather, work and soil care, its growth.
-    {"interface_main", "con_tcinfo_txt12", {"#8888 - 8888"}},
+    // A crop's revenue: a row's or a plant's, and the whole field's or patch's on the next line.
+    {"interface_main", "con_tcinfo_txt12", {"win/catalog/crops/range/*"}, false, {}, kRangeFigures},
+    {"interface_main", "con_tcinfo_txt12", kRangeLines},
     {"interface_main", "con_tcinfo_txt8", {"win/catalog/crops/weather/*"}},
     {"interface_main", "con_tcinfo_txt9", {"win/catalog/crops/work/*"}},
     {"interface_main", "con_tcinfo_txt7", {"win/catalog/crops/fitness/*"}},
@@ -491,10 +550,13 @@ const FilledText kFilledTexts[] = {
     {"interface_main", "con_tchint_txt", {"#plan/TC_FIELD \\n hint/nocrop", "#plan/TC_PATCH \\n hint/nocrop"}},
     {"interface_main", "con_thought_txt1", {"hint/morale/*"}},
     // The kitchen indicator: what the kitchen does on one line, the time left on the next.
-    {"interface_main", "btn_indcook_txt1",
+    {"interface_main",
+     "btn_indcook_txt1",
      {"win/cooking/progress/preparing/short", "win/cooking/progress/cooking/short", "win/cooking/progress/nocooks"}},
     {"interface_main", "btn_indcook_txt2", {"#8:88", "#?"}},
-    {"interface_main", "ind_work_val_00", {"#common/job/finish job/W_BUILD_CORRAL", "#common/job/start job/W_BUILD_COOP"}},
+    {"interface_main",
+     "ind_work_val_00",
+     {"#common/job/finish job/W_BUILD_CORRAL", "#common/job/start job/W_BUILD_COOP"}},
     // The job window: the job's name, its skill, its weight and what it does done in time.
     {"interface_main", "con_jobinfo_txt1", {"job/*"}},
     {"interface_main", "con_jobinfo_txt2", {"win/jobinfo/skill/none", "win/jobinfo/skill"}},
@@ -506,7 +568,8 @@ const FilledText kFilledTexts[] = {
     {"interface_main", "tut_lt_txt2", {"tutorial/text/*"}},
     {"interface_windows", "catalog_txt6", {"#-1 888 888"}},
     // A crop's revenue, how the weather, the work and the soil's care count.
-    {"interface_windows", "catalog_txt12", {"#8888 - 8888"}},
+    {"interface_windows", "catalog_txt12", {"win/catalog/crops/range/*"}, false, {}, kRangeFigures},
+    {"interface_windows", "catalog_txt12", kRangeLines},
     {"interface_windows", "catalog_txt8", {"win/catalog/crops/weather/*"}},
     {"interface_windows", "catalog_txt9", {"win/catalog/crops/work/*"}},
     {"interface_windows", "catalog_txt7", {"win/catalog/crops/fitness/*"}},
@@ -518,7 +581,8 @@ const FilledText kFilledTexts[] = {
      {},
      {{"$PRICE", "888"}, {"$COUNT", "88"}, {"$COST", "8 888"}}},
     // The chosen item's description: an animal's own, a park's, a flower's or a decoration's.
-    {"interface_windows", "catalog_txt2",
+    {"interface_windows",
+     "catalog_txt2",
      {"win/catalog/info/*", "content/hen_white/info", "content/duck_white/info", "content/turkey_bronze/info",
       "content/cow_brown/info", "content/cow_bull/info", "content/sheep_white/info", "content/sheep_ram/info",
       "content/horse_bay/info", "content/horse_stallion/info"}},
@@ -762,6 +826,15 @@ protected:
         return room;
     }
 
+    /// Where a window's own texts may lie: inside its rim by the reading margin across.
+    static Rect forWindowText(const PlacedPane& frame)
+    {
+        Rect room = inner(frame);
+        room.left += kReadingMargin;
+        room.right -= kReadingMargin;
+        return room;
+    }
+
     /// Where a control may lie on its window: inside its rim by the margin all round.
     static Rect forControls(const PlacedPane& frame)
     {
@@ -814,8 +887,11 @@ TEST_P(LayoutFit, EveryTextFitsItsBoxItsControlAndItsWindow)
             if (!pane.window.empty())
             {
                 const PlacedPane& window = layout.panes.at(pane.window);
-                EXPECT_TRUE(forText(window).contains(drawn, 0.5f, kCellSlack))
-                    << what << " over the frame of \"" << pane.window << "\" " << forText(window).str();
+                // A button's label keeps to its button; the window's own texts keep off its rim.
+                const bool read = pane.control == pane.window && kReadWindows.count(pane.window) != 0;
+                const Rect room = read ? forWindowText(window) : forText(window);
+                EXPECT_TRUE(room.contains(drawn, 0.5f, kCellSlack))
+                    << what << " over the frame of \"" << pane.window << "\" " << room.str();
             }
             for (const auto& backdrop : kBackdrops)
                 if (pane.hangsFrom(backdrop.first))
@@ -888,8 +964,9 @@ TEST_P(LayoutFit, TheJobsPanelsRowsKeepTheirTextOnTheirPlate)
 TEST_P(LayoutFit, EveryRowOfTheWorkerWindowNamesWhatItCountsBeforeItsFigures)
 {
     // Once the skills showed only a coloured disc each, and the fifth row had nothing to read at all: each
-    // skill a worker has and each of his attributes reads its name on its row, left of its stars or figures,
-    // all of it on the window's face.
+    // skill a worker has and each of his attributes reads its name on its row, left of its stars or figures and
+    // clear of them ("Schwerarbeit" once touched its stars), all of it on the window's face; a skill's bar
+    // stays under its stars, not under the attribute's name beside them.
     GameEnums::init();
     const LayoutFile layout = readLayout("interface_main");
     struct Row
@@ -904,7 +981,7 @@ TEST_P(LayoutFit, EveryRowOfTheWorkerWindowNamesWhatItCountsBeforeItsFigures)
         const std::string row = "charinfo_s" + std::to_string(skill + 1);
         rows.push_back({row + "lbl",
                         "skill/" + GameEnums::skillTypeName(skill),
-                        {row + "img1", row + "img2", row + "img3", row + "prg"}});
+                        {row + "img1", row + "img2", row + "img3", row + "bar", row + "prg"}});
     }
     for (int attribute = Game::CA_STRENGTH; attribute <= Game::CA_MORALE; ++attribute)
     {
@@ -919,6 +996,12 @@ TEST_P(LayoutFit, EveryRowOfTheWorkerWindowNamesWhatItCountsBeforeItsFigures)
         rows.push_back({row + "lbl", "character/" + name, figures});
     }
     const Rect face = forText(layout.panes.at("con_charinfo"));
+    float attributesFrom = face.right;
+    for (int attribute = Game::CA_STRENGTH; attribute <= Game::CA_MORALE; ++attribute)
+    {
+        const Row& row = rows[Game::S_NONE + attribute - Game::CA_STRENGTH];
+        attributesFrom = std::min(attributesFrom, drawnText(layout.panes.at(row.label), shown(row.name), *sFont).left);
+    }
     for (const Row& row : rows)
     {
         const auto label = layout.panes.find(row.label);
@@ -931,9 +1014,14 @@ TEST_P(LayoutFit, EveryRowOfTheWorkerWindowNamesWhatItCountsBeforeItsFigures)
             const PlacedPane& figure = layout.panes.at(name);
             const std::string what =
                 "\"" + shown(row.name) + "\" at " + drawn.str() + " and " + name + " " + figure.box.str();
-            EXPECT_LE(drawn.right, figure.box.left) << what;
+            EXPECT_LE(drawn.right + kApartOnARow, figure.box.left) << what;
             EXPECT_TRUE(figure.box.bottom < label->second.box.top && label->second.box.bottom < figure.box.top)
                 << what << ": not on one row";
+            if (name.compare(0, 10, "charinfo_s") == 0)
+            {
+                EXPECT_LE(figure.box.right + kApartOnARow, attributesFrom)
+                    << name << " " << figure.box.str() << " reaches the attributes' names";
+            }
             EXPECT_TRUE(face.contains(figure.box, 0.5f, 0.0f)) << name << " " << figure.box.str() << " off the face";
         }
     }
@@ -1000,6 +1088,33 @@ TEST_P(LayoutFit, TheGoalsProgressBarsLieOnTheWindowsFace)
         const std::string name = "con_goal" + std::to_string(goal) + "_prog";
         const PlacedPane& bar = layout.panes.at(name);
         EXPECT_TRUE(face.contains(bar.box, 0.0f, 0.0f)) << name << " " << bar.box.str() << " on the rim of " << face.str();
+    }
+}
+
+TEST_P(LayoutFit, AGoalsWordsKeepClearOfItsRewardRow)
+{
+    // The German main goal's second line once stood on its reward's coin and figures.
+    const LayoutFile layout = readLayout("interface_main");
+    for (const FilledText& words : kGoalWords)
+    {
+        const PlacedPane& text = layout.panes.at(words.element);
+        const std::string row = std::string(words.element).substr(0, 9);
+        float rewardsTop = -1.0e9f;
+        for (const char* part : {"_coin", "_star", "_txt7", "_txt8"})
+            rewardsTop = std::max(rewardsTop, layout.panes.at(row + part).box.top);
+        std::vector<std::string> params;
+        for (const std::string& param : words.params)
+            for (const std::string& key : expanded(param))
+                params.push_back(shown(key));
+        if (params.empty())
+            params.push_back("");
+        for (const std::string& param : params)
+        {
+            const Rect drawn = drawnText(text, withParam(words.texts.front(), param), *sFont);
+            EXPECT_GE(drawn.bottom + kCellSlack, rewardsTop + kApartOnARow)
+                << words.element << " \"" << withParam(words.texts.front(), param) << "\" draws at " << drawn.str()
+                << " down to its rewards' row, whose top is " << rewardsTop;
+        }
     }
 }
 
