@@ -48,7 +48,7 @@ public:
 private:
     bool mProduct = false;  ///< hovered as the product of a workplace
     std::unique_ptr<TileContentInfoActivity> mpTileContentInfoActivity; ///< made on first use
-    std::string mLastText;  ///< the text last shown
+    std::string mLastText;                                              ///< the text last shown
     int mLastProgress = 0;  ///< percent
     int mLastFitness = 0;
     int mLastFitnessCapacity = 0;

@@ -95,9 +95,10 @@ bool JobLogActivity::opensCropChoice(const Job* job)
 
 void JobLogActivity::onJobFinished(Job* job, int workType, const Ogre::Vector2& position)
 {
-    const std::string text = opensCropChoice(job) ? TextUtils::translate("common/job/weeded/crop")
-                                                  : TextUtils::translate("common/job/finish") + " " +
-                                                        TextUtils::translate("job/" + GameEnums::workTypeName(workType));
+    const std::string text = opensCropChoice(job)
+                                 ? TextUtils::translate("common/job/weeded/crop")
+                                 : TextUtils::translate("common/job/finish") + " " +
+                                       TextUtils::translate("job/" + GameEnums::workTypeName(workType));
     mpEvents->add(text, position, "interface_goalsalert");
     notify();
 }
