@@ -154,7 +154,8 @@ public:
     Ogre::SceneManager* getSceneManager() const override { return mpScene; }
     std::string getUniqueName() override { return std::to_string(mCounter++); }
     Game::SoundManager& getSoundManager() override { return mSound; }
-    bool isDebugView() const override { return false; }
+    bool isDebugView() const override { return mDebugView; }
+    void setDebugView(bool on) override { mDebugView = on; }
     bool isInstancingDisabled() const override { return instancingDisabled; }
     Game::InstancedGeometry* createInstancedGeometry(const std::string& name) override
     {
@@ -168,6 +169,7 @@ public:
 private:
     Ogre::SceneManager* mpScene;
     int mCounter = 0;
+    bool mDebugView = false;
     Game::SoundManager mSound;
     Game::AlphaFader mFader{false}; ///< the application's; nothing fades in the benches
 };

@@ -119,6 +119,7 @@ public:
     GameplayHub& getGameplayHub() { return mGameplayHub; }
     SoundManager& getSoundManager() override { return mSoundManager; }
     bool isDebugView() const override { return mConfig.isDebugMode(); }
+    void setDebugView(bool on) override { mConfig.setDebugMode(on); }
     AlphaFader& getAlphaFader() override { return *mpAlphaFader; }
     ScaleFader& getScaleFader() { return *mpScaleFader; }
     OcclusionManager& getOcclusionManager() { return *mpOcclusionManager; }

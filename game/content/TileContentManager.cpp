@@ -287,13 +287,18 @@ void TileContentManager::onSeasonStarted(const SeasonInfo& season)
         if (season.season == 1 && props)
         {
             content->recomputeYield();
-            sum += props->mYieldFactor;
             props->splitAmountByQuality();
-            ++count;
+            // Only what was sown or planted this year is a crop: a chosen but bare field keeps its item and a
+            // yield factor from its fitness and the weather, and would grade a harvest it does not have.
+            if (props->mAmount > 0)
+            {
+                sum += props->mYieldFactor;
+                ++count;
+            }
         }
         content->startSeason(season);
     }
-    // No content counted (outside the summer start, or a farm without crops): no quality to report but none.
+    // No crop counted (outside the summer start, or a year nothing was sown): the harvest grades lowest.
     mScenario.setHarvestQuality(count > 0 ? sum / static_cast<float>(count) : 0.0f);
 }
 

@@ -32,6 +32,8 @@ public:
     virtual SoundManager& getSoundManager() = 0;
     /// On while the debug tool shows the game's inner workings.
     virtual bool isDebugView() const = 0;
+    /// Switched on and off by the debug tool as it comes and goes.
+    virtual void setDebugView(bool on) = 0;
     /** On when the render system lacks what instanced geometry needs; the
         geometry builders then leave every model as it is. */
     virtual bool isInstancingDisabled() const = 0;

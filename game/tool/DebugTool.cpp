@@ -62,7 +62,10 @@ void DebugTool::onActivate(int)
     if (OcclusionManager* occlusion = OcclusionManager::singlePtr())
         occlusion->setEnabled(false);
     if (PresentationHost* host = PresentationHost::singlePtr())
+    {
         host->setOverlaysHidden(true);
+        host->setDebugView(true);
+    }
     setWorldGuiVisible(false);
     Ogre::Camera* camera = mpView->getCamera();
     mSavedNearClip = camera->getNearClipDistance();
@@ -78,7 +81,10 @@ void DebugTool::onDeactivate()
     if (OcclusionManager* occlusion = OcclusionManager::singlePtr())
         occlusion->setEnabled(true);
     if (PresentationHost* host = PresentationHost::singlePtr())
+    {
         host->setOverlaysHidden(false);
+        host->setDebugView(false);
+    }
     setWorldGuiVisible(true);
     Ogre::Camera* camera = mpView->getCamera();
     camera->setNearClipDistance(mSavedNearClip);

@@ -21,7 +21,8 @@ class View;
 /** The free camera for looking at the farm without the game's interface:
     while active it hides the status panel, the top panel, the cursor, the
     job icons, the progress bars, the talk bubbles and notices, stops
-    particle effects from starting, switches occlusion off, brings the
+    particle effects from starting, switches the debug view on (sales and
+    rank points raise no floating figure), switches occlusion off, brings the
     near clip in and shows a sky box (made once); leaving gives everything
     back, the camera's near clip and field of view included. The keys steer
     its `DebugViewMode` (with the left Control key the turns, without it the

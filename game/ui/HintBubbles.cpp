@@ -258,7 +258,7 @@ void TileContentHintBubble::refresh()
 {
     TileContentHint& hint = getHint<TileContentHint>();
     setIconGridVisible(mRows, false);
-    mpText->setText(hint.getText());
+    mpText->setText(hint.takeText());
     if (hint.hasFitness())
     {
         const int fitness = hint.takeFitness();

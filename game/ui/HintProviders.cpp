@@ -29,14 +29,26 @@ std::string TileContentHint::getText() const
 {
     QOR_ASSERT(mpTileContentInfoActivity);
     const TileContentInfoActivity& info = *mpTileContentInfoActivity;
+    // A weedy patch takes no crop before its weeding ends; the catalog would only say that work is under way.
+    if (info.isWaitingForWeeding())
+        return info.getTypeText() + "\n" + TextUtils::translate("hint/weedfirst");
     // A field or patch without a crop says that every spring asks for one, also where a click would choose it.
     if (info.isWithoutCrop())
         return info.getTypeText() + "\n" + TextUtils::translate("hint/nocrop");
     if (mProduct)
         return info.getTypeText() + "\n" + TextUtils::translate("hint/product");
     if (info.hasItem())
-        return info.getTypeText() + "\n" + info.getNameText();
+    {
+        // Two lines are all the bubble holds above its icons: a part-sown crop names itself and how much was sown.
+        const std::string sowing = info.getSowingText();
+        return sowing.empty() ? info.getTypeText() + "\n" + info.getNameText() : info.getNameText() + "\n" + sowing;
+    }
     return info.getTypeText();
+}
+
+std::string TileContentHint::takeText()
+{
+    return mLastText = getText();
 }
 
 bool TileContentHint::hasFitness() const
@@ -73,6 +85,8 @@ void TileContentHint::update()
 {
     QOR_ASSERT(mpTileContentInfoActivity);
     const TileContentInfoActivity& info = *mpTileContentInfoActivity;
+    if (getText() != mLastText)
+        setChanged(true);
     if (info.hasFitnessRecord() && info.getProgressPercent() != mLastProgress)
         setChanged(true);
     if (info.isFitnessDisplayed() &&

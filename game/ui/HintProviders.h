@@ -16,7 +16,8 @@ class TileContent;
 class TileContentInfoActivity;
 
 /** The hovered tile content (a field, a patch, an orchard, a corral), shown
-    in "hint_tc": what it is, its fitness against its capacity and how far
+    in "hint_tc": what it is (with how much of its crop was sown, or that
+    its weeding comes first), its fitness against its capacity and how far
     its crop has grown. Redraws only when one of these changed since the
     bubble read it. Owned by the manager tool; owns its view-model. */
 class TileContentHint : public VelGui::HintProvider
@@ -35,6 +36,8 @@ public:
     TileContentInfoActivity* getActivity() const { return mpTileContentInfoActivity.get(); }
 
     std::string getText() const;
+    /// The text, remembered as the last one shown: a sowing that goes on, or a weeding that ends, redraws.
+    std::string takeText();
     bool hasFitness() const;
     bool hasProgress() const;
     /// The values the bubble shows, each remembered as the last one shown.
@@ -45,6 +48,7 @@ public:
 private:
     bool mProduct = false;  ///< hovered as the product of a workplace
     std::unique_ptr<TileContentInfoActivity> mpTileContentInfoActivity; ///< made on first use
+    std::string mLastText;                                              ///< the text last shown
     int mLastProgress = 0;  ///< percent
     int mLastFitness = 0;
     int mLastFitnessCapacity = 0;

@@ -1,5 +1,6 @@
 #include "game/ui/JobLogActivity.h"
 
+#include "game/content/TileContent.h"
 #include "game/core/GameplayHub.h"
 #include "game/design/GameDesignData.h"
 #include "game/design/GameEnums.h"
@@ -7,6 +8,8 @@
 #include "game/play/PlayInterface.h"
 #include "game/play/ToolModeType.h"
 #include "game/ui/ToolMode.h"
+#include "game/work/Job.h"
+#include "game/work/Workplace.h"
 #include "gui/TextUtils.h"
 #include "qor/QorAssert.h"
 
@@ -81,10 +84,21 @@ JobLogActivity::~JobLogActivity()
     }
 }
 
-void JobLogActivity::onJobFinished(Job* /*job*/, int workType, const Ogre::Vector2& position)
+bool JobLogActivity::opensCropChoice(const Job* job)
 {
-    const std::string text = TextUtils::translate("common/job/finish") + " " +
-                             TextUtils::translate("job/" + GameEnums::workTypeName(workType));
+    if (!job || job->getWorkType() != W_WEED_PATCH || !job->getWorkplace())
+        return false;
+    // The patch still counts as weedy here: it clears that once the workplace takes the finished job back.
+    const auto* patch = dynamic_cast<const TileContent*>(job->getWorkplace()->getListener());
+    return patch && patch->isOperational() && !patch->getProperties() && patch->acceptsProperties();
+}
+
+void JobLogActivity::onJobFinished(Job* job, int workType, const Ogre::Vector2& position)
+{
+    const std::string text = opensCropChoice(job)
+                                 ? TextUtils::translate("common/job/weeded/crop")
+                                 : TextUtils::translate("common/job/finish") + " " +
+                                       TextUtils::translate("job/" + GameEnums::workTypeName(workType));
     mpEvents->add(text, position, "interface_goalsalert");
     notify();
 }

@@ -95,6 +95,8 @@ public:
     bool isWidgetOwned() const override { return false; }
 
     // GameplayListener
+    /** Finished work says so at its icon; a patch's spring weeding says instead
+        that the patch's crop may be chosen now. */
     void onJobFinished(Job* job, int workType, const Ogre::Vector2& position) override;
     /// A job of a work type the design logs says it started, at its icon.
     void onJobPosted(int workType, const Ogre::Vector2& iconPosition) override;
@@ -115,6 +117,8 @@ public:
     const JobLogEventManager& getEventManager() const { return *mpEvents; }
 
 private:
+    /// The finished job is a built patch's weeding in spring, with no crop chosen yet.
+    static bool opensCropChoice(const Job* job);
     void notify();
 
     std::shared_ptr<JobLogEventManager> mpEvents;

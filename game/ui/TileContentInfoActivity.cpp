@@ -160,6 +160,26 @@ bool TileContentInfoActivity::isWithoutCrop() const
     return (type == TC_FIELD || type == TC_PATCH) && !hasItem();
 }
 
+bool TileContentInfoActivity::isWaitingForWeeding() const
+{
+    const TileContent& patch = content();
+    return patch.getType() == TC_PATCH && patch.isOperational() && !patch.getProperties() &&
+           patch.acceptsProperties() && patch.isWeedy();
+}
+
+std::string TileContentInfoActivity::getSowingText() const
+{
+    const TileContentType type = content().getType();
+    if ((type != TC_FIELD && type != TC_PATCH) || !hasItem())
+        return "";
+    const int whole = TileContentCommon::getSowingCount(getItem());
+    const int sown = content().getProperties()->mAmount;
+    if (sown >= whole)
+        return "";
+    return TextUtils::translateWithValues("hint/sown/" + GameEnums::tileContentTypeName(type),
+                                          {{"$SOWN", std::to_string(sown)}, {"$COUNT", std::to_string(whole)}});
+}
+
 const ContentTypeInfo* TileContentInfoActivity::getItem() const
 {
     const TileContent* mpContent = &content();

@@ -51,6 +51,13 @@ public:
     bool hasItem() const;
     /// A field or a patch that has no crop: every spring clears them, and the player chooses again.
     bool isWithoutCrop() const;
+    /** A built patch whose spring weeding is still to end: the catalog refuses
+        a crop until it has (the work under way blocks any choice). */
+    bool isWaitingForWeeding() const;
+    /** How much of a field's or patch's crop was sown or planted this year,
+        while some of it is still bare ("7 of 24 rows sown"); empty for a
+        whole one, one without a crop and every other kind. */
+    std::string getSowingText() const;
     /// The chosen item; the content must have properties ("mpContent->getProperties()").
     const ContentTypeInfo* getItem() const;
     /// The chosen item's home kind (a crop's is a crop kind); 0 without an item.

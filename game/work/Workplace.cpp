@@ -609,7 +609,9 @@ bool Workplace::isQueryIconVisible() const
 Ogre::Vector2 Workplace::getJobIconPosition() const
 {
     QOR_ASSERT(mpJobIcon);
-    return ground(mpJobIcon->getPosition());
+    // The icon of a fishpond, bushes, a prop or a building hangs below its scene node: its own position is
+    // the node's offset, and only the world's position says where the work is.
+    return ground(mpJobIcon->getRootNode()->_getDerivedPosition());
 }
 
 void Workplace::refreshWorkerCount()

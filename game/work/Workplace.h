@@ -218,7 +218,7 @@ public:
     bool isQueryIconVisible() const;
     JobIcon* getJobIcon() const { return mpJobIcon; }
     QueryIcon* getQueryIcon() const { return mpQueryIcon; }
-    /// The job icon's ground position; asserts "mpJobIcon".
+    /// The job icon's ground position in the world, wherever its node hangs; asserts "mpJobIcon".
     Ogre::Vector2 getJobIconPosition() const;
 
     int getType() const { return mType; }

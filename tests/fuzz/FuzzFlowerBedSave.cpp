@@ -42,6 +42,7 @@ public:
     std::string getUniqueName() override { return std::to_string(mCounter++); }
     Game::SoundManager& getSoundManager() override { FuzzSupport::finding("reading a record played a sound"); }
     bool isDebugView() const override { return false; }
+    void setDebugView(bool) override { FuzzSupport::finding("reading a record switched the debug view"); }
     bool isInstancingDisabled() const override { return true; }
     Game::InstancedGeometry* createInstancedGeometry(const std::string&) override
     {

@@ -66,6 +66,7 @@
 #include "game/terrain/TilePlanIcon.h"
 #include "game/tool/AnimalMoverTool.h"
 #include "game/tool/FlowerTool.h"
+#include "game/tool/JobLogWidget.h"
 #include "game/tool/ManagerTool.h"
 #include "game/tool/ManagerToolUtility.h"
 #include "game/tool/ManagerViewMode.h"
@@ -830,6 +831,115 @@ TEST(BubblesPlay, AHoveredFieldsHintARefusedOrderSaidInABubbleClickedAwayAndADis
     EXPECT_TRUE(seen.hidingNextFrame) << "clicked away, it hides on the next frame";
     EXPECT_EQ(seen.entriesOfTheDismissed, 0) << "no entry keeps the dismissed speaker's node";
     EXPECT_EQ(seen.bubblesInUseAfterDismissal, 0);
+}
+
+TEST(JobLogPlay, EachRowOfTheSeasonsJobsGlidesTheViewToItsWork)
+{
+    // A click on "Started: Fishing" took the view to bare grass: the pond's icon hangs below the pond's node,
+    // and the row took the icon's offset for its point.
+    OrvalenTest::PlayDisplay display;
+    ASSERT_TRUE(display.ok());
+    PlayedGame game("joblog");
+    /// How far the view's centre may stand from the work a row names: a little over two tiles.
+    const float kNearWork = 15.0f;
+    const Ogre::Vector2 kAway(0.0f, 0.0f);
+    struct Glide
+    {
+        std::string text;
+        float distance = -1.0f; ///< from the view's centre to the nearest work the row names; -1 none named
+    };
+    std::vector<Glide> glides;
+    int rows = 0;
+    std::string fishingText; ///< as the game's language says it
+    Game::JobLogActivity* log = nullptr;
+    const auto startText = [](int workType) {
+        return TextUtils::translate("common/job/start") + " " +
+               TextUtils::translate("job/" + GameEnums::workTypeName(workType));
+    };
+    FarmSteps steps;
+    // The season starts with the patch's weeding; the pond's fishing comes once the first catch is in.
+    steps.add("the season's rows up to a fishing", kPlayedFrames / 2, [&](FarmTurn& turn) {
+        if (!playing(turn.frame))
+            return false;
+        keepStatusPanelAway(turn.ui);
+        turn.camera().setScrollingEnabled(false);
+        if (!turn.farm->getState()->isFastForward())
+            turn.farm->getState()->setFastForward(true);
+        log = static_cast<Game::UIActivityFactoryImpl*>(turn.ui.getUIActivityFactory())->getJobLogActivity();
+        if (!log)
+            return false;
+        fishingText = startText(Game::W_HARVEST_FISH);
+        // A row of it shows: the rows are the newest events.
+        const std::vector<Game::JobLogEvent>& events = log->getEventManager().getEvents();
+        const std::size_t shown = std::min<std::size_t>(events.size(), Game::JobLogWidget::cBarNum);
+        if (std::none_of(events.end() - static_cast<std::ptrdiff_t>(shown), events.end(),
+                         [&](const Game::JobLogEvent& event) { return event.text == fishingText; }))
+            return false;
+        // The farm stands still: no row comes or ages away while the rows are clicked.
+        turn.farm->getState()->setFastForward(false);
+        turn.farm->getState()->setTimeFrozen(true);
+        const std::size_t count = events.size();
+        rows = static_cast<int>(std::min<std::size_t>(count, Game::JobLogWidget::cBarNum));
+        return true;
+    });
+    for (int slot = 0; slot < Game::JobLogWidget::cBarNum; ++slot)
+    {
+        const std::string name = "row " + std::to_string(slot);
+        steps.add(name + ": the view away", [&, slot](FarmTurn& turn) {
+            if (slot < rows)
+                turn.camera().moveTo(kAway, true);
+            return true;
+        });
+        steps.add(name + ": clicked", [&, slot](FarmTurn& turn) {
+            if (slot >= rows)
+                return true;
+            if (!turn.click(Game::JobLogWidget::kName, "btne_ind_work_0" + std::to_string(slot)))
+                return false;
+            const std::size_t index = Game::JobLogWidget::eventIndexOfSlot(
+                slot, rows, log->getEventManager().getEvents().size());
+            glides.push_back(Glide{log->getEventManager().getEvents()[index].text});
+            return true;
+        });
+        steps.add(name + ": the glide ended", 600, [&, slot](FarmTurn& turn) {
+            if (slot >= rows)
+                return true;
+            if (turn.camera().isMoving() || turn.tried < 2)
+                return false;
+            // Where the middle of the window meets the ground the work stands on.
+            const Ogre::Camera* camera = turn.frame.root.getViewport()->getCamera();
+            const Ogre::Vector3 eye = camera->getDerivedPosition();
+            const Ogre::Vector3 ahead = camera->getDerivedDirection();
+            Glide& glide = glides.back();
+            for (Game::Workplace* workplace : turn.farm->getWorkManager()->getWorkplaces())
+            {
+                const Game::Job* job = workplace->getJob();
+                if (!job || !workplace->getJobIcon() || startText(job->getWorkType()) != glide.text)
+                    continue;
+                const Ogre::Vector3 icon = workplace->getJobIcon()->getRootNode()->_getDerivedPosition();
+                const Ogre::Vector3 centre = eye + ahead * ((eye.y - icon.y) / -ahead.y);
+                const float distance = Ogre::Vector2(centre.x - icon.x, centre.z - icon.z).length();
+                if (glide.distance < 0.0f || distance < glide.distance)
+                    glide.distance = distance;
+            }
+            return true;
+        });
+    }
+    steps.leave();
+    const int result = steps.run(game);
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(steps.allDone()) << steps.reached() << "\n" << game.runLog();
+    ASSERT_GT(rows, 0);
+    EXPECT_EQ(static_cast<int>(glides.size()), rows);
+    bool fishing = false;
+    std::string clicked;
+    for (const Glide& glide : glides)
+    {
+        clicked += "\"" + glide.text + "\" ";
+        fishing = fishing || glide.text == fishingText;
+        EXPECT_GE(glide.distance, 0.0f) << "\"" << glide.text << "\" names no work posted on the farm";
+        EXPECT_LT(glide.distance, kNearWork) << "\"" << glide.text << "\" glided the view away from its work";
+    }
+    EXPECT_TRUE(fishing) << "a row of the pond's fishing was clicked: " << clicked;
 }
 
 } // namespace ManagerToolPlayTests

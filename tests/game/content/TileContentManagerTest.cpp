@@ -13,6 +13,8 @@
 #include "game/core/GameplayListener.h"
 #include "game/content/CriticalProgressBar.h"
 #include "game/design/DesignRecords.h"
+#include "game/design/GameDesignData.h"
+#include "game/design/RuleTables.h"
 #include "game/present/EffectManager.h"
 #include "game/terrain/FieldSet.h"
 #include "game/work/Job.h"
@@ -222,6 +224,38 @@ TEST_F(ContentFarm, ASeasonStartReachesEveryContentAndGradesTheSummersCrops)
     manager->onSeasonEnded(Game::SeasonInfo{1, 1});
     for (TileContentPlan* p : manager->getPlans())
         EXPECT_EQ(contentOf(p).calls.back(), "season end 1");
+}
+
+TEST_F(ContentFarm, OnlyWhatWasSownThisYearGradesTheHarvestAndABareYearGradesLowest)
+{
+    // A crop chosen but never sown keeps its item and a yield factor from its fitness and the weather; the
+    // bare patch is the fitter one, and counting it would raise the grade.
+    scenario.areaValues[{1, Game::TC_PATCH}] = 3;
+    std::vector<TileContentPlan*> patches;
+    for (int x = 0; x < 2; ++x)
+    {
+        Game::TileContentProperties* props = new Game::TileContentProperties;
+        props->setItem(carrot);
+        patches.push_back(plan(Game::TC_PATCH, {tile(1, x, 2)}, true, props));
+    }
+    Game::TileContentProperties& sown = *patches[0]->getContent()->getProperties();
+    Game::TileContentProperties& bare = *patches[1]->getContent()->getProperties();
+    contentOf(patches[0]).setFitness(1);
+    contentOf(patches[1]).setFitness(3);
+    sown.mAmount = 7;
+    scenario.weather = 1;
+
+    manager->onSeasonStarted(Game::SeasonInfo{1, 1});
+    ASSERT_GT(bare.mYieldFactor, sown.mYieldFactor);
+    ASSERT_EQ(scenario.harvestQualities.size(), 1u);
+    EXPECT_FLOAT_EQ(scenario.harvestQualities.back(), sown.mYieldFactor);
+
+    // A year nothing was sown or planted: no quality at all, the lowest grade.
+    sown.mAmount = 0;
+    manager->onSeasonStarted(Game::SeasonInfo{1, 1});
+    ASSERT_EQ(scenario.harvestQualities.size(), 2u);
+    EXPECT_EQ(scenario.harvestQualities.back(), 0.0f);
+    EXPECT_EQ(Game::GameDesignData::single().getRuleTables().getHarvestGrade(scenario.harvestQualities.back()), 5);
 }
 
 TEST_F(ContentFarm, RemovingAPlanFreesItsTilesAndWorkplace)

@@ -132,7 +132,7 @@ std::set<std::string> impliedKeys(GameDesignData& design)
           "win/catalog/info/decos", "win/catalog/clear/disabled_reason", "dialog/buy/change_brox",
           "dialog/destroy/animals_query", "dialog/destroy/refund_query", "dialog/destroy/norefund_query",
           "win/goals/completed", "win/goals/yearsleft", "win/goals/yearleft", "win/catalog/sowing/TC_FIELD",
-          "win/catalog/sowing/TC_PATCH"})
+          "win/catalog/sowing/TC_PATCH", "hint/sown/TC_FIELD", "hint/sown/TC_PATCH"})
         keys.insert(fixed);
     for (int kind : {G_PRIMARY, G_REGULAR, G_TROPHY})
         keys.insert(std::string("win/goals/") + GameEnums::goalKindName(kind));
@@ -195,6 +195,8 @@ TEST_F(DesignTexts, ValuesStandInTheTextsThatShowThem)
         {"win/goals/yearleft", {"$NUM"}},
         {"win/catalog/sowing/TC_FIELD", {"$PRICE", "$COUNT", "$COST"}},
         {"win/catalog/sowing/TC_PATCH", {"$PRICE", "$COUNT", "$COST"}},
+        {"hint/sown/TC_FIELD", {"$SOWN", "$COUNT"}},
+        {"hint/sown/TC_PATCH", {"$SOWN", "$COUNT"}},
     };
     for (const auto& c : cases)
         for (const char* code : {"EN-UK", "DE"})

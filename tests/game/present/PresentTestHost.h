@@ -29,6 +29,7 @@ public:
     std::string getUniqueName() override { return std::to_string(mCounter++); }
     Game::SoundManager& getSoundManager() override { return mSound; }
     bool isDebugView() const override { return debugView; }
+    void setDebugView(bool on) override { debugView = on; }
     bool isInstancingDisabled() const override { return instancingDisabled; }
     Game::InstancedGeometry* createInstancedGeometry(const std::string& name) override
     {

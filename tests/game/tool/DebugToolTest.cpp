@@ -187,7 +187,7 @@ TEST_F(DebugToolTest, TheCameraFliesAlongTheGroundTurnsAndFollowsTheHeldKeys)
                              Ogre::Quaternion(Ogre::Radian(0.5f), Ogre::Vector3::UNIT_Y) * turned);
 }
 
-TEST_F(DebugToolTest, LeavingGivesBackTheCameraTheHudAndTheOverlaysAndTheSkyIsMadeOnce)
+TEST_F(DebugToolTest, LeavingGivesBackTheCameraTheHudTheOverlaysAndTheDebugViewAndTheSkyIsMadeOnce)
 {
     status->open(&statusActivity, false);
     ASSERT_TRUE(status->getRootElement()->isVisible());
@@ -204,6 +204,7 @@ TEST_F(DebugToolTest, LeavingGivesBackTheCameraTheHudAndTheOverlaysAndTheSkyIsMa
         ASSERT_EQ(ui->getActiveToolType(), TM_DEBUG);
         EXPECT_FLOAT_EQ(camera->getNearClipDistance(), DebugTool::kNearClip);
         EXPECT_TRUE(host->areOverlaysHidden());
+        EXPECT_TRUE(host->isDebugView()) << "sales and rank points would raise their floating figures";
         EXPECT_FALSE(shownCursor->shown);
         EXPECT_FALSE(status->getRootElement()->isVisible());
         EXPECT_EQ(ui->getPickMask(), 0);
@@ -228,6 +229,7 @@ TEST_F(DebugToolTest, LeavingGivesBackTheCameraTheHudAndTheOverlaysAndTheSkyIsMa
         EXPECT_FLOAT_EQ(camera->getNearClipDistance(), 1.5f);
         EXPECT_NEAR(camera->getFOVy().valueRadians(), Ogre::Degree(45).valueRadians(), 1e-6f);
         EXPECT_FALSE(host->areOverlaysHidden());
+        EXPECT_FALSE(host->isDebugView());
         EXPECT_TRUE(shownCursor->shown);
         EXPECT_TRUE(status->getRootElement()->isVisible());
         EXPECT_FALSE(mark->isVisible());

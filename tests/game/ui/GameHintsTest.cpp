@@ -5,6 +5,8 @@
 #include "game/ui/HintProviders.h"
 
 #include "game/animal/AnimalTraits.h"
+#include "game/content/Patch.h"
+#include "game/content/TileContentPlan.h"
 #include "game/content/TileContentProperties.h"
 #include "game/core/GameplayHub.h"
 #include "game/core/Language.h"
@@ -13,7 +15,10 @@
 #include "game/design/GameEnums.h"
 #include "game/entity/CharacterTraits.h"
 #include "game/ui/JobHint.h"
+#include "game/ui/JobLogActivity.h"
 #include "game/ui/TileContentInfoActivity.h"
+#include "game/work/Job.h"
+#include "game/work/Workplace.h"
 #include "gui/Element.h"
 #include "gui/OgPane.h"
 #include "gui/TextUtils.h"
@@ -476,6 +481,7 @@ TEST_F(HoveredContentHint, RedrawsWhenItsFitnessOrProgressMovedSinceTheBubbleRea
     EXPECT_EQ(hint.takeFitness(), 4);
     EXPECT_EQ(hint.takeFitnessCapacity(), 5);
     hint.takeProgressPercent();
+    hint.takeText();
     EXPECT_FALSE(redraws(hint));
     EXPECT_FALSE(redraws(hint));
     wheat.setFitness(2);
@@ -485,7 +491,12 @@ TEST_F(HoveredContentHint, RedrawsWhenItsFitnessOrProgressMovedSinceTheBubbleRea
     EXPECT_FALSE(redraws(hint));
     wheat.getProperties()->mYieldFactor += 0.2f;
     EXPECT_TRUE(redraws(hint)) << "the crop came on";
-    EXPECT_EQ(hint.getText(), TextUtils::translate("plan/TC_FIELD") + "\n" + TextUtils::translate("content/wheat"));
+    hint.takeProgressPercent();
+    EXPECT_EQ(hint.getText(), "Wheat\n0 of 24 rows sown");
+    wheat.getProperties()->mAmount = 24;
+    EXPECT_TRUE(redraws(hint)) << "the sowing went on";
+    EXPECT_EQ(hint.takeText(), "Field\nWheat");
+    EXPECT_FALSE(redraws(hint));
 
     hint.setProduct(true);
     hint.setContent(&farm(), &bare);
@@ -508,6 +519,70 @@ TEST_F(HoveredContentHint, RedrawsWhenItsFitnessOrProgressMovedSinceTheBubbleRea
     hint.setContent(&farm(), &bare);
     hint.setProduct(true);
     EXPECT_EQ(hint.getText(), TextUtils::translate("plan/TC_FIELD") + "\n" + TextUtils::translate("hint/nocrop"));
+}
+
+TEST_F(HoveredContentHint, APartSownFieldOrPatchSaysHowMuchOfItsCropWasSownOrPlanted)
+{
+    // Year 2 sowed 5 of the field's 24 rows and its hint said "Wheat" alone: the small harvest came unexplained.
+    const struct
+    {
+        TileContentType kind;
+        const char* crop;
+        int sown;
+        const char* text;
+    } cases[] = {
+        {TC_FIELD, "wheat", 7, "Wheat\n7 of 24 rows sown"},
+        {TC_FIELD, "wheat", 24, "Field\nWheat"},
+        {TC_PATCH, "carrot", 1, "Carrot\n1 of 24 plants set"},
+        {TC_PATCH, "pumpkin", 15, "Pumpkin\n15 of 16 plants set"},
+        {TC_PATCH, "pumpkin", 16, "Vegetable patch\nPumpkin"},
+    };
+    TileContentHint hint;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.crop) + " " + std::to_string(c.sown));
+        TileContent& content = plan(c.kind, c.crop, true);
+        content.getProperties()->mAmount = c.sown;
+        hint.setContent(&farm(), &content);
+        EXPECT_EQ(hint.getText(), c.text);
+    }
+    // Other kinds with a choice say nothing of a sowing.
+    TileContent& orchard = plan(TC_ORCHARD, "apple_red", true);
+    hint.setContent(&farm(), &orchard);
+    EXPECT_EQ(hint.getActivity()->getSowingText(), "");
+}
+
+TEST_F(HoveredContentHint, AWeedyPatchSaysItsWeedingComesFirstAndItsEndSaysTheCropMayBeChosen)
+{
+    // The catalog refuses a crop while the spring's weeding is under way, and says only that work is under way.
+    Patch& patch = static_cast<Patch&>(plan(TC_PATCH, "", true));
+    ASSERT_TRUE(patch.acceptsProperties()) << "spring";
+    patch.makeWeedy();
+    Workplace* workplace = patch.getPlan()->getWorkplace();
+    if (!workplace->getJob())
+        workplace->setJob(new Job(W_WEED_PATCH));
+    ASSERT_EQ(workplace->getJob()->getWorkType(), W_WEED_PATCH);
+    EXPECT_FALSE(patch.canChangeProperties());
+    TileContentHint hint;
+    hint.setContent(&farm(), &patch);
+    EXPECT_EQ(hint.getText(), "Vegetable patch\nA crop once weeded");
+
+    JobLogActivity log(ui);
+    workplace->getJob()->finish();
+    ASSERT_EQ(log.getEventManager().getEvents().size(), 1u);
+    EXPECT_EQ(log.getEventManager().getEvents().back().text, "Weeded: now choose a crop");
+    workplace->step();
+    EXPECT_TRUE(patch.needsPropertiesChoice());
+    EXPECT_EQ(hint.getText(), "Vegetable patch\nNo crop: sow each spring");
+
+    // The weeding of a patch that has its crop is only finished work.
+    TileContent& carrots = plan(TC_PATCH, "carrot", true);
+    Workplace* planted = carrots.getPlan()->getWorkplace();
+    if (planted->getJob())
+        planted->removeJob();
+    planted->setJob(new Job(W_WEED_PATCH));
+    planted->getJob()->finish();
+    EXPECT_EQ(log.getEventManager().getEvents().back().text, "Finished: Weeding");
 }
 
 TEST_F(HoveredContentHint, TheBubbleShowsTheQualityInHalfStepsAndTheProgressOnlyWhereTheContentHasThem)

@@ -545,18 +545,20 @@ const FilledText kFilledTexts[] = {
     {"interface_main", "con_tcinfo_q3val", {"#130%"}},
     // What a content without a choice asks for: every spring clears a field and a patch.
     {"interface_main", "con_tcinfo_txt2", {"planmode/tcinfo/*"}},
-    // The hints over a content (a field or patch without a crop says that every spring clears it) and a
-    // worker's morale with nothing at work on it.
-    {"interface_main", "con_tchint_txt", {"#plan/TC_FIELD \\n hint/nocrop", "#plan/TC_PATCH \\n hint/nocrop"}},
+    // The hints over a content (a field or patch without a crop says that every spring clears it, a weedy
+    // patch that its weeding comes first, a part-sown one how much was sown) and a worker's morale with
+    // nothing at work on it.
+    {"interface_main", "con_tchint_txt",
+     {"#plan/TC_FIELD \\n hint/nocrop", "#plan/TC_PATCH \\n hint/nocrop", "#plan/TC_PATCH \\n hint/weedfirst",
+      "#content/wheat \\n hint/sown/TC_FIELD", "#content/pumpkin \\n hint/sown/TC_PATCH"}},
     {"interface_main", "con_thought_txt1", {"hint/morale/*"}},
     // The kitchen indicator: what the kitchen does on one line, the time left on the next.
     {"interface_main",
      "btn_indcook_txt1",
      {"win/cooking/progress/preparing/short", "win/cooking/progress/cooking/short", "win/cooking/progress/nocooks"}},
     {"interface_main", "btn_indcook_txt2", {"#8:88", "#?"}},
-    {"interface_main",
-     "ind_work_val_00",
-     {"#common/job/finish job/W_BUILD_CORRAL", "#common/job/start job/W_BUILD_COOP"}},
+    {"interface_main", "ind_work_val_00",
+     {"#common/job/finish job/W_BUILD_CORRAL", "#common/job/start job/W_BUILD_COOP", "common/job/weeded/crop"}},
     // The job window: the job's name, its skill, its weight and what it does done in time.
     {"interface_main", "con_jobinfo_txt1", {"job/*"}},
     {"interface_main", "con_jobinfo_txt2", {"win/jobinfo/skill/none", "win/jobinfo/skill"}},
@@ -934,8 +936,8 @@ TEST_P(LayoutFit, TheDamagedSavesMessageShowsTheFilesNameWhole)
 TEST_P(LayoutFit, TheJobsPanelsRowsKeepTheirTextOnTheirPlate)
 {
     // A row's text lies beside its plate in the layout, not inside it, and its box is taller than the plate:
-    // every line the log can show, any work started or finished, is held to the plate's rim and kept off the
-    // row's icon.
+    // every line the log can show, any work started or finished and a weeded patch's call for its crop, is held
+    // to the plate's rim and kept off the row's icon.
     const LayoutFile layout = readLayout("interface_main");
     const std::vector<std::string> jobs = expanded("job/W_*");
     for (int row = 0; row <= 3; ++row)
@@ -944,20 +946,22 @@ TEST_P(LayoutFit, TheJobsPanelsRowsKeepTheirTextOnTheirPlate)
         const PlacedPane& text = layout.panes.at("ind_work_val_" + number);
         const PlacedPane& plate = layout.panes.at("btne_ind_work_" + number);
         const PlacedPane& icon = layout.panes.at("ind_work_img_" + number);
+        std::vector<std::string> lines{shown("common/job/weeded/crop")};
         for (const std::string& job : jobs)
             for (const char* said : {"common/job/start", "common/job/finish"})
-            {
-                const std::string line = shown(std::string("#") + said + " " + job);
-                const Rect drawn = drawnText(text, line, *sFont);
-                // No slack for the glyph cells here: a third line's cells reach past the plate's rim, and the
-                // game draws its last word cut at the row's bottom.
-                EXPECT_TRUE(forText(plate).contains(drawn, 0.5f, 0.0f))
-                    << "\"" << line << "\" draws at " << drawn.str() << " over the rim of row " << number << " "
-                    << forText(plate).str();
-                EXPECT_FALSE(icon.box.overlaps(drawn))
-                    << "\"" << line << "\" draws at " << drawn.str() << " over the icon of row " << number << " "
-                    << icon.box.str();
-            }
+                lines.push_back(shown(std::string("#") + said + " " + job));
+        for (const std::string& line : lines)
+        {
+            const Rect drawn = drawnText(text, line, *sFont);
+            // No slack for the glyph cells here: a third line's cells reach past the plate's rim, and the
+            // game draws its last word cut at the row's bottom.
+            EXPECT_TRUE(forText(plate).contains(drawn, 0.5f, 0.0f))
+                << "\"" << line << "\" draws at " << drawn.str() << " over the rim of row " << number << " "
+                << forText(plate).str();
+            EXPECT_FALSE(icon.box.overlaps(drawn))
+                << "\"" << line << "\" draws at " << drawn.str() << " over the icon of row " << number << " "
+                << icon.box.str();
+        }
     }
 }
 

@@ -1,4 +1,6 @@
 #include "game/core/CheckedTextIArchive.h"
+#include "game/core/GameplayHub.h"
+#include "game/core/GameplayListener.h"
 #include "game/entity/ActiveEntity.h"
 #include "game/design/GameEnums.h"
 #include "game/entity/Character.h"
@@ -262,6 +264,29 @@ TEST_F(WorkManagerTest, FindsTheFirstWorkplaceInCreationOrderNotTheNearest)
     EXPECT_EQ(manager->findWorkplaceNear(Vector2(40, 0), 15.0f, Game::W_EAT), nullptr);
     for (const auto& taker : takers)
         full->removeWorker(taker.get());
+}
+
+TEST_F(WorkManagerTest, AnIconBelowAWorkplacesNodeSaysWhereTheNodeStandsInTheWorld)
+{
+    // A fishpond's or bushes' workplace hangs its icon below its own node, which stands in a farm's node:
+    // the job log, the job window and the child's errands need the world's point, not the offset.
+    struct Posted : Game::GameplayListener
+    {
+        void onJobPosted(int, const Vector2& where) override { at.push_back(where); }
+        std::vector<Vector2> at;
+    } posted;
+    Game::GameplayHub::single().addGameplayListener(&posted);
+    Ogre::SceneNode* farm = mScene->getRootSceneNode()->createChildSceneNode(Vector3(100.0f, 2.0f, 40.0f));
+    Ogre::SceneNode* pond = farm->createChildSceneNode(Vector3(-30.0f, 0.5f, 12.0f));
+    Workplace* wp = manager->createWorkplace(Workplace::WT_FISHPOND, pond);
+    wp->setListener(&owner);
+    wp->setJob(new Job(Game::W_HARVEST_FISH));
+    Game::GameplayHub::single().removeGameplayListener(&posted);
+
+    EXPECT_EQ(wp->getJobIconPosition(), Vector2(70.0f, 52.0f));
+    EXPECT_THAT(posted.at, ElementsAre(Vector2(70.0f, 52.0f)));
+    EXPECT_EQ(manager->findWorkplaceNear(Vector2(70.0f, 50.0f), 5.0f, Game::W_HARVEST_FISH), wp);
+    EXPECT_EQ(manager->findWorkplaceNear(Vector2(-30.0f, 12.0f), 5.0f, Game::W_HARVEST_FISH), nullptr);
 }
 
 /// A pickable thing that stands for what it is given (a workplace, something else, or nothing).
