@@ -35,7 +35,12 @@ std::string TileContentHint::getText() const
     if (mProduct)
         return info.getTypeText() + "\n" + TextUtils::translate("hint/product");
     if (info.hasItem())
-        return info.getTypeText() + "\n" + info.getNameText();
+    {
+        // A coop says when its flock waits for a keeper.
+        const std::string waiting = info.getKeeperWaitKey();
+        return info.getTypeText() + "\n" + info.getNameText() +
+               (waiting.empty() ? "" : "\n" + TextUtils::translate(waiting));
+    }
     return info.getTypeText();
 }
 

@@ -51,6 +51,10 @@ public:
     bool hasItem() const;
     /// A field or a patch that has no crop: every spring clears them, and the player chooses again.
     bool isWithoutCrop() const;
+    /** A coop whose visit stands posted with nobody on the way: the
+        language key saying that it waits for a keeper to collect the eggs
+        or to feed the flock; else "". */
+    std::string getKeeperWaitKey() const;
     /// The chosen item; the content must have properties ("mpContent->getProperties()").
     const ContentTypeInfo* getItem() const;
     /// The chosen item's home kind (a crop's is a crop kind); 0 without an item.
