@@ -216,6 +216,7 @@ void Workplace::assignJob(Job* job)
     mpJob = job;
     if (job)
     {
+        mJobPostOrder = mpManager ? mpManager->nextJobPostOrder() : 0;
         job->setWorkplace(this);
         noteStepDue();
     }
