@@ -472,16 +472,20 @@ int WorkManager::rankIdleWork(const Job& job, bool hungry)
     switch (job.getWorkType())
     {
     case W_EAT:
-        return hungry ? 0 : 2;
+        return hungry ? 0 : 3;
     case W_COOK:
-        return hungry ? 1 : 2;
+        return hungry ? 1 : 3;
+    case W_SOW_FIELD:
+    case W_SOW_FIELD_EXTRA:
+    case W_PLANT_PATCH:
+        return 2;
     case W_HARVEST_FISH:
     case W_HARVEST_BUSH:
-        return 3;
-    case W_REST:
         return 4;
+    case W_REST:
+        return 5;
     default:
-        return 2;
+        return 3;
     }
 }
 

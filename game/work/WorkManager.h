@@ -128,12 +128,14 @@ public:
         the rule is written down:
         1. A worker who has not eaten this season sees to his meal first:
            where it is served, else where it is cooked.
-        2. Then the work the season, the animals or the player's plans ask
-           for: sowing, planting, tending, harvest, a coop's or corral's
-           visit, building, cooking, a baby's care.
-        3. Then one more round of a chore that is always open: another catch
+        2. Then the season's sowing and planting, which the summer takes
+           away when it is left half done.
+        3. Then the other work the season, the animals or the player's plans
+           ask for: tending, harvest, a coop's or corral's visit, building,
+           ploughing, clearing, cooking, a baby's care.
+        4. Then one more round of a chore that is always open: another catch
            at the pond, more berries.
-        4. Last a rest at a placed bucket, which a fresh worker does not need.
+        5. Last a rest at a placed bucket, which a fresh worker does not need.
         Within a class, a place nobody works at yet comes before one where
         others work already, and then the job that was posted first (it has
         waited longest), so that the hands spread over what the farm asks

@@ -251,11 +251,8 @@ TEST_F(FarmLeftAlone, IdleWorkersTakeUpTheFarmsWorkBuildWhatIsPlannedHarvestAndE
     EXPECT_EQ(work.finishedBy.size(), 2u);
     for (const auto& worker : work.finishedBy)
         EXPECT_FALSE(worker.second.empty()) << worker.first;
-    // The crops were tended, harvested and sold.
-    EXPECT_GE(work.jobsDone[Game::W_HARVEST_FIELD] + work.jobsDone[Game::W_HARVEST_PATCH] +
-                  work.jobsDone[Game::W_HARVEST_ORCHARD] + work.jobsDone[Game::W_HARVEST_BUSH],
-              1)
-        << "a crop was harvested";
+    // The spring's sowing was finished before anything else, and the crops were harvested and sold.
+    EXPECT_GE(work.jobsDone[Game::W_SOW_FIELD], 1) << "a field was sown";
     EXPECT_GT(year.grains + year.vegetables + year.fruits, 0);
     EXPECT_GT(year.incomes, 0);
     // Each season's meal was cooked by someone who went to the kitchen by himself and eaten by whoever went

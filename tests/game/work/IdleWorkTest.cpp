@@ -162,6 +162,7 @@ TEST_F(IdleWork, AWorkerTakesTheWorkThatWaitedLongestThatARouteReachesOnOpenLand
         kNearBerriesAndCatchBesideACoop,
         kHungryWithNearCatchAndEatingPlaceFar,
         kNearRest,
+        kNearBuildingFarSowing,
         kNearOnLockedLand,
         kNearShutOff,
         kNearAnimalCare,
@@ -191,6 +192,7 @@ TEST_F(IdleWork, AWorkerTakesTheWorkThatWaitedLongestThatARouteReachesOnOpenLand
         {"a coop's visit before berries and a catch", kNearBerriesAndCatchBesideACoop, "far"},
         {"a hungry worker eats before a catch", kHungryWithNearCatchAndEatingPlaceFar, "far"},
         {"a rest at the bucket after all work", kNearRest, "middle"},
+        {"the season's sowing before older building work", kNearBuildingFarSowing, "far"},
         {"not on locked land", kNearOnLockedLand, "middle"},
         {"not where no route goes", kNearShutOff, "middle"},
         {"not an animal's care", kNearAnimalCare, "middle"},
@@ -219,19 +221,21 @@ TEST_F(IdleWork, AWorkerTakesTheWorkThatWaitedLongestThatARouteReachesOnOpenLand
         const bool kitchenMiddle = c.setup == kHungryWithKitchenMiddleAndEatingPlaceFar;
         std::map<std::string, Workplace*> places;
         places["near"] = makePlace(3.0f,
-                                   catchNear                    ? Game::W_HARVEST_FISH
-                                   : chores                     ? Game::W_HARVEST_BUSH
-                                   : c.setup == kNearRest       ? Game::W_REST
-                                                                : Game::W_WEED_PATCH,
+                                   catchNear                           ? Game::W_HARVEST_FISH
+                                   : chores                            ? Game::W_HARVEST_BUSH
+                                   : c.setup == kNearRest              ? Game::W_REST
+                                   : c.setup == kNearBuildingFarSowing ? Game::W_BUILD_PATCH
+                                                                       : Game::W_WEED_PATCH,
                                    c.setup == kNearAnimalCare ? Workplace::WT_ANIMAL_WORK : Workplace::WT_PROP,
                                    c.setup == kNearShutOff);
         places["middle"] = makePlace(12.0f, kitchenMiddle ? Game::W_COOK
                                             : chores      ? Game::W_HARVEST_FISH
                                                           : Game::W_HARVEST_PATCH);
-        places["far"] = makePlace(24.0f, eatingFar    ? Game::W_EAT
-                                         : kitchenFar ? Game::W_COOK
-                                         : chores     ? Game::W_MAINTAIN_COOP
-                                                      : Game::W_PLOUGH_PATCH);
+        places["far"] = makePlace(24.0f, eatingFar                           ? Game::W_EAT
+                                         : kitchenFar                        ? Game::W_COOK
+                                         : chores                            ? Game::W_MAINTAIN_COOP
+                                         : c.setup == kNearBuildingFarSowing ? Game::W_PLANT_PATCH
+                                                                             : Game::W_PLOUGH_PATCH);
         // The coop's visit posted after the chores, the near work after the rest: it waited least.
         if (chores)
             post(places["far"], Game::W_MAINTAIN_COOP);
@@ -261,7 +265,7 @@ TEST_F(IdleWork, AWorkerTakesTheWorkThatWaitedLongestThatARouteReachesOnOpenLand
 
         Game::Worker* worker = makeWorker(c.setup == kChild ? girl() : labourer(), kIdleAt);
         if (c.setup != kHungryWithEatingPlaceFar && c.setup != kHungryWithKitchenFar &&
-            c.setup != kHungryWithKitchenMiddleAndEatingPlaceFar)
+            c.setup != kHungryWithKitchenMiddleAndEatingPlaceFar && c.setup != kHungryWithNearCatchAndEatingPlaceFar)
             worker->getTraits()->setFed(true);
         for (int i = 0; c.setup == kExhausted && i < 100 && worker->isAbleToWork(); ++i)
             worker->getTraits()->addFatigue(100.0f);
