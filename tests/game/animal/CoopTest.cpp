@@ -214,10 +214,12 @@ TEST_F(CoopFarm, AVisitAfterAFeedingCollectsTheWholeEggsAndReportsEachAsProduce)
         Game::Worker* worker = keeperOfDexterity(test.dexterity);
         coop.setFixedEggs(test.fixedEggs);
 
-        // The first visit after the flock changed only feeds it, and is posted as a feeding.
+        // The first visit after the flock changed only feeds it, and is posted as a feeding; a flock fed in the
+        // case before is visited for its eggs at once.
+        const std::string first = coop.isFed() ? Game::JobFactory::kEggVisitNameKey : "job/W_MAINTAIN_COOP";
         events.postedNames.clear();
         Game::JobFactory::single().createMaintainJob(coop.getPlan());
-        EXPECT_EQ(coop.getPlan()->getWorkplace()->getJob()->getNameKey(), "job/W_MAINTAIN_COOP");
+        EXPECT_EQ(coop.getPlan()->getWorkplace()->getJob()->getNameKey(), first);
         visit(coop, worker);
         EXPECT_TRUE(coop.isFed());
 
@@ -225,7 +227,7 @@ TEST_F(CoopFarm, AVisitAfterAFeedingCollectsTheWholeEggsAndReportsEachAsProduce)
         events.produced.clear();
         Game::Job* job = Game::JobFactory::single().createMaintainJob(coop.getPlan());
         EXPECT_EQ(job->getNameKey(), Game::JobFactory::kEggVisitNameKey);
-        EXPECT_EQ(events.postedNames, (std::vector<std::string>{"job/W_MAINTAIN_COOP", "job/coop_eggs"}));
+        EXPECT_EQ(events.postedNames, (std::vector<std::string>{first, "job/coop_eggs"}));
         QOR::seedRandom(test.seed);
         coop.onWorkerArrived(job, worker);
         EXPECT_EQ(activityNames(*job), test.activities);
