@@ -329,6 +329,7 @@ TEST_P(StoryPlay, TheStandInReachesThePrimaryGoalWithinTheStorysYears)
 
     int played = 0;
     int eggsBefore = 0;
+    int visitsBefore = 0;
     std::ostringstream years;
     while (played < seasons && !primary->isCompleted() && !state.isScenarioOver())
     {
@@ -347,9 +348,10 @@ TEST_P(StoryPlay, TheStandInReachesThePrimaryGoalWithinTheStorysYears)
         }
         else
         {
-            years << " " << mEggs.eggs - eggsBefore << " eggs in " << mEggs.visits << " visits, "
+            years << " " << mEggs.eggs - eggsBefore << " eggs in " << mEggs.visits - visitsBefore << " visits, "
                   << countPlans(farm, Game::TC_COOP) << " coops.";
             eggsBefore = mEggs.eggs;
+            visitsBefore = mEggs.visits;
         }
         if (primary->isCompleted() || state.isScenarioOver())
             break;
