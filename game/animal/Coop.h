@@ -137,6 +137,7 @@ public:
     void setFixedEggs(int eggs) { mFixedEggs = eggs; }
     int getFixedEggs() const { return mFixedEggs; }
     bool isFed() const { return mFed; }
+    bool isEggVisitDue() const override { return mFed; }
     CoopTimer& getCareTimer() { return mCareTimer; }
     DoorState getDoorState() const { return mDoorState; }
     Ogre::SceneNode* getDoorNode() const { return mpDoorNode; }

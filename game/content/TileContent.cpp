@@ -123,6 +123,10 @@ void TileContent::addFenceParts(Job*)
 {
     notProvided("addFenceParts");
 }
+bool TileContent::isEggVisitDue() const
+{
+    notProvided("isEggVisitDue");
+}
 bool TileContent::hasUncutTrees() const
 {
     notProvided("hasUncutTrees");

@@ -108,6 +108,7 @@ public:
     int getMaxFitness() const override { return mMaxFitness; }
     void createTilthRows(Job* job, bool build) override;
     void addFenceParts(Job* job) override;
+    bool isEggVisitDue() const override;
     bool hasUncutTrees() const override;
     void prepareTreeJob(Job* job) override;
     void prepareStoneJob(Job* job) override;

@@ -53,9 +53,9 @@ void GameplayHub::fireJobFinished(Job* job, int workType, const Ogre::Vector2& p
     mGameplayListeners.forEach([&](GameplayListener* l) { l->onJobFinished(job, workType, position); });
 }
 
-void GameplayHub::fireJobPosted(int workType, const Ogre::Vector2& iconPosition)
+void GameplayHub::fireJobPosted(int workType, const std::string& nameKey, const Ogre::Vector2& iconPosition)
 {
-    mGameplayListeners.forEach([&](GameplayListener* l) { l->onJobPosted(workType, iconPosition); });
+    mGameplayListeners.forEach([&](GameplayListener* l) { l->onJobPosted(workType, nameKey, iconPosition); });
 }
 
 void GameplayHub::fireProduced(const ContentTypeInfo* product, int amount, const Ogre::Vector3& position)

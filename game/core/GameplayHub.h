@@ -83,7 +83,7 @@ public:
     void clearAll();
 
     void fireJobFinished(Job* job, int workType, const Ogre::Vector2& position);
-    void fireJobPosted(int workType, const Ogre::Vector2& iconPosition);
+    void fireJobPosted(int workType, const std::string& nameKey, const Ogre::Vector2& iconPosition);
     void fireProduced(const ContentTypeInfo* product, int amount, const Ogre::Vector3& position);
     /// Nothing is broadcast for 0 points.
     void firePointsEarned(int points, const Ogre::Vector3& position);

@@ -29,8 +29,8 @@ class GameplayListener
 public:
     /// A job ended; the position is that of its job icon on the ground.
     virtual void onJobFinished(Job* /*job*/, int /*workType*/, const Ogre::Vector2& /*position*/) {}
-    /// A workplace posted a job.
-    virtual void onJobPosted(int /*workType*/, const Ogre::Vector2& /*iconPosition*/) {}
+    /// A workplace posted a job: its work type, the language key of its name, where its icon stands.
+    virtual void onJobPosted(int /*workType*/, const std::string& /*nameKey*/, const Ogre::Vector2& /*iconPosition*/) {}
     /// A product was harvested, gathered or sold for the given amount.
     virtual void onProduced(const ContentTypeInfo* /*product*/, int /*amount*/, const Ogre::Vector3& /*position*/) {}
     /// Rank points were earned; never 0.

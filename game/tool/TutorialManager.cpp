@@ -221,7 +221,7 @@ void TutorialManager::onJobFinished(Job*, int workType, const Ogre::Vector2&)
         handleTrigger(trigger);
 }
 
-void TutorialManager::onJobPosted(int workType, const Ogre::Vector2&)
+void TutorialManager::onJobPosted(int workType, const std::string&, const Ogre::Vector2&)
 {
     static const std::vector<std::pair<int, int>> kTriggers = {
         {W_COOK, TT_COOKING_PREPARED},        {W_BUILD_HOUSE, TT_HOUSE_UPGRADE_READY},

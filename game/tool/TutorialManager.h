@@ -84,7 +84,7 @@ public:
 
     // GameplayListener
     void onJobFinished(Job* job, int workType, const Ogre::Vector2& position) override;
-    void onJobPosted(int workType, const Ogre::Vector2& iconPosition) override;
+    void onJobPosted(int workType, const std::string& nameKey, const Ogre::Vector2& iconPosition) override;
     void onCookingFinished(const FoodTypeInfo* food, int portions) override;
     void onWorkerAssigned(int workplaceKind, TileContent* content, Worker* worker) override;
     void onWindowOpened(const std::string& windowName) override;

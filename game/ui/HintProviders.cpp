@@ -39,9 +39,15 @@ std::string TileContentHint::getText() const
         return info.getTypeText() + "\n" + TextUtils::translate("hint/product");
     if (info.hasItem())
     {
-        // Two lines are all the bubble holds above its icons: a part-sown crop names itself and how much was sown.
+        // Two lines are all the bubble holds above its icons: a part-sown crop names itself and how much was
+        // sown, a coop whose flock waits for a keeper names the flock and what it waits for.
         const std::string sowing = info.getSowingText();
-        return sowing.empty() ? info.getTypeText() + "\n" + info.getNameText() : info.getNameText() + "\n" + sowing;
+        if (!sowing.empty())
+            return info.getNameText() + "\n" + sowing;
+        const std::string waiting = info.getKeeperWaitKey();
+        if (!waiting.empty())
+            return info.getNameText() + "\n" + TextUtils::translate(waiting);
+        return info.getTypeText() + "\n" + info.getNameText();
     }
     return info.getTypeText();
 }

@@ -27,7 +27,7 @@ JobInfoActivity::JobInfoActivity(Farm* farm, SelectionTool* tool, Job* job) : mp
 
 std::string JobInfoActivity::getJobNameText() const
 {
-    return TextUtils::translate("job/" + GameEnums::workTypeName(mpJob->getWorkType()));
+    return TextUtils::translate(mpJob->getNameKey());
 }
 
 float JobInfoActivity::getProgress() const

@@ -26,7 +26,7 @@ public:
     JobInfoActivity(Farm* farm, SelectionTool* tool, Job* job);
 
     Job* getJob() const { return mpJob; }
-    /// "job/" + the work type's name, translated.
+    /// The job's name (Job::getNameKey), translated.
     std::string getJobNameText() const;
     /// The job's progress, 0..1.
     float getProgress() const;

@@ -103,7 +103,7 @@ void JobLogActivity::onJobFinished(Job* job, int workType, const Ogre::Vector2& 
     notify();
 }
 
-void JobLogActivity::onJobPosted(int workType, const Ogre::Vector2& iconPosition)
+void JobLogActivity::onJobPosted(int workType, const std::string& nameKey, const Ogre::Vector2& iconPosition)
 {
     // Only the work the design marks for the log says it started; the rest would drown the panel.
     GameDesignData* design = GameDesignData::singlePtr();
@@ -111,8 +111,7 @@ void JobLogActivity::onJobPosted(int workType, const Ogre::Vector2& iconPosition
         design ? design->getRuleTables().findJobAttributes(static_cast<WorkType>(workType)) : nullptr;
     if (!attributes || !attributes->logged)
         return;
-    const std::string text = TextUtils::translate("common/job/start") + " " +
-                             TextUtils::translate("job/" + GameEnums::workTypeName(workType));
+    const std::string text = TextUtils::translate("common/job/start") + " " + TextUtils::translate(nameKey);
     mpEvents->add(text, iconPosition, "interface_familyalert");
     notify();
 }

@@ -99,7 +99,7 @@ public:
         that the patch's crop may be chosen now. */
     void onJobFinished(Job* job, int workType, const Ogre::Vector2& position) override;
     /// A job of a work type the design logs says it started, at its icon.
-    void onJobPosted(int workType, const Ogre::Vector2& iconPosition) override;
+    void onJobPosted(int workType, const std::string& nameKey, const Ogre::Vector2& iconPosition) override;
     // Animable
     void update(float dt) override;
     // ScenarioListener

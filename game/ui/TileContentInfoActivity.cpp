@@ -12,6 +12,7 @@
 #include "game/design/GameEnums.h"
 #include "game/ui/DestructionRecord.h"
 #include "game/work/Job.h"
+#include "game/work/JobFactory.h"
 #include "game/work/Workplace.h"
 #include "gui/TextUtils.h"
 #include "qor/QorAssert.h"
@@ -152,6 +153,16 @@ bool TileContentInfoActivity::hasItem() const
 {
     const TileContentProperties* properties = content().getProperties();
     return properties && properties->getItem();
+}
+
+std::string TileContentInfoActivity::getKeeperWaitKey() const
+{
+    const TileContentPlan* plan = content().getPlan();
+    const Workplace* place = plan ? plan->getWorkplace() : nullptr;
+    const Job* job = place ? place->getJob() : nullptr;
+    if (!job || job->getWorkType() != W_MAINTAIN_COOP || !place->getWorkers().empty())
+        return "";
+    return job->getNameKey() == JobFactory::kEggVisitNameKey ? "hint/coop/waiteggs" : "hint/coop/waitfeed";
 }
 
 bool TileContentInfoActivity::isWithoutCrop() const

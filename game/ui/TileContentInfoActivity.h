@@ -58,6 +58,10 @@ public:
         while some of it is still bare ("7 of 24 rows sown"); empty for a
         whole one, one without a crop and every other kind. */
     std::string getSowingText() const;
+    /** A coop whose visit stands posted with nobody on the way: the
+        language key saying that it waits for a keeper to collect the eggs
+        or to feed the flock; else "". */
+    std::string getKeeperWaitKey() const;
     /// The chosen item; the content must have properties ("mpContent->getProperties()").
     const ContentTypeInfo* getItem() const;
     /// The chosen item's home kind (a crop's is a crop kind); 0 without an item.

@@ -4,6 +4,7 @@
 #include "game/core/GameplayHub.h"
 #include "game/core/SavedCollection.h"
 #include "game/design/GameDesignData.h"
+#include "game/design/GameEnums.h"
 #include "game/design/RuleTables.h"
 #include "game/entity/WorkplaceListener.h"
 #include "game/work/Activity.h"
@@ -391,6 +392,11 @@ void Job::refreshProgressListener()
 int Job::getRankPoints() const
 {
     return getAttributes().rankPoints;
+}
+
+std::string Job::getNameKey() const
+{
+    return mNameKey.empty() ? "job/" + GameEnums::workTypeName(mWorkType) : mNameKey;
 }
 
 SkillType Job::getSkill() const

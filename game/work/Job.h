@@ -6,6 +6,7 @@
 #include <boost/serialization/version.hpp>
 
 #include <map>
+#include <string>
 #include <vector>
 
 namespace Game
@@ -118,6 +119,11 @@ public:
     const JobAttributes& getAttributes() const;
 
     WorkType getWorkType() const { return mWorkType; }
+    /** The language key of the job's name in the log and the job window:
+        "job/" and the work type's name, unless the owner named this job
+        apart (a coop's egg visit). Not saved. */
+    std::string getNameKey() const;
+    void setNameKey(const std::string& key) { mNameKey = key; }
     float getProgress() const { return mProgress; }
     bool isFinished() const { return mFinished; }
     Workplace* getWorkplace() const { return mpPlace; }
@@ -162,6 +168,7 @@ private:
     void findAttributes();
 
     WorkType mWorkType = W_NONE;
+    std::string mNameKey;                ///< empty: the work type's name
     float mProgress = 0.0f;              ///< finished counted activities / counted activities
     bool mFinished = false;              ///< set once by finish()
     /// An activity finished, or activities or counts changed, since the last update looked.

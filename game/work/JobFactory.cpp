@@ -277,6 +277,8 @@ Job* install(std::unique_ptr<Job> job, JobSite* tcplan)
 }
 } // namespace
 
+const char* const JobFactory::kEggVisitNameKey = "job/coop_eggs";
+
 JobFactory::JobFactory() = default;
 
 JobFactory::~JobFactory() = default;
@@ -333,6 +335,9 @@ Job* JobFactory::createMaintainJob(JobSite* tcplan)
         break;
     case TC_COOP:
         job.reset(new Job(W_MAINTAIN_COOP));
+        // After the season's first feeding every visit collects the eggs too: the log and the job say so.
+        if (contentOf(tcplan).isEggVisitDue())
+            job->setNameKey(kEggVisitNameKey);
         break;
     case TC_WILD:
         if (contentOf(tcplan).hasUncutTrees())

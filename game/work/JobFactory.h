@@ -22,6 +22,9 @@ class JobSite;
 class JobFactory : public QOR::Singleton<JobFactory>
 {
 public:
+    /// The name of a coop's visit that collects the eggs besides feeding the flock.
+    static const char* const kEggVisitNameKey;
+
     JobFactory();
     ~JobFactory();
     JobFactory(const JobFactory&) = delete;

@@ -33,6 +33,10 @@ public:
     /// A corral's fence parts as activities of the job.
     virtual void addFenceParts(Job* job) = 0;
 
+    // Coops
+    /// The next visit collects the eggs as well: the flock was fed since the last visit was laid out.
+    virtual bool isEggVisitDue() const = 0;
+
     // Wild land
     virtual bool hasUncutTrees() const = 0;
     virtual void prepareTreeJob(Job* job) = 0;

@@ -467,6 +467,39 @@ bool WorkManager::canWorkerDoJob(Worker* worker, Job* job, std::string& reason) 
     return fresh;
 }
 
+int WorkManager::rankIdleWork(const Job& job, bool hungry)
+{
+    switch (job.getWorkType())
+    {
+    case W_EAT:
+        return hungry ? 0 : 3;
+    case W_COOK:
+        return hungry ? 1 : 3;
+    case W_SOW_FIELD:
+    case W_SOW_FIELD_EXTRA:
+    case W_PLANT_PATCH:
+        return 2;
+    case W_HARVEST_FISH:
+    case W_HARVEST_BUSH:
+        return 4;
+    case W_REST:
+        return 5;
+    default:
+        return 3;
+    }
+}
+
+bool WorkManager::idleWorkBefore(const IdleWorkChoice& a, const IdleWorkChoice& b)
+{
+    if (a.rank != b.rank)
+        return a.rank < b.rank;
+    if (a.taken != b.taken)
+        return !a.taken;
+    if (a.postOrder != b.postOrder)
+        return a.postOrder < b.postOrder;
+    return a.squaredDistance < b.squaredDistance;
+}
+
 WorkerAssignment* WorkManager::createIdleWork(Worker* worker)
 {
     QOR_ASSERT(worker != NULL);
@@ -475,19 +508,8 @@ WorkerAssignment* WorkManager::createIdleWork(Worker* worker)
         return nullptr;
     struct Candidate
     {
-        int rank;              ///< see rankOf
-        float squaredDistance; ///< to its nearest available entry
+        IdleWorkChoice choice;
         Workplace* workplace;
-    };
-    // A worker who has not eaten sees to his meal first: where it is served, else where it is cooked.
-    // Then the work nobody has taken up yet, so that the hands spread over what the farm asks for.
-    const auto rankOf = [](bool hungry, const Workplace& workplace) {
-        const int workType = workplace.getJob()->getWorkType();
-        if (hungry && workType == W_EAT)
-            return 0;
-        if (hungry && workType == W_COOK)
-            return 1;
-        return workplace.getWorkers().empty() ? 2 : 3;
     };
     const Ogre::Vector2 from = worker->getPosition2D();
     const bool hungry = !traits->wasFedThisSeason();
@@ -502,14 +524,16 @@ WorkerAssignment* WorkManager::createIdleWork(Worker* worker)
         std::string reason;
         if (!entry || !canWorkerDoJob(worker, job, reason) || !mpIdleWorkRules->isOnOpenLand(*workplace))
             continue;
-        candidates.push_back(Candidate{rankOf(hungry, *workplace), entry->getPosition().squaredDistance(from), workplace});
+        IdleWorkChoice choice;
+        choice.rank = rankIdleWork(*job, hungry);
+        choice.taken = !workplace->getWorkers().empty();
+        choice.postOrder = workplace->getJobPostOrder();
+        choice.squaredDistance = entry->getPosition().squaredDistance(from);
+        candidates.push_back(Candidate{choice, workplace});
     }
-    // Equally near ones in creation order, so that a replay takes the same.
-    std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
-        if (a.rank != b.rank)
-            return a.rank < b.rank;
-        return a.squaredDistance < b.squaredDistance;
-    });
+    // Equal ones in creation order, so that a replay takes the same.
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& a, const Candidate& b) { return idleWorkBefore(a.choice, b.choice); });
     for (const Candidate& candidate : candidates)
     {
         bool reached = false;

@@ -118,14 +118,44 @@ public:
         himself (owned by the caller), or null. Of the workplaces with a
         job that is not full, on open land, whose job he may take
         (canWorkerDoJob) and that have an available entry, he takes the
-        first by rank, then the nearest (by the straight way to its nearest
-        available entry), whose entry a route from where he stands reaches
-        and whose owner gives an assignment. The ranks: a worker who has
-        not eaten sees to his meal first, an eating place before the
-        kitchen's cooking; then a workplace nobody works at yet, then one
-        where others work already. The animals' care is left to the
-        player. Nothing without the farm's rules or while its time stands. */
+        first in the order of idleWorkBefore whose entry a route from where
+        he stands reaches and whose owner gives an assignment. The animals'
+        own care in a corral is left to the player. Nothing without the
+        farm's rules or while its time stands. */
     WorkerAssignment* createIdleWork(Worker* worker);
+
+    /** How an idle worker picks among the posted work; the one place where
+        the rule is written down:
+        1. A worker who has not eaten this season sees to his meal first:
+           where it is served, else where it is cooked.
+        2. Then the season's sowing and planting, which the summer takes
+           away when it is left half done.
+        3. Then the other work the season, the animals or the player's plans
+           ask for: tending, harvest, a coop's or corral's visit, building,
+           ploughing, clearing, cooking, a baby's care.
+        4. Then one more round of a chore that is always open: another catch
+           at the pond, more berries.
+        5. Last a rest at a placed bucket, which a fresh worker does not need.
+        Within a class, a place nobody works at yet comes before one where
+        others work already, and then the job that was posted first (it has
+        waited longest), so that the hands spread over what the farm asks
+        for; only then the nearer one. Jobs posted in the same order (those
+        loaded with a saved farm) keep the workplaces' creation order, so a
+        replay takes the same. The class of a posted job for a worker, 0
+        first. */
+    static int rankIdleWork(const Job& job, bool hungry);
+    /// One idle work candidate: its class (rankIdleWork), whether others work there, when posted, how far.
+    struct IdleWorkChoice
+    {
+        int rank = 0;
+        bool taken = false;
+        std::uint64_t postOrder = 0;
+        float squaredDistance = 0.0f;
+    };
+    /// Whether the idle worker takes `a` before `b` (strictly; equal ones keep their order).
+    static bool idleWorkBefore(const IdleWorkChoice& a, const IdleWorkChoice& b);
+    /// The next number for a posted job's place in the posting order; never 0.
+    std::uint64_t nextJobPostOrder() { return ++mLastJobPostOrder; }
     /** What the idle workers ask of the farm (not owned; must outlive the
         workers' idling); without it no worker takes up work by himself. */
     void setIdleWorkRules(const IdleWorkRules* rules) { mpIdleWorkRules = rules; }
@@ -202,6 +232,7 @@ private:
     /// Listed workplaces whose job has something for the next step, by their step order.
     std::map<std::uint64_t, Workplace*> mStepDue;
     std::uint64_t mLastStepOrder = 0;  ///< given to the workplace listed last
+    std::uint64_t mLastJobPostOrder = 0; ///< given to the job installed last; not saved
     int mRestingWorkers = 0;           ///< workers with this manager whose state is resting
     std::list<Worker*> mWorkers;       ///< owned, in creation order
     WalkList<Worker> mUpdated;         ///< the same, as the frame walks them while an update may remove some

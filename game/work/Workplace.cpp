@@ -205,7 +205,7 @@ void Workplace::setJob(Job* job)
     assignJob(job);
     JobIcon* pJobIcon = mpJobIcon;
     QOR_ASSERT(pJobIcon);
-    GameplayHub::single().fireJobPosted(job->getWorkType(), getJobIconPosition());
+    GameplayHub::single().fireJobPosted(job->getWorkType(), job->getNameKey(), getJobIconPosition());
     mpListener->onJobStarted(job);
     if (mpJob == job)
         pJobIcon->setWorkerCount(0, job->getMaxWorkers());
@@ -216,6 +216,7 @@ void Workplace::assignJob(Job* job)
     mpJob = job;
     if (job)
     {
+        mJobPostOrder = mpManager ? mpManager->nextJobPostOrder() : 0;
         job->setWorkplace(this);
         noteStepDue();
     }

@@ -140,8 +140,11 @@ public:
         already throws QOR::Exception "Trying to replace job: " with its W_
         name and keeps it; the caller keeps the new one then. */
     void setJob(Job* job);
-    /// Installs the job, or none, without posting it; the icon follows.
+    /** Installs the job, or none, without posting it; the icon follows. The
+        job takes the manager's next posting order (0 without a manager). */
     void assignJob(Job* job);
+    /// When the current job was installed, in the manager's posting order: a lower one has waited longer.
+    std::uint64_t getJobPostOrder() const { return mJobPostOrder; }
     /// The job when its work type is saved and it has activities, else null.
     Job* getSavedJob() const;
     /// Cancels every worker's assignment, tells the owner, deletes the job and hides the icon at once.
@@ -253,6 +256,7 @@ private:
     std::string mNodeName;                 ///< the owner's node carrying the job icon; empty once the icon is destroyed
     WorkManager* mpManager = nullptr;      ///< created it
     std::uint64_t mStepOrder = 0;          ///< given by the manager when it lists the workplace
+    std::uint64_t mJobPostOrder = 0;       ///< the manager's posting order of the current job; not saved
     std::vector<Entry*> mEntries;          ///< owned
     JobIcon* mpJobIcon = nullptr;          ///< owned, or null
     QueryIcon* mpQueryIcon = nullptr;      ///< owned, or null

@@ -114,11 +114,22 @@ inline void sendFreeHands(Game::Farm& farm, const std::function<bool(const Game:
 /** The day's meal as the player serves it: ordered at meal time, a grown-up
     of the family sent to cook it, its plates carried one by one from the
     kitchen's stack to the eating place, and the grown-ups sent to eat from
-    them. Once a frame while the farm runs in daylight. */
+    them. A player who leaves the cooking and the eating to the family's own
+    idle work only orders and carries. Once a frame while the farm runs in
+    daylight. */
 class MealServer
 {
 public:
-    explicit MealServer(const Game::FoodTypeInfo* meal = nullptr) : mpMeal(meal) {}
+    enum Hands
+    {
+        kSendCookAndEaters, ///< the cook and the eaters are sent
+        kOrderAndCarry,     ///< nobody is sent: whoever idles takes the cooking and the meal up
+    };
+
+    explicit MealServer(const Game::FoodTypeInfo* meal = nullptr, Hands hands = kSendCookAndEaters)
+        : mpMeal(meal), mHands(hands)
+    {
+    }
 
     void setMeal(const Game::FoodTypeInfo* meal) { mpMeal = meal; }
     /// A new season: its meal is still to order.
@@ -132,10 +143,13 @@ public:
 
     void serve(Game::Farm& farm)
     {
+        const bool send = mHands == kSendCookAndEaters;
         order(farm);
-        sendCook(farm);
+        if (send)
+            sendCook(farm);
         carryPlate(farm);
-        sendEaters(farm);
+        if (send)
+            sendEaters(farm);
     }
 
 private:
@@ -203,6 +217,7 @@ private:
     }
 
     const Game::FoodTypeInfo* mpMeal;
+    Hands mHands;
     bool mOrdered = false;
     int mRefused = 0;
     int mPlates = 0;

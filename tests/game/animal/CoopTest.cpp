@@ -65,11 +65,16 @@ public:
         produced.emplace_back(product, amount);
     }
     void onPointsEarned(int points, const Ogre::Vector3&) override { points_.push_back(points); }
-    void onJobPosted(int workType, const Ogre::Vector2&) override { posted.push_back(workType); }
+    void onJobPosted(int workType, const std::string& nameKey, const Ogre::Vector2&) override
+    {
+        posted.push_back(workType);
+        postedNames.push_back(nameKey);
+    }
 
     std::vector<std::pair<const Game::ContentTypeInfo*, int>> produced;
     std::vector<int> points_;
     std::vector<int> posted;
+    std::vector<std::string> postedNames; ///< the language keys of the posted jobs' names
 };
 
 /** The bundled farm with its tile contents, the bundled animals, the design
@@ -209,13 +214,20 @@ TEST_F(CoopFarm, AVisitAfterAFeedingCollectsTheWholeEggsAndReportsEachAsProduce)
         Game::Worker* worker = keeperOfDexterity(test.dexterity);
         coop.setFixedEggs(test.fixedEggs);
 
-        // The first visit after the flock changed only feeds it.
+        // The first visit after the flock changed only feeds it, and is posted as a feeding; a flock fed in the
+        // case before is visited for its eggs at once.
+        const std::string first = coop.isFed() ? Game::JobFactory::kEggVisitNameKey : "job/W_MAINTAIN_COOP";
+        events.postedNames.clear();
         Game::JobFactory::single().createMaintainJob(coop.getPlan());
+        EXPECT_EQ(coop.getPlan()->getWorkplace()->getJob()->getNameKey(), first);
         visit(coop, worker);
         EXPECT_TRUE(coop.isFed());
 
+        // The next one is posted, and named in the log and the job window, as collecting the eggs.
         events.produced.clear();
         Game::Job* job = Game::JobFactory::single().createMaintainJob(coop.getPlan());
+        EXPECT_EQ(job->getNameKey(), Game::JobFactory::kEggVisitNameKey);
+        EXPECT_EQ(events.postedNames, (std::vector<std::string>{first, "job/coop_eggs"}));
         QOR::seedRandom(test.seed);
         coop.onWorkerArrived(job, worker);
         EXPECT_EQ(activityNames(*job), test.activities);

@@ -45,7 +45,7 @@ public:
     }
     void onPointsEarned(int value, const Ogre::Vector3&) override { points.push_back(value); }
     void onWorkerAssigned(int kind, Game::TileContent*, Game::Worker*) override { assigned.push_back(kind); }
-    void onJobPosted(int workType, const Ogre::Vector2&) override { posted.push_back(workType); }
+    void onJobPosted(int workType, const std::string&, const Ogre::Vector2&) override { posted.push_back(workType); }
 
     std::vector<Eaten> eaten;
     std::vector<int> points;

@@ -47,7 +47,7 @@ public:
         produced.emplace_back(product, amount);
     }
     void onPointsEarned(int points, const Ogre::Vector3&) override { points_.push_back(points); }
-    void onJobPosted(int workType, const Ogre::Vector2&) override { posted.push_back(workType); }
+    void onJobPosted(int workType, const std::string&, const Ogre::Vector2&) override { posted.push_back(workType); }
     std::vector<std::pair<const Game::ContentTypeInfo*, int>> produced;
     std::vector<int> points_;
     std::vector<int> posted;

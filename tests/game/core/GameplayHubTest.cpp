@@ -320,8 +320,11 @@ public:
 
     void onJobFinished(Game::Job* job, int workType, const Ogre::Vector2& p) override
     { note() << "onJobFinished " << job << ' ' << workType << ' ' << p.x << ',' << p.y; done(); }
-    void onJobPosted(int workType, const Ogre::Vector2& p) override
-    { note() << "onJobPosted " << workType << ' ' << p.x << ',' << p.y; done(); }
+    void onJobPosted(int workType, const std::string& key, const Ogre::Vector2& p) override
+    {
+        note() << "onJobPosted " << workType << ' ' << key << ' ' << p.x << ',' << p.y;
+        done();
+    }
     void onProduced(const Game::ContentTypeInfo* product, int amount, const Ogre::Vector3& p) override
     { note() << "onProduced " << product << ' ' << amount << ' ' << p.x << ',' << p.y << ',' << p.z; done(); }
     void onPointsEarned(int points, const Ogre::Vector3& p) override
@@ -385,7 +388,8 @@ TEST_F(GameplayHubTest, EveryEventReachesEveryListenerInOrderWithItsArguments)
     const std::vector<Event> events = {
         {[](GameplayHub& h) { h.fireJobFinished(fake<Game::Job>(0x10), 14, Ogre::Vector2(1, 2)); },
          "onJobFinished 0x10 14 1,2"},
-        {[](GameplayHub& h) { h.fireJobPosted(20, Ogre::Vector2(3, 4)); }, "onJobPosted 20 3,4"},
+        {[](GameplayHub& h) { h.fireJobPosted(20, "job/W_SOW_FIELD", Ogre::Vector2(3, 4)); },
+         "onJobPosted 20 job/W_SOW_FIELD 3,4"},
         {[](GameplayHub& h) { h.fireProduced(fake<Game::ContentTypeInfo>(0x20), 35, Ogre::Vector3(1, 2, 3)); },
          "onProduced 0x20 35 1,2,3"},
         {[](GameplayHub& h) { h.firePointsEarned(5, Ogre::Vector3(4, 5, 6)); }, "onPointsEarned 5 4,5,6"},

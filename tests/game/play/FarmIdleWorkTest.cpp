@@ -26,6 +26,7 @@
 #include "game/terrain/FieldSet.h"
 #include "game/terrain/Terrain.h"
 #include "game/work/Job.h"
+#include "game/work/JobFactory.h"
 #include "game/work/WorkManager.h"
 #include "game/work/Worker.h"
 #include "game/work/WorkerAssignment.h"
@@ -33,6 +34,9 @@
 #include "qor/QorRandom.h"
 #include "tests/game/play/ExecutorFixture.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -113,14 +117,14 @@ protected:
         ExecutorScene::TearDown();
     }
 
-    Game::Farm& startLeftAlone()
+    Game::Farm& startLeftAlone(const std::string& scenario = "greenvale_1", float idleDelay = kFirstScenarioIdleDelay)
     {
         QOR::seedRandom(35);
-        Game::Farm& farm = startFarm();
+        Game::Farm& farm = startFarm(scenario);
         const Ogre::Vector3 door = farm.getBuilding()->getDoorEntry();
         for (Game::Worker* worker : farm.getWorkManager()->getWorkers())
             worker->getCharacter()->setPosition(door);
-        farm.getState()->setIdleWorkDelay(kFirstScenarioIdleDelay);
+        farm.getState()->setIdleWorkDelay(idleDelay);
         farm.getState()->startSession();
         food = Game::GameDesignData::single().getFoodType("porridge");
         return farm;
@@ -170,6 +174,11 @@ protected:
         }
     }
 
+    /// Whether the player gives the fields and patches their crops.
+    bool cropsChosen = true;
+    /// Called once a frame before the farm steps: what else the player does.
+    std::function<void(Game::Farm&)> playerFrame;
+
     /// Plays the running season to its end; false when it did not end within the limit.
     bool playSeason(Game::Farm& farm)
     {
@@ -183,8 +192,11 @@ protected:
             100;
         for (int frame = 0; frame < maxFrames && !ended(); ++frame)
         {
-            chooseCrops(farm);
+            if (cropsChosen)
+                chooseCrops(farm);
             serveMeal(farm);
+            if (playerFrame)
+                playerFrame(farm);
             for (int i = 0; i < kLeftAloneStepsPerFrame && !ended(); ++i)
                 farm.step();
             const float dt = kLeftAloneStepsPerFrame * Game::Farm::kStepSeconds;
@@ -239,11 +251,8 @@ TEST_F(FarmLeftAlone, IdleWorkersTakeUpTheFarmsWorkBuildWhatIsPlannedHarvestAndE
     EXPECT_EQ(work.finishedBy.size(), 2u);
     for (const auto& worker : work.finishedBy)
         EXPECT_FALSE(worker.second.empty()) << worker.first;
-    // The crops were tended, harvested and sold.
-    EXPECT_GE(work.jobsDone[Game::W_HARVEST_FIELD] + work.jobsDone[Game::W_HARVEST_PATCH] +
-                  work.jobsDone[Game::W_HARVEST_ORCHARD] + work.jobsDone[Game::W_HARVEST_BUSH],
-              1)
-        << "a crop was harvested";
+    // The spring's sowing was finished before anything else, and the crops were harvested and sold.
+    EXPECT_GE(work.jobsDone[Game::W_SOW_FIELD], 1) << "a field was sown";
     EXPECT_GT(year.grains + year.vegetables + year.fruits, 0);
     EXPECT_GT(year.incomes, 0);
     // Each season's meal was cooked by someone who went to the kitchen by himself and eaten by whoever went
@@ -276,6 +285,116 @@ TEST_F(FarmLeftAlone, IdleWorkersTakeUpTheFarmsWorkBuildWhatIsPlannedHarvestAndE
     EXPECT_EQ(work.jobsDone[Game::W_BUILD_PATCH], 1);
     EXPECT_FALSE(state.isScenarioOver()) << "outcome " << state.getOutcome();
     EXPECT_FALSE(work.eaten[2].empty());
+    EXPECT_EQ(state.getHungriest(), 0);
+}
+
+/** What became of every visit a coop posted: when it was posted (by the
+    workplace's posting order), whether it collects the eggs, and whether a
+    worker took it up. */
+struct CoopVisits
+{
+    struct Visit
+    {
+        bool eggs = false;
+        bool taken = false;
+        float postedAt = 0.0f; ///< the scenario clock
+        int season = 0;        ///< seasons passed when it was posted
+    };
+
+    void note(const std::vector<Game::TileContentPlan*>& coops, float clock, int season)
+    {
+        for (const Game::TileContentPlan* coop : coops)
+        {
+            const Game::Workplace* place = coop->getWorkplace();
+            const Game::Job* job = place->getJob();
+            if (!job || job->getWorkType() != Game::W_MAINTAIN_COOP)
+                continue;
+            const bool eggs = job->getNameKey() == Game::JobFactory::kEggVisitNameKey;
+            Visit& visit = visits.emplace(place->getJobPostOrder(), Visit{eggs, false, clock, season}).first->second;
+            visit.taken = visit.taken || !place->getWorkers().empty();
+        }
+    }
+
+    std::map<std::uint64_t, Visit> visits; ///< by the job's posting order
+};
+
+TEST_F(FarmLeftAlone, IdleWorkersTakeEveryEggVisitBeforeAnotherCatchOrMoreBerries)
+{
+    // The third story's farm, with its pond and bushes and the game's idle-work delay; the family is fed,
+    // and the player plans three coops beside the house and buys each its flock once it stands, and sows
+    // nothing. Nobody is sent anywhere.
+    cropsChosen = false;
+    Game::Farm& farm = startLeftAlone("greenvale_3", Game::ScenarioState::kIdleWorkDelay);
+    Game::ScenarioState& state = *farm.getState();
+    bool pond = false;
+    bool bushes = false;
+    for (const Game::Workplace* place : farm.getWorkManager()->getWorkplaces())
+    {
+        pond = pond || (place->getType() == Game::Workplace::WT_FISHPOND && place->getJob());
+        bushes = bushes || place->getType() == Game::Workplace::WT_BUSHES;
+    }
+    ASSERT_TRUE(pond && bushes) << "the pond has work posted all the time, the bushes each summer";
+
+    const Ogre::Vector3 door = farm.getBuilding()->getDoorEntry();
+    const auto away = [&door](const Game::Tile* tile) { return tile->getNode()->_getDerivedPosition().distance(door); };
+    std::vector<Game::Tile*> free;
+    for (Game::Tile* tile : farm.getTerrain()->getFieldSet(1)->getTiles())
+        if (!tile->getPlan())
+            free.push_back(tile);
+    ASSERT_GE(free.size(), 3u);
+    std::stable_sort(free.begin(), free.end(),
+                     [&](const Game::Tile* a, const Game::Tile* b) { return away(a) < away(b); });
+    std::vector<Game::TileContentPlan*> coops;
+    for (int i = 0; i < 3; ++i)
+        coops.push_back(farm.getTileContentManager()->createPlans({free[i]}, Game::TC_COOP, nullptr, false).front());
+    farm.getTerrain()->refreshRoads();
+
+    const Game::ContentTypeInfo* hens = Game::GameDesignData::single().getContentType("hen_white");
+    ASSERT_NE(hens, nullptr);
+    CoopVisits visits;
+    playerFrame = [&](Game::Farm& played) {
+        for (Game::TileContentPlan* coop : coops)
+        {
+            Game::TileContent* content = coop->getContent();
+            if (!content->needsPropertiesChoice())
+                continue;
+            Game::TileContentProperties* flock = new Game::TileContentProperties;
+            flock->setItem(hens);
+            content->setProperties(flock);
+            played.getState()->payForContent(hens, 1);
+        }
+        visits.note(coops, played.getState()->getClock(), played.getState()->getSeasonsPassed());
+    };
+
+    ASSERT_TRUE(playSeason(farm)) << "spring ends";
+    for (const Game::TileContentPlan* coop : coops)
+        ASSERT_TRUE(coop->getContent()->isOperational()) << "the family built the coops in spring";
+    ASSERT_TRUE(finishSeasonChange(farm, 0, kLeftAloneStepsPerFrame)) << "summer starts";
+    ASSERT_TRUE(playSeason(farm)) << "summer ends";
+    ASSERT_TRUE(finishSeasonChange(farm, 1, kLeftAloneStepsPerFrame)) << "the next spring starts";
+    ASSERT_TRUE(playSeason(farm)) << "the next spring ends";
+    EXPECT_FALSE(state.isScenarioOver()) << "outcome " << state.getOutcome();
+
+    // Every visit posted in the two seasons with flocks was taken up, the egg visits with them, while the
+    // pond and the bushes stood open all the time; only one posted in the last minute before nightfall, when
+    // the family goes to bed, may wait for the next season.
+    int eggVisits = 0;
+    for (const auto& posted : visits.visits)
+    {
+        const CoopVisits::Visit& visit = posted.second;
+        if (visit.season == 0)
+            continue;
+        eggVisits += visit.eggs ? 1 : 0;
+        if (visit.postedAt < Game::ScenarioState::kNightClock - 60.0f)
+        {
+            EXPECT_TRUE(visit.taken) << (visit.eggs ? "egg visit" : "feeding") << " posted at " << visit.postedAt
+                                     << " in season " << visit.season;
+        }
+    }
+    EXPECT_GE(eggVisits, 6) << "each coop asked for its eggs in each season";
+    EXPECT_GT(work.jobsDone[Game::W_MAINTAIN_COOP], eggVisits);
+    EXPECT_GT(work.jobsDone[Game::W_HARVEST_FISH] + work.jobsDone[Game::W_HARVEST_BUSH], 0)
+        << "the chores were done in between";
     EXPECT_EQ(state.getHungriest(), 0);
 }
 

@@ -2,14 +2,15 @@
 // headless engine: the farm built from its bundled files and run by the
 // game's scenario executor, season after season, as FarmYear runs one year.
 //
-// The stand-in does what the story teaches and nothing cleverer: at the start
-// of a season it raises the house, plans the story's fields, patches and coops
-// on free tiles of the open areas where the plan tool would let it, and buys
-// the coops their flocks; the fields and patches get the story's crops when
-// they wait for one; at meal time it orders a meal, sends a cook, carries the
-// plates out and sends the grown-ups to eat; free hands go to the posted work
-// of the places they can walk to, the house's building site first, then the
-// coops. It keeps a reserve of cash for seeds and meals.
+// The stand-in does what the story teaches and only what a player does
+// through the interface: at the start of a season it raises the house, plans
+// the story's fields, patches and coops on free tiles of the open areas where
+// the plan tool would let it, and buys the coops their flocks; the fields and
+// patches get the story's crops when they wait for one; at meal time it
+// orders a meal and carries the plates out. It sends nobody anywhere: the
+// family and the hired hands take up the posted work by themselves once they
+// have idled the story's idle-work delay, as they do in the game. It keeps a
+// reserve of cash for seeds and meals.
 //
 // A story whose primary goal the stand-in does not reach within the story's
 // years fails; a reached one prints its margin, the seasons left over and,
@@ -61,8 +62,8 @@ namespace StandIn
 
 /// Fixed steps of one frame: the play state at fast-forward speed.
 const int kStepsPerFrame = 3;
-/// The free hands are looked at this often, in frames.
-const int kSendEveryFrames = 8;
+/// The crops and flocks are looked at this often, in frames.
+const int kChooseEveryFrames = 8;
 /// Cash the stand-in keeps back from its plans for seeds and meals.
 const int kCashReserve = 500;
 
@@ -70,22 +71,23 @@ const int kCashReserve = 500;
 struct Story
 {
     const char* scenario;
-    const char* fieldCrop; ///< sown on every field that waits for a crop
-    const char* patchCrop; ///< sown on every patch that waits for a crop
+    const char* fieldCrop; ///< sown on every field that waits for a crop, or null
+    const char* patchCrop; ///< sown on every patch that waits for a crop, or null
     const char* flock;     ///< bought for every coop, or null
     int houseLevel;        ///< the house is raised up to this level
     int fields;            ///< two-tile fields planned besides the story's own
     int patches;           ///< one-tile patches planned besides the story's own
     int coops;             ///< coops planned
+    float idleWorkDelay;   ///< seconds a worker idles before he takes up work, as the play state sets it
 };
 
 const Story kStories[] = {
     // The first story teaches planning and the house: the house raised once and two more wheat fields.
-    {"greenvale_1", "wheat", "carrot", nullptr, 1, 2, 0, 0},
+    {"greenvale_1", "wheat", "carrot", nullptr, 1, 2, 0, 0, 60.0f},
     // The vegetable garden: potatoes on the open area's free tiles.
-    {"greenvale_2", "barley", "potato", nullptr, 0, 0, 4, 0},
-    // Eggs for the market: coops of white hens from the first spring on.
-    {"greenvale_3", "wheat", "onion", "hen_white", 0, 0, 0, 3},
+    {"greenvale_2", "barley", "potato", nullptr, 0, 0, 4, 0, 3.0f},
+    // Eggs for the market: coops of white hens from the first spring on, and no crops to keep the hands from them.
+    {"greenvale_3", nullptr, nullptr, "hen_white", 0, 0, 0, 3, 3.0f},
 };
 
 /// The story's name in the test's output.
@@ -94,6 +96,23 @@ void PrintTo(const Story& story, std::ostream* out)
     *out << story.scenario;
 }
 
+/// The eggs the coops gave: one produce event of the flock's item an egg.
+class EggCount : public Game::GameplayListener
+{
+public:
+    void onProduced(const Game::ContentTypeInfo* product, int, const Ogre::Vector3&) override
+    {
+        eggs += product && flock && product->name == flock ? 1 : 0;
+    }
+    void onJobFinished(Game::Job*, int workType, const Ogre::Vector2&) override
+    {
+        visits += workType == Game::W_MAINTAIN_COOP ? 1 : 0;
+    }
+    int visits = 0; ///< the coops' visits finished
+    const char* flock = nullptr;
+    int eggs = 0;
+};
+
 } // namespace StandIn
 
 using StandIn::Story;
@@ -101,6 +120,39 @@ using StandIn::Story;
 class StoryPlay : public ExecutorScene, public ::testing::WithParamInterface<Story>
 {
 protected:
+    void SetUp() override
+    {
+        ExecutorScene::SetUp();
+        Game::GameplayHub::single().addGameplayListener(&mEggs);
+    }
+    void TearDown() override
+    {
+        Game::GameplayHub::single().removeGameplayListener(&mEggs);
+        ExecutorScene::TearDown();
+    }
+
+    /// The field blocks sown (three rows of eight a field) and the vegetables planted on the farm this spring.
+    static void countSown(const Game::Farm& farm, int& fieldBlocks, int& fieldBlocksPlanned, int& plants)
+    {
+        fieldBlocks = fieldBlocksPlanned = plants = 0;
+        for (const Game::TileContentPlan* plan : farm.getTileContentManager()->getPlans())
+        {
+            const Game::TileContent* content = plan->getContent();
+            if (!content || !content->isOperational())
+                continue;
+            const Game::TileContentProperties* crop = content->getProperties();
+            if (plan->getType() == Game::TC_FIELD)
+            {
+                fieldBlocksPlanned += 24;
+                fieldBlocks += crop ? crop->mAmount : 0;
+            }
+            else if (plan->getType() == Game::TC_PATCH)
+            {
+                plants += crop ? crop->mAmount : 0;
+            }
+        }
+    }
+
     Game::Farm& startStory(const Story& story)
     {
         QOR::seedRandom(35);
@@ -109,6 +161,8 @@ protected:
         for (Game::Worker* worker : farm.getWorkManager()->getWorkers())
             worker->getCharacter()->setPosition(door);
         mMeals.setMeal(Game::GameDesignData::single().getFoodType("porridge"));
+        mEggs.flock = story.flock;
+        farm.getState()->setIdleWorkDelay(story.idleWorkDelay);
         farm.getState()->startSession();
         return farm;
     }
@@ -225,34 +279,6 @@ protected:
         }
     }
 
-    /** Free hands to the posted work they can walk to: the house's building
-        site, then the coops, then the other contents, the bushes and the pond. */
-    void sendFreeHands(Game::Farm& farm, bool newSeason)
-    {
-        if (newSeason)
-            mReachable = OrvalenTest::placesReachedFromTheDoor(farm);
-        std::set<const Game::Workplace*> coops;
-        for (const Game::TileContentPlan* plan : farm.getTileContentManager()->getPlans())
-            if (plan->getType() == Game::TC_COOP)
-                coops.insert(plan->getWorkplace());
-        OrvalenTest::sendFreeHands(farm, OrvalenTest::isGrownUp, [&](const Game::Workplace* place) {
-            // A place planned this season is reached once its roads are open.
-            switch (place->getType())
-            {
-            case Game::Workplace::WT_BUILDING:
-                return 0;
-            case Game::Workplace::WT_TILE_CONTENT:
-                return coops.count(place) ? 1 : 2;
-            case Game::Workplace::WT_BUSHES:
-                return mReachable.count(place) ? 3 : -1;
-            case Game::Workplace::WT_FISHPOND:
-                return mReachable.count(place) ? 4 : -1;
-            default:
-                return -1;
-            }
-        });
-    }
-
     /** Plays the running season to its end, frame by frame; false when it
         did not end within the limit. */
     bool playSeason(Game::Farm& farm, const Story& story)
@@ -271,11 +297,8 @@ protected:
                 if (frame == 0)
                     invest(farm, story);
                 mMeals.serve(farm);
-                if (frame % StandIn::kSendEveryFrames == 0)
-                {
+                if (frame % StandIn::kChooseEveryFrames == 0)
                     chooseProperties(farm, story);
-                    sendFreeHands(farm, frame == 0);
-                }
             }
             for (int i = 0; i < StandIn::kStepsPerFrame && !ended(); ++i)
                 farm.step();
@@ -289,10 +312,10 @@ protected:
         return ended();
     }
 
-    OrvalenTest::MealServer mMeals;
+    OrvalenTest::MealServer mMeals{nullptr, OrvalenTest::MealServer::kOrderAndCarry};
+    StandIn::EggCount mEggs;
     int mFields = 0;  ///< fields the stand-in planned
     int mPatches = 0; ///< patches the stand-in planned
-    std::set<const Game::Workplace*> mReachable; ///< this season's places the hands can walk to
 };
 
 TEST_P(StoryPlay, TheStandInReachesThePrimaryGoalWithinTheStorysYears)
@@ -305,11 +328,31 @@ TEST_P(StoryPlay, TheStandInReachesThePrimaryGoalWithinTheStorysYears)
     const int seasons = 2 * farm.getScenario().getLength();
 
     int played = 0;
+    int eggsBefore = 0;
+    int visitsBefore = 0;
+    std::ostringstream years;
     while (played < seasons && !primary->isCompleted() && !state.isScenarioOver())
     {
         const int season = state.getSeason();
         ASSERT_TRUE(playSeason(farm, story)) << "season " << played << " ends";
         ++played;
+        // Each year's work as the closing note gives it: the blocks sown in spring, the vegetables planted, the eggs.
+        if (season == 0)
+        {
+            int blocks = 0;
+            int planned = 0;
+            int plants = 0;
+            countSown(farm, blocks, planned, plants);
+            years << " year " << (played + 1) / 2 << ": " << blocks << " of " << planned << " field blocks sown, "
+                  << plants << " vegetables planted;";
+        }
+        else
+        {
+            years << " " << mEggs.eggs - eggsBefore << " eggs in " << mEggs.visits - visitsBefore << " visits, "
+                  << countPlans(farm, Game::TC_COOP) << " coops.";
+            eggsBefore = mEggs.eggs;
+            visitsBefore = mEggs.visits;
+        }
         if (primary->isCompleted() || state.isScenarioOver())
             break;
         ASSERT_TRUE(finishSeasonChange(farm, season, StandIn::kStepsPerFrame)) << "season " << played << " starts";
@@ -324,6 +367,7 @@ TEST_P(StoryPlay, TheStandInReachesThePrimaryGoalWithinTheStorysYears)
                << state.getFarmValues().back() - std::stoi(primary->getDefinition()->parameter) << " over)";
     margin << ", " << (seasons - played) << " seasons to spare; cash " << state.getCash();
     std::cout << "[ margin   ] " << margin.str() << std::endl;
+    std::cout << "[ years    ]" << years.str() << std::endl;
     RecordProperty("margin", margin.str());
     EXPECT_TRUE(primary->isCompleted()) << margin.str();
 }

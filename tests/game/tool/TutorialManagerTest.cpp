@@ -267,7 +267,7 @@ TEST_F(TutorialManagerTest, TheGamesEventsStartTheLessonsOfTheirTriggers)
         std::function<void(TutorialManager&)> event;
     } cases[] = {
         {"TT_FIELD_SOWN", [&](TutorialManager& t) { t.onJobFinished(nullptr, W_SOW_FIELD, Ogre::Vector2::ZERO); }},
-        {"TT_SALVER_PLACED", [&](TutorialManager& t) { t.onJobPosted(W_EAT, Ogre::Vector2::ZERO); }},
+        {"TT_SALVER_PLACED", [&](TutorialManager& t) { t.onJobPosted(W_EAT, "job/W_EAT", Ogre::Vector2::ZERO); }},
         {"TT_KITCHEN_WORKER_ASSIGNED", [&](TutorialManager& t) { t.onWorkerAssigned(3, nullptr, nullptr); }},
         {"TT_GOALS_OPENED", [&](TutorialManager&) { hub.fireWindowOpened("tool_manager_goals"); }},
         {"TT_PLAN_TOOL_ENTERED", [&](TutorialManager& t) { t.onToolModeActivated(TM_PLAN); }},

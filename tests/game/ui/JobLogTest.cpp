@@ -144,7 +144,7 @@ TEST_F(JobLogActivityTest, APostedJobSaysItStartedOnlyForTheWorkTypesTheDesignLo
         const std::string name = GameEnums::workTypeName(c.workType);
         ASSERT_EQ(mData.getRuleTables().findJobAttributes(c.workType)->logged, c.logged) << name;
         const std::size_t told = log.told.size();
-        mHub.fireJobPosted(c.workType, Ogre::Vector2(7, 8));
+        mHub.fireJobPosted(c.workType, "job/" + name, Ogre::Vector2(7, 8));
         if (!c.logged)
         {
             EXPECT_EQ(log.told.size(), told) << name;
@@ -156,6 +156,12 @@ TEST_F(JobLogActivityTest, APostedJobSaysItStartedOnlyForTheWorkTypesTheDesignLo
         EXPECT_EQ(activity.getEventPosition(activity.getEventManager().getEvents().size() - 1), Ogre::Vector2(7, 8));
     }
     EXPECT_EQ(activity.getEventManager().getEvents().size(), 2u);
+
+    // A job its owner named apart says its own name: a coop's visit that collects the eggs.
+    mHub.fireJobPosted(Game::W_MAINTAIN_COOP, "job/coop_eggs", Ogre::Vector2(1, 2));
+    ASSERT_EQ(activity.getEventManager().getEvents().size(), 3u);
+    EXPECT_EQ(log.told.back().front().text, "Started: " + TextUtils::translate("job/coop_eggs"));
+    EXPECT_NE(TextUtils::translate("job/coop_eggs"), TextUtils::translate("job/W_MAINTAIN_COOP"));
 }
 
 TEST_F(JobLogActivityTest, GoingToAnEventGlidesTheManagersCameraOrActivatesTheManagerTool)

@@ -550,7 +550,8 @@ const FilledText kFilledTexts[] = {
     // nothing at work on it.
     {"interface_main", "con_tchint_txt",
      {"#plan/TC_FIELD \\n hint/nocrop", "#plan/TC_PATCH \\n hint/nocrop", "#plan/TC_PATCH \\n hint/weedfirst",
-      "#content/wheat \\n hint/sown/TC_FIELD", "#content/pumpkin \\n hint/sown/TC_PATCH"}},
+      "#content/wheat \\n hint/sown/TC_FIELD", "#content/pumpkin \\n hint/sown/TC_PATCH",
+       "#plan/TC_COOP \\n hint/coop/waiteggs", "#plan/TC_COOP \\n hint/coop/waitfeed"}},
     {"interface_main", "con_thought_txt1", {"hint/morale/*"}},
     // The kitchen indicator: what the kitchen does on one line, the time left on the next.
     {"interface_main",

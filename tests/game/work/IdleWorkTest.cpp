@@ -118,12 +118,21 @@ protected:
             EXPECT_GT(mpTerrain->getNavGraph().connectNode(entryNode, Game::NNK_PATH | Game::NNK_ROAD, 3.0f), 0);
         }
         place->addEntry(new Game::Entry(entryNode, Ogre::Quaternion::IDENTITY, 1.0f, Vector2::ZERO));
+        post(place, workType);
+        return place;
+    }
+
+    /// Posts a job of the work type at the workplace, after any posted before; one it had goes first.
+    void post(Workplace* place, Game::WorkType workType)
+    {
+        if (place->getJob())
+            place->removeJob();
         Game::Job* job = new Game::Job(workType);
         Game::Activity* activity = new Game::Activity(mData.getActivityType("patch_weed"));
-        activity->addSpot(new Game::ActivitySpot(at + Vector2(1.0f, 1.0f), Vector2::ZERO));
+        activity->addSpot(new Game::ActivitySpot(place->getEntries().front()->getPosition() + Vector2(1.3f, 1.3f),
+                                                 Vector2::ZERO));
         job->addActivity(activity);
         place->setJob(job);
-        return place;
     }
 
     /// The straight way from the worker's spot to the workplace's entry.
@@ -143,11 +152,17 @@ protected:
 
 } // namespace
 
-TEST_F(IdleWork, AWorkerTakesTheNearestWorkHeMayTakeThatARouteReachesOnOpenLandAndHisMealFirstWhenHungry)
+TEST_F(IdleWork, AWorkerTakesTheWorkThatWaitedLongestThatARouteReachesOnOpenLandHisMealFirstAndChoresLast)
 {
     enum Setup
     {
         kPlain,
+        kNearPostedLast,
+        kNearCatch,
+        kNearBerriesAndCatchBesideACoop,
+        kHungryWithNearCatchAndEatingPlaceFar,
+        kNearRest,
+        kNearBuildingFarSowing,
         kNearOnLockedLand,
         kNearShutOff,
         kNearAnimalCare,
@@ -171,7 +186,13 @@ TEST_F(IdleWork, AWorkerTakesTheNearestWorkHeMayTakeThatARouteReachesOnOpenLandA
         const char* taken; ///< "near", "middle", "far" or null for none
     };
     const Case cases[] = {
-        {"the nearest", kPlain, "near"},
+        {"the nearest of those posted in one go", kPlain, "near"},
+        {"the work that waited longest before nearer work", kNearPostedLast, "middle"},
+        {"the farm's work before another catch", kNearCatch, "middle"},
+        {"a coop's visit before berries and a catch", kNearBerriesAndCatchBesideACoop, "far"},
+        {"a hungry worker eats before a catch", kHungryWithNearCatchAndEatingPlaceFar, "far"},
+        {"a rest at the bucket after all work", kNearRest, "middle"},
+        {"the season's sowing before older building work", kNearBuildingFarSowing, "far"},
         {"not on locked land", kNearOnLockedLand, "middle"},
         {"not where no route goes", kNearShutOff, "middle"},
         {"not an animal's care", kNearAnimalCare, "middle"},
@@ -192,15 +213,34 @@ TEST_F(IdleWork, AWorkerTakesTheNearestWorkHeMayTakeThatARouteReachesOnOpenLandA
     {
         SCOPED_TRACE(c.name);
         const bool eatingFar = c.setup == kFedWithEatingPlaceFar || c.setup == kHungryWithEatingPlaceFar ||
-                               c.setup == kHungryWithKitchenMiddleAndEatingPlaceFar;
+                               c.setup == kHungryWithKitchenMiddleAndEatingPlaceFar ||
+                               c.setup == kHungryWithNearCatchAndEatingPlaceFar;
+        const bool catchNear = c.setup == kNearCatch || c.setup == kHungryWithNearCatchAndEatingPlaceFar;
+        const bool chores = c.setup == kNearBerriesAndCatchBesideACoop;
         const bool kitchenFar = c.setup == kFedWithKitchenFar || c.setup == kHungryWithKitchenFar;
         const bool kitchenMiddle = c.setup == kHungryWithKitchenMiddleAndEatingPlaceFar;
         std::map<std::string, Workplace*> places;
-        places["near"] = makePlace(3.0f, Game::W_WEED_PATCH,
+        places["near"] = makePlace(3.0f,
+                                   catchNear                           ? Game::W_HARVEST_FISH
+                                   : chores                            ? Game::W_HARVEST_BUSH
+                                   : c.setup == kNearRest              ? Game::W_REST
+                                   : c.setup == kNearBuildingFarSowing ? Game::W_BUILD_PATCH
+                                                                       : Game::W_WEED_PATCH,
                                    c.setup == kNearAnimalCare ? Workplace::WT_ANIMAL_WORK : Workplace::WT_PROP,
                                    c.setup == kNearShutOff);
-        places["middle"] = makePlace(12.0f, kitchenMiddle ? Game::W_COOK : Game::W_HARVEST_PATCH);
-        places["far"] = makePlace(24.0f, eatingFar ? Game::W_EAT : kitchenFar ? Game::W_COOK : Game::W_PLOUGH_PATCH);
+        places["middle"] = makePlace(12.0f, kitchenMiddle ? Game::W_COOK
+                                            : chores      ? Game::W_HARVEST_FISH
+                                                          : Game::W_HARVEST_PATCH);
+        places["far"] = makePlace(24.0f, eatingFar                           ? Game::W_EAT
+                                         : kitchenFar                        ? Game::W_COOK
+                                         : chores                            ? Game::W_MAINTAIN_COOP
+                                         : c.setup == kNearBuildingFarSowing ? Game::W_PLANT_PATCH
+                                                                             : Game::W_PLOUGH_PATCH);
+        // The coop's visit posted after the chores, the near work after the rest: it waited least.
+        if (chores)
+            post(places["far"], Game::W_MAINTAIN_COOP);
+        if (c.setup == kNearPostedLast)
+            post(places["near"], Game::W_WEED_PATCH);
         ASSERT_LT(distanceTo(places["near"]), distanceTo(places["middle"]));
         ASSERT_LT(distanceTo(places["middle"]), distanceTo(places["far"]));
         if (c.setup == kNearOnLockedLand)
@@ -225,7 +265,7 @@ TEST_F(IdleWork, AWorkerTakesTheNearestWorkHeMayTakeThatARouteReachesOnOpenLandA
 
         Game::Worker* worker = makeWorker(c.setup == kChild ? girl() : labourer(), kIdleAt);
         if (c.setup != kHungryWithEatingPlaceFar && c.setup != kHungryWithKitchenFar &&
-            c.setup != kHungryWithKitchenMiddleAndEatingPlaceFar)
+            c.setup != kHungryWithKitchenMiddleAndEatingPlaceFar && c.setup != kHungryWithNearCatchAndEatingPlaceFar)
             worker->getTraits()->setFed(true);
         for (int i = 0; c.setup == kExhausted && i < 100 && worker->isAbleToWork(); ++i)
             worker->getTraits()->addFatigue(100.0f);

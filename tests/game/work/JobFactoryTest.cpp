@@ -59,6 +59,7 @@ public:
         calls.push_back("fence parts");
         addOwn(job, 12);
     }
+    bool isEggVisitDue() const override { return fed; }
     bool hasUncutTrees() const override { return uncutTrees; }
     void prepareTreeJob(Job* job) override
     {
@@ -96,6 +97,7 @@ public:
     int fitness = 0;
     int maxFitness = 0;
     bool uncutTrees = false;
+    bool fed = false; ///< a coop's flock was fed: its next visit collects the eggs
     bool big = false;
     bool weedy = false;
     std::vector<Ogre::SceneNode*> slotModels;
@@ -277,6 +279,19 @@ TEST_F(JobFactoryTest, MaintenancePlantingAndHarvestJobsStartWithoutActivities)
         place->removeJob();
         plan.type = Game::TC_ORCHARD;
         EXPECT_FALSE(((*factory).*create)(&plan)->hasActivities());
+    }
+}
+
+TEST_F(JobFactoryTest, ACoopsVisitAfterAFeedingIsNamedForTheEggsItCollects)
+{
+    plan.type = Game::TC_COOP;
+    for (const bool fed : {false, true})
+    {
+        place->removeJob();
+        plan.fed = fed;
+        const Job* visit = factory->createMaintainJob(&plan);
+        EXPECT_EQ(visit->getWorkType(), Game::W_MAINTAIN_COOP);
+        EXPECT_EQ(visit->getNameKey(), fed ? "job/coop_eggs" : "job/W_MAINTAIN_COOP") << fed;
     }
 }
 

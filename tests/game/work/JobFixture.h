@@ -113,7 +113,7 @@ public:
     {
         events.push_back("job finished " + GameEnums::workTypeName(workType) + at_(at));
     }
-    void onJobPosted(int workType, const Ogre::Vector2& at) override
+    void onJobPosted(int workType, const std::string&, const Ogre::Vector2& at) override
     {
         events.push_back("job posted " + GameEnums::workTypeName(workType) + at_(at));
     }
