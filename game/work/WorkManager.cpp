@@ -604,11 +604,6 @@ void WorkManager::update(float dt)
     mUpdated.forEach([dt](Worker* worker) { worker->update(dt); });
 }
 
-void WorkManager::setListener(WorkManagerListener* listener)
-{
-    mpListener.reset(listener);
-}
-
 // ---------------------------------------------------------------------------
 // Saving
 
