@@ -89,4 +89,10 @@ void ProductIconSet::setVisible(bool on)
         icon.second->setVisible(on);
 }
 
+ProductIcon* ProductIconSet::find(TileContentPlan* pPlan) const
+{
+    const auto it = mIcons.find(pPlan);
+    return it == mIcons.end() ? nullptr : it->second.get();
+}
+
 } // namespace Game

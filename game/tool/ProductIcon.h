@@ -54,6 +54,7 @@ public:
     bool remove(TileContentPlan* pPlan);
     void clear();
     void setVisible(bool on);
+    ProductIcon* find(TileContentPlan* pPlan) const;
     size_t size() const { return mIcons.size(); }
 
 private:
