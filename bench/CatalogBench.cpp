@@ -64,6 +64,7 @@ int openCatalog(Game::Farm& farm, Game::TileContent* target, bool browsing)
     Game::CatalogActivity catalog(&farm, browsing);
     catalog.setTarget(target);
     int filled = 0;
+    std::vector<const Game::ContentTypeInfo*> all;
     std::vector<const Game::ContentTypeInfo*> items;
     std::string text;
     int count = 0;
@@ -75,7 +76,8 @@ int openCatalog(Game::Farm& farm, Game::TileContent* target, bool browsing)
     {
         filled += static_cast<int>(catalog.getCategoryTitle(section.kind, section.flowers).size());
         const std::string gradeKind = catalog.getGradeKind(section.kind);
-        catalog.listPageItems(section.kind, section.flowers, 1, items);
+        catalog.listItems(section.kind, section.flowers, all);
+        Game::CatalogActivity::listPageItems(all, 1, items);
         for (const Game::ContentTypeInfo* item : items)
         {
             filled += item->price + (gradeKind.empty() ? 0 : catalog.getItemGrade(item));

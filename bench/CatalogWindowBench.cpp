@@ -36,6 +36,7 @@
 #include "game/content/TileContentPlan.h"
 #include "game/core/GameplayHub.h"
 #include "game/play/Farm.h"
+#include "game/ui/CatalogActivity.h"
 #include "game/ui/CatalogWidget.h"
 #include "game/ui/Interface.h"
 #include "game/ui/UIActivityFactoryImpl.h"
@@ -147,7 +148,7 @@ private:
                     continue;
                 catalog->onControlClicked(tab);
                 ++sections;
-                for (int slot = 0; slot < Game::CatalogWidget::kSlots; ++slot)
+                for (int slot = 0; slot < Game::CatalogActivity::kItemsPerPage; ++slot)
                     slotsFilled += catalog->getSlotItem(slot) ? 1 : 0;
             }
             catalog->close();

@@ -426,13 +426,6 @@ void showTab(Tab* pTab)
     pTab->getRoot()->setVisible(true);
 }
 
-void hideTab(Tab* pTab)
-{
-    QOR_ASSERT(pTab);
-    QOR_ASSERT(pTab->getRoot());
-    pTab->getRoot()->setVisible(false);
-}
-
 bool isDownButton(const Button* btn)
 {
     QOR_ASSERT(btn);

@@ -35,6 +35,7 @@ public:
     void setEnabled(bool enabled);
     void setFocused(bool focused);
     void setHovered(bool hovered);
+    /// An enabled control takes its enabled look again (its window asks when its "a_show" ends).
     void refreshLook();
     bool isEnabled() const { return mEnabled; }
     bool isFocused() const { return mFocused; }
@@ -191,7 +192,6 @@ Slider* createSlider(VelGui::Widget* pParent, const char* valueName, const std::
 void showButton(Button* pButton);
 void hideButton(Button* pButton);
 void showTab(Tab* pTab);
-void hideTab(Tab* pTab);
 /// Down buttons are all but those whose element name ends with "u".
 bool isDownButton(const Button* btn);
 

@@ -46,8 +46,7 @@ void Widget::onAnimationEvent(Element* element, const std::string& name)
     if (name == "a_show")
     {
         for (Control* control : mControls)
-            if (control->isEnabled())
-                control->onEnabled();
+            control->refreshLook();
     }
     else if (name == "a_hide")
         mpRootElement->setVisible(false);

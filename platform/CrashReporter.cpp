@@ -289,11 +289,6 @@ void uninstall()
     gInstalled = false;
 }
 
-bool isInstalled()
-{
-    return gInstalled;
-}
-
 ThreadSignalStack::ThreadSignalStack() : mpStack(new char[kAltStackBytes])
 {
     stack_t stack;

@@ -29,8 +29,6 @@ bool install(const std::string& dumpFolder, DumpCallback callback);
 /// Gives the signals back to their former handlers and ends the handler thread.
 void uninstall();
 
-bool isInstalled();
-
 /// Seconds the crashed thread waits for the callback before the process ends.
 const int kCallbackWaitSeconds = 120;
 

@@ -227,26 +227,6 @@ bool clientRectOnScreen(Display* dpy, Window window, ScreenRect& rect)
     return rect.width > 0 && rect.height > 0;
 }
 
-/// The window manager's frame around the window: its ancestor just below the root.
-Window outerFrame(Display* dpy, Window window)
-{
-    Window current = window;
-    for (;;)
-    {
-        Window root = 0;
-        Window parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        if (!XQueryTree(dpy, current, &root, &parent, &children, &count))
-            return current;
-        if (children)
-            XFree(children);
-        if (parent == 0 || parent == root)
-            return current;
-        current = parent;
-    }
-}
-
 // ---------------------------------------------------------------------------
 // Pointer barriers of the XFixes extension, loaded when the system has it
 
@@ -675,15 +655,6 @@ bool getCursorPosInWindow(WindowHandle window, int& x, int& y)
     int rootY = 0;
     unsigned int buttons = 0;
     return XQueryPointer(dpy, window, &root, &child, &rootX, &rootY, &x, &y, &buttons) != False;
-}
-
-void setCursorPosInWindow(WindowHandle window, int x, int y)
-{
-    Display* dpy = display();
-    if (!dpy || !window)
-        return;
-    XErrorTrap trap(dpy);
-    XWarpPointer(dpy, None, outerFrame(dpy, window), 0, 0, 0, 0, x, y);
 }
 
 void setCursorPosInClient(WindowHandle window, int x, int y)

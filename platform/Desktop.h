@@ -104,10 +104,6 @@ bool hasInputFocus(WindowHandle window);
 bool getCursorPosInWindow(WindowHandle window, int& x, int& y);
 
 /** Moves the cursor to (x, y) from the top-left corner of the window's
-    outer frame (the decoration the window manager puts around it). */
-void setCursorPosInWindow(WindowHandle window, int x, int y);
-
-/** Moves the cursor to (x, y) from the top-left corner of the window's
     client area, where getCursorPosInWindow counts from. */
 void setCursorPosInClient(WindowHandle window, int x, int y);
 

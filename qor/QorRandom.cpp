@@ -43,11 +43,6 @@ uint32_t clockSeed()
     return timeSeed(static_cast<int64_t>(std::time(nullptr)));
 }
 
-void seedRandomFromClock()
-{
-    seedRandom(clockSeed());
-}
-
 int randInt(int min, int max)
 {
     QOR_ASSERT(min <= max);

@@ -7,7 +7,6 @@ namespace QOR
 
 /// The game's one random generator (MT19937), seeded at start-up. Main thread only.
 void seedRandom(uint32_t seed);
-void seedRandomFromClock();
 /// The seed made from the current calendar time.
 uint32_t clockSeed();
 /// Folds the eight bytes of a time value, least significant first, into a seed.

@@ -3,36 +3,12 @@
 #include "qor/QorAssert.h"
 #include "qor/QorFile.h"
 
-#include <OgreColourValue.h>
-#include <OgreVector.h>
-
 #include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-
-namespace
-{
-
-/// Colour components are kept as 0-255 in the files.
-const double kInverse255 = static_cast<double>(1.0f / 255.0f);
-
-double readDouble(const TiXmlAttribute& attribute)
-{
-    double value = 0.0;
-    const int res = attribute.QueryDoubleValue(&value);
-    QOR_ASSERT(res == TIXML_SUCCESS);
-    return value;
-}
-
-float toColourComponent(double value)
-{
-    return static_cast<float>(static_cast<float>(value) * kInverse255);
-}
-
-} // namespace
 
 template <>
 bool transform<bool>(const std::string& value, bool)
@@ -71,39 +47,6 @@ std::string transform<std::string>(const std::string& value, std::string)
 
 namespace XmlUtils
 {
-
-void readColour(const TiXmlElement& element, Ogre::ColourValue& colour)
-{
-    size_t i = 0;
-    for (const TiXmlAttribute* attribute = element.FirstAttribute(); attribute;
-         attribute = attribute->Next(), ++i)
-    {
-        QOR_ASSERT(i < 4);
-        colour[i] = toColourComponent(readDouble(*attribute));
-    }
-}
-
-void readVector3(const TiXmlElement& element, Ogre::Vector3& vector)
-{
-    size_t i = 0;
-    for (const TiXmlAttribute* attribute = element.FirstAttribute(); attribute;
-         attribute = attribute->Next(), ++i)
-    {
-        QOR_ASSERT(i < 3);
-        vector[i] = static_cast<float>(readDouble(*attribute));
-    }
-}
-
-void readVector2(const TiXmlElement& element, Ogre::Vector2& vector)
-{
-    size_t i = 0;
-    for (const TiXmlAttribute* attribute = element.FirstAttribute(); attribute;
-         attribute = attribute->Next(), ++i)
-    {
-        QOR_ASSERT(i < 2);
-        vector[i] = static_cast<float>(readDouble(*attribute));
-    }
-}
 
 bool isTrue(const char* text)
 {

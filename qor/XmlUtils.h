@@ -2,7 +2,6 @@
 
 #include "qor/QorException.h"
 
-#include <OgrePrerequisites.h>
 #include <tinyxml.h>
 
 #include <string>
@@ -23,15 +22,6 @@ template <> std::string transform<std::string>(const std::string& value, std::st
     state; broken data is an assertion unless said otherwise. */
 namespace XmlUtils
 {
-
-/** Fills red, green, blue and alpha, in that order, from the element's
-    attributes in document order, whatever their names; the file holds
-    0-255 values. Components without an attribute keep their values. */
-void readColour(const TiXmlElement& element, Ogre::ColourValue& colour);
-/// Fills x, y and z from the element's attributes in document order.
-void readVector3(const TiXmlElement& element, Ogre::Vector3& vector);
-/// Fills x and y from the element's attributes in document order.
-void readVector2(const TiXmlElement& element, Ogre::Vector2& vector);
 
 /// Whether "true" stands anywhere in the text (case-sensitive); false for null.
 bool isTrue(const char* text);

@@ -131,12 +131,6 @@ const GroupRelation* AnimalGroupManager::findRelation(int id) const
     return it == mGroupRelationMap.end() ? nullptr : &it->second;
 }
 
-void AnimalGroupManager::collectAllAnimals(std::vector<Animal*>& animals) const
-{
-    for (const std::unique_ptr<AnimalGroup>& group : mGroups)
-        animals.insert(animals.end(), group->getAnimals().begin(), group->getAnimals().end());
-}
-
 void AnimalGroupManager::clear()
 {
     mGroupRelationMap.clear();

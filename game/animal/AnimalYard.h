@@ -72,7 +72,6 @@ public:
     /// One record per group (asserts the group has none yet).
     void addRelation(int id, const GroupRelation& relation);
     const GroupRelation* findRelation(int id) const;
-    void collectAllAnimals(std::vector<Animal*>& animals) const;
     /// Deletes every group with its animals.
     void clear();
     const std::vector<std::unique_ptr<AnimalGroup>>& getGroups() const { return mGroups; }

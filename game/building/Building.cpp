@@ -36,11 +36,7 @@
 #include <OgreSkeleton.h>
 #include <OgreSubEntity.h>
 
-#include <boost/archive/binary_iarchive.hpp>
-#include <boost/archive/binary_oarchive.hpp>
 #include <boost/archive/text_oarchive.hpp>
-#include <boost/archive/xml_iarchive.hpp>
-#include <boost/archive/xml_oarchive.hpp>
 #include <boost/serialization/nvp.hpp>
 
 #include <tinyxml.h>
@@ -907,9 +903,5 @@ void Building::serialize(Archive& archive, unsigned int version)
 
 template void Building::serialize(boost::archive::text_oarchive&, unsigned int);
 template void Building::serialize(CheckedTextIArchive&, unsigned int);
-template void Building::serialize(boost::archive::binary_oarchive&, unsigned int);
-template void Building::serialize(boost::archive::binary_iarchive&, unsigned int);
-template void Building::serialize(boost::archive::xml_oarchive&, unsigned int);
-template void Building::serialize(boost::archive::xml_iarchive&, unsigned int);
 
 } // namespace Game

@@ -67,24 +67,6 @@ AnimalHome::AnimalHome(const AnimalHome& other)
 {
 }
 
-AnimalHome& AnimalHome::operator=(const AnimalHome& other)
-{
-    // A home keeps its own guid: two homes never share one.
-    mpNavGraph = other.mpNavGraph;
-    mpRouteManager = other.mpRouteManager;
-    mBusy = other.mBusy;
-    mBorderPoints = other.mBorderPoints;
-    mTileCenters = other.mTileCenters;
-    mHeight = other.mHeight;
-    mOrientation = other.mOrientation;
-    mAreTileCentersSet = other.mAreTileCentersSet;
-    mAreBorderPointsSet = other.mAreBorderPointsSet;
-    mIsHeightSet = other.mIsHeightSet;
-    mIsOrientationSet = other.mIsOrientationSet;
-    mFreeCoopPlaces = other.mFreeCoopPlaces;
-    return *this;
-}
-
 AnimalHome::~AnimalHome() = default;
 
 void AnimalHome::setNavGraph(std::shared_ptr<NavGraph> pNavGraph)

@@ -194,7 +194,8 @@ protected:
     AnimalHome();
     /// A copy has the shape of the other home and a guid of its own.
     AnimalHome(const AnimalHome& other);
-    AnimalHome& operator=(const AnimalHome& other);
+    /// Not assigned: a home keeps its own guid, and two homes never share one.
+    AnimalHome& operator=(const AnimalHome& other) = delete;
 
     /** Gives the home the walking grid (null for none) with a new route
         manager over it; the corral lays out its own when its yard is built. */

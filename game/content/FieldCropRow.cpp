@@ -336,13 +336,6 @@ void FieldCropRow::setBlockDirection(int block, int direction)
     mCropBlocks[block].mDirection = direction;
 }
 
-int FieldCropRow::getBlockClass(int index) const
-{
-    QOR_ASSERT(index >= 0 && index < kBlocks);
-    QOR_ASSERT(mCropBlocks[index].mpEntity);
-    return mCropBlocks[index].mClass;
-}
-
 bool FieldCropRow::hasCropsToHarvest() const
 {
     for (int i = 0; i < kBlocks; ++i)

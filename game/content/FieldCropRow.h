@@ -97,8 +97,6 @@ public:
     void prepareHarvest(Job* job, std::deque<int>& yieldsRandVec);
     void setCropMaterials(const Ogre::MaterialPtr& badMaterial, const Ogre::MaterialPtr& cropMaterial);
     void setBlockDirection(int block, int direction);
-    /// Asserts the block has a crop.
-    int getBlockClass(int block) const;
     bool hasCropsToHarvest() const;
     /// One animation event of a harvest activity: the block's next part shakes or falls.
     void advanceHarvest(Activity* activity, const std::string& event, const std::string& argument);

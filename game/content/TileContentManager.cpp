@@ -209,15 +209,6 @@ void TileContentManager::setContentsVisible(bool visible)
         plan->getContent()->setVisible(visible);
 }
 
-void TileContentManager::setCriticalBarsVisible(bool visible)
-{
-    for (TileContentPlan* plan : mPlans)
-    {
-        if (CriticalProgressBar* bar = plan->getContent()->getCriticalBar())
-            bar->setVisible(visible);
-    }
-}
-
 bool TileContentManager::isTypeAvailable(int type) const
 {
     for (const auto& entry : GameDesignData::single().getContentTypes())

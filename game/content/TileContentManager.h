@@ -101,7 +101,6 @@ public:
     /// The first plan the ray hits, or null.
     TileContentPlan* pickPlan(const Ogre::Ray& ray) const;
     void setContentsVisible(bool visible);
-    void setCriticalBarsVisible(bool visible);
     /// Some content of the type is open to the player's rank and permitted by the scenario.
     bool isTypeAvailable(int type) const;
     /// The same question as the plan tool's panels ask it.

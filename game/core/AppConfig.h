@@ -74,14 +74,12 @@ public:
     void setAutosaveOn(bool on) { mAutosaveOn = on; }
     /// dev.scenario_locks: a story offers only the contents it permits; off, every content.
     bool isScenarioLocksOn() const { return mScenarioLocksOn; }
-    void setScenarioLocksOn(bool on) { mScenarioLocksOn = on; }
     /// The online service and report server, such as "http://host:port";
     /// empty for none. $ORVALEN_SERVICE_HOST replaces the built-in one.
     const std::string& getServiceHost() const { return mServiceHost; }
     void setServiceHost(const std::string& host) { mServiceHost = host; }
     /// dev.live: the online requests are sent (off unless the user settings switch it on).
     bool isLiveOn() const { return mLiveOn; }
-    void setLiveOn(bool on) { mLiveOn = on; }
     /// dev.live_url: the online service's address; the service host when the settings name none.
     const std::string& getLiveUrl() const { return mLiveUrl.empty() ? mServiceHost : mLiveUrl; }
     void setLiveUrl(const std::string& url) { mLiveUrl = url; }

@@ -230,12 +230,6 @@ NetManager::~NetManager()
     msItself = nullptr;
 }
 
-NetManager& NetManager::single()
-{
-    QOR_ASSERT(msItself != NULL);
-    return *msItself;
-}
-
 void NetManager::init(const AppConfig& config)
 {
     mEnabled = config.isNetworkingOn();

@@ -78,7 +78,6 @@ public:
     NetManager(const NetManager&) = delete;
     NetManager& operator=(const NetManager&) = delete;
 
-    static NetManager& single();
     static NetManager* singlePtr() { return msItself; }
 
     /** Copies the networking switch, the host, the referer and the build's

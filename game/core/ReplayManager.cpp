@@ -321,11 +321,6 @@ void ReplayManager::addListener(Listener* listener)
     mListeners.add(listener);
 }
 
-void ReplayManager::removeListener(Listener* listener)
-{
-    mListeners.remove(listener);
-}
-
 void ReplayManager::startRecording()
 {
     mInputRecords.clear();

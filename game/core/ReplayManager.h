@@ -82,7 +82,6 @@ public:
     /// Switches the input devices off and plays the records from the start.
     void startReplay();
     void addListener(Listener* listener);
-    void removeListener(Listener* listener);
 
     /// Drops the records and records from the next frame on.
     void startRecording();

@@ -98,7 +98,6 @@ public:
 
     void setId(int id) { mId = id; }
     void setUnlockedAtStart(bool unlocked) { mUnlockedAtStart = unlocked; }
-    void setExpandable(bool expandable) { mExpandable = expandable; }
     void setValueForType(TileContentType type, int value) { mLimits[type] = value; }
 
 private:
@@ -211,7 +210,6 @@ public:
     void setInterestRate(float rate) { mInterestRate = rate; }
     /// Sunny, cloudy and rainy summers of one cycle.
     const std::array<int, 3>& getSummerWeatherCounts() const { return mSummerWeatherCounts; }
-    void setSummerWeatherCounts(int sunny, int cloudy, int rainy) { mSummerWeatherCounts = {sunny, cloudy, rainy}; }
     int getLength() const { return mLength; }
     void setLength(int years) { mLength = years; }
     const std::vector<std::string>& getTutorialLessons() const { return mTutorialLessons; }

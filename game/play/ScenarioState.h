@@ -212,7 +212,6 @@ public:
     bool isTimeFrozen() const { return mTimeFrozen; }
     bool isFastForward() const { return mFastForward; }
     bool isClockStopped() const { return mClockStopped; }
-    void setClockStopped(bool stopped) { mClockStopped = stopped; }
     int getDayPhase() const { return mDayPhase; }
     std::vector<std::unique_ptr<ScenarioEvent>>& getTimedEvents() { return mTimedEvents; }
     bool isSeasonEnding() const { return mSeasonEnding; }

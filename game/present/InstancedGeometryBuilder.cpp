@@ -78,13 +78,6 @@ void InstancedObject::setScale(const Ogre::Vector3& scale)
     place();
 }
 
-void InstancedObject::yaw(const Ogre::Radian& angle)
-{
-    // As a node yaws by default: about its own vertical axis.
-    mOrientation = mOrientation * Ogre::Quaternion(angle, Ogre::Vector3::UNIT_Y);
-    place();
-}
-
 Ogre::AnimationState* InstancedObject::getAnimationState(const std::string& name) const
 {
     return mpCopy->getAnimationState(name);

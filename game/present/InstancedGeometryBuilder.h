@@ -32,7 +32,6 @@ public:
     void setPosition(const Ogre::Vector3& position) override;
     void setOrientation(const Ogre::Quaternion& orientation) override;
     void setScale(const Ogre::Vector3& scale) override;
-    void yaw(const Ogre::Radian& angle) override;
     Ogre::AnimationState* getAnimationState(const std::string& name) const override;
 
 private:

@@ -221,17 +221,6 @@ void Model::setScale(const Ogre::Vector3& scale)
         object->setScale(scale);
 }
 
-void Model::yaw(const Ogre::Radian& angle)
-{
-    if (!mIsInstancedGeomObject)
-    {
-        mpRootNode->yaw(angle);
-        return;
-    }
-    for (InstancedModelObject* object : mInstancedObjects)
-        object->yaw(angle);
-}
-
 void Model::setInstanced(bool releaseOriginal)
 {
     mIsInstancedGeomObject = true;

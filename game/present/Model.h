@@ -44,7 +44,6 @@ public:
     virtual void setPosition(const Ogre::Vector3& position) = 0;
     virtual void setOrientation(const Ogre::Quaternion& orientation) = 0;
     virtual void setScale(const Ogre::Vector3& scale) = 0;
-    virtual void yaw(const Ogre::Radian& angle) = 0;
     virtual Ogre::AnimationState* getAnimationState(const std::string& name) const = 0;
 
 protected:
@@ -113,7 +112,6 @@ public:
     void setPosition(const Ogre::Vector3& position);
     void setOrientation(const Ogre::Quaternion& orientation);
     void setScale(const Ogre::Vector3& scale);
-    void yaw(const Ogre::Radian& angle);
 
     void addInstancedObject(InstancedModelObject* object) { mInstancedObjects.push_back(object); }
     bool hasInstancedObjects() const { return !mInstancedObjects.empty(); }

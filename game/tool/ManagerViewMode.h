@@ -94,7 +94,6 @@ public:
     void setTerrain(const Terrain* terrain) { mpTerrain = terrain; }
     void setScrollingEnabled(bool enabled) { mScrollingEnabled = enabled; }
     void setZoomEnabled(bool enabled) { mZoomEnabled = enabled; }
-    void setMoveEnabled(bool enabled) { mMoveEnabled = enabled; }
 
     /// 1 with the camera at the far end of the zoom path, 0 at the near end.
     float getZoomLevel() const { return mZoomLevel; }

@@ -267,14 +267,4 @@ float ResizeArrowManager::getDragProgress() const
     return mpDraggedArrow ? mpDraggedArrow->getRequestResize() : 0.0f;
 }
 
-int ResizeArrowManager::getDragSide() const
-{
-    return mpDraggedArrow ? mpDraggedArrow->getSide() : -1;
-}
-
-bool ResizeArrowManager::isDragGrowing() const
-{
-    return mpDraggedArrow && mpDraggedArrow->isGrowing();
-}
-
 } // namespace Game

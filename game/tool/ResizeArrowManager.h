@@ -68,8 +68,6 @@ public:
     static bool canResize(const CorralPlans& corrals, TileContentPlan* corral, int side, bool grow);
 
     float getDragProgress() const;
-    int getDragSide() const;
-    bool isDragGrowing() const;
     ResizeArrow* getDraggedArrow() const { return mpDraggedArrow; }
     TileContentPlan* getCurrentPlan() const { return mpCurrentPlan; }
     void forgetCurrentPlan() { mpCurrentPlan = nullptr; }

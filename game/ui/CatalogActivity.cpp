@@ -147,15 +147,13 @@ void CatalogActivity::listItems(int section, bool flowers, std::vector<const Con
                          [](const ContentTypeInfo* a, const ContentTypeInfo* b) { return a->rank < b->rank; });
 }
 
-void CatalogActivity::listPageItems(int section, bool flowers, int page,
-                                    std::vector<const ContentTypeInfo*>& items) const
+void CatalogActivity::listPageItems(const std::vector<const ContentTypeInfo*>& items, int page,
+                                    std::vector<const ContentTypeInfo*>& pageItems)
 {
-    std::vector<const ContentTypeInfo*> all;
-    listItems(section, flowers, all);
-    items.clear();
+    pageItems.clear();
     const int first = (page - 1) * kItemsPerPage;
-    for (int i = std::max(first, 0); i < first + kItemsPerPage && i < static_cast<int>(all.size()); ++i)
-        items.push_back(all[static_cast<size_t>(i)]);
+    for (int i = std::max(first, 0); i < first + kItemsPerPage && i < static_cast<int>(items.size()); ++i)
+        pageItems.push_back(items[static_cast<size_t>(i)]);
 }
 
 int CatalogActivity::getPageCount(int itemCount)

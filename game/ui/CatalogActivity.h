@@ -58,8 +58,9 @@ public:
         rank; in the flower beds the flowers or the decorations; of the
         tile-content kinds only those the scenario permits. */
     void listItems(int section, bool flowers, std::vector<const ContentTypeInfo*>& items) const;
-    /// The items of the page (from 1), at most kItemsPerPage.
-    void listPageItems(int section, bool flowers, int page, std::vector<const ContentTypeInfo*>& items) const;
+    /// The items of the page (from 1) of a section's items, at most kItemsPerPage: those its window's slots show.
+    static void listPageItems(const std::vector<const ContentTypeInfo*>& items, int page,
+                              std::vector<const ContentTypeInfo*>& pageItems);
     /// Pages of so many items; an empty section has none.
     static int getPageCount(int itemCount);
 

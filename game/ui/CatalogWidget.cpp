@@ -145,7 +145,7 @@ void CatalogWidget::onCreate()
         mSectionTabs.push_back(createTab(this, tab.element, tab.tag));
     mpPrev = createButton(this, "btn_catprev", CB_PrevPage);
     mpNext = createButton(this, "btn_catnext", CB_NextPage);
-    for (int slot = 0; slot < kSlots; ++slot)
+    for (int slot = 0; slot < CatalogActivity::kItemsPerPage; ++slot)
     {
         const std::string name = slotName(slot);
         mSlotTabs.push_back(createTab(this, name, CB_CatStart + slot));
@@ -306,7 +306,9 @@ void CatalogWidget::refresh()
     std::vector<const ContentTypeInfo*> items;
     activity->listItems(state.getSection(), state.flowers, items);
     refreshPaging(static_cast<int>(items.size()));
-    refreshSlots(items);
+    std::vector<const ContentTypeInfo*> pageItems;
+    CatalogActivity::listPageItems(items, state.page, pageItems);
+    refreshSlots(pageItems);
 }
 
 void CatalogWidget::refreshTabs()
@@ -449,7 +451,7 @@ void CatalogWidget::refreshPaging(int itemCount)
     }
 }
 
-void CatalogWidget::refreshSlots(const std::vector<const ContentTypeInfo*>& items)
+void CatalogWidget::refreshSlots(const std::vector<const ContentTypeInfo*>& pageItems)
 {
     const CatalogState& state = *mpCatalogState;
     CatalogActivity* activity = state.activity;
@@ -459,16 +461,15 @@ void CatalogWidget::refreshSlots(const std::vector<const ContentTypeInfo*>& item
         for (int level = 3; level >= 1; --level)
             gradeNames.push_back("interface_icon_" + gradeKind + "_" + std::to_string(level));
     mSlotItems.clear();
-    for (int slot = 0; slot < kSlots; ++slot)
+    for (int slot = 0; slot < CatalogActivity::kItemsPerPage; ++slot)
     {
         Tab* tab = mSlotTabs[static_cast<size_t>(slot)];
-        const size_t index = static_cast<size_t>((state.page - 1) * kSlots + slot);
-        if (index >= items.size())
+        if (static_cast<size_t>(slot) >= pageItems.size())
         {
             tab->getRoot()->setVisible(false);
             continue;
         }
-        const ContentTypeInfo* item = items[index];
+        const ContentTypeInfo* item = pageItems[static_cast<size_t>(slot)];
         mSlotItems[slot] = item;
         tab->getRoot()->setVisible(true);
         VelGui::Element* root = tab->getRoot();

@@ -73,9 +73,6 @@ public:
         CB_NextPage = 16,
         CB_CatStart = 20, ///< slot 0; the twelve slots follow
     };
-    /// Slots on a page.
-    static const int kSlots = 12;
-
     CatalogWidget();
     ~CatalogWidget() override;
 
@@ -117,7 +114,8 @@ private:
     void refreshClear();
     void refreshDetails();
     void refreshPaging(int itemCount);
-    void refreshSlots(const std::vector<const ContentTypeInfo*>& items);
+    /// The slots show the page's items in order; the slots past them hide.
+    void refreshSlots(const std::vector<const ContentTypeInfo*>& pageItems);
     void showQuantityPanel();
     void clearDetails();
     void buy();

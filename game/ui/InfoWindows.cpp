@@ -1,10 +1,8 @@
 #include "game/ui/InfoWindows.h"
 
 #include "game/core/GameplayHub.h"
-#include "game/ui/Interface.h"
 #include "gui/Element.h"
 #include "gui/Widget.h"
-#include "qor/QorAssert.h"
 #include "qor/QorException.h"
 
 namespace Game
@@ -44,27 +42,6 @@ VelGui::PictureElement* findWindowPicture(const VelGui::Widget& window, const st
     if (!picture)
         refuseElement(window, name, "no picture");
     return picture;
-}
-
-void closeWidgetIfOpen(VelGui::Widget* pToClose)
-{
-    QOR_ASSERT(pToClose);
-    if (pToClose->isShown())
-        pToClose->close();
-}
-
-VelGui::Widget* getWidgetChecked(Interface* pInterface, const std::string& name)
-{
-    QOR_ASSERT(pInterface);
-    VelGui::WidgetManager* widgets = pInterface->getWidgetManager();
-    VelGui::Widget* pWidget = widgets ? widgets->findWidget(name) : nullptr;
-    QOR_ASSERT(pWidget);
-    return pWidget;
-}
-
-void closeWidgetByName(Interface* pInterface, const std::string& name)
-{
-    closeWidgetIfOpen(getWidgetChecked(pInterface, name));
 }
 
 void announceWindowOpened(const std::string& name)

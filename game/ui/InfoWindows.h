@@ -14,7 +14,6 @@ class Widget;
 
 namespace Game
 {
-class Interface;
 
 /** The element of the name under the window's root. A missing one throws
     QOR::Exception naming the layout, the window and the element: the
@@ -24,13 +23,6 @@ VelGui::Element* findWindowElement(const VelGui::Widget& window, const std::stri
 VelGui::TextElement* findWindowText(const VelGui::Widget& window, const std::string& name);
 /// The same for a picture; an element of another kind throws too.
 VelGui::PictureElement* findWindowPicture(const VelGui::Widget& window, const std::string& name);
-
-/// Closes the widget when it is shown; a null widget fails the assertion "pToClose".
-void closeWidgetIfOpen(VelGui::Widget* pToClose);
-/// The interface's widget of the name; an unknown name fails the assertion "pWidget".
-VelGui::Widget* getWidgetChecked(Interface* pInterface, const std::string& name);
-/// Closes the interface's widget of the name when it is shown.
-void closeWidgetByName(Interface* pInterface, const std::string& name);
 
 /// Tells the gameplay hub's listeners (the tutorial) that the window of the name opened.
 void announceWindowOpened(const std::string& name);

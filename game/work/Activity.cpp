@@ -13,11 +13,7 @@
 
 #include <OgreNode.h>
 
-#include <boost/archive/binary_iarchive.hpp>
-#include <boost/archive/binary_oarchive.hpp>
 #include <boost/archive/text_oarchive.hpp>
-#include <boost/archive/xml_iarchive.hpp>
-#include <boost/archive/xml_oarchive.hpp>
 #include <boost/serialization/nvp.hpp>
 #include <boost/serialization/string.hpp>
 #include <boost/serialization/vector.hpp>
@@ -374,22 +370,12 @@ void makeSpotDirection(const Ogre::Node* node, const Ogre::Vector2& localDir, Ac
     spot.setDirection(Ogre::Vector2(world.x, world.z));
 }
 
-// The archives the farm is saved in.
-#define ORVALEN_WORK_ARCHIVES(Class)                                                   \
-    template void Class::serialize(boost::archive::text_oarchive&, unsigned int);      \
-    template void Class::serialize(CheckedTextIArchive&, unsigned int);                \
-    template void Class::serialize(boost::archive::binary_oarchive&, unsigned int);    \
-    template void Class::serialize(boost::archive::binary_iarchive&, unsigned int);    \
-    template void Class::serialize(boost::archive::xml_oarchive&, unsigned int);       \
-    template void Class::serialize(boost::archive::xml_iarchive&, unsigned int);
-ORVALEN_WORK_ARCHIVES(ActivitySpot)
-ORVALEN_WORK_ARCHIVES(ActivityGroup)
-#undef ORVALEN_WORK_ARCHIVES
+// The archive the farm is saved in: text, read back through the checked reader.
+template void ActivitySpot::serialize(boost::archive::text_oarchive&, unsigned int);
+template void ActivitySpot::serialize(CheckedTextIArchive&, unsigned int);
+template void ActivityGroup::serialize(boost::archive::text_oarchive&, unsigned int);
+template void ActivityGroup::serialize(CheckedTextIArchive&, unsigned int);
 template void Activity::save(boost::archive::text_oarchive&, unsigned int) const;
 template void Activity::load(CheckedTextIArchive&, unsigned int);
-template void Activity::save(boost::archive::binary_oarchive&, unsigned int) const;
-template void Activity::load(boost::archive::binary_iarchive&, unsigned int);
-template void Activity::save(boost::archive::xml_oarchive&, unsigned int) const;
-template void Activity::load(boost::archive::xml_iarchive&, unsigned int);
 
 } // namespace Game

@@ -14,11 +14,7 @@
 #include "qor/QorException.h"
 #include "qor/QorLog.h"
 
-#include <boost/archive/binary_iarchive.hpp>
-#include <boost/archive/binary_oarchive.hpp>
 #include <boost/archive/text_oarchive.hpp>
-#include <boost/archive/xml_iarchive.hpp>
-#include <boost/archive/xml_oarchive.hpp>
 #include <boost/serialization/nvp.hpp>
 #include <boost/serialization/vector.hpp>
 
@@ -489,9 +485,5 @@ void Job::checkLoaded(SavedClaims& claims)
 
 template void Job::serialize(boost::archive::text_oarchive&, unsigned int);
 template void Job::serialize(CheckedTextIArchive&, unsigned int);
-template void Job::serialize(boost::archive::binary_oarchive&, unsigned int);
-template void Job::serialize(boost::archive::binary_iarchive&, unsigned int);
-template void Job::serialize(boost::archive::xml_oarchive&, unsigned int);
-template void Job::serialize(boost::archive::xml_iarchive&, unsigned int);
 
 } // namespace Game

@@ -29,11 +29,7 @@
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 
-#include <boost/archive/binary_iarchive.hpp>
-#include <boost/archive/binary_oarchive.hpp>
 #include <boost/archive/text_oarchive.hpp>
-#include <boost/archive/xml_iarchive.hpp>
-#include <boost/archive/xml_oarchive.hpp>
 #include <boost/serialization/list.hpp>
 #include <boost/serialization/nvp.hpp>
 
@@ -632,11 +628,6 @@ void WorkManager::update(float dt)
     mUpdated.forEach([dt](Worker* worker) { worker->update(dt); });
 }
 
-void WorkManager::setListener(WorkManagerListener* listener)
-{
-    mpListener.reset(listener);
-}
-
 // ---------------------------------------------------------------------------
 // Saving
 
@@ -693,9 +684,5 @@ void WorkManager::serialize(Archive& archive, unsigned int version)
 
 template void WorkManager::serialize(boost::archive::text_oarchive&, unsigned int);
 template void WorkManager::serialize(CheckedTextIArchive&, unsigned int);
-template void WorkManager::serialize(boost::archive::binary_oarchive&, unsigned int);
-template void WorkManager::serialize(boost::archive::binary_iarchive&, unsigned int);
-template void WorkManager::serialize(boost::archive::xml_oarchive&, unsigned int);
-template void WorkManager::serialize(boost::archive::xml_iarchive&, unsigned int);
 
 } // namespace Game

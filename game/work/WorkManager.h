@@ -180,8 +180,6 @@ public:
 
     // Parts
     WorkManagerListener* getListener() const { return mpListener.get(); }
-    /// Takes a listener over in place of its own.
-    void setListener(WorkManagerListener* listener);
     const std::list<Workplace*>& getWorkplaces() const { return mWorkplaces; }
     const std::list<Worker*>& getWorkers() const { return mWorkers; }
     JobFactory& getJobFactory() { return mJobFactory; }

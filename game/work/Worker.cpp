@@ -337,12 +337,6 @@ float Worker::getAnimationLength(const std::string& name) const
     return mpCharacter->getAnimationLength(name);
 }
 
-void Worker::restartAnimationBlock(bool reportEarly)
-{
-    QOR_ASSERT(mpCharacter != NULL);
-    mpCharacter->stopAnimationBlock(reportEarly);
-}
-
 void Worker::makeAnimationStep(const ActivityProgressAnim& anim, AnimationStep& step) const
 {
     step.name = anim.animName;

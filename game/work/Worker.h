@@ -116,7 +116,6 @@ public:
 
     /// Seconds of the figure's animation of that name.
     virtual float getAnimationLength(const std::string& name) const;
-    void restartAnimationBlock(bool reportEarly);
     /** Fills the step from an activity's progress animation: its name,
         transitions, walk distance per cycle, cycles as the play count, no
         loop, and its marks. */

@@ -20,11 +20,7 @@
 
 #include <OgreSceneNode.h>
 
-#include <boost/archive/binary_iarchive.hpp>
-#include <boost/archive/binary_oarchive.hpp>
 #include <boost/archive/text_oarchive.hpp>
-#include <boost/archive/xml_iarchive.hpp>
-#include <boost/archive/xml_oarchive.hpp>
 #include <boost/serialization/nvp.hpp>
 #include <boost/serialization/string.hpp>
 
@@ -647,9 +643,5 @@ void Workplace::serialize(Archive& archive, unsigned int version)
 
 template void Workplace::serialize(boost::archive::text_oarchive&, unsigned int);
 template void Workplace::serialize(CheckedTextIArchive&, unsigned int);
-template void Workplace::serialize(boost::archive::binary_oarchive&, unsigned int);
-template void Workplace::serialize(boost::archive::binary_iarchive&, unsigned int);
-template void Workplace::serialize(boost::archive::xml_oarchive&, unsigned int);
-template void Workplace::serialize(boost::archive::xml_iarchive&, unsigned int);
 
 } // namespace Game

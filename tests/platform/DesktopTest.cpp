@@ -262,7 +262,7 @@ TEST(DesktopWindow, WindowCallsWithoutAWindowDoNothing)
     Desktop::showCursor(0, false);
     Desktop::showCursor(0, true);
     Desktop::clipCursorToWindow(0);
-    Desktop::setCursorPosInWindow(0, 10, 10);
+    Desktop::setCursorPosInClient(0, 10, 10);
     Desktop::setWindowIcon(0, OrvalenTest::dataDir() + "/" + Desktop::kWindowIconFile);
 }
 

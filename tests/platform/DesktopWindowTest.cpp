@@ -116,22 +116,6 @@ Argb split(unsigned long pixel)
 
 } // namespace
 
-TEST_F(DesktopWindowTest, CursorPositionCountsFromTheOuterFrame)
-{
-    // A frame as a window manager makes it, with the game's window inside.
-    const Window frame = makeTopWindow(100, 50, 300, 200);
-    const Window client = makeWindow(frame, 10, 20, 280, 170);
-
-    Desktop::setCursorPosInWindow(client, 0, 0);
-    EXPECT_EQ(pointer(), std::make_pair(100, 50)) << "the frame's corner, not the client area's";
-    Desktop::setCursorPosInWindow(client, 25, 30);
-    EXPECT_EQ(pointer(), std::make_pair(125, 80));
-
-    const Window bare = makeTopWindow(400, 300, 100, 100);
-    Desktop::setCursorPosInWindow(bare, 5, 6);
-    EXPECT_EQ(pointer(), std::make_pair(405, 306));
-}
-
 TEST_F(DesktopWindowTest, CursorPositionInTheClientCountsFromItsCorner)
 {
     const Window frame = makeTopWindow(100, 50, 300, 200);
@@ -288,7 +272,7 @@ TEST_F(DesktopWindowTest, StaleWindowIdsFailQuietly)
     Desktop::showCursor(gone, false);
     Desktop::showCursor(gone, true);
     Desktop::clipCursorToWindow(gone);
-    Desktop::setCursorPosInWindow(gone, 1, 1);
+    Desktop::setCursorPosInClient(gone, 1, 1);
     Desktop::setWindowIcon(gone, OrvalenTest::dataDir() + "/" + Desktop::kWindowIconFile);
     Desktop::fillWindowBlack(gone);
     SUCCEED() << "still running";

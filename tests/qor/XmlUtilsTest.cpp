@@ -3,8 +3,6 @@
 #include "tests/support/OgreTestEnv.h"
 
 #include <gtest/gtest.h>
-#include <OgreColourValue.h>
-#include <OgreVector.h>
 
 #include <climits>
 #include <fstream>
@@ -29,75 +27,7 @@ struct Xml
     TiXmlDocument doc;
 };
 
-/// The colour component the files' 0-255 value stands for.
-float component(int value) { return static_cast<float>(value) / 255.0f; }
-
 } // namespace
-
-TEST(XmlUtils, ReadColourFillsComponentsInAttributeOrder)
-{
-    struct Case { const char* xml; Ogre::ColourValue expected; };
-    const Ogre::ColourValue start(0.1f, 0.2f, 0.3f, 0.4f);
-    const Case cases[] = {
-        {"<c r='255' g='128' b='0'/>", Ogre::ColourValue(1.0f, component(128), 0.0f, 0.4f)},
-        // Names play no part: b, g, r fill red, green, blue.
-        {"<c b='51' g='102' r='255'/>", Ogre::ColourValue(component(51), component(102), 1.0f, 0.4f)},
-        {"<c r='0' g='0' b='0' a='255'/>", Ogre::ColourValue(0.0f, 0.0f, 0.0f, 1.0f)},
-        {"<c x='255'/>", Ogre::ColourValue(1.0f, 0.2f, 0.3f, 0.4f)},
-        {"<c/>", start},
-    };
-    for (const Case& c : cases)
-    {
-        Xml xml(c.xml);
-        Ogre::ColourValue colour = start;
-        XmlUtils::readColour(xml.root(), colour);
-        for (size_t i = 0; i < 4; ++i)
-            EXPECT_FLOAT_EQ(colour[i], c.expected[i]) << c.xml << " component " << i;
-    }
-    Xml half("<c r='128'/>");
-    Ogre::ColourValue colour;
-    XmlUtils::readColour(half.root(), colour);
-    EXPECT_NEAR(colour.r, 0.50196f, 1e-5f);
-}
-
-TEST(XmlUtils, ReadVectorsFillComponentsInAttributeOrder)
-{
-    Xml three("<v z='3.5' y='-2' x='1e2'/>");
-    Ogre::Vector3 v3(9, 9, 9);
-    XmlUtils::readVector3(three.root(), v3);
-    EXPECT_EQ(v3, Ogre::Vector3(3.5f, -2.0f, 100.0f));
-
-    Xml partial("<v a='7'/>");
-    XmlUtils::readVector3(partial.root(), v3);
-    EXPECT_EQ(v3, Ogre::Vector3(7.0f, -2.0f, 100.0f));
-
-    Xml two("<v y='0.25' x='-4'/>");
-    Ogre::Vector2 v2(9, 9);
-    XmlUtils::readVector2(two.root(), v2);
-    EXPECT_EQ(v2, Ogre::Vector2(0.25f, -4.0f));
-
-    Xml none("<v/>");
-    XmlUtils::readVector2(none.root(), v2);
-    EXPECT_EQ(v2, Ogre::Vector2(0.25f, -4.0f));
-}
-
-TEST(XmlUtils, ReadersAssertOnTooManyOrNonNumericAttributes)
-{
-    Ogre::ColourValue colour;
-    Ogre::Vector3 v3;
-    Ogre::Vector2 v2;
-    Xml fiveColours("<c r='1' g='2' b='3' a='4' e='5'/>");
-    EXPECT_ASSERTION(XmlUtils::readColour(fiveColours.root(), colour), "i < 4");
-    Xml fourCoords("<v x='1' y='2' z='3' w='4'/>");
-    EXPECT_ASSERTION(XmlUtils::readVector3(fourCoords.root(), v3), "i < 3");
-    Xml threeCoords("<v x='1' y='2' z='3'/>");
-    EXPECT_ASSERTION(XmlUtils::readVector2(threeCoords.root(), v2), "i < 2");
-
-    Xml letters("<v x='1' y='abc'/>");
-    EXPECT_ASSERTION(XmlUtils::readColour(letters.root(), colour), "res == TIXML_SUCCESS");
-    EXPECT_ASSERTION(XmlUtils::readVector3(letters.root(), v3), "res == TIXML_SUCCESS");
-    EXPECT_ASSERTION(XmlUtils::readVector2(letters.root(), v2), "res == TIXML_SUCCESS");
-}
 
 TEST(XmlUtils, IsTrueIsACaseSensitiveSubstringTest)
 {

@@ -1135,7 +1135,6 @@ std::vector<MainPicture> menuPictures()
     pictures.push_back({"menu_bubble", framedCell(rgba(255, 250, 200, 240), rgba(60, 60, 60))});
     pictures.push_back({"menu_dialog", framedCell(rgba(235, 220, 180), rgba(80, 50, 25))});
     pictures.push_back({"menu_dim", [](double, double) { return rgba(40, 40, 40, 150); }});
-    pictures.push_back({"menu_black", [](double, double) { return rgba(0, 0, 0, 255); }});
     pictures.push_back({"menu_logo", gameLogo(), kLogoColumns, kLogoRows});
     pictures.push_back({"menu_badge", framedCell(rgba(220, 200, 150, 235), rgba(90, 60, 35))});
     pictures.push_back({"menu_lock", menuPadlock});

@@ -72,6 +72,7 @@ macro(orvalen_asset file)
 endmacro()
 
 orvalen_asset(icons/orvalen.tga)
+# The developer aids' font: only data/system/debug.overlay writes in it (see there why it stays).
 orvalen_assets(FOLDER ui/fonts FILES debugfont.dds debug.fontdef)
 # The game interface's main and windows atlases with their coordinate files,
 # and the hand cursor's frames.

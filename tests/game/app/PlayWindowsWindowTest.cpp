@@ -992,7 +992,7 @@ TEST(CatalogPlay, AClickOnAFieldOpensTheCatalogOnItsCropsAndPlantingOneGivesTheF
         seen.fieldTabOnly = turn.shown("catalog", "btn2_catfld") && !turn.shown("catalog", "btn2_catcorr");
         // The first crop the farm may buy.
         int slot = -1;
-        for (int i = 0; i < Game::CatalogWidget::kSlots && slot < 0 && activity; ++i)
+        for (int i = 0; i < Game::CatalogActivity::kItemsPerPage && slot < 0 && activity; ++i)
         {
             const Game::ContentTypeInfo* item = catalog->getSlotItem(i);
             if (item && !activity->isLockedByRank(item) && activity->canAfford(item, 1) &&

@@ -15,6 +15,7 @@
 #include "game/play/Farm.h"
 #include "game/terrain/FieldSet.h"
 #include "game/terrain/Terrain.h"
+#include "game/ui/CatalogActivity.h"
 #include "game/ui/CatalogWidget.h"
 #include "game/ui/Interface.h"
 #include "gui/Widget.h"
@@ -116,7 +117,7 @@ inline Ogre::Vector3 middleOf(const Game::Animal& animal)
 /// The slot 0..11 of the catalog's page that shows the item of the name, or -1.
 inline int catalogSlotOf(const Game::CatalogWidget& catalog, const std::string& name)
 {
-    for (int slot = 0; slot < Game::CatalogWidget::kSlots; ++slot)
+    for (int slot = 0; slot < Game::CatalogActivity::kItemsPerPage; ++slot)
         if (const Game::ContentTypeInfo* item = catalog.getSlotItem(slot))
             if (item->name == name)
                 return slot;

@@ -518,7 +518,7 @@ TEST_F(KitchenTest, TheDayAndTheHouseSetTheKitchenUp)
     {
         int level, cookPlaces;
     };
-    for (const Level& l : {Level{0, 1}, Level{1, 2}, Level{3, 3}, Level{5, 4}})
+    for (const Level& l : {Level{0, 1}, Level{1, 2}, Level{3, 3}, Level{4, 4}})
     {
         state.setHouseLevel(l.level);
         EXPECT_EQ(kitchen->getCookPlaces(), l.cookPlaces) << "level " << l.level;

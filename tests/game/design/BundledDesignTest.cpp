@@ -161,7 +161,7 @@ TEST_F(BundledDesign, EveryJobOfASeasonCanTakeAWorker)
         EXPECT_EQ(posted.count(work.second), 1u) << work.first << " is posted in no season";
 
     // Every cook place of every house level takes a cook.
-    for (int level = 0; level <= 5; ++level)
+    for (int level = 0; level < rules.getHouseUpgradeCount(); ++level)
     {
         const int cookPlaces = rules.getHouseUpgrade(level).first;
         EXPECT_EQ(rules.getJobAttributes(W_COOK).maxWorkersFor(true, cookPlaces, cookPlaces), cookPlaces) << level;

@@ -355,7 +355,7 @@ TEST_F(BundledScenarios, TheSandboxFamilyHasTwoParentsThenChildrenAndTheSmallest
     {
         int size;
         std::vector<Game::AgeType> ages;
-        int houseLevel; ///< capacities 3, 4, 6, 8, 10, 12
+        int houseLevel; ///< capacities 3, 4, 6, 8, 10
         bool tooLarge;  ///< larger than every house: logged
     } cases[] = {
         {1, {Game::A_ADULT}, 0, false},
@@ -363,8 +363,8 @@ TEST_F(BundledScenarios, TheSandboxFamilyHasTwoParentsThenChildrenAndTheSmallest
         {4, {Game::A_ADULT, Game::A_ADULT, Game::A_YOUTH, Game::A_YOUTH}, 1, false},
         {5, {Game::A_ADULT, Game::A_ADULT, Game::A_YOUTH, Game::A_YOUTH, Game::A_YOUTH}, 2, false},
         {6, {Game::A_ADULT, Game::A_ADULT, Game::A_YOUTH, Game::A_YOUTH, Game::A_YOUTH, Game::A_CHILD}, 2, false},
-        {12, {}, 5, false},
-        {13, {}, 5, true},
+        {10, {}, 4, false},
+        {11, {}, 4, true},
     };
     for (const auto& c : cases)
     {

@@ -629,7 +629,6 @@ public:
     void setPosition(const Ogre::Vector3&) override {}
     void setOrientation(const Ogre::Quaternion&) override {}
     void setScale(const Ogre::Vector3&) override {}
-    void yaw(const Ogre::Radian&) override {}
     Ogre::AnimationState* getAnimationState(const std::string&) const override { return nullptr; }
 };
 

@@ -43,7 +43,6 @@ public:
     void setPosition(const Vector3& p) override { position = p; }
     void setOrientation(const Ogre::Quaternion& q) override { orientation = q; }
     void setScale(const Vector3& s) override { scale = s; }
-    void yaw(const Ogre::Radian& angle) override { orientation = orientation * Ogre::Quaternion(angle, Vector3::UNIT_Y); }
     Ogre::AnimationState* getAnimationState(const std::string&) const override { return nullptr; }
 };
 

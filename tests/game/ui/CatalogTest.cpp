@@ -194,10 +194,11 @@ TEST_F(Catalog, SectionsListThePermittedItemsInTheirOrderAndGradeThemForTheTarge
     browsing.listItems(Game::TC_RECIPE, false, items);
     EXPECT_EQ(namesOf(items), (std::vector<std::string>{"bread", "porridge", "vegetable_soup", "omelette", "herb_tea",
                                                         "fish_stew", "apple_pie", "roast_chicken"}));
-    browsing.listPageItems(Game::TC_RECIPE, false, 1, items);
-    EXPECT_EQ(items.size(), 8u);
-    browsing.listPageItems(Game::TC_RECIPE, false, 2, items);
-    EXPECT_TRUE(items.empty());
+    std::vector<const ContentTypeInfo*> page;
+    CatalogActivity::listPageItems(items, 1, page);
+    EXPECT_EQ(page.size(), 8u);
+    CatalogActivity::listPageItems(items, 2, page);
+    EXPECT_TRUE(page.empty());
     // Five recipes more make thirteen: a full page, and one on the second, the last by its rank.
     for (int i = 1; i <= 5; ++i)
     {
@@ -210,10 +211,10 @@ TEST_F(Catalog, SectionsListThePermittedItemsInTheirOrderAndGradeThemForTheTarge
     browsing.listItems(Game::TC_RECIPE, false, items);
     ASSERT_EQ(items.size(), 13u);
     EXPECT_EQ(CatalogActivity::getPageCount(static_cast<int>(items.size())), 2);
-    browsing.listPageItems(Game::TC_RECIPE, false, 1, items);
-    EXPECT_EQ(items.size(), 12u);
-    browsing.listPageItems(Game::TC_RECIPE, false, 2, items);
-    EXPECT_EQ(namesOf(items), std::vector<std::string>{"zz_recipe1"});
+    CatalogActivity::listPageItems(items, 1, page);
+    EXPECT_EQ(page.size(), 12u);
+    CatalogActivity::listPageItems(items, 2, page);
+    EXPECT_EQ(namesOf(page), std::vector<std::string>{"zz_recipe1"});
 
     EXPECT_EQ(browsing.getCategoryTitle(Game::TC_FLOWERBED, true),
               TextUtils::translate("win/catalog/category/TC_FLOWERBED/flowers"));

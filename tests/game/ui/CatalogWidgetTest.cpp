@@ -111,7 +111,7 @@ protected:
     /// Clicks the slot showing the item of the name; false when no slot shows it.
     bool choose(const std::string& name)
     {
-        for (int slot = 0; slot < CatalogWidget::kSlots; ++slot)
+        for (int slot = 0; slot < CatalogActivity::kItemsPerPage; ++slot)
             if (catalog->getSlotItem(slot) && catalog->getSlotItem(slot)->name == name)
             {
                 clickTab(CatalogWidget::CB_CatStart + slot);
@@ -123,7 +123,7 @@ protected:
     template <class Test>
     const Game::ContentTypeInfo* chooseFirst(Test test)
     {
-        for (int slot = 0; slot < CatalogWidget::kSlots; ++slot)
+        for (int slot = 0; slot < CatalogActivity::kItemsPerPage; ++slot)
             if (catalog->getSlotItem(slot) && test(catalog->getSlotItem(slot)))
             {
                 const Game::ContentTypeInfo* item = catalog->getSlotItem(slot);
@@ -161,7 +161,7 @@ protected:
     int slotsShown() const
     {
         int count = 0;
-        for (int slot = 1; slot <= CatalogWidget::kSlots; ++slot)
+        for (int slot = 1; slot <= CatalogActivity::kItemsPerPage; ++slot)
             count += visible("cat_slot" + std::to_string(slot)) ? 1 : 0;
         return count;
     }

@@ -399,7 +399,7 @@ TEST_F(JobIconTest, AnIdleIconSleepsOutOfTheHubAndEveryRequestWakesIt)
 TEST_F(JobIconTest, SpinningTurnsOnlyTheKindPicture)
 {
     JobIcon& icon = shownIcon("Icon_1");
-    icon.yaw(Ogre::Degree(-90));
+    icon.getRootNode()->yaw(Ogre::Degree(-90));
     const Ogre::Quaternion root = icon.getOrientation();
     Ogre::SceneNode* workersNode = icon.getWorkersEntity()->getParentSceneNode();
     const Ogre::Quaternion workers = workersNode->getOrientation();
