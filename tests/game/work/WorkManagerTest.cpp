@@ -272,7 +272,7 @@ TEST_F(WorkManagerTest, AnIconBelowAWorkplacesNodeSaysWhereTheNodeStandsInTheWor
     // the job log, the job window and the child's errands need the world's point, not the offset.
     struct Posted : Game::GameplayListener
     {
-        void onJobPosted(int, const Vector2& where) override { at.push_back(where); }
+        void onJobPosted(int, const std::string&, const Vector2& where) override { at.push_back(where); }
         std::vector<Vector2> at;
     } posted;
     Game::GameplayHub::single().addGameplayListener(&posted);
