@@ -721,11 +721,14 @@ bool Interface::keyPressed(const OIS::KeyEvent& arg)
     VelGui::WidgetManager& widgets = mpGui->getWidgetManager();
     if (key != kKeyEscape)
     {
+        // A modal window has the keys: the farm behind it hears none (Tab would select a worker under the
+        // year's window and move the camera to him). Asked before the window hears the key, which may close it.
+        const bool modal = widgets.hasExclusive();
         VelGui::KeyEvent event;
         event.key = key;
         event.text = arg.text;
         widgets.onKeyPressed(event);
-        if (mpActiveTool)
+        if (mpActiveTool && !modal)
             mpActiveTool->onKeyPressed(key);
     }
     else if (widgets.hasExclusive())

@@ -57,6 +57,7 @@ public:
         record("key " + std::to_string(key));
         return usesEscape && key == OIS::KC_ESCAPE;
     }
+    void onKeyReleased(int key) override { record("key released " + std::to_string(key)); }
     void onEntityEnter(ActiveEntity* entity) override { record("enter " + name(entity)); }
     void onEntityLeave(ActiveEntity* entity) override { record("leave " + name(entity)); }
     void onActivate(int forced) override
@@ -292,6 +293,39 @@ TEST_F(InterfaceTest, TTogglesFastForwardAlsoUnderAModalWindowAndInAnEditField)
     input.keyPressed(OIS::KeyEvent(nullptr, OIS::KC_T, 't'));
     EXPECT_EQ(edit->getText(), "t");
     EXPECT_FALSE(state.isFastForward());
+}
+
+TEST_F(InterfaceTest, KeysReachTheToolOnlyWhileNoModalWindowIsUp)
+{
+    addTool(TM_MANAGER);
+    ui->setToolMode(TM_MANAGER, 0, nullptr, nullptr);
+    ui->setActive(true);
+    UiTest::TestWindow* window = addWindow("EoY", false);
+    struct Case
+    {
+        const char* name;
+        bool modal;
+        std::vector<std::string> heard;
+    };
+    // Tab selects the next worker and the arrows scroll the camera: behind the year's window, neither.
+    const Case cases[] = {
+        {"over the bare farm", false, {"TM_MANAGER key 15", "TM_MANAGER key 200"}},
+        {"under the year's window", true, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.modal)
+            window->open(&activity, true);
+        log.clear();
+        pressKey(OIS::KC_TAB);
+        pressKey(OIS::KC_UP);
+        EXPECT_EQ(log, c.heard);
+        // A key let go always reaches the tool: one held when the window came must not stay held.
+        log.clear();
+        input.keyReleased(OIS::KeyEvent(nullptr, OIS::KC_UP, 0));
+        EXPECT_EQ(log, std::vector<std::string>{"TM_MANAGER key released 200"});
+    }
 }
 
 TEST_F(InterfaceTest, F12SwitchesOnlyBetweenTheManagerAndTheDebugTool)
