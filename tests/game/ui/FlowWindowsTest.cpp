@@ -15,6 +15,7 @@
 #include "gui/RlytBuilder.h"
 #include "gui/TextUtils.h"
 #include "tests/game/play/PlayFixture.h"
+#include "tests/game/ui/TestWindows.h"
 #include "tests/gui/GuiFixture.h"
 #include "tests/support/OgreTestEnv.h"
 
@@ -349,26 +350,7 @@ TEST_F(FlowWindowsTest, ACompletedScenarioShowsItsTrophyUnlessCustomAndPlaysOnFr
 
 TEST_F(FlowWindowsTest, TheSeasonBannerShowsItsSeasonThenGoesByItselfAfterItsChange)
 {
-    using namespace GuiTest;
-    VelGui::OgLayer* layer = static_cast<VelGui::OgLayer*>(gui->newLayer());
-    layer->setAtlases({kAtlas});
-    const std::string panes =
-        pane("Picture", "newseason", 200, 100, 0, 0,
-             picture("panel") + userData(anim("a_show", "0 10 1") + anim("a_hide", "10 20 1") +
-                                         anim("a_seasonchange", "20 30 1"))) +
-        pane("TextBox", "newseason_txt1", 100, 20) +
-        pane("Picture", "newseason_spring", 20, 20, 0, 0, picture("panel")) +
-        pane("Picture", "newseason_summer", 20, 20, 0, 0, picture("panel"));
-    VelGui::RlytBuilder builder(gui.get(), nullptr);
-    builder.setLayer(layer);
-    builder.build(VelGui::parseLayout(layout(panes, node("newseason", node("newseason_txt1") +
-                                                                          node("newseason_spring") +
-                                                                          node("newseason_summer"))),
-                                      "newseason.ui"),
-                  "newseason.ui");
-    auto* banner = new NewSeasonWidget;
-    banner->setRootElement(layer->getRoot()->findChild("newseason", true, false));
-    gui->getWidgetManager().addWidget(banner);
+    NewSeasonWidget* banner = UiTest::addSeasonBanner(*gui);
     VelGui::Element* root = banner->getRootElement();
     const auto alpha = [&](const char* name) { return root->findChild(name, true, false)->getPane()->getAlpha(); };
 
