@@ -216,6 +216,7 @@ TEST_F(FlowWindowsTest, TheInGameMenuLeavesOnlyAfterTheUnsavedQuestionIsAnswered
     const Case cases[] = {
         {"yes leaves for the main menu", DialogListener::DR_YES, {1}},
         {"no stays", DialogListener::DR_NO, {}},
+        {"the question put away stays", -1, {}},
     };
     DialogWidget* dialog = addDialog();
     auto* menu = addWindow<IngameMenuWidget>("igmenu", {"btnt_igmexit", "btnt_igmret"}, {});
@@ -230,10 +231,19 @@ TEST_F(FlowWindowsTest, TheInGameMenuLeavesOnlyAfterTheUnsavedQuestionIsAnswered
         ASSERT_TRUE(dialog->isShown());
         EXPECT_EQ(dialog->getActivitySecure<DialogActivity>()->getText(),
                   translate(mLanguage, "dialog/unsaved"));
+        // The question takes the menu's place: the menu's larger plate would show above and below it.
+        EXPECT_FALSE(menu->isShown());
+        EXPECT_FALSE(menu->isModal());
+        EXPECT_TRUE(dialog->isModal());
         EXPECT_TRUE(mInterface.exitRequests.empty()) << "nothing before the answer";
-        click(dialog, c.answer);
+        if (c.answer < 0)
+            dialog->close(); // put away by Escape
+        else
+            click(dialog, c.answer);
         EXPECT_EQ(mInterface.exitRequests, c.exits);
         EXPECT_FALSE(menu->isShown());
+        EXPECT_FALSE(dialog->isShown());
+        EXPECT_FALSE(gui->getWidgetManager().hasExclusive()) << "back to play";
     }
     menu->open(new IngameMenuActivity(mInterface), true);
     click(menu, IngameMenuWidget::T_RETURN);
