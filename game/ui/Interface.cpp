@@ -15,6 +15,7 @@
 #include "game/ui/PortraitRenderer.h"
 #include "game/ui/TalkBubblePool.h"
 #include "game/ui/ToolMode.h"
+#include "game/ui/TutorialHintWidget.h"
 #include "game/ui/TutorialWidgetsManager.h"
 #include "game/ui/UIActivityFactoryImpl.h"
 #include "game/ui/WorldGuiRegistry.h"
@@ -523,6 +524,17 @@ void Interface::keepBubblesClearOfTheHud()
         if (!shown || !panel->isVisible())
             continue;
         const Ogre::Vector2 half = panel->getSize() * scale * 0.5f;
+        panels.push_back({centre.x - half.x, centre.x + half.x, centre.y - half.y, centre.y + half.y});
+    }
+    // The tutorial's lesson, where it was last drawn (its layout holds it by a corner and its animations grow and
+    // shrink it): a world hint hanging from the pointer just above it would cover its text.
+    const TutorialHintWidget* lesson = mpTutorialWidgets ? mpTutorialWidgets->getTextWidget() : nullptr;
+    const VelGui::Element* plate = lesson && lesson->isShown() ? lesson->getBubble() : nullptr;
+    if (plate && plate->isVisible())
+    {
+        const VelGui::OgPane* pane = plate->getPane();
+        const Ogre::Vector2 half = pane->getWorldSize() * 0.5f;
+        const Ogre::Vector2 centre = pane->getWorldPosition() - pane->getAnchor() * half;
         panels.push_back({centre.x - half.x, centre.x + half.x, centre.y - half.y, centre.y + half.y});
     }
     mpTalkBubbles->setKeepClear(panels);
