@@ -158,6 +158,26 @@ TEST_F(TileContentData, PlanIconsHaveOnePartAndTheTwoPassesThePlanToolColours)
     }
 }
 
+TEST_F(TileContentData, TheFishingSpotThatThePointerLightsUpHasAMainPassThatProgramsDraw)
+{
+    // The highlight goes beside a "main" pass drawn by programs; without one the fishpond's hover gave up with
+    // "Tried to highlight material without programable pass!".
+    const std::string material = "tool_fishingspot";
+    ASSERT_TRUE(sResources.count(material + ".mesh"));
+    const std::string script = "tool_fishingspot.material";
+    ASSERT_TRUE(sResources.count(script));
+    const std::string text =
+        Ogre::ResourceGroupManager::getSingleton().openResource(script, sResources[script])->getAsString();
+    const std::string::size_type begin = text.find("material " + material + "\n");
+    ASSERT_NE(begin, std::string::npos) << material;
+    const std::string::size_type end = text.find("\nmaterial ", begin + 1);
+    const std::string block = text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+    const std::string::size_type main = block.find("pass main");
+    ASSERT_NE(main, std::string::npos) << block;
+    EXPECT_NE(block.find("vertex_program_ref", main), std::string::npos) << block;
+    EXPECT_NE(block.find("fragment_program_ref", main), std::string::npos) << block;
+}
+
 TEST_F(TileContentData, EveryItemOfAPlannedContentHasTheProductIconItsPlanShows)
 {
     // The plan tool floats the item's product over fields, patches, orchards and corrals; coops,
