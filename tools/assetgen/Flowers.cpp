@@ -12,6 +12,8 @@ const char* const kFlowerShadowMaterial = "flower_shadow";
 const char* const kFlowerLeafMaterial = "flower_leaf";
 const char* const kFlowerEmptyBedMaterial = "flower_emptybed";
 const char* const kFlowerCloudMaterial = "flower_emptybed_cloud";
+/// The soil a farm's bed shows on its ground, so that the bed the pointer finds is seen.
+const char* const kFlowerSoilMaterial = "flower_bedsoil";
 /// A bloom's half width at full size; the game shows a quarter of it on a sprout.
 const float kFlowerBloomHalfWidth = 0.12f;
 /// Every spot of a bed is this far from the next at the least: markers fit within.
@@ -118,7 +120,8 @@ std::string flowerMaterials()
     const Colour markerColours[] = {{230, 230, 230, 140}, {230, 170, 60, 160}, {220, 60, 50, 170}, {90, 210, 80, 170}};
     for (std::size_t i = 0; i < flowerSpotMarkers().size(); ++i)
         writeFlowerSeeThrough(text, flowerMarkerMaterial(flowerSpotMarkers()[i]), markerColours[i % 4]);
-    std::vector<MaterialPlan> flat = {{kFlowerLeafMaterial, {70, 140, 50, 255}, ""}};
+    std::vector<MaterialPlan> flat = {{kFlowerLeafMaterial, {70, 140, 50, 255}, ""},
+                                      {kFlowerSoilMaterial, {105, 75, 50, 255}, ""}};
     for (const FlowerLook& look : flowerLooks())
     {
         for (std::size_t colour = 1; colour <= look.colours.size(); ++colour)
