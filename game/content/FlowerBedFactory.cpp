@@ -363,6 +363,7 @@ Ogre::ManualObject* FlowerBedFactory::createSoil(const std::vector<std::vector<O
         }
         soil->end();
     }
+    soil->setRenderQueueGroup(kSoilGroup);
     mpSceneManager->getRootSceneNode()->createChildSceneNode()->attachObject(soil);
     return soil;
 }

@@ -82,12 +82,14 @@ class FlowerBedFactory : public QOR::Singleton<FlowerBedFactory>
 {
 public:
     /// Render-queue groups of shadows, spot markers and the empty-bed markers (bed, cloud).
+    /// A farm's bed's soil: after the ground, before the shadows and markers that lie on it.
+    static constexpr Ogre::uint8 kSoilGroup = 39;
     static constexpr Ogre::uint8 kShadowGroup = 40;
     static constexpr Ogre::uint8 kMarkerGroup = 41;
     static constexpr Ogre::uint8 kEmptyBedGroup = 42;
     /// The material of a bed's soil.
     static constexpr const char* kSoilMaterial = "flower_bedsoil";
-    /// How far a bed's soil lies above the terrain.
+    /// How far a bed's soil lies above the terrain; it writes no depth, so hides nothing on it.
     static constexpr float kSoilLift = 0.04f;
 
     /// Makes its entities in the scene manager; the manager is the farm's.

@@ -117,11 +117,14 @@ std::string flowerMaterials()
     writeFlowerSeeThrough(text, kFlowerShadowMaterial, {0, 0, 0, 115});
     writeFlowerSeeThrough(text, kFlowerEmptyBedMaterial, {150, 110, 70, 160});
     writeFlowerSeeThrough(text, kFlowerCloudMaterial, {250, 250, 255, 190});
+    // The soil hides nothing: the shadows and markers on it and the flowers in it depth-test against the ground.
+    text << "material " << kFlowerSoilMaterial << "\n{\n    technique\n    {\n        pass\n        {\n"
+         << "            ambient 0.41 0.29 0.2\n            diffuse 0.41 0.29 0.2\n            depth_write off\n"
+         << "        }\n    }\n}\n\n";
     const Colour markerColours[] = {{230, 230, 230, 140}, {230, 170, 60, 160}, {220, 60, 50, 170}, {90, 210, 80, 170}};
     for (std::size_t i = 0; i < flowerSpotMarkers().size(); ++i)
         writeFlowerSeeThrough(text, flowerMarkerMaterial(flowerSpotMarkers()[i]), markerColours[i % 4]);
-    std::vector<MaterialPlan> flat = {{kFlowerLeafMaterial, {70, 140, 50, 255}, ""},
-                                      {kFlowerSoilMaterial, {105, 75, 50, 255}, ""}};
+    std::vector<MaterialPlan> flat = {{kFlowerLeafMaterial, {70, 140, 50, 255}, ""}};
     for (const FlowerLook& look : flowerLooks())
     {
         for (std::size_t colour = 1; colour <= look.colours.size(); ++colour)

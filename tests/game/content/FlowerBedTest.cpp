@@ -493,6 +493,7 @@ TEST_F(FlowerGarden, AFarmsBedShowsItsSoilOverItsOutlineWhileItsAreaIsOpen)
         const Ogre::ManualObject* soil = bed->getSoil();
         ASSERT_NE(soil, nullptr) << "bed " << bed->getId() << " of field set " << bed->getFieldSet();
         EXPECT_EQ(soil->isVisible(), bed->isEnabled());
+        EXPECT_LT(soil->getRenderQueueGroup(), FlowerBedFactory::kShadowGroup) << "drawn under the markers";
         ASSERT_EQ(soil->getSections().size(), bed->getPolygons().size());
         const Ogre::AxisAlignedBox& box = soil->getBoundingBox();
         for (std::size_t i = 0; i < bed->getPolygons().size(); ++i)
