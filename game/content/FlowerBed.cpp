@@ -16,7 +16,9 @@
 #include "qor/QorLog.h"
 
 #include <OgreEntity.h>
+#include <OgreManualObject.h>
 #include <OgreMatrix4.h>
+#include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 #include <OgreSubEntity.h>
 
@@ -185,6 +187,29 @@ FlowerBed::~FlowerBed()
         delete decoration;
     mDecorations.clear();
     deleteModels(mHelpers);
+    setSoil(nullptr);
+}
+
+void FlowerBed::setEnabled(bool enabled)
+{
+    mEnabled = enabled;
+    if (mpSoil)
+        mpSoil->setVisible(enabled);
+}
+
+void FlowerBed::setSoil(Ogre::ManualObject* soil)
+{
+    if (mpSoil)
+    {
+        Ogre::SceneManager* scene = mpSoil->_getManager();
+        Ogre::SceneNode* node = mpSoil->getParentSceneNode();
+        scene->destroyManualObject(mpSoil);
+        if (node)
+            scene->destroySceneNode(node);
+    }
+    mpSoil = soil;
+    if (mpSoil)
+        mpSoil->setVisible(mEnabled);
 }
 
 void FlowerBed::addSpot(const Ogre::Vector2& position, int column, int row)

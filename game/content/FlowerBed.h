@@ -235,7 +235,12 @@ public:
     int getFieldSet() const { return mFieldSet; }
     void setFieldSet(int fieldSet) { mFieldSet = fieldSet; }
     bool isEnabled() const { return mEnabled; }
-    void setEnabled(bool enabled) { mEnabled = enabled; }
+    /// Opens or closes the bed with its area; its soil shows while it is open.
+    void setEnabled(bool enabled);
+    /** Gives the bed the soil that shows it on the farm's ground (a farm's
+        bed; a park's model shows its own); the bed owns it. */
+    void setSoil(Ogre::ManualObject* soil);
+    const Ogre::ManualObject* getSoil() const { return mpSoil; }
     bool isParkBed() const { return mParkBed; }
     void setParkBed(bool park) { mParkBed = park; }
     /** The order in which the bed was filed with its manager; with the id it
@@ -281,6 +286,7 @@ private:
     std::vector<std::unique_ptr<FlowerBedBatch>> mBatches; ///< one per part of the grid that has spots
     std::vector<std::vector<Ogre::Vector2>> mPolygons;  ///< the outline(s)
     std::vector<Model*> mHelpers;                       ///< one empty-bed marker per polygon; owned
+    Ogre::ManualObject* mpSoil = nullptr;               ///< a farm's bed's soil on its own node; owned
     Ogre::Vector2 mCentre = Ogre::Vector2::ZERO;        ///< the bed's centre
     std::vector<Ogre::Vector2> mPolygonCentres;         ///< centre of each polygon's box
     float mRadiusSq = 0.0f;                             ///< bounding circle about the centre, squared

@@ -13,6 +13,7 @@
 #include "qor/XmlUtils.h"
 
 #include <OgreEntity.h>
+#include <OgreManualObject.h>
 #include <OgreMath.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
@@ -328,6 +329,43 @@ Model* FlowerBedFactory::createEmptyBedMarker()
     node->attachObject(bed);
     node->attachObject(cloud);
     return new Model(node, std::vector<Ogre::Entity*>{bed, cloud}, false);
+}
+
+Ogre::ManualObject* FlowerBedFactory::createSoil(const std::vector<std::vector<Ogre::Vector2>>& polygons)
+{
+    Ogre::ManualObject* soil = mpSceneManager->createManualObject(nextName("flowersoil_"));
+    Terrain* terrain = Terrain::singlePtr();
+    const auto ground = [terrain](const Ogre::Vector2& point) {
+        const float height = terrain ? terrain->getHeight(point) : 0.0f;
+        return Ogre::Vector3(point.x, height + kSoilLift, point.y);
+    };
+    for (const std::vector<Ogre::Vector2>& polygon : polygons)
+    {
+        if (polygon.size() < 3)
+            continue;
+        soil->begin(kSoilMaterial, Ogre::RenderOperation::OT_TRIANGLE_LIST);
+        for (const Ogre::Vector2& point : polygon)
+        {
+            soil->position(ground(point));
+            soil->normal(Ogre::Vector3::UNIT_Y);
+        }
+        // Wound so that the face looks up, whichever way the outline runs.
+        float area = 0.0f;
+        for (std::size_t i = 0; i < polygon.size(); ++i)
+            area += polygon[i].crossProduct(polygon[(i + 1) % polygon.size()]);
+        for (std::size_t i = 1; i + 1 < polygon.size(); ++i)
+        {
+            const auto next = static_cast<Ogre::uint32>(i + 1), here = static_cast<Ogre::uint32>(i);
+            if (area > 0.0f)
+                soil->triangle(0, next, here);
+            else
+                soil->triangle(0, here, next);
+        }
+        soil->end();
+    }
+    soil->setRenderQueueGroup(kSoilGroup);
+    mpSceneManager->getRootSceneNode()->createChildSceneNode()->attachObject(soil);
+    return soil;
 }
 
 Model* FlowerBedFactory::createSpotMarker(const std::string& markerName)

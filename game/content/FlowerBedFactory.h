@@ -82,9 +82,15 @@ class FlowerBedFactory : public QOR::Singleton<FlowerBedFactory>
 {
 public:
     /// Render-queue groups of shadows, spot markers and the empty-bed markers (bed, cloud).
+    /// A farm's bed's soil: after the ground, before the shadows and markers that lie on it.
+    static constexpr Ogre::uint8 kSoilGroup = 39;
     static constexpr Ogre::uint8 kShadowGroup = 40;
     static constexpr Ogre::uint8 kMarkerGroup = 41;
     static constexpr Ogre::uint8 kEmptyBedGroup = 42;
+    /// The material of a bed's soil.
+    static constexpr const char* kSoilMaterial = "flower_bedsoil";
+    /// How far a bed's soil lies above the terrain; it writes no depth, so hides nothing on it.
+    static constexpr float kSoilLift = 0.04f;
 
     /// Makes its entities in the scene manager; the manager is the farm's.
     FlowerBedFactory(FlowerBedManager* manager, Ogre::SceneManager* sceneManager);
@@ -115,6 +121,9 @@ public:
     Model* createDecorationModel(const std::string& meshName, int colour, Model*& shadow);
     /// The marker of an empty bed: the bed and its cloud on one new node.
     Model* createEmptyBedMarker();
+    /** The soil of a bed on the farm's ground: each polygon a fan of
+        triangles just above the terrain, under a new node of the scene root. */
+    Ogre::ManualObject* createSoil(const std::vector<std::vector<Ogre::Vector2>>& polygons);
     /// A marker of a spot ("empty", "occupied", "placementoccupied", "placementok") on a new node.
     Model* createSpotMarker(const std::string& markerName);
     /** Gives the entity the colour's variant of its material: the last

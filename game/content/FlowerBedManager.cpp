@@ -48,7 +48,12 @@ void FlowerBedManager::loadFlowerBedsFromText(const std::string& text, const std
     const std::vector<FlowerBedDefinition> definitions = readFlowerBedFile(text, fileName);
     FlowerBedFactory& factory = FlowerBedFactory::single();
     for (const FlowerBedDefinition& definition : definitions)
-        insertBed(factory.createFlowerBed(definition));
+    {
+        FlowerBed* bed = factory.createFlowerBed(definition);
+        // Nothing else on the farm's ground shows where the bed lies.
+        bed->setSoil(factory.createSoil(definition.polygons));
+        insertBed(bed);
+    }
     sortBeds();
 }
 

@@ -24,7 +24,9 @@
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 
+#include <iomanip>
 #include <memory>
+#include <sstream>
 
 namespace Game
 {
@@ -34,6 +36,14 @@ namespace
 /// The graph's nodes a park's entry may join, and how far away.
 const int kParkEntryLinkKinds = NNK_PATH | NNK_ROAD | NNK_TILE;
 const float kParkEntryReach = 1.5f;
+
+/// "(x, y)" with a tenth of a unit, as the log names a place.
+std::string pointText(const Ogre::Vector2& point)
+{
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(1) << "(" << point.x << ", " << point.y << ")";
+    return text.str();
+}
 } // namespace
 
 Park::Park() = default;
@@ -124,7 +134,7 @@ void Park::applyTemplate(const std::string& name, bool restored)
     mTemplateName = name;
     const ParkTemplate* parkTemplate = GameDesignData::single().getParkTemplate(name);
     QOR_ASSERT(parkTemplate);
-    addEntries(parkTemplate->entryPoints);
+    addEntries(parkTemplate->entryPoints, restored);
     if (!parkTemplate->modelName.empty() && !mpModel)
         createModel(parkTemplate->modelName);
     if (restored)
@@ -141,13 +151,14 @@ void Park::applyTemplate(const std::string& name, bool restored)
         manager->markParkPresent();
 }
 
-void Park::addEntries(const std::vector<Ogre::Vector2>& points)
+void Park::addEntries(const std::vector<Ogre::Vector2>& points, bool restored)
 {
     Ogre::SceneNode* node = getNode();
     QOR_ASSERT(node);
     const Ogre::Affine3& transform = node->_getFullTransform();
     NavGraph& graph = Terrain::single().getNavGraph();
     Workplace* workplace = getPlan()->getWorkplace();
+    int added = 0;
     for (const Ogre::Vector2& point : points)
     {
         const Ogre::Vector3 at = transform * Ogre::Vector3(point.x, 0.0f, point.y);
@@ -155,11 +166,30 @@ void Park::addEntries(const std::vector<Ogre::Vector2>& points)
         std::unique_ptr<NavNode> entrance(new NavNode(ground, NNK_ENTRANCE));
         if (graph.connectNode(entrance.get(), kParkEntryLinkKinds, kParkEntryReach) == 0)
         {
-            QOR::Log::printLine("Warning: Missing entry for one side");
+            // A park on the edge of its area may face nothing on that side, no path and no tile of the area, as an
+            // orchard's or the wild land's ring of entries may: visitors come in from its other sides. Said when
+            // the park is built; a loaded park is the same park again.
+            QOR_LOG(QOR::classChannel<Park>(),
+                    describe() + ": no way in on its side at " + pointText(point) + ", on the ground at " +
+                        pointText(ground) + ": that side has no entry",
+                    restored ? QOR::LL_DEBUG : QOR::LL_REPORT);
             continue;
         }
         workplace->addEntry(new Entry(entrance.release(), getHeadingTo(ground), getEntryWeight(), Ogre::Vector2::ZERO));
+        ++added;
     }
+    if (added == 0 && !points.empty())
+        QOR::logMessage(QOR::classChannel<Park>(), describe() + ": no way in on any side", QOR::LL_WARNING);
+}
+
+std::string Park::describe() const
+{
+    const std::vector<Tile*>& tiles = getPlan()->getTiles();
+    std::string text = "Park \"" + mTemplateName + "\"";
+    if (!tiles.empty())
+        text += " on tile (" + std::to_string(tiles.front()->getX()) + ", " + std::to_string(tiles.front()->getY()) +
+                ") of area " + std::to_string(tiles.front()->getFieldSetId());
+    return text;
 }
 
 void Park::createModel(const std::string& fileName)

@@ -85,8 +85,12 @@ protected:
     void takeSavedKind(const SavedContent& saved) override;
 
 private:
-    /// Entries at the template's points that the navigation graph reaches.
-    void addEntries(const std::vector<Ogre::Vector2>& points);
+    /** Entries at the template's points that the navigation graph reaches;
+        a side without a way in is logged, under the park's channel when it
+        is built, at the debug level when it is loaded. */
+    void addEntries(const std::vector<Ogre::Vector2>& points, bool restored);
+    /// "Park "bench" on tile (x, y) of area n", as the log names it.
+    std::string describe() const;
     /// The template's model at the park's node, with its prop place.
     void createModel(const std::string& fileName);
 

@@ -5,6 +5,8 @@
 #include "gui/Control.h"
 #include "gui/Element.h"
 
+#include <memory>
+
 namespace Game
 {
 
@@ -44,8 +46,10 @@ void DialogWidget::onOpen()
 
 void DialogWidget::onControlClicked(VelGui::Control* control)
 {
-    // Closing deletes the activity: what the listener needs is taken first.
-    DialogListener* listener = getActivitySecure<DialogActivity>()->getListener();
+    // Closing deletes the activity: what the listener needs is taken first, and a listener the question owns.
+    DialogActivity* activity = getActivitySecure<DialogActivity>();
+    DialogListener* listener = activity->getListener();
+    const std::unique_ptr<DialogListener> owned = activity->takeOwnedListener();
     const int result = control->getTag();
     close();
     if (listener)

@@ -45,6 +45,30 @@ void IngameMenuActivity::quit()
     mUi.requestExit(Interface::ER_MAIN_MENU);
 }
 
+namespace
+{
+/// Leaves for the main menu on a yes.
+class LeaveAnswer : public DialogListener
+{
+public:
+    explicit LeaveAnswer(PlayInterface& ui) : mUi(ui) {}
+    void onDialogResult(int result) override
+    {
+        if (result == DR_YES)
+            mUi.requestExit(Interface::ER_MAIN_MENU);
+    }
+
+private:
+    PlayInterface& mUi;
+};
+} // namespace
+
+DialogActivity* IngameMenuActivity::askToLeave() const
+{
+    return new DialogActivity(DialogActivity::DM_QUESTION, TextUtils::translate("dialog/unsaved"),
+                              std::unique_ptr<DialogListener>(new LeaveAnswer(mUi)));
+}
+
 std::string scenarioFailedTextKey(const std::string& section, int reason)
 {
     QOR_ASSERT(section != "");

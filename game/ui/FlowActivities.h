@@ -1,12 +1,14 @@
 #pragma once
 
+#include "game/play/DialogListener.h"
 #include "gui/Widget.h"
 
+#include <memory>
 #include <string>
 
 namespace Game
 {
-class DialogListener;
+class DialogActivity;
 class PlayInterface;
 class ScenarioState;
 
@@ -18,6 +20,10 @@ public:
     explicit IngameMenuActivity(PlayInterface& ui) : mUi(ui) {}
     /// Back to the main menu.
     void quit();
+    /** The question "leave without saving?" that takes the menu's place:
+        yes goes back to the main menu; no, or the question put away, back
+        to play. The dialog window owns it. */
+    DialogActivity* askToLeave() const;
 
 private:
     PlayInterface& mUi;
@@ -114,14 +120,25 @@ public:
         : mMode(mode), mText(text), mpListener(listener)
     {
     }
+    /// A question whose listener lives only for its answer: it goes with the question, answered or not.
+    DialogActivity(int mode, const std::string& text, std::unique_ptr<DialogListener> listener)
+        : mMode(mode)
+        , mText(text)
+        , mpListener(listener.get())
+        , mpOwnedListener(std::move(listener))
+    {
+    }
     int getMode() const { return mMode; }
     const std::string& getText() const { return mText; }
     DialogListener* getListener() const { return mpListener; }
+    /// The listener the question owns, handed over (null when it owns none): it outlives the closing window.
+    std::unique_ptr<DialogListener> takeOwnedListener() { return std::move(mpOwnedListener); }
 
 private:
     int mMode;
     std::string mText;
-    DialogListener* mpListener; ///< not owned; may be null
+    DialogListener* mpListener;                      ///< may be null; not owned unless it is the one below
+    std::unique_ptr<DialogListener> mpOwnedListener; ///< the listener when the question owns it, else null
 };
 
 } // namespace Game

@@ -2,7 +2,6 @@
 
 #include "game/ui/FlowActivities.h"
 #include "gui/Control.h"
-#include "gui/TextUtils.h"
 #include "qor/QorAssert.h"
 
 namespace Game
@@ -22,8 +21,9 @@ void IngameMenuWidget::onControlClicked(VelGui::Control* control)
     {
         VelGui::Widget* dialog = getOwner()->findWidget("dialog");
         QOR_ASSERT(dialog != NULL);
-        dialog->open(new DialogActivity(DialogActivity::DM_QUESTION, TextUtils::translate("dialog/unsaved"), this),
-                     true);
+        DialogActivity* question = getActivitySecure<IngameMenuActivity>()->askToLeave();
+        close();
+        dialog->open(question, true);
         break;
     }
     case T_RETURN:
@@ -32,13 +32,6 @@ void IngameMenuWidget::onControlClicked(VelGui::Control* control)
     default:
         break;
     }
-}
-
-void IngameMenuWidget::onDialogResult(int result)
-{
-    if (result == DR_YES)
-        getActivitySecure<IngameMenuActivity>()->quit();
-    close();
 }
 
 } // namespace Game

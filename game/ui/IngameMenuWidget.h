@@ -1,15 +1,16 @@
 #pragma once
 
-#include "game/play/DialogListener.h"
 #include "gui/Widget.h"
 
 namespace Game
 {
 
 /** The "ingame_menu" window that Escape opens: back to play, or leave for
-    the main menu once the player confirmed that the year is not saved.
-    Owned by the widget manager. Main thread only. */
-class IngameMenuWidget : public VelGui::Widget, public DialogListener
+    the main menu once the player confirmed that the year is not saved. The
+    question takes the menu's place, which closes: its plate, larger than
+    the dialog's, would show around the question. Owned by the widget
+    manager. Main thread only. */
+class IngameMenuWidget : public VelGui::Widget
 {
 public:
     enum Tag
@@ -21,8 +22,6 @@ public:
     std::string getName() const override { return "ingame_menu"; }
     void onCreate() override;
     void onControlClicked(VelGui::Control* control) override;
-    /// The answer to "leave without saving?": yes leaves; either way the menu closes.
-    void onDialogResult(int result) override;
 };
 
 } // namespace Game

@@ -15,6 +15,7 @@
 #include "game/ui/PortraitRenderer.h"
 #include "game/ui/TalkBubblePool.h"
 #include "game/ui/ToolMode.h"
+#include "game/ui/TutorialHintWidget.h"
 #include "game/ui/TutorialWidgetsManager.h"
 #include "game/ui/UIActivityFactoryImpl.h"
 #include "game/ui/WorldGuiRegistry.h"
@@ -525,6 +526,17 @@ void Interface::keepBubblesClearOfTheHud()
         const Ogre::Vector2 half = panel->getSize() * scale * 0.5f;
         panels.push_back({centre.x - half.x, centre.x + half.x, centre.y - half.y, centre.y + half.y});
     }
+    // The tutorial's lesson, where it was last drawn (its layout holds it by a corner and its animations grow and
+    // shrink it): a world hint hanging from the pointer just above it would cover its text.
+    const TutorialHintWidget* lesson = mpTutorialWidgets ? mpTutorialWidgets->getTextWidget() : nullptr;
+    const VelGui::Element* plate = lesson && lesson->isShown() ? lesson->getBubble() : nullptr;
+    if (plate && plate->isVisible())
+    {
+        const VelGui::OgPane* pane = plate->getPane();
+        const Ogre::Vector2 half = pane->getWorldSize() * 0.5f;
+        const Ogre::Vector2 centre = pane->getWorldPosition() - pane->getAnchor() * half;
+        panels.push_back({centre.x - half.x, centre.x + half.x, centre.y - half.y, centre.y + half.y});
+    }
     mpTalkBubbles->setKeepClear(panels);
     mpGui->getHintManager().setKeepClear(panels);
 }
@@ -721,11 +733,14 @@ bool Interface::keyPressed(const OIS::KeyEvent& arg)
     VelGui::WidgetManager& widgets = mpGui->getWidgetManager();
     if (key != kKeyEscape)
     {
+        // A modal window has the keys: the farm behind it hears none (Tab would select a worker under the
+        // year's window and move the camera to him). Asked before the window hears the key, which may close it.
+        const bool modal = widgets.hasExclusive();
         VelGui::KeyEvent event;
         event.key = key;
         event.text = arg.text;
         widgets.onKeyPressed(event);
-        if (mpActiveTool)
+        if (mpActiveTool && !modal)
             mpActiveTool->onKeyPressed(key);
     }
     else if (widgets.hasExclusive())

@@ -38,4 +38,15 @@ void NewSeasonWidget::setSeason(bool spring)
     mpSummer->setAlpha(spring ? 0.0f : 1.0f);
 }
 
+void NewSeasonWidget::putAway()
+{
+    if (!isShown())
+        return;
+    hide(true);
+    // Not played out: the banner would fade over the window that takes its place.
+    VelGui::Element* root = getRootElement();
+    root->stopAnimation();
+    root->setVisible(false);
+}
+
 } // namespace Game

@@ -25,6 +25,9 @@ public:
     void setText(const std::string& text);
     /// The spring picture for spring, else the summer one.
     void setSeason(bool spring);
+    /** Gone at once, its listeners told, when it shows: a modal window that
+        opens under it (the year's end, a goal reached) is not drawn over. */
+    void putAway();
 
 private:
     VelGui::Element* mpText = nullptr;          ///< "newseason_txt1"

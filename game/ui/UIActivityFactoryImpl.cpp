@@ -2,6 +2,7 @@
 
 #include "game/building/Kitchen.h"
 #include "game/play/Farm.h"
+#include "game/play/PlayInterface.h"
 #include "game/play/ScenarioState.h"
 #include "game/ui/AnimalInfoActivity.h"
 #include "game/ui/CatalogActivity.h"
@@ -86,6 +87,11 @@ bool UIActivityFactoryImpl::openWindow(const std::string& name, std::unique_ptr<
         QOR::logMessage(QOR::classChannel<UIActivityFactoryImpl>(), "Window already open: " + name, QOR::LL_DEBUG);
         return false;
     }
+    // The season's banner is drawn above the windows of its layer: it goes before a modal one comes (the farm's
+    // goal reached in the first seconds of a season), never to stand over it.
+    if (modal && mUi.getPlayInterface().isWindowVisible("newseason"))
+        if (auto* banner = dynamic_cast<NewSeasonWidget*>(findWindow("newseason")))
+            banner->putAway();
     widget->open(activity.release(), modal);
     return true;
 }

@@ -393,15 +393,9 @@ void registerAnimalAssets(
         }
     }
     // Drawn by the figures' programs, as the people are: a hovered animal takes a highlight pass on its
-    // main pass. The previews' see-through look stays with the fixed pipeline.
+    // main pass. So does a hovered preview: its program keeps the see-through colour's alpha.
     assets["animals.material"] = [](const std::string& path, const std::vector<std::string>&) {
-        std::vector<MaterialPlan> drawn = animalMaterials();
-        std::vector<MaterialPlan> seeThrough;
-        const auto ghost = std::stable_partition(drawn.begin(), drawn.end(),
-                                                 [](const MaterialPlan& plan) { return plan.diffuse.a == 255; });
-        seeThrough.assign(ghost, drawn.end());
-        drawn.erase(ghost, drawn.end());
-        return writeText(materialScript(drawn, figurePrograms()) + materialScript(seeThrough), path);
+        return writeText(materialScript(animalMaterials(), figurePrograms()), path);
     };
 }
 

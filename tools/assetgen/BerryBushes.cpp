@@ -1,5 +1,7 @@
 #include "tools/assetgen/BerryBushes.h"
 
+#include "tools/assetgen/Figures.h"
+
 #include <cmath>
 #include <sstream>
 
@@ -77,7 +79,10 @@ std::string berryMaterials()
            << "            ambient 0 0 0\n            diffuse 0 0 0 0.4\n"
            << "            scene_blend alpha_blend\n            depth_write off\n"
            << "        }\n    }\n}\n\n";
-    return shadow.str() + materialScript({{kBerryLeaves, {55, 120, 45, 255}, ""}, {kBerryFruit, {210, 30, 40, 255}, ""}});
+    // Ripe bushes light up under the pointer: the highlight goes beside a main pass that programs draw.
+    return shadow.str() +
+           materialScript({{kBerryLeaves, {55, 120, 45, 255}, ""}, {kBerryFruit, {210, 30, 40, 255}, ""}},
+                          figurePrograms());
 }
 
 } // namespace

@@ -12,6 +12,8 @@ const char* const kFlowerShadowMaterial = "flower_shadow";
 const char* const kFlowerLeafMaterial = "flower_leaf";
 const char* const kFlowerEmptyBedMaterial = "flower_emptybed";
 const char* const kFlowerCloudMaterial = "flower_emptybed_cloud";
+/// The soil a farm's bed shows on its ground, so that the bed the pointer finds is seen.
+const char* const kFlowerSoilMaterial = "flower_bedsoil";
 /// A bloom's half width at full size; the game shows a quarter of it on a sprout.
 const float kFlowerBloomHalfWidth = 0.12f;
 /// Every spot of a bed is this far from the next at the least: markers fit within.
@@ -115,6 +117,10 @@ std::string flowerMaterials()
     writeFlowerSeeThrough(text, kFlowerShadowMaterial, {0, 0, 0, 115});
     writeFlowerSeeThrough(text, kFlowerEmptyBedMaterial, {150, 110, 70, 160});
     writeFlowerSeeThrough(text, kFlowerCloudMaterial, {250, 250, 255, 190});
+    // The soil hides nothing: the shadows and markers on it and the flowers in it depth-test against the ground.
+    text << "material " << kFlowerSoilMaterial << "\n{\n    technique\n    {\n        pass\n        {\n"
+         << "            ambient 0.41 0.29 0.2\n            diffuse 0.41 0.29 0.2\n            depth_write off\n"
+         << "        }\n    }\n}\n\n";
     const Colour markerColours[] = {{230, 230, 230, 140}, {230, 170, 60, 160}, {220, 60, 50, 170}, {90, 210, 80, 170}};
     for (std::size_t i = 0; i < flowerSpotMarkers().size(); ++i)
         writeFlowerSeeThrough(text, flowerMarkerMaterial(flowerSpotMarkers()[i]), markerColours[i % 4]);

@@ -1,6 +1,7 @@
 #include "tools/assetgen/TileContents.h"
 
 #include "tools/assetgen/Canvas.h"
+#include "tools/assetgen/Figures.h"
 
 #include <sstream>
 
@@ -450,16 +451,15 @@ std::string tileContentMaterials()
     writeGlowMaterial(text, kBarBack, {90, 85, 80, 255});
     writeShadowMaterial(text, kShadow, 0.45f);
     const std::vector<MaterialPlan> flat = {
-        {kStick, {150, 110, 60, 255}, ""},
-        {kString, {240, 240, 230, 255}, ""},    {kFieldGround, {140, 105, 65, 255}, ""},
-        {kFieldRows, {110, 80, 50, 255}, ""},   {kTilth, {95, 65, 40, 255}, ""},
-        {kDirt, {105, 75, 45, 255}, ""},        {kPatchGround, {125, 95, 60, 255}, ""},
-        {kPatchPath, {175, 160, 130, 255}, ""}, {kPatchBed, {85, 60, 40, 255}, ""},
-        {kWeed, {80, 150, 50, 255}, ""},        {kFenceWood, {135, 95, 55, 255}, ""},
-        {kManger, {215, 195, 100, 255}, ""},    {kCoopGround, {200, 180, 110, 255}, ""},
-        {kCoopWall, {190, 80, 55, 255}, ""},    {kCoopRoof, {90, 70, 60, 255}, ""},
-        {kCoopDoor, {120, 80, 45, 255}, ""},    {kEgg, {245, 240, 225, 255}, ""},
-        {kSeedling, {90, 170, 60, 255}, ""},    {kFishingSpot, {160, 120, 75, 255}, ""},
+        {kStick, {150, 110, 60, 255}, ""},       {kString, {240, 240, 230, 255}, ""},
+        {kFieldGround, {140, 105, 65, 255}, ""}, {kFieldRows, {110, 80, 50, 255}, ""},
+        {kTilth, {95, 65, 40, 255}, ""},         {kDirt, {105, 75, 45, 255}, ""},
+        {kPatchGround, {125, 95, 60, 255}, ""},  {kPatchPath, {175, 160, 130, 255}, ""},
+        {kPatchBed, {85, 60, 40, 255}, ""},      {kWeed, {80, 150, 50, 255}, ""},
+        {kFenceWood, {135, 95, 55, 255}, ""},    {kManger, {215, 195, 100, 255}, ""},
+        {kCoopGround, {200, 180, 110, 255}, ""}, {kCoopWall, {190, 80, 55, 255}, ""},
+        {kCoopRoof, {90, 70, 60, 255}, ""},      {kCoopDoor, {120, 80, 45, 255}, ""},
+        {kEgg, {245, 240, 225, 255}, ""},        {kSeedling, {90, 170, 60, 255}, ""},
     };
     return text.str() + materialScript(flat);
 }
@@ -536,6 +536,11 @@ void registerTileContentAssets(
 
     assets["tilecontent.material"] = [](const std::string& path, const std::vector<std::string>&) {
         return writeText(tileContentMaterials(), path);
+    };
+    // The fishing spot lights up under the pointer: the highlight goes beside a main pass that programs draw. A
+    // script of its own, as programs are read after the plan tool's colours, which the interface reads first.
+    assets["tool_fishingspot.material"] = [](const std::string& path, const std::vector<std::string>&) {
+        return writeText(materialScript({{kFishingSpot, {160, 120, 75, 255}, ""}}, figurePrograms()), path);
     };
 }
 

@@ -1,6 +1,7 @@
 #include "tools/assetgen/WildLand.h"
 
 #include "tools/assetgen/Canvas.h"
+#include "tools/assetgen/Figures.h"
 
 #include <sstream>
 
@@ -195,10 +196,13 @@ std::string wildMaterials()
            << "            ambient 0 0 0\n            diffuse 0 0 0 0.4\n"
            << "            scene_blend alpha_blend\n            depth_write off\n"
            << "        }\n    }\n}\n\n";
-    return shadow.str() + materialScript({{kWildGround, {95, 120, 55, 255}, ""},
-                                          {kWildTrunk, {105, 75, 45, 255}, ""},
-                                          {kWildCrown, {45, 105, 40, 255}, ""},
-                                          {kWildRock, {135, 135, 125, 255}, ""}});
+    // Wild land to clear lights its trees and stones under the pointer: the highlight goes beside a main pass that
+    // programs draw. The ground is never lit.
+    return shadow.str() + materialScript({{kWildGround, {95, 120, 55, 255}, ""}}) +
+           materialScript({{kWildTrunk, {105, 75, 45, 255}, ""},
+                           {kWildCrown, {45, 105, 40, 255}, ""},
+                           {kWildRock, {135, 135, 125, 255}, ""}},
+                          figurePrograms());
 }
 
 } // namespace

@@ -225,7 +225,7 @@ set(_files tilecontent.material tilecontent_construction.mesh misc_tcselection.m
            tilecontent_fence_manger.mesh tilecontent_fence_manger_shadow.mesh tilecontent_fence_doors.mesh
            tilecontent_coop_ground.mesh tilecontent_coop_door.mesh
            tool_egg.mesh tool_seedling.mesh tool_seedling_shadow.mesh
-           tool_fishingspot.mesh tool_fishingspot_shadow.mesh)
+           tool_fishingspot.mesh tool_fishingspot_shadow.mesh tool_fishingspot.material)
 foreach(look 1 2 3 4 5 6)
   list(APPEND _files tilecontent_patch_weed_${look}.mesh)
 endforeach()

@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -156,6 +157,80 @@ TEST_F(TileContentData, PlanIconsHaveOnePartAndTheTwoPassesThePlanToolColours)
         }
         Ogre::MaterialManager::getSingleton().remove(material);
     }
+}
+
+TEST_F(TileContentData, WhatThePointerLightsUpHasAMainPassThatProgramsDraw)
+{
+    // The highlight goes beside a "main" pass drawn by programs; without one a hover gave up with "Tried to highlight
+    // material without programable pass!". Each pickable kind that lights up: the meshes it lights (every part but
+    // a shadow) and the materials the game gives its parts by name.
+    struct Lit
+    {
+        const char* what;
+        std::vector<std::string> meshes;
+        std::vector<std::string> materials;
+    };
+    const std::vector<Lit> kinds = {
+        {"fishing spot", {"tool_fishingspot.mesh"}, {}},
+        {"berry bushes", {"vegetable_strawbery_plant.mesh"}, {}},
+        {"wild land to clear", {"tilecontent_wild_tree.mesh", "tilecontent_wild_rock.mesh"}, {"tree_wild_crown"}},
+        {"animal preview", {}, {"animal_ghost"}},
+        {"drop spot of a prop", {"misc_dropspot.mesh"}, {}},
+    };
+    std::map<std::string, std::string> scripts; // material -> the text of its block
+    for (const auto& script : resourcesEnding(".material"))
+    {
+        const std::string text =
+            Ogre::ResourceGroupManager::getSingleton().openResource(script.first, script.second)->getAsString();
+        for (std::string::size_type begin = text.find("material "); begin != std::string::npos;)
+        {
+            const std::string::size_type nameEnd = text.find('\n', begin);
+            const std::string::size_type end = text.find("\nmaterial ", begin);
+            scripts[text.substr(begin + 9, nameEnd - begin - 9)] =
+                text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+            begin = end == std::string::npos ? end : end + 1;
+        }
+    }
+    std::vector<std::string> faults;
+    int checked = 0;
+    for (const Lit& kind : kinds)
+    {
+        std::vector<std::string> materials = kind.materials;
+        for (const std::string& mesh : kind.meshes)
+        {
+            ASSERT_TRUE(sResources.count(mesh)) << kind.what << ": " << mesh;
+            Ogre::MeshManager& meshes = Ogre::MeshManager::getSingleton();
+            MaterialNamesHeard heard;
+            if (meshes.resourceExists(mesh, sResources[mesh]))
+                meshes.unload(mesh, sResources[mesh]);
+            meshes.setListener(&heard);
+            meshes.load(mesh, sResources[mesh]);
+            meshes.setListener(nullptr);
+            meshes.unload(mesh, sResources[mesh]);
+            EXPECT_FALSE(heard.names.empty()) << kind.what << ": " << mesh;
+            for (const std::string& name : heard.names)
+            {
+                if (!endsWith(name, "shadow") && name != "SimpleShadow")
+                    materials.push_back(name);
+            }
+        }
+        for (const std::string& material : materials)
+        {
+            ++checked;
+            const auto block = scripts.find(material);
+            if (block == scripts.end())
+            {
+                faults.push_back(std::string(kind.what) + ": no material " + material);
+                continue;
+            }
+            const std::string::size_type main = block->second.find("pass main");
+            if (main == std::string::npos || block->second.find("vertex_program_ref", main) == std::string::npos ||
+                block->second.find("fragment_program_ref", main) == std::string::npos)
+                faults.push_back(std::string(kind.what) + ": " + material + " has no main pass drawn by programs");
+        }
+    }
+    EXPECT_GE(checked, static_cast<int>(kinds.size()));
+    EXPECT_TRUE(faults.empty()) << describe(faults);
 }
 
 TEST_F(TileContentData, EveryItemOfAPlannedContentHasTheProductIconItsPlanShows)

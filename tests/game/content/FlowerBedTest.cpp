@@ -32,6 +32,7 @@
 #include "tests/support/TestMaterials.h"
 
 #include <OgreEntity.h>
+#include <OgreManualObject.h>
 #include <OgreMaterialManager.h>
 #include <OgreMath.h>
 #include <OgrePass.h>
@@ -478,6 +479,38 @@ TEST_F(FlowerGarden, TheFarmsBedsArePlantedBloomedAndCountedForTheEnvironment)
         EXPECT_NEAR(at.x, bed->getPolygonCentres()[i].x, 1e-4f);
         EXPECT_NEAR(at.z, bed->getPolygonCentres()[i].y, 1e-4f);
     }
+}
+
+TEST_F(FlowerGarden, AFarmsBedShowsItsSoilOverItsOutlineWhileItsAreaIsOpen)
+{
+    // The pointer finds an open bed by its outline: without soil there the bed's hint showed over plain grass.
+    loadMeadowBeds();
+    std::vector<FlowerBed*> beds = manager->getFlowerBed(1);
+    const std::vector<FlowerBed*> locked = manager->getFlowerBed(2);
+    beds.insert(beds.end(), locked.begin(), locked.end());
+    for (const FlowerBed* bed : beds)
+    {
+        const Ogre::ManualObject* soil = bed->getSoil();
+        ASSERT_NE(soil, nullptr) << "bed " << bed->getId() << " of field set " << bed->getFieldSet();
+        EXPECT_EQ(soil->isVisible(), bed->isEnabled());
+        EXPECT_LT(soil->getRenderQueueGroup(), FlowerBedFactory::kShadowGroup) << "drawn under the markers";
+        ASSERT_EQ(soil->getSections().size(), bed->getPolygons().size());
+        const Ogre::AxisAlignedBox& box = soil->getBoundingBox();
+        for (std::size_t i = 0; i < bed->getPolygons().size(); ++i)
+        {
+            EXPECT_EQ(soil->getSections()[i]->getMaterialName(), FlowerBedFactory::kSoilMaterial);
+            for (const Ogre::Vector2& point : bed->getPolygons()[i])
+            {
+                const float height = terrain->getHeight(point) + FlowerBedFactory::kSoilLift;
+                EXPECT_TRUE(box.contains(Ogre::Vector3(point.x, height, point.y))) << point;
+            }
+        }
+    }
+    ASSERT_FALSE(locked.empty());
+    manager->enableFieldSet(2);
+    EXPECT_TRUE(locked.front()->getSoil()->isVisible()) << "the soil shows once the area opens";
+    // A park's bed lies in the park's model, which shows it: the bed has no soil of its own.
+    EXPECT_EQ(looseBed(square(Ogre::Vector2(30, 80), 4)).getSoil(), nullptr);
 }
 
 TEST_F(FlowerGarden, SpringRestartsTheFlowersOfEnabledBedsOnly)

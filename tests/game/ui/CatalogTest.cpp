@@ -8,19 +8,21 @@
 #include "game/play/FiscalYear.h"
 #include "game/play/Scenario.h"
 #include "game/play/ScenarioGoal.h"
-#include "game/work/Job.h"
-#include "game/work/WorkManager.h"
-#include "game/work/Workplace.h"
 #include "game/ui/CatalogActivity.h"
 #include "game/ui/DestructionRecord.h"
 #include "game/ui/TileContentInfoActivity.h"
+#include "game/work/Job.h"
+#include "game/work/WorkManager.h"
+#include "game/work/Workplace.h"
 #include "gui/TextUtils.h"
+#include "qor/QorLog.h"
 #include "tests/game/ui/CatalogFarm.h"
 #include "tests/support/AssertCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -687,6 +689,46 @@ TEST_F(Catalog, AClearedContentsRefundsAreBookedAsTheirOwnCommoditiesInTheYearsI
         EXPECT_EQ(planIncomes->getProgress(), c.planIncomes);
         EXPECT_EQ(homeIncomes->getProgress(), c.homeIncomes);
     }
+}
+
+TEST_F(Catalog, AParkThatFacesNoWayOnASideSaysWhichParkAndSideUnderItsChannelOnce)
+{
+    // The log writes every line to the standard output as well.
+    testing::internal::CaptureStdout();
+    // A bench on every free tile: those on the edge of their area (its front corner among them) face nothing on
+    // one side, neither a path nor a tile of the area.
+    std::vector<std::string> expected;
+    int benches = 0;
+    while (!findFreeTiles(1).empty())
+    {
+        Game::TileContent& park = plan(Game::TC_PARK, "park_bench", true);
+        ++benches;
+        const size_t entries = park.getPlan()->getWorkplace()->getEntries().size();
+        EXPECT_GE(entries, 1u) << "every bench is reached from one side at least";
+        const Game::Tile* tile = park.getPlan()->getTiles().front();
+        const std::string name = "class Game::Park: Park \"bench\" on tile (" + std::to_string(tile->getX()) + ", " +
+                                 std::to_string(tile->getY()) + ") of area " + std::to_string(tile->getFieldSetId()) +
+                                 ": no way in on its side at (";
+        for (size_t side = entries; side < 2; ++side)
+            expected.push_back(name);
+    }
+    QOR::Log::flushLive();
+    std::istringstream written(testing::internal::GetCapturedStdout());
+    ASSERT_GT(benches, 0);
+    ASSERT_FALSE(expected.empty()) << "no bench stood on the edge of an area";
+    std::vector<std::string> said;
+    for (std::string line; std::getline(written, line);)
+    {
+        EXPECT_EQ(line.find("Missing entry"), std::string::npos) << "a bare line without time or channel";
+        const size_t at = line.find("class Game::Park: ");
+        if (at != std::string::npos)
+        {
+            EXPECT_NE(line.find("[report]"), std::string::npos) << line;
+            EXPECT_NE(line.find(": that side has no entry"), std::string::npos) << line;
+            said.push_back(line.substr(at, line.find(" at (", at) + 5 - at));
+        }
+    }
+    EXPECT_EQ(said, expected) << "one line for each side without a way in";
 }
 
 TEST_F(Catalog, TheTileContentWindowDescribesTheContentAndHowItsCropComesOn)

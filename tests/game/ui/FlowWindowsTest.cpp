@@ -16,6 +16,7 @@
 #include "gui/RlytBuilder.h"
 #include "gui/TextUtils.h"
 #include "tests/game/play/PlayFixture.h"
+#include "tests/game/ui/TestWindows.h"
 #include "tests/gui/GuiFixture.h"
 #include "tests/support/OgreTestEnv.h"
 
@@ -242,6 +243,7 @@ TEST_F(FlowWindowsTest, TheInGameMenuLeavesOnlyAfterTheUnsavedQuestionIsAnswered
     const Case cases[] = {
         {"yes leaves for the main menu", DialogListener::DR_YES, {1}},
         {"no stays", DialogListener::DR_NO, {}},
+        {"the question put away stays", -1, {}},
     };
     DialogWidget* dialog = addDialog();
     auto* menu = addWindow<IngameMenuWidget>("igmenu", {"btnt_igmexit", "btnt_igmret"}, {});
@@ -256,10 +258,19 @@ TEST_F(FlowWindowsTest, TheInGameMenuLeavesOnlyAfterTheUnsavedQuestionIsAnswered
         ASSERT_TRUE(dialog->isShown());
         EXPECT_EQ(dialog->getActivitySecure<DialogActivity>()->getText(),
                   translate(mLanguage, "dialog/unsaved"));
+        // The question takes the menu's place: the menu's larger plate would show above and below it.
+        EXPECT_FALSE(menu->isShown());
+        EXPECT_FALSE(menu->isModal());
+        EXPECT_TRUE(dialog->isModal());
         EXPECT_TRUE(mInterface.exitRequests.empty()) << "nothing before the answer";
-        click(dialog, c.answer);
+        if (c.answer < 0)
+            dialog->close(); // put away by Escape
+        else
+            click(dialog, c.answer);
         EXPECT_EQ(mInterface.exitRequests, c.exits);
         EXPECT_FALSE(menu->isShown());
+        EXPECT_FALSE(dialog->isShown());
+        EXPECT_FALSE(gui->getWidgetManager().hasExclusive()) << "back to play";
     }
     menu->open(new IngameMenuActivity(mInterface), true);
     click(menu, IngameMenuWidget::T_RETURN);
@@ -414,26 +425,7 @@ TEST_F(FlowWindowsTest, ACompletionTheProfilesCouldNotRecordIsSaidAndTriedAgainU
 
 TEST_F(FlowWindowsTest, TheSeasonBannerShowsItsSeasonThenGoesByItselfAfterItsChange)
 {
-    using namespace GuiTest;
-    VelGui::OgLayer* layer = static_cast<VelGui::OgLayer*>(gui->newLayer());
-    layer->setAtlases({kAtlas});
-    const std::string panes =
-        pane("Picture", "newseason", 200, 100, 0, 0,
-             picture("panel") + userData(anim("a_show", "0 10 1") + anim("a_hide", "10 20 1") +
-                                         anim("a_seasonchange", "20 30 1"))) +
-        pane("TextBox", "newseason_txt1", 100, 20) +
-        pane("Picture", "newseason_spring", 20, 20, 0, 0, picture("panel")) +
-        pane("Picture", "newseason_summer", 20, 20, 0, 0, picture("panel"));
-    VelGui::RlytBuilder builder(gui.get(), nullptr);
-    builder.setLayer(layer);
-    builder.build(VelGui::parseLayout(layout(panes, node("newseason", node("newseason_txt1") +
-                                                                          node("newseason_spring") +
-                                                                          node("newseason_summer"))),
-                                      "newseason.ui"),
-                  "newseason.ui");
-    auto* banner = new NewSeasonWidget;
-    banner->setRootElement(layer->getRoot()->findChild("newseason", true, false));
-    gui->getWidgetManager().addWidget(banner);
+    NewSeasonWidget* banner = UiTest::addSeasonBanner(*gui);
     VelGui::Element* root = banner->getRootElement();
     const auto alpha = [&](const char* name) { return root->findChild(name, true, false)->getPane()->getAlpha(); };
 

@@ -6,8 +6,11 @@
 #include "game/play/UIActivityFactory.h"
 #include "game/ui/InterfaceView.h"
 #include "game/ui/TalkBubblePool.h"
-#include "game/ui/WorldGuiRegistry.h"
 #include "game/ui/ToolMode.h"
+#include "game/ui/TutorialHintWidget.h"
+#include "game/ui/TutorialOkWidget.h"
+#include "game/ui/TutorialWidgetsManager.h"
+#include "game/ui/WorldGuiRegistry.h"
 #include "gui/Control.h"
 #include "gui/Cursor.h"
 #include "gui/GuiPlatformOgre.h"
@@ -57,6 +60,7 @@ public:
         record("key " + std::to_string(key));
         return usesEscape && key == OIS::KC_ESCAPE;
     }
+    void onKeyReleased(int key) override { record("key released " + std::to_string(key)); }
     void onEntityEnter(ActiveEntity* entity) override { record("enter " + name(entity)); }
     void onEntityLeave(ActiveEntity* entity) override { record("leave " + name(entity)); }
     void onActivate(int forced) override
@@ -292,6 +296,39 @@ TEST_F(InterfaceTest, TTogglesFastForwardAlsoUnderAModalWindowAndInAnEditField)
     input.keyPressed(OIS::KeyEvent(nullptr, OIS::KC_T, 't'));
     EXPECT_EQ(edit->getText(), "t");
     EXPECT_FALSE(state.isFastForward());
+}
+
+TEST_F(InterfaceTest, KeysReachTheToolOnlyWhileNoModalWindowIsUp)
+{
+    addTool(TM_MANAGER);
+    ui->setToolMode(TM_MANAGER, 0, nullptr, nullptr);
+    ui->setActive(true);
+    UiTest::TestWindow* window = addWindow("EoY", false);
+    struct Case
+    {
+        const char* name;
+        bool modal;
+        std::vector<std::string> heard;
+    };
+    // Tab selects the next worker and the arrows scroll the camera: behind the year's window, neither.
+    const Case cases[] = {
+        {"over the bare farm", false, {"TM_MANAGER key 15", "TM_MANAGER key 200"}},
+        {"under the year's window", true, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.modal)
+            window->open(&activity, true);
+        log.clear();
+        pressKey(OIS::KC_TAB);
+        pressKey(OIS::KC_UP);
+        EXPECT_EQ(log, c.heard);
+        // A key let go always reaches the tool: one held when the window came must not stay held.
+        log.clear();
+        input.keyReleased(OIS::KeyEvent(nullptr, OIS::KC_UP, 0));
+        EXPECT_EQ(log, std::vector<std::string>{"TM_MANAGER key released 200"});
+    }
 }
 
 TEST_F(InterfaceTest, F12SwitchesOnlyBetweenTheManagerAndTheDebugTool)
@@ -625,6 +662,51 @@ TEST_F(InterfaceTest, TheBubblesKeepClearOfTheHudsPanelsThatAreShown)
     layer->getRoot()->findChild("pnl_flowicons1", false, false)->setVisible(false);
     ui->update(0.04f);
     EXPECT_EQ(described(ui->getTalkBubblePool().getKeepClear()), std::vector<std::vector<float>>({shown[1]}));
+
+    // The tutorial's lesson on a layer of its own: a field's hint hanging from the pointer just above the
+    // lesson once covered its text.
+    VelGui::OgLayer* lessons = static_cast<VelGui::OgLayer*>(gui->newLayer());
+    // The lesson's button takes its looks from the game's own atlas.
+    lessons->setAtlases({kAtlas, "interface_main.dds"});
+    VelGui::RlytBuilder lessonBuilder(gui.get(), nullptr);
+    lessonBuilder.setLayer(lessons);
+    const std::string showAndHide = anim("a_show", "0 10 1") + anim("a_hide", "10 20 1");
+    const std::string gameAtlas = "<userData><entry key=\"atlas\">interface_main.dds</entry></userData>";
+    const std::string button = anim("a_idle", "30 40 1") + anim("a_mouseover", "40 45 1") + anim("a_hover", "45 50 1") +
+                               anim("a_mouseout", "50 55 1");
+    lessonBuilder.build(
+        VelGui::parseLayout(
+            layout(pane("Picture", "tut_lt", 400, 200, -100, -150,
+                        picture("panel") +
+                            userData(showAndHide + anim("a_hidebubble", "20 30 1") + anim("a_showbubble", "30 40 1"))) +
+                       pane("TextBox", "tut_lt_txt1", 300, 30) + pane("TextBox", "tut_lt_txt2", 300, 100) +
+                       pane("Picture", "btn_tut_lt", 40, 40, 180, 80, picture("panel") + userData(button)) +
+                       pane("Picture", "btn_tut_lt_idl", 40, 40, 0, 0, picture("interface_button") + gameAtlas) +
+                       pane("Picture", "btn_tut_lt_hov", 40, 40, 0, 0, picture("interface_button") + gameAtlas) +
+                       pane("Picture", "tut_ln", 70, 70, 0, 0, picture("panel") + userData(showAndHide)),
+                   node("tut_lt", node("tut_lt_txt1") + node("tut_lt_txt2") +
+                                      node("btn_tut_lt", node("btn_tut_lt_idl") + node("btn_tut_lt_hov"))) +
+                       node("tut_ln")),
+            "lessons.ui"),
+        "lessons.ui");
+    auto* lesson = new TutorialHintWidget(1);
+    lesson->setRootElement(lessons->getRoot()->findChild("tut_lt", true, false));
+    gui->getWidgetManager().addWidget(lesson);
+    auto* ok = new TutorialOkWidget(1);
+    ok->setRootElement(lessons->getRoot()->findChild("tut_ln", true, false));
+    gui->getWidgetManager().addWidget(ok);
+    TutorialWidgetsManager* tutorial = new TutorialWidgetsManager(lesson, ok, &gui->getWidgetManager());
+    ui->setTutorialWidgetsManager(std::unique_ptr<TutorialWidgetsManager>(tutorial));
+    tutorial->showTask("", "", false, false);
+    // Where the lesson stands is known once it is drawn.
+    lessons->fillQueue(nullptr);
+    ui->update(0.04f);
+    const std::vector<std::vector<float>> withLesson = {shown[1], {-300, 100, -250, -50}};
+    EXPECT_EQ(described(gui->getHintManager().getKeepClear()), withLesson);
+    EXPECT_EQ(described(ui->getTalkBubblePool().getKeepClear()), withLesson);
+    tutorial->hideText(false);
+    ui->update(0.04f);
+    EXPECT_EQ(described(gui->getHintManager().getKeepClear()), std::vector<std::vector<float>>({shown[1]}));
 }
 
 TEST_F(InterfaceTest, AHintWhoseBubbleIsNotMadeYetIsSkipped)

@@ -4,6 +4,7 @@
 // widget manager: what the interface and the window factory open and close.
 
 #include "game/ui/InterfaceView.h"
+#include "game/ui/NewSeasonWidget.h"
 #include "gui/GuiPlatformOgre.h"
 #include "gui/OgLayer.h"
 #include "gui/RlytBuilder.h"
@@ -63,6 +64,33 @@ inline TestWindow* addTestWindow(VelGui::GuiPlatformOgre& gui, const std::string
     window->setRootElement(layer->getRoot()->findChild(name, true, false));
     gui.getWidgetManager().addWidget(window);
     return window;
+}
+
+/** The season's banner on a layer of its own, its picture showing in, changing and hiding, with its text and
+    its two season pictures; registered with the platform's widget manager (which owns it). */
+inline Game::NewSeasonWidget* addSeasonBanner(VelGui::GuiPlatformOgre& gui)
+{
+    using namespace GuiTest;
+    VelGui::OgLayer* layer = static_cast<VelGui::OgLayer*>(gui.newLayer());
+    layer->setAtlases({kAtlas});
+    const std::string panes =
+        pane("Picture", "newseason", 200, 100, 0, 0,
+             picture("panel") + userData(anim("a_show", "0 10 1") + anim("a_hide", "10 20 1") +
+                                         anim(Game::NewSeasonWidget::kSeasonChangeAnimation, "20 30 1"))) +
+        pane("TextBox", "newseason_txt1", 100, 20) +
+        pane("Picture", "newseason_spring", 20, 20, 0, 0, picture("panel")) +
+        pane("Picture", "newseason_summer", 20, 20, 0, 0, picture("panel"));
+    VelGui::RlytBuilder builder(&gui, nullptr);
+    builder.setLayer(layer);
+    builder.build(
+        VelGui::parseLayout(layout(panes, node("newseason", node("newseason_txt1") + node("newseason_spring") +
+                                                                node("newseason_summer"))),
+                            "newseason.ui"),
+        "newseason.ui");
+    auto* banner = new Game::NewSeasonWidget;
+    banner->setRootElement(layer->getRoot()->findChild("newseason", true, false));
+    gui.getWidgetManager().addWidget(banner);
+    return banner;
 }
 
 } // namespace UiTest

@@ -16,6 +16,7 @@
 #include "game/ui/Interface.h"
 #include "game/ui/JobInfoActivity.h"
 #include "game/ui/JobLogActivity.h"
+#include "game/ui/NewSeasonWidget.h"
 #include "game/ui/SelectionTool.h"
 #include "game/ui/TileContentInfoActivity.h"
 #include "game/ui/ToolMode.h"
@@ -34,6 +35,7 @@
 #include <OgreCamera.h>
 #include <OgreSceneManager.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -269,6 +271,42 @@ TEST_F(WindowFactoryTest, TheYearEndOpensTheStatisticsWindowModalOnTheYearsBooks
     EXPECT_TRUE(statistics->isModal());
     EXPECT_TRUE(statistics->getActivitySecure<EndOfYearActivity>() != nullptr);
     EXPECT_FALSE(windows.openEndOfYear(state.getThisYear(), state.getYearComparison())) << "it is up already";
+}
+
+TEST_F(WindowFactoryTest, TheSeasonBannerGoesAtOnceWhenAnOutcomeWindowOpens)
+{
+    UIActivityFactoryImpl& windows = farmWindows();
+    NewSeasonWidget* banner = UiTest::addSeasonBanner(*gui);
+    const ScenarioState& state = *mpFarm->getState();
+    struct Case
+    {
+        const char* window;
+        std::function<bool()> open;
+    };
+    // A goal reached in the first seconds of spring opens its window while the banner still shows.
+    const Case cases[] = {
+        {"scenario_complete", [&] { return windows.openScenarioCompleted(); }},
+        {"scenario_fail", [&] { return windows.openScenarioFailed(); }},
+        {"EoY", [&] { return windows.openEndOfYear(state.getThisYear(), state.getYearComparison()); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.window);
+        UiTest::TestWindow* outcome = addWindow(c.window);
+        windows.showNewSeason(true);
+        ASSERT_TRUE(banner->isShown());
+        ASSERT_TRUE(c.open());
+        EXPECT_TRUE(outcome->isModal());
+        EXPECT_FALSE(banner->isShown());
+        EXPECT_FALSE(banner->getRootElement()->isVisible()) << "not even fading out over the window";
+        outcome->close();
+    }
+
+    // A window that is not modal (an info window) leaves the banner be.
+    addWindow("tool_manager_goals");
+    windows.showNewSeason(false);
+    windows.toggleGoals();
+    EXPECT_TRUE(banner->isShown());
 }
 
 } // namespace
